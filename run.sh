@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the editor and starts it, on the bundled example score when none is given.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target quenby8
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+exec ./build/quenby8 "$@"

@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Scorevane 8"));
+    frame.resize(1024, 768);
+    frame.show();
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+#include "services/strings.h"
+
+#include "services/textcodec.h"
+
+#include <QFile>
+
+namespace sv {
+
+std::map<int, std::string> parsestringtable(std::string_view text, std::vector<std::string> *errors)
+{
+    std::map<int, std::string> table;
+    int lineno = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineno;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t tab = line.find('\t');
+        int number = 0;
+        bool ok = tab != std::string_view::npos && tab > 0;
+        for (size_t i = 0; ok && i < tab; ++i) {
+            if (line[i] < '0' || line[i] > '9' || number > 100000000) ok = false;
+            else number = number * 10 + (line[i] - '0');
+        }
+        if (!ok) {
+            if (errors) errors->push_back("line " + std::to_string(lineno) + ": expected number, tab, text");
+            continue;
+        }
+        if (table.count(number) && errors)
+            errors->push_back("line " + std::to_string(lineno) + ": entry " + std::to_string(number) + " repeated");
+        std::string value;
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                const char e = line[++i];
+                switch (e) {
+                case 'n': c = '\n'; break;
+                case 'r': c = '\r'; break;
+                case 't': c = '\t'; break;
+                case '\\': c = '\\'; break;
+                default: value += '\\'; c = e; break;
+                }
+            }
+            value += c;
+        }
+        table[number] = utf8tocp1252(value);
+    }
+    return table;
+}
+
+const std::map<int, std::string> &stringtable()
+{
+    static const std::map<int, std::string> table = [] {
+        QFile f(QStringLiteral(":/resources/strings.txt"));
+        if (!f.open(QIODevice::ReadOnly)) return std::map<int, std::string>{};
+        const QByteArray data = f.readAll();
+        return parsestringtable(std::string_view(data.constData(), static_cast<size_t>(data.size())));
+    }();
+    return table;
+}
+
+std::string loadstr(int n)
+{
+    const auto &t = stringtable();
+    const auto it = t.find(n);
+    return it == t.end() ? std::string() : it->second;
+}
+
+bool hasstr(int n)
+{
+    return stringtable().count(n) != 0;
+}
+
+} // namespace sv

@@ -1,0 +1,26 @@
+// The program's numbered string table (resources/strings.txt, compiled in).
+// Each line is "number<TAB>text"; "\n", "\r", "\t" and "\\" are escapes,
+// lines starting with '#' and blank lines are ignored. The file is UTF-8;
+// texts are handed out as Windows-1252 bytes like every model text.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+// Entry n of the table, or the empty text when there is none.
+std::string loadstr(int n);
+bool hasstr(int n);
+
+// Parses table text; lines that cannot be read are reported in errors
+// ("line 12: ...") and skipped.
+std::map<int, std::string> parsestringtable(std::string_view utf8text,
+                                            std::vector<std::string> *errors = nullptr);
+
+// The compiled-in table, parsed once.
+const std::map<int, std::string> &stringtable();
+
+} // namespace sv
