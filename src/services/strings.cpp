@@ -2,6 +2,7 @@
 
 #include "services/textcodec.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace sv {
@@ -52,13 +53,26 @@ std::map<int, std::string> parsestringtable(std::string_view text, std::vector<s
     return table;
 }
 
+std::vector<QByteArray> stringtablefiles()
+{
+    std::vector<QByteArray> files;
+    const QDir dir(QStringLiteral(":/resources/strings"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) files.push_back(f.readAll());
+    }
+    return files;
+}
+
 const std::map<int, std::string> &stringtable()
 {
     static const std::map<int, std::string> table = [] {
-        QFile f(QStringLiteral(":/resources/strings.txt"));
-        if (!f.open(QIODevice::ReadOnly)) return std::map<int, std::string>{};
-        const QByteArray data = f.readAll();
-        return parsestringtable(std::string_view(data.constData(), static_cast<size_t>(data.size())));
+        std::map<int, std::string> all;
+        for (const QByteArray &data : stringtablefiles()) {
+            auto part = parsestringtable(std::string_view(data.constData(), static_cast<size_t>(data.size())));
+            all.merge(part);
+        }
+        return all;
     }();
     return table;
 }

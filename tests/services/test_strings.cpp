@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QByteArray>
 
 namespace {
 
@@ -44,12 +44,18 @@ TEST(StringTable, ParsesEscapesAndReportsBadLines)
 
 TEST(StringTable, CompiledInTableIsWellFormed)
 {
-    QFile f(QStringLiteral(":/resources/strings.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray data = f.readAll();
-    std::vector<std::string> errors;
-    sv::parsestringtable(std::string_view(data.constData(), static_cast<size_t>(data.size())), &errors);
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    const auto files = sv::stringtablefiles();
+    ASSERT_FALSE(files.empty());
+    std::map<int, int> seen;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<std::string> errors;
+        const auto part = sv::parsestringtable(std::string_view(files[i].constData(), static_cast<size_t>(files[i].size())), &errors);
+        EXPECT_TRUE(errors.empty()) << "file " << i << ": " << errors.front();
+        for (const auto &e : part) {
+            EXPECT_EQ(seen.count(e.first), 0u) << "entry " << e.first << " in two files";
+            seen[e.first] = static_cast<int>(i);
+        }
+    }
 }
 
 } // namespace
