@@ -1,0 +1,232 @@
+#include "documents/scramble.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+int32_t scramblekey = 0;
+
+void resetscramble()
+{
+    scramblekey = 0;
+}
+
+int64_t scramblemask(int32_t key)
+{
+    const uint32_t k = static_cast<uint32_t>(key);
+    return static_cast<int64_t>(static_cast<int32_t>(k * k * k * k));
+}
+
+namespace {
+
+constexpr size_t maxline = 255;
+constexpr size_t maxgroups = maxline / 5;
+
+bool trimmable(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && trimmable(s.front())) s.remove_prefix(1);
+    while (!s.empty() && trimmable(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::string scrambleline(std::string_view plain)
+{
+    const std::string_view text = trimmed(plain);
+    std::string out;
+    if (text.empty()) return out;
+    const uint64_t mask = static_cast<uint64_t>(scramblemask(scramblekey));
+    const size_t groups = std::min((text.size() + 3) / 4, maxgroups);
+    out.resize(groups * 5);
+    for (size_t g = 0; g < groups; ++g) {
+        uint32_t v = 0;
+        for (size_t b = 0; b < 4; ++b) {
+            const size_t i = g * 4 + b;
+            const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+            v |= static_cast<uint32_t>(c) << (8 * b);
+        }
+        int64_t value = static_cast<int64_t>(static_cast<uint64_t>(v) ^ mask);
+        for (size_t d = 0; d < 5; ++d) {
+            int64_t digit = value % 94;
+            if (digit < 0) digit += 94; // only for masks of keys no save chooses
+            out[g * 5 + d] = static_cast<char>(digit + 33);
+            value = (value - digit) / 94;
+        }
+    }
+    return out;
+}
+
+std::string &unscrambleline(std::string_view line, std::string &out)
+{
+    out.clear();
+    if (scramblekey == 0) {
+        out.assign(line);
+        return out;
+    }
+    if (trimmed(line).empty()) return out;
+    const uint64_t mask = static_cast<uint64_t>(scramblemask(scramblekey));
+    const size_t groups = (line.size() + 4) / 5;
+    out.resize(groups * 4);
+    for (size_t g = 0; g < groups; ++g) {
+        int64_t value = 0;
+        for (size_t d = 5; d-- > 0;) {
+            const size_t i = g * 5 + d;
+            const int c = i < line.size() ? static_cast<unsigned char>(line[i]) : ' ';
+            value = value * 94 + (c - 33);
+        }
+        const uint64_t v = static_cast<uint64_t>(value) ^ mask;
+        for (size_t b = 0; b < 4; ++b) out[g * 4 + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+    }
+    return out;
+}
+
+std::string unscrambleline(std::string_view line)
+{
+    std::string out;
+    unscrambleline(line, out);
+    return out;
+}
+
+int32_t choosescramblekey(std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> half(0.0, 1.0);
+    if (half(random) >= 0.5) return 97 + std::uniform_int_distribution<int32_t>(0, 24)(random);
+    return 78 + std::uniform_int_distribution<int32_t>(0, 11)(random);
+}
+
+std::string_view nexttextline(std::string_view text, size_t &pos)
+{
+    const size_t start = pos;
+    size_t i = start;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    const std::string_view line = text.substr(start, i - start);
+    if (i < text.size()) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        ++i;
+    }
+    pos = i;
+    return line;
+}
+
+namespace {
+
+[[noreturn]] void throwerrno(const std::string &what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Closes and removes the work file unless the rename has taken it over.
+struct Workfile {
+    std::string name;
+    int fd = -1;
+    bool keep = false;
+    ~Workfile()
+    {
+        if (fd >= 0) ::close(fd);
+        if (!keep && !name.empty()) ::unlink(name.c_str());
+    }
+};
+
+std::string readwholefile(const std::string &filename, struct stat &info)
+{
+    const int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwerrno("cannot open " + filename);
+    std::string data;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            throwerrno("cannot read " + filename);
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+struct Keyscope {
+    explicit Keyscope(int32_t key) { scramblekey = key; }
+    ~Keyscope() { scramblekey = 0; }
+};
+
+} // namespace
+
+void scramblescorefile(const std::string &filename, int32_t key)
+{
+    if (key == 0) {
+        static std::mt19937 random(static_cast<uint32_t>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        key = choosescramblekey(random);
+    }
+    // Readers take a fifth character "B".."M" for a plain text.
+    if (key < 33 || key > 126 || (key >= 'B' && key <= 'M'))
+        throw std::invalid_argument("not a scramble key letter");
+    const Keyscope scope(key);
+
+    struct stat info {};
+    const std::string data = readwholefile(filename, info);
+    size_t pos = 0;
+    std::string first(nexttextline(data, pos).substr(0, maxline));
+    if (first.size() < 5) throw std::runtime_error(filename + " is not a score text");
+    first[4] = static_cast<char>(key);
+
+    std::string out;
+    out.reserve(data.size() * 5 / 4 + 64);
+    out += first;
+    out += "\r\n";
+    while (pos < data.size()) {
+        const std::string_view line = nexttextline(data, pos);
+        out += scrambleline(line.substr(0, std::min(line.size(), maxline)));
+        out += "\r\n";
+    }
+
+    // Beside the target, so the rename stays on one file system.
+    Workfile work;
+    const size_t slash = filename.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : filename.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    work.fd = ::mkstemp(pattern.data());
+    if (work.fd < 0) throwerrno("cannot create a work file beside " + filename);
+    work.name = pattern;
+    ::fchmod(work.fd, info.st_mode & 07777);
+    const char *p = out.data();
+    size_t left = out.size();
+    while (left > 0) {
+        const ssize_t n = ::write(work.fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwerrno("cannot write " + work.name);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(work.fd) != 0) throwerrno("cannot flush " + work.name);
+    const int fd = work.fd;
+    work.fd = -1;
+    if (::close(fd) != 0) throwerrno("cannot close " + work.name);
+    if (::rename(work.name.c_str(), filename.c_str()) != 0) throwerrno("cannot replace " + filename);
+    work.keep = true;
+}
+
+} // namespace sv

@@ -1,0 +1,171 @@
+#include "documents/scramble.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readfile(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writefile(const std::string &name, const std::string &data)
+{
+    std::ofstream(name, std::ios::binary) << data;
+}
+
+// Written from the format's description alone: five base-94 digits per group,
+// least significant first, XOR the fourth power of the key letter, four bytes
+// out, lowest first.
+std::string descramble(const std::string &file)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\r') continue;
+        if (file[i] == '\n') { lines.push_back(cur); cur.clear(); }
+        else cur += file[i];
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    const long long key = static_cast<unsigned char>(lines.at(0).at(4));
+    const long long mask = key * key * key * key;
+    std::string out = lines[0].substr(0, 4) + "C" + lines[0].substr(5) + "\n";
+    for (size_t l = 1; l < lines.size(); ++l) {
+        std::string s = lines[l];
+        std::string plain;
+        for (size_t g = 0; g + 5 <= s.size(); g += 5) {
+            long long v = 0, scale = 1;
+            for (int d = 0; d < 5; ++d, scale *= 94) v += (s[g + d] - 33) * scale;
+            v ^= mask;
+            for (int b = 0; b < 4; ++b) plain += static_cast<char>((v >> (8 * b)) & 255);
+        }
+        while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+        out += plain + "\n";
+    }
+    return out;
+}
+
+struct Keyed {
+    explicit Keyed(int k) { sv::scramblekey = k; }
+    ~Keyed() { sv::resetscramble(); }
+};
+
+TEST(Scramble, LineFormAndReversal)
+{
+    Keyed k('a');
+    EXPECT_EQ(sv::scramblemask('a'), 97LL * 97 * 97 * 97);
+    // Worked by hand: "ABCD" is 0x44434241 = 1145258561; XOR 97^4 = 1090886592,
+    // whose base-94 digits from the lowest are 48 30 37 91 13.
+    EXPECT_EQ(sv::scrambleline("ABCD"), "Q?F|.");
+    struct { const char *plain; const char *back; size_t len; } cases[] = {
+        {"", "", 0},
+        {"   \t  ", "", 0},
+        {"ABCD", "ABCD", 5},
+        {"  lead", "lead", 5},          // leading blanks trimmed
+        {"abcde", "abcde   ", 10},       // padded with blanks to whole groups
+        {"x;y 1;\x1d`Q", "x;y 1;\x1d`Q   ", 15},
+    };
+    for (const auto &c : cases) {
+        const std::string s = sv::scrambleline(c.plain);
+        EXPECT_EQ(s.size(), c.len) << c.plain;
+        for (char ch : s) EXPECT_TRUE(ch >= '!' && ch <= '~') << c.plain;
+        EXPECT_EQ(sv::unscrambleline(s), c.back) << c.plain;
+    }
+    // Only the first 204 characters of a line fit the 255 of a scrambled line.
+    const std::string longline(300, 'q');
+    EXPECT_EQ(sv::scrambleline(longline).size(), 255u);
+    EXPECT_EQ(sv::unscrambleline(sv::scrambleline(longline)), std::string(204, 'q'));
+}
+
+TEST(Scramble, KeyZeroPassesLinesThrough)
+{
+    sv::resetscramble();
+    EXPECT_EQ(sv::unscrambleline(" STAVE 1 /2 "), " STAVE 1 /2 ");
+}
+
+TEST(Scramble, ChosenKeysAreInTheirTwoRanges)
+{
+    std::mt19937 random(7);
+    int lower = 0, upper = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int k = sv::choosescramblekey(random);
+        if (k >= 'a' && k <= 'y') ++lower;
+        else if (k >= 'N' && k <= 'Y') ++upper;
+        else ADD_FAILURE() << k;
+    }
+    EXPECT_GT(lower, 800);
+    EXPECT_GT(upper, 800);
+}
+
+TEST(Scramble, FileRewriteIsReversibleByAnIndependentDescrambler)
+{
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("score.svq").toStdString();
+    const std::string plain = "SV#6C0400 data file\r\n\r\nFILEHEADER\r\n [\r\n fileversion 801;\r\n"
+                              " progname \"Scorevane\";\r\n ]\r\n\r\n{Total 0 objects on staves 0-1}\r\n";
+    writefile(name, plain);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    const QStringList before = QDir(cwd).entryList(QDir::AllEntries | QDir::Hidden);
+    sv::scramblescorefile(name);
+    EXPECT_EQ(sv::scramblekey, 0);
+    const std::string saved = readfile(name);
+    const char key = saved.at(4);
+    EXPECT_TRUE((key >= 'N' && key <= 'Y') || (key >= 'a' && key <= 'y')) << key;
+    EXPECT_EQ(saved.substr(0, 4), "SV#6");
+    EXPECT_EQ(saved.substr(5, 16), "0400 data file\r\n");
+    std::string expected;
+    for (char c : plain)
+        if (c != '\r') expected += c;
+    // Leading blanks go: the scrambler trims each line.
+    std::string trimmedexpected;
+    std::istringstream lines(expected);
+    for (std::string l; std::getline(lines, l);) trimmedexpected += l.substr(std::min(l.find_first_not_of(' '), l.size())) + "\n";
+    EXPECT_EQ(descramble(saved), trimmedexpected);
+    // Nothing left behind, neither beside the file nor in the current folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"score.svq"});
+    EXPECT_EQ(QDir(cwd).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+TEST(Scramble, FailedRewriteKeepsTheFile)
+{
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("big.svq").toStdString();
+    std::string plain = "SV#6C0400 data file\r\n";
+    for (int i = 0; i < 200; ++i) plain += " sname \"stave " + std::to_string(i) + "\";\r\n";
+    writefile(name, plain);
+
+    // A file-size limit makes writing the work file fail part way.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(sv::scramblescorefile(name, 'a'), std::system_error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldhandler);
+
+    EXPECT_EQ(readfile(name), plain);
+    EXPECT_EQ(sv::scramblekey, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"big.svq"});
+
+    EXPECT_THROW(sv::scramblescorefile(dir.filePath("missing.svq").toStdString()), std::system_error);
+    EXPECT_THROW(sv::scramblescorefile(name, 'C'), std::invalid_argument);
+}
+
+} // namespace
