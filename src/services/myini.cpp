@@ -1,0 +1,217 @@
+#include "services/myini.h"
+
+#include "platform/inifile.h"
+#include "platform/shell.h"
+#include "services/textcodec.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <memory>
+
+namespace sv {
+
+bool programfolderwritable = true;
+
+namespace {
+
+int32_t storemode = 0;
+std::unique_ptr<platform::IniFile> store;
+
+std::string cut255(std::string s)
+{
+    if (s.size() > 255) s.resize(255);
+    return s;
+}
+
+[[noreturn]] void writefailed(const std::string &ident)
+{
+    if (storemode == 0) throw Esettingserror("Failed to set data for '" + ident + "'");
+    throw Esettingserror("Unable to write to " + store->path());
+}
+
+void writetext(const std::string &section, const std::string &ident, const std::string &value)
+{
+    if (!store) return;
+    if (!store->write(cp1252toutf8(section), cp1252toutf8(ident), cp1252toutf8(value))) writefailed(ident);
+}
+
+bool readtext(const std::string &section, const std::string &ident, std::string &value)
+{
+    if (!store) return false;
+    std::string v;
+    if (!store->read(cp1252toutf8(section), cp1252toutf8(ident), v)) return false;
+    value = utf8tocp1252(v);
+    return true;
+}
+
+int hexdigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool settingtoint(const std::string &text, int32_t &value)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    bool hex = false;
+    if (i < text.size() && text[i] == '$') { hex = true; ++i; }
+    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) { hex = true; i += 2; }
+    else if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) { hex = true; ++i; }
+    if (i >= text.size()) return false;
+    uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const int d = hex ? hexdigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (d < 0) return false;
+        v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    if (hex) {
+        // A hexadecimal text is a 32-bit pattern: "$FFFFFFFF" is -1.
+        const uint32_t bits = static_cast<uint32_t>(v);
+        value = static_cast<int32_t>(negative ? 0u - bits : bits);
+        return true;
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) return false;
+    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+    return true;
+}
+
+void opensettings(const std::string &name, int32_t mode)
+{
+    store.reset();
+    storemode = mode;
+    if (mode == 0) {
+        store = std::make_unique<platform::IniFile>(platform::registrykeyfile(name));
+    } else if (mode == 1) {
+        store = std::make_unique<platform::IniFile>(name);
+    }
+}
+
+void closesettings() { store.reset(); }
+
+bool settingsopen() { return store != nullptr; }
+
+int32_t settingsmode() { return storemode; }
+
+std::string settingsfilepath() { return store ? store->path() : std::string(); }
+
+void erasesettingsection(const std::string &section)
+{
+    if (!store) return;
+    if (!store->removesection(cp1252toutf8(section)) && storemode == 1)
+        throw Esettingserror("Unable to write to " + store->path());
+}
+
+void erasesettingskey(const std::string &name, int32_t mode)
+{
+    const std::string path = mode == 0 ? platform::registrykeyfile(name) : name;
+    QFile::remove(QString::fromStdString(path));
+}
+
+void writesettingstring(const std::string &section, const std::string &ident, const std::string &value)
+{
+    writetext(section, ident, value);
+}
+
+void writesettingbool(const std::string &section, const std::string &ident, bool value)
+{
+    writetext(section, ident, value ? "1" : "0");
+}
+
+void writesettingint(const std::string &section, const std::string &ident, int32_t value)
+{
+    writetext(section, ident, std::to_string(value));
+}
+
+void writesettingint64(const std::string &section, const std::string &ident, int64_t value)
+{
+    // The low half is stored signed; the high half is chosen so that
+    // high * 2^32 + low gives the value back, and a pair key left over from
+    // an earlier larger value is removed.
+    const auto low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+    const int64_t high = (value >> 32) + (low < 0 ? 1 : 0);
+    writetext(section, ident, std::to_string(low));
+    const std::string pair = ident + "1";
+    if (high != 0) {
+        writetext(section, pair, std::to_string(high));
+    } else if (store && store->haskey(cp1252toutf8(section), cp1252toutf8(pair))) {
+        if (!store->removekey(cp1252toutf8(section), cp1252toutf8(pair))) writefailed(pair);
+    }
+}
+
+std::string readsettingstring(const std::string &section, const std::string &ident, const std::string &def)
+{
+    std::string v;
+    if (!readtext(section, ident, v)) return def;
+    return cut255(std::move(v));
+}
+
+int64_t readsettingint(const std::string &section, const std::string &ident, int32_t def)
+{
+    std::string v;
+    int32_t n = 0;
+    if (!readtext(section, ident, v) || !settingtoint(v, n)) return def;
+    return n;
+}
+
+bool readsettingbool(const std::string &section, const std::string &ident, bool def)
+{
+    return readsettingint(section, ident, def ? 1 : 0) != 0;
+}
+
+int64_t readsettingint64(const std::string &section, const std::string &ident, int32_t def)
+{
+    const int64_t high = readsettingint(section, ident + "1", 0);
+    const int64_t low = readsettingint(section, ident, def);
+    return static_cast<int64_t>(static_cast<uint64_t>(high) * 4294967296ull + static_cast<uint64_t>(low));
+}
+
+int32_t readclampedint(const std::string &section, const std::string &ident, int32_t def, int32_t minimum,
+                       int32_t maximum)
+{
+    int64_t v = readsettingint(section, ident, def);
+    if (v < minimum) v = minimum;
+    if (v > maximum) v = maximum;
+    return static_cast<int32_t>(v);
+}
+
+bool northamericanlocale()
+{
+    // The paper locale decides, as the user's default locale did.
+    const char *vars[] = {"LC_ALL", "LC_PAPER", "LANG"};
+    for (const char *var : vars) {
+        const char *v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string name(v);
+        name = name.substr(0, name.find_first_of(".@"));
+        return name == "en_US" || name == "fr_CA" || name == "en_CA";
+    }
+    return false;
+}
+
+int32_t defaultpagewidth() { return northamericanlocale() ? 8500 : 8270; }
+
+int32_t defaultpagelength() { return northamericanlocale() ? 11000 : 11690; }
+
+std::string inifilepath()
+{
+    if (!programfolderwritable) return "QUENBY7.INI";
+    return platform::companyconfigfolder() + "QUENBY7.INI";
+}
+
+void resetsettings()
+{
+    store.reset();
+    storemode = 0;
+    programfolderwritable = true;
+}
+
+} // namespace sv

@@ -1,0 +1,207 @@
+#include "platform/inifile.h"
+#include "services/myini.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll().toStdString();
+}
+
+void spit(const std::string &path, const std::string &text)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+class Settings : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string ini;
+    void SetUp() override
+    {
+        sv::resetsettings();
+        ASSERT_TRUE(dir.isValid());
+        ini = dir.filePath(QStringLiteral("QUENBY7.INI")).toStdString();
+    }
+    void TearDown() override { sv::resetsettings(); }
+};
+
+TEST_F(Settings, IntegerTextsReadAsTheStoreHoldsThem)
+{
+    sv::opensettings(ini, 1);
+    struct { const char *text; int64_t expect; } cases[] = {
+        {"$CB4E34", 13323828}, {"0x10", 16}, {"0X10", 16}, {"x1f", 31}, {"X1F", 31}, {" 7", 7},
+        {"-12", -12}, {"+5", 5}, {"2147483647", 2147483647}, {"-2147483648", -2147483647LL - 1},
+        {"$FFFFFFFF", -1},
+        // malformed texts give the default
+        {"7 ", -99}, {"7a", -99}, {"", -99}, {"abc", -99}, {"2147483648", -99}, {"$", -99}, {"-", -99},
+        {"$123456789", -99}};
+    for (const auto &c : cases) {
+        sv::writesettingstring("Test", "N", c.text);
+        EXPECT_EQ(sv::readsettingint("Test", "N", -99), c.expect) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(Settings, EachKindRoundTripsAndMissingValuesReadAsDefault)
+{
+    sv::opensettings(ini, 1);
+    sv::writesettingint("Page", "Width", -8270);
+    sv::writesettingbool("Options", "Flag", true);
+    sv::writesettingbool("Options", "Off", false);
+    sv::writesettingstring("Colours", "Back", "$80FFFF");
+    sv::writesettingstring("Defaultfont", "Name", "Caf\xe9 \"Sans\"  ");
+    EXPECT_EQ(sv::readsettingint("page", "WIDTH", 0), -8270); // names ignore case
+    EXPECT_TRUE(sv::readsettingbool("Options", "Flag", false));
+    EXPECT_FALSE(sv::readsettingbool("Options", "Off", true));
+    EXPECT_EQ(sv::readsettingint("Colours", "Back", 0), 0x80FFFF);
+    EXPECT_EQ(sv::readsettingstring("Defaultfont", "Name", ""), "Caf\xe9 \"Sans\"  ");
+    EXPECT_EQ(sv::readsettingstring("Nosuch", "Name", "dflt"), "dflt");
+    EXPECT_EQ(sv::readsettingstring("Defaultfont", "Nosuch", "dflt"), "dflt");
+    EXPECT_TRUE(sv::readsettingbool("Nosuch", "B", true));
+    sv::writesettingstring("Options", "Two", "2");
+    EXPECT_TRUE(sv::readsettingbool("Options", "Two", false));
+    sv::writesettingstring("Options", "Bad", "yes");
+    EXPECT_TRUE(sv::readsettingbool("Options", "Bad", true));
+    EXPECT_FALSE(sv::readsettingbool("Options", "Bad", false));
+
+    const std::string longtext(300, 'q');
+    sv::writesettingstring("User", "Long", longtext);
+    EXPECT_EQ(sv::readsettingstring("User", "Long", ""), longtext.substr(0, 255));
+
+    // Values survive closing and reopening; the file holds UTF-8 text.
+    sv::closesettings();
+    EXPECT_EQ(sv::readsettingint("Page", "Width", 1), 1);
+    sv::opensettings(ini, 1);
+    EXPECT_EQ(sv::readsettingint("Page", "Width", 0), -8270);
+    EXPECT_EQ(sv::readsettingstring("Defaultfont", "Name", ""), "Caf\xe9 \"Sans\"  ");
+    EXPECT_NE(slurp(ini).find("Caf\xc3\xa9"), std::string::npos);
+}
+
+TEST_F(Settings, SixtyFourBitPairsReadBackAndLeaveNoStaleHalf)
+{
+    sv::opensettings(ini, 1);
+    const int64_t two32 = 4294967296LL;
+    const int64_t values[] = {5, -5, two32 + 5, 2147483648LL, two32 - 1, 3000000000LL, -2147483649LL,
+                              -two32 - 7, 5 * two32 + 2147483648LL, 0};
+    for (int64_t v : values) {
+        sv::writesettingint64("User", "Version", v);
+        EXPECT_EQ(sv::readsettingint64("User", "Version", 0), v) << v;
+    }
+    // The stored form of the Part's examples.
+    sv::writesettingint64("User", "Version", two32 + 5);
+    EXPECT_EQ(sv::readsettingstring("User", "Version", ""), "5");
+    EXPECT_EQ(sv::readsettingstring("User", "Version1", ""), "1");
+    sv::writesettingint64("User", "Version", 5);
+    EXPECT_EQ(sv::readsettingstring("User", "Version", ""), "5");
+    EXPECT_EQ(sv::readsettingstring("User", "Version1", "none"), "none");
+    EXPECT_EQ(sv::readsettingint64("User", "Version", 0), 5);
+    sv::writesettingint64("User", "Version", -5);
+    EXPECT_EQ(sv::readsettingstring("User", "Version", ""), "-5");
+    EXPECT_EQ(sv::readsettingstring("User", "Version1", "none"), "none");
+    // A missing pair reads as the default.
+    EXPECT_EQ(sv::readsettingint64("User", "Other", -3), -3);
+}
+
+TEST_F(Settings, ClampedReadsLetTheMaximumWin)
+{
+    sv::opensettings(ini, 1);
+    sv::writesettingint("Page", "Stave", 50);
+    EXPECT_EQ(sv::readclampedint("Page", "Stave", 270, 100, 1000), 100);
+    sv::writesettingint("Page", "Stave", 5000);
+    EXPECT_EQ(sv::readclampedint("Page", "Stave", 270, 100, 1000), 1000);
+    EXPECT_EQ(sv::readclampedint("Page", "Missing", 270, 100, 1000), 270);
+    EXPECT_EQ(sv::readclampedint("Page", "Stave", 270, 10, 5), 5);
+}
+
+TEST_F(Settings, HandWrittenFilesReadWithoutLossAndKeepTheirOtherLines)
+{
+    spit(ini, "; kept comment\r\n[ Page ]\r\n  Width =  8500 \r\nstray line\r\n\r\n[user]\r\nName=\" two  \"\r\nLast=7");
+    sv::opensettings(ini, 1);
+    EXPECT_EQ(sv::readsettingint("Page", "width", 0), 8500);
+    EXPECT_EQ(sv::readsettingstring("USER", "name", ""), " two  ");
+    EXPECT_EQ(sv::readsettingint("User", "Last", 0), 7);
+    sv::writesettingint("User", "Last", 8);
+    sv::writesettingint("User", "New", 9);
+    const std::string text = slurp(ini);
+    EXPECT_NE(text.find("; kept comment"), std::string::npos);
+    EXPECT_NE(text.find("stray line"), std::string::npos);
+    EXPECT_NE(text.find("Last=8"), std::string::npos);
+    EXPECT_NE(text.find("New=9"), std::string::npos);
+    sv::closesettings();
+    sv::opensettings(ini, 1);
+    EXPECT_EQ(sv::readsettingint("Page", "Width", 0), 8500);
+    EXPECT_EQ(sv::readsettingint("User", "New", 0), 9);
+}
+
+TEST_F(Settings, ErasingASectionRemovesOnlyIt)
+{
+    sv::opensettings(ini, 1);
+    sv::writesettingstring("Files", "1", "a.svq");
+    sv::writesettingstring("Form", "Left", "10");
+    sv::erasesettingsection("files");
+    sv::erasesettingsection("Nosuch");
+    EXPECT_EQ(sv::readsettingstring("Files", "1", "gone"), "gone");
+    EXPECT_EQ(sv::readsettingstring("Form", "Left", ""), "10");
+    sv::closesettings();
+    sv::opensettings(ini, 1);
+    EXPECT_EQ(sv::readsettingstring("Files", "1", "gone"), "gone");
+}
+
+TEST_F(Settings, RegistryModeUsesTheConfigFolderAndCanBeErased)
+{
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    const std::string expected = dir.path().toStdString() + "/Tollanby Software/Scorevane.ini";
+    sv::opensettings(sv::settingskeypath, 0);
+    EXPECT_EQ(sv::settingsfilepath(), expected);
+    sv::writesettingint("User", "Level", 3);
+    EXPECT_NE(slurp(expected).find("[User]\nLevel=3\n"), std::string::npos);
+    sv::closesettings();
+    sv::erasesettingskey(sv::settingskeypath, 0);
+    sv::opensettings(sv::settingskeypath, 0);
+    EXPECT_EQ(sv::readsettingint("User", "Level", 1), 1);
+    EXPECT_EQ(sv::inifilepath(), dir.path().toStdString() + "/Tollanby Software/QUENBY7.INI");
+    sv::programfolderwritable = false;
+    EXPECT_EQ(sv::inifilepath(), "QUENBY7.INI");
+    qputenv("XDG_CONFIG_HOME", old);
+}
+
+TEST_F(Settings, UnwritableStoreRaisesTheModesMessage)
+{
+    // A store whose file cannot be written: its path is a folder.
+    sv::opensettings(dir.path().toStdString(), 1);
+    try {
+        sv::writesettingint("A", "B", 1);
+        FAIL() << "no error raised";
+    } catch (const sv::Esettingserror &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.path().toStdString());
+    }
+}
+
+TEST(SettingsLocale, PageDefaultsFollowThePaperLocale)
+{
+    const QByteArray all = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    EXPECT_EQ(sv::defaultpagewidth(), 8500);
+    EXPECT_EQ(sv::defaultpagelength(), 11000);
+    qputenv("LC_ALL", "fr_CA.UTF-8");
+    EXPECT_TRUE(sv::northamericanlocale());
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    EXPECT_EQ(sv::defaultpagewidth(), 8270);
+    EXPECT_EQ(sv::defaultpagelength(), 11690);
+    qputenv("LC_ALL", all);
+}
+
+} // namespace
