@@ -1,7 +1,8 @@
 #include "documents/scramble.h"
 
+#include "services/library1.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -101,11 +102,10 @@ std::string unscrambleline(std::string_view line)
     return out;
 }
 
-int32_t choosescramblekey(std::mt19937 &random)
+int32_t choosescramblekey()
 {
-    std::uniform_real_distribution<double> half(0.0, 1.0);
-    if (half(random) >= 0.5) return 97 + std::uniform_int_distribution<int32_t>(0, 24)(random);
-    return 78 + std::uniform_int_distribution<int32_t>(0, 11)(random);
+    if (randomint(2) == 1) return 97 + randomint(25);
+    return 78 + randomint(12);
 }
 
 std::string_view nexttextline(std::string_view text, size_t &pos)
@@ -174,9 +174,8 @@ struct Keyscope {
 void scramblescorefile(const std::string &filename, int32_t key)
 {
     if (key == 0) {
-        static std::mt19937 random(static_cast<uint32_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        key = choosescramblekey(random);
+        randomize();
+        key = choosescramblekey();
     }
     // Readers take a fifth character "B".."M" for a plain text.
     if (key < 33 || key > 126 || (key >= 'B' && key <= 'M'))

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -29,13 +28,14 @@ std::string &unscrambleline(std::string_view line, std::string &out);
 // past its end.
 std::string_view nexttextline(std::string_view text, size_t &pos);
 
-// A key letter as saving chooses it: "a".."y" or "N".."Y", even odds.
-int32_t choosescramblekey(std::mt19937 &random);
+// A key letter as saving chooses it from the program-wide generator:
+// "a".."y" or "N".."Y", even odds.
+int32_t choosescramblekey();
 
 // Rewrites a saved score text scrambled. The new text is written beside the
 // file, flushed to disk and renamed over it, so a failure leaves the file as
 // it was; failures throw std::system_error (I/O) or std::runtime_error.
-// A key of 0 draws one at random. scramblekey is 0 afterwards.
+// A key of 0 re-seeds the generator from the clock and draws one. scramblekey is 0 afterwards.
 void scramblescorefile(const std::string &filename, int32_t key = 0);
 
 } // namespace sv

@@ -1,4 +1,5 @@
 #include "documents/scramble.h"
+#include "services/library1.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,10 @@ TEST(Scramble, KeyZeroPassesLinesThrough)
 
 TEST(Scramble, ChosenKeysAreInTheirTwoRanges)
 {
-    std::mt19937 random(7);
+    sv::setrandomseed(7);
     int lower = 0, upper = 0;
     for (int i = 0; i < 2000; ++i) {
-        const int k = sv::choosescramblekey(random);
+        const int k = sv::choosescramblekey();
         if (k >= 'a' && k <= 'y') ++lower;
         else if (k >= 'N' && k <= 'Y') ++upper;
         else ADD_FAILURE() << k;
