@@ -1,0 +1,181 @@
+#include "model/common.h"
+
+#include <algorithm>
+
+namespace sv {
+
+const char *const objectkeywords[objectkindcount] = {
+    "clef", "ks", "ts", "ctime", "barl", "note", "other", "acc", "null", "texto",
+    "tie", "line", "curv", "symb", "twid", "dyn", "text", "hair", "draw", "slur",
+    "htext", "ftext", "ltext", "sname", "arc", "tempo", "hairend", "newpatch", "newsym"};
+
+const char *const objectshortnames[objectkindcount] = {
+    "Clef", "Keysig", "Timesig", "CommonTime", "Barline", "Note", "Symbol", "Accidental",
+    "Nothing", "Text", "Tie", "Line", "Curve", "~~~", "Other", "Dynamic", "Text", "Hairpin",
+    "Drawobject", "Slur", "Headertext", "Footertext", "Fulltext", "Stavename", "Arc", "Tempo",
+    "Hairpinend", "Patch", "OtherSym"};
+
+const char *const objectlongnames[objectkindcount] = {
+    "Clef", "Key signature", "Time signature", "Common Time", "Barline", "Note", "oooooo",
+    "Accidental", "Nothing", "Old text", "Tie", "Line", "Curve anchor", "Symbol",
+    "Arpeggiando mark", "Dynamic mark", "Simple text", "Hairpin", "Drawobject", "Slur",
+    "Header text", "Footer text", "Full text", "Stave name", "Arc", "Tempo", "Hairpin end",
+    "Patch change", "Other Symbol"};
+
+std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
+uint16_t stavecount = 0;
+uint16_t currentstave = 0;
+uint16_t scorepagecount = 0;
+int32_t cursorx = 0;
+
+std::vector<Tselectionentry> selection;
+int32_t selectioncount = 0;
+int32_t focusstave = 0;
+int32_t focusobject = -1;
+
+Tscoreoptions scoreoptions;
+Tpagesetup pagesetup;
+Tpagesetup defaultpagesetup;
+double stavescale = 0.3;
+double pixelsperinch = 4.0 * linespacing[0] / 0.3;
+Tranged<Tstavegroup, 130, 255> stavegroups;
+std::array<Tscorefont, 256> scorefonts;
+bool naturalsinkeychange = false;
+
+void initobjectrecord(Tobjectrecord &o)
+{
+    std::memset(static_cast<void *>(&o), 0, sizeof o);
+    o.sy = nosymbol;
+    o.typ = oknothing;
+}
+
+void initobjectkind(Tobjectrecord &o, uint8_t kind)
+{
+    initobjectrecord(o);
+    o.typ = kind;
+    switch (kind) {
+    case oknote:
+        o.note.d = 3;
+        break;
+    case okhairpin:
+        o.hairpin.deep = 1;
+        o.hairpin.hvol = 127;
+        break;
+    case okcurve:
+        o.curve.cgrad = 90;
+        break;
+    case okpatch:
+        o.patch.cpatch1 = -1;
+        o.patch.cpatch2 = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void initstaverecord(Tstaverecord &r)
+{
+    std::memset(static_cast<void *>(&r), 0, sizeof r);
+    for (int k = 1; k <= maxobjects; ++k) initobjectrecord(r.objects[k]);
+}
+
+void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page)
+{
+    r.sy = y;
+    r.minx = left;
+    r.maxx = right;
+    r.bracket = false;
+    r.pagen = page;
+    r.lines = 5;
+    r.size = 0;
+    const bool piped = scoreoptions.spin == 1;
+    r.xpose = piped ? 1 : 0;
+    r.impliedkeysig = piped ? 2 : 0;
+}
+
+void initscoreoptions(Tscoreoptions &o)
+{
+    o = Tscoreoptions{};
+    o.fileformat = 1;
+    o.pulse = 3;
+    o.spacing = 3;
+    o.barnumfreq = 5;
+    o.tempo = 120;
+    o.startpage = 1;
+    o.fullbarrest = 1;
+    o.lsg = 30;
+    o.pnpos = 4;
+    o.proximity = 5;
+    o.neaten1 = 1;
+    o.notspin = true;
+}
+
+void setstavescale(double scale)
+{
+    stavescale = scale;
+    pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
+}
+
+std::unique_ptr<Tstaverecord> newstaverecord()
+{
+    auto r = std::make_unique_for_overwrite<Tstaverecord>();
+    initstaverecord(*r);
+    return r;
+}
+
+Tstaverecord *createstavezero()
+{
+    staves[0] = newstaverecord();
+    staves[0]->invisible = true;
+    staves[0]->sy = 0;
+    return staves[0].get();
+}
+
+Tstaverecord *appendstave()
+{
+    return insertstaverecord(static_cast<uint16_t>(stavecount + 1));
+}
+
+Tstaverecord *insertstaverecord(uint16_t k)
+{
+    if (stavecount >= maxstaves || k < 1 || k > stavecount + 1) return nullptr;
+    for (int s = stavecount; s >= k; --s) staves[s + 1] = std::move(staves[s]);
+    staves[k] = newstaverecord();
+    ++stavecount;
+    return staves[k].get();
+}
+
+bool removestaverecord(uint16_t k)
+{
+    if (k < 1 || k > stavecount) return false;
+    staves[k].reset();
+    for (int s = k; s < stavecount; ++s) staves[s] = std::move(staves[s + 1]);
+    staves[stavecount].reset();
+    --stavecount;
+    return true;
+}
+
+void freestaves()
+{
+    for (auto &p : staves) p.reset();
+    stavecount = 0;
+}
+
+void resetscore()
+{
+    freestaves();
+    currentstave = 0;
+    scorepagecount = 0;
+    cursorx = 0;
+    selection.clear();
+    selectioncount = 0;
+    focusstave = 0;
+    focusobject = -1;
+    initscoreoptions(scoreoptions);
+    pagesetup = Tpagesetup{};
+    setstavescale(0.3);
+    for (auto &g : stavegroups) g = Tstavegroup{};
+    for (auto &f : scorefonts) f = Tscorefont{};
+}
+
+} // namespace sv

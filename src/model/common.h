@@ -1,0 +1,697 @@
+// The shared score unit: the records of the score in memory (stave table,
+// stave and object records, score-wide records), the exceptions of the
+// readers and playback, the shared dynamic arrays and the program-wide
+// score state.
+//
+// Representation notes for every user of these records:
+// - Stave, object and page records are trivially copyable: they are cleared
+//   with memset, copied with memcpy or plain assignment, and the undo journal
+//   writes a stave record as the bytes it holds in memory.
+// - A short text string[n] is an `sstring<n>`: a length byte and n
+//   Windows-1252 bytes, cut at n on assignment, all zero when empty. It
+//   converts to std::string / std::string_view and takes them on assignment.
+// - Arrays whose first index is not 0 are `Tranged<T, low, high>`, indexed
+//   with the model's own numbers (`tabspacing[-2]`, `ptrack[4]`,
+//   `stavegroups[130]`).
+// - `staves[s]` owns the record of stave s (0..10000); use `staves[s]->field`.
+//   Entry 0 is the header/footer stave. Allocate and free records only
+//   through the table routines below.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace sv {
+
+// ---------------------------------------------------------------------------
+// Small value types
+
+// Length-prefixed short text of at most N single-byte characters.
+template <std::size_t N>
+struct sstring {
+    static_assert(N >= 1 && N <= 255);
+    uint8_t len;
+    char chars[N];
+
+    sstring() = default;
+    sstring(std::string_view v) { assign(v); }
+    sstring &operator=(std::string_view v) { assign(v); return *this; }
+    sstring &operator=(const std::string &v) { assign(v); return *this; }
+    sstring &operator=(const char *v) { assign(v); return *this; }
+
+    void assign(std::string_view v)
+    {
+        len = static_cast<uint8_t>(v.size() < N ? v.size() : N);
+        std::memcpy(chars, v.data(), len);
+        std::memset(chars + len, 0, N - len);
+    }
+    void clear() { assign({}); }
+    static constexpr std::size_t capacity() { return N; }
+    std::size_t size() const { return len <= N ? len : N; }
+    bool empty() const { return size() == 0; }
+    std::string_view view() const { return std::string_view(chars, size()); }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return str(); }
+
+    friend bool operator==(const sstring &a, std::string_view b) { return a.view() == b; }
+    template <std::size_t M>
+    friend bool operator==(const sstring &a, const sstring<M> &b) { return a.view() == b.view(); }
+};
+
+// Fixed array indexed low..high.
+template <typename T, int Lo, int Hi>
+struct Tranged {
+    static_assert(Hi >= Lo);
+    static constexpr int low = Lo;
+    static constexpr int high = Hi;
+    T items[Hi - Lo + 1];
+
+    constexpr T &operator[](int i) { return items[i - Lo]; }
+    constexpr const T &operator[](int i) const { return items[i - Lo]; }
+    static constexpr bool inrange(int i) { return i >= Lo && i <= Hi; }
+    static constexpr std::size_t size() { return Hi - Lo + 1; }
+    constexpr T *begin() { return items; }
+    constexpr T *end() { return items + size(); }
+    constexpr const T *begin() const { return items; }
+    constexpr const T *end() const { return items + size(); }
+};
+
+// 256-bit set of object indexes of one stave (bit i = object i).
+using Tobjectset = std::bitset<256>;
+
+// ---------------------------------------------------------------------------
+// Limits and constants
+
+inline constexpr int maxstaves = 10000;      // highest stave number of the table
+inline constexpr int maxobjects = 250;       // objects per stave for every insertion
+inline constexpr int objectslots = 252;      // elements 0..251 of a stave record
+inline constexpr uint8_t nosymbol = 254;     // `sy` of an object without a glyph
+
+// Distance between stave lines by stave size, and between TAB lines by TAB size.
+inline constexpr uint8_t linespacing[3] = {8, 5, 5};
+inline constexpr Tranged<uint8_t, -2, 4> tabspacing = {{8, 10, 12, 14, 6, 4, 4}};
+
+// Object kinds (`typ`).
+enum : uint8_t {
+    okclef = 0,
+    okkeysig = 1,
+    oktimesig = 2,
+    okcommontime = 3,
+    okbarline = 4,
+    oknote = 5,
+    okother = 6,
+    okaccidental = 7,
+    oknothing = 8,
+    okoldtext = 9,
+    oktie = 10,
+    okline = 11,
+    okcurve = 12,
+    oksymbol = 13,
+    okarpeggiando = 14,
+    okdynamic = 15,
+    oktext = 16,
+    okhairpin = 17,
+    okdrawobject = 18,
+    okslur = 19,
+    okheadertext = 20,
+    okfootertext = 21,
+    okfulltext = 22,
+    okstavename = 23,
+    okarc = 24,
+    oktempo = 25,
+    okhairpinend = 26,
+    okpatch = 27,
+    okothersym = 28,
+};
+inline constexpr int objectkindcount = 29;
+
+// The three names of each kind: file keyword, short name, long name.
+extern const char *const objectkeywords[objectkindcount];
+extern const char *const objectshortnames[objectkindcount];
+extern const char *const objectlongnames[objectkindcount];
+
+// `gaset` bits.
+enum : uint8_t {
+    gaglobal = 0x01,
+    gainvisible = 0x02,
+    galinestart = 0x04,     // also the stave-start mark
+    gareplicatable = 0x08,
+    gaimmobile = 0x10,
+    gatransposable = 0x20,
+    gatemporary = 0x40,
+    gaindelible = 0x80,
+};
+
+// Text attribute bits (`tatt`, `fatt`).
+enum : uint8_t {
+    taglobal = 0x01,
+    taimmobile = 0x02,
+    tatransposable = 0x04,
+    taboxed = 0x08,
+    tacontinuation = 0x80,
+};
+
+// Tie attribute bits (`Tnotedata::tieatt`).
+enum : uint8_t {
+    tiedotted = 0x01,
+    tieeditorial = 0x02,
+    tieflat = 0x04,
+    tieinvisible = 0x80,
+};
+
+// Clef codes.
+enum : uint8_t {
+    cleftreble = 0,
+    clefbass = 1,
+    clefalto = 2,
+    cleftenor = 3,
+    clefnone = 4,
+    clefperc1 = 5,
+    clefperc2 = 6,
+    clefgrand = 7,
+};
+
+// Note payload values.
+inline constexpr uint8_t naccidnone = 127;   // `naccid`: no accidental shown
+inline constexpr uint8_t tieacrosssystem = 255;  // `t_lf` / `t_rt` across a system break
+
+// ---------------------------------------------------------------------------
+// Object record
+
+// Note or rest (kind 5).
+struct Tnotedata {
+    uint8_t d;          // duration code 0 breve .. 7 hemidemisemiquaver, 8 none
+    int8_t p;           // stave position, 0 = middle line, up positive
+    float m;            // MIDI pitch, 0 = not yet computed
+    int8_t naccid;      // accidental shown -4..4, 127 none
+    uint8_t nalink;     // accidental object that applies, 0 none
+    uint8_t nwork;      // left alone by the score model
+    uint8_t dots;
+    uint8_t s;          // stem: 0 up, 1 down, 2 none, 3 automatic, 5 twin
+    uint8_t b_lf;
+    uint8_t b_rt;
+    bool rest;
+    bool cue;
+    uint8_t emp;
+    uint8_t stac;
+    uint8_t t_lf;
+    uint8_t t_rt;
+    bool t_ov;
+    uint8_t nsize;
+    int8_t linc;
+    bool b_bup;
+    bool b_bdn;
+    bool boup;
+    bool bodn;
+    bool singleb;
+    uint8_t head;
+    bool legato;
+    bool white;
+    uint8_t tbars;
+    bool btrem;
+    bool strem;
+    bool flatb;
+    uint8_t tieatt;     // tie attribute bits (dottie, flatt, invtie)
+    uint16_t dm;        // duration modifier (tuplet ratio)
+    uint16_t bar;
+    bool xautosh;
+    int16_t leftlimit;  // layout work fields
+    int16_t rightlimit;
+    int16_t headx;
+    uint8_t partno;
+    uint8_t voicetag;   // timing pass: 3 only part, 1 upper, 2 lower
+    int32_t stemstartx; // rendering work fields: the two cached points
+    int32_t stemstarty;
+    int32_t stemendx;
+    int32_t stemendy;
+    int32_t fbx;        // beam end
+    int32_t fby;
+    bool showtail;
+    bool wrongside;
+    bool validated;
+    bool velocityinvalid;
+    uint8_t velocity;
+    uint8_t splitmark;  // part extraction: part number given by chord splitting
+    int16_t spare;
+};
+
+struct Tclefdata {      // kind 0: together the clef record
+    uint8_t clef;       // clef code
+    uint8_t csize;
+    bool up8;           // "8up"
+    bool dn8;           // "8dn"
+    uint8_t cspare;
+};
+
+struct Tkeysigdata {    // kind 1
+    int8_t ks;          // sharps, negative for flats
+    bool nat;
+};
+
+struct Ttimesigdata {   // kind 2: together the packed time signature
+    uint8_t top;
+    uint8_t bot;
+    bool fig1;          // "1fig"
+    uint8_t spec;
+};
+
+struct Tbarlinedata {   // kind 4
+    uint8_t btyp;
+    bool bind;
+    uint16_t fbn;
+    uint16_t bn;
+    bool show;
+};
+
+struct Taccidentaldata { // kind 7
+    int8_t ap;          // stave position
+    int8_t atyp;        // accidental code -4..4
+    uint8_t asz;
+    bool abrk;          // "a()": bracketed
+    int32_t datx;
+    bool auser;
+    float accpitch;     // playback work field
+};
+
+struct Ttiedata {       // kind 10, older form
+    uint8_t tleft;
+    uint8_t tright;
+};
+
+struct Tlinedata {      // kind 11
+    int16_t relx;
+    int16_t rely;
+    uint8_t ldep;
+    uint8_t ltyp;       // 6: point list kept sorted
+    uint8_t seg;
+    uint8_t gap;
+    uint8_t leg;
+    uint8_t legdir;
+    uint8_t wend;
+    uint8_t lflags;     // bit 0 `lglobal`
+    uint8_t arrowtype;
+    uint16_t lid;       // work number of the line ("lid")
+    uint8_t count;      // pedal points in use
+    Tranged<uint16_t, 1, 30> pedpts;
+};
+
+struct Tcurvedata {     // kind 12
+    uint8_t cdep;
+    uint8_t c_rt;
+    uint8_t c_lf;
+    int16_t cminy;
+    int16_t cmaxy;
+    uint8_t catt;
+    uint8_t cflags;     // bit 0 `cglobal`
+    int8_t cgrad;
+    uint16_t cid;       // work number of the curve ("cid")
+    uint8_t cfirst;     // work: first anchor of the chain
+    uint8_t cmark;      // work: anchor added while cutting
+};
+
+struct Tsymboldata {    // kind 13
+    uint8_t rot;
+    uint8_t rep;
+    int16_t repx;
+    int16_t repy;
+};
+
+struct Tarpeggiodata {  // kind 14
+    int8_t ntw;
+    bool aup;
+    bool adn;
+};
+
+struct Ttextdata {      // kinds 16, 20, 21
+    uint8_t font;
+    uint8_t link;
+    uint8_t tatt;
+    sstring<10> text;
+    int16_t emel;
+};
+
+struct Tfulltextdata {  // kind 22
+    uint8_t ffnt;
+    uint8_t flink;
+    int16_t fangle;
+    uint8_t fatt;
+    sstring<80> fstr;
+    int16_t fmel;
+    uint8_t fmidi;
+    int8_t fwire;
+};
+
+struct Thairpindata {   // kind 17; kind 26 uses `hwid` only
+    int16_t hwid;
+    int16_t high;
+    uint8_t deep;
+    uint16_t hid;       // work number of the hairpin ("hid")
+    int16_t hvol;
+};
+
+struct Tdrawdata {      // kind 18
+    bool solid;
+    bool dwhite;
+    uint8_t dflags;     // bit 0 `dglobal`
+    uint8_t dtyp;
+    int16_t p1x;
+    int16_t p1y;
+};
+
+struct Ttempodata {     // kind 25
+    uint8_t tdur;
+    uint8_t tdots;
+    int16_t textent;    // work: extent written by the tempo drawer
+    int32_t tbpm;
+    int32_t tpercent;   // "t%"
+    uint8_t tetyp;      // 0 absolute, 1 note = note, 2 percentage
+    uint8_t tdur2;
+    uint8_t tdots2;
+};
+
+struct Tpatchdata {     // kind 27
+    int32_t cpatch1;
+    int32_t cpatch2;
+};
+
+// Every kind shares one payload area as large as the largest payload.
+inline constexpr std::size_t objectpayloadsize = std::max({
+    sizeof(Tnotedata), sizeof(Tclefdata), sizeof(Tkeysigdata), sizeof(Ttimesigdata),
+    sizeof(Tbarlinedata), sizeof(Taccidentaldata), sizeof(Ttiedata), sizeof(Tlinedata),
+    sizeof(Tcurvedata), sizeof(Tsymboldata), sizeof(Tarpeggiodata), sizeof(Ttextdata),
+    sizeof(Tfulltextdata), sizeof(Thairpindata), sizeof(Tdrawdata), sizeof(Ttempodata),
+    sizeof(Tpatchdata)});
+
+struct Tobjectrecord {
+    union {
+        struct {
+            int8_t sypar1, sypar2, sypar3, sypar4, sypar5, sypar6, sypar7, sypar8;
+        };
+        int8_t sypar[8];
+    };
+    uint16_t spare;
+    float objecttempo;  // playback: crotchets per minute in force
+    float tempofactor;  // playback: percentage factor in force
+    float timepos;      // timing pass: time position in crotchets
+    uint8_t gaset;
+    int16_t x;
+    int32_t y;
+    uint8_t sy;         // symbol number or sub-kind; 254 none
+    int8_t slots;       // work: slot count or attached-text index
+    uint8_t ttyp;       // text type ("ttyp" / "ftyp")
+    uint8_t tal;        // text alignment 0 L, 1 C, 2 R, 3 X ("tal" / "fal")
+    int16_t omag;
+    uint8_t weight;     // layout work byte
+    int16_t drawnwidth; // work: drawn width of texts
+    int16_t extleft;    // work: cached extents
+    int16_t extright;
+    int32_t work32;     // work field of the stave operations
+    uint8_t work8[4];
+    uint8_t typ;        // object kind
+    union {
+        uint8_t payload[objectpayloadsize];
+        Tclefdata clef;
+        Tkeysigdata keysig;
+        Ttimesigdata timesig;
+        Tbarlinedata barline;
+        Tnotedata note;
+        Taccidentaldata acc;
+        Ttiedata tie;
+        Tlinedata line;
+        Tcurvedata curve;
+        Tsymboldata symbol;
+        Tarpeggiodata arpeggio;
+        Ttextdata text;
+        Tfulltextdata ftext;
+        Thairpindata hairpin;
+        Tdrawdata draw;
+        Ttempodata tempo;
+        Tpatchdata patch;
+    };
+};
+
+static_assert(std::is_trivially_copyable_v<Tobjectrecord>);
+
+// ---------------------------------------------------------------------------
+// Stave record
+
+struct Tstaverecord {
+    sstring<255> sname;
+    uint8_t midiU;
+    uint8_t midiD;
+    bool uvol;
+    int32_t quiet;
+    int32_t sy;
+    int32_t maxy;
+    int32_t miny;
+    int16_t maxx;
+    int16_t minx;
+    bool brackdown;
+    bool bracket;
+    bool bthru;
+    bool brace;
+    bool sqbrace;
+    bool join;
+    bool pagebreak;
+    bool endsec;
+    bool invisible;
+    uint16_t pagen;
+    uint16_t sbarn;
+    bool showbn;
+    uint8_t lines;
+    uint8_t size;
+    bool ossia;
+    uint8_t stype;      // 0 normal, 1 drum kit, 2..4 TAB kinds
+    uint8_t tabp[12];
+    int8_t tabsize;
+    int8_t capo;
+    uint8_t percmap[16][13];  // [row][line + 5], lines -5..7
+    int8_t xpose;
+    uint8_t nobj;
+    int16_t linetop;
+    int16_t linebottom;
+    Tobjectrecord objects[objectslots];
+    bool xt2;
+    int8_t xtnl;
+    Tranged<uint8_t, -4, 4> ptrack;
+    uint16_t stavesystemno;
+    uint16_t stavesystemsize;
+    int16_t continuationstave;
+    int16_t predecessorstave;
+    uint8_t impliedkeysig;
+    Tobjectset chordobjectset;
+    // Run-time work fields of other subsystems; zero after initstaverecord.
+    bool inrange;       // playback
+    bool twoparts;      // playback
+    double playvalue;   // playback
+    uint8_t workinginstrument; // playback
+    int8_t laststep;    // note entry: step of the last note entered
+    uint8_t drawbyte;   // rendering
+    uint8_t legacymark; // older-format reader
+    bool addedstave;    // stave tools
+    uint8_t curveoption; // stave tools
+    uint8_t staveeditmode; // stave tools: whole-stave edit mode
+    int16_t staveno;    // stave tools
+    uint8_t toolbytes[8];
+};
+
+static_assert(std::is_trivially_copyable_v<Tstaverecord>);
+
+// ---------------------------------------------------------------------------
+// Score-wide records
+
+// A font of the score: what texts are drawn and measured with.
+struct Tscorefont {
+    bool assigned = false;   // the score has this font
+    std::string name;        // Windows-1252
+    int32_t size = 0;        // points
+    uint8_t style = 0;       // fontbold | fontitalic | fontunderline | fontstrikeout
+    uint32_t colour = 0;     // COLORREF
+    uint8_t charset = 0;
+};
+enum : uint8_t { fontbold = 1, fontitalic = 2, fontunderline = 4, fontstrikeout = 8 };
+
+struct Tscoreoptions {
+    sstring<255> description;
+    sstring<255> title;        // second description line
+    sstring<20> maker;
+    uint8_t fileformat;        // 1 for the current document format
+    sstring<20> progver;
+    sstring<30> datestamp;
+    int16_t fileversion;
+    Tscorefont scorefont;
+    uint8_t barnumtype;
+    bool quartertones;
+    uint8_t pulse;
+    uint8_t spacing;
+    bool boxedbarnums;
+    uint8_t barnumfreq;
+    int16_t tempo;
+    uint16_t startpage;
+    uint8_t fullbarrest;
+    uint8_t temperament;
+    float tempofactor;         // run time
+    int32_t lsg;
+    int32_t platewidth;        // run time
+    int32_t plateheight;       // run time
+    uint8_t pnpos;
+    bool pnpg1;
+    uint8_t pnstyle;
+    bool pnalt;
+    bool withpn;
+    uint8_t pnfstyle;          // font style bits
+    uint8_t proximity;
+    bool playgracenotes;
+    uint8_t playwhat;
+    uint8_t patch;
+    bool taggedformat;
+    int32_t defss;
+    double secspercrotchet;    // run time
+    sstring<255> abcfields[10]; // T C G Z A O R D B F
+    bool notspin;              // kept equal to (spin != 1)
+    uint8_t spin;
+    uint8_t neaten1;
+    uint8_t xtst;
+};
+
+// Order of `Tscoreoptions::abcfields`.
+enum : int { abcT, abcC, abcG, abcZ, abcA, abcO, abcR, abcD, abcB, abcF };
+
+struct Tpagesetup {
+    double width;
+    double height;
+    double topm;
+    double botm;
+    double rightm;
+    double leftm;
+    double gutm;
+    double headm;
+    double footm;
+    bool facing;
+    uint8_t orientation;       // 1 landscape, 0 portrait
+};
+static_assert(std::is_trivially_copyable_v<Tpagesetup>);
+static_assert(sizeof(Tpagesetup) == 80, "the undo record keeps an 80-byte page set-up");
+
+struct Tgroupmember {
+    uint8_t instrument;        // coding of `midiU`; 0 = empty member
+    int8_t shift;              // semitones
+    uint8_t volume;            // percent
+};
+
+struct Tstavegroup {
+    sstring<30> name;          // no name = not in use
+    Tranged<Tgroupmember, 1, 5> members;
+};
+static_assert(std::is_trivially_copyable_v<Tstavegroup>);
+
+// One selected object.
+struct Tselectionentry {
+    uint16_t stave;
+    uint8_t object;
+    uint8_t spare;
+};
+static_assert(sizeof(Tselectionentry) == 4);
+
+// ---------------------------------------------------------------------------
+// Exceptions of the score readers, merging and playback
+
+class Ebadfile : public std::runtime_error { using std::runtime_error::runtime_error; };
+class Ewrongfiletype : public std::runtime_error { using std::runtime_error::runtime_error; };
+class Emusicoverflow : public std::runtime_error { using std::runtime_error::runtime_error; };
+class Ebadrepeats : public std::runtime_error { using std::runtime_error::runtime_error; };
+
+// ---------------------------------------------------------------------------
+// Shared dynamic arrays. The element records of reflow and playback are
+// defined by their owners.
+
+struct Tbarinfo;
+struct Tgracenote;
+struct Tmidievent;
+
+using Tdynamicintegerarray = std::vector<int32_t>;
+using Tdynamicdoublearray = std::vector<double>;
+using Tbarinfoarray = std::vector<Tbarinfo>;
+using Tclefarray = std::vector<Tclefdata>;
+using Tgracenotearray = std::vector<Tgracenote>;
+using Ttimesigarray = std::vector<uint32_t>;   // packed time signatures
+using Tmidieventarray = std::vector<Tmidievent>;
+
+// ---------------------------------------------------------------------------
+// Program-wide score state
+
+extern std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
+extern uint16_t stavecount;
+extern uint16_t currentstave;
+extern uint16_t scorepagecount;
+extern int32_t cursorx;
+
+// Entries 1..selectioncount are in use; entry 0 is never used.
+extern std::vector<Tselectionentry> selection;
+extern int32_t selectioncount;
+extern int32_t focusstave;
+extern int32_t focusobject;    // -1 none
+
+extern Tscoreoptions scoreoptions;
+extern Tpagesetup pagesetup;
+extern Tpagesetup defaultpagesetup;
+extern double stavescale;      // inches per normal stave height
+extern double pixelsperinch;   // always 4 * linespacing[0] / stavescale
+extern Tranged<Tstavegroup, 130, 255> stavegroups;
+extern std::array<Tscorefont, 256> scorefonts;
+extern bool naturalsinkeychange;
+
+// ---------------------------------------------------------------------------
+// Record initialisation
+
+// Zero and kind Nothing with symbol 254.
+void initobjectrecord(Tobjectrecord &o);
+// initobjectrecord, then kind k with that kind's defaults (a note a
+// crotchet, a hairpin depth 1 and volume 127, a curve anchor gradient 90,
+// a patch change patches -1).
+void initobjectkind(Tobjectrecord &o, uint8_t kind);
+// Everything zero; objects 1..250 initialised, elements 0 and 251 zero.
+void initstaverecord(Tstaverecord &r);
+// First stave of a score in a cleared record.
+void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
+void initscoreoptions(Tscoreoptions &o);
+// Sets `stavescale` and recomputes `pixelsperinch`.
+void setstavescale(double scale);
+
+// ---------------------------------------------------------------------------
+// The stave table
+
+// A freshly initialised record, owned by the caller until stored.
+std::unique_ptr<Tstaverecord> newstaverecord();
+// Stave 0: a fresh record, invisible, sy 0.
+Tstaverecord *createstavezero();
+// A fresh stave after the last; nullptr when the table is full.
+Tstaverecord *appendstave();
+// A fresh stave at k (1..stavecount+1); staves k.. move down one.
+// nullptr when the table is full or k is out of range.
+Tstaverecord *insertstaverecord(uint16_t k);
+// Removes stave k (1..stavecount): staves k+1.. move up one, the record is
+// freed, the last entry cleared. False when k is not a stave.
+bool removestaverecord(uint16_t k);
+// Frees every entry including stave 0; stavecount 0.
+void freestaves();
+// True when s names a stave of the score (1..stavecount).
+inline bool isstave(uint16_t s) { return s >= 1 && s <= stavecount && staves[s]; }
+
+// Back to no score: table freed, counts, cursor, selection, score options,
+// page set-up, scale, groups and fonts at their initial values. The program
+// settings `defaultpagesetup` and `naturalsinkeychange` are left alone.
+void resetscore();
+
+} // namespace sv

@@ -1,0 +1,224 @@
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace sv;
+
+// Bytes of an object other than `sy` and `typ` that are not zero.
+int nonzerobytesbesideskindandsymbol(const Tobjectrecord &o)
+{
+    Tobjectrecord copy;
+    std::memcpy(static_cast<void *>(&copy), &o, sizeof o);
+    copy.sy = 0;
+    copy.typ = 0;
+    const auto *b = reinterpret_cast<const unsigned char *>(&copy);
+    int n = 0;
+    for (size_t i = 0; i < sizeof copy; ++i) n += b[i] != 0;
+    return n;
+}
+
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override { resetscore(); }
+    void TearDown() override { resetscore(); }
+};
+
+TEST_F(Records, InitObjectRecordIsNothingWithoutSymbolAndOtherwiseZero)
+{
+    Tobjectrecord o;
+    std::memset(static_cast<void *>(&o), 0xA5, sizeof o);
+    initobjectrecord(o);
+    EXPECT_EQ(o.typ, oknothing);
+    EXPECT_EQ(o.sy, 254);
+    EXPECT_EQ(nonzerobytesbesideskindandsymbol(o), 0);
+}
+
+TEST_F(Records, EveryKindStartsFromItsDefaults)
+{
+    for (int k = 0; k < objectkindcount; ++k) {
+        Tobjectrecord o;
+        std::memset(static_cast<void *>(&o), 0x5A, sizeof o);
+        initobjectkind(o, static_cast<uint8_t>(k));
+        EXPECT_EQ(o.typ, k);
+        EXPECT_EQ(o.sy, nosymbol) << k;
+        Tobjectrecord expected;
+        initobjectrecord(expected);
+        expected.typ = static_cast<uint8_t>(k);
+        switch (k) {
+        case oknote: expected.note.d = 3; break;
+        case okhairpin: expected.hairpin.deep = 1; expected.hairpin.hvol = 127; break;
+        case okcurve: expected.curve.cgrad = 90; break;
+        case okpatch: expected.patch.cpatch1 = -1; expected.patch.cpatch2 = -1; break;
+        default: break;
+        }
+        EXPECT_EQ(std::memcmp(&o, &expected, sizeof o), 0) << "kind " << k << " " << objectlongnames[k];
+    }
+    Tobjectrecord n;
+    initobjectkind(n, oknote);
+    EXPECT_EQ(n.note.d, 3);
+    EXPECT_EQ(n.note.p, 0);
+    Tobjectrecord h;
+    initobjectkind(h, okhairpin);
+    EXPECT_EQ(h.hairpin.hwid, 0);
+    EXPECT_EQ(h.hairpin.hvol, 127);
+}
+
+TEST_F(Records, KindNamesFollowTheKindCodes)
+{
+    EXPECT_STREQ(objectkeywords[okclef], "clef");
+    EXPECT_STREQ(objectkeywords[okfulltext], "ltext");
+    EXPECT_STREQ(objectkeywords[okothersym], "newsym");
+    EXPECT_STREQ(objectshortnames[oksymbol], "~~~");
+    EXPECT_STREQ(objectshortnames[okarpeggiando], "Other");
+    EXPECT_STREQ(objectlongnames[okother], "oooooo");
+    EXPECT_STREQ(objectlongnames[okpatch], "Patch change");
+    EXPECT_STREQ(objectlongnames[okhairpinend], "Hairpin end");
+}
+
+TEST_F(Records, InitStaveRecordClearsAndPreparesObjectSlots)
+{
+    auto r = std::make_unique<Tstaverecord>();
+    std::memset(static_cast<void *>(r.get()), 0x33, sizeof *r);
+    initstaverecord(*r);
+    EXPECT_TRUE(r->sname.empty());
+    EXPECT_EQ(r->nobj, 0);
+    EXPECT_EQ(r->sy, 0);
+    EXPECT_EQ(r->lines, 0);
+    EXPECT_EQ(r->ptrack[-4], 0);
+    EXPECT_EQ(r->ptrack[4], 0);
+    EXPECT_TRUE(r->chordobjectset.none());
+    EXPECT_EQ(r->playvalue, 0.0);
+    for (int k = 1; k <= 250; ++k) {
+        EXPECT_EQ(r->objects[k].typ, oknothing) << k;
+        EXPECT_EQ(r->objects[k].sy, 254) << k;
+    }
+    EXPECT_EQ(r->objects[0].typ, 0);
+    EXPECT_EQ(r->objects[0].sy, 0);
+    EXPECT_EQ(r->objects[251].typ, 0);
+    EXPECT_EQ(r->objects[251].sy, 0);
+}
+
+TEST_F(Records, NewStaveFollowsThePipeOption)
+{
+    auto r = newstaverecord();
+    initnewstave(*r, 120, 30, 700, 2);
+    EXPECT_EQ(r->sy, 120);
+    EXPECT_EQ(r->minx, 30);
+    EXPECT_EQ(r->maxx, 700);
+    EXPECT_EQ(r->pagen, 2);
+    EXPECT_EQ(r->lines, 5);
+    EXPECT_EQ(r->xpose, 0);
+    EXPECT_EQ(r->impliedkeysig, 0);
+    scoreoptions.spin = 1;
+    auto p = newstaverecord();
+    initnewstave(*p, 0, 0, 0, 1);
+    EXPECT_EQ(p->xpose, 1);
+    EXPECT_EQ(p->impliedkeysig, 2);
+}
+
+TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
+{
+    ASSERT_NE(createstavezero(), nullptr);
+    EXPECT_TRUE(staves[0]->invisible);
+    EXPECT_EQ(stavecount, 0);
+    for (int i = 1; i <= 3; ++i) appendstave()->sname = std::string(1, static_cast<char>('A' + i - 1));
+    ASSERT_EQ(stavecount, 3);
+    ASSERT_NE(insertstaverecord(2), nullptr);
+    staves[2]->sname = "X";
+    ASSERT_EQ(stavecount, 4);
+    EXPECT_EQ(staves[1]->sname, "A");
+    EXPECT_EQ(staves[2]->sname, "X");
+    EXPECT_EQ(staves[3]->sname, "B");
+    EXPECT_EQ(staves[4]->sname, "C");
+    EXPECT_EQ(insertstaverecord(6), nullptr);
+    EXPECT_EQ(insertstaverecord(0), nullptr);
+
+    EXPECT_TRUE(removestaverecord(1));
+    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(staves[1]->sname, "X");
+    EXPECT_EQ(staves[3]->sname, "C");
+    EXPECT_EQ(staves[4], nullptr);
+    EXPECT_FALSE(removestaverecord(4));
+    EXPECT_FALSE(removestaverecord(0));
+    EXPECT_TRUE(isstave(3));
+    EXPECT_FALSE(isstave(4));
+    EXPECT_FALSE(isstave(0));
+
+    freestaves();
+    EXPECT_EQ(stavecount, 0);
+    EXPECT_EQ(staves[0], nullptr);
+    EXPECT_EQ(staves[1], nullptr);
+}
+
+TEST_F(Records, StaveTableHoldsTenThousandStaves)
+{
+    for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(), nullptr) << i;
+    EXPECT_EQ(stavecount, 10000);
+    EXPECT_EQ(appendstave(), nullptr);
+    EXPECT_EQ(insertstaverecord(5), nullptr);
+    EXPECT_EQ(stavecount, 10000);
+    EXPECT_TRUE(removestaverecord(10000));
+    EXPECT_NE(appendstave(), nullptr);
+}
+
+TEST_F(Records, ShortStringsCutAtTheirLength)
+{
+    Tobjectrecord o;
+    initobjectkind(o, oktext);
+    o.text.text = "abcdefghijklmno";
+    EXPECT_EQ(o.text.text.size(), 10u);
+    EXPECT_EQ(o.text.text, "abcdefghij");
+    o.text.text = "ab";
+    EXPECT_EQ(std::string(o.text.text), "ab");
+    EXPECT_EQ(o.text.text.chars[2], 0);   // the rest is cleared
+    sstring<255> name;
+    name = std::string(300, 'x');
+    EXPECT_EQ(name.size(), 255u);
+}
+
+TEST_F(Records, ScoreStateResetsToItsInitialValues)
+{
+    appendstave();
+    currentstave = 1;
+    selection.resize(10);
+    selectioncount = 3;
+    scoreoptions.tempo = 60;
+    stavegroups[130].name = "Brass";
+    stavegroups[255].members[5].instrument = 9;
+    setstavescale(0.25);
+    resetscore();
+    EXPECT_EQ(stavecount, 0);
+    EXPECT_EQ(staves[1], nullptr);
+    EXPECT_EQ(currentstave, 0);
+    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(focusobject, -1);
+    EXPECT_TRUE(stavegroups[130].name.empty());
+    EXPECT_EQ(stavegroups[255].members[5].instrument, 0);
+    const Tscoreoptions &o = scoreoptions;
+    EXPECT_EQ(o.tempo, 120);
+    EXPECT_EQ(o.pulse, 3);
+    EXPECT_EQ(o.spacing, 3);
+    EXPECT_EQ(o.barnumfreq, 5);
+    EXPECT_EQ(o.startpage, 1);
+    EXPECT_EQ(o.fullbarrest, 1);
+    EXPECT_EQ(o.lsg, 30);
+    EXPECT_EQ(o.pnpos, 4);
+    EXPECT_EQ(o.proximity, 5);
+    EXPECT_EQ(o.neaten1, 1);
+    EXPECT_EQ(o.defss, 0);
+    EXPECT_DOUBLE_EQ(stavescale, 0.3);
+}
+
+TEST_F(Records, PixelsPerInchFollowsTheStaveScale)
+{
+    setstavescale(0.3);
+    EXPECT_NEAR(pixelsperinch, 106.6667, 1e-3);
+    setstavescale(0.25);
+    EXPECT_DOUBLE_EQ(pixelsperinch, 128.0);
+}
+
+} // namespace
