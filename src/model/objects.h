@@ -1,0 +1,29 @@
+// Small per-object helpers: stem direction, clef and barline glyphs, text
+// chains.
+#pragma once
+
+#include "model/common.h"
+
+namespace sv {
+
+// The stem value, automatic (3) resolved by position: down at or above the
+// middle line, up below it.
+uint8_t stemdirection(const Tnotedata &n);
+// stemdirection stored back into `s`.
+uint8_t fixstemdirection(Tnotedata &n);
+
+// Glyph of a clef (small glyphs when `csize` is set); 254 for no glyph.
+uint8_t clefsymbolnumber(const Tclefdata &c);
+// Glyph of a barline; on a one-line stave 225 with the flag set, else 254.
+uint8_t barlinesymbol(const Tbarlinedata &b, int stavelines, bool flag);
+
+// Object k of stave s is a continuation piece of a simple or full text.
+bool isunmeasuredtext(uint16_t s, int k);
+bool isunmeasuredtext(const Tobjectrecord &o);
+
+// Cuts looping text chains and clears continuation pieces that no head
+// reaches; returns the number of pieces cleared.
+int removeorphantextpieces(Tstaverecord &r);
+int removeorphantextpieces(uint16_t s);
+
+} // namespace sv
