@@ -1,0 +1,187 @@
+#include "platform/files.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv::platform {
+
+namespace {
+
+std::string tempfolder;
+pid_t tempowner = 0;
+std::mutex tempmutex;
+
+void removetempfolder()
+{
+    // A forked child inherits the name but not the folder.
+    if (!tempfolder.empty() && getpid() == tempowner) QDir(QString::fromStdString(tempfolder)).removeRecursively();
+}
+
+bool ispseudofs(const std::string &t)
+{
+    static const char *pseudo[] = {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
+                                   "pstore", "debugfs", "tracefs", "mqueue", "hugetlbfs", "configfs",
+                                   "fusectl", "bpf", "autofs", "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs",
+                                   "overlay", "squashfs"};
+    return std::find_if(std::begin(pseudo), std::end(pseudo), [&](const char *p) { return t == p; }) !=
+           std::end(pseudo);
+}
+
+bool blockremovable(const std::string &device)
+{
+    // /dev/sdb1 -> /sys/class/block/sdb1/../removable or /sys/block/sdb/removable
+    if (device.rfind("/dev/", 0) != 0) return false;
+    const std::string name = device.substr(5);
+    QFileInfo dev(QStringLiteral("/sys/class/block/") + QString::fromStdString(name));
+    if (!dev.exists()) return false;
+    QDir d(dev.canonicalFilePath());
+    for (int up = 0; up < 2; ++up) {
+        QFile f(d.filePath(QStringLiteral("removable")));
+        if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed() == "1";
+        d.cdUp();
+    }
+    return false;
+}
+
+std::string slashed(QString p)
+{
+    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p.toStdString();
+}
+
+Drive makedrive(const QStorageInfo &s)
+{
+    Drive d;
+    d.root = slashed(s.rootPath());
+    d.label = s.name().toStdString();
+    const std::string fstype = s.fileSystemType().toStdString();
+    const std::string device = s.device().toStdString();
+    d.type = classifydrive(fstype, device, blockremovable(device));
+    d.totalbytes = s.bytesTotal();
+    d.freebytes = s.bytesAvailable();
+    return d;
+}
+
+} // namespace
+
+std::string runtempfolder()
+{
+    std::lock_guard<std::mutex> lock(tempmutex);
+    if (!tempfolder.empty()) return tempfolder;
+    std::string base = "/tmp";
+    if (const char *t = std::getenv("TMPDIR"); t && *t) base = t;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string pattern = base + "/scorevane-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    chmod(pattern.c_str(), 0700);
+    tempfolder = pattern + "/";
+    tempowner = getpid();
+    std::atexit(removetempfolder);
+    return tempfolder;
+}
+
+std::string createuniquetempfile(const std::string &prefix)
+{
+    const std::string folder = runtempfolder();
+    if (folder.empty()) return {};
+    static std::mt19937 gen(std::random_device{}());
+    unsigned start = gen() & 0xFFFF;
+    for (unsigned i = 0; i < 0x10000; ++i) {
+        const unsigned n = (start + i) & 0xFFFF;
+        if (n == 0) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", n);
+        const std::string path = folder + prefix.substr(0, 3) + hex + ".TMP";
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+int64_t filesizeof(const std::string &path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int classifydrive(const std::string &fstype, const std::string &device, bool removable)
+{
+    static const char *remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "sshfs", "9p",
+                                   "afs", "ceph", "glusterfs", "fuse.rclone", "davfs", "fuse.davfs2"};
+    for (const char *r : remote)
+        if (fstype == r) return drive_remote;
+    if (fstype == "iso9660" || fstype == "udf") return drive_cdrom;
+    if (fstype == "tmpfs" || fstype == "ramfs") return drive_ramdisk;
+    if (removable) return drive_removable;
+    if (device.rfind("/dev/", 0) == 0) return drive_fixed;
+    return drive_unknown;
+}
+
+std::vector<Drive> mounteddrives()
+{
+    std::vector<QStorageInfo> all;
+    for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
+        if (s.isValid() && !ispseudofs(s.fileSystemType().toStdString())) all.push_back(s);
+    // the root file system always stands as drive C
+    const QStorageInfo root = QStorageInfo::root();
+    std::erase_if(all, [&](const QStorageInfo &s) { return s.rootPath() == QStringLiteral("/"); });
+    std::sort(all.begin(), all.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
+        return a.rootPath() < b.rootPath();
+    });
+    std::vector<Drive> drives;
+    Drive r = makedrive(root);
+    if (r.type == drive_unknown) r.type = drive_fixed;
+    r.letter = 'C';
+    drives.push_back(r);
+    char letter = 'D';
+    for (const QStorageInfo &s : all) {
+        if (letter > 'Z') break;
+        Drive d = makedrive(s);
+        d.letter = letter++;
+        drives.push_back(d);
+    }
+    return drives;
+}
+
+Drive drivebyletter(char letter)
+{
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    for (const Drive &d : mounteddrives())
+        if (d.letter == letter) return d;
+    return {};
+}
+
+Drive driveofpath(const std::string &path)
+{
+    QFileInfo fi(QString::fromStdString(path));
+    QString p = fi.absoluteFilePath();
+    while (!p.isEmpty() && !QFileInfo(p).exists()) {
+        const QString up = QFileInfo(p).absolutePath();
+        if (up == p) break;
+        p = up;
+    }
+    if (p.isEmpty() || !QFileInfo(p).exists()) return {};
+    const std::string mount = slashed(QStorageInfo(p).rootPath());
+    for (const Drive &d : mounteddrives())
+        if (d.root == mount) return d;
+    return {};
+}
+
+} // namespace sv::platform

@@ -1,0 +1,49 @@
+// File-system services: the run's private temporary folder, unique
+// temporary files, file sizes and the drives (mounted file systems).
+// Paths are the file system's own bytes (UTF-8).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv::platform {
+
+// One folder per run, private to the user (mode 0700), made under $TMPDIR
+// (or /tmp) at first use and removed with everything in it when the program
+// ends. Ends in "/"; empty when it cannot be made.
+std::string runtempfolder();
+
+// Creates a new empty file named prefix + four hexadecimal digits + ".TMP"
+// in the run's temporary folder and returns its full path; empty on failure.
+std::string createuniquetempfile(const std::string &prefix);
+
+// Size of a file, -1 when it does not exist or is not a file.
+int64_t filesizeof(const std::string &path);
+
+// Classic drive types.
+enum : int { drive_unknown = 0, drive_noroot = 1, drive_removable = 2, drive_fixed = 3, drive_remote = 4,
+             drive_cdrom = 5, drive_ramdisk = 6 };
+
+struct Drive {
+    char letter = 0;      // 'C' for the root file system, then 'D', 'E' ...
+    std::string root;     // mount point, ending in "/"
+    std::string label;    // volume name, may be empty
+    int type = drive_unknown;
+    int64_t totalbytes = 0;
+    int64_t freebytes = 0;
+};
+
+// The mounted file systems that hold files (pseudo file systems left out),
+// lettered from C upward with "/" first and the others in mount-point order.
+std::vector<Drive> mounteddrives();
+// The drive of a letter (either case); letter 0 when there is none.
+Drive drivebyletter(char letter);
+// The drive holding a path (the nearest existing folder above it); letter 0
+// when the path holds no existing folder.
+Drive driveofpath(const std::string &path);
+
+// Classifies a file system by its type name, device and removable flag.
+int classifydrive(const std::string &fstype, const std::string &device, bool removable);
+
+} // namespace sv::platform

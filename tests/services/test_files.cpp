@@ -1,0 +1,262 @@
+#include "platform/files.h"
+#include "services/files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string slurp(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll().toStdString();
+}
+
+void spit(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST(LegalFileNames, EditsTheNameAndReportsChanges)
+{
+    struct { const char *in; const char *out; bool same; } cases[] = {
+        {"Violin 1.part", "Violin 1.part", true},
+        {"a/b:c", "a_b$c", false},
+        {"   ", "NO NAME", false},
+        {"\"Flute\"", "Flute", false},
+        {"  Oboe  ", "Oboe", true},
+        {"x<y>|z", "x-y-_z", false},
+        {"a!+,=[]`{@b", "a!!!!!!!!!b", false},
+        {"p%'^\"q", "p####q", false},
+        {"*.:;?.txt", "$$$$$.txt", false},
+        {"Caf\xe9~\x01", "Caf!!!", false},
+        {"Horn.../..", "Horn$$$_$$", false},
+        {"..", "$$", false},
+        {".", "$", false},
+        {"part.a/b", "part.a_b", false},
+        {"stave.\\..\\etc", "stave$_$._etc", false},
+    };
+    for (const auto &c : cases) {
+        std::string name = c.in;
+        EXPECT_EQ(sv::makelegalfilename(name), c.same) << c.in;
+        EXPECT_EQ(name, c.out) << c.in;
+        EXPECT_EQ(name.find_first_of("/\\"), std::string::npos) << c.in;
+        EXPECT_EQ(name.find(".."), std::string::npos) << c.in;
+        EXPECT_NE(name, ".");
+    }
+}
+
+TEST(FileNames, ExtensionEdits)
+{
+    EXPECT_EQ(sv::addtofilename("score.svq", "-1"), "score-1.svq");
+    EXPECT_EQ(sv::addtofilename("score", "-1"), "score-1");
+    EXPECT_EQ(sv::addtofilename("/my.scores/score", "-1"), "/my.scores/score-1");
+    // Inserted before the first occurrence of the extension text.
+    EXPECT_EQ(sv::addtofilename("a.svq.svq", "X"), "aX.svq.svq");
+    EXPECT_EQ(sv::changeextension("score.svq", "txt"), "score.txt");
+    EXPECT_EQ(sv::changeextension("score.svq", ".txt"), "score.txt");
+    EXPECT_EQ(sv::changeextension("/a.b/score", "mid"), "/a.b/score.mid");
+}
+
+TEST(TempFiles, PrivateFolderHoldsPrefixedUniqueFiles)
+{
+    const std::string folder = sv::tempfolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(sv::tempfolder(), folder);
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string a = sv::createtempfile("SV8journal");
+    const std::string b = sv::createtempfile("SV8");
+    const std::string p = sv::createtempfile("SVP");
+    for (const std::string &f : {a, b, p}) {
+        ASSERT_EQ(f.rfind(folder, 0), 0u) << f;
+        EXPECT_EQ(sv::filesize64(f), 0) << f;
+        const std::string base = f.substr(folder.size());
+        EXPECT_EQ(base.substr(base.size() - 4), ".TMP");
+        const std::string hex = base.substr(3, base.size() - 7);
+        EXPECT_FALSE(hex.empty());
+        EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << base;
+    }
+    EXPECT_EQ(a.substr(folder.size(), 3), "SV8");
+    EXPECT_EQ(p.substr(folder.size(), 3), "SVP");
+    EXPECT_NE(a, b);
+}
+
+// Run in a child copy of this program by the test below.
+TEST(TempFilesChild, MakesAFileAndReportsTheFolder)
+{
+    const QByteArray out = qgetenv("SV_TEMPCHILD_OUT");
+    if (out.isEmpty()) GTEST_SKIP() << "runs only as the child of FolderIsRemovedWhenTheProgramEnds";
+    ASSERT_FALSE(sv::createtempfile("SVX").empty());
+    spit(QString::fromUtf8(out), QByteArray::fromStdString(sv::tempfolder()));
+}
+
+TEST(TempFiles, FolderIsRemovedWhenTheProgramEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString report = dir.filePath(QStringLiteral("folder.txt"));
+    qputenv("SV_TEMPCHILD_OUT", report.toUtf8());
+    const std::string self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
+    EXPECT_EQ(sv::runandwait("\"" + self + "\" --gtest_filter=TempFilesChild.*", 0), 0);
+    qunsetenv("SV_TEMPCHILD_OUT");
+    const std::string folder = slurp(report);
+    ASSERT_EQ(folder.rfind("/", 0), 0u) << folder;
+    EXPECT_NE(folder, sv::tempfolder());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+    // A forked child that exits leaves its parent's folder alone.
+    const std::string mine = sv::tempfolder();
+    const pid_t pid = fork();
+    if (pid == 0) std::exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(mine)));
+}
+
+TEST(Files, SizesLineBreaksAndWritableFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString() + "/";
+    EXPECT_EQ(sv::filesize64(root + "missing"), -1);
+    EXPECT_EQ(sv::filesize64(root), -1);
+
+    // A sparse file beyond 4 GB gives its exact size.
+    const std::string big = root + "big.bin";
+    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 5368709120LL), 0);
+    ::close(fd);
+    EXPECT_EQ(sv::filesize64(big), 5368709120LL);
+
+    struct { const char *data; int len; int style; } cases[] = {
+        {"a\r\nb\r\n", 7, 0}, {"a\nb\n", 4, 1}, {"a\rb\r", 4, 2}, {"", 0, 0}, {"abc", 3, 0},
+        {"only line\n", 10, 0}, {"a\n\rb", 4, 0}};
+    for (const auto &c : cases) {
+        spit(dir.filePath("t.txt"), QByteArray(c.data, c.len));
+        EXPECT_EQ(sv::linebreakstyle(root + "t.txt"), c.style) << c.data;
+    }
+    EXPECT_EQ(sv::linebreakstyle(root + "missing.txt"), -1);
+
+    spit(dir.filePath("lf.txt"), "one\ntwo\n\nend");
+    sv::fixlinebreaks(root + "lf.txt", 1);
+    EXPECT_EQ(slurp(dir.filePath("lf.txt")), "one\r\ntwo\r\n\r\nend");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("lf.txtmodx")));
+    spit(dir.filePath("cr.txt"), "one\rtwo\r");
+    sv::fixlinebreaks(root + "cr.txt", 2);
+    EXPECT_EQ(slurp(dir.filePath("cr.txt")), "one\r\ntwo\r\n");
+    EXPECT_THROW(sv::fixlinebreaks(root + "missing.txt", 1), sv::Einouterror);
+
+    EXPECT_TRUE(sv::folderwritable(root));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Test0123.dmp")));
+    EXPECT_FALSE(sv::folderwritable(root + "nosuch/"));
+    if (geteuid() != 0) {
+        QDir().mkdir(dir.filePath("ro"));
+        QFile::setPermissions(dir.filePath("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(sv::folderwritable(root + "ro/"));
+    }
+}
+
+TEST(Files, FindFilesListsMatchesAndRecursesDepthFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString() + "/";
+    QDir d(dir.path());
+    d.mkpath("sub/deeper");
+    d.mkpath(".hiddendir");
+    for (const char *f : {"b_one.bmp", "B_TWO.BMP", "c_no.bmp", ".b_hidden.bmp", "sub/b_sub.bmp",
+                          "sub/deeper/b_deep.bmp", ".hiddendir/b_in.bmp"})
+        spit(dir.filePath(f), "x");
+    std::vector<std::string> list;
+    sv::findfiles(root, "b_*.bmp", sv::fareadonly | sv::faarchive, false, list);
+    EXPECT_EQ(list, (std::vector<std::string>{root + "B_TWO.BMP", root + "b_one.bmp"}));
+    list.clear();
+    sv::findfiles(root, "*.bmp", sv::faanyfile, true, list);
+    EXPECT_EQ(list, (std::vector<std::string>{root + ".b_hidden.bmp", root + "B_TWO.BMP", root + "b_one.bmp",
+                                              root + "c_no.bmp", root + "sub/b_sub.bmp",
+                                              root + "sub/deeper/b_deep.bmp"}));
+}
+
+TEST(Processes, RunAndWaitReturnsExitCodes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sv::runandwait("no-such-program-anywhere --flag", 0), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(sv::runandwait("sh -c 'exit 3'", 0), 3);
+    EXPECT_EQ(sv::runandwait("true", 0), 0);
+    EXPECT_EQ(sv::runandwait("", 0), -1);
+    sv::programterminating = true;
+    EXPECT_EQ(sv::runandwait("sh -c 'sleep 5'", 0), 259);
+    sv::resetfiles();
+}
+
+TEST(Processes, RunningProgramsAndMemory)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string path(self, static_cast<size_t>(n));
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    EXPECT_TRUE(sv::isprocessrunning(name));
+    std::string upper = name;
+    for (char &c : upper) c = static_cast<char>(toupper(c));
+    EXPECT_TRUE(sv::isprocessrunning(upper));
+    EXPECT_TRUE(sv::isprocessrunning(path));
+    EXPECT_FALSE(sv::isprocessrunning("winword.exe"));
+
+    uint32_t load = 999;
+    uint64_t avail = 0, page = 0;
+    const uint64_t total = sv::memorystatus(load, avail, page);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(avail, total);
+    EXPECT_GE(page, total);
+    EXPECT_LE(load, 100u);
+}
+
+TEST(Drives, RootIsAFixedDriveWithASize)
+{
+    EXPECT_EQ(sv::drivetype('C'), 3);
+    EXPECT_TRUE(sv::drivehasdisk('C'));
+    EXPECT_TRUE(sv::driveready('c'));
+    EXPECT_TRUE(sv::driveready('@'));
+    EXPECT_EQ(sv::drivetype('B'), 1);
+    EXPECT_FALSE(sv::drivehasdisk('A'));
+    EXPECT_EQ(sv::volumelabel('A'), "");
+    EXPECT_FALSE(sv::onfixeddrive(""));
+    EXPECT_EQ(sv::platform::classifydrive("nfs4", "server:/x", false), 4);
+    EXPECT_EQ(sv::platform::classifydrive("iso9660", "/dev/sr0", true), 5);
+    EXPECT_EQ(sv::platform::classifydrive("tmpfs", "tmpfs", false), 6);
+    EXPECT_EQ(sv::platform::classifydrive("vfat", "/dev/sdb1", true), 2);
+    EXPECT_EQ(sv::platform::classifydrive("ext4", "/dev/nvme0n1p2", false), 3);
+}
+
+TEST(Folders, SpecialFoldersFollowXdg)
+{
+    EXPECT_FALSE(sv::mydocumentsfolder().empty());
+    EXPECT_EQ(sv::specialfolder(26), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString());
+    try {
+        sv::specialfolder(9999);
+        FAIL();
+    } catch (const sv::Efolderlocation &e) {
+        EXPECT_STREQ(e.what(), "Could not find folder location.");
+    }
+}
+
+} // namespace
