@@ -96,7 +96,6 @@ void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint1
 void initscoreoptions(Tscoreoptions &o)
 {
     o = Tscoreoptions{};
-    o.fileformat = 1;
     o.pulse = 3;
     o.spacing = 3;
     o.barnumfreq = 5;

@@ -48,6 +48,9 @@ struct sstring {
     sstring &operator=(std::string_view v) { assign(v); return *this; }
     sstring &operator=(const std::string &v) { assign(v); return *this; }
     sstring &operator=(const char *v) { assign(v); return *this; }
+    template <std::size_t M>
+        requires(M != N)
+    sstring &operator=(const sstring<M> &v) { assign(v.view()); return *this; }
 
     void assign(std::string_view v)
     {
@@ -551,8 +554,10 @@ struct Tscoreoptions {
     bool pnalt;
     bool withpn;
     uint8_t pnfstyle;          // font style bits
+    uint8_t pnwork;            // run time
     uint8_t proximity;
     bool playgracenotes;
+    uint8_t playwork;          // run time
     uint8_t playwhat;
     uint8_t patch;
     bool taggedformat;

@@ -1,5 +1,7 @@
 #include "model/staves.h"
 
+#include "services/library1.h"
+
 #include <algorithm>
 
 namespace sv {
@@ -11,13 +13,6 @@ const Tstaverecord *record(uint16_t s)
 {
     if (s == 0 || s > stavecount) return nullptr;
     return staves[s].get();
-}
-
-std::string_view trimblanks(std::string_view t)
-{
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-    return t;
 }
 
 } // namespace
@@ -98,7 +93,7 @@ bool namedstavehasnotes(std::string_view name)
 {
     for (uint16_t s = 1; s <= stavecount; ++s) {
         const Tstaverecord *r = record(s);
-        if (r && trimblanks(r->sname.view()) == name && stavehasnotes(s)) return true;
+        if (r && trimspaces(r->sname.view(), true, true) == name && stavehasnotes(s)) return true;
     }
     return false;
 }

@@ -178,6 +178,8 @@ TEST_F(Records, ShortStringsCutAtTheirLength)
     sstring<255> name;
     name = std::string(300, 'x');
     EXPECT_EQ(name.size(), 255u);
+    o.text.text = name;                   // a longer short text is cut too
+    EXPECT_EQ(o.text.text, std::string(10, 'x'));
 }
 
 TEST_F(Records, ScoreStateResetsToItsInitialValues)
