@@ -1,0 +1,488 @@
+#include "platform/canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sv {
+
+uint32_t colourtoqrgb(TColor colour)
+{
+    return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+TColor qrgbtocolour(uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
+}
+
+void ensureguiapplication()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "scorevane";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+QString fontfamilyfor(const std::string &name)
+{
+    ensureguiapplication();
+    static const struct { const char *windows; const char *here; } metricfonts[] = {
+        {"arial", "Liberation Sans"},
+        {"times new roman", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"symbol", "DejaVu Sans"},
+    };
+    const QString wanted = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())).trimmed();
+    const QString lower = wanted.toLower();
+    for (const auto &m : metricfonts) {
+        if (lower == QLatin1String(m.windows)) return QString::fromLatin1(m.here);
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString &f : families) {
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0) return f;
+    }
+    // Verdana, Tahoma, MS Sans Serif and the other missing faces.
+    return QStringLiteral("DejaVu Sans");
+}
+
+QChar symbolfontchar(QChar c)
+{
+    static const char16_t greekupper[26] = {
+        0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C,
+        0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
+    static const char16_t greeklower[26] = {
+        0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC,
+        0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
+    static const char16_t high[96] = {
+        0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190,
+        0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260,
+        0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205,
+        0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9,
+        0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA,
+        0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8,
+        0x23A9, 0x23AA, 0x0020, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5,
+        0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0020};
+    const char16_t u = c.unicode();
+    if (u >= 'A' && u <= 'Z') return QChar(greekupper[u - 'A']);
+    if (u >= 'a' && u <= 'z') return QChar(greeklower[u - 'a']);
+    if (u >= 0xA0 && u <= 0xFF) return QChar(high[u - 0xA0]);
+    switch (u) {
+    case 0x22: return QChar(0x2200);
+    case 0x24: return QChar(0x2203);
+    case 0x27: return QChar(0x220B);
+    case 0x2A: return QChar(0x2217);
+    case 0x2D: return QChar(0x2212);
+    case 0x40: return QChar(0x2245);
+    case 0x5C: return QChar(0x2234);
+    case 0x5E: return QChar(0x22A5);
+    case 0x60: return QChar(0x203E);
+    case 0x7E: return QChar(0x223C);
+    default: return c;
+    }
+}
+
+static bool issymbolfont(const Font &font)
+{
+    return font.charset == SYMBOL_CHARSET || QString::fromStdString(font.name).trimmed().compare(
+                                                 QLatin1String("symbol"), Qt::CaseInsensitive) == 0;
+}
+
+QFont toqfont(const Font &font)
+{
+    ensureguiapplication();
+    QFont f(fontfamilyfor(font.name));
+    // Windows point sizes are at 96 pixels per inch; a zero size is the default 8.
+    const int points = font.size == 0 ? 8 : std::abs(font.size);
+    f.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    f.setBold(font.style & fsBold);
+    f.setItalic(font.style & fsItalic);
+    f.setUnderline(font.style & fsUnderline);
+    f.setStrikeOut(font.style & fsStrikeOut);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setKerning(false);
+    return f;
+}
+
+static QString displaytext(const Font &font, const QString &text)
+{
+    if (!issymbolfont(font)) return text;
+    QString out = text;
+    for (QChar &c : out) c = symbolfontchar(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- Canvas
+
+Canvas::Canvas(QImage *target) : target_(target)
+{
+    if (target_->format() != QImage::Format_RGB32) *target_ = target_->convertToFormat(QImage::Format_RGB32);
+}
+
+TColor Canvas::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return 0xFFFFFFFFu;
+    return qrgbtocolour(reinterpret_cast<const uint32_t *>(target_->constScanLine(y))[x]);
+}
+
+void Canvas::setpixel(int x, int y, TColor colour)
+{
+    if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
+    reinterpret_cast<uint32_t *>(target_->scanLine(y))[x] = colourtoqrgb(colour);
+}
+
+void Canvas::rop(int x, int y, uint32_t s, PenMode mode)
+{
+    if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
+    uint32_t &d = reinterpret_cast<uint32_t *>(target_->scanLine(y))[x];
+    uint32_t r;
+    switch (mode) {
+    case PenMode::Copy: r = s; break;
+    case PenMode::Xor: r = s ^ d; break;
+    case PenMode::NotXor: r = ~(s ^ d); break;
+    case PenMode::Mask: r = s & d; break;
+    default: r = s; break;
+    }
+    d = 0xFF000000u | (r & 0x00FFFFFFu);
+}
+
+// One-pixel line by Bresenham's rule, leaving out the last point unless asked.
+// The dash pattern of the pen style runs along the pixels.
+void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
+{
+    static const int dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6};
+    const int *pattern = nullptr;
+    int parts = 0;
+    switch (pen.style) {
+    case PenStyle::Clear: return;
+    case PenStyle::Dash: pattern = dash; parts = 2; break;
+    case PenStyle::Dot: pattern = dot; parts = 2; break;
+    case PenStyle::DashDot: pattern = dashdot; parts = 4; break;
+    default: break;
+    }
+    const uint32_t s = colourtoqrgb(pen.color);
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1, count = 0, part = 0;
+    for (;;) {
+        const bool end = (x == x2 && y == y2);
+        if (end && !lastpixel) break;
+        if (!pattern || part % 2 == 0) rop(x, y, s, pen.mode);
+        if (pattern && ++count >= pattern[part]) {
+            count = 0;
+            part = (part + 1) % parts;
+        }
+        if (end) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void Canvas::MoveTo(int x, int y)
+{
+    penpos_ = QPoint(x, y);
+}
+
+void Canvas::LineTo(int x, int y)
+{
+    Polyline({penpos_, QPoint(x, y)});
+    penpos_ = QPoint(x, y);
+}
+
+// Shapes are drawn into a coverage picture first (brush in one colour, pen
+// in another), then each covered pixel is combined with the page once, so
+// xor and mask modes never hit a pixel twice in one call.
+enum { shRect, shEllipse, shPolygon, shPolyline, shFill };
+
+void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points)
+{
+    const bool thin = pen.width <= 1;
+    const bool haspen = pen.style != PenStyle::Clear && kind != shFill;
+    const bool hasbrush = brush.style == BrushStyle::Solid && kind != shPolyline;
+    if (!haspen && !hasbrush) return;
+
+    QRect box;
+    if (points) {
+        for (const QPoint &p : *points) box = box.united(QRect(p, QSize(1, 1)));
+    } else {
+        box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    }
+    const int margin = pen.width / 2 + 2;
+    box.adjust(-margin, -margin, margin, margin);
+    box = box.intersected(target_->rect());
+    if (box.isEmpty()) return;
+
+    QImage cover(box.size(), QImage::Format_ARGB32_Premultiplied);
+    cover.fill(0);
+    constexpr QRgb brushmark = 0xFF0000FFu, penmark = 0xFFFF0000u;
+    {
+        QPainter p(&cover);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.left(), -box.top());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const int w = x2 - x1, h = y2 - y1;
+        if (hasbrush) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(brushmark));
+            switch (kind) {
+            case shRect:
+            case shFill: p.fillRect(QRect(x1, y1, w, h), QColor::fromRgba(brushmark)); break;
+            case shEllipse: p.drawEllipse(QRect(x1, y1, w, h)); break;
+            case shPolygon:
+                p.drawPolygon(points->data(), static_cast<int>(points->size()), Qt::OddEvenFill);
+                break;
+            default: break;
+            }
+        }
+        if (haspen && !thin) {
+            QPen qp(QColor::fromRgba(penmark), pen.width, Qt::SolidLine,
+                    kind == shRect ? Qt::SquareCap : Qt::RoundCap,
+                    kind == shRect ? Qt::MiterJoin : Qt::RoundJoin);
+            p.setPen(qp);
+            p.setBrush(Qt::NoBrush);
+            switch (kind) {
+            case shRect: p.drawRect(QRectF(x1 + 0.5, y1 + 0.5, w - 1, h - 1)); break;
+            case shEllipse: p.drawEllipse(QRectF(x1 + 0.5, y1 + 0.5, w - 1, h - 1)); break;
+            case shPolygon: p.drawPolygon(points->data(), static_cast<int>(points->size())); break;
+            case shPolyline: p.drawPolyline(points->data(), static_cast<int>(points->size())); break;
+            default: break;
+            }
+        } else if (haspen && kind == shEllipse) {
+            QPen qp(QColor::fromRgba(penmark), 0);
+            qp.setCosmetic(true);
+            p.setPen(qp);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRect(x1, y1, w - 1, h - 1));
+        }
+    }
+    const uint32_t brushpixel = colourtoqrgb(brush.color);
+    const uint32_t penpixel = colourtoqrgb(pen.color);
+    // Thin outlines of rectangles and polygons are traced here so that they
+    // follow the one-pixel rule of LineTo exactly.
+    std::vector<QPoint> outline;
+    if (haspen && thin && kind != shEllipse) {
+        if (kind == shRect) {
+            outline = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}, {x1, y1}};
+        } else {
+            outline = *points;
+            if (kind == shPolygon && !outline.empty()) outline.push_back(outline.front());
+        }
+    }
+    if (!outline.empty()) {
+        // Mark the outline in the coverage picture, honouring the dash pattern.
+        const Pen keep = pen;
+        QImage *keeptarget = target_;
+        QImage penlayer(box.size(), QImage::Format_RGB32);
+        penlayer.fill(0xFF000000u);
+        target_ = &penlayer;
+        pen.mode = PenMode::Copy;
+        pen.color = 0xFFFFFF;
+        for (size_t i = 1; i < outline.size(); ++i) {
+            thinline(outline[i - 1].x() - box.left(), outline[i - 1].y() - box.top(),
+                     outline[i].x() - box.left(), outline[i].y() - box.top(),
+                     false);
+        }
+        // A lone point (a polygon of one place) still shows one pixel.
+        if (outline.size() == 1) rop(outline[0].x() - box.left(), outline[0].y() - box.top(), 0xFFFFFFFF, pen.mode);
+        target_ = keeptarget;
+        pen = keep;
+        for (int y = 0; y < box.height(); ++y) {
+            const uint32_t *src = reinterpret_cast<const uint32_t *>(penlayer.constScanLine(y));
+            uint32_t *dst = reinterpret_cast<uint32_t *>(cover.scanLine(y));
+            for (int x = 0; x < box.width(); ++x)
+                if (src[x] & 0xFFFFFF) dst[x] = penmark;
+        }
+    }
+    for (int y = 0; y < box.height(); ++y) {
+        const uint32_t *c = reinterpret_cast<const uint32_t *>(cover.constScanLine(y));
+        for (int x = 0; x < box.width(); ++x) {
+            if (c[x] == penmark) rop(box.left() + x, box.top() + y, penpixel, pen.mode);
+            else if (c[x] == brushmark) rop(box.left() + x, box.top() + y, brushpixel, pen.mode);
+        }
+    }
+}
+
+void Canvas::Polyline(const std::vector<QPoint> &points)
+{
+    if (points.empty() || pen.style == PenStyle::Clear) return;
+    if (pen.width <= 1) {
+        for (size_t i = 1; i < points.size(); ++i)
+            thinline(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), false);
+        return;
+    }
+    shape(shPolyline, 0, 0, 0, 0, &points);
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    shape(shRect, x1, y1, x2, y2, nullptr);
+}
+
+void Canvas::FillRect(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1 || brush.style != BrushStyle::Solid) return;
+    // FillRect paints the brush as it stands, whatever the pen mode.
+    const PenMode keep = pen.mode;
+    pen.mode = PenMode::Copy;
+    shape(shFill, x1, y1, x2, y2, nullptr);
+    pen.mode = keep;
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    shape(shEllipse, x1, y1, x2, y2, nullptr);
+}
+
+void Canvas::Polygon(const std::vector<QPoint> &points)
+{
+    if (points.empty()) return;
+    shape(shPolygon, 0, 0, 0, 0, &points);
+}
+
+int Canvas::TextWidth(const QString &text)
+{
+    return QFontMetrics(toqfont(font)).horizontalAdvance(displaytext(font, text));
+}
+
+int Canvas::TextHeight(const QString &text)
+{
+    (void)text;
+    return QFontMetrics(toqfont(font)).height();
+}
+
+QSize Canvas::TextExtent(const QString &text)
+{
+    return QSize(TextWidth(text), TextHeight(text));
+}
+
+void Canvas::TextOut(int x, int y, const QString &text)
+{
+    if (text.isEmpty()) return;
+    const QFont qf = toqfont(font);
+    const QFontMetrics fm(qf);
+    const QString shown = displaytext(font, text);
+    const QRect box(x, y, fm.horizontalAdvance(shown), fm.height());
+    QPainter p(target_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    if (brush.style == BrushStyle::Solid) p.fillRect(box, QColor::fromRgb(colourtoqrgb(brush.color)));
+    p.setFont(qf);
+    p.setPen(QColor::fromRgb(colourtoqrgb(font.color)));
+    p.drawText(QPoint(x, y + fm.ascent()), shown);
+}
+
+void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &sourcerect, bool monochrome)
+{
+    if (dest.width() <= 0 || dest.height() <= 0 || sourcerect.width() <= 0 || sourcerect.height() <= 0)
+        return;
+    const QImage src = source.format() == QImage::Format_RGB32 ? source
+                                                                  : source.convertToFormat(QImage::Format_RGB32);
+    const uint32_t fore = colourtoqrgb(font.color), back = colourtoqrgb(brush.color);
+    const QRect clip = dest.intersected(target_->rect());
+    for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
+        const int sy = sourcerect.top() + static_cast<int>(
+                           static_cast<int64_t>(ty - dest.top()) * sourcerect.height() / dest.height());
+        const bool rowin = sy >= 0 && sy < src.height();
+        const uint32_t *srow = rowin ? reinterpret_cast<const uint32_t *>(src.constScanLine(sy)) : nullptr;
+        uint32_t *drow = reinterpret_cast<uint32_t *>(target_->scanLine(ty));
+        for (int tx = clip.left(); tx <= clip.right(); ++tx) {
+            const int sx = sourcerect.left() + static_cast<int>(
+                               static_cast<int64_t>(tx - dest.left()) * sourcerect.width() / dest.width());
+            uint32_t s = (srow && sx >= 0 && sx < src.width()) ? srow[sx] : 0xFFFFFFFFu;
+            if (monochrome) s = qGray(s) < 128 ? fore : back;
+            uint32_t &d = drow[tx];
+            uint32_t r;
+            switch (copymode) {
+            case CopyMode::SrcCopy: r = s; break;
+            case CopyMode::SrcAnd: r = s & d; break;
+            case CopyMode::SrcPaint: r = s | d; break;
+            case CopyMode::SrcInvert: r = s ^ d; break;
+            case CopyMode::NotSrcCopy: r = ~s; break;
+            case CopyMode::DstInvert: r = ~d; break;
+            default: r = s; break;
+            }
+            d = 0xFF000000u | (r & 0x00FFFFFFu);
+        }
+    }
+}
+
+void Canvas::CopyRect(const QRect &dest, Canvas &source, const QRect &sourcerect)
+{
+    if (&source == this) {
+        const QImage copy = *target_;
+        StretchDraw(dest, copy, sourcerect, false);
+    } else {
+        StretchDraw(dest, source.image(), sourcerect, false);
+    }
+}
+
+// ---------------------------------------------------------------- Bitmap
+
+Bitmap::Bitmap() = default;
+
+Bitmap::Bitmap(int width, int height, bool monochrome) : monochrome_(monochrome)
+{
+    setsize(width, height);
+}
+
+Bitmap::Bitmap(const QImage &image, bool monochrome)
+    : image_(image.convertToFormat(QImage::Format_RGB32)), monochrome_(monochrome)
+{
+}
+
+Bitmap::Bitmap(const Bitmap &other) : image_(other.image_.copy()), monochrome_(other.monochrome_) {}
+
+Bitmap &Bitmap::operator=(const Bitmap &other)
+{
+    if (this != &other) {
+        image_ = other.image_.copy();
+        monochrome_ = other.monochrome_;
+        canvas_.reset();
+    }
+    return *this;
+}
+
+void Bitmap::setsize(int width, int height)
+{
+    canvas_.reset();
+    image_ = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+    image_.fill(0xFFFFFFFFu);
+}
+
+Canvas &Bitmap::canvas()
+{
+    if (!canvas_) canvas_ = std::make_unique<Canvas>(&image_);
+    return *canvas_;
+}
+
+QImage Bitmap::tomonochrome() const
+{
+    QImage mono(image_.size(), QImage::Format_Mono);
+    mono.setColorTable({0xFF000000u, 0xFFFFFFFFu});
+    for (int y = 0; y < image_.height(); ++y) {
+        const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
+        for (int x = 0; x < image_.width(); ++x) mono.setPixel(x, y, (src[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
+    }
+    return mono;
+}
+
+} // namespace sv

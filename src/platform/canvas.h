@@ -1,0 +1,169 @@
+// A drawing surface with the state and calls of the classic GDI device
+// context: pen, brush and font objects, line, shape and text calls and
+// stretched bitmap copies with raster operations.
+//
+// Every surface is a QImage in Format_RGB32 (the raster operations need
+// it). Colours are 0x00BBGGRR values everywhere outside this file; they
+// become Qt pixels only here. Coordinates follow GDI: a line leaves out its
+// last pixel, Rectangle and Ellipse fill the box up to but not including
+// the right and bottom edges.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+using TColor = uint32_t; // 0x00BBGGRR
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0x0000FF;
+
+// 0x00BBGGRR <-> the 0xFFRRGGBB pixel of an RGB32 image.
+uint32_t colourtoqrgb(TColor colour);
+TColor qrgbtocolour(uint32_t pixel);
+
+enum class PenMode { Copy, Xor, NotXor, Mask };
+enum class PenStyle { Solid, Dash, Dot, DashDot, Clear };
+enum class BrushStyle { Solid, Clear };
+
+// Raster operation codes of the stretched copies (the GDI values).
+enum class CopyMode : uint32_t {
+    SrcCopy = 0x00CC0020,
+    SrcAnd = 0x008800C6,
+    SrcPaint = 0x00EE0086,
+    SrcInvert = 0x00660046,
+    NotSrcCopy = 0x00330008,
+    DstInvert = 0x00550009,
+};
+
+enum FontStyle : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// Character sets of a font request (only the symbol set changes drawing).
+constexpr int DEFAULT_CHARSET = 1;
+constexpr int SYMBOL_CHARSET = 2;
+
+struct Pen {
+    TColor color = clBlack;
+    int width = 1; // 0 and 1 are the one-pixel pen
+    PenStyle style = PenStyle::Solid;
+    PenMode mode = PenMode::Copy;
+};
+
+struct Brush {
+    TColor color = clWhite;
+    BrushStyle style = BrushStyle::Solid;
+};
+
+struct Font {
+    std::string name = "Arial";
+    int size = 10; // points at 96 pixels per inch
+    int style = 0; // FontStyle bits
+    int charset = DEFAULT_CHARSET;
+    TColor color = clBlack;
+    bool operator==(const Font &) const = default;
+};
+
+// The family that stands in for a requested font name on this system.
+QString fontfamilyfor(const std::string &name);
+// A character of the Windows "Symbol" font as the Unicode character it shows.
+QChar symbolfontchar(QChar c);
+// The QFont a Font request draws with (pixel size from the point size).
+QFont toqfont(const Font &font);
+// Fonts need a GUI application object; tools and tests may not have made one.
+void ensureguiapplication();
+
+class Canvas {
+public:
+    explicit Canvas(QImage *target);
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    Pen pen;
+    Brush brush;
+    Font font;
+    CopyMode copymode = CopyMode::SrcCopy;
+
+    QImage &image() { return *target_; }
+    int width() const { return target_->width(); }
+    int height() const { return target_->height(); }
+
+    TColor pixel(int x, int y) const; // 0xFFFFFFFF outside the image
+    void setpixel(int x, int y, TColor colour);
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    QPoint PenPos() const { return penpos_; }
+    void Polyline(const std::vector<QPoint> &points);
+
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const QRect &r) { Rectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+    void FillRect(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Polygon(const std::vector<QPoint> &points);
+
+    // Text with its top-left corner at (x, y). A clear brush leaves the
+    // background; a solid one fills the text box with the brush colour.
+    void TextOut(int x, int y, const QString &text);
+    int TextWidth(const QString &text);
+    int TextHeight(const QString &text);
+    QSize TextExtent(const QString &text);
+
+    // Stretches the source rectangle of an image onto the destination
+    // rectangle (right and bottom exclusive) combining by `copymode`. A
+    // monochrome source shows its black pixels in the font colour and its
+    // white pixels in the brush colour, as a one-bit bitmap does in GDI.
+    void StretchDraw(const QRect &dest, const QImage &source, const QRect &sourcerect,
+                     bool monochrome);
+    void CopyRect(const QRect &dest, Canvas &source, const QRect &sourcerect);
+
+private:
+    void rop(int x, int y, uint32_t srcpixel, PenMode mode);
+    void thinline(int x1, int y1, int x2, int y2, bool lastpixel);
+    void shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points);
+
+    QImage *target_;
+    QPoint penpos_;
+};
+
+// An RGB32 image with a canvas on it. A monochrome bitmap keeps only black
+// and white pixels; it is made one bit deep only when written or printed.
+class Bitmap {
+public:
+    Bitmap();
+    Bitmap(int width, int height, bool monochrome = false);
+    explicit Bitmap(const QImage &image, bool monochrome = false);
+    Bitmap(const Bitmap &other);
+    Bitmap &operator=(const Bitmap &other);
+
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    bool empty() const { return image_.isNull() || image_.width() == 0 || image_.height() == 0; }
+    bool monochrome() const { return monochrome_; }
+    void setmonochrome(bool on) { monochrome_ = on; }
+    // New size, white throughout.
+    void setsize(int width, int height);
+
+    QImage &image() { return image_; }
+    const QImage &image() const { return image_; }
+    Canvas &canvas();
+
+    // The one-bit image (black 0 in the palette, white 1) for writing or printing.
+    QImage tomonochrome() const;
+
+private:
+    QImage image_;
+    bool monochrome_ = false;
+    std::unique_ptr<Canvas> canvas_;
+};
+
+} // namespace sv

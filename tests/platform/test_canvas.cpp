@@ -1,0 +1,252 @@
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+using namespace sv;
+
+namespace {
+
+Bitmap paper(int w, int h, TColor colour)
+{
+    Bitmap b(w, h);
+    b.canvas().brush = Brush{colour, BrushStyle::Solid};
+    b.canvas().FillRect(0, 0, w, h);
+    return b;
+}
+
+int countcolour(Bitmap &b, TColor c)
+{
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) n += b.canvas().pixel(x, y) == c;
+    return n;
+}
+
+} // namespace
+
+TEST(Canvas, ColoursAreBgrOutsideAndQtPixelsInside)
+{
+    EXPECT_EQ(colourtoqrgb(0x0000FF), 0xFFFF0000u);
+    EXPECT_EQ(colourtoqrgb(0xA9ADD6), 0xFFD6ADA9u);
+    EXPECT_EQ(qrgbtocolour(0xFF123456u), 0x563412u);
+    Bitmap b = paper(4, 4, 0x0000FF);
+    EXPECT_EQ(b.canvas().pixel(1, 1), 0x0000FFu);
+    EXPECT_EQ(QColor(b.image().pixel(1, 1)), QColor(255, 0, 0));
+}
+
+TEST(Canvas, LineLeavesOutItsLastPixel)
+{
+    Bitmap b = paper(20, 5, clWhite);
+    Canvas &c = b.canvas();
+    c.MoveTo(2, 2);
+    c.LineTo(10, 2);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(c.pixel(x, 2), x >= 2 && x < 10 ? clBlack : clWhite) << x;
+    EXPECT_EQ(c.PenPos(), QPoint(10, 2));
+    // A diagonal steps one pixel in each direction.
+    Bitmap d = paper(10, 10, clWhite);
+    d.canvas().MoveTo(0, 0);
+    d.canvas().LineTo(5, 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.canvas().pixel(i, i), clBlack);
+    EXPECT_EQ(d.canvas().pixel(5, 5), clWhite);
+    EXPECT_EQ(countcolour(d, clBlack), 5);
+}
+
+TEST(Canvas, RectangleOutlineAndFillFollowTheBox)
+{
+    Bitmap b = paper(10, 10, clWhite);
+    Canvas &c = b.canvas();
+    c.pen.color = 0x00FF00;
+    c.brush = Brush{0x0000FF, BrushStyle::Solid};
+    c.Rectangle(2, 2, 7, 6); // outline x 2..6, y 2..5
+    EXPECT_EQ(c.pixel(2, 2), 0x00FF00u);
+    EXPECT_EQ(c.pixel(6, 5), 0x00FF00u);
+    EXPECT_EQ(c.pixel(7, 5), clWhite);
+    EXPECT_EQ(c.pixel(6, 6), clWhite);
+    EXPECT_EQ(c.pixel(4, 3), 0x0000FFu);
+    EXPECT_EQ(countcolour(b, 0x0000FF), 3 * 2);
+    // FillRect leaves out the right and bottom edges and ignores the pen.
+    Bitmap f = paper(10, 10, clWhite);
+    f.canvas().brush.color = clBlack;
+    f.canvas().FillRect(1, 1, 4, 3);
+    EXPECT_EQ(countcolour(f, clBlack), 3 * 2);
+}
+
+TEST(Canvas, XorAndNotXorDrawingTwiceRestoresThePage)
+{
+    for (TColor ground : {clWhite, TColor(0x80C0FF), TColor(0x336699)}) {
+        Bitmap b = paper(60, 60, ground);
+        // Some content under the figures.
+        b.canvas().pen.color = 0x123456;
+        b.canvas().MoveTo(0, 30);
+        b.canvas().LineTo(60, 31);
+        const QImage before = b.image().copy();
+        for (PenMode mode : {PenMode::NotXor, PenMode::Xor}) {
+            Canvas &c = b.canvas();
+            c.pen = Pen{0x0000FF, 1, PenStyle::Solid, mode};
+            c.brush = Brush{0x00FF00, BrushStyle::Solid};
+            for (int pass = 0; pass < 2; ++pass) {
+                c.MoveTo(3, 3);
+                c.LineTo(50, 40);
+                c.Polyline({{5, 50}, {20, 10}, {40, 50}});
+                c.Rectangle(10, 10, 30, 25);
+                c.Ellipse(20, 20, 55, 45);
+                c.Polygon({{2, 2}, {40, 8}, {12, 40}});
+                c.pen.width = 3;
+                c.Ellipse(5, 30, 25, 58);
+                c.Polyline({{1, 1}, {58, 20}});
+                c.pen.width = 1;
+            }
+            EXPECT_EQ(b.image(), before) << "mode " << int(mode) << " ground " << ground;
+        }
+    }
+}
+
+TEST(Canvas, MaskPenKeepsOnlyCommonBits)
+{
+    Bitmap b = paper(10, 3, 0x00FFFF);
+    Canvas &c = b.canvas();
+    c.pen = Pen{0x0000FF, 1, PenStyle::Solid, PenMode::Mask};
+    c.MoveTo(0, 1);
+    c.LineTo(10, 1);
+    EXPECT_EQ(c.pixel(5, 1), 0x0000FFu);
+    c.pen.color = clWhite;
+    c.MoveTo(0, 0);
+    c.LineTo(10, 0);
+    EXPECT_EQ(c.pixel(5, 0), 0x00FFFFu);
+}
+
+TEST(Canvas, DashedPenLeavesGaps)
+{
+    Bitmap b = paper(60, 3, clWhite);
+    Canvas &c = b.canvas();
+    c.pen.style = PenStyle::Dash;
+    c.MoveTo(0, 1);
+    c.LineTo(48, 1);
+    EXPECT_EQ(c.pixel(0, 1), clBlack);
+    EXPECT_EQ(c.pixel(17, 1), clBlack);
+    EXPECT_EQ(c.pixel(18, 1), clWhite);
+    EXPECT_EQ(c.pixel(23, 1), clWhite);
+    EXPECT_EQ(c.pixel(24, 1), clBlack);
+}
+
+TEST(Canvas, StretchDrawRasterOperations)
+{
+    // A 2x2 monochrome source: black top-left, white elsewhere.
+    QImage src(2, 2, QImage::Format_RGB32);
+    src.fill(0xFFFFFFFFu);
+    src.setPixel(0, 0, 0xFF000000u);
+    const TColor ground = 0x80FF80;
+
+    // The two-pass transparent glyph: black pixels take the colour, white
+    // pixels leave the page.
+    Bitmap b = paper(8, 8, ground);
+    Canvas &c = b.canvas();
+    c.font.color = clBlack;
+    c.brush.color = clWhite;
+    c.copymode = CopyMode::SrcAnd;
+    c.StretchDraw(QRect(2, 2, 4, 4), src, QRect(0, 0, 2, 2), true);
+    c.brush.color = clBlack;
+    c.font.color = clRed;
+    c.copymode = CopyMode::SrcPaint;
+    c.StretchDraw(QRect(2, 2, 4, 4), src, QRect(0, 0, 2, 2), true);
+    EXPECT_EQ(c.pixel(2, 2), clRed);
+    EXPECT_EQ(c.pixel(3, 3), clRed); // stretched twofold
+    EXPECT_EQ(c.pixel(4, 4), ground);
+    EXPECT_EQ(c.pixel(0, 0), ground);
+    EXPECT_EQ(countcolour(b, clRed), 4);
+
+    // SRCINVERT twice restores; NOTSRCCOPY inverts the source; DSTINVERT the page.
+    Bitmap x = paper(4, 4, ground);
+    const QImage before = x.image().copy();
+    x.canvas().copymode = CopyMode::SrcInvert;
+    x.canvas().StretchDraw(QRect(0, 0, 4, 4), src, QRect(0, 0, 2, 2), false);
+    EXPECT_EQ(x.canvas().pixel(0, 0), ground);          // black source leaves it
+    EXPECT_EQ(x.canvas().pixel(3, 3), ground ^ 0xFFFFFF); // white source inverts
+    x.canvas().StretchDraw(QRect(0, 0, 4, 4), src, QRect(0, 0, 2, 2), false);
+    EXPECT_EQ(x.image(), before);
+    x.canvas().copymode = CopyMode::NotSrcCopy;
+    x.canvas().StretchDraw(QRect(0, 0, 2, 2), src, QRect(0, 0, 2, 2), false);
+    EXPECT_EQ(x.canvas().pixel(0, 0), clWhite);
+    EXPECT_EQ(x.canvas().pixel(1, 1), clBlack);
+    x.canvas().copymode = CopyMode::DstInvert;
+    x.canvas().StretchDraw(QRect(3, 3, 1, 1), src, QRect(0, 0, 2, 2), false);
+    EXPECT_EQ(x.canvas().pixel(3, 3), ground ^ 0xFFFFFF);
+}
+
+TEST(Canvas, FontsStandInWithMetricCompatibleFaces)
+{
+    EXPECT_EQ(fontfamilyfor("Arial"), "Liberation Sans");
+    EXPECT_EQ(fontfamilyfor("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(fontfamilyfor("courier new"), "Liberation Mono");
+    EXPECT_EQ(fontfamilyfor("Verdana"), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(toqfont(Font{"Arial", 12})).family(), "Liberation Sans");
+    EXPECT_EQ(toqfont(Font{"Arial", 12}).pixelSize(), 16);
+
+    Bitmap b = paper(200, 40, clWhite);
+    Canvas &c = b.canvas();
+    c.font = Font{"Arial", 12};
+    c.font.color = 0x0000FF;
+    c.brush.style = BrushStyle::Clear;
+    const QSize size = c.TextExtent("Hello");
+    EXPECT_GT(size.width(), 20);
+    EXPECT_LT(size.width(), 60);
+    EXPECT_GE(size.height(), 16);
+    c.TextOut(10, 5, "Hello");
+    // Text pixels only in the font colour (no smoothing) and inside the box.
+    int red = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const TColor p = c.pixel(x, y);
+            EXPECT_TRUE(p == clWhite || p == 0x0000FF) << x << "," << y;
+            if (p == 0x0000FF) {
+                ++red;
+                EXPECT_TRUE(QRect(10, 5, size.width(), size.height()).contains(x, y));
+            }
+        }
+    EXPECT_GT(red, 30);
+    // Bold is wider.
+    c.font.style = fsBold;
+    EXPECT_GT(c.TextWidth("Hello Hello"), size.width() * 2);
+}
+
+TEST(Canvas, SymbolFontCharactersBecomeUnicode)
+{
+    EXPECT_EQ(symbolfontchar('D'), QChar(0x0394));
+    EXPECT_EQ(symbolfontchar('p'), QChar(0x03C0));
+    EXPECT_EQ(symbolfontchar(QChar(0xDF)), QChar(0x21D3));
+    EXPECT_EQ(symbolfontchar(QChar(0xDD)), QChar(0x21D1));
+    EXPECT_EQ(symbolfontchar(QChar(0xAF)), QChar(0x2193));
+    EXPECT_EQ(symbolfontchar(QChar(0xAD)), QChar(0x2191));
+    EXPECT_EQ(symbolfontchar('7'), QChar('7'));
+
+    // "D" in the Symbol font draws the triangle, not the letter.
+    Bitmap sym = paper(40, 30, clWhite), tri = paper(40, 30, clWhite);
+    sym.canvas().font = Font{"Symbol", 14};
+    sym.canvas().brush.style = BrushStyle::Clear;
+    sym.canvas().TextOut(2, 2, "D");
+    tri.canvas().font = Font{"DejaVu Sans", 14};
+    tri.canvas().brush.style = BrushStyle::Clear;
+    tri.canvas().TextOut(2, 2, QString(QChar(0x0394)));
+    EXPECT_EQ(sym.image(), tri.image());
+    EXPECT_GT(countcolour(sym, clBlack), 10);
+}
+
+TEST(Bitmap, OneBitImageOnlyWhenAsked)
+{
+    Bitmap b(5, 2, true);
+    EXPECT_TRUE(b.monochrome());
+    EXPECT_EQ(b.image().format(), QImage::Format_RGB32);
+    b.canvas().setpixel(1, 0, 0x0000FF);
+    b.canvas().setpixel(2, 1, clBlack);
+    const QImage mono = b.tomonochrome();
+    EXPECT_EQ(mono.format(), QImage::Format_Mono);
+    EXPECT_EQ(mono.pixelIndex(0, 0), 1);
+    EXPECT_EQ(mono.pixelIndex(1, 0), 0); // any colour but white prints black
+    EXPECT_EQ(mono.pixelIndex(2, 1), 0);
+    EXPECT_EQ(QColor(mono.color(0)), QColor(Qt::black));
+    Bitmap copy = b;
+    copy.canvas().setpixel(0, 0, clBlack);
+    EXPECT_EQ(b.canvas().pixel(0, 0), clWhite);
+}
