@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   libgl-dev libxkbcommon-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
+  lilypond-fonts
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth
 )
