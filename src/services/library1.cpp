@@ -46,20 +46,6 @@ bool decimalvalue(std::string_view text, int32_t &value)
     return true;
 }
 
-std::string hexdigits(uint64_t v, int mindigits, const char *table)
-{
-    std::string s;
-    do {
-        s.insert(s.begin(), table[v & 15]);
-        v >>= 4;
-    } while (v != 0);
-    if (static_cast<int>(s.size()) < mindigits) s.insert(0, std::min<size_t>(mindigits - s.size(), shortstrmax), '0');
-    return s;
-}
-
-const char uppertable[] = "0123456789ABCDEF";
-const char lowertable[] = "0123456789abcdef";
-
 // The ascending members below size for which member(i) holds, as items
 // "a", "a,b" or "a-b", joined by ",".
 template <typename F>
@@ -491,42 +477,6 @@ std::string versionnumbertext(uint64_t version)
         s += std::to_string((version >> shift) & 0xFFFF);
     }
     return s;
-}
-
-// ---- Hexadecimal
-
-int hexdigitvalue(char c)
-{
-    if (c >= '1' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
-
-int32_t hextoint(std::string_view text)
-{
-    uint32_t v = 0;
-    for (char c : text) v = v * 16 + static_cast<uint32_t>(hexdigitvalue(c));
-    return static_cast<int32_t>(v);
-}
-
-std::string bytehex(uint8_t b) { return hexdigits(b, 2, uppertable); }
-std::string bytehexlower(uint8_t b) { return hexdigits(b, 2, lowertable); }
-
-std::string wordhex(uint16_t w, bool alwaysfour)
-{
-    if (!alwaysfour && (w >> 8) == 0) return bytehex(static_cast<uint8_t>(w));
-    return hexdigits(w, 4, uppertable);
-}
-
-std::string wordhex3(uint16_t w)
-{
-    return hexdigits(w, 4, uppertable).substr(1);
-}
-
-std::string dollarhex(uint32_t value, int digits)
-{
-    return shortstr("$" + hexdigits(value, digits, uppertable));
 }
 
 // ---- Short-text editing

@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include "services/hextext.h" // the hexadecimal helpers
+
 namespace sv {
 
 constexpr size_t shortstrmax = 255;
@@ -93,15 +95,6 @@ std::string flagletter(int flag);
 std::string pluralsuffix(int64_t count);
 std::string datetimestamp();
 std::string versionnumbertext(uint64_t version);
-
-// ---- Hexadecimal
-int hexdigitvalue(char c);
-int32_t hextoint(std::string_view text);
-std::string bytehex(uint8_t b);
-std::string bytehexlower(uint8_t b);
-std::string wordhex(uint16_t w, bool alwaysfour);
-std::string wordhex3(uint16_t w);
-std::string dollarhex(uint32_t value, int digits);
 
 // ---- Short-text editing
 void deletelastchar(std::string &text);
