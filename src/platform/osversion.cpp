@@ -63,17 +63,12 @@ Tversionsource &hostversionsource()
 
 std::string osreleaseprettyname(std::string_view text)
 {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        constexpr std::string_view key = "PRETTY_NAME=";
-        if (line.starts_with(key)) {
-            std::string name = unquote(line.substr(key.size()));
-            if (!name.empty()) return name;
-        }
+    constexpr std::string_view key = "PRETTY_NAME=";
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(key)) continue;
+        std::string name = unquote(std::string_view(line).substr(key.size()));
+        if (!name.empty()) return name;
     }
     return "Linux";
 }

@@ -161,7 +161,7 @@ uint32_t samplebitmapcolour(const QImage &bitmap, int n)
         g += greenof(c);
         b += blueof(c);
     }
-    return rgbcolour(uint8_t(r / n), uint8_t(g / n), uint8_t(b / n));
+    return rgbcolour(clampbyte(divtrunc(r, n)), clampbyte(divtrunc(g, n)), clampbyte(divtrunc(b, n)));
 }
 
 void tintbitmap(QImage &bitmap, uint32_t colour, int minimumsaturation)
