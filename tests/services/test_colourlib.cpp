@@ -63,6 +63,8 @@ TEST(Colour, HslOfPrimariesAndGreys)
     EXPECT_EQ(h, 160);
     sv::colourtohsl(rgbcolour(0, 255, 0), h, s, l);
     EXPECT_EQ(h, 80);
+    sv::colourtohsl(rgbcolour(255, 140, 0), h, s, l);
+    EXPECT_EQ(h, 21); // 32.94 degrees / 1.5 = 21.96, truncated
     sv::colourtohsl(rgbcolour(90, 90, 90), h, s, l);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(s, 0);
