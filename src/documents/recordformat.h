@@ -1,0 +1,109 @@
+// The older score file: fixed 22-byte little-endian records. Still read
+// (scores from earlier versions, the hand-over files of the ABC and scan
+// imports) and still writable through writelegacyscore.
+//
+// Records are handled as byte arrays packed field by field; nothing here
+// depends on how the compiler lays out the score records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct Tnotedata;
+struct Tobjectrecord;
+struct Tscorefont;
+struct Tstaverecord;
+
+constexpr size_t recordsize = 22;
+using Tfilerecord = std::array<uint8_t, recordsize>;
+using Tpackedobject = std::array<uint8_t, 20>;
+using Tpackedattributes = std::array<uint8_t, 14>;
+static_assert(sizeof(Tfilerecord) == 22);
+static_assert(sizeof(Tpackedobject) == 20);
+static_assert(sizeof(Tpackedattributes) == 14);
+
+constexpr uint16_t recordformatmarker = 0x5376;
+constexpr uint16_t recordformatversion = 801;
+
+// Header flag bits (byte 3).
+constexpr uint8_t rfnaturals = 0x01;
+constexpr uint8_t rfboxedbarnums = 0x02;
+constexpr uint8_t rfimported = 0x04;
+constexpr uint8_t rfdescriptionmask = 0x30;
+constexpr uint8_t rftemplate = 0x40;
+constexpr uint8_t rfpartial = 0x80;
+
+// The note codec (14 bytes) and the object codec (20 bytes).
+void packattributebits(const Tnotedata &note, Tpackedattributes &bits);
+void unpackattributebits(const Tpackedattributes &bits, Tnotedata &note);
+void packcompactobject(const Tobjectrecord &object, Tpackedobject &bytes);
+void unpackcompactobject(const Tpackedobject &bytes, Tobjectrecord &object);
+
+// Early (versions 300..499) note bit layout to the current one, in place.
+void convertearlynotebits(Tpackedattributes &bits);
+
+// The stave record. packstaverecord writes the stave-0 mark for stave 0;
+// unpackstaverecord decodes into a cleared record and returns the bar-number
+// type that the record carries for the whole score.
+void packstaverecord(const Tstaverecord &stave, bool isstavezero, uint8_t barnumtype, Tfilerecord &rec);
+uint8_t unpackstaverecord(const Tfilerecord &rec, Tstaverecord &stave);
+
+// What a record file tells its reader besides the score itself.
+struct Trecordreadresult {
+    uint16_t version = 0;
+    bool templateflag = false;
+    bool partial = false;
+    bool imported = false;   // a hand-over file of an import: convert, then delete
+    uint8_t ghb = 0;         // pipe-music flag of the score window
+    uint8_t fontcount = 0;
+    uint8_t scoreangle = 0;
+    double ratio = 1.0;      // file's screen resolution over this screen's
+    int32_t skipped = 0;     // object records dropped
+    // "Problem with stave ..." notices for object indexes beyond a stave's
+    // count, in file order; the caller shows them.
+    std::vector<std::string> problems;
+};
+
+struct Trecordreadoptions {
+    bool skipmarkertest = false;   // debug letter "F"
+    int screenppi = 96;
+    // The score font before the file's own font 0 replaces it.
+    const Tscorefont *barnumberfont = nullptr;
+    // Asked when the file comes from a later version; false stops reading.
+    std::function<bool()> acceptlaterversion{};
+};
+
+// Reads a record file held in memory into the score model. A refused or
+// damaged file raises Ebadfile with the message to show (name fills it in);
+// returns false only when the later-version question was declined.
+bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
+                     const Trecordreadoptions &options, Trecordreadresult &result);
+bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options,
+                         Trecordreadresult &result);
+
+// Writer side.
+bool fitsrecordformat(uint16_t first, uint16_t last);
+bool hasmorethanclefsandkeys(uint16_t first, uint16_t last);
+// True when the score holds something the format cannot keep.
+bool haslegacylosses(uint16_t first, uint16_t last);
+
+struct Tlegacywrite {
+    uint16_t first = 0;          // 0: the whole score
+    uint16_t last = 0;
+    bool templateflag = false;
+    std::string description{};   // template description
+    uint8_t fontsinuse = 0;      // from compactfonts
+    int screenppi = 96;
+    uint8_t ghb = 0;
+    uint8_t scoreangle = 0;
+};
+// The file's bytes for the current score.
+std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &what);
+
+} // namespace sv

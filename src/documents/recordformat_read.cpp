@@ -1,0 +1,246 @@
+// Reading a record file into the score model.
+#include "documents/recordbytes.h"
+#include "documents/recordformat.h"
+
+#include "model/common.h"
+#include "model/staves.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnoteworthy = 1021;
+constexpr int msgnotscorevane = 971;
+constexpr int msgreaderror = 902;
+constexpr int msgtoomanystaves = 5301;
+
+class Recordsource {
+public:
+    Recordsource(std::span<const uint8_t> data, const std::string &name) : data_(data), name_(name) {}
+
+    bool atend() const { return pos_ >= data_.size(); }
+
+    // A file that ends inside a record, or before the records its header
+    // announces, is a read error.
+    Tfilerecord next()
+    {
+        if (data_.size() - pos_ < recordsize || pos_ > data_.size()) throw Ebadfile(loadstr(msgreaderror) + name_);
+        Tfilerecord r;
+        std::copy_n(data_.begin() + pos_, recordsize, r.begin());
+        pos_ += recordsize;
+        return r;
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    const std::string &name_;
+    size_t pos_ = 0;
+};
+
+int descriptioncount(uint8_t flags)
+{
+    switch (flags & rfdescriptionmask) {
+    case 0x20: return 1;
+    case 0x10: return 2;
+    case 0x30: return 3;
+    default: return 0;
+    }
+}
+
+std::string_view recordchars(const Tfilerecord &r, size_t from, uint8_t length, size_t max)
+{
+    return std::string_view(reinterpret_cast<const char *>(&r[from]), std::min<size_t>(length, max));
+}
+
+// Old files stored common time as its own kind holding a code; it becomes
+// a time signature (numerator, denominator, single figure, special form).
+void convertcommontime(Tpackedobject &b)
+{
+    static constexpr uint8_t codes[15][4] = {
+        {0, 0, 0, 1}, {0, 0, 0, 2}, {1, 1, 0, 0}, {2, 2, 0, 0}, {3, 2, 0, 0},
+        {2, 4, 0, 0}, {3, 4, 0, 0}, {4, 4, 0, 0}, {5, 4, 0, 0}, {6, 4, 0, 0},
+        {7, 4, 0, 0}, {3, 8, 0, 0}, {6, 8, 0, 0}, {9, 8, 0, 0}, {12, 8, 0, 0}};
+    const uint8_t code = b[6];
+    b[5] = oktimesig;
+    for (int i = 0; i < 4; ++i) b[6 + i] = code < 15 ? codes[code][i] : 0;
+}
+
+void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
+{
+    switch (b[5]) {
+    case oknote:
+        if (version >= 300 && version <= 499) {
+            Tpackedattributes a;
+            std::copy_n(&b[6], a.size(), a.begin());
+            convertearlynotebits(a);
+            std::copy(a.begin(), a.end(), &b[6]);
+        }
+        break;
+    case okline:
+        for (int i : {12, 13}) {  // seg, gap
+            if (b[i] < 1 || b[i] > 20) b[i] = 5;
+        }
+        break;
+    case okaccidental: {
+        // The position is recomputed from the height in half line spacings.
+        const double half = stavespacing(stave) / 2.0;
+        const int32_t y = int16_t(get16(&b[2]));
+        b[6] = uint8_t(int8_t(roundeven((staves[stave]->sy - y) / half)));
+        break;
+    }
+    case okcommontime:
+        convertcommontime(b);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
+                     const Trecordreadoptions &options, Trecordreadresult &result)
+{
+    result = Trecordreadresult{};
+    Recordsource src(data, name);
+
+    const Tfilerecord h = src.next();
+    const uint32_t n = h[0] + 256u * h[15];
+    const uint8_t flags = h[3];
+    result.version = get16(&h[8]);
+    if (result.version < 300) throw Ebadfile(loadstr(msgnoteworthy));
+    if (!options.skipmarkertest && get16(&h[1]) != recordformatmarker) throw Ebadfile(loadstr(msgnotscorevane));
+    if (result.version > recordformatversion) {
+        if (!options.acceptlaterversion || !options.acceptlaterversion()) return false;
+    }
+    // The header's count is two bytes wide; the table is not.
+    if (n > uint32_t(maxstaves)) {
+        char text[512];
+        std::snprintf(text, sizeof text, loadstr(msgtoomanystaves).c_str(), int(n), maxstaves, name.c_str());
+        throw Ebadfile(text);
+    }
+
+    naturalsinkeychange = flags & rfnaturals;
+    scoreoptions.boxedbarnums = flags & rfboxedbarnums;
+    result.imported = flags & rfimported;
+    result.templateflag = flags & rftemplate;
+    result.partial = flags & rfpartial;
+    scoreoptions.spacing = h[5];
+    scoreoptions.pulse = h[6];
+    result.scoreangle = h[7];
+    if (result.version == 500) scoreoptions.startpage = h[10] ? h[10] : 1;
+    pagesetup.headm = get16(&h[11]) / 1000.0;
+    pagesetup.footm = get16(&h[13]) / 1000.0;
+    result.ghb = h[16];
+    const uint8_t fileppi = h[17];
+    scoreoptions.proximity = h[19] & 127;
+    scoreoptions.playgracenotes = h[19] & 128;
+    result.fontcount = h[20];
+    scoreoptions.barnumfreq = h[21] & 15;
+    scoreoptions.barnumtype = (h[21] >> 4) & 3;
+    scoreoptions.fullbarrest = 1;
+    // An unknown resolution (0) is taken as this screen's.
+    if (result.version > 302 && !result.templateflag && fileppi != 0 && options.screenppi > 0)
+        result.ratio = double(fileppi) / options.screenppi;
+
+    const Tfilerecord pg = src.next();
+    pagesetup.height = get16(&pg[0]) / 1000.0;
+    pagesetup.width = get16(&pg[2]) / 1000.0;
+    pagesetup.topm = get16(&pg[4]) / 1000.0;
+    pagesetup.rightm = get16(&pg[6]) / 1000.0;
+    pagesetup.leftm = get16(&pg[8]) / 1000.0;
+    pagesetup.botm = get16(&pg[10]) / 1000.0;
+    pagesetup.gutm = get16(&pg[12]) / 1000.0;
+    const uint16_t tempo = get16(&pg[14]);
+    scoreoptions.tempo = int16_t(tempo ? tempo : 120);
+    if (result.version > 500) {
+        const uint16_t start = get16(&pg[16]);
+        scoreoptions.startpage = start ? start : 1;
+    }
+    pagesetup.facing = pg[18] != 0;
+    setstavescale(std::clamp(get16(&pg[19]) / 1000.0, 0.1, 1.0));
+    pagesetup.orientation = pg[21] ? 1 : 0;
+
+    std::string description;
+    for (int i = descriptioncount(flags); i > 0; --i) {
+        const Tfilerecord r = src.next();
+        description += recordchars(r, 1, r[0], 21);
+    }
+    scoreoptions.description = description;
+
+    if (options.barnumberfont) scoreoptions.scorefont = *options.barnumberfont;
+    for (int i = 0; i < result.fontcount; ++i) {
+        const Tfilerecord a = src.next();
+        const Tfilerecord b = src.next();
+        Tscorefont font;
+        font.assigned = true;
+        font.name = std::string(recordchars(a, 2, a[1], 20)) + std::string(recordchars(b, 1, b[0], 12));
+        font.size = get16(&b[13]);
+        font.style = b[15] & (fontbold | fontitalic | fontunderline | fontstrikeout);
+        font.colour = get32(&b[16]);
+        font.charset = b[20];
+        scorefonts[a[0]] = font;
+        if (a[0] == 0) scoreoptions.scorefont = font;
+    }
+
+    // Staves: files without a stave-0 record get a fresh invisible one.
+    freestaves();
+    const bool ownstavezero = result.version >= 302 && !result.partial;
+    if (!ownstavezero) createstavezero();
+    auto work = newstaverecord();
+    for (uint32_t s = ownstavezero ? 0 : 1; s <= n; ++s) {
+        const Tfilerecord r = src.next();
+        initstaverecord(*work);
+        scoreoptions.barnumtype = unpackstaverecord(r, *work);
+        work->staveno = int16_t(s);
+        Tstaverecord *stave = s == 0 ? createstavezero() : appendstave();
+        *stave = *work;
+    }
+
+    // Objects. Only the low byte of the stave number is stored: every stave
+    // writes at least its index-0 record, so a smaller low byte than the
+    // previous record's means the next block of 256 staves.
+    int previouslow = 255;
+    int high = -1;
+    while (!src.atend()) {
+        const Tfilerecord r = src.next();
+        if (r[0] < previouslow) ++high;
+        previouslow = r[0];
+        const int32_t s = r[0] + 256 * high;
+        const uint8_t k = r[1];
+        Tpackedobject b;
+        std::copy_n(&r[2], b.size(), b.begin());
+        if (s < 0 || uint32_t(s) > n || !staves[s] || b[5] >= objectkindcount || k >= objectslots) {
+            ++result.skipped;
+            continue;
+        }
+        Tstaverecord &stave = *staves[s];
+        applyloadfixes(b, uint16_t(s), result.version);
+        unpackcompactobject(b, stave.objects[k]);
+        if (stave.nobj < k) {
+            result.problems.push_back("Problem with stave " + std::to_string(s) + " at object " +
+                                      std::to_string(k) + "\rFile is bad.");
+            stave.nobj = k;
+        }
+    }
+    return true;
+}
+
+bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options, Trecordreadresult &result)
+{
+    QFile file(QString::fromLocal8Bit(name.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) throw Ebadfile(loadstr(msgreaderror) + name);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw Ebadfile(loadstr(msgreaderror) + name);
+    return readrecordscore(std::span(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
+                           name, options, result);
+}
+
+} // namespace sv

@@ -1,0 +1,194 @@
+// Writing the current score as a record file.
+#include "documents/recordbytes.h"
+#include "documents/recordformat.h"
+
+#include "model/common.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+bool fits16(int32_t v)
+{
+    return v >= -32768 && v <= 32767;
+}
+
+// Inches to the format's unsigned thousandths.
+uint16_t thousandths(double inches)
+{
+    return uint16_t(std::clamp<int64_t>(roundeven(inches * 1000.0), 0, 65535));
+}
+
+int lastslot(const Tstaverecord &st)
+{
+    return std::min<int>(st.nobj, objectslots - 1);
+}
+
+void append(std::vector<uint8_t> &out, const Tfilerecord &r)
+{
+    out.insert(out.end(), r.begin(), r.end());
+}
+
+void appendfont(std::vector<uint8_t> &out, uint8_t number, const Tscorefont &font)
+{
+    // A name holds 32 characters here: 20 in the first record, 12 in the second.
+    const std::string_view name(font.name);
+    const size_t first = std::min<size_t>(name.size(), 20);
+    const size_t rest = std::min<size_t>(name.size() - first, 12);
+    Tfilerecord a{};
+    a[0] = number;
+    a[1] = uint8_t(first);
+    std::copy_n(name.begin(), first, &a[2]);
+    Tfilerecord b{};
+    b[0] = uint8_t(rest);
+    std::copy_n(name.begin() + first, rest, &b[1]);
+    put16(&b[13], uint16_t(font.size));
+    b[15] = font.style & (fontbold | fontitalic | fontunderline | fontstrikeout);
+    put32(&b[16], font.colour);
+    b[20] = font.charset;
+    append(out, a);
+    append(out, b);
+}
+
+} // namespace
+
+bool fitsrecordformat(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord &st = *staves[s];
+        if (!fits16(st.sy) || !fits16(st.miny) || !fits16(st.maxy)) return false;
+        for (int k = 1; k <= lastslot(st); ++k) {
+            if (!fits16(st.objects[k].y)) return false;
+        }
+    }
+    return true;
+}
+
+bool hasmorethanclefsandkeys(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord &st = *staves[s];
+        for (int k = 1; k <= lastslot(st); ++k) {
+            if (st.objects[k].typ > okkeysig) return true;
+        }
+    }
+    return false;
+}
+
+bool haslegacylosses(uint16_t first, uint16_t last)
+{
+    if (!scoreoptions.description.empty() || !scoreoptions.title.empty() || scoreoptions.spin != 0) return true;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord &st = *staves[s];
+        if (!st.sname.empty()) return true;
+        for (int k = 1; k <= lastslot(st); ++k) {
+            const Tobjectrecord &o = st.objects[k];
+            if (o.typ == okfulltext || (o.typ == oktext && o.text.emel != 0)) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
+{
+    // First 0 is the whole score whatever last says: a file with a stave-0
+    // record must never carry the partial flag.
+    const bool whole = w.first == 0;
+    const uint16_t last = whole ? stavecount : std::min(w.last, stavecount);
+    const uint16_t count = whole ? last : w.first > last ? 0 : uint16_t(last - w.first + 1);
+    const bool partial = !whole || last != stavecount;
+
+    std::string description;
+    int descriptions = 0;
+    uint8_t flags = (naturalsinkeychange ? rfnaturals : 0) | (scoreoptions.boxedbarnums ? rfboxedbarnums : 0);
+    if (w.templateflag) {
+        description = w.description.empty() ? std::string(" ") : w.description.substr(0, 63);
+        descriptions = int(description.size() + 20) / 21;
+        static constexpr uint8_t countbits[4] = {0, 0x20, 0x10, 0x30};
+        flags |= rftemplate | countbits[descriptions];
+    }
+    if (partial) flags |= rfpartial;
+
+    std::vector<uint8_t> out;
+    Tfilerecord h{};
+    h[0] = uint8_t(count);
+    put16(&h[1], recordformatmarker);
+    h[3] = flags;
+    h[4] = 'B';
+    h[5] = scoreoptions.spacing;
+    h[6] = scoreoptions.pulse;
+    h[7] = w.scoreangle;
+    put16(&h[8], recordformatversion);
+    put16(&h[11], thousandths(pagesetup.headm));
+    put16(&h[13], thousandths(pagesetup.footm));
+    h[15] = uint8_t(count >> 8);
+    h[16] = w.ghb;
+    h[17] = uint8_t(w.screenppi);
+    h[18] = scoreoptions.temperament;
+    h[19] = uint8_t((scoreoptions.proximity & 127) | (scoreoptions.playgracenotes ? 128 : 0));
+    h[20] = uint8_t(w.fontsinuse + 1);
+    h[21] = uint8_t((scoreoptions.barnumfreq & 15) | (scoreoptions.barnumtype & 3) << 4);
+    append(out, h);
+
+    Tfilerecord pg{};
+    put16(&pg[0], thousandths(pagesetup.height));
+    put16(&pg[2], thousandths(pagesetup.width));
+    put16(&pg[4], thousandths(pagesetup.topm));
+    put16(&pg[6], thousandths(pagesetup.rightm));
+    put16(&pg[8], thousandths(pagesetup.leftm));
+    put16(&pg[10], thousandths(pagesetup.botm));
+    put16(&pg[12], thousandths(pagesetup.gutm));
+    put16(&pg[14], uint16_t(scoreoptions.tempo));
+    put16(&pg[16], scoreoptions.startpage);
+    pg[18] = pagesetup.facing ? 1 : 0;
+    put16(&pg[19], uint16_t(roundeven(stavescale * 1000.0)));
+    pg[21] = pagesetup.orientation == 1 ? 1 : 0;
+    append(out, pg);
+
+    for (int i = 0; i < descriptions; ++i) {
+        Tfilerecord r{};
+        const std::string piece = description.substr(size_t(i) * 21, 21);
+        r[0] = uint8_t(piece.size());
+        std::copy(piece.begin(), piece.end(), &r[1]);
+        append(out, r);
+    }
+
+    for (int f = 0; f <= w.fontsinuse; ++f) appendfont(out, uint8_t(f), scorefonts[f]);
+
+    const uint16_t first = whole ? 0 : w.first;
+    // A score always has stave 0; should the table lack it, a clear
+    // invisible stave stands in.
+    std::unique_ptr<Tstaverecord> blank;
+    auto staveat = [&](uint32_t s) -> const Tstaverecord & {
+        if (staves[s]) return *staves[s];
+        if (!blank) {
+            blank = newstaverecord();
+            blank->invisible = true;
+        }
+        return *blank;
+    };
+    for (uint32_t s = first; s <= last; ++s) {
+        Tfilerecord r;
+        packstaverecord(staveat(s), s == 0, scoreoptions.barnumtype, r);
+        append(out, r);
+    }
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord &st = staveat(s);
+        const uint8_t number = uint8_t(whole ? s : s - first + 1);
+        for (int k = 0; k <= lastslot(st); ++k) {
+            Tfilerecord r;
+            r[0] = number;
+            r[1] = uint8_t(k);
+            Tpackedobject b;
+            packcompactobject(st.objects[k], b);
+            std::copy(b.begin(), b.end(), &r[2]);
+            append(out, r);
+        }
+    }
+    return out;
+}
+
+} // namespace sv
