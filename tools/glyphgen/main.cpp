@@ -7,8 +7,9 @@
 // Liberation faces or from plain shapes.
 //
 // Usage: glyphgen OUTPUT-FOLDER [GLYPH-TABLE.inc]
-// The table file, when given, has its glyph box rows rewritten from the
-// pictures; rows the table fixes by hand are kept as they are.
+// The table file (src/model/glyphmetrics.inc), when given, has its glyph box
+// rows rewritten from the screen pictures; the rows that score files fix are
+// kept as they are (the pictures are drawn to match them).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace {
@@ -171,16 +173,17 @@ QPainterPath word(const QStringList &glyphs, double cx, double y, double s = 1.0
 
 const char *const digitnames[10] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 
-// Time-signature figures: one and a half spaces high, centred above the
-// middle line as the fixed box of the figure 4 has them.
-QPainterPath timefigures(const QString &digits, double height = 1.5, double cx = -0.625, double cy = -1.125)
+// Time-signature figures, drawn at the size and place of the figure 4 whose
+// box the start-up tables fix (11 x 13 pixels above the middle line).
+QPainterPath timefigures(const QString &digits)
 {
+    const QRectF four = fontglyph(QStringLiteral("four")).boundingRect();
+    const double sx = (11.0 / 8) / four.width(), sy = (13.0 / 8) / four.height();
     QStringList names;
     for (QChar c : digits) names << digitnames[c.digitValue()];
-    QPainterPath p = word(names, 0, 0);
-    const double s = height / p.boundingRect().height();
-    p = moved(p, 0, 0, s);
-    return moved(p, cx - p.boundingRect().center().x(), cy - p.boundingRect().center().y());
+    QPainterPath p = QTransform::fromScale(sx, sy).map(word(names, 0, 0));
+    const QRectF b = p.boundingRect();
+    return moved(p, -0.5625 - b.center().x(), -1.0625 - b.center().y());
 }
 
 // Figured-bass figures: small and stacked; `plus` marks the raised figure.
@@ -792,8 +795,9 @@ bool rewritetable(const QString &path, const std::map<int, QRect> &boxes)
     for (const QString &l : lines) {
         const auto m = row.match(l);
         const int n = m.hasMatch() ? m.captured(2).toInt() : -1;
-        // Rows marked "fixed" stay as written.
-        if (n < 0 || m.captured(3).contains("fixed") || !boxes.count(n)) {
+        // Rows the score files' geometry fixes stay as written.
+        static const std::set<int> fixedrows = {0, 3, 12, 19, 42, 43, 44, 46, 137};
+        if (n < 0 || fixedrows.count(n) || !boxes.count(n)) {
             out << l;
             continue;
         }
