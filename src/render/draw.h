@@ -1,0 +1,162 @@
+// The renderer: render target and glyph primitives, line and shape
+// primitives, text drawing. Every routine draws on the page image of the
+// score window, or, while `rendertobitmap` is set, on the page bitmap at
+// three times the scale (page unit u -> 3u + renderoffset), in black.
+#pragma once
+
+#include "model/common.h"
+#include "platform/canvas.h"
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sv {
+
+// ---------------------------------------------------------------- state
+
+struct Trenderoffset {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+extern bool rendertobitmap;
+extern bool exportingpicture;
+extern Trenderoffset renderoffset;
+extern bool usedib;           // setting Options/DIB: draw into the colour print bitmap
+extern bool obliquelines;     // false while the printer draws oblique lines itself
+extern bool pagehaswhiteouts;
+
+// Colours of the settings section Colours (0x00BBGGRR).
+extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour,
+    invisiblecolour, erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour,
+    transposecolour, immobilecolour, warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
+
+// Program state the drawing reads; the score window and the settings own it.
+extern uint8_t editmode;             // Moving object 5, Preview 19
+extern std::bitset<95> debugoptions; // element n: character 32 + n
+bool debugoption(char letter);
+extern Tscorefont defaultfont;       // the text tool's default text font
+extern std::string openeddocumentpath; // the path the frame's open dialog holds
+
+constexpr uint8_t emmoving = 5;
+constexpr uint8_t empreview = 19;
+
+// The surfaces of the active score window: its page image, its monochrome
+// print image and its colour print bitmap. The window installs them; with
+// none installed nothing is drawn.
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib);
+Canvas *pageimagecanvas();
+// The page image on screen; while rendering the print bitmap (`usedib`) or
+// the print image.
+Canvas *rendercanvas();
+
+// Back to the start-up values (colours, flags, offsets, targets).
+void resetdrawstate();
+
+// ---------------------------------------------------------------- glyphs
+
+void drawglyph(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float scale);
+void drawglyphscaled(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float zoom, float scale);
+void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
+                      float zoom, float scale);
+void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
+                       float scale);
+void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                        bool small, float scale);
+void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                     bool small, bool secondreduction, float scale);
+void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                         bool small, bool secondreduction, float zoom, float scale);
+void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, float scale);
+void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
+
+// y on a small stave shrinks toward the stave's `sy` by 5/8.
+int32_t stavescaley(int32_t y, uint16_t stave);
+
+// The drawn shape (kind 18) at its point; returns the white-out byte on screen.
+uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag, bool small, bool copymode);
+void setshapebrush(Canvas &canvas, uint32_t colour, bool filled);
+void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2);
+
+// Header and footer values, filled by setheaderfootervalues.
+extern int32_t hfpagenumber;
+extern std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
+void setheaderfootervalues(int32_t page);
+void drawheaderfooter(int32_t page);
+void drawheaderfooterobject(int index);
+
+void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text);
+
+double pow15(double x);
+QPointF realpoint(double x, double y);
+
+// ---------------------------------------------------------------- lines
+
+// Arrow-head half-angles by arrow type, hundredths of a degree.
+extern const int arrowangles[5];
+
+double realsignof(double x);
+int32_t roundaway(double x);
+
+void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style,
+              uint32_t colour, bool xorflag, bool split);
+void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, uint32_t colour,
+                     bool xorflag);
+void drawlineatanglereal(double x, double y, double length, int angle, double width, uint32_t colour,
+                         bool xorflag);
+void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
+void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int style, uint32_t colour,
+                    bool xorflag);
+void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y1, double x2, double y2,
+                  double width, bool obliqueoverride);
+void drawrealsegment(int width, uint32_t colour, bool xorflag, double x1, double y1, double x2, double y2,
+                     bool obliqueoverride);
+void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorflag);
+void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour);
+void drawrectangle(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
+void drawrectanglerecord(const QRect &r, uint32_t colour, bool xorflag);
+void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t colour, bool xorflag,
+                         bool filled);
+void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag,
+                bool filled);
+void drawrendercircle(int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled);
+void drawdisc(int x, int y, int radius, uint32_t colour);
+void drawdiscat(QPoint p, int radius, uint32_t colour);
+void drawtriangle(Canvas &canvas, QPoint p1, QPoint p2, QPoint p3, int penwidth, uint32_t colour, bool filled);
+void drawrendertriangle(QPoint p1, QPoint p2, QPoint p3, int penwidth, uint32_t colour, bool filled);
+void drawrenderpolygon(const QPoint points[4], uint32_t colour, bool rendering, bool rectangle);
+void drawrenderpolygonreal(const QPointF points[4], uint32_t colour, bool rectangle);
+
+// ---------------------------------------------------------------- text
+
+// Position of the last text drawn with the xor flag.
+extern int32_t textlastx, textlasty;
+
+// Placeholder expansion of header and footer texts; its owner installs it.
+extern std::function<std::string(const std::string &)> expandheaderfooter;
+
+// The canvas font of a score font.
+Font scorefontfont(const Tscorefont &f);
+
+void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
+                    float factor, bool xorflag, bool small);
+int musictextwidth(Canvas &canvas, const std::string &text);
+void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text);
+void stampaccidentals(const std::string &text, const std::string &measured, Bitmap &work, int x, int fontsize);
+// The name of the accidental picture for a text code 27..29 at a point size,
+// with its offset from the letter's place ("h" names while rendering).
+std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nullptr);
+std::string objecttext(uint16_t stave, int object, bool translate);
+void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
+                         float factor, bool xorflag, bool small, int melisma);
+void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
+void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
+                    bool xorflag, bool small, int &width);
+void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
+                      bool xorflag, bool small);
+void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour,
+                  bool xorflag, bool small, int &width);
+
+} // namespace sv

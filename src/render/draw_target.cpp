@@ -1,0 +1,430 @@
+// Render target, colours and glyph primitives.
+#include "render/draw.h"
+
+#include "model/presets.h"
+#include "platform/resources.h"
+#include "services/rounding.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+namespace sv {
+
+bool rendertobitmap = false;
+bool exportingpicture = false;
+Trenderoffset renderoffset;
+bool usedib = false;
+bool obliquelines = true;
+bool pagehaswhiteouts = false;
+
+uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
+    erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour, transposecolour, immobilecolour,
+    warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
+
+uint8_t editmode = 0;
+std::bitset<95> debugoptions;
+Tscorefont defaultfont;
+std::string openeddocumentpath;
+
+int32_t hfpagenumber = 0;
+std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
+
+namespace {
+
+Canvas *pagetarget = nullptr, *printtarget = nullptr, *dibtarget = nullptr;
+QPoint lastopaqueglyph;
+
+} // namespace
+
+bool debugoption(char letter)
+{
+    const int n = static_cast<unsigned char>(letter) - 32;
+    return n >= 0 && n < 95 && debugoptions.test(n);
+}
+
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
+{
+    pagetarget = pageimage;
+    printtarget = printimage;
+    dibtarget = printdib;
+}
+
+Canvas *pageimagecanvas()
+{
+    return pagetarget;
+}
+
+Canvas *rendercanvas()
+{
+    if (rendertobitmap) return usedib ? dibtarget : printtarget;
+    return pagetarget;
+}
+
+void resetdrawstate()
+{
+    rendertobitmap = exportingpicture = usedib = pagehaswhiteouts = false;
+    obliquelines = true;
+    renderoffset = {};
+    inkcolour = 0x000000;
+    papercolour = 0xFFFFFF;
+    selectingcolour = 0x0000FF;
+    editcolour = 0xFF0000;
+    putativecolour = 0x008000;
+    modnotecolour = 0x800080;
+    invisiblecolour = 0xC0C0C0;
+    erasecolour = 0xE0E0E0;
+    anchorcolour = 0xFF80FF;
+    markedcolour = 0x0080FF;
+    universalcolour = 0x808000;
+    replicatecolour = 0x008080;
+    transposecolour = 0x800000;
+    immobilecolour = 0x404080;
+    warningcolour = 0x0000FF;
+    cursorcolour = 0xFF0000;
+    stringscolour = 0x808080;
+    blockcolour = 0xFF8080;
+    linecolour = 0x000000;
+    editmode = 0;
+    debugoptions.reset();
+    defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    openeddocumentpath.clear();
+    hfpagenumber = 0;
+    hffilename.clear();
+    hffilepath.clear();
+    hflongdate.clear();
+    hfshortdate.clear();
+    hftime.clear();
+    hflastpage.clear();
+    textlastx = textlasty = 0;
+    lastopaqueglyph = QPoint();
+    pagetarget = printtarget = dibtarget = nullptr;
+}
+
+namespace {
+struct Startup {
+    Startup() { resetdrawstate(); }
+} startup;
+} // namespace
+
+// ---------------------------------------------------------------- glyphs
+
+void drawglyph(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float scale)
+{
+    drawglyphscaled(symbol, x, y, colour, xorflag, small, 1.0f, scale);
+}
+
+void drawglyphscaled(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float zoom, float scale)
+{
+    if (Canvas *c = rendercanvas()) drawsymbolbitmap(*c, symbol, x, y, colour, xorflag, small, zoom, scale);
+}
+
+void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
+                      float zoom, float scale)
+{
+    if (symbol < 0 || symbol > 255) return;
+    x += symboloffsets[symbol].x;
+    y += symboloffsets[symbol].y;
+    if (rendertobitmap) {
+        x = 3 * x + renderoffset.x + symbolrenderoffsets[symbol].x;
+        y = 3 * y + renderoffset.y + symbolrenderoffsets[symbol].y;
+        colour = 0;
+        xorflag = false;
+    }
+    const std::string name = symbolbitmapname(static_cast<uint8_t>(symbol), rendertobitmap);
+    if (zoom != 1.0f) paintbitmapresource(canvas, name, x, y, colour, xorflag, small, false, zoom, scale);
+    else drawresourcebitmap(canvas, name, x, y, colour, xorflag, small, scale);
+}
+
+void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
+                       float scale)
+{
+    if (symbol < 0 || symbol > 255) return;
+    drawresourcebitmap(canvas, symbolbitmapname(static_cast<uint8_t>(symbol), false), x, y, colour, xorflag, small,
+                       scale);
+}
+
+void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                        bool small, float scale)
+{
+    paintbitmapresource(canvas, name, x, y, colour, xorflag, small, false, 1.0f, scale);
+}
+
+void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                     bool small, bool secondreduction, float scale)
+{
+    paintbitmapresource(canvas, name, x, y, colour, xorflag, small, secondreduction, 1.0f, scale);
+}
+
+namespace {
+
+// A scale of 0 is the normal size; others are kept within 0.75 .. 1.25.
+float clampedscale(float scale)
+{
+    if (scale == 0.0f) return 1.0f;
+    return std::clamp(scale, 0.75f, 1.25f);
+}
+
+bool keepswidth(const std::string &name)
+{
+    QString n = QString::fromStdString(name).toLower();
+    return n == "bmhoritwid" || n == "hbmhoritwid";
+}
+
+// Drawing on the page bitmap (not on the screen-only page image).
+bool ontheprint(const Canvas &canvas)
+{
+    return rendertobitmap && &canvas != pagetarget;
+}
+
+QRect glyphplace(int x, int y, int w, int h)
+{
+    return QRect(x - w / 2 - 1, y - h / 2, w, h);
+}
+
+} // namespace
+
+void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
+                         bool small, bool secondreduction, float zoom, float scale)
+{
+    (void)secondreduction; // every caller passes false
+    if (xorflag) {
+        // On coloured paper the stale copy of a moving glyph is wiped first.
+        if (papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
+            paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), papercolour, false, false,
+                                false, 1.0f, scale);
+        xorbitmapresource(canvas, name, x, y, colour, scale);
+        return;
+    }
+    lastopaqueglyph = QPoint(x, y);
+    const QImage bitmap = bitmapresource(name);
+    if (bitmap.isNull()) return;
+    const int w0 = bitmap.width(), h0 = bitmap.height();
+    int w = w0, h = h0;
+    if (small) {
+        h = muldiv(h0, 5, 8);
+        if (!keepswidth(name)) w = muldiv(w0, 5, 8);
+    }
+    if (zoom != 1.0f) {
+        h = static_cast<int>(roundeven(zoom * h0));
+        w = static_cast<int>(roundeven((zoom + 1.0) * w0 / 2));
+    }
+    if (scale != 0.0f && scale != 1.0f) {
+        const float s = clampedscale(scale);
+        h = static_cast<int>(roundeven(h * static_cast<double>(s)));
+        w = static_cast<int>(roundeven(w * static_cast<double>(s)));
+    }
+    const QRect dest = glyphplace(x, y, w, h);
+    const QRect src(0, 0, w0, h0);
+    const Font keepfont = canvas.font;
+    const Brush keepbrush = canvas.brush;
+    const CopyMode keepmode = canvas.copymode;
+    if (ontheprint(canvas) && !usedib) {
+        // The monochrome print image takes the bits as they are.
+        canvas.font.color = 0;
+        canvas.brush.color = 0xFFFFFF;
+        canvas.copymode = CopyMode::SrcAnd;
+        canvas.StretchDraw(dest, bitmap, src, true);
+    } else {
+        canvas.font.color = 0;
+        canvas.brush.color = 0xFFFFFF;
+        canvas.copymode = CopyMode::SrcAnd;
+        canvas.StretchDraw(dest, bitmap, src, true);
+        canvas.brush.color = 0;
+        canvas.font.color = ontheprint(canvas) ? 0 : colour;
+        canvas.copymode = CopyMode::SrcPaint;
+        canvas.StretchDraw(dest, bitmap, src, true);
+    }
+    canvas.font = keepfont;
+    canvas.brush = keepbrush;
+    canvas.copymode = keepmode;
+}
+
+void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, float scale)
+{
+    const QImage bitmap = bitmapresource(name);
+    if (bitmap.isNull()) return;
+    const float s = clampedscale(scale);
+    const int w = static_cast<int>(roundeven(bitmap.width() * static_cast<double>(s)));
+    const int h = static_cast<int>(roundeven(bitmap.height() * static_cast<double>(s)));
+    // The glyph copied inverted in the colour (background black) into a
+    // work bitmap, then combined with the page by exclusive-or.
+    Bitmap work(w, h);
+    Canvas &wc = work.canvas();
+    wc.font.color = colour;
+    wc.brush.color = 0xFFFFFF;
+    wc.copymode = CopyMode::NotSrcCopy;
+    wc.StretchDraw(QRect(0, 0, w, h), bitmap, bitmap.rect(), true);
+    const CopyMode keep = canvas.copymode;
+    canvas.copymode = CopyMode::SrcInvert;
+    canvas.StretchDraw(glyphplace(x, y, w, h), work.image(), work.image().rect(), false);
+    canvas.copymode = keep;
+}
+
+void drawanchormark(int x, int y, uint32_t colour, bool xorflag)
+{
+    if (Canvas *c = pageimagecanvas()) drawresourcebitmap(*c, "bmAnchor", x, y, colour, xorflag, false, 1.0f);
+}
+
+int32_t stavescaley(int32_t y, uint16_t stave)
+{
+    if (stave > stavecount || !staves[stave]) return y;
+    const Tstaverecord &r = *staves[stave];
+    if (r.size == 0) return y;
+    return r.sy + muldiv(y - r.sy, linespacing[1], linespacing[0]);
+}
+
+void setshapebrush(Canvas &canvas, uint32_t colour, bool filled)
+{
+    if (filled) canvas.brush = Brush{colour, BrushStyle::Solid};
+    else canvas.brush = Brush{papercolour, BrushStyle::Clear};
+}
+
+uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag, bool small, bool copymode)
+{
+    Canvas *c = rendercanvas();
+    if (!c) return 0;
+    int p1x = shape.p1x, p1y = shape.p1y;
+    int x = point.x(), y = point.y();
+    if (small) {
+        p1y = muldiv(p1y, 5, 8);
+        if (!shape.dwhite && shape.dtyp != 2 && shape.dtyp != 3) p1x = muldiv(p1x, 5, 8);
+    }
+    uint8_t result = shape.dwhite ? 1 : 0;
+    if (rendertobitmap) {
+        x = 3 * x + renderoffset.x;
+        y = 3 * y + renderoffset.y;
+        p1x *= 3;
+        p1y *= 3;
+        if (shape.dwhite) {
+            c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
+            c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
+        } else {
+            c->pen = Pen{0, 2, PenStyle::Solid, PenMode::Mask};
+            c->brush = Brush{shape.solid ? 0u : 0xFFFFFFu, shape.solid ? BrushStyle::Solid : BrushStyle::Clear};
+        }
+        result = 0;
+    } else {
+        if (shape.dwhite && colour == inkcolour) colour = editmode == empreview ? 0xFFFFFF : erasecolour;
+        c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
+        if (copymode) c->pen.mode = PenMode::Copy;
+        setshapebrush(*c, colour, shape.solid);
+        if (shape.dtyp == 0 || shape.dtyp == 3) {
+            if (shape.solid) c->pen.width = 2;
+            if (shape.dwhite && editmode == empreview) {
+                c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
+                c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
+            }
+        }
+        if (!shape.solid && !(shape.dwhite && editmode == empreview && (shape.dtyp == 0 || shape.dtyp == 3)))
+            c->brush.style = BrushStyle::Clear;
+    }
+    switch (shape.dtyp) {
+    case 0: c->Ellipse(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case 1: c->Rectangle(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case 2: c->Rectangle(x, y, x + p1x, y + p1y); break;
+    case 3: c->Ellipse(x, y, x + p1x, y + p1y); break;
+    default: break;
+    }
+    return result;
+}
+
+void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2)
+{
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    int d = linespacing[0];
+    if (stave <= stavecount && staves[stave]) {
+        const Tstaverecord &r = *staves[stave];
+        if (r.stype >= 2 && r.stype <= 4 && decltype(tabspacing)::inrange(r.tabsize)) d = tabspacing[r.tabsize];
+        else if (r.size <= 2) d = linespacing[r.size];
+    }
+    c->pen = Pen{colour, 1, PenStyle::Solid, PenMode::NotXor};
+    for (int i = 0; i < count; ++i) {
+        // 0, 1, -1, 2, -2 ...: outward from the middle line.
+        const int k = (i % 2 == 1) ? (i + 1) / 2 : -(i / 2);
+        const int ly = y - 1 + k * d;
+        c->MoveTo(x1, ly);
+        c->LineTo(x2, ly);
+    }
+}
+
+void setheaderfootervalues(int32_t page)
+{
+    hfpagenumber = page;
+    const QFileInfo info(QString::fromStdString(openeddocumentpath));
+    hffilename = info.fileName().toStdString().substr(0, 32);
+    hffilepath = openeddocumentpath.substr(0, 255);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    hflongdate = locale.toString(now.date(), QLocale::LongFormat).toStdString().substr(0, 32);
+    hfshortdate = locale.toString(now.date(), QLocale::ShortFormat).toStdString().substr(0, 16);
+    hftime = locale.toString(now.time(), QLocale::ShortFormat).toStdString().substr(0, 16);
+    hflastpage = std::to_string(static_cast<int>(scorepagecount) + scoreoptions.startpage - 1).substr(0, 7);
+}
+
+void drawheaderfooter(int32_t page)
+{
+    const int16_t keep = renderoffset.y;
+    renderoffset.y = 0;
+    setheaderfootervalues(page);
+    if (staves[0]) {
+        for (int i = 1; i <= staves[0]->nobj; ++i) drawheaderfooterobject(i);
+    }
+    renderoffset.y = keep;
+}
+
+void drawheaderfooterobject(int index)
+{
+    if (!staves[0] || index < 1 || index > staves[0]->nobj) return;
+    const uint16_t keep = currentstave;
+    currentstave = 0;
+    const Tobjectrecord &o = staves[0]->objects[index];
+    switch (o.typ) {
+    case okline:
+        if (o.line.ltyp == 0) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
+        else
+            drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
+                           o.line.ltyp, 0, false);
+        break;
+    case oktext:
+    case okheadertext: drawsimpletextat(0, index, o.text, o.x, o.y, 0, false, false); break;
+    case okfootertext: {
+        // Footer objects are stored relative to the footer line.
+        const double inches = pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.footm;
+        const int dy = static_cast<int>(roundeven(inches * 32 / stavescale));
+        drawsimpletextat(0, index, o.text, o.x, o.y + dy, 0, false, false);
+        break;
+    }
+    default: break;
+    }
+    currentstave = keep;
+}
+
+void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text)
+{
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    Font f{"Arial", 7, 0, DEFAULT_CHARSET, colour};
+    if (style == 1) f.size = 6;
+    if (style == 2) {
+        f.size = 8;
+        f.style = fsBold;
+    }
+    drawscaledtext(*c, text, f, x, y, colour, 1.0f, false, false);
+}
+
+double pow15(double x)
+{
+    // The power one and a half of the magnitude (the taper of curves).
+    return std::sqrt(std::fabs(x)) * std::fabs(x);
+}
+
+QPointF realpoint(double x, double y)
+{
+    return QPointF(x, y);
+}
+
+} // namespace sv

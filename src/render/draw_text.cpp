@@ -1,0 +1,380 @@
+// Text drawing: coded texts with accidental pictures, chained text pieces,
+// the text object kinds with boxes and melisma lines.
+#include "render/draw.h"
+
+#include "platform/resources.h"
+#include "services/rounding.h"
+#include "services/textcodec.h"
+
+#include <QFontMetrics>
+
+#include <bitset>
+
+namespace sv {
+
+int32_t textlastx = 0, textlasty = 0;
+
+std::function<std::string(const std::string &)> expandheaderfooter = [](const std::string &t) { return t; };
+
+namespace {
+
+constexpr char kSharp = 27, kNatural = 28, kFlat = 29, kHardspace = 30;
+
+QString q(const std::string &t)
+{
+    return toqstring(t);
+}
+
+bool isaccidentalcode(char c)
+{
+    return c == kSharp || c == kNatural || c == kFlat;
+}
+
+// The text as it is measured: accidentals as "d", hard spaces as "i".
+std::string measured(const std::string &text)
+{
+    std::string m = text;
+    for (char &c : m) {
+        if (isaccidentalcode(c)) c = 'd';
+        else if (c == kHardspace) c = 'i';
+    }
+    return m;
+}
+
+// Trailing blanks, hyphens and underscores collapsed to the first of them.
+std::string collapsetrailing(const std::string &t)
+{
+    size_t end = t.size();
+    while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '-' || t[end - 1] == '_')) --end;
+    return end == t.size() ? t : t.substr(0, end + 1);
+}
+
+// The text without its trailing blanks, hyphens and underscores, at least
+// one character kept.
+std::string striptrailing(const std::string &t)
+{
+    size_t end = t.size();
+    while (end > 1 && (t[end - 1] == ' ' || t[end - 1] == '-' || t[end - 1] == '_')) --end;
+    return t.substr(0, end);
+}
+
+struct Stampclass {
+    int below; // point sizes up to this one
+    const char *klass;
+    QPoint offset[3]; // sharp, natural, flat
+};
+const Stampclass stampclasses[] = {
+    {-1, "006", {{3, -10}, {3, -10}, {3, -10}}},   {7, "010", {{1, -24}, {2, -24}, {1, -23}}},
+    {14, "015", {{1, -36}, {1, -35}, {1, -35}}},   {24, "026", {{0, -58}, {1, -58}, {1, -56}}},
+    {35, "032", {{3, -80}, {3, -80}, {3, -77}}},   {44, "040", {{3, -95}, {3, -95}, {3, -90}}},
+    {INT32_MAX, "050", {{3, -125}, {3, -125}, {3, -115}}},
+};
+
+// Texts of the score on top of the page: titles, composers, copyright marks,
+// immobile texts and texts on normal staves keep their size on small staves.
+bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
+{
+    if (o.ttyp == 2 || o.ttyp == 3 || o.ttyp == 9) return true;
+    if (o.ftext.fatt & taimmobile) return true;
+    return stave > stavecount || !staves[stave] || staves[stave]->size == 0;
+}
+
+} // namespace
+
+Font scorefontfont(const Tscorefont &f)
+{
+    Font font;
+    font.name = f.name.empty() ? std::string("Arial") : f.name;
+    font.size = f.size;
+    font.style = f.style;
+    font.charset = f.charset == 2 ? SYMBOL_CHARSET : DEFAULT_CHARSET;
+    font.color = f.colour;
+    return font;
+}
+
+std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
+{
+    const int kind = code == kSharp ? 0 : code == kNatural ? 1 : 2;
+    const char *names[3] = {"bmSHARP", "bmNAT", "bmFLAT"};
+    const int s = rendertobitmap ? pointsize / 3 : pointsize;
+    const Stampclass *c = &stampclasses[0];
+    if (s >= 0)
+        for (const Stampclass &k : stampclasses)
+            if (k.below >= 0 && s <= k.below) {
+                c = &k;
+                break;
+            }
+    if (offset) *offset = c->offset[kind] * (rendertobitmap ? 3 : 1);
+    return std::string(rendertobitmap ? "h" : "") + names[kind] + c->klass;
+}
+
+int musictextwidth(Canvas &canvas, const std::string &text)
+{
+    std::string m = measured(text);
+    for (char &c : m)
+        if (c == '^') c = 'M';
+    return canvas.TextWidth(q(m));
+}
+
+void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text)
+{
+    canvas.brush.style = BrushStyle::Clear;
+    bool coded = false;
+    for (char c : text) coded = coded || (c >= kSharp && c <= kHardspace) || c == '^';
+    if (debugoption('A') || !coded) {
+        canvas.TextOut(x, y, q(text));
+        return;
+    }
+    for (char c : text) {
+        if (c == kHardspace) {
+            x += canvas.TextWidth("i");
+        } else if (isaccidentalcode(c)) {
+            x += canvas.TextWidth("d"); // the picture is stamped afterwards
+        } else if (c == '^') {
+            // The major-seventh triangle of chord names.
+            const std::string keep = canvas.font.name;
+            canvas.font.name = "Symbol";
+            canvas.TextOut(x, y - canvas.font.size / 6, "D");
+            x += canvas.TextWidth("D");
+            canvas.font.name = keep;
+        } else {
+            const QString one = q(std::string(1, c));
+            canvas.TextOut(x, y, one);
+            x += canvas.TextWidth(one);
+        }
+    }
+}
+
+void stampaccidentals(const std::string &text, const std::string &measuredtext, Bitmap &work, int x, int fontsize)
+{
+    Canvas &c = work.canvas();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!isaccidentalcode(text[i])) continue;
+        QPoint offset;
+        const QImage bitmap = bitmapresource(accidentalstampname(static_cast<uint8_t>(text[i]), fontsize, &offset));
+        if (bitmap.isNull()) continue;
+        const int w = c.TextWidth(q(measuredtext.substr(0, i)));
+        const int h = c.TextHeight(q(measuredtext));
+        const Brush keepbrush = c.brush;
+        const uint32_t keepcolour = c.font.color;
+        c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
+        c.font.color = 0;
+        c.copymode = CopyMode::SrcAnd;
+        c.StretchDraw(QRect(x + w + offset.x(), h + offset.y(), bitmap.width(), bitmap.height()), bitmap,
+                      bitmap.rect(), true);
+        c.brush = keepbrush;
+        c.font.color = keepcolour;
+    }
+}
+
+void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
+                    float factor, bool xorflag, bool small)
+{
+    const std::string m = measured(text);
+    if (xorflag && papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
+        drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
+    if (xorflag) {
+        textlastx = x;
+        textlasty = y;
+    }
+    Font f = font;
+    canvas.font = f;
+    const int w0 = canvas.TextWidth(q(m));
+    if (factor != 1.0f) f.size = static_cast<int>(roundeven(font.size * static_cast<double>(factor)));
+    canvas.font = f;
+    const int w1 = canvas.TextWidth(q(m));
+    const int wmax = std::max(w1, static_cast<int>(roundeven(w0 * static_cast<double>(factor))));
+    const double r = (w0 == 0 ? 1.0 : static_cast<double>(wmax) / w0) / factor;
+    if (rendertobitmap) {
+        x = 3 * x + renderoffset.x;
+        y = 3 * y + renderoffset.y;
+    }
+    const int lead = canvas.TextWidth("M");
+    const int wm = canvas.TextWidth(q("M" + m + "M"));
+    const int h = canvas.TextHeight(q(m));
+    const int h2 = small ? muldiv(h, linespacing[1], linespacing[0]) : h;
+
+    const int bw = static_cast<int>(roundeven(wm * r));
+    Bitmap work(bw + 1, h, true);
+    Canvas &wc = work.canvas();
+    wc.font = f;
+    wc.font.color = 0;
+    wc.brush.style = BrushStyle::Clear;
+    drawcodedtext(wc, lead, 0, text);
+    x -= lead;
+    stampaccidentals(text, m, work, lead, f.size);
+
+    const QRect source(0, 0, bw, h);
+    const QRect dest(x, y, wm, h2);
+    const Font keepfont = canvas.font;
+    const Brush keepbrush = canvas.brush;
+    const CopyMode keepmode = canvas.copymode;
+    if (xorflag) {
+        // Text pixels carry the inverse of the colour, the rest black: on a
+        // white page the text shows in the colour and a second copy removes it.
+        canvas.font.color = ~colour & 0xFFFFFF;
+        canvas.brush.color = 0;
+        canvas.copymode = CopyMode::SrcInvert;
+        canvas.StretchDraw(dest, work.image(), source, true);
+    } else if (rendertobitmap && !usedib) {
+        canvas.font.color = 0;
+        canvas.brush.color = 0xFFFFFF;
+        canvas.copymode = CopyMode::SrcAnd;
+        canvas.StretchDraw(dest, work.image(), source, true);
+    } else {
+        canvas.font.color = 0;
+        canvas.brush.color = 0xFFFFFF;
+        canvas.copymode = CopyMode::SrcAnd;
+        canvas.StretchDraw(dest, work.image(), source, true);
+        canvas.font.color = colour;
+        canvas.brush.color = 0;
+        canvas.copymode = CopyMode::SrcPaint;
+        canvas.StretchDraw(dest, work.image(), source, true);
+    }
+    canvas.font = keepfont;
+    canvas.brush = keepbrush;
+    canvas.copymode = keepmode;
+}
+
+std::string objecttext(uint16_t stave, int object, bool translate)
+{
+    std::string result;
+    if (stave > stavecount || !staves[stave]) return result;
+    const Tstaverecord &r = *staves[stave];
+    if (object < 1 || object > r.nobj) return result;
+    const uint8_t kind = r.objects[object].typ;
+    if (kind != oktext && kind != okheadertext && kind != okfootertext && kind != okfulltext) return result;
+    std::bitset<256> visited;
+    int k = object;
+    // Each piece is appended once; a link back to a piece already read (a
+    // piece linking to itself too) ends the chain.
+    while (k >= 1 && k <= r.nobj && !visited.test(k)) {
+        visited.set(k);
+        const Tobjectrecord &o = r.objects[k];
+        if (kind == okfulltext) {
+            result += o.ftext.fstr.str();
+            k = o.ftext.flink;
+        } else {
+            result += o.text.text.str();
+            k = o.text.link;
+        }
+        if (result.size() >= 255) break;
+    }
+    if (result.size() > 255) result.resize(255);
+    if (translate) {
+        for (char &c : result) {
+            if (c == kHardspace) c = ' ';
+            else if (c == kFlat) c = 'b';
+            else if (c == kSharp) c = '#';
+            else if (c == kNatural) c = 'n';
+        }
+    }
+    return result;
+}
+
+void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
+                         float factor, bool xorflag, bool small, int melisma)
+{
+    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
+    const Font font = scorefontfont(sf);
+    drawscaledtext(canvas, text, font, x, y, colour, factor, xorflag, small);
+    if (melisma <= 0) return;
+    if (rendertobitmap) {
+        x = 3 * x + renderoffset.x;
+        y = 3 * y + renderoffset.y;
+    }
+    const int length = static_cast<int>(roundeven(melisma * static_cast<double>(factor)));
+    Font sized = font;
+    const int scale = static_cast<int>(roundeven(factor));
+    sized.size = font.size * std::max(1, scale);
+    canvas.font = sized;
+    const int w = musictextwidth(canvas, striptrailing(text)) + 1;
+    // The underscore's place and thickness in the font at that scale.
+    const QFontMetrics fm(toqfont(sized));
+    const int offset = fm.ascent() + fm.underlinePos();
+    const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
+    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, 0, colour, xorflag, false);
+}
+
+void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
+{
+    // Payload: font number, then a short text of at most 10 characters.
+    const uint8_t font = object.payload[0];
+    const int len = std::min<int>(object.payload[1], 10);
+    const std::string text(reinterpret_cast<const char *>(object.payload + 2), len);
+    Canvas *c = rendercanvas();
+    if (!c) return;
+    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
+                   false);
+}
+
+namespace {
+
+// What simple and full texts share: placeholders, the melisma drawing and
+// the box.
+void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attributes, int melisma, int x, int y,
+                    uint32_t colour, bool xorflag, bool small, float factor, int &width)
+{
+    const bool boxed = attributes & taboxed;
+    std::string t = objecttext(stave, object, false);
+    if ((currentstave == 0 || currentstave == 1) && (rendertobitmap || editmode == empreview))
+        t = expandheaderfooter(t);
+    Canvas *page = pageimagecanvas();
+    Canvas *target = rendercanvas();
+    if (!target) return;
+    if (rendertobitmap) drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * 3, false, small, melisma);
+    else drawtextwithmelisma(*target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
+    Canvas &measure = page ? *page : *target;
+    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
+    measure.font = scorefontfont(sf);
+    width = musictextwidth(measure, collapsetrailing(t));
+    if (boxed) {
+        if (rendertobitmap && colour != papercolour) colour = 0;
+        const int sp = measure.TextWidth(" ");
+        const int right = x + musictextwidth(measure, t) + sp;
+        int hb = measure.TextHeight(q(measured(t)));
+        if (small) hb = muldiv(hb, 5, 8);
+        drawrectangle(x - sp, y, right, y + hb, 1, colour, xorflag);
+        width = right - x + sp;
+    }
+}
+
+} // namespace
+
+void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
+                    bool small, int &width)
+{
+    width = 0;
+    if (piece.tatt & tacontinuation) return;
+    if (!rendertobitmap && focusstave == -1 && (piece.tatt & taglobal) && editmode != emmoving)
+        colour = universalcolour;
+    drawtextobject(stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
+}
+
+void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
+                      bool xorflag, bool small)
+{
+    int width = 0;
+    drawsimpletext(stave, object, piece, x, y, colour, xorflag, small, width);
+}
+
+void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour,
+                  bool xorflag, bool small, int &width)
+{
+    width = 0;
+    if (piece.fatt & tacontinuation) return;
+    if (x == 2147483647 && y == 2147483647) return;
+    if (stave > stavecount || !staves[stave] || object < 1 || object > staves[stave]->nobj) return;
+    const Tobjectrecord &o = staves[stave]->objects[object];
+    if (fulltextatownplace(stave, o)) small = false;
+    float factor = 1.0f;
+    if (o.ttyp == 15) {
+        // TAB notes take the text size of the stave's TAB size.
+        const int tabsizes[4] = {8, 10, 12, 14};
+        const int ts = staves[stave]->tabsize;
+        if (ts >= -2 && ts <= 1) factor = tabsizes[ts + 2] / 12.0f;
+    }
+    drawtextobject(stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small, factor, width);
+}
+
+} // namespace sv
