@@ -797,7 +797,8 @@ bool rewritetable(const QString &path, const std::map<int, QRect> &boxes)
         const int n = m.hasMatch() ? m.captured(2).toInt() : -1;
         // Rows the score files' geometry fixes stay as written.
         static const std::set<int> fixedrows = {0, 3, 12, 19, 42, 43, 44, 46, 137};
-        if (n < 0 || fixedrows.count(n) || !boxes.count(n)) {
+        // A blank glyph keeps its row (a point at the position).
+        if (n < 0 || fixedrows.count(n) || !boxes.count(n) || boxes.at(n).isEmpty()) {
             out << l;
             continue;
         }
