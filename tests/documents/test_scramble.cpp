@@ -1,4 +1,5 @@
 #include "documents/scramble.h"
+#include "documenttest.h"
 #include "services/library1.h"
 
 #include <gtest/gtest.h>
@@ -16,49 +17,9 @@
 
 namespace {
 
-std::string readfile(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writefile(const std::string &name, const std::string &data)
-{
-    std::ofstream(name, std::ios::binary) << data;
-}
-
-// Written from the format's description alone: five base-94 digits per group,
-// least significant first, XOR the fourth power of the key letter, four bytes
-// out, lowest first.
-std::string descramble(const std::string &file)
-{
-    std::vector<std::string> lines;
-    std::string cur;
-    for (size_t i = 0; i < file.size(); ++i) {
-        if (file[i] == '\r') continue;
-        if (file[i] == '\n') { lines.push_back(cur); cur.clear(); }
-        else cur += file[i];
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    const long long key = static_cast<unsigned char>(lines.at(0).at(4));
-    const long long mask = key * key * key * key;
-    std::string out = lines[0].substr(0, 4) + "C" + lines[0].substr(5) + "\n";
-    for (size_t l = 1; l < lines.size(); ++l) {
-        std::string s = lines[l];
-        std::string plain;
-        for (size_t g = 0; g + 5 <= s.size(); g += 5) {
-            long long v = 0, scale = 1;
-            for (int d = 0; d < 5; ++d, scale *= 94) v += (s[g + d] - 33) * scale;
-            v ^= mask;
-            for (int b = 0; b < 4; ++b) plain += static_cast<char>((v >> (8 * b)) & 255);
-        }
-        while (!plain.empty() && plain.back() == ' ') plain.pop_back();
-        out += plain + "\n";
-    }
-    return out;
-}
+using documenttest::readfile;
+using documenttest::writefile;
+using documenttest::descramble;
 
 struct Keyed {
     explicit Keyed(int k) { sv::scramblekey = k; }

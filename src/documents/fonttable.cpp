@@ -1,0 +1,135 @@
+#include "documents/fonttable.h"
+
+#include "services/strings.h"
+
+#include <array>
+
+namespace sv {
+
+std::bitset<256> usedfonts;
+uint32_t fontmetricsgeneration = 0;
+Tscorefont barnumberfont = {true, "Times New Roman", 12, 0, 0, 1};
+std::function<int(const std::string &, const std::string &, bool)> documentmessagebox;
+
+int askdocumentmessage(const std::string &heading, const std::string &text, bool okcancel)
+{
+    return documentmessagebox ? documentmessagebox(heading, text, okcancel) : 1;
+}
+
+void resetfonttable()
+{
+    usedfonts.reset();
+    fontmetricsgeneration = 0;
+    barnumberfont = {true, "Times New Roman", 12, 0, 0, 1};
+}
+
+namespace {
+
+std::string lower(const std::string &s)
+{
+    std::string r = s;
+    for (char &c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+bool headtext(const Tobjectrecord &o)
+{
+    if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) return !(o.text.tatt & tacontinuation);
+    if (o.typ == okfulltext) return !(o.ftext.fatt & tacontinuation);
+    return false;
+}
+
+// The font number field of a text object, or nullptr for other kinds.
+uint8_t *fontfield(Tobjectrecord &o)
+{
+    if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) return &o.text.font;
+    if (o.typ == okfulltext) return &o.ftext.ffnt;
+    return nullptr;
+}
+
+template <typename F>
+void foreachtext(F &&f)
+{
+    for (int s = 0; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj && k < objectslots; ++k) f(r.objects[k]);
+    }
+}
+
+void remaptexts(const std::array<uint8_t, 256> &map)
+{
+    foreachtext([&](Tobjectrecord &o) {
+        if (uint8_t *f = fontfield(o)) *f = map[*f];
+    });
+}
+
+} // namespace
+
+bool samefont(const Tscorefont &a, const Tscorefont &b)
+{
+    const int ca = a.charset == 0 ? 1 : a.charset;
+    const int cb = b.charset == 0 ? 1 : b.charset;
+    return lower(a.name) == lower(b.name) && a.size == b.size && a.style == b.style && ca == cb;
+}
+
+void collectusedfonts()
+{
+    usedfonts.reset();
+    foreachtext([](Tobjectrecord &o) {
+        if (headtext(o)) usedfonts.set(*fontfield(o));
+    });
+}
+
+void compactfonts(uint8_t &n)
+{
+    if (stavecount == 0) return;
+    collectusedfonts();
+    std::array<uint8_t, 256> map{};
+    int used = 0;
+    for (int j = 1; j <= 255; ++j)
+        if (usedfonts.test(j)) map[j] = static_cast<uint8_t>(++used);
+    remaptexts(map);
+    for (int j = 1; j <= 255; ++j)
+        if (map[j] != 0 && map[j] != j) scorefonts[map[j]] = scorefonts[j];
+    n = static_cast<uint8_t>(used);
+    usedfonts.reset();
+    for (int j = 1; j <= used; ++j) usedfonts.set(j);
+    ++fontmetricsgeneration;
+}
+
+void mergeduplicatefonts(uint8_t &n)
+{
+    compactfonts(n);
+    std::array<uint8_t, 256> map{};
+    for (int i = 0; i <= 255; ++i) map[i] = static_cast<uint8_t>(i <= n ? i : 0);
+    map[0] = 0;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            if (samefont(scorefonts[i], scorefonts[j])) map[j] = map[i];
+    remaptexts(map);
+    for (int i = 1; i <= n; ++i)
+        if (map[i] != 0 && map[i] != i) scorefonts[map[i]] = scorefonts[i];
+    compactfonts(n);
+}
+
+uint8_t findoraddfont(const Tscorefont &font)
+{
+    collectusedfonts();
+    int a = 0;
+    for (int j = 255; j >= 1; --j)
+        if (usedfonts.test(j)) { a = j; break; }
+    for (int index = 1; index <= a + 1 && index <= 255; ++index)
+        if (samefont(font, scorefonts[index])) return static_cast<uint8_t>(index);
+    if (a == 255) {
+        askdocumentmessage(loadstr(9726), loadstr(953), false);
+        return 1;
+    }
+    scorefonts[a + 1] = font;
+    scorefonts[a + 1].assigned = true;
+    usedfonts.set(a + 1);
+    return static_cast<uint8_t>(a + 1);
+}
+
+} // namespace sv

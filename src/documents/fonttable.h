@@ -1,0 +1,42 @@
+// The score's font table: texts name a font by its number in `scorefonts`;
+// these routines keep the numbers dense and find or add fonts.
+#pragma once
+
+#include "model/common.h"
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sv {
+
+// The fonts that head texts use; rebuilt by collectusedfonts.
+extern std::bitset<256> usedfonts;
+// Raised whenever font numbers change: measurements cached under an older
+// value are stale.
+extern uint32_t fontmetricsgeneration;
+// The program's own text font, for scores that have none.
+extern Tscorefont barnumberfont;
+
+// How the document routines warn or ask: a warning with OK, or a question
+// with OK and Cancel; returns 1 for OK, 2 for Cancel. The frame installs its
+// message box; with none installed every message answers OK.
+extern std::function<int(const std::string &heading, const std::string &text, bool okcancel)> documentmessagebox;
+int askdocumentmessage(const std::string &heading, const std::string &text, bool okcancel);
+
+void resetfonttable();
+
+// Same name ignoring case, size, style and character set (0 counts as 1).
+bool samefont(const Tscorefont &a, const Tscorefont &b);
+
+void collectusedfonts();
+// Renumbers the used fonts 1..n in their old order; the texts follow.
+void compactfonts(uint8_t &n);
+// Folds equal fonts together, then compacts.
+void mergeduplicatefonts(uint8_t &n);
+// The number of an equal font, or of a newly added copy; 1 with a warning
+// when the table is full.
+uint8_t findoraddfont(const Tscorefont &font);
+
+} // namespace sv

@@ -1,0 +1,1083 @@
+#include "documents/readwrite.h"
+#include "documents/readwrite_keys.h"
+#include "documents/scramble.h"
+
+#include "services/strings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sv {
+
+using namespace tagged;
+
+std::vector<std::string> fileheaderlines;
+std::array<uint8_t, 256> fontremap{};
+std::string scorereaderror;
+
+namespace {
+
+constexpr size_t maxlinelength = 255;
+
+struct Token {
+    std::string_view text;
+    bool quoted = false;
+    bool endsstatement = false;   // directly followed by ";"
+    bool is(char c) const { return !quoted && text.size() == 1 && text[0] == c; }
+};
+
+// Separators between tokens: tab, blank, ";" and "=".
+struct Separators {
+    bool table[256] = {};
+    Separators() { table['\t'] = table[' '] = table[';'] = table['='] = true; }
+};
+const Separators separators;
+
+inline bool isseparator(char c)
+{
+    return separators.table[static_cast<unsigned char>(c)];
+}
+
+// The open score text: the whole file in memory, one pending line at a time.
+struct Scoretext {
+    std::string data;
+    size_t pos = 0;
+    int linenumber = 0;
+    bool isopen = false;
+    std::string linebuffer;
+    std::string_view line;
+    size_t linepos = 0;
+    std::string scratch;
+    std::string lowered;
+    Token peeked;
+    bool haspeeked = false;
+
+    void open(std::string text)
+    {
+        data = std::move(text);
+        pos = 0;
+        linenumber = 0;
+        isopen = true;
+        line = {};
+        linepos = 0;
+        haspeeked = false;
+    }
+
+    void close()
+    {
+        data.clear();
+        data.shrink_to_fit();
+        line = {};
+        isopen = false;
+        haspeeked = false;
+    }
+
+    bool ended() const { return pos >= data.size(); }
+
+    void incompletemessage() const
+    {
+        std::string text = loadstr(9722);
+        const size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(linenumber));
+        scorereaderror = text;
+    }
+
+    [[noreturn]] void incomplete() const
+    {
+        incompletemessage();
+        throw Ebadfile(scorereaderror);
+    }
+
+    bool fetchline()
+    {
+        if (pos >= data.size()) return false;
+        std::string_view raw = nexttextline(data, pos);
+        if (raw.size() > maxlinelength) raw = raw.substr(0, maxlinelength);
+        ++linenumber;
+        if (scramblekey != 0 && linenumber > 1) {
+            unscrambleline(raw, linebuffer);
+            line = linebuffer;
+        } else {
+            line = raw;
+        }
+        linepos = 0;
+        if (linenumber >= 5 && linenumber <= 14) fileheaderlines.emplace_back(line);
+        return true;
+    }
+
+    // The next token; its text stays valid until the next call.
+    Token next()
+    {
+        if (haspeeked) {
+            haspeeked = false;
+            return peeked;
+        }
+        for (;;) {
+            while (linepos < line.size() && isseparator(line[linepos])) ++linepos;
+            if (linepos < line.size()) break;
+            if (!fetchline()) incomplete();
+        }
+        Token t;
+        if (line[linepos] == '"') {
+            t.quoted = true;
+            t.text = quoted();
+        } else {
+            const size_t start = linepos;
+            while (linepos < line.size() && !isseparator(line[linepos])) ++linepos;
+            t.text = line.substr(start, linepos - start);
+        }
+        t.endsstatement = linepos < line.size() && line[linepos] == ';';
+        return t;
+    }
+
+    void pushback(const Token &t)
+    {
+        // Only tokens that still lie in the pending line or the scratch can
+        // be pushed back; callers push back the token they just took.
+        peeked = t;
+        haspeeked = true;
+    }
+
+    // A quoted token from the opening quote at linepos. Two quotes stand for
+    // one. A value too long for one line is broken with a backquote ending
+    // the line and one beginning the next; without both the token ends with
+    // its line.
+    std::string_view quoted()
+    {
+        ++linepos;
+        size_t start = linepos;
+        bool built = false;
+        for (;;) {
+            const size_t close = line.find('"', linepos);
+            if (close != std::string_view::npos) {
+                if (close + 1 < line.size() && line[close + 1] == '"') {
+                    if (!built) scratch.clear();
+                    built = true;
+                    scratch.append(line.substr(start, close + 1 - start));
+                    linepos = close + 2;
+                    start = linepos;
+                    continue;
+                }
+                linepos = close + 1;
+                if (!built) return line.substr(start, close - start);
+                scratch.append(line.substr(start, close - start));
+                return scratch;
+            }
+            // The line ends inside the quotes: the rest of the line, copied
+            // now because taking the next line overwrites it.
+            if (!built) scratch.clear();
+            built = true;
+            const std::string_view rest = line.substr(start);
+            size_t bodysize = rest.size();
+            while (bodysize > 0 && static_cast<unsigned char>(rest[bodysize - 1]) <= ' ') --bodysize;
+            size_t ticks = 0;
+            while (ticks < bodysize && rest[bodysize - 1 - ticks] == '`') ++ticks;
+            const size_t keep = scratch.size();
+            scratch.append(rest);
+            linepos = line.size();
+            if (ticks % 2 == 0 || !fetchline()) return scratch;
+            size_t lead = 0;
+            while (lead < line.size() && static_cast<unsigned char>(line[lead]) <= ' ') ++lead;
+            if (lead >= line.size() || line[lead] != '`') return scratch; // the new line is read normally
+            scratch.resize(keep + bodysize - 1);
+            linepos = lead + 1;
+            start = linepos;
+        }
+    }
+};
+
+Scoretext scoretext;
+
+// Reading context shared by the section readers.
+struct Readcontext {
+    int fileversion = scorefileversion;
+    Tscoreoptions *options = &scoreoptions;
+};
+Readcontext context;
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool parseint(std::string_view s, int32_t &value)
+{
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-' || s[0] == '+') {
+        negative = s[0] == '-';
+        ++i;
+    }
+    if (i >= s.size()) return false;
+    uint64_t v = 0;
+    if (s[i] == '$') {
+        ++i;
+        if (i >= s.size() || s.size() - i > 8) return false;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else return false;
+            v = v * 16 + static_cast<uint64_t>(d);
+        }
+        const uint32_t u = static_cast<uint32_t>(v);
+        value = static_cast<int32_t>(negative ? 0u - u : u);
+        return true;
+    }
+    if (s.size() - i > 10) return false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) return false;
+    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+    return true;
+}
+
+std::string_view lowercase(std::string_view s)
+{
+    std::string &out = scoretext.lowered;
+    out.assign(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+// The value token of a key: none when the key ended its statement or the
+// next token closes or opens a block.
+bool valuetoken(const Token &key, Token &value)
+{
+    if (key.endsstatement) return false;
+    value = scoretext.next();
+    if (value.is('[') || value.is(']')) {
+        scoretext.pushback(value);
+        return false;
+    }
+    return true;
+}
+
+int32_t intvalue(const Token &key, int32_t fallback)
+{
+    Token v;
+    int32_t n;
+    if (valuetoken(key, v) && parseint(v.text, n)) return n;
+    return fallback;
+}
+
+bool boolvalue(const Token &key)
+{
+    Token v;
+    return valuetoken(key, v) && !v.text.empty() && (v.text[0] == 'T' || v.text[0] == 'Y');
+}
+
+std::string stringvalue(const Token &key)
+{
+    Token v;
+    return valuetoken(key, v) ? unescapescoretext(v.text) : std::string();
+}
+
+std::string_view rawvalue(const Token &key)
+{
+    Token v;
+    return valuetoken(key, v) ? v.text : std::string_view();
+}
+
+uint16_t fractionvalue(const Token &key)
+{
+    const std::string_view t = rawvalue(key);
+    const size_t slash = t.find('/');
+    int32_t a, b;
+    if (slash == std::string_view::npos || !parseint(t.substr(0, slash), a) || !parseint(t.substr(slash + 1), b))
+        return 0;
+    return static_cast<uint16_t>((static_cast<uint32_t>(a) & 0xFF) | ((static_cast<uint32_t>(b) & 0xFF) << 8));
+}
+
+uint8_t durationvalue(const Token &key)
+{
+    const int i = durationindex(lowercase(rawvalue(key)));
+    return static_cast<uint8_t>(i < 0 ? 3 : i);
+}
+
+uint8_t clefvalue(const Token &key)
+{
+    if (context.fileversion < 512) return static_cast<uint8_t>(intvalue(key, 4));
+    const int i = clefindex(rawvalue(key));
+    return static_cast<uint8_t>(i < 0 ? 4 : i);
+}
+
+uint8_t alignmentvalue(const Token &key)
+{
+    const std::string_view t = rawvalue(key);
+    if (t.size() != 1) return 0;
+    switch (t[0]) {
+    case 'C': case 'c': return 1;
+    case 'R': case 'r': return 2;
+    case 'X': case 'x': return 3;
+    default: return 0;
+    }
+}
+
+uint8_t stylevalue(const Token &key)
+{
+    uint8_t style = 0;
+    for (char c : stringvalue(key)) {
+        switch (c) {
+        case 'B': case 'b': style |= fontbold; break;
+        case 'I': case 'i': style |= fontitalic; break;
+        case 'U': case 'u': style |= fontunderline; break;
+        case 'S': case 's': style |= fontstrikeout; break;
+        default: break;
+        }
+    }
+    return style;
+}
+
+// A key the reader does not take: its value goes with it.
+void skipvalue(const Token &key)
+{
+    Token v;
+    valuetoken(key, v);
+}
+
+// A number that indexes a table: outside low..high the file is refused.
+int32_t checkedvalue(const Token &key, int32_t low, int32_t high)
+{
+    Token v;
+    int32_t n;
+    if (!valuetoken(key, v) || !parseint(v.text, n) || n < low || n > high) scoretext.incomplete();
+    return n;
+}
+
+// Skips tokens up to an unquoted token equal (lower-cased) to word.
+void skipto(std::string_view word)
+{
+    for (;;) {
+        const Token t = scoretext.next();
+        if (!t.quoted && t.text.size() == word.size() && lowercase(t.text) == word) return;
+    }
+}
+
+// The key of a token; quoted tokens are never keys.
+Key keyof(const Token &t)
+{
+    if (t.quoted) return knone;
+    return findkey(lowercase(t.text));
+}
+
+void setflagbit(uint8_t &flags, bool on)
+{
+    flags = on ? static_cast<uint8_t>(flags | 1) : static_cast<uint8_t>(flags & ~1);
+}
+
+void readpedpoints(const Token &key, Tlinedata &line)
+{
+    const std::string_view text = rawvalue(key);
+    line.count = 0;
+    size_t pos = 0;
+    while (line.count < 30 && pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string_view::npos) comma = text.size();
+        int32_t n;
+        const bool ok = parseint(text.substr(pos, comma - pos), n) && n >= 0 && n <= 65535;
+        line.pedpts[++line.count] = static_cast<uint16_t>(ok ? n : 0);
+        if (!ok) break;
+        pos = comma + 1;
+    }
+}
+
+void readfontnumber(const Token &key, uint8_t &field)
+{
+    field = fontremap[static_cast<size_t>(checkedvalue(key, 0, 255))];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Token layer
+
+void openscoretextbuffer(std::string text)
+{
+    scoretext.open(std::move(text));
+}
+
+void openscoretext(const std::string &filename)
+{
+    std::ifstream in(filename, std::ios::binary);
+    if (!in) throw Ebadfile("cannot open " + filename);
+    std::string data;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) data.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(data.data(), size)) throw Ebadfile("cannot read " + filename);
+    scoretext.open(std::move(data));
+}
+
+std::string nextscoreline()
+{
+    if (!scoretext.fetchline()) scoretext.incomplete();
+    scoretext.linepos = scoretext.line.size();
+    scoretext.haspeeked = false;
+    return std::string(scoretext.line);
+}
+
+void readscorekey(bool lower, std::string &token)
+{
+    const Token t = scoretext.next();
+    token.assign(lower && !t.quoted ? lowercase(t.text) : t.text);
+}
+
+void skiptokey(std::string_view word)
+{
+    std::string lowered(word);
+    for (char &c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    skipto(lowered);
+}
+
+bool scoretextended()
+{
+    return !scoretext.haspeeked && scoretext.linepos >= scoretext.line.size() && scoretext.ended();
+}
+
+void closescoretext()
+{
+    scoretext.close();
+}
+
+int scoretextlinenumber()
+{
+    return scoretext.linenumber;
+}
+
+std::string fileheadertext()
+{
+    std::string text = loadstr(9725);
+    for (const std::string &l : fileheaderlines) text += "\n" + l;
+    return text;
+}
+
+void showfileheader()
+{
+    askdocumentmessage(loadstr(9724), fileheadertext(), false);
+}
+
+// ---------------------------------------------------------------------------
+// Section readers
+
+int readfileheader(double &screenratio, int &version)
+{
+    Tscoreoptions &o = *context.options;
+    o.maker.clear();
+    o.progver.clear();
+    o.datestamp.clear();
+    o.fileversion = 0;
+    version = 0;
+    try {
+        skipto("[");
+        for (;;) {
+            const Token t = scoretext.next();
+            if (t.is(']')) break;
+            switch (keyof(t)) {
+            case k_fileversion: version = intvalue(t, 0); break;
+            case k_maker: o.maker = stringvalue(t); break;
+            case k_progver: o.progver = stringvalue(t); break;
+            case k_datestamp: o.datestamp = stringvalue(t); break;
+            case k_screenppi: screenratio = intvalue(t, 96) / static_cast<double>(currentscreenppi()); break;
+            default: skipvalue(t); break;
+            }
+        }
+    } catch (const Ebadfile &) {
+        return 1;
+    }
+    context.fileversion = version;
+    if (version > scorefileversion) {
+        std::string text = loadstr(9721);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, "Scorevane");
+        if (askdocumentmessage(loadstr(9723), text, true) != 1) return 2;
+    }
+    o.fileversion = static_cast<int16_t>(version);
+    return 0;
+}
+
+namespace {
+
+void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &stavescale, Tpagesetup &ps,
+                   Tscoreoptions &o, bool &ghbmusic, bool &istemplate, bool &partial)
+{
+    if (whole) {
+        o.title.clear();
+        o.description.clear();
+        o.playwhat = 0;
+        o.spacing = 3;
+        o.pulse = 3;
+        o.temperament = 0;
+    }
+    ps.gutm = 0;
+    ps.orientation = 0;
+    stavescale = 0.3;
+    stavecount = 0;
+    o.startpage = 1;
+    o.withpn = false;
+    o.pnpos = 4;
+    o.pnfstyle = 0;
+    o.pnpg1 = true;
+    ghbmusic = false;
+    o.fullbarrest = 1;
+    o.spin = 0;
+    o.defss = 0;
+    istemplate = false;
+    partial = false;
+    o.barnumtype = 0;
+    o.boxedbarnums = false;
+    o.tempo = 120;
+    o.patch = 0;
+    o.proximity = 0;
+    o.playgracenotes = false;
+    nfonts = 0;
+
+    skipto("[");
+    for (;;) {
+        const Token t = scoretext.next();
+        if (t.is('[')) break;
+        switch (keyof(t)) {
+        case k_title: o.title = stringvalue(t); break;
+        case k_description: o.description = stringvalue(t); break;
+        case k_width: ps.width = intvalue(t, 2147483647) / 1000.0; break;
+        case k_height: ps.height = intvalue(t, 2147483647) / 1000.0; break;
+        case k_topm: ps.topm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_botm: ps.botm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_leftm: ps.leftm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_rightm: ps.rightm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_headm: ps.headm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_footm: ps.footm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_gutm: ps.gutm = intvalue(t, 2147483647) / 1000.0; break;
+        case k_facing: ps.facing = boolvalue(t); break;
+        case k_landscape: ps.orientation = boolvalue(t) ? 1 : 0; break;
+        case k_stavesize: stavescale = intvalue(t, 300) / 1000.0; break;
+        case k_staves: stavecount = static_cast<uint16_t>(checkedvalue(t, 0, maxstaves)); break;
+        case k_startpage: o.startpage = static_cast<uint16_t>(intvalue(t, 1)); break;
+        case k_withpn: o.withpn = boolvalue(t); break;
+        case k_pnpos: o.pnpos = static_cast<uint8_t>(intvalue(t, 4)); break;
+        case k_pnstyle: o.pnstyle = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_pnfstyle: o.pnfstyle = stylevalue(t); break;
+        case k_pnpg1: o.pnpg1 = boolvalue(t); break;
+        case k_pnalt: o.pnalt = boolvalue(t); break;
+        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(t, 2147483647)); break;
+        case k_instrument: ghbmusic = intvalue(t, 2147483647) == 1; break;
+        case k_neaten1: o.neaten1 = static_cast<uint8_t>(intvalue(t, 1)); break;
+        case k_fullbarrest: o.fullbarrest = durationvalue(t); break;
+        case k_spin:
+            o.spin = static_cast<uint8_t>(intvalue(t, 2147483647));
+            o.notspin = o.spin != 1;
+            o.playgracenotes = o.spin == 1;
+            break;
+        case k_natks: naturalsinkeychange = boolvalue(t); break;
+        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(t, 2147483647)); break;
+        case k_defss: o.defss = intvalue(t, 0); break;
+        case k_lsg: o.lsg = intvalue(t, 30); break;
+        case k_pulse: o.pulse = static_cast<uint8_t>(intvalue(t, 3)); break;
+        case k_template_: istemplate = boolvalue(t); break;
+        case k_partial: partial = boolvalue(t); break;
+        case k_barnumtype: o.barnumtype = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_boxedbarnums: o.boxedbarnums = boolvalue(t); break;
+        case k_barnumfreq: o.barnumfreq = static_cast<uint8_t>(intvalue(t, 5)); break;
+        case k_tempo: o.tempo = static_cast<int16_t>(intvalue(t, 120)); break;
+        case k_patch: o.patch = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_temperament: o.temperament = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_proximity: o.proximity = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_playgracenotes: o.playgracenotes = boolvalue(t); break;
+        case k_quartertones: o.quartertones = boolvalue(t); break;
+        case k_xtst: o.xtst = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_nfonts: nfonts = static_cast<uint8_t>(intvalue(t, 0)); break;
+        default: skipvalue(t); break;
+        }
+    }
+    if (istemplate) o.description.clear();
+}
+
+} // namespace
+
+int readscoresection(int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts, uint16_t &stavecount,
+                     double &stavescale, Tpagesetup &ps, Tscoreoptions &o, bool &ghbmusic, bool &istemplate,
+                     bool &partial, int fontbase)
+{
+    Tscoreoptions *const previous = context.options;
+    context.options = &o;
+    int result = 0;
+    try {
+        readscorekeys(staveoffset == 0 && !skipstave0, nfonts, stavecount, stavescale, ps, o, ghbmusic,
+                      istemplate, partial);
+        if (readrest) {
+            if (staveoffset < 0 || staveoffset + stavecount > maxstaves || fontbase < 0 || fontbase > 255)
+                scoretext.incomplete();
+            readgroupblock();
+            readfontblock(nfonts, fontbase);
+            readstavesection(stavecount, staveoffset, fontbase, skipstave0, partial);
+        }
+    } catch (const Ebadfile &) {
+        result = 1;
+    }
+    context.options = previous;
+    return result;
+}
+
+void readgroupblock()
+{
+    // The SCORE keys ended at a "[": the GROUP block's, or the FONT block's
+    // when there are no groups. An empty GROUP block is closed at once.
+    Token t = scoretext.next();
+    if (t.is(']')) return;
+    if (t.quoted || lowercase(t.text) != "group") {
+        scoretext.pushback(t);
+        return;
+    }
+    std::vector<std::string> unknowngroups;
+    for (;;) {
+        if (t.is(']')) break;
+        if (!t.quoted && lowercase(t.text) == "group") {
+            skipto("[");
+            for (;;) {
+                const Token e = scoretext.next();
+                if (e.is(']')) break;
+                if (keyof(e) == k_groupdata) {
+                    const std::string text = stringvalue(e);
+                    if (findsamegroup(text) == 0) unknowngroups.push_back(text);
+                } else {
+                    skipvalue(e);
+                }
+            }
+        }
+        t = scoretext.next();
+    }
+    // Groups are not taken over from files: the instrument group library
+    // keeps them.
+}
+
+void readfontblock(uint8_t &nfonts, int base)
+{
+    (void)nfonts;
+    for (int f = base + 1; f <= 255; ++f) {
+        scorefonts[f].charset = 1;
+        scorefonts[f].colour = 0;
+        scorefonts[f].size = 8;
+        scorefonts[f].style = 0;
+        scorefonts[f].assigned = false;
+    }
+    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(std::min(base + i, 255));
+    std::string previousname;
+    for (;;) {
+        const Token t = scoretext.next();
+        if (t.is(']')) break;
+        if (t.quoted || lowercase(t.text) != "font") continue;
+        const int i = checkedvalue(t, 0, 255 - base);
+        Tscorefont font{true, previousname, 12, 0, 0, 1};
+        skipto("[");
+        for (;;) {
+            const Token e = scoretext.next();
+            if (e.is(']')) break;
+            switch (keyof(e)) {
+            case k_fname: font.name = stringvalue(e); break;
+            case k_fsize: font.size = intvalue(e, 12); break;
+            case k_fstyle: font.style = stylevalue(e); break;
+            case k_fcharset: font.charset = static_cast<uint8_t>(intvalue(e, 1)); break;
+            case k_fcolour: font.colour = static_cast<uint32_t>(intvalue(e, 0)); break;
+            default: skipvalue(e); break;
+            }
+        }
+        previousname = font.name;
+        if (i > 0 || base == 0) {
+            scorefonts[base + i] = font;
+            fontremap[i] = static_cast<uint8_t>(base + i);
+            if (base + i == 0) context.options->scorefont = font.name.empty() ? barnumberfont : font;
+        }
+    }
+}
+
+void readobjectline(Tstaverecord &stave, bool skipobject0)
+{
+    Token t = scoretext.next();
+    int32_t n;
+    if (!parseint(t.text, n) || n < 0 || n >= objectslots) scoretext.incomplete();
+    skipto("[");
+    if (n == 0 && skipobject0) {
+        skipto("]");
+        return;
+    }
+    Tobjectrecord &o = stave.objects[n];
+    bool cpatch2seen = false;
+    for (;;) {
+        t = scoretext.next();
+        if (t.is(']')) break;
+        const Key key = keyof(t);
+        switch (key) {
+        case k_x: o.x = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_y: o.y = intvalue(t, 0); break;
+        case k_sy: o.sy = static_cast<uint8_t>(intvalue(t, 254)); break;
+        case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_typ: {
+            const int kind = objectkindindex(lowercase(rawvalue(t)));
+            const int16_t x = o.x;
+            const int32_t y = o.y;
+            const uint8_t sy = o.sy, gaset = o.gaset;
+            initobjectkind(o, static_cast<uint8_t>(kind < 0 ? 0 : kind));
+            o.x = x;
+            o.y = y;
+            o.sy = sy;
+            o.gaset = gaset;
+            cpatch2seen = false;
+            break;
+        }
+        case k_sypar1: case k_sypar2: case k_sypar3: case k_sypar4:
+        case k_sypar5: case k_sypar6: case k_sypar7: case k_sypar8:
+            o.sypar[key - k_sypar1] = static_cast<int8_t>(intvalue(t, 0));
+            break;
+        case k_spare: o.spare = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_omag: o.omag = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_ttyp: case k_ftyp: o.ttyp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_tal: case k_fal: o.tal = alignmentvalue(t); break;
+        // clef, key and time signatures, barlines
+        case k_clef: o.clef.clef = clefvalue(t); break;
+        case k_csize: o.clef.csize = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_up8: o.clef.up8 = boolvalue(t); break;
+        case k_dn8: o.clef.dn8 = boolvalue(t); break;
+        case k_ks: o.keysig.ks = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_nat: o.keysig.nat = boolvalue(t); break;
+        case k_top: o.timesig.top = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_bot: o.timesig.bot = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_fig1: o.timesig.fig1 = boolvalue(t); break;
+        case k_spec: o.timesig.spec = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_btyp: o.barline.btyp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_bn: o.barline.bn = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_fbn: o.barline.fbn = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_bind: o.barline.bind = boolvalue(t); break;
+        case k_show: o.barline.show = boolvalue(t); break;
+        // notes
+        case k_p: o.note.p = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_s: case k_st: o.note.s = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_d: o.note.d = durationvalue(t); break;
+        case k_rest: o.note.rest = boolvalue(t); break;
+        case k_dots: o.note.dots = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_naccid: o.note.naccid = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_nalink: o.note.nalink = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_emp: o.note.emp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_stac: o.note.stac = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_tbars: o.note.tbars = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_btrem: o.note.btrem = boolvalue(t); break;
+        case k_strem: o.note.strem = boolvalue(t); break;
+        case k_head: o.note.head = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_white: o.note.white = boolvalue(t); break;
+        case k_legato: o.note.legato = boolvalue(t); break;
+        case k_dm: o.note.dm = fractionvalue(t); break;
+        case k_cue: o.note.cue = boolvalue(t); break;
+        case k_t_lf: o.note.t_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_t_rt: o.note.t_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_t_ov: o.note.t_ov = boolvalue(t); break;
+        case k_nsize: o.note.nsize = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_b_lf: o.note.b_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_b_rt: o.note.b_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_linc: o.note.linc = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_fbx: o.note.fbx = intvalue(t, 0); break;
+        case k_fby: o.note.fby = intvalue(t, 0); break;
+        case k_flatb: o.note.flatb = boolvalue(t); break;
+        case k_flatt: if (boolvalue(t)) o.note.tieatt |= tieflat; break;
+        case k_dottie: if (boolvalue(t)) o.note.tieatt |= tiedotted; break;
+        case k_invtie: if (boolvalue(t)) o.note.tieatt |= tieinvisible; break;
+        case k_singleb: o.note.singleb = boolvalue(t); break;
+        case k_b_bup: o.note.b_bup = boolvalue(t); break;
+        case k_b_bdn: o.note.b_bdn = boolvalue(t); break;
+        case k_boup: o.note.boup = boolvalue(t); break;
+        case k_bodn: o.note.bodn = boolvalue(t); break;
+        case k_bar: o.note.bar = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_xautosh: o.note.xautosh = boolvalue(t); break;
+        // accidentals
+        case k_ap: o.acc.ap = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_atyp: o.acc.atyp = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_asz: o.acc.asz = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_abrk: o.acc.abrk = boolvalue(t); break;
+        case k_auser: o.acc.auser = boolvalue(t); break;
+        case k_datx: o.acc.datx = intvalue(t, 0); break;
+        // lines
+        case k_relx: o.line.relx = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_rely: o.line.rely = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_ltyp: o.line.ltyp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_ldep: o.line.ldep = static_cast<uint8_t>(intvalue(t, 1)); break;
+        case k_seg: o.line.seg = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_gap: o.line.gap = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_leg: o.line.leg = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_legdir: o.line.legdir = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_wend: o.line.wend = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_arrowtype: o.line.arrowtype = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_lglobal: setflagbit(o.line.lflags, boolvalue(t)); break;
+        case k_pedpts: readpedpoints(t, o.line); break;
+        case k_lid: o.line.lid = static_cast<uint16_t>(intvalue(t, 0)); break;
+        // curve anchors
+        case k_cdep: o.curve.cdep = static_cast<uint8_t>(intvalue(t, 2)); break;
+        case k_c_lf: o.curve.c_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_c_rt: o.curve.c_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_cminy: o.curve.cminy = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_cmaxy: o.curve.cmaxy = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_catt: o.curve.catt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_cgrad: o.curve.cgrad = static_cast<int8_t>(intvalue(t, 90)); break;
+        case k_cglobal: setflagbit(o.curve.cflags, boolvalue(t)); break;
+        case k_cid: o.curve.cid = static_cast<uint16_t>(intvalue(t, 0)); break;
+        // symbols and arpeggiandos
+        case k_rot: o.symbol.rot = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_rep: o.symbol.rep = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_repx: o.symbol.repx = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_repy: o.symbol.repy = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_oglobal: setflagbit(o.gaset, boolvalue(t)); break;
+        case k_ntw: o.arpeggio.ntw = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_aup: o.arpeggio.aup = boolvalue(t); break;
+        case k_adn: o.arpeggio.adn = boolvalue(t); break;
+        // texts
+        case k_text: o.text.text = stringvalue(t); break;
+        case k_link: o.text.link = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_font: readfontnumber(t, o.text.font); break;
+        case k_tatt: o.text.tatt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_emel: o.text.emel = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_fstr: o.ftext.fstr = stringvalue(t); break;
+        case k_ffnt: readfontnumber(t, o.ftext.ffnt); break;
+        case k_flink: o.ftext.flink = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_fangle: o.ftext.fangle = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_fmel: o.ftext.fmel = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_fmidi: o.ftext.fmidi = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_fwire: o.ftext.fwire = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_fatt: o.ftext.fatt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        // hairpins and drawn objects
+        case k_hwid: o.hairpin.hwid = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_high: o.hairpin.high = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_deep: o.hairpin.deep = static_cast<uint8_t>(intvalue(t, 1)); break;
+        case k_hvol: o.hairpin.hvol = static_cast<int16_t>(intvalue(t, 127)); break;
+        case k_hglobal: setflagbit(o.gaset, boolvalue(t)); break;
+        case k_hid: o.hairpin.hid = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_dtyp: o.draw.dtyp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_solid: o.draw.solid = boolvalue(t); break;
+        case k_dwhite: o.draw.dwhite = boolvalue(t); break;
+        case k_p1x: o.draw.p1x = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_p1y: o.draw.p1y = static_cast<int16_t>(intvalue(t, 0)); break;
+        case k_dglobal: setflagbit(o.draw.dflags, boolvalue(t)); break;
+        // tempo marks and patch changes
+        case k_tdur: o.tempo.tdur = durationvalue(t); break;
+        case k_tdots: o.tempo.tdots = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_trel: if (boolvalue(t)) o.tempo.tetyp = 1; break;
+        case k_tetyp: o.tempo.tetyp = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_tbpm: o.tempo.tbpm = intvalue(t, 0); break;
+        case k_tdur2: o.tempo.tdur2 = durationvalue(t); break;
+        case k_tdots2: o.tempo.tdots2 = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_tpercent: o.tempo.tpercent = intvalue(t, 0); break;
+        case k_cpatch1: o.patch.cpatch1 = intvalue(t, -1); break;
+        case k_cpatch2:
+            o.patch.cpatch2 = intvalue(t, 0);
+            cpatch2seen = true;
+            break;
+        default: skipvalue(t); break;
+        }
+    }
+    if (o.typ == okpatch && !cpatch2seen) o.patch.cpatch2 = o.patch.cpatch1;
+}
+
+namespace {
+
+void readstavekeys(Tstaverecord &r, bool skipobject0)
+{
+    skipto("[");
+    for (;;) {
+        const Token t = scoretext.next();
+        if (t.is(']')) return;
+        const Key key = keyof(t);
+        switch (key) {
+        case k_sy: r.sy = intvalue(t, 2147483647); break;
+        case k_miny: r.miny = intvalue(t, 2147483647); break;
+        case k_maxy: r.maxy = intvalue(t, 2147483647); break;
+        case k_minx: r.minx = static_cast<int16_t>(intvalue(t, 2147483647)); break;
+        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(t, 2147483647)); break;
+        case k_sname: r.sname = stringvalue(t); break;
+        case k_pagen: {
+            const uint16_t page = static_cast<uint16_t>(intvalue(t, 1));
+            r.pagen = page == 0 ? 1 : page;
+            break;
+        }
+        case k_pagebreak: r.pagebreak = boolvalue(t); break;
+        case k_endsec: r.endsec = boolvalue(t); break;
+        case k_invisible: r.invisible = boolvalue(t); break;
+        case k_sbarn: r.sbarn = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_showbn: r.showbn = boolvalue(t); break;
+        case k_ptrack_4: case k_ptrack_3: case k_ptrack_2: case k_ptrack_1: case k_ptrack0:
+        case k_ptrack1: case k_ptrack2: case k_ptrack3: case k_ptrack4:
+            r.ptrack[key - k_ptrack0] = static_cast<uint8_t>(intvalue(t, 0));
+            break;
+        case k_join: r.join = boolvalue(t); break;
+        case k_bracket: r.bracket = boolvalue(t); break;
+        case k_brackdown: r.brackdown = boolvalue(t); break;
+        case k_brace: r.brace = boolvalue(t); break;
+        case k_sqbrace: r.sqbrace = boolvalue(t); break;
+        case k_bthru: r.bthru = boolvalue(t); break;
+        case k_midiu:
+            r.midiU = static_cast<uint8_t>(intvalue(t, 0));
+            if (r.midiD == 0) r.midiD = r.midiU;
+            break;
+        case k_midid: r.midiD = static_cast<uint8_t>(intvalue(t, r.midiU)); break;
+        case k_quiet: r.quiet = intvalue(t, 0); break;
+        case k_uvol: r.uvol = boolvalue(t); break;
+        case k_xpose: r.xpose = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_ossia: r.ossia = boolvalue(t); break;
+        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(t, 2147483647)); break;
+        case k_xt2: r.xt2 = boolvalue(t); break;
+        case k_lines: r.lines = static_cast<uint8_t>(intvalue(t, 5)); break;
+        case k_stype: r.stype = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_tabp: parsetabpitches(rawvalue(t), r); break;
+        case k_capo: r.capo = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_percmap: parsepercmaptext(rawvalue(t), r.percmap); break;
+        case k_tabsize: r.tabsize = static_cast<int8_t>(intvalue(t, 0)); break;
+        case k_size: r.size = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_nobj: r.nobj = static_cast<uint8_t>(checkedvalue(t, 0, objectslots - 1)); break;
+        case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(t, 1)); break;
+        case k_object: readobjectline(r, skipobject0); break;
+        default: skipvalue(t); break;
+        }
+    }
+}
+
+} // namespace
+
+void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial)
+{
+    (void)fontbase;
+    const int first = partial ? 1 : 0;
+    for (int k = first; k <= stavecount; ++k) {
+        skipto("stave");
+        const Token t = scoretext.next();
+        int32_t number;
+        // A section out of order means staves are missing: the score is not whole.
+        if (!parseint(t.text, number) || number != k) scoretext.incomplete();
+        const int target = k + staveoffset;
+        std::unique_ptr<Tstaverecord> record = newstaverecord();
+        record->lines = 5;
+        readstavekeys(*record, partial || (skipstave0 && k == 0));
+        if (skipstave0 && k == 0) continue;
+        staves[target] = std::move(record);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole documents
+
+void convertsimpletexts(int stave)
+{
+    if (stave < 0 || stave > maxstaves || !staves[stave]) return;
+    Tstaverecord &r = *staves[stave];
+    for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
+        Tobjectrecord &head = r.objects[k];
+        if (head.typ != oktext || (head.text.tatt & tacontinuation)) continue;
+        std::string whole(head.text.text.view());
+        // Follow the pieces; a chain can visit each slot once at most.
+        std::bitset<objectslots> seen;
+        seen.set(k);
+        int link = head.text.link;
+        while (link > 0 && link < objectslots && !seen.test(link)) {
+            seen.set(link);
+            Tobjectrecord &piece = r.objects[link];
+            if (piece.typ != oktext || !(piece.text.tatt & tacontinuation)) break;
+            whole += piece.text.text.view();
+            link = piece.text.link;
+            initobjectrecord(piece);
+        }
+        const Ttextdata text = head.text;
+        std::memset(head.payload, 0, sizeof head.payload);
+        head.typ = okfulltext;
+        head.ftext.ffnt = text.font;
+        head.ftext.fatt = text.tatt;
+        head.ftext.fstr = whole;
+        head.ftext.fmel = text.emel;
+    }
+}
+
+int readtaggedscoretext(std::string text, bool &partial, bool &istemplate, int &version, double &screenratio,
+                        bool &ghbmusic, uint8_t &nfonts)
+{
+    fileheaderlines.clear();
+    scorereaderror.clear();
+    context = Readcontext{};
+    // The fifth character is the key letter of a scrambled text; "B".."M" plain.
+    const char fifth = text.size() >= 5 ? text[4] : 'C';
+    scramblekey = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
+    openscoretextbuffer(std::move(text));
+    struct Closer {
+        ~Closer()
+        {
+            closescoretext();
+            scramblekey = 0;
+        }
+    } closer;
+    if (!scoretext.fetchline()) {
+        scoretext.incompletemessage();
+        return 1;
+    }
+    try {
+        skipto("fileheader");
+    } catch (const Ebadfile &) {
+        return 1;
+    }
+    const int header = readfileheader(screenratio, version);
+    if (header != 0) return header;
+    double scale = 0.3;
+    uint16_t count = 0;
+    int result;
+    try {
+        skipto("score");
+        result = readscoresection(0, true, false, nfonts, count, scale, pagesetup, scoreoptions, ghbmusic,
+                                  istemplate, partial, 0);
+    } catch (const Ebadfile &) {
+        result = 1;
+    }
+    setstavescale(scale);
+    if (result != 0) {
+        // Only the staves read whole count.
+        stavecount = 0;
+        while (stavecount < count && staves[stavecount + 1]) ++stavecount;
+        return 1;
+    }
+    stavecount = count;
+    if (!staves[0]) createstavezero();
+    if (stavecount == 0) {
+        stavecount = 1;
+        staves[1] = newstaverecord();
+        initnewstave(*staves[1], 63, 25, 75, 1);
+        return 2;
+    }
+    for (int s = 1; s <= stavecount; ++s) convertsimpletexts(s);
+    return 0;
+}
+
+int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
+                        double &screenratio, bool &ghbmusic, uint8_t &nfonts)
+{
+    std::ifstream in(filename, std::ios::binary);
+    std::string data;
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        scorereaderror = "cannot read " + filename;
+        return 1;
+    }
+    return readtaggedscoretext(std::move(data), partial, istemplate, version, screenratio, ghbmusic, nfonts);
+}
+
+void resetreadwrite()
+{
+    closescoretext();
+    fileheaderlines.clear();
+    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(i);
+    context = Readcontext{};
+    fileheaderinfo = Tfileheaderinfo{};
+    scramblekey = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,85 @@
+// Helpers shared by the document tests.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace documenttest {
+
+inline std::string readfile(const std::string &name)
+{
+    QFile f(QString::fromStdString(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+inline void writefile(const std::string &name, const std::string &data)
+{
+    QFile f(QString::fromStdString(name));
+    if (f.open(QIODevice::WriteOnly)) f.write(data.data(), static_cast<qint64>(data.size()));
+}
+
+inline std::string fixture(const std::string &name)
+{
+    return std::string(SV_FIXTURES) + "/" + name;
+}
+
+// Lines of a text ending in CR LF, without their ends.
+inline std::vector<std::string> crlflines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+// Written from the format's description alone, independent of the
+// program's code: the key letter is the fifth character of line 1; each
+// further line is groups of five base-94 digits (character - 33, least
+// significant first) whose value, XOR the fourth power of the key, gives four
+// characters, lowest byte first. Blanks padded on by the scrambler go.
+inline std::string descramble(const std::string &file)
+{
+    const std::vector<std::string> lines = crlflines(file);
+    const long long key = static_cast<unsigned char>(lines.at(0).at(4));
+    const long long mask = key * key * key * key;
+    std::string out = lines[0].substr(0, 4) + "C" + lines[0].substr(5) + "\n";
+    for (size_t l = 1; l < lines.size(); ++l) {
+        const std::string &s = lines[l];
+        std::string plain;
+        for (size_t g = 0; g + 5 <= s.size(); g += 5) {
+            long long v = 0, scale = 1;
+            for (int d = 0; d < 5; ++d, scale *= 94) v += (s[g + d] - 33) * scale;
+            v ^= mask;
+            for (int b = 0; b < 4; ++b) plain += static_cast<char>((v >> (8 * b)) & 255);
+        }
+        while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+        out += plain + "\n";
+    }
+    return out;
+}
+
+// A plain text as the descrambler gives it back: each line trimmed of
+// blanks, LF line ends.
+inline std::string trimmedlines(const std::string &plain)
+{
+    std::string out;
+    for (const std::string &l : crlflines(plain)) {
+        const size_t b = l.find_first_not_of(' ');
+        const size_t e = l.find_last_not_of(' ');
+        out += (b == std::string::npos ? std::string() : l.substr(b, e - b + 1)) + "\n";
+    }
+    return out;
+}
+
+} // namespace documenttest

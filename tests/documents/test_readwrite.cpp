@@ -1,0 +1,537 @@
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
+#include "documenttest.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+using namespace documenttest;
+
+struct Readresult {
+    int result = -1;
+    bool partial = false, istemplate = false, ghb = false;
+    int version = 0;
+    double ratio = 0;
+    uint8_t nfonts = 0;
+};
+
+Readresult readtext(const std::string &text)
+{
+    Readresult r;
+    r.result = sv::readtaggedscoretext(text, r.partial, r.istemplate, r.version, r.ratio, r.ghb, r.nfonts);
+    return r;
+}
+
+Readresult readfile(const std::string &name)
+{
+    Readresult r;
+    r.result = sv::readtaggedscorefile(name, r.partial, r.istemplate, r.version, r.ratio, r.ghb, r.nfonts);
+    return r;
+}
+
+class Documents : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        sv::resetscore();
+        sv::resetreadwrite();
+        sv::resetfonttable();
+        sv::resetscramble();
+        sv::documentmessagebox = nullptr;
+        sv::naturalsinkeychange = false;
+    }
+    QTemporaryDir dir;
+    std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
+};
+
+// The text from the SCORE section on: the header records the machine and
+// the moment of writing.
+std::string body(const std::string &text)
+{
+    return text.substr(text.find("SCORE 1 of 1"));
+}
+
+sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
+{
+    sv::Tobjectrecord &o = r.objects[++r.nobj];
+    sv::initobjectkind(o, kind);
+    o.x = x;
+    o.y = r.sy - 6;
+    o.sy = static_cast<uint8_t>(10 + kind);
+    o.gaset = static_cast<uint8_t>(0x08 | (kind & 0x12));
+    return o;
+}
+
+// A score with every object kind and a value off its default in every field
+// the format saves.
+void buildrichscore()
+{
+    sv::resetscore();
+    sv::Tscoreoptions &o = sv::scoreoptions;
+    sv::initscoreoptions(o);
+    o.description = "Sonata for \"two\" `players` \x1d";
+    o.startpage = 3;
+    o.withpn = true;
+    o.pnpos = 2;
+    o.pnstyle = 1;
+    o.pnfstyle = sv::fontbold | sv::fontunderline;
+    o.pnpg1 = false;
+    o.pnalt = true;
+    o.playwhat = 2;
+    o.patch = 1;
+    o.neaten1 = 2;
+    o.fullbarrest = 2;
+    o.spin = 1;
+    o.notspin = false;
+    o.playgracenotes = true;
+    o.spacing = 4;
+    o.defss = 20;
+    o.lsg = 44;
+    o.pulse = 4;
+    o.barnumtype = 1;
+    o.boxedbarnums = true;
+    o.barnumfreq = 4;
+    o.tempo = 96;
+    o.temperament = 5;
+    o.proximity = 3;
+    o.quartertones = true;
+    o.xtst = 1;
+    o.scorefont = {true, "Georgia", 11, sv::fontitalic, 0, 1};
+    sv::naturalsinkeychange = true;
+    sv::pagesetup = {8.5, 11.0, 0.5, 0.625, 0.75, 0.875, 0.125, 0.25, 0.375, true, 1};
+    sv::setstavescale(0.275);
+    sv::scorefonts[1] = {true, "Arial", 10, sv::fontbold, 0, 1};
+    sv::scorefonts[2] = {true, "Courier New", 14, sv::fontitalic | sv::fontstrikeout, 0, 0};
+    sv::stavegroups[130].name = "Strings";
+    sv::stavegroups[130].members[1] = {41, -12, 90};
+    sv::stavegroups[130].members[3] = {43, 0, 100};
+
+    sv::Tstaverecord &z = *sv::createstavezero();
+    z.pagen = 1;
+    sv::Tobjectrecord &h = add(z, sv::okheadertext, 200);
+    h.text.text = "Title `Q\"";
+    h.text.font = 1;
+    h.text.tatt = 0x0D;
+    h.text.emel = -3;
+    h.ttyp = 5;
+    h.tal = 3;
+    sv::Tobjectrecord &f = add(z, sv::okfootertext, 300);
+    f.text.text = "p. #";
+    f.text.font = 2;
+    f.ttyp = 1;
+    f.tal = 1;
+
+    sv::Tstaverecord &r = *sv::appendstave();
+    r.sname = "Violin I";
+    r.sy = 220;
+    r.miny = 150;
+    r.maxy = 290;
+    r.minx = 25;
+    r.maxx = 720;
+    r.pagen = 2;
+    r.pagebreak = r.endsec = r.invisible = r.showbn = true;
+    r.sbarn = 5;
+    r.ptrack[-4] = 3;
+    r.ptrack[-1] = 7;
+    r.ptrack[0] = 1;
+    r.ptrack[4] = 2;
+    r.join = r.bracket = r.brackdown = r.brace = r.sqbrace = r.bthru = true;
+    r.midiU = 41;
+    r.midiD = 43;
+    r.quiet = 20;
+    r.uvol = r.ossia = r.xt2 = true;
+    r.xpose = -2;
+    r.xtnl = 3;
+    r.lines = 6;
+    r.stype = 2;
+    const uint8_t tab[6] = {64, 59, 55, 50, 45, 40};
+    std::memcpy(r.tabp, tab, sizeof tab);
+    r.capo = -1;
+    r.percmap[0][0] = 35;
+    r.percmap[3][12] = 255;
+    r.percmap[15][7] = 49;
+    r.tabsize = 1;
+    r.size = 2;
+
+    sv::Tobjectrecord *p = &add(r, sv::okclef, 30);
+    p->clef.clef = 3;
+    p->clef.csize = 1;
+    p->clef.up8 = p->clef.dn8 = true;
+    p = &add(r, sv::okkeysig, 50);
+    p->keysig.ks = -3;
+    p->keysig.nat = true;
+    p = &add(r, sv::oktimesig, 70);
+    p->timesig = {6, 8, true, 2};
+    add(r, sv::okcommontime, 80);
+    p = &add(r, sv::okbarline, 90);
+    p->barline.btyp = 5;
+    p->barline.bn = 7;
+    p->barline.fbn = 9;
+    p->barline.bind = p->barline.show = true;
+    p = &add(r, sv::oknote, 100);
+    {
+        sv::Tnotedata &d = p->note;
+        d.p = -3;
+        d.s = 1;
+        d.d = 4;
+        d.dots = 1;
+        d.naccid = -1;
+        d.nalink = 2;
+        d.emp = 2;
+        d.stac = 1;
+        d.tbars = 2;
+        d.btrem = d.strem = d.white = d.legato = d.cue = d.t_ov = true;
+        d.head = 3;
+        d.dm = 3 | (2 << 8);
+        d.t_lf = 4;
+        d.t_rt = 255;
+        d.nsize = 1;
+        d.b_lf = 5;
+        d.b_rt = 6;
+        d.linc = -2;
+        d.fbx = 300;
+        d.fby = 180;
+        d.flatb = d.singleb = d.b_bup = d.b_bdn = d.boup = d.bodn = d.xautosh = true;
+        d.tieatt = sv::tieflat | sv::tiedotted | sv::tieinvisible;
+        d.bar = 12;
+    }
+    p = &add(r, sv::oknote, 110);
+    p->note.rest = true;
+    p->note.d = 0;
+    p->note.s = 2;
+    p->note.p = 4;
+    add(r, sv::okother, 120);
+    p = &add(r, sv::okaccidental, 130);
+    p->acc.ap = -3;
+    p->acc.atyp = 2;
+    p->acc.asz = 1;
+    p->acc.abrk = p->acc.auser = true;
+    p->acc.datx = -7;
+    add(r, sv::oknothing, 140);
+    add(r, sv::okoldtext, 150);
+    add(r, sv::oktie, 160);
+    p = &add(r, sv::okline, 170);
+    p->line.relx = 50;
+    p->line.rely = -10;
+    p->line.ltyp = 6;
+    p->line.ldep = 2;
+    p->line.seg = 3;
+    p->line.gap = 4;
+    p->line.leg = 1;
+    p->line.legdir = 0x5;
+    p->line.wend = 0x3;
+    p->line.arrowtype = 2;
+    p->line.lflags = 1;
+    p->line.count = 3;
+    p->line.pedpts[1] = 1;
+    p->line.pedpts[2] = 500;
+    p->line.pedpts[3] = 65535;
+    p = &add(r, sv::okcurve, 180);
+    p->curve.cdep = 3;
+    p->curve.c_rt = 7;
+    p->curve.cminy = -20;
+    p->curve.cmaxy = 15;
+    p->curve.catt = 0x11;
+    p->curve.cgrad = -30;
+    p->curve.cflags = 1;
+    p = &add(r, sv::oksymbol, 190);
+    p->sy = 137;
+    p->gaset |= 1;
+    p->symbol.rot = 2;
+    p->symbol.rep = 3;
+    p->symbol.repx = 10;
+    p->symbol.repy = -4;
+    p->spare = 9;
+    p->omag = 120;
+    for (int i = 0; i < 8; ++i) p->sypar[i] = static_cast<int8_t>(i % 2 ? -(i + 1) : i + 1);
+    p = &add(r, sv::okarpeggiando, 200);
+    p->arpeggio.ntw = -3;
+    p->arpeggio.aup = p->arpeggio.adn = true;
+    add(r, sv::okdynamic, 210);
+    p = &add(r, sv::oktext, 220);
+    p->text.text = "piece";
+    p->text.font = 1;
+    p->text.tatt = sv::tacontinuation | 0x01;
+    p->text.link = 0;
+    p->text.emel = 5;
+    p->ttyp = 3;
+    p->tal = 2;
+    p = &add(r, sv::okhairpin, 230);
+    p->gaset |= 1;
+    p->hairpin.hwid = 40;
+    p->hairpin.high = 8;
+    p->hairpin.deep = 2;
+    p->hairpin.hvol = 100;
+    p = &add(r, sv::okdrawobject, 240);
+    p->draw.dtyp = 2;
+    p->draw.solid = p->draw.dwhite = true;
+    p->draw.p1x = 30;
+    p->draw.p1y = -12;
+    p->draw.dflags = 1;
+    add(r, sv::okslur, 250);
+    p = &add(r, sv::okfulltext, 260);
+    p->ftext.fstr = "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio";
+    p->ftext.ffnt = 1;
+    p->ftext.fangle = 45;
+    p->ftext.fmel = 3;
+    p->ftext.fmidi = 60;
+    p->ftext.fwire = -2;
+    p->ftext.fatt = 0x05;
+    p->ftext.flink = 9;
+    p->ttyp = 4;
+    p->tal = 1;
+    p = &add(r, sv::okfulltext, 265);
+    p->ftext.fstr = "dolce";
+    p->ftext.ffnt = 2;
+    add(r, sv::okstavename, 270);
+    add(r, sv::okarc, 280);
+    p = &add(r, sv::oktempo, 290);
+    p->tempo.tdur = 2;
+    p->tempo.tdots = 1;
+    p->tempo.tetyp = 1;
+    p->tempo.tdur2 = 3;
+    p->tempo.tdots2 = 1;
+    p = &add(r, sv::oktempo, 291);
+    p->tempo.tetyp = 2;
+    p->tempo.tpercent = 80;
+    p->tempo.tdur = 3;
+    p = &add(r, sv::oktempo, 292);
+    p->tempo.tbpm = 96;
+    p->tempo.tdur = 4;
+    add(r, sv::okhairpinend, 300);
+    p = &add(r, sv::okpatch, 310);
+    p->patch.cpatch1 = 41;
+    p->patch.cpatch2 = 42;
+    p = &add(r, sv::okpatch, 320);
+    p->patch.cpatch1 = 130;
+    p->patch.cpatch2 = 130;
+    add(r, sv::okothersym, 330);
+
+    sv::Tstaverecord &r2 = *sv::appendstave();
+    r2.sy = 400;
+    r2.minx = 25;
+    r2.maxx = 720;
+    r2.pagen = 2;
+    r2.lines = 5;
+    r2.midiU = 130;
+    r2.midiD = 130;
+    sv::Tobjectrecord &n = add(r2, sv::oknote, 60);
+    n.note.p = 2;
+    n.note.s = 3;
+    n.note.d = 3;
+}
+
+// Closes the score as opening another does; the instrument groups stay,
+// since they come from the group library and not from files.
+void closescore()
+{
+    const auto groups = sv::stavegroups;
+    sv::resetscore();
+    sv::stavegroups = groups;
+}
+
+std::string writtentext()
+{
+    return sv::writescoretext("rich.svq", 0, sv::stavecount, false, false, -1);
+}
+
+std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
+{
+    for (int k = 0; k < sv::objectslots; ++k)
+        if (std::memcmp(&a.objects[k], &b.objects[k], sizeof a.objects[k]) != 0)
+            return "object " + std::to_string(k) + " of kind " + std::to_string(a.objects[k].typ) + " differs";
+    return "stave fields differ";
+}
+
+TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
+{
+    buildrichscore();
+    const std::string first = writtentext();
+    std::vector<std::unique_ptr<sv::Tstaverecord>> saved;
+    for (int s = 0; s <= sv::stavecount; ++s) saved.push_back(std::make_unique<sv::Tstaverecord>(*sv::staves[s]));
+    const sv::Tscoreoptions before = sv::scoreoptions;
+    const sv::Tpagesetup pagebefore = sv::pagesetup;
+    const auto fontsbefore = sv::scorefonts;
+    const int count = sv::stavecount;
+
+    closescore();
+    sv::naturalsinkeychange = false;
+    const Readresult rr = readtext(first);
+    ASSERT_EQ(rr.result, 0) << sv::scorereaderror;
+    EXPECT_EQ(rr.version, 801);
+    EXPECT_TRUE(rr.ghb);
+    EXPECT_EQ(rr.nfonts, 2);
+    EXPECT_FALSE(rr.partial);
+    ASSERT_EQ(sv::stavecount, count);
+    for (int s = 0; s <= count; ++s)
+        EXPECT_EQ(std::memcmp(saved[s].get(), sv::staves[s].get(), sizeof(sv::Tstaverecord)), 0)
+            << "stave " << s << ": " << describe(*saved[s], *sv::staves[s]);
+
+    const sv::Tscoreoptions &o = sv::scoreoptions;
+    EXPECT_EQ(o.description, before.description.view());
+    EXPECT_EQ(o.fileversion, 801);
+    EXPECT_EQ(o.progver, "8.0.0.0");
+    EXPECT_FALSE(o.datestamp.empty());
+    const auto same = [](const sv::Tscoreoptions &a, const sv::Tscoreoptions &b) {
+        return std::tie(a.startpage, a.withpn, a.pnpos, a.pnstyle, a.pnfstyle, a.pnpg1, a.pnalt, a.playwhat, a.patch,
+                        a.neaten1, a.fullbarrest, a.spin, a.notspin, a.spacing, a.defss, a.lsg, a.pulse, a.barnumtype,
+                        a.boxedbarnums, a.barnumfreq, a.tempo, a.temperament, a.proximity, a.playgracenotes,
+                        a.quartertones, a.xtst) ==
+               std::tie(b.startpage, b.withpn, b.pnpos, b.pnstyle, b.pnfstyle, b.pnpg1, b.pnalt, b.playwhat, b.patch,
+                        b.neaten1, b.fullbarrest, b.spin, b.notspin, b.spacing, b.defss, b.lsg, b.pulse, b.barnumtype,
+                        b.boxedbarnums, b.barnumfreq, b.tempo, b.temperament, b.proximity, b.playgracenotes,
+                        b.quartertones, b.xtst);
+    };
+    EXPECT_TRUE(same(o, before));
+    EXPECT_EQ(std::memcmp(&sv::pagesetup, &pagebefore, sizeof pagebefore), 0);
+    EXPECT_DOUBLE_EQ(sv::stavescale, 0.275);
+    EXPECT_TRUE(sv::naturalsinkeychange);
+    EXPECT_EQ(o.scorefont.name, "Georgia");
+    EXPECT_EQ(o.scorefont.style, sv::fontitalic);
+    for (int i = 0; i <= 2; ++i) {
+        EXPECT_EQ(sv::scorefonts[i].name, fontsbefore[i].name) << i;
+        EXPECT_EQ(sv::scorefonts[i].size, fontsbefore[i].size) << i;
+        EXPECT_EQ(sv::scorefonts[i].style, fontsbefore[i].style) << i;
+        EXPECT_EQ(sv::scorefonts[i].charset == 0 ? 1 : sv::scorefonts[i].charset,
+                  fontsbefore[i].charset == 0 ? 1 : fontsbefore[i].charset) << i;
+    }
+
+    const std::string second = writtentext();
+    EXPECT_EQ(body(second), body(first));
+    for (const std::string &line : crlflines(first)) EXPECT_LE(line.size(), 204u) << line;
+}
+
+TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
+{
+    // One stave, one note at its defaults: the note writes only x, y, typ, p, s and d.
+    sv::initscoreoptions(sv::scoreoptions);
+    sv::scoreoptions.barnumfreq = 0;
+    sv::scoreoptions.proximity = 0;
+    sv::scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
+    sv::pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::setstavescale(0.3);
+    sv::Tstaverecord &z = *sv::createstavezero();
+    z.invisible = true;
+    z.pagen = 1;
+    z.lines = 5;
+    sv::Tstaverecord &r = *sv::appendstave();
+    r.sy = 100;
+    r.miny = 60;
+    r.maxy = 140;
+    r.minx = 25;
+    r.maxx = 700;
+    r.pagen = 1;
+    r.lines = 5;
+    sv::Tobjectrecord &n = r.objects[r.nobj = 1];
+    sv::initobjectkind(n, sv::oknote);
+    n.x = 120;
+    n.y = 100;
+    n.note.s = 3;
+
+    const std::string written = sv::writescoretext("one-note.svq", 0, 1, false, false, -1);
+    const std::string expected = documenttest::readfile(fixture("one-note-plain.svq"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(body(written), body(expected));
+    const auto lines = crlflines(written);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "SV#6C0400 data file");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "FILEHEADER");
+    EXPECT_EQ(lines[3], " [");
+    EXPECT_EQ(lines[4], " fileversion 801;");
+    std::vector<std::string> keys;
+    for (size_t i = 4; i < lines.size() && lines[i] != " ]"; ++i) keys.push_back(lines[i].substr(1, lines[i].find(' ', 1) - 1));
+    EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "maker", "userlev",
+                                              "datestamp", "osver", "memory", "screentype", "screenppi"}));
+    // A template leaves out what identifies the machine and the user.
+    const auto templ = crlflines(sv::writescoretext("t.svt", 0, 1, true, false, -1));
+    keys.clear();
+    for (size_t i = 4; i < templ.size() && templ[i] != " ]"; ++i) keys.push_back(templ[i].substr(1, templ[i].find(' ', 1) - 1));
+    EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "datestamp", "screenppi"}));
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_EQ(written.find('\n'), written.find("\r\n") + 1);
+}
+
+TEST_F(Documents, EscapesWriteAndReadBack)
+{
+    EXPECT_EQ(sv::escapescoretext("a\"b`c\x1d\x1c\x1b\x1e"), "a`Qb``c`b`n`#` ");
+    EXPECT_EQ(sv::unescapescoretext("a`Qb``c`b`n`#` "), "a\"b`c\x1d\x1c\x1b\x1e");
+    EXPECT_EQ(sv::unescapescoretext("`x`b`"), "`x\x1d`");
+
+    buildrichscore();
+    const std::string text = writtentext();
+    EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
+    sv::resetscore();
+    ASSERT_EQ(readtext(text).result, 0);
+    EXPECT_EQ(sv::staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
+    EXPECT_EQ(sv::staves[0]->objects[1].text.text, "Title `Q\"");
+}
+
+TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
+{
+    buildrichscore();
+    const std::string name = path("saved.svq");
+    sv::writescorefile(name, 0, sv::stavecount, false, false, false, -1);
+    const std::string plain = documenttest::readfile(name);
+    sv::scramblescorefile(name);
+    const std::string scrambled = documenttest::readfile(name);
+    const std::vector<std::string> lines = crlflines(scrambled);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        EXPECT_EQ(line.size() % 5, 0u);
+        EXPECT_LE(line.size(), 255u);
+        for (char c : line) ASSERT_TRUE(c >= '!' && c <= '~');
+    }
+    EXPECT_EQ(descramble(scrambled), trimmedlines(plain));
+
+    closescore();
+    const Readresult rr = readfile(name);
+    ASSERT_EQ(rr.result, 0) << sv::scorereaderror;
+    EXPECT_EQ(sv::scramblekey, 0);
+    EXPECT_EQ(body(sv::writescoretext(name, 0, sv::stavecount, false, false, -1)), body(plain));
+}
+
+TEST_F(Documents, LongValuesStayWholeWithinShortLines)
+{
+    buildrichscore();
+    std::string description;
+    for (int i = 0; description.size() < 255; ++i) description += (i % 7 == 0) ? "`\"\x1e " : "word ";
+    description.resize(255);
+    sv::scoreoptions.description = description;
+    std::string name(255, ' ');
+    for (size_t i = 0; i < name.size(); ++i) name[i] = i % 40 == 39 ? '`' : static_cast<char>('a' + i % 26);
+    sv::staves[2]->sname = name;
+    for (int row = 0; row < 16; ++row)
+        for (int line = 0; line < 13; ++line) sv::staves[2]->percmap[row][line] = static_cast<uint8_t>(100 + row + line);
+    sv::Tobjectrecord &l = sv::staves[2]->objects[++sv::staves[2]->nobj];
+    sv::initobjectkind(l, sv::okline);
+    l.x = 90;
+    l.line.count = 30;
+    for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
+
+    const std::string file = path("long.svq");
+    sv::writescorefile(file, 0, sv::stavecount, false, false, false, -1);
+    const std::string plain = documenttest::readfile(file);
+    for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
+    sv::scramblescorefile(file, 'k');
+    for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
+
+    sv::resetscore();
+    ASSERT_EQ(readfile(file).result, 0) << sv::scorereaderror;
+    EXPECT_EQ(sv::scoreoptions.description, description);
+    EXPECT_EQ(sv::staves[2]->sname, name);
+    for (int row = 0; row < 16; ++row)
+        for (int line = 0; line < 13; ++line) EXPECT_EQ(sv::staves[2]->percmap[row][line], 100 + row + line);
+    const sv::Tlinedata &back = sv::staves[2]->objects[sv::staves[2]->nobj].line;
+    ASSERT_EQ(back.count, 30);
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(back.pedpts[i], 65535 - i);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// svdoc: reads, saves and dumps score documents through the program's own
+// reader and writer, for scripts and people checking documents from outside.
+//
+//   svdoc save [--plain] IN OUT   read IN, write OUT (scrambled unless --plain)
+//   svdoc dump IN                 print the score read from IN, one line per field
+//
+// Exit 0 on success; when IN is refused, the reader's message on standard
+// error and a non-zero exit.
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
+#include "services/textcodec.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n", stderr);
+    return 64;
+}
+
+bool readscore(const std::string &name)
+{
+    sv::resetscore();
+    sv::resetreadwrite();
+    std::ifstream in(name, std::ios::binary);
+    char tag[4] = {};
+    if (!in || !in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) {
+        std::cerr << "svdoc: " << name << ": not a score document\n";
+        return false;
+    }
+    bool partial = false, istemplate = false, ghb = false;
+    int version = 0;
+    double ratio = 1;
+    uint8_t nfonts = 0;
+    const int result = sv::readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
+    if (result == 0) return true;
+    const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
+                            : result == 2                ? std::string("no staves, or a newer file declined")
+                                                         : std::string("read error");
+    std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(why) << "\n";
+    return false;
+}
+
+// Prints the statements of a plain score text with where they belong:
+// "score KEY VALUE", "font I KEY VALUE", "group N KEY VALUE",
+// "stave S KEY VALUE", "stave S object N KEY VALUE".
+void dump(const std::string &text)
+{
+    // Lines, with values broken across lines joined again.
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    bool open = false;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 2;
+        if (open && !lines.empty()) {
+            lines.back().pop_back();
+            line.erase(0, line.find('`') + 1);
+            lines.back() += line;
+        } else {
+            lines.push_back(line);
+        }
+        const std::string &joined = lines.back();
+        open = false;
+        for (char c : joined)
+            if (c == '"') open = !open;
+    }
+    std::string section, stave, object;
+    for (std::string line : lines) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        line.erase(0, first);
+        if (line.rfind("FILEHEADER", 0) == 0) { section = "header"; continue; }
+        if (line.rfind("SCORE", 0) == 0) { section = "score"; continue; }
+        if (line.rfind("FONT ", 0) == 0) { section = "font " + line.substr(5, line.find(' ', 5) - 5); continue; }
+        if (line.rfind("GROUP ", 0) == 0) { section = "group " + line.substr(6); continue; }
+        if (line.rfind("STAVE ", 0) == 0) {
+            stave = line.substr(6, line.find(' ', 6) - 6);
+            section = "stave " + stave;
+            continue;
+        }
+        if (line[0] == '{' || section == "header") continue;
+        if (line.rfind("Object ", 0) == 0) {
+            object = "stave " + stave + " object " + line.substr(7, line.find(' ', 7) - 7);
+            line.erase(0, line.find('[') + 1);
+        }
+        std::string statement;
+        bool quoted = false;
+        bool closes = false;
+        for (char c : line) {
+            if (c == '"') quoted = !quoted;
+            if (!quoted && c == ']') closes = true;
+            if (c == ';' && !quoted) {
+                const size_t b = statement.find_first_not_of(" [");
+                if (b != std::string::npos) {
+                    statement.erase(0, b);
+                    const size_t eq = statement.find('=');
+                    if (eq != std::string::npos && eq < statement.find('"')) statement[eq] = ' ';
+                    std::cout << (object.empty() ? section : object) << " " << sv::cp1252toutf8(statement) << "\n";
+                }
+                statement.clear();
+            } else {
+                statement += c;
+            }
+        }
+        if (closes) object.clear();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    try {
+        if (command == "save") {
+            bool plain = false;
+            int i = 2;
+            if (std::strcmp(argv[i], "--plain") == 0) {
+                plain = true;
+                ++i;
+            }
+            if (argc != i + 2) return usage();
+            const std::string in = argv[i], out = argv[i + 1];
+            if (!readscore(in)) return 1;
+            sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
+            if (!plain) sv::scramblescorefile(out);
+            return 0;
+        }
+        if (command == "dump") {
+            if (argc != 3) return usage();
+            if (!readscore(argv[2])) return 1;
+            dump(sv::writescoretext(argv[2], 0, sv::stavecount, false, false, -1));
+            return std::cout.flush() ? 0 : 1;
+        }
+    } catch (const std::exception &e) {
+        std::cerr << "svdoc: " << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}
