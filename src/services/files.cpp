@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "services/library1.h"
 #include "services/textcodec.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,12 @@ bool drivehasdisk(char letter)
 bool driveready(char letter) { return drivehasdisk(letter); }
 
 int64_t filesize64(const std::string &path) { return platform::filesizeof(path); }
+
+std::string filesizetext(const std::string &path)
+{
+    const int64_t size = filesize64(path);
+    return size == -1 ? std::string("???") : int64commatext(size, 1);
+}
 
 std::string changeextension(const std::string &name, const std::string &extension)
 {

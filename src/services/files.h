@@ -48,6 +48,8 @@ bool driveready(char letter);
 
 // Files
 int64_t filesize64(const std::string &path);
+// "???" for a missing file, else the size with thousands commas.
+std::string filesizetext(const std::string &path);
 std::string changeextension(const std::string &name, const std::string &extension);
 std::string addtofilename(const std::string &name, const std::string &text);
 // Edits the name in place so it can serve as a file name; true when it

@@ -144,6 +144,8 @@ TEST(Files, SizesLineBreaksAndWritableFolders)
     ASSERT_EQ(ftruncate(fd, 5368709120LL), 0);
     ::close(fd);
     EXPECT_EQ(sv::filesize64(big), 5368709120LL);
+    EXPECT_EQ(sv::filesizetext(big), "5,368,709,120");
+    EXPECT_EQ(sv::filesizetext(root + "missing"), "???");
 
     struct { const char *data; int len; int style; } cases[] = {
         {"a\r\nb\r\n", 7, 0}, {"a\nb\n", 4, 1}, {"a\rb\r", 4, 2}, {"", 0, 0}, {"abc", 3, 0},
