@@ -1,0 +1,381 @@
+#include "services/screen.h"
+
+#include "platform/printer.h"
+#include "services/files.h"
+#include "services/rounding.h"
+#include "services/textcodec.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <thread>
+
+namespace sv {
+
+namespace {
+
+const char *stylenames[4] = {"Bold", "Italic", "Underline", "Strikeout"};
+
+bool guiready() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+
+// Swallows key events while the queue is emptied.
+class Keyeater : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride;
+    }
+};
+
+} // namespace
+
+std::string fontstyleletters(int style)
+{
+    std::string s;
+    if (style & fsBold) s += 'B';
+    if (style & fsItalic) s += 'I';
+    if (style & fsUnderline) s += 'U';
+    if (style & fsStrikeOut) s += 'S';
+    return s;
+}
+
+int fontstylefromletters(const std::string &letters)
+{
+    int style = 0;
+    if (letters.find('B') != std::string::npos) style |= fsBold;
+    if (letters.find('I') != std::string::npos) style |= fsItalic;
+    if (letters.find('U') != std::string::npos) style |= fsUnderline;
+    if (letters.find('S') != std::string::npos) style |= fsStrikeOut;
+    return style;
+}
+
+std::string fontstylenames(int style)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        if (!(style & (1 << i))) continue;
+        if (!s.empty()) s += ", ";
+        s += stylenames[i];
+    }
+    return s.empty() ? "Normal" : s;
+}
+
+std::string fontshortdescription(const Font &font)
+{
+    if (font.size == 0) return "(Undefined)";
+    std::string s = font.name + "(" + std::to_string(font.size) + ")";
+    if (font.style & (fsBold | fsItalic | fsUnderline | fsStrikeOut)) {
+        s += " [";
+        if (font.style & fsBold) s += 'B';
+        if (font.style & fsItalic) s += 'I';
+        if (font.style & fsUnderline) s += 'U';
+        s += "]";
+    }
+    return s;
+}
+
+std::string fontdescription(const Font &font, bool oneline)
+{
+    const bool styled = font.style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+    const std::string size = std::to_string(font.size);
+    if (!styled) return font.name + ", size " + size + " Regular";
+    std::string s;
+    if (oneline) {
+        s = font.name + ", size " + size;
+        if (font.style & fsBold) s += ", bold";
+        if (font.style & fsItalic) s += ", italic";
+        if (font.style & fsUnderline) s += ", underline";
+        if (font.charset != 1) s += " (" + charsetname(font.charset) + " characters)";
+    } else {
+        s = font.name + "\r Size " + size;
+        if (font.style & fsBold) s += " Bold";
+        if (font.style & fsItalic) s += " Italic";
+        if (font.style & fsUnderline) s += " Underline";
+        if (font.charset != 1) s += "\r " + charsetname(font.charset) + " characters.";
+    }
+    return s;
+}
+
+std::string charsetname(int charset)
+{
+    switch (charset) {
+    case 0: return "Ansi";
+    case 1: return "Default";
+    case 2: return "Symbol";
+    case 77: return "Macintosh";
+    case 128: return "Japanese";
+    case 129: return "Korean Wansung";
+    case 130: return "Korean Johab";
+    case 134: return "Chinese mainland";
+    case 136: return "Chinese taiwan";
+    case 161: return "Greek";
+    case 162: return "Turkish";
+    case 163: return "Vietnamese";
+    case 177: return "Hebrew";
+    case 178: return "Arabic";
+    case 186: return "Baltic";
+    case 204: return "Cyrillic";
+    case 222: return "Thai";
+    case 238: return "E. Europe";
+    case 255: return "OEM";
+    default: return std::to_string(charset);
+    }
+}
+
+bool samefont(const Font &a, const Font &b)
+{
+    const int ca = a.charset == 0 ? 1 : a.charset, cb = b.charset == 0 ? 1 : b.charset;
+    return toqstring(a.name).compare(toqstring(b.name), Qt::CaseInsensitive) == 0 && a.size == b.size &&
+           a.style == b.style && ca == cb;
+}
+
+void assignfont(Font &font, const std::string &name, int style, int size)
+{
+    font.name = name;
+    font.style = style;
+    font.size = size;
+}
+
+int textwidthinfont(const std::string &text, const Font &font)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    Canvas c(&scratch);
+    c.font = font;
+    return c.TextWidth(toqstring(text));
+}
+
+void textextentinfont(const std::string &text, const Font &font, double heightfactor, int &width, int &height)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    Canvas c(&scratch);
+    c.font = font;
+    const QSize e = c.TextExtent(toqstring(text));
+    width = e.width();
+    height = roundeven32(e.height() * heightfactor);
+}
+
+void textoutangled(Canvas &canvas, int x, int y, const std::string &text, const std::string &fontname, int size,
+                   int style, double angle)
+{
+    Font f = canvas.font;
+    f.name = fontname;
+    f.size = size;
+    f.style = style;
+    // The angle goes through tenths of a degree, as a font's escapement does.
+    const double tenths = static_cast<double>(roundeven(angle * 10));
+    QPainter p(&canvas.image());
+    p.setFont(toqfont(f));
+    p.setPen(QColor::fromRgb(colourtoqrgb(f.color)));
+    p.translate(x, y);
+    p.rotate(-tenths / 10.0);
+    p.drawText(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toqstring(text));
+}
+
+void drawtextvcentred(Canvas &canvas, const QRect &rect, const std::string &text)
+{
+    QPainter p(&canvas.image());
+    p.setFont(toqfont(canvas.font));
+    p.setPen(QColor::fromRgb(colourtoqrgb(canvas.font.color)));
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect measured = p.boundingRect(rect, flags, toqstring(text.substr(0, 255)));
+    QRect r = rect;
+    r.setTop(rect.top() + static_cast<int>(divtrunc(rect.height() - measured.height(), 2)));
+    p.drawText(r, flags, toqstring(text));
+}
+
+std::string colourname(uint32_t colour)
+{
+    struct Named { uint32_t value; const char *name; };
+    static const Named named[] = {
+        {0x000000, "clBlack"}, {0x000080, "clMaroon"}, {0x008000, "clGreen"}, {0x008080, "clOlive"},
+        {0x800000, "clNavy"}, {0x800080, "clPurple"}, {0x808000, "clTeal"}, {0x808080, "clGray"},
+        {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"}, {0x00FF00, "clLime"}, {0x00FFFF, "clYellow"},
+        {0xFF0000, "clBlue"}, {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"}, {0xFFFFFF, "clWhite"},
+        {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"}, {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
+        {0x1FFFFFFF, "clNone"}, {0x20000000, "clDefault"}};
+    for (const Named &n : named)
+        if (n.value == colour) return n.name;
+    static const char *system[] = {
+        "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu", "clWindow",
+        "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText", "clActiveBorder", "clInactiveBorder",
+        "clAppWorkSpace", "clHighlight", "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText",
+        "clBtnText", "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText",
+        "clInfoBk", nullptr, "clHotLight", "clGradientActiveCaption", "clGradientInactiveCaption",
+        "clMenuHighlight", "clMenuBar"};
+    if ((colour & 0xFF000000u) == 0xFF000000u && (colour & 0xFFFFFF) <= 30 && system[colour & 0xFF])
+        return system[colour & 0xFF];
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%08X", colour);
+    return buf;
+}
+
+int screencolourbits()
+{
+    if (!guiready()) return 32;
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->depth() : 32;
+}
+
+std::string colourdepthname(int bits, int spelling)
+{
+    const std::string w = spelling ? "colours" : "colors";
+    switch (bits) {
+    case 1: return "Monochrome (1 bit)";
+    case 2: return "4 " + w;
+    case 4: return "16 " + w;
+    case 8: return "256 " + w;
+    case 16: return "High " + w + " (16 bits)";
+    case 24: return "16 million " + w + " (24 bits)";
+    case 32: return "16 million " + w + " (32 bits)";
+    default: return "(Unknown)";
+    }
+}
+
+std::string displaytext(int monitors, int width, int height, int bits)
+{
+    const std::string prefix = monitors <= 1 ? "" : std::to_string(monitors) + "x";
+    std::string colours;
+    switch (bits) {
+    case 1: colours = "2"; break;
+    case 2: colours = "4"; break;
+    case 4: colours = "16"; break;
+    case 8: colours = "256"; break;
+    case 12: colours = "4,096"; break;
+    case 15: colours = "32,768"; break;
+    case 16: colours = "65,536"; break;
+    case 20: colours = "1M"; break;
+    case 24: colours = "16M (24 bit)"; break;
+    case 32: colours = "16M (32 bit)"; break;
+    default: colours = "?"; break;
+    }
+    return prefix + std::to_string(width) + "x" + std::to_string(height) + "x" + colours;
+}
+
+std::string displaydescription()
+{
+    if (!guiready() || !QGuiApplication::primaryScreen()) return displaytext(1, 0, 0, 0);
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return displaytext(static_cast<int>(QGuiApplication::screens().size()), s->geometry().width(),
+                       s->geometry().height(), s->depth());
+}
+
+bool noprinter() { return platform::printernames().empty(); }
+
+void resetprinter() { platform::selectprinter(platform::currentprintername()); }
+
+bool printercanduplex(const std::string &name) { return platform::printersupportsduplex(name); }
+
+bool setprinterduplex(int mode) { return platform::setcurrentduplex(mode); }
+
+int printtextlist(const std::string &title, const std::vector<std::string> &lines, const Font &font)
+{
+    QPrinter &printer = platform::currentprinter();
+    QPainter p;
+    if (!p.begin(&printer)) throw Einouterror("Cannot open the printer " + platform::currentprintername());
+    Font f = font;
+    f.size = 12;
+    f.style = fsBold;
+    QFont qf = toqfont(f);
+    qf.setPointSize(12); // measured against the printer, not the screen
+    p.setFont(qf);
+    const QRect page = p.viewport();
+    int y = 0;
+    auto writeline = [&](const std::string &text) {
+        const int h = p.fontMetrics().lineSpacing();
+        if (y + h > page.height() && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        p.drawText(0, y + p.fontMetrics().ascent(), toqstring(text));
+        y += h;
+    };
+    writeline(title);
+    qf.setBold(false);
+    p.setFont(qf);
+    writeline("");
+    for (const std::string &line : lines) writeline(line);
+    p.end();
+    return 0;
+}
+
+bool mousebuttondown(int button)
+{
+    if (!guiready()) return false;
+    const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    switch (button) {
+    case 0: return b & Qt::LeftButton;
+    case 1: return b & Qt::RightButton;
+    case 2: return b & Qt::MiddleButton;
+    default: return false;
+    }
+}
+
+bool ctrldown() { return guiready() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); }
+bool altdown() { return guiready() && (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); }
+bool shiftdown() { return guiready() && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier); }
+
+bool keydown(int virtualkey)
+{
+    // Only the modifier keys and the mouse buttons can be asked here.
+    switch (virtualkey) {
+    case 1: return mousebuttondown(0);
+    case 2: return mousebuttondown(1);
+    case 4: return mousebuttondown(2);
+    case 16: return shiftdown();
+    case 17: return ctrldown();
+    case 18: return altdown();
+    default: return false;
+    }
+}
+
+void flushkeyboard()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) return;
+    Keyeater eater;
+    app->installEventFilter(&eater);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&eater);
+}
+
+void waitseconds(double seconds)
+{
+    if (seconds <= 0) return;
+    const int ms = static_cast<int>(seconds * 1000.0 + 0.999);
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+int memolineat(const std::vector<std::string> &lines, int caret, int &start)
+{
+    int offset = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int len = static_cast<int>(lines[i].size());
+        if (caret >= offset && caret <= offset + len) {
+            start = offset;
+            return static_cast<int>(i);
+        }
+        offset += len + 2;
+    }
+    return -1;
+}
+
+} // namespace sv

@@ -1,0 +1,146 @@
+#include "services/ui/dialogkit.h"
+
+#include "platform/canvas.h"
+#include "services/colourlib.h"
+#include "services/screen.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+namespace sv {
+
+QImage dialogbackground;
+uint32_t mainformcolour = 0xF0F0F0;
+
+namespace {
+QColor qcolour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+} // namespace
+
+uint32_t entrycolour(bool acceptable)
+{
+    if (!acceptable) return 0xCCCCFF;
+    const QColor w = QPalette().color(QPalette::Base);
+    return static_cast<uint32_t>(w.red()) | (static_cast<uint32_t>(w.green()) << 8) |
+           (static_cast<uint32_t>(w.blue()) << 16);
+}
+
+uint32_t dialogcolourfordepth(uint32_t colour, int bits) { return bits > 8 ? lightencolour(colour, 0.5) : 0x80FFFF; }
+
+uint32_t dialogcolour(uint32_t colour) { return dialogcolourfordepth(colour, screencolourbits()); }
+
+void tilebackground(QPainter &painter, QSize client, const QImage &bitmap)
+{
+    const int w = bitmap.width(), h = bitmap.height();
+    if (w <= 0 || h <= 0) return;
+    const int cw = client.width(), ch = client.height();
+    for (int r = 0; r <= ch / h + 1; ++r) {
+        for (int c = 0; c <= cw / w + 1; ++c) {
+            const int x = c * w, y = r * h;
+            const int tw = std::min(w, cw - x), th = std::min(h, ch - y);
+            if (tw <= 0 || th <= 0) continue;
+            painter.drawImage(QPoint(x, y), bitmap, QRect(0, 0, tw, th));
+        }
+    }
+}
+
+void tileformbackground(QWidget *form, const QImage &bitmap)
+{
+    if (!form || !form->isWindow() || bitmap.width() == 0 || bitmap.height() == 0) return;
+    QPainter p(form);
+    tilebackground(p, form->size(), bitmap);
+}
+
+void colourreadonlyedits(QWidget *form, uint32_t colour)
+{
+    if (!form || !form->isWindow()) return;
+    for (QLineEdit *e : form->findChildren<QLineEdit *>()) {
+        // The line edits inside spin boxes and combo boxes are parts of other controls.
+        if (qobject_cast<QAbstractSpinBox *>(e->parentWidget()) || qobject_cast<QComboBox *>(e->parentWidget()))
+            continue;
+        if (!e->isReadOnly()) continue;
+        QPalette p = e->palette();
+        if (p.color(QPalette::Base) == qcolour(colour)) continue;
+        p.setColor(QPalette::Base, qcolour(colour));
+        e->setPalette(p);
+    }
+}
+
+void setwidgetcolour(QWidget *widget, uint32_t colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, qcolour(colour));
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+uint32_t widgetcolour(const QWidget *widget)
+{
+    const QColor c = widget->palette().color(QPalette::Window);
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+void applydialogcolours(QWidget *dialog)
+{
+    const uint32_t colour = dialogcolour(mainformcolour);
+    setwidgetcolour(dialog, colour);
+    const uint32_t a = lightencolour(colour, 0.5), b = lightencolour(colour, 0.25);
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (qobject_cast<QGroupBox *>(w)) {
+            setwidgetcolour(w, a);
+        } else if (w->metaObject() == &QFrame::staticMetaObject) {
+            setwidgetcolour(w, b);
+        }
+    }
+}
+
+void paintdialog(QWidget *dialog)
+{
+    tileformbackground(dialog, dialogbackground);
+    colourreadonlyedits(dialog, readonlyeditcolour);
+}
+
+int selectmemoline(QPlainTextEdit *memo)
+{
+    std::vector<std::string> lines;
+    // Offsets count a CR LF after every line, as the edit box stored them.
+    int caret = 0;
+    const QTextCursor cursor = memo->textCursor();
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.blockNumber() < cursor.blockNumber()) caret += b.length() - 1 + 2;
+        lines.push_back(std::string(static_cast<size_t>(b.length() - 1), 'x'));
+    }
+    caret += cursor.positionInBlock();
+    if (memo->document()->isEmpty()) lines.clear();
+    int start = 0;
+    const int line = memolineat(lines, caret, start);
+    if (line < 0) return -1;
+    QTextCursor select(memo->document()->findBlockByNumber(line));
+    select.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    memo->setTextCursor(select);
+    return line;
+}
+
+TKitDialog::TKitDialog(QWidget *parent) : QDialog(parent) {}
+
+void TKitDialog::showEvent(QShowEvent *event)
+{
+    if (!coloured_) {
+        applydialogcolours(this);
+        coloured_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void TKitDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    paintdialog(this);
+}
+
+} // namespace sv

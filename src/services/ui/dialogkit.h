@@ -1,0 +1,64 @@
+// The look every dialog shares: its colour from the main window's colour,
+// group boxes and panels lighter still, the tiled background and grey
+// read-only edit boxes.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <cstdint>
+
+class QPainter;
+class QPlainTextEdit;
+
+namespace sv {
+
+// The shared dialog background; empty (width 0) shows plain colours. The
+// frame fills it at start-up.
+extern QImage dialogbackground;
+// The main window's colour (the user's scheme colour); the frame sets it.
+extern uint32_t mainformcolour;
+
+inline constexpr uint32_t readonlyeditcolour = 0xE4E4E4;
+// Colour of a numeric entry box by validity: 0 not acceptable, 1 acceptable.
+uint32_t entrycolour(bool acceptable);
+
+uint32_t dialogcolour(uint32_t colour);
+// The dialog colour for a screen of the given bits per pixel.
+uint32_t dialogcolourfordepth(uint32_t colour, int bits);
+
+// Paints the bitmap tiled over a window's client area; nothing when the
+// widget is not a window or the bitmap is empty. Call from a paint event.
+void tileformbackground(QWidget *form, const QImage &bitmap);
+// The tiling itself, onto any painter over a client area of the given size.
+void tilebackground(QPainter &painter, QSize client, const QImage &bitmap);
+// Gives the window's read-only single-line edit boxes the colour.
+void colourreadonlyedits(QWidget *form, uint32_t colour);
+
+// Create handler steps: the dialog colour from the main window's colour,
+// group boxes lightened by 0.5, panels (plain frames) by 0.25.
+void applydialogcolours(QWidget *dialog);
+// Paint handler: the tiled background, then the read-only edits grey.
+void paintdialog(QWidget *dialog);
+
+void setwidgetcolour(QWidget *widget, uint32_t colour);
+uint32_t widgetcolour(const QWidget *widget);
+
+// Selects the line of a multi-line edit box holding the caret; its index or -1.
+int selectmemoline(QPlainTextEdit *memo);
+
+// A dialog that follows the kit from creation to every paint.
+class TKitDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKitDialog(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool coloured_ = false;
+};
+
+} // namespace sv

@@ -1,0 +1,67 @@
+// What core code asks of the user interface: message and input boxes, the
+// information windows, and the few calls on the frame and the score window
+// that the services need. The user interface installs its implementation at
+// start-up; tests install a scripted one. Without one, boxes answer their
+// default button and everything else does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// One message box to show. Texts are Windows-1252.
+struct Tmessagerequest {
+    std::string caption; // empty: the application's title
+    std::string heading; // empty: none
+    std::string text;
+    uint8_t kind = 4;      // mtwarning .. mtcustom
+    uint16_t buttons = 4;  // bit set, mbyes ...
+    uint8_t focusindex = 0;
+    int32_t helpcontext = 0;
+    bool tickbox = false;
+    // Placement: over a form (the main window when form is null), or at
+    // left/top (left < 0 centres on the screen).
+    bool overform = false;
+    const void *form = nullptr;
+    int32_t left = -1;
+    int32_t top = -1;
+    int32_t maxwidth = 512;
+};
+
+class Tuihooks {
+public:
+    virtual ~Tuihooks() = default;
+
+    // Shows the box modally; returns the modal result of the pressed button
+    // and sets ticked to the state of the tick box.
+    virtual int messagebox(const Tmessagerequest &request, bool &ticked);
+    // One-line input box; true and the edited value when OK was pressed.
+    virtual bool inputbox(const std::string &caption, const std::string &prompt, std::string &value);
+    // Whether the mouse pointer is on the primary monitor.
+    virtual bool isonprimarymonitor();
+
+    // Information windows.
+    virtual void startreport(const std::string &caption);
+    virtual void addreportline(const std::string &line);
+    virtual void setreportfontsize(int points);
+    virtual void setreportfixedpitch(bool fixed);
+    virtual void showreport();
+    virtual void showflash(const std::string &text);
+
+    // The frame: its memory-display timer.
+    virtual void setmemorytimer(bool on);
+    // The active score window: shows its "Othe&r..." tools submenu.
+    virtual void showothertoolsmenu();
+};
+
+// The installed hooks (never null). Installing nullptr restores the default.
+Tuihooks &uihooks();
+void installuihooks(Tuihooks *hooks);
+
+// Modal result of the default button of a set: OK, else Yes, else Retry, else 0.
+int defaultbuttonresult(uint16_t buttons);
+// Modal result of the cancel button of a set: Cancel, else No, else OK, else 0.
+int cancelbuttonresult(uint16_t buttons);
+
+} // namespace sv

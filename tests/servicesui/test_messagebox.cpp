@@ -1,0 +1,239 @@
+#include "modal.h"
+
+#include "services/mydialoglib.h"
+#include "services/ui/messageform.h"
+#include "services/textcodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <memory>
+
+namespace {
+
+using svtest::presskey;
+using svtest::whenmodal;
+
+class Helphooks : public sv::Tqtuihooks {
+public:
+    std::vector<int> contexts;
+    void showhelpcontext(int32_t context) override { contexts.push_back(context); }
+};
+
+class MessageBox : public ::testing::Test {
+protected:
+    Helphooks hooks;
+    void SetUp() override
+    {
+        sv::resetmydialoglib();
+        sv::installuihooks(&hooks);
+    }
+    void TearDown() override
+    {
+        sv::installuihooks(nullptr);
+        sv::resetmydialoglib();
+        sv::mainformwidget = nullptr;
+    }
+};
+
+QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+TEST_F(MessageBox, YesNoBoxEscapeAnswersNoEnterAnswersYes)
+{
+    QStringList names;
+    whenmodal([&](QWidget *w) {
+        for (auto *b : w->findChildren<QPushButton *>()) names << b->objectName() + "=" + b->text();
+        EXPECT_TRUE(button(w, "btnYes")->isDefault());
+        EXPECT_EQ(w->focusWidget(), button(w, "btnYes"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Scorevane"));
+        presskey(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(sv::showmessagebox("", "Save changes?", sv::mtconfirmation, 3), sv::mrno);
+    EXPECT_EQ(names, (QStringList{"btnYes=&Yes", "btnNo=&No"}));
+
+    whenmodal([&](QWidget *w) { presskey(w, Qt::Key_Return); });
+    EXPECT_EQ(sv::showmessagebox("", "Save changes?", sv::mtconfirmation, 3), sv::mryes);
+}
+
+TEST_F(MessageBox, YesAbortBoxIgnoresEscape)
+{
+    bool stillopen = false;
+    whenmodal([&](QWidget *w) {
+        presskey(w, Qt::Key_Escape);
+        w->close();
+        stillopen = w->isVisible();
+        button(w, "btnAbort")->click();
+    });
+    EXPECT_EQ(sv::showmessagebox("", "Go on?", sv::mtwarning, 17), sv::mrabort);
+    EXPECT_TRUE(stillopen);
+}
+
+TEST_F(MessageBox, EveryButtonOfTheSetGivesItsResult)
+{
+    const std::pair<const char *, int> all[] = {{"btnYes", 6}, {"btnNo", 7}, {"btnOK", 1}, {"btnCancel", 2},
+                                                {"btnAbort", 3}, {"btnRetry", 4}, {"btnIgnore", 5}};
+    for (const auto &[name, result] : all) {
+        whenmodal([name = name](QWidget *w) { button(w, name)->click(); });
+        EXPECT_EQ(sv::showmessageboxcentred("", "", "Pick", sv::mtcustom, 127, 0, false), result) << name;
+    }
+    // Help asks the help system and leaves the box open.
+    whenmodal([&](QWidget *w) {
+        button(w, "btnHelp")->click();
+        EXPECT_TRUE(w->isVisible());
+        button(w, "btnOK")->click();
+    });
+    EXPECT_EQ(sv::showmessageboxat("", "", "Help?", sv::mterror, sv::mbok | sv::mbhelp, 0, 4711, false, -1, -1),
+              sv::mrok);
+    EXPECT_EQ(hooks.contexts, std::vector<int>{4711});
+}
+
+TEST_F(MessageBox, KindsGiveIconAndHeadingColour)
+{
+    const QColor colours[] = {Qt::red, Qt::red, Qt::blue, Qt::blue, Qt::black};
+    for (uint8_t kind = 0; kind <= 4; ++kind) {
+        std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform("Cap", "Heading", "Text", kind, 4, 0, false, 512));
+        auto *icon = f->findChild<QLabel *>("Image");
+        EXPECT_EQ(icon != nullptr, kind < 4) << int(kind);
+        if (icon) EXPECT_FALSE(icon->pixmap().isNull());
+        auto *head = f->findChild<QLabel *>("Message1");
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->palette().color(QPalette::WindowText), colours[kind]) << int(kind);
+        auto *text = f->findChild<QLabel *>("Message2");
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->y(), head->y());
+        EXPECT_EQ(text->x(), head->x());
+        if (icon) EXPECT_GT(text->x(), icon->x() + icon->width());
+    }
+    std::unique_ptr<sv::TMessageForm> plain(sv::buildmessageform("", "", "A & B\rnext", 4, 4, 0, false, 512));
+    EXPECT_EQ(plain->findChild<QLabel *>("Message1"), nullptr);
+    EXPECT_EQ(plain->findChild<QLabel *>("Message2")->text(), QStringLiteral("A & B\nnext"));
+    EXPECT_EQ(plain->windowTitle(), QStringLiteral("Scorevane 8"));
+}
+
+TEST_F(MessageBox, WideCaptionAndLongHeadingWidenTheBox)
+{
+    const std::string caption(120, 'W');
+    std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform(caption, "", "Hi", 4, 4, 0, false, 512));
+    EXPECT_EQ(f->width(), QFontMetrics(f->font()).horizontalAdvance(QString::fromStdString(caption)) + 50);
+
+    const std::string longtext(400, 'x');
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += "word ";
+    std::unique_ptr<sv::TMessageForm> narrow(sv::buildmessageform("C", "", words, 2, 4, 0, false, 200));
+    std::unique_ptr<sv::TMessageForm> headed(sv::buildmessageform("C", longtext.substr(0, 60), words, 2, 4, 0, false, 200));
+    auto *text = headed->findChild<QLabel *>("Message2");
+    EXPECT_LE(text->width(), 200);
+    EXPECT_GT(text->height(), QFontMetrics(headed->font()).height() * 2); // wrapped
+    EXPECT_GT(headed->width(), narrow->width());
+    EXPECT_GE(headed->width(), headed->findChild<QLabel *>("Message1")->width() + 32);
+}
+
+TEST_F(MessageBox, TickedOnceOnlyMessageStaysSuppressedAfterCancel)
+{
+    sv::createsuppressedmessages();
+    QString sentence;
+    int focusindex = -1;
+    whenmodal([&](QWidget *w) {
+        auto *cb = w->findChild<QCheckBox *>("cb1");
+        ASSERT_NE(cb, nullptr);
+        sentence = w->findChild<QLabel *>("Message3")->text();
+        const auto buttons = w->findChildren<QPushButton *>();
+        focusindex = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton *>(w->focusWidget())));
+        cb->click();
+        button(w, "btnCancel")->click();
+    });
+    EXPECT_EQ(sv::showmessageonce(7100, 4, true), sv::mrcancel);
+    EXPECT_EQ(sentence, QStringLiteral("If you do not wish to see this warning box again, tick this box before closing"));
+    EXPECT_EQ(focusindex, 1);
+    EXPECT_TRUE((*sv::suppressedmessages)[7100]);
+    // Shown no more: no modal window appears, the answer is OK.
+    EXPECT_EQ(sv::showmessageonce(7100, 4, true), sv::mrok);
+
+    // Unticked: shown again next time.
+    int shown = 0;
+    for (int i = 0; i < 2; ++i) {
+        whenmodal([&](QWidget *w) {
+            ++shown;
+            button(w, "btnOK")->click();
+        });
+        EXPECT_EQ(sv::showinfoonce(7101, 4, false), sv::mrok);
+        EXPECT_FALSE(sv::messageboxticked);
+    }
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(MessageBox, PlacementAtOverAndCentred)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QPoint at;
+    whenmodal([&](QWidget *w) {
+        at = w->pos();
+        button(w, "btnOK")->click();
+    });
+    sv::showmessageboxat("", "", "At", 4, 4, 0, 0, false, 30, 40);
+    EXPECT_EQ(at, QPoint(30, 40));
+
+    QWidget main;
+    main.setGeometry(screen.width() - 100, screen.height() - 50, 400, 300);
+    sv::mainformwidget = &main;
+    QRect box;
+    whenmodal([&](QWidget *w) {
+        box = w->frameGeometry();
+        button(w, "btnOK")->click();
+    });
+    sv::showmessagebox("", "Over", 4, 4);
+    EXPECT_EQ(box.right(), screen.width() - 1); // kept on the screen
+    EXPECT_EQ(box.bottom(), screen.height() - 1);
+
+    whenmodal([&](QWidget *w) {
+        box = w->frameGeometry();
+        button(w, "btnOK")->click();
+    });
+    sv::showinfomessage("Centred");
+    EXPECT_LE(std::abs(box.center().x() - screen.center().x()), 1);
+}
+
+TEST_F(MessageBox, InputBoxOkAndCancel)
+{
+    QString title;
+    whenmodal([&](QWidget *w) {
+        title = w->windowTitle();
+        auto *edit = w->findChild<QLineEdit *>("Edit");
+        EXPECT_EQ(edit->text(), QStringLiteral("old"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("old"));
+        EXPECT_EQ(edit->maxLength(), 255);
+        edit->setText(QStringLiteral("Caf\u00e9"));
+        presskey(w, Qt::Key_Escape);
+    });
+    std::string value = "old";
+    EXPECT_FALSE(sv::askinput("", "Name?", value));
+    EXPECT_EQ(value, "old");
+    EXPECT_EQ(title, QStringLiteral("Scorevane 8"));
+
+    whenmodal([&](QWidget *w) {
+        w->findChild<QLineEdit *>("Edit")->setText(QStringLiteral("Caf\u00e9"));
+        presskey(w, Qt::Key_Return);
+    });
+    EXPECT_TRUE(sv::askinput("Cap", "Name?", value));
+    EXPECT_EQ(value, "Caf\xe9");
+}
+
+TEST(MonitorTest, PrimaryMonitorByPointer)
+{
+    const QList<QRect> one{QRect(0, 0, 800, 600)};
+    const QList<QRect> two{QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
+    EXPECT_TRUE(sv::pointeronprimarymonitor(one, QPoint(5000, 5000)));
+    EXPECT_TRUE(sv::pointeronprimarymonitor(two, QPoint(799, 599)));
+    EXPECT_FALSE(sv::pointeronprimarymonitor(two, QPoint(800, 0)));
+    const QList<QRect> leftof{QRect(-1024, 0, 1024, 768), QRect(0, 0, 800, 600)};
+    EXPECT_FALSE(sv::pointeronprimarymonitor(leftof, QPoint(-1, 10)));
+    EXPECT_TRUE(sv::pointeronprimarymonitor(leftof, QPoint(0, 10)));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// User-interface hooks for tests: records what core code asked of the user
+// interface and answers as the test says. Installs itself while it lives.
+#pragma once
+
+#include "services/uihooks.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace svtest {
+
+class Scriptedhooks : public sv::Tuihooks {
+public:
+    Scriptedhooks() { sv::installuihooks(this); }
+    ~Scriptedhooks() override { sv::installuihooks(nullptr); }
+
+    // Message boxes: answered from `answers` (else the default button) and
+    // ticked from `ticks` (else not ticked).
+    std::vector<sv::Tmessagerequest> messages;
+    std::deque<int> answers;
+    std::deque<bool> ticks;
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        messages.push_back(request);
+        bool dummy = false;
+        int r = Tuihooks::messagebox(request, dummy);
+        if (!answers.empty()) {
+            r = answers.front();
+            answers.pop_front();
+        }
+        ticked = false;
+        if (!ticks.empty()) {
+            ticked = ticks.front();
+            ticks.pop_front();
+        }
+        return r;
+    }
+
+    // Input boxes: an answer is OK with that text; nullopt is Cancel.
+    struct Input { std::string caption, prompt, value; };
+    std::vector<Input> inputs;
+    std::deque<std::optional<std::string>> inputanswers;
+    bool inputbox(const std::string &caption, const std::string &prompt, std::string &value) override
+    {
+        inputs.push_back({caption, prompt, value});
+        if (inputanswers.empty() || !inputanswers.front()) {
+            if (!inputanswers.empty()) inputanswers.pop_front();
+            return false;
+        }
+        value = *inputanswers.front();
+        inputanswers.pop_front();
+        return true;
+    }
+
+    bool primarymonitor = true;
+    bool isonprimarymonitor() override { return primarymonitor; }
+
+    std::string reportcaption;
+    std::vector<std::string> reportlines;
+    int reportshown = 0;
+    std::vector<std::string> flashes;
+    void startreport(const std::string &caption) override { reportcaption = caption; reportlines.clear(); }
+    void addreportline(const std::string &line) override { reportlines.push_back(line); }
+    void showreport() override { ++reportshown; }
+    void showflash(const std::string &text) override { flashes.push_back(text); }
+
+    int memorytimer = -1; // -1 never set, else 0 / 1
+    int othertoolsshown = 0;
+    void setmemorytimer(bool on) override { memorytimer = on ? 1 : 0; }
+    void showothertoolsmenu() override { ++othertoolsshown; }
+};
+
+} // namespace svtest
