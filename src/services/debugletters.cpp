@@ -1,19 +1,12 @@
 #include "services/debugletters.h"
 
+#include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
 
 namespace sv {
-
-std::bitset<96> debugoptions;
-
-bool debugletter(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 32 && u < 128 && debugoptions.test(u - 32);
-}
 
 std::string debuglettersastext()
 {
@@ -48,7 +41,7 @@ void askdebugletters()
     askinputordefault(loadstr(7143), loadstr(7144), debuglettersastext(), answer);
     setdebuglettersfromtext(answer);
     writedebugoptions();
-    uihooks().setmemorytimer(debugletter('9'));
+    uihooks().setmemorytimer(debugoption('9'));
     uihooks().showothertoolsmenu();
 }
 

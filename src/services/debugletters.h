@@ -8,10 +8,11 @@
 
 namespace sv {
 
-// Bit n stands for the character of code 32 + n.
-extern std::bitset<96> debugoptions;
+// Element n stands for the character of code 32 + n. Defined with the
+// drawing globals (render/draw_target.cpp), which read it too.
+extern std::bitset<95> debugoptions;
 
-bool debugletter(char c);
+// Whether a letter is on: debugoption (render/draw.h).
 // The letters that are on, in ascending order.
 std::string debuglettersastext();
 // Every letter off, then each character "!" to "~" of the text on (upper-cased).

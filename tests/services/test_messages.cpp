@@ -1,5 +1,6 @@
 #include "../support/scriptedhooks.h"
 
+#include "render/draw.h"
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -195,8 +196,8 @@ TEST_F(Messages, DebugLettersPromptKeepsUpperCasedLettersInTheSettings)
     EXPECT_EQ(hooks.inputs.at(0).prompt, "Enter the code from Tollanby Software");
     EXPECT_EQ(hooks.inputs.at(0).value, "");
     EXPECT_EQ(sv::debuglettersastext(), "9ABCH");
-    EXPECT_TRUE(sv::debugletter('A'));
-    EXPECT_FALSE(sv::debugletter('a'));
+    EXPECT_TRUE(sv::debugoption('A'));
+    EXPECT_FALSE(sv::debugoption('a'));
     EXPECT_EQ(hooks.memorytimer, 1);
     EXPECT_EQ(hooks.othertoolsshown, 1);
     EXPECT_EQ(sv::readsettingstring("Debug", "Options", ""), "9ABCH");
@@ -216,8 +217,8 @@ TEST_F(Messages, DebugLettersPromptKeepsUpperCasedLettersInTheSettings)
 
     sv::writesettingstring("Debug", "Options", "f$");
     sv::readdebugoptions();
-    EXPECT_TRUE(sv::debugletter('F'));
-    EXPECT_TRUE(sv::debugletter('$'));
+    EXPECT_TRUE(sv::debugoption('F'));
+    EXPECT_TRUE(sv::debugoption('$'));
 }
 
 } // namespace
