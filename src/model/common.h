@@ -246,7 +246,8 @@ struct Tnotedata {
     bool velocityinvalid;
     uint8_t velocity;
     uint8_t splitmark;  // part extraction: part number given by chord splitting
-    int16_t spare;
+    uint8_t tiedpitch;  // pitch pass: 1 when the pitch came from the left tie partner
+    uint8_t spare;
 };
 
 struct Tclefdata {      // kind 0: together the clef record

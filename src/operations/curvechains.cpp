@@ -1,0 +1,51 @@
+#include "operations/curvechains.h"
+
+namespace sv {
+
+namespace {
+
+bool isanchor(const Tstaverecord &r, int k)
+{
+    return k >= 1 && k < objectslots && r.objects[k].typ == okcurve;
+}
+
+// Adds the anchors from a along one link direction.
+void walk(const Tstaverecord &r, int a, bool forward, Tobjectset &set)
+{
+    for (int k = a; isanchor(r, k) && !set.test(k);) {
+        set.set(k);
+        k = forward ? r.objects[k].curve.c_rt : r.objects[k].curve.c_lf;
+    }
+}
+
+const Tstaverecord *stave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+} // namespace
+
+Tobjectset curvechainset(uint16_t s, int a)
+{
+    Tobjectset set;
+    const Tstaverecord *r = stave(s);
+    if (!r || !isanchor(*r, a)) return set;
+    Tobjectset seen;
+    int head = a;
+    for (int k = a; isanchor(*r, k) && !seen.test(k); k = r->objects[k].curve.c_lf) {
+        seen.set(k);
+        head = k;
+    }
+    walk(*r, head, true, set);
+    return set;
+}
+
+Tobjectset curvemembers(uint16_t s, int a)
+{
+    Tobjectset set;
+    const Tstaverecord *r = stave(s);
+    if (!r || !isanchor(*r, a)) return set;
+    walk(*r, a, true, set);
+    set.reset(a);
+    walk(*r, a, false, set);
+    return set;
+}
+
+} // namespace sv

@@ -1,0 +1,16 @@
+// Walks over the anchor chains of curves. A curve is a chain of curve
+// anchors of one stave linked by `c_rt` (next) and `c_lf` (previous). The
+// walks stop at links that leave the stave's objects, name something that
+// is not an anchor, or come back to an anchor already met.
+#pragma once
+
+#include "model/common.h"
+
+namespace sv {
+
+// The anchors from the first anchor of a's curve forward.
+Tobjectset curvechainset(uint16_t s, int a);
+// The anchors reached from a forward and backward, a included.
+Tobjectset curvemembers(uint16_t s, int a);
+
+} // namespace sv

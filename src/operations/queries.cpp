@@ -1,0 +1,351 @@
+#include "operations/queries.h"
+
+#include "operations/curvechains.h"
+#include "operations/drawcolours.h"
+#include "services/colourlib.h"
+#include "services/library1.h"
+
+#include <bitset>
+
+namespace sv {
+
+uint8_t editmode = 0;
+uint8_t previouseditmode = 0;
+bool rendertobitmap = false;
+
+namespace {
+
+// The temporary-object colour: red 214, green 173, blue 169.
+constexpr uint32_t temporarycolour = 0xA9ADD6;
+
+const Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+// The stave records of first..last that exist.
+template <typename F>
+bool anystave(uint16_t first, uint16_t last, F test)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s] && test(*staves[s])) return true;
+    return false;
+}
+
+template <typename F>
+bool anyobject(const Tstaverecord &r, F test)
+{
+    for (int i = 1; i <= r.nobj && i < objectslots; ++i)
+        if (test(r.objects[i])) return true;
+    return false;
+}
+
+bool isselectedobject(uint16_t s, int i)
+{
+    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k)
+        if (selection[k].stave == s && selection[k].object == i) return true;
+    return false;
+}
+
+bool istext(const Tobjectrecord &o) { return o.typ == oktext || o.typ == okfulltext; }
+
+uint8_t textflags(const Tobjectrecord &o) { return o.typ == oktext ? o.text.tatt : o.ftext.fatt; }
+
+uint32_t average(std::initializer_list<uint32_t> colours)
+{
+    return averagecolour(std::span<const uint32_t>(colours.begin(), colours.size()), int(colours.size()) - 1);
+}
+
+bool bit(uint8_t set, int n) { return (set >> n) & 1; }
+
+// The two selected objects when exactly two are selected on one stave.
+bool selectedpair(uint16_t &s, int &a, int &b)
+{
+    if (selectioncount != 2 || selection.size() < 3) return false;
+    s = selection[1].stave;
+    a = selection[1].object;
+    b = selection[2].object;
+    return selection[2].stave == s && stavefor(s) && s >= 1;
+}
+
+} // namespace
+
+bool ispreviewmode() { return editmode == empreview; }
+
+void resetqueries()
+{
+    editmode = 0;
+    previouseditmode = 0;
+    rendertobitmap = false;
+}
+
+uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour)
+{
+    if (editmode == emselecting && isselectedobject(s, i)) return selectingcolour;
+    const Tstaverecord *r = stavefor(s);
+    if (colour != inkcolour || !r || i < 0 || i >= objectslots) return colour;
+    const Tobjectrecord &o = r->objects[i];
+    const uint8_t ga = o.gaset;
+    const bool picture = rendertobitmap || ispreviewmode();
+    if (!picture && o.typ == okdrawobject && o.draw.dwhite) return erasecolour;
+    if (picture) return bit(ga, 1) ? papercolour : inkcolour;
+    if (bit(ga, 6)) return temporarycolour;
+    if (bit(ga, 1)) return invisiblecolour;
+    if (bit(ga, 0) && bit(ga, 3) && bit(ga, 4)) return average({replicatecolour, universalcolour, immobilecolour});
+    if (bit(ga, 0) && bit(ga, 3)) return average({replicatecolour, universalcolour});
+    if (bit(ga, 0) && bit(ga, 4)) return average({universalcolour, immobilecolour});
+    if (bit(ga, 0)) return universalcolour;
+    if (bit(ga, 3)) return replicatecolour;
+    if (bit(ga, 4)) return immobilecolour;
+    if (bit(ga, 5)) return transposecolour;
+    return inkcolour;
+}
+
+bool isnotelike(const Tobjectrecord &o) { return o.typ == oknote || (o.typ == oksymbol && o.sy == 137); }
+
+bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
+
+bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
+{
+    bool live = true;
+    switch (o.typ) {
+    case okbarline:
+        live = o.barline.btyp < 9;
+        break;
+    case oknote: {
+        live = o.x >= r.minx && o.x <= r.maxx;
+        if (live) break;
+        Tnotedata &n = o.note;
+        auto partner = [&](int k) -> Tnotedata * {
+            if (k < 1 || k >= objectslots || r.objects[k].typ != oknote) return nullptr;
+            return &r.objects[k].note;
+        };
+        if (n.t_lf != tieacrosssystem)
+            if (Tnotedata *p = partner(n.t_lf)) p->t_rt = 0;
+        if (n.t_rt != tieacrosssystem)
+            if (Tnotedata *p = partner(n.t_rt)) p->t_lf = 0;
+        // A beam link flagged as crossing to the stave above or below names
+        // a note there, not the note with that index here.
+        if (!n.boup && !n.bodn)
+            if (Tnotedata *p = partner(n.b_rt)) p->b_lf = 0;
+        if (!n.b_bup && !n.b_bdn)
+            if (Tnotedata *p = partner(n.b_lf)) p->b_rt = 0;
+        break;
+    }
+    case oknothing:
+    case oktie:
+        live = false;
+        break;
+    case okcurve:
+        live = o.curve.c_rt != 0 || o.curve.c_lf != 0;
+        break;
+    case okhairpin:
+    case okhairpinend:
+        live = o.hairpin.hwid != 0;
+        break;
+    case okdrawobject:
+        live = o.draw.dtyp < 4;
+        break;
+    default:
+        break;
+    }
+    if (o.x < -100) live = false;
+    return live;
+}
+
+bool keysigafterlastnote(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    for (int i = std::min<int>(r->nobj, objectslots - 1); i >= 1; --i) {
+        if (r->objects[i].typ == okkeysig) return true;
+        if (isnotelike(r->objects[i])) return false;
+    }
+    return false;
+}
+
+bool anystavebraced(uint16_t first, uint16_t last)
+{
+    return anystave(first, last, [](const Tstaverecord &r) { return r.brace; });
+}
+
+bool anybarlinethrough(uint16_t first, uint16_t last)
+{
+    return anystave(first, last, [](const Tstaverecord &r) { return r.bthru; });
+}
+
+bool anyuntypedtext()
+{
+    return anystave(1, stavecount, [](const Tstaverecord &r) {
+        return anyobject(r, [](const Tobjectrecord &o) { return istext(o) && o.ttyp == 0; });
+    });
+}
+
+int32_t firststavewithimmobiletext(uint16_t first, uint16_t last)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s] && anyobject(*staves[s], [](const Tobjectrecord &o) {
+                return istext(o) && (textflags(o) & taimmobile);
+            }))
+            return s;
+    return -1;
+}
+
+bool anyquartertones(uint16_t first, uint16_t last)
+{
+    return anystave(first, last, [](const Tstaverecord &r) {
+        return anyobject(r, [](const Tobjectrecord &o) {
+            return o.typ == okaccidental && (o.acc.atyp <= -3 || o.acc.atyp >= 3) && o.acc.atyp >= -4 &&
+                   o.acc.atyp <= 4;
+        });
+    });
+}
+
+int samepitchnote(const Tstaverecord &r, int i, int direction)
+{
+    const int last = std::min<int>(r.nobj, objectslots - 1);
+    if (i < 1 || i > last || (direction != 1 && direction != 2)) return 0;
+    const int step = direction == 1 ? -1 : 1;
+    const int8_t p = r.objects[i].note.p;
+    for (int k = i + step; k >= 1 && k <= last; k += step)
+        if (isnote(r.objects[k]) && r.objects[k].note.p == p) return k;
+    return 0;
+}
+
+bool samenamenocase(std::string_view a, std::string_view b)
+{
+    return ansiuppercase(trimspaces(a, true, true)) == ansiuppercase(trimspaces(b, true, true));
+}
+
+bool samestavename(uint16_t s1, uint16_t s2)
+{
+    const Tstaverecord *a = stavefor(s1);
+    const Tstaverecord *b = stavefor(s2);
+    return a && b && !a->sname.empty() && samenamenocase(a->sname, b->sname);
+}
+
+int findnameinlist(const std::vector<std::string> &list, std::string_view name)
+{
+    for (size_t k = 0; k < list.size(); ++k)
+        if (samenamenocase(list[k], name)) return int(k);
+    return -1;
+}
+
+bool canslurselection()
+{
+    uint16_t s;
+    int a, b;
+    if (!selectedpair(s, a, b)) return false;
+    const Tstaverecord &r = *staves[s];
+    return isnote(r.objects[a]) && isnote(r.objects[b]) && r.objects[a].x != r.objects[b].x;
+}
+
+bool canmergecurves()
+{
+    uint16_t s;
+    int a, b;
+    if (!selectedpair(s, a, b)) return false;
+    const Tstaverecord &r = *staves[s];
+    if (r.objects[a].typ != okcurve || r.objects[b].typ != okcurve) return false;
+    return (curvemembers(s, a) & curvemembers(s, b)).none();
+}
+
+bool isonlyselectedanchor(int k)
+{
+    if (selectioncount <= 1 || k < 1 || k > selectioncount || k >= int(selection.size())) return true;
+    const uint16_t s = selection[k].stave;
+    const Tstaverecord *r = stavefor(s);
+    const int a = selection[k].object;
+    if (!r || a >= objectslots || r->objects[a].typ != okcurve) return true;
+    const Tobjectset chain = curvechainset(s, a);
+    for (int j = 1; j <= selectioncount && j < int(selection.size()); ++j)
+        if (j != k && selection[j].stave == s && chain.test(selection[j].object)) return false;
+    return true;
+}
+
+int32_t samevalue(int32_t n) { return n; }
+
+uint8_t setsetbit(uint8_t set, int element, bool flag)
+{
+    if (element < 0 || element > 7) return set;
+    return flag ? uint8_t(set | (1u << element)) : uint8_t(set & ~(1u << element));
+}
+
+bool togglesetbit(uint8_t &set, int element)
+{
+    if (element < 0 || element > 7) return false;
+    set ^= uint8_t(1u << element);
+    return bit(set, element);
+}
+
+void togglesetelement(uint8_t &set, int element) { togglesetbit(set, element); }
+
+uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags)
+{
+    textflags = setsetbit(textflags, 0, bit(gaset, 0));
+    textflags = setsetbit(textflags, 1, bit(gaset, 4));
+    return setsetbit(textflags, 2, bit(gaset, 5));
+}
+
+uint8_t textflagstoattributes(uint8_t textflags, uint8_t gaset)
+{
+    gaset = setsetbit(gaset, 0, bit(textflags, 0));
+    gaset = setsetbit(gaset, 4, bit(textflags, 1));
+    return setsetbit(gaset, 5, bit(textflags, 2));
+}
+
+int32_t setobjectweights(Tstaverecord &r)
+{
+    int32_t total = 0;
+    const int last = std::min<int>(r.nobj, objectslots - 1);
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r.objects[i];
+        int weight = 1;
+        if (istext(o)) {
+            if (textflags(o) & tacontinuation) {
+                weight = 0;
+            } else {
+                // One more for every piece along the chain; a link back into
+                // the chain ends it.
+                std::bitset<objectslots> seen;
+                seen.set(i);
+                for (int k = i;;) {
+                    const int next = o.typ == oktext ? r.objects[k].text.link : r.objects[k].ftext.flink;
+                    if (next < 1 || next > last || seen.test(next) || r.objects[next].typ != o.typ) break;
+                    seen.set(next);
+                    ++weight;
+                    k = next;
+                }
+            }
+        }
+        o.weight = uint8_t(std::min(weight, 255));
+        total += weight;
+    }
+    return total;
+}
+
+namespace {
+
+template <typename F>
+int32_t numberobjects(uint16_t first, uint16_t last, uint8_t kind, F field)
+{
+    int32_t n = 0;
+    for (int s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= r.nobj && i < objectslots; ++i)
+            if (r.objects[i].typ == kind) field(r.objects[i]) = uint16_t(++n);
+    }
+    return n;
+}
+
+} // namespace
+
+int32_t numberlines(uint16_t first, uint16_t last)
+{
+    return numberobjects(first, last, okline, [](Tobjectrecord &o) -> uint16_t & { return o.line.lid; });
+}
+
+int32_t numberhairpins(uint16_t first, uint16_t last)
+{
+    return numberobjects(first, last, okhairpin, [](Tobjectrecord &o) -> uint16_t & { return o.hairpin.hid; });
+}
+
+} // namespace sv

@@ -1,0 +1,109 @@
+// Questions and bookkeeping over stave and object records that drawing, the
+// score window and the other stave operations ask all the time: the colour an
+// object is drawn in, what counts as a note, grouping flags of stave ranges,
+// what the selection allows, what survives compaction, layout weights,
+// reflow numbers and objects straying into a neighbouring stave.
+// s = stave number, i = object index; stave ranges are inclusive.
+#pragma once
+
+#include "model/common.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+// ---- Edit mode and render target
+// Owned here until the score window and the renderer take them over.
+
+extern uint8_t editmode;
+extern uint8_t previouseditmode;
+inline constexpr uint8_t emselecting = 4;
+inline constexpr uint8_t empreview = 19;
+
+// Drawing goes to the page bitmap of printing and export, not the screen.
+extern bool rendertobitmap;
+
+bool ispreviewmode();
+
+// Back to edit mode 0, the screen as target.
+void resetqueries();
+
+// ---- Colours
+
+// The colour object i of stave s is drawn in, for a caller that would draw
+// it in `colour`.
+uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour);
+
+// ---- Object predicates
+
+// A note or rest, or the multi-bar rest symbol.
+bool isnotelike(const Tobjectrecord &o);
+// A note that is not a rest.
+bool isnote(const Tobjectrecord &o);
+
+// The keep test of compaction. A note that goes unhooks the tie and beam
+// partners on the same stave that still point at it.
+bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
+
+// ---- Stave and range queries
+
+// Scanning from the last object: true at a key signature, false at a
+// note-like object; false for an empty stave.
+bool keysigafterlastnote(uint16_t s);
+bool anystavebraced(uint16_t first, uint16_t last);
+bool anybarlinethrough(uint16_t first, uint16_t last);
+// Some simple or full text of the score has text type 0.
+bool anyuntypedtext();
+// First stave of the range with an immobile simple or full text; -1 none.
+int32_t firststavewithimmobiletext(uint16_t first, uint16_t last);
+bool anyquartertones(uint16_t first, uint16_t last);
+// Direction 1: nearest note before i, 2: nearest after i, at the stave
+// position of i; 0 when none or for another direction.
+int samepitchnote(const Tstaverecord &r, int i, int direction);
+
+// ---- Names
+
+// Equal after trimming blanks at both ends, ignoring letter case.
+bool samenamenocase(std::string_view a, std::string_view b);
+// Stave s1 has a name and stave s2 has the same.
+bool samestavename(uint16_t s1, uint16_t s2);
+// Index of the first entry that is the same name; -1 when none.
+int findnameinlist(const std::vector<std::string> &list, std::string_view name);
+
+// ---- The selection
+
+// Exactly two notes (not rests) of one stave at different x.
+bool canslurselection();
+// Exactly two anchors of one stave whose curves have no anchor in common.
+bool canmergecurves();
+// False when selection entry k is a curve anchor and another entry names
+// an anchor of the same curve; true otherwise.
+bool isonlyselectedanchor(int k);
+
+int32_t samevalue(int32_t n);
+
+// ---- Small sets and attribute bytes
+// A small set holds the elements 0..7; larger elements are ignored.
+
+uint8_t setsetbit(uint8_t set, int element, bool flag);
+// Toggles the element; true when it is now a member.
+bool togglesetbit(uint8_t &set, int element);
+void togglesetelement(uint8_t &set, int element);
+// Global, Immobile and Transposable between `gaset` and a text flag byte;
+// the other bits of the target stay.
+uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags);
+uint8_t textflagstoattributes(uint8_t textflags, uint8_t gaset);
+
+// ---- Layout bookkeeping
+
+// Writes every object's `weight` (texts weigh one per piece, continuation
+// pieces nothing); returns the sum.
+int32_t setobjectweights(Tstaverecord &r);
+// Number the lines (hairpins) of the range 1, 2, 3 ... for reflow; returns
+// how many were numbered.
+int32_t numberlines(uint16_t first, uint16_t last);
+int32_t numberhairpins(uint16_t first, uint16_t last);
+
+} // namespace sv

@@ -1,0 +1,72 @@
+// A small score built in memory for the stave operation tests.
+#pragma once
+
+#include "model/common.h"
+#include "operations/drawcolours.h"
+#include "operations/queries.h"
+
+#include <gtest/gtest.h>
+
+namespace svtest {
+
+using namespace sv;
+
+class ScoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetscore();
+        resetqueries();
+        resetdrawcolours();
+        createstavezero();
+    }
+    void TearDown() override
+    {
+        resetscore();
+        resetqueries();
+        resetdrawcolours();
+    }
+
+    // A five-line stave at y with lines from x 0 to 1000, joined to the
+    // next when join is set.
+    static Tstaverecord &stave(int32_t y, bool join = false, uint16_t page = 1)
+    {
+        Tstaverecord *r = appendstave();
+        r->sy = y;
+        r->lines = 5;
+        r->minx = 0;
+        r->maxx = 1000;
+        r->join = join;
+        r->pagen = page;
+        return *r;
+    }
+    static Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int16_t x, int32_t y = 0)
+    {
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, kind);
+        o.x = x;
+        o.y = y;
+        return o;
+    }
+    static Tobjectrecord &note(Tstaverecord &r, int16_t x, int8_t p, bool rest = false)
+    {
+        Tobjectrecord &o = add(r, oknote, x, r.sy - 4 * p);
+        o.note.p = p;
+        o.note.rest = rest;
+        return o;
+    }
+    static Tobjectrecord &symbol(Tstaverecord &r, uint8_t sy, int16_t x, int32_t y)
+    {
+        Tobjectrecord &o = add(r, oksymbol, x, y);
+        o.sy = sy;
+        return o;
+    }
+    static void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
+    {
+        selection.assign(1, Tselectionentry{});
+        for (auto [s, i] : objects) selection.push_back(Tselectionentry{s, i, 0});
+        selectioncount = int32_t(objects.size());
+    }
+};
+
+} // namespace svtest

@@ -1,0 +1,384 @@
+#include "scorefixture.h"
+
+#include "operations/curvechains.h"
+#include "services/myini.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class ObjectColour : public ScoreFixture {};
+
+// The default colours of the settings: replicate 0x368C1E, universal
+// 0xC00000, immobile 0x1A16A0, so the mixes below are worked out by hand.
+TEST_F(ObjectColour, AttributeCombinationsOnScreen)
+{
+    Tstaverecord &r = stave(100);
+    struct Case {
+        uint8_t gaset;
+        uint32_t expected;
+    } cases[] = {
+        {0, inkcolour},
+        {gainvisible, invisiblecolour},
+        {gatemporary, 0xA9ADD6},
+        {gatemporary | gainvisible, 0xA9ADD6},
+        {gaglobal | gareplicatable | gaimmobile, 0x5B363F},
+        {gaglobal | gareplicatable, 0x7B460F},
+        {gaglobal | gaimmobile, 0x6D0B50},
+        {gaglobal, universalcolour},
+        {gaglobal | gatransposable, universalcolour},
+        {gareplicatable, replicatecolour},
+        {gareplicatable | gaimmobile, replicatecolour},
+        {gaimmobile, immobilecolour},
+        {gaimmobile | gatransposable, immobilecolour},
+        {gatransposable, transposecolour},
+        {galinestart | gaindelible, inkcolour},
+        {gainvisible | gaglobal, invisiblecolour},
+    };
+    for (const Case &c : cases) {
+        Tobjectrecord &o = add(r, oksymbol, 50, 100);
+        o.gaset = c.gaset;
+        EXPECT_EQ(objectdrawcolour(1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
+    }
+}
+
+TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &invisible = add(r, oksymbol, 10, 100);
+    invisible.gaset = gainvisible | gatemporary;
+    Tobjectrecord &global = add(r, oksymbol, 20, 100);
+    global.gaset = gaglobal | gaimmobile;
+    Tobjectrecord &white = add(r, okdrawobject, 30, 100);
+    white.draw.dwhite = true;
+
+    // On screen a white-out shape shows in the erase colour.
+    EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), erasecolour);
+    for (int target = 0; target < 2; ++target) {
+        resetqueries();
+        if (target == 0) rendertobitmap = true;
+        else editmode = empreview;
+        EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), papercolour);
+        EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), inkcolour);
+        EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), inkcolour);
+    }
+}
+
+TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
+{
+    Tstaverecord &r = stave(100);
+    add(r, oknote, 10, 100).gaset = gaglobal;
+    select({{1, 1}});
+    // Selected, but not in the Selecting mode: the attribute rules.
+    editmode = 1;
+    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), universalcolour);
+    editmode = emselecting;
+    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), selectingcolour);
+    EXPECT_EQ(objectdrawcolour(1, 1, papercolour), selectingcolour);
+    editmode = 1;
+    // Any colour but ink is kept; so is ink on a stave that is not there.
+    EXPECT_EQ(objectdrawcolour(1, 1, editcolour), editcolour);
+    EXPECT_EQ(objectdrawcolour(7, 1, inkcolour), inkcolour);
+    // Ink means the Ink setting, not black.
+    inkcolour = 0x123456;
+    EXPECT_EQ(objectdrawcolour(1, 1, 0), 0u);
+    EXPECT_EQ(objectdrawcolour(1, 1, 0x123456), universalcolour);
+}
+
+TEST_F(ObjectColour, ColoursComeFromTheSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    opensettings(dir.filePath("colours.ini").toStdString(), 1);
+    writesettingstring("Colours", "Universal", "$00FF00");
+    writesettingint("Colours", "Ink", 0x202020);
+    writesettingstring("Colours", "Paper", "not a colour");
+    readdrawcolours();
+    closesettings();
+    EXPECT_EQ(universalcolour, 0x00FF00u);
+    EXPECT_EQ(inkcolour, 0x202020u);
+    EXPECT_EQ(papercolour, 0xFFFFFFu);
+    EXPECT_EQ(immobilecolour, 0x1A16A0u);
+}
+
+class Survival : public ScoreFixture {};
+
+TEST_F(Survival, KindRulesAndTheLeftEdge)
+{
+    Tstaverecord &r = stave(100);
+    r.minx = -200;
+    struct Case {
+        uint8_t kind;
+        int16_t x;
+        void (*setup)(Tobjectrecord &);
+        bool survives;
+    } cases[] = {
+        {okbarline, 10, [](Tobjectrecord &o) { o.barline.btyp = 8; }, true},
+        {okbarline, 10, [](Tobjectrecord &o) { o.barline.btyp = 9; }, false},
+        {oknote, -101, [](Tobjectrecord &) {}, false},
+        {oknote, -100, [](Tobjectrecord &) {}, true},
+        {oknothing, 10, [](Tobjectrecord &) {}, false},
+        {oktie, 10, [](Tobjectrecord &) {}, false},
+        {okcurve, 10, [](Tobjectrecord &) {}, false},
+        {okcurve, 10, [](Tobjectrecord &o) { o.curve.c_lf = 3; }, true},
+        {okhairpin, 10, [](Tobjectrecord &o) { o.hairpin.hwid = 0; }, false},
+        {okhairpin, 10, [](Tobjectrecord &o) { o.hairpin.hwid = -5; }, true},
+        {okhairpinend, 10, [](Tobjectrecord &o) { o.hairpin.hwid = 0; }, false},
+        {okdrawobject, 10, [](Tobjectrecord &o) { o.draw.dtyp = 3; }, true},
+        {okdrawobject, 10, [](Tobjectrecord &o) { o.draw.dtyp = 4; }, false},
+        {oksymbol, -101, [](Tobjectrecord &) {}, false},
+        {oktext, -100, [](Tobjectrecord &) {}, true},
+    };
+    for (const Case &c : cases) {
+        Tobjectrecord o;
+        initobjectkind(o, c.kind);
+        o.x = c.x;
+        c.setup(o);
+        EXPECT_EQ(objectsurvives(o, r), c.survives) << "kind " << int(c.kind) << " x " << c.x;
+    }
+}
+
+TEST_F(Survival, NoteOutsideTheStaveReleasesItsPartners)
+{
+    Tstaverecord &r = stave(100);
+    r.minx = 50;
+    Tobjectrecord &left = note(r, 60, 0);
+    Tobjectrecord &gone = note(r, 40, 0);
+    Tobjectrecord &right = note(r, 80, 0);
+    Tobjectrecord &beamed = note(r, 90, 2);
+    left.note.t_rt = 2;
+    gone.note.t_lf = 1;
+    gone.note.t_rt = 3;
+    right.note.t_lf = 2;
+    gone.note.b_rt = 4;
+    beamed.note.b_lf = 2;
+    EXPECT_TRUE(objectsurvives(left, r));
+    EXPECT_FALSE(objectsurvives(gone, r));
+    EXPECT_EQ(left.note.t_rt, 0);
+    EXPECT_EQ(right.note.t_lf, 0);
+    EXPECT_EQ(beamed.note.b_lf, 0);
+
+    // A beam link to the stave below names a note there: nothing here changes.
+    beamed.note.b_lf = 2;
+    gone.note.bodn = true;
+    EXPECT_FALSE(objectsurvives(gone, r));
+    EXPECT_EQ(beamed.note.b_lf, 2);
+}
+
+class StaveQueries : public ScoreFixture {};
+
+TEST_F(StaveQueries, KeySignatureAfterTheLastNote)
+{
+    Tstaverecord &a = stave(100);
+    note(a, 10, 0);
+    add(a, okkeysig, 20);
+    add(a, oktext, 30);
+    EXPECT_TRUE(keysigafterlastnote(1));
+    Tstaverecord &b = stave(200);
+    add(b, okkeysig, 10);
+    symbol(b, 137, 20, 200);
+    add(b, oktext, 30);
+    EXPECT_FALSE(keysigafterlastnote(2));
+    stave(300);
+    EXPECT_FALSE(keysigafterlastnote(3));
+    EXPECT_FALSE(keysigafterlastnote(9));
+}
+
+TEST_F(StaveQueries, RangeFlagsAndTexts)
+{
+    Tstaverecord &a = stave(100);
+    Tstaverecord &b = stave(200);
+    Tstaverecord &c = stave(300);
+    b.brace = true;
+    c.bthru = true;
+    EXPECT_FALSE(anystavebraced(1, 1));
+    EXPECT_TRUE(anystavebraced(1, 2));
+    EXPECT_FALSE(anybarlinethrough(1, 2));
+    EXPECT_TRUE(anybarlinethrough(3, 3));
+    EXPECT_FALSE(anybarlinethrough(3, 2));
+
+    add(a, oktext, 10).ttyp = 1;
+    EXPECT_FALSE(anyuntypedtext());
+    add(c, okfulltext, 10).ttyp = 0;
+    EXPECT_TRUE(anyuntypedtext());
+
+    EXPECT_EQ(firststavewithimmobiletext(1, 3), -1);
+    add(b, okfulltext, 20).ftext.fatt = taimmobile;
+    add(c, oktext, 20).text.tatt = taimmobile;
+    EXPECT_EQ(firststavewithimmobiletext(1, 3), 2);
+    EXPECT_EQ(firststavewithimmobiletext(3, 3), 3);
+    add(a, oktext, 30).text.tatt = taglobal | taboxed;
+    EXPECT_EQ(firststavewithimmobiletext(1, 1), -1);
+
+    for (int8_t t : {-2, -1, 0, 1, 2}) add(a, okaccidental, 40).acc.atyp = t;
+    EXPECT_FALSE(anyquartertones(1, 3));
+    for (int8_t t : {-4, -3, 3, 4}) {
+        add(stave(400), okaccidental, 40).acc.atyp = t;
+        EXPECT_TRUE(anyquartertones(2, stavecount)) << int(t);
+        EXPECT_FALSE(anyquartertones(1, 3));
+        staves[stavecount]->nobj = 0;
+    }
+}
+
+TEST_F(StaveQueries, SamePitchNoteBothWays)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 10, 2);            // 1
+    note(r, 20, 2, true);      // 2: a rest at the same place
+    note(r, 30, 3);            // 3
+    note(r, 40, 2);            // 4
+    note(r, 50, 2);            // 5
+    EXPECT_EQ(samepitchnote(r, 4, 1), 1);
+    EXPECT_EQ(samepitchnote(r, 1, 2), 4);
+    EXPECT_EQ(samepitchnote(r, 4, 2), 5);
+    EXPECT_EQ(samepitchnote(r, 5, 2), 0);
+    EXPECT_EQ(samepitchnote(r, 1, 1), 0);
+    EXPECT_EQ(samepitchnote(r, 3, 1), 0);
+    EXPECT_EQ(samepitchnote(r, 4, 3), 0);
+}
+
+TEST_F(StaveQueries, NamesWithoutCaseOrBlanks)
+{
+    EXPECT_TRUE(samenamenocase("  Violin ", "violin"));
+    EXPECT_TRUE(samenamenocase("\xC9tude", "\xE9TUDE"));
+    EXPECT_FALSE(samenamenocase("Violin I", "Violin II"));
+    Tstaverecord &a = stave(100);
+    Tstaverecord &b = stave(200);
+    stave(300).sname = "FLUTE";
+    EXPECT_FALSE(samestavename(1, 2));  // no name is never the same
+    a.sname = "Flute ";
+    EXPECT_TRUE(samestavename(1, 3));
+    EXPECT_FALSE(samestavename(1, 2));
+    b.sname = "Oboe";
+    EXPECT_FALSE(samestavename(1, 2));
+    EXPECT_EQ(findnameinlist({"Oboe", " flute", "Flute"}, "FLUTE"), 1);
+    EXPECT_EQ(findnameinlist({"Oboe"}, "Flute"), -1);
+}
+
+TEST_F(StaveQueries, WhatTheSelectionAllows)
+{
+    Tstaverecord &a = stave(100);
+    stave(200);
+    note(a, 10, 0);                // 1
+    note(a, 20, 1);                // 2
+    note(a, 20, 3);                // 3 (chord with 2)
+    note(a, 30, 0, true);          // 4 rest
+    note(*staves[2], 10, 0);       // 2:1
+    select({{1, 1}, {1, 2}});
+    EXPECT_TRUE(canslurselection());
+    select({{1, 2}, {1, 3}});
+    EXPECT_FALSE(canslurselection());
+    select({{1, 1}, {1, 4}});
+    EXPECT_FALSE(canslurselection());
+    select({{1, 1}, {2, 1}});
+    EXPECT_FALSE(canslurselection());
+    select({{1, 1}, {1, 2}, {1, 3}});
+    EXPECT_FALSE(canslurselection());
+}
+
+TEST_F(StaveQueries, CurveSelections)
+{
+    Tstaverecord &a = stave(100);
+    // Curve one: anchors 1 -> 2 -> 3; curve two: 4 -> 5.
+    for (int k = 1; k <= 5; ++k) add(a, okcurve, int16_t(10 * k));
+    auto link = [&](int from, int to) {
+        a.objects[from].curve.c_rt = uint8_t(to);
+        a.objects[to].curve.c_lf = uint8_t(from);
+    };
+    link(1, 2);
+    link(2, 3);
+    link(4, 5);
+    EXPECT_EQ(curvemembers(1, 2), curvechainset(1, 3));
+    EXPECT_EQ(curvechainset(1, 2).count(), 3u);
+
+    select({{1, 3}, {1, 4}});
+    EXPECT_TRUE(canmergecurves());
+    EXPECT_TRUE(isonlyselectedanchor(1));
+    select({{1, 1}, {1, 3}});
+    EXPECT_FALSE(canmergecurves());
+    EXPECT_FALSE(isonlyselectedanchor(1));
+    EXPECT_FALSE(isonlyselectedanchor(2));
+    select({{1, 1}});
+    EXPECT_TRUE(isonlyselectedanchor(1));
+
+    // A chain that loops back on itself still ends.
+    link(5, 4);
+    EXPECT_EQ(curvemembers(1, 4).count(), 2u);
+    EXPECT_EQ(curvechainset(1, 5).count(), 2u);
+}
+
+TEST(SmallSets, OnlyTheFirstEightElements)
+{
+    uint8_t set = 0;
+    EXPECT_TRUE(togglesetbit(set, 3));
+    EXPECT_EQ(set, 0x08);
+    EXPECT_FALSE(togglesetbit(set, 3));
+    EXPECT_EQ(set, 0);
+    set = 0x81;
+    EXPECT_FALSE(togglesetbit(set, 8));
+    EXPECT_EQ(set, 0x81);
+    togglesetelement(set, 7);
+    EXPECT_EQ(set, 0x01);
+    EXPECT_EQ(setsetbit(0x01, 8, true), 0x01);
+    EXPECT_EQ(setsetbit(0x01, 6, true), 0x41);
+    EXPECT_EQ(setsetbit(0x41, 0, false), 0x40);
+}
+
+TEST(SmallSets, AttributesAndTextFlags)
+{
+    // Global, Immobile and Transposable cross over; the rest stays put.
+    EXPECT_EQ(attributestotextflags(gaglobal | gaimmobile | gatransposable | gainvisible, taboxed | tacontinuation),
+              taglobal | taimmobile | tatransposable | taboxed | tacontinuation);
+    EXPECT_EQ(attributestotextflags(gaimmobile, taglobal | tatransposable), taimmobile);
+    EXPECT_EQ(textflagstoattributes(taglobal | tatransposable | taboxed, gainvisible | gaimmobile),
+              gaglobal | gatransposable | gainvisible);
+}
+
+TEST_F(StaveQueries, WeightsCountTextPieces)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 10, 0);                                  // 1: weight 1
+    Tobjectrecord &head = add(r, oktext, 20);        // 2: head of 2 -> 3 -> 4
+    head.text.link = 3;
+    Tobjectrecord &mid = add(r, oktext, 20);
+    mid.text.tatt = tacontinuation;
+    mid.text.link = 4;
+    add(r, oktext, 20).text.tatt = tacontinuation;   // 4: ends the chain
+    Tobjectrecord &self = add(r, okfulltext, 30);    // 5: links to itself
+    self.ftext.flink = 5;
+    Tobjectrecord &loop = add(r, okfulltext, 40);    // 6 -> 7 -> 6
+    loop.ftext.flink = 7;
+    Tobjectrecord &back = add(r, okfulltext, 40);
+    back.ftext.fatt = tacontinuation;
+    back.ftext.flink = 6;
+    EXPECT_EQ(setobjectweights(r), 1 + 3 + 0 + 0 + 1 + 2 + 0);
+    EXPECT_EQ(r.objects[2].weight, 3);
+    EXPECT_EQ(r.objects[3].weight, 0);
+    EXPECT_EQ(r.objects[5].weight, 1);
+    EXPECT_EQ(r.objects[6].weight, 2);
+}
+
+TEST_F(StaveQueries, ReflowNumbersRunAcrossStaves)
+{
+    Tstaverecord &a = stave(100);
+    Tstaverecord &b = stave(200);
+    add(a, okline, 10);
+    add(a, okhairpin, 10);
+    add(a, okline, 20);
+    add(b, okhairpinend, 10);
+    add(b, okline, 30);
+    add(b, okhairpin, 10);
+    EXPECT_EQ(numberlines(1, 2), 3);
+    EXPECT_EQ(a.objects[1].line.lid, 1);
+    EXPECT_EQ(a.objects[3].line.lid, 2);
+    EXPECT_EQ(b.objects[2].line.lid, 3);
+    EXPECT_EQ(numberhairpins(2, 2), 1);
+    EXPECT_EQ(b.objects[3].hairpin.hid, 1);
+    EXPECT_EQ(b.objects[1].hairpin.hid, 0);
+    EXPECT_EQ(numberlines(2, 1), 0);
+}
+
+} // namespace
