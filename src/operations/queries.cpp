@@ -1,17 +1,12 @@
 #include "operations/queries.h"
 
 #include "operations/curvechains.h"
-#include "operations/drawcolours.h"
 #include "services/colourlib.h"
 #include "services/library1.h"
 
 #include <bitset>
 
 namespace sv {
-
-uint8_t editmode = 0;
-uint8_t previouseditmode = 0;
-bool rendertobitmap = false;
 
 namespace {
 
@@ -68,13 +63,6 @@ bool selectedpair(uint16_t &s, int &a, int &b)
 } // namespace
 
 bool ispreviewmode() { return editmode == empreview; }
-
-void resetqueries()
-{
-    editmode = 0;
-    previouseditmode = 0;
-    rendertobitmap = false;
-}
 
 uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "render/draw.h"
 
 #include <string>
 #include <string_view>
@@ -14,21 +15,12 @@
 
 namespace sv {
 
-// ---- Edit mode and render target
-// Owned here until the score window and the renderer take them over.
+// ---- Edit mode
 
-extern uint8_t editmode;
-extern uint8_t previouseditmode;
 inline constexpr uint8_t emselecting = 4;
-inline constexpr uint8_t empreview = 19;
 
-// Drawing goes to the page bitmap of printing and export, not the screen.
-extern bool rendertobitmap;
-
+// The edit mode is Preview.
 bool ispreviewmode();
-
-// Back to edit mode 0, the screen as target.
-void resetqueries();
 
 // ---- Colours
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "model/common.h"
-#include "operations/drawcolours.h"
 #include "operations/queries.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +15,13 @@ protected:
     void SetUp() override
     {
         resetscore();
-        resetqueries();
-        resetdrawcolours();
+        resetdrawstate();
         createstavezero();
     }
     void TearDown() override
     {
         resetscore();
-        resetqueries();
-        resetdrawcolours();
+        resetdrawstate();
     }
 
     // A five-line stave at y with lines from x 0 to 1000, joined to the

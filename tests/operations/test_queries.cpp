@@ -1,19 +1,32 @@
 #include "scorefixture.h"
 
 #include "operations/curvechains.h"
-#include "services/myini.h"
-
-#include <QTemporaryDir>
+#include "model/presets.h"
+#include "platform/canvas.h"
 
 namespace {
 
 using namespace sv;
 using svtest::ScoreFixture;
 
-class ObjectColour : public ScoreFixture {};
+class ObjectColour : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        // Chosen so that the mixes below can be worked out by hand.
+        inkcolour = 0x000000;
+        papercolour = 0xFFFFFF;
+        selectingcolour = 0xFF0000;
+        erasecolour = 0xAAD7D3;
+        invisiblecolour = 0xFF00FF;
+        replicatecolour = 0x368C1E;
+        universalcolour = 0xC00000;
+        immobilecolour = 0x1A16A0;
+        transposecolour = 0x008000;
+    }
+};
 
-// The default colours of the settings: replicate 0x368C1E, universal
-// 0xC00000, immobile 0x1A16A0, so the mixes below are worked out by hand.
 TEST_F(ObjectColour, AttributeCombinationsOnScreen)
 {
     Tstaverecord &r = stave(100);
@@ -21,22 +34,22 @@ TEST_F(ObjectColour, AttributeCombinationsOnScreen)
         uint8_t gaset;
         uint32_t expected;
     } cases[] = {
-        {0, inkcolour},
-        {gainvisible, invisiblecolour},
+        {0, 0x000000},
+        {gainvisible, 0xFF00FF},
         {gatemporary, 0xA9ADD6},
         {gatemporary | gainvisible, 0xA9ADD6},
         {gaglobal | gareplicatable | gaimmobile, 0x5B363F},
         {gaglobal | gareplicatable, 0x7B460F},
         {gaglobal | gaimmobile, 0x6D0B50},
-        {gaglobal, universalcolour},
-        {gaglobal | gatransposable, universalcolour},
-        {gareplicatable, replicatecolour},
-        {gareplicatable | gaimmobile, replicatecolour},
-        {gaimmobile, immobilecolour},
-        {gaimmobile | gatransposable, immobilecolour},
-        {gatransposable, transposecolour},
-        {galinestart | gaindelible, inkcolour},
-        {gainvisible | gaglobal, invisiblecolour},
+        {gaglobal, 0xC00000},
+        {gaglobal | gatransposable, 0xC00000},
+        {gareplicatable, 0x368C1E},
+        {gareplicatable | gaimmobile, 0x368C1E},
+        {gaimmobile, 0x1A16A0},
+        {gaimmobile | gatransposable, 0x1A16A0},
+        {gatransposable, 0x008000},
+        {galinestart | gaindelible, 0x000000},
+        {gainvisible | gaglobal, 0xFF00FF},
     };
     for (const Case &c : cases) {
         Tobjectrecord &o = add(r, oksymbol, 50, 100);
@@ -56,14 +69,14 @@ TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
     white.draw.dwhite = true;
 
     // On screen a white-out shape shows in the erase colour.
-    EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), erasecolour);
+    EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), 0xAAD7D3u);
     for (int target = 0; target < 2; ++target) {
-        resetqueries();
-        if (target == 0) rendertobitmap = true;
-        else editmode = empreview;
-        EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), papercolour);
-        EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), inkcolour);
-        EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), inkcolour);
+        rendertobitmap = target == 0;
+        editmode = target == 0 ? 1 : empreview;
+        EXPECT_EQ(ispreviewmode(), target == 1);
+        EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xFFFFFFu);
+        EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), 0u);
+        EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), 0u);
     }
 }
 
@@ -74,34 +87,51 @@ TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
     select({{1, 1}});
     // Selected, but not in the Selecting mode: the attribute rules.
     editmode = 1;
-    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), universalcolour);
+    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xC00000u);
     editmode = emselecting;
-    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), selectingcolour);
-    EXPECT_EQ(objectdrawcolour(1, 1, papercolour), selectingcolour);
+    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(1, 1, papercolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), 0u);
     editmode = 1;
     // Any colour but ink is kept; so is ink on a stave that is not there.
-    EXPECT_EQ(objectdrawcolour(1, 1, editcolour), editcolour);
+    EXPECT_EQ(objectdrawcolour(1, 1, 0x0000FF), 0x0000FFu);
     EXPECT_EQ(objectdrawcolour(7, 1, inkcolour), inkcolour);
     // Ink means the Ink setting, not black.
     inkcolour = 0x123456;
     EXPECT_EQ(objectdrawcolour(1, 1, 0), 0u);
-    EXPECT_EQ(objectdrawcolour(1, 1, 0x123456), universalcolour);
+    EXPECT_EQ(objectdrawcolour(1, 1, 0x123456), 0xC00000u);
 }
 
-TEST_F(ObjectColour, ColoursComeFromTheSettings)
+// The colour reaches the page: a temporary invisible sharp drawn in the
+// colour its attributes give shows red 214, green 173, blue 169 on screen.
+TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    opensettings(dir.filePath("colours.ini").toStdString(), 1);
-    writesettingstring("Colours", "Universal", "$00FF00");
-    writesettingint("Colours", "Ink", 0x202020);
-    writesettingstring("Colours", "Paper", "not a colour");
-    readdrawcolours();
-    closesettings();
-    EXPECT_EQ(universalcolour, 0x00FF00u);
-    EXPECT_EQ(inkcolour, 0x202020u);
-    EXPECT_EQ(papercolour, 0xFFFFFFu);
-    EXPECT_EQ(immobilecolour, 0x1A16A0u);
+    initpresets();
+    Bitmap page{200, 150};
+    setrendertargets(&page.canvas(), nullptr, nullptr);
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &sharp = symbol(r, 46, 100, 100);
+    sharp.gaset = gatemporary | gainvisible;
+
+    auto pixels = [](Bitmap &b, uint32_t colour) {
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) n += b.canvas().pixel(x, y) == colour;
+        return n;
+    };
+    const int before = pixels(page, 0xFFFFFF);
+    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(1, 1, inkcolour), false, false, 1.0f);
+    const int drawn = pixels(page, 0xA9ADD6);
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(drawn + pixels(page, 0xFFFFFF), before);
+    EXPECT_EQ(pixels(page, 0), 0);
+
+    // A global immobile object next to it shows the mix of their colours.
+    Tobjectrecord &flat = symbol(r, 44, 150, 100);
+    flat.gaset = gaglobal | gaimmobile;
+    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(1, 2, inkcolour), false, false, 1.0f);
+    EXPECT_EQ(pixels(page, 0xA9ADD6), drawn);
+    EXPECT_GT(pixels(page, 0x6D0B50), 20);
 }
 
 class Survival : public ScoreFixture {};
