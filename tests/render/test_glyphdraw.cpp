@@ -220,3 +220,22 @@ TEST_F(GlyphDraw, HeaderFooterValues)
     EXPECT_DOUBLE_EQ(pow15(4.0), 8.0);
     EXPECT_DOUBLE_EQ(pow15(-4.0), 8.0);
 }
+
+TEST_F(GlyphDraw, GlyphBoxTableDescribesThePictures)
+{
+    for (int n = 0; n < 256; ++n) {
+        if (n == 254) continue; // blank
+        const QImage picture = bitmapresource(symbolbitmapname(static_cast<uint8_t>(n)));
+        ASSERT_FALSE(picture.isNull()) << n;
+        QRect ink;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128) ink = ink.united(QRect(x, y, 1, 1));
+        const Tglyphbox &b = glyphboxes[n];
+        // The flags' left edges are set at start-up from the crotchet's.
+        if (n != 28 && n != 30 && n != 32 && n != 34) EXPECT_EQ(b.left, ink.left()) << n;
+        EXPECT_EQ(b.right, ink.right()) << n;
+        EXPECT_EQ(b.top, ink.top()) << n;
+        EXPECT_EQ(b.bottom, ink.bottom()) << n;
+    }
+}
