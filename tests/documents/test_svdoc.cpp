@@ -1,0 +1,67 @@
+// The svdoc driver as scripts use it.
+#include "documents/readwrite.h"
+#include "documenttest.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace documenttest;
+
+struct Svdocrun {
+    int code = -1;
+    std::string out, err;
+};
+
+Svdocrun svdoc(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVDOC), arguments);
+    Svdocrun r;
+    if (!p.waitForFinished(60000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+TEST(Svdoc, SavesScrambledOrPlainAndDumps)
+{
+    QTemporaryDir dir;
+    const QString in = QString::fromStdString(fixture("one-note-plain.svq"));
+    const QString plain = dir.filePath("plain.svq"), scrambled = dir.filePath("scrambled.svq");
+    ASSERT_EQ(svdoc({"save", "--plain", in, plain}).code, 0);
+    ASSERT_EQ(svdoc({"save", plain, scrambled}).code, 0);
+    const std::string p = readfile(plain.toStdString()), s = readfile(scrambled.toStdString());
+    EXPECT_EQ(p.substr(0, 19), "SV#6C0400 data file");
+    EXPECT_NE(s[4], 'C');
+    EXPECT_EQ(descramble(s).substr(descramble(s).find("SCORE")), trimmedlines(p).substr(trimmedlines(p).find("SCORE")));
+
+    const QString shuffled = dir.filePath("shuffled.svq");
+    ASSERT_EQ(svdoc({"save", QString::fromStdString(fixture("keys-shuffled-and-absent-plain.svq")), shuffled}).code, 0);
+    const Svdocrun dump = svdoc({"dump", shuffled});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    for (const char *line : {"score staves 1\n", "score pulse 2\n", "font 1 fname \"Times New Roman\"\n",
+                             "stave 1 midiU 41\n", "stave 1 lines 12\n", "stave 0 object 1 tal X\n",
+                             "stave 1 object 3 typ newpatch\n", "stave 1 object 3 cpatch1 20\n",
+                             "stave 1 object 2 c_lf 1\n"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+}
+
+TEST(Svdoc, RefusedFilesExitNonZeroWithTheMessage)
+{
+    QTemporaryDir dir;
+    const Svdocrun cut = svdoc({"dump", QString::fromStdString(fixture("staves-cut-short-plain.svq"))});
+    EXPECT_NE(cut.code, 0);
+    EXPECT_NE(cut.err.find("File is incomplete at line 29"), std::string::npos) << cut.err;
+    const Svdocrun save = svdoc({"save", QString::fromStdString(fixture("staves-misnumbered-plain.svq")), dir.filePath("o.svq")});
+    EXPECT_NE(save.code, 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.svq")));
+    EXPECT_NE(svdoc({"dump", dir.filePath("missing.svq")}).code, 0);
+    EXPECT_NE(svdoc({"frobnicate"}).code, 0);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The reader on hand-made files: defaults, fallbacks and damaged input.
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
+#include "documenttest.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace documenttest;
+
+int readscore(const std::string &text, int *version = nullptr, bool *partial = nullptr)
+{
+    bool p = false, t = false, ghb = false;
+    int v = 0;
+    double ratio = 0;
+    uint8_t nfonts = 0;
+    const int result = sv::readtaggedscoretext(text, p, t, v, ratio, ghb, nfonts);
+    if (version) *version = v;
+    if (partial) *partial = p;
+    return result;
+}
+
+class TaggedReader : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        sv::resetscore();
+        sv::resetreadwrite();
+        sv::resetfonttable();
+        sv::documentmessagebox = nullptr;
+    }
+};
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
+{
+    ASSERT_EQ(readscore(readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
+    const sv::Tstaverecord &s = *sv::staves[1];
+    EXPECT_EQ(s.midiU, 41);
+    EXPECT_EQ(s.midiD, 41);                  // midiU came first and midiD is absent
+    EXPECT_EQ(s.lines, 12);                  // 13 TAB pitches: 12 kept
+    EXPECT_EQ(s.tabp[11], 64);
+    EXPECT_EQ(s.objects[1].curve.cgrad, 90); // cgrad absent
+    EXPECT_EQ(s.objects[2].curve.cgrad, 45);
+    EXPECT_EQ(s.objects[2].curve.c_lf, 1);
+    EXPECT_EQ(s.objects[3].patch.cpatch1, 20);
+    EXPECT_EQ(s.objects[3].patch.cpatch2, 20); // cpatch2 absent
+    EXPECT_EQ(sv::staves[0]->objects[1].tal, 3);
+    EXPECT_EQ(sv::staves[0]->objects[1].text.text, "Sonata");
+    EXPECT_EQ(sv::scoreoptions.pulse, 2);
+    EXPECT_EQ(sv::scoreoptions.tempo, 120);
+    EXPECT_EQ(sv::scorefonts[1].name, "Times New Roman"); // name of the entry before
+    EXPECT_EQ(sv::scorefonts[1].style, sv::fontbold | sv::fontitalic);
+    EXPECT_EQ(sv::scorefonts[1].size, 9);
+}
+
+TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
+{
+    int version = 0;
+    ASSERT_EQ(readscore(readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0) << sv::scorereaderror;
+    EXPECT_EQ(version, 801);
+    EXPECT_EQ(sv::scoreoptions.tempo, 90);
+    const sv::Tobjectrecord &o = sv::staves[1]->objects[1];
+    EXPECT_EQ(o.typ, sv::oknote);
+    EXPECT_EQ(o.y, 100);      // not taken from "newflag=Y"
+    EXPECT_EQ(o.note.p, 2);
+    EXPECT_EQ(o.note.s, 1);
+    EXPECT_EQ(o.note.d, 4);
+    EXPECT_EQ(sv::staves[1]->lines, 4);
+}
+
+TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
+{
+    ASSERT_EQ(readscore(readfile(fixture("empty-group-block-plain.svq"))), 0) << sv::scorereaderror;
+    EXPECT_EQ(sv::scorefonts[0].name, "Georgia");
+    EXPECT_EQ(sv::scoreoptions.scorefont.name, "Georgia");
+    EXPECT_EQ(sv::scorefonts[2].name, "Courier New");
+    EXPECT_EQ(sv::scorefonts[2].size, 14);
+    EXPECT_EQ(sv::staves[1]->objects[1].ftext.ffnt, 2);
+    EXPECT_EQ(sv::staves[1]->objects[1].ftext.fstr, "Andante");
+
+    // The writer leaves out a block that would be empty: unnamed groups in use.
+    const std::string text = sv::writescoretext("x.svq", 0, sv::stavecount, false, false, -1);
+    EXPECT_EQ(text.find("GROUP"), std::string::npos);
+    EXPECT_EQ(text.find(" [\r\n ]\r\n"), std::string::npos);
+    sv::resetscore();
+    ASSERT_EQ(readscore(text), 0);
+    EXPECT_EQ(sv::scorefonts[1].name, "Courier New"); // compacted: font 2 became 1
+    EXPECT_EQ(sv::staves[1]->objects[1].ftext.ffnt, 1);
+}
+
+TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
+{
+    const std::string good = readfile(fixture("one-note-plain.svq"));
+    std::string noteline = "Object 1 [ x 120; y 100; typ=note; p 0; s 3; d 1/4;]";
+    std::string textline = "Object 1 [ x 120; y 100; typ=ltext; fstr \"a\"; ffnt 300;]";
+    struct Case {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"cut inside the staves", readfile(fixture("staves-cut-short-plain.svq"))},
+        {"stave sections out of order", readfile(fixture("staves-misnumbered-plain.svq"))},
+        {"cut inside the header", good.substr(0, good.find(" datestamp"))},
+        {"cut inside the font block", good.substr(0, good.find("  FONT 0"))},
+        {"cut before the last stave ends", good.substr(0, good.find(" ]\r\n\r\n\r\n{Total"))},
+        {"object number beyond the slots", replaced(good, "Object 1 [", "Object 300 [")},
+        {"negative object number", replaced(good, "Object 1 [", "Object -1 [")},
+        {"more objects than slots", replaced(good, "nobj 1;", "nobj 255;")},
+        {"more staves than the table holds", replaced(good, "staves 1;", "staves 20000;")},
+        {"stave count not a number", replaced(good, "staves 1;", "staves many;")},
+        {"font number beyond the table", replaced(good, noteline, textline)},
+        {"font entry beyond the table", replaced(good, "FONT 0 of 0", "FONT 256 of 0")},
+        {"a stave missing", replaced(good, "STAVE 1 /1", "STAVE 2 /1")},
+    };
+    for (const Case &c : cases) {
+        sv::resetscore();
+        EXPECT_EQ(readscore(c.text), 1) << c.what;
+        EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
+        for (int s = 1; s <= sv::stavecount; ++s) EXPECT_TRUE(sv::staves[s]) << c.what;
+    }
+    sv::resetscore();
+    EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);
+    EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
+    EXPECT_EQ(readscore(good), 0);
+    EXPECT_TRUE(sv::scorereaderror.empty());
+}
+
+TEST_F(TaggedReader, NewerFileAsksBeforeReading)
+{
+    const std::string newer = replaced(readfile(fixture("one-note-plain.svq")), "fileversion 801;", "fileversion 802;");
+    std::string asked;
+    int answer = 2;
+    sv::documentmessagebox = [&](const std::string &heading, const std::string &text, bool okcancel) {
+        EXPECT_TRUE(okcancel);
+        asked = heading + "|" + text;
+        return answer;
+    };
+    EXPECT_EQ(readscore(newer), 2);
+    EXPECT_EQ(asked.rfind("Reading Score|This file has been saved by a later version of Scorevane than", 0), 0u) << asked;
+    EXPECT_EQ(sv::stavecount, 0);
+    answer = 1;
+    int version = 0;
+    EXPECT_EQ(readscore(newer, &version), 0);
+    EXPECT_EQ(version, 802);
+    EXPECT_EQ(sv::scoreoptions.fileversion, 802);
+    EXPECT_EQ(sv::stavecount, 1);
+}
+
+TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
+{
+    std::string text = readfile(fixture("one-note-plain.svq"));
+    text = replaced(text, "preprocess=N;", "preprocess=N; partial=Y;");
+    text.erase(text.find("STAVE 0 /1"), text.find("STAVE 1 /1") - text.find("STAVE 0 /1"));
+    bool partial = false;
+    ASSERT_EQ(readscore(text, nullptr, &partial), 0) << sv::scorereaderror;
+    EXPECT_TRUE(partial);
+    EXPECT_EQ(sv::stavecount, 1);
+    EXPECT_EQ(sv::staves[1]->objects[1].typ, sv::oknote);
+    EXPECT_TRUE(sv::staves[0]);
+}
+
+TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
+{
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("s.svq").toStdString();
+    const std::string plain = readfile(fixture("keys-shuffled-and-absent-plain.svq"));
+    writefile(name, plain);
+    sv::scramblescorefile(name, 'Q');
+    ASSERT_EQ(readfile(name)[4], 'Q');
+    bool p, t, g;
+    int v;
+    double r;
+    uint8_t n;
+    ASSERT_EQ(sv::readtaggedscorefile(name, p, t, v, r, g, n), 0) << sv::scorereaderror;
+    const std::string fromscrambled = sv::writescoretext("x", 0, sv::stavecount, false, false, -1);
+    sv::resetscore();
+    ASSERT_EQ(readscore(plain), 0);
+    const std::string fromplain = sv::writescoretext("x", 0, sv::stavecount, false, false, -1);
+    EXPECT_EQ(fromscrambled.substr(fromscrambled.find("SCORE")), fromplain.substr(fromplain.find("SCORE")));
+    // Header lines 5 to 14 are kept for the header box.
+    EXPECT_EQ(sv::fileheaderlines.size(), 10u);
+    EXPECT_EQ(sv::fileheaderlines.at(0), " screenppi 96; fileversion 801; datestamp \"Mon 07 Jan 2002 10:00:00\";");
+}
+
+} // namespace
