@@ -37,15 +37,20 @@ Tobjectset curvechainset(uint16_t s, int a)
     return set;
 }
 
-Tobjectset curvemembers(uint16_t s, int a)
+Tobjectset curvemembers(const Tstaverecord &r, int a)
 {
     Tobjectset set;
-    const Tstaverecord *r = stave(s);
-    if (!r || !isanchor(*r, a)) return set;
-    walk(*r, a, true, set);
+    if (!isanchor(r, a)) return set;
+    walk(r, a, true, set);
     set.reset(a);
-    walk(*r, a, false, set);
+    walk(r, a, false, set);
     return set;
+}
+
+Tobjectset curvemembers(uint16_t s, int a)
+{
+    const Tstaverecord *r = stave(s);
+    return r ? curvemembers(*r, a) : Tobjectset();
 }
 
 } // namespace sv

@@ -12,5 +12,6 @@ namespace sv {
 Tobjectset curvechainset(uint16_t s, int a);
 // The anchors reached from a forward and backward, a included.
 Tobjectset curvemembers(uint16_t s, int a);
+Tobjectset curvemembers(const Tstaverecord &r, int a);
 
 } // namespace sv

@@ -1,0 +1,192 @@
+#include "operations/staveservices.h"
+
+#include "documents/fonttable.h"
+#include "operations/curvechains.h"
+#include "operations/queries.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
+
+template <typename F>
+bool anyobjectin(uint16_t first, uint16_t last, F test)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord *r = staves[s].get();
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i)
+            if (test(r->objects[i])) return true;
+    }
+    return false;
+}
+
+bool isfermata(const Tobjectrecord &o) { return o.typ == oksymbol && (o.sy == 65 || o.sy == 66); }
+
+} // namespace
+
+int32_t highestnotepoint(const Tstaverecord &r, int32_t x1, int32_t x2)
+{
+    int32_t top = r.sy - 36;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.x < x1 || o.x > x2) continue;
+        const int32_t y = o.note.rest ? o.y - 16 : (o.note.s == 0 ? o.y - 28 : o.y - 6);
+        top = std::min(top, y);
+    }
+    return top;
+}
+
+bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std::string &fontname,
+                 const std::string &text, int kind)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r || r->nobj > 248) return false;
+    const int32_t y = highestnotepoint(*r, x1, x2) - 5;
+
+    Tobjectrecord &line = r->objects[++r->nobj];
+    initobjectkind(line, okline);
+    line.x = int16_t(x1 + 2);
+    line.y = y;
+    line.line.relx = int16_t(x2 - x1 - 2);
+    line.line.rely = 0;
+    line.line.ldep = 1;
+    line.line.ltyp = 0;
+    line.line.leg = 15;
+    line.line.legdir = 1;
+    line.line.wend = kind == 1 ? 6 : (kind == 2 ? 2 : 0);
+
+    Tscorefont font;
+    font.assigned = true;
+    font.name = fontname;
+    font.size = fontsize;
+    font.style = 0;
+    font.charset = 0;
+    const uint8_t number = findoraddfont(font);
+    Tobjectrecord &label = r->objects[++r->nobj];
+    initobjectkind(label, okfulltext);
+    label.x = int16_t(x1 + 6);
+    label.y = y;
+    label.ttyp = 14;
+    label.ftext.ffnt = number;
+    label.ftext.fstr = text;
+    return true;
+}
+
+int deleteduplicatefermatas(uint16_t s)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    int cleared = 0;
+    const int last = lastobject(*r);
+    for (int i = 1; i <= last; ++i) {
+        const Tobjectrecord &fermata = r->objects[i];
+        if (fermata.typ != oksymbol || fermata.sy != 65) continue;
+        const int16_t x = fermata.x;
+        std::vector<int> group;
+        for (int j = i; j <= last; ++j)
+            if (isfermata(r->objects[j]) && std::abs(r->objects[j].x - x) < 4) group.push_back(j);
+        if (group.size() < 2) continue;
+        int keep = group.front();
+        for (int j : group)
+            if (std::abs(int64_t(r->objects[j].y) - r->sy) > std::abs(int64_t(r->objects[keep].y) - r->sy)) keep = j;
+        for (int j : group)
+            if (j != keep) {
+                initobjectrecord(r->objects[j]);
+                ++cleared;
+            }
+    }
+    return cleared;
+}
+
+int clearmusicstartat(uint16_t s, int32_t m)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    int moved = 0;
+    const int last = lastobject(*r);
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.x > m) break;
+        if (o.x <= r->minx) continue;
+        const bool movable = o.typ == okline || o.typ == okcurve || o.typ == oksymbol || o.typ == okhairpin ||
+                             o.typ == okdrawobject || o.typ == oktempo ||
+                             (o.typ == okfulltext && !(o.ftext.fatt & tacontinuation));
+        if (!movable) continue;
+        o.x = int16_t(m + 1);
+        ++moved;
+    }
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ != okline && o.typ != okhairpin) continue;
+        const int32_t length = o.typ == okline ? o.line.relx : o.hairpin.hwid;
+        if (o.x + length > m) continue;
+        o.x = int16_t(std::min<int32_t>(m - length, r->maxx));
+        ++moved;
+    }
+    return moved;
+}
+
+void propagatecurveglobal(Tstaverecord &r)
+{
+    Tobjectset done;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != okcurve || !(o.gaset & gaglobal) || done.test(i)) continue;
+        const Tobjectset members = curvemembers(r, i);
+        for (int k = 1; k < objectslots; ++k)
+            if (members.test(k)) r.objects[k].gaset |= gaglobal;
+        done |= members;
+    }
+}
+
+void setstavesmaxx(uint16_t first, uint16_t last, int16_t x)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s]) staves[s]->maxx = x;
+}
+
+int32_t largestmaxx(uint16_t first, uint16_t last)
+{
+    int32_t largest = 0;
+    bool any = false;
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s]) {
+            largest = any ? std::max<int32_t>(largest, staves[s]->maxx) : staves[s]->maxx;
+            any = true;
+        }
+    return largest;
+}
+
+bool anystavehasobjects(uint16_t first, uint16_t last)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s] && staves[s]->nobj > 0) return true;
+    return false;
+}
+
+bool whiteoutsexist(uint16_t first, uint16_t last)
+{
+    return anyobjectin(first, last, [](const Tobjectrecord &o) { return o.typ == okdrawobject && o.draw.dwhite; });
+}
+
+uint8_t clefbeforex(uint16_t s, int32_t x)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = lastobject(*r); i >= 1; --i)
+        if (r->objects[i].typ == okclef && r->objects[i].x < x) return r->objects[i].clef.clef;
+    return 0;
+}
+
+uint8_t textflagbits(uint8_t flags) { return textflagstoattributes(flags, 0); }
+
+void movedobjecthook(Tstaverecord &) {}
+
+} // namespace sv

@@ -1,0 +1,47 @@
+// Small stave and object services of the score window's commands, layout,
+// reflow, stave copying and printing: first- and second-time bars,
+// duplicate fermatas, clearing the area before the music start, the global
+// flag of curves, page-edge tests of systems and a few range queries.
+#pragma once
+
+#include "model/common.h"
+
+#include <string>
+
+namespace sv {
+
+// The highest point (smallest y) of the notes and rests with x in x1..x2,
+// and at most the stave's `sy` - 36.
+int32_t highestnotepoint(const Tstaverecord &r, int32_t x1, int32_t x2);
+
+// A first-time (kind 1) or second-time (kind 2) bar over x1..x2: a bracket
+// line and its number text in the given font. False, with nothing added,
+// when the stave has no room for two more objects.
+bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std::string &fontname,
+                 const std::string &text, int kind);
+// Of fermatas standing within 3 units of each other, keeps the one farthest
+// from the stave and empties the others; returns how many it emptied. The
+// stave is not compacted.
+int deleteduplicatefermatas(uint16_t s);
+// Moves objects lying between the stave's left end and the music start m
+// to m + 1, and lines and hairpins that end by m to end there; returns how
+// many moved.
+int clearmusicstartat(uint16_t s, int32_t m);
+// Every anchor of a curve that has a global anchor becomes global.
+void propagatecurveglobal(Tstaverecord &r);
+
+void setstavesmaxx(uint16_t first, uint16_t last, int16_t x);
+// 0 for an empty range.
+int32_t largestmaxx(uint16_t first, uint16_t last);
+bool anystavehasobjects(uint16_t first, uint16_t last);
+// A stave of the range holds a white-out shape.
+bool whiteoutsexist(uint16_t first, uint16_t last);
+// Clef code of the last clef left of x; 0 (treble) when none.
+uint8_t clefbeforex(uint16_t s, int32_t x);
+// Text flag bits as attribute bits: Global stays, Immobile and
+// Transposable move to their attribute places.
+uint8_t textflagbits(uint8_t flags);
+// Called after an object was moved or placed.
+void movedobjecthook(Tstaverecord &r);
+
+} // namespace sv
