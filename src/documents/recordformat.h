@@ -17,7 +17,6 @@ namespace sv {
 
 struct Tnotedata;
 struct Tobjectrecord;
-struct Tscorefont;
 struct Tstaverecord;
 
 constexpr size_t recordsize = 22;
@@ -38,6 +37,10 @@ constexpr uint8_t rfimported = 0x04;
 constexpr uint8_t rfdescriptionmask = 0x30;
 constexpr uint8_t rftemplate = 0x40;
 constexpr uint8_t rfpartial = 0x80;
+
+// Angle of the score in degrees, kept in the record file's header.
+extern uint8_t scoreangle;
+void resetrecordformat();
 
 // The note codec (14 bytes) and the object codec (20 bytes).
 void packattributebits(const Tnotedata &note, Tpackedattributes &bits);
@@ -62,7 +65,6 @@ struct Trecordreadresult {
     bool imported = false;   // a hand-over file of an import: convert, then delete
     uint8_t ghb = 0;         // pipe-music flag of the score window
     uint8_t fontcount = 0;
-    uint8_t scoreangle = 0;
     double ratio = 1.0;      // file's screen resolution over this screen's
     int32_t skipped = 0;     // object records dropped
     // "Problem with stave ..." notices for object indexes beyond a stave's
@@ -73,8 +75,6 @@ struct Trecordreadresult {
 struct Trecordreadoptions {
     bool skipmarkertest = false;   // debug letter "F"
     int screenppi = 96;
-    // The score font before the file's own font 0 replaces it.
-    const Tscorefont *barnumberfont = nullptr;
     // Asked when the file comes from a later version; false stops reading.
     std::function<bool()> acceptlaterversion{};
 };
@@ -101,9 +101,14 @@ struct Tlegacywrite {
     uint8_t fontsinuse = 0;      // from compactfonts
     int screenppi = 96;
     uint8_t ghb = 0;
-    uint8_t scoreangle = 0;
 };
 // The file's bytes for the current score.
 std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &what);
+
+// Saves staves first..last (first 0: the whole score) as a record file,
+// after the format's checks and questions; failures are shown in message
+// boxes. True when the file was written.
+bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag,
+                      bool showprogress);
 
 } // namespace sv

@@ -2,6 +2,7 @@
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 
+#include "documents/fonttable.h"
 #include "model/common.h"
 #include "model/staves.h"
 #include "services/rounding.h"
@@ -134,7 +135,7 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
     result.partial = flags & rfpartial;
     scoreoptions.spacing = h[5];
     scoreoptions.pulse = h[6];
-    result.scoreangle = h[7];
+    scoreangle = h[7];
     if (result.version == 500) scoreoptions.startpage = h[10] ? h[10] : 1;
     pagesetup.headm = get16(&h[11]) / 1000.0;
     pagesetup.footm = get16(&h[13]) / 1000.0;
@@ -175,7 +176,9 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
     }
     scoreoptions.description = description;
 
-    if (options.barnumberfont) scoreoptions.scorefont = *options.barnumberfont;
+    scoreoptions.scorefont = barnumberfont;
+    usedfonts.reset();
+    for (int i = 1; i <= result.fontcount; ++i) usedfonts.set(size_t(i));
     for (int i = 0; i < result.fontcount; ++i) {
         const Tfilerecord a = src.next();
         const Tfilerecord b = src.next();

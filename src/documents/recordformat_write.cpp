@@ -55,6 +55,13 @@ void appendfont(std::vector<uint8_t> &out, uint8_t number, const Tscorefont &fon
 
 } // namespace
 
+uint8_t scoreangle = 0;
+
+void resetrecordformat()
+{
+    scoreangle = 0;
+}
+
 bool fitsrecordformat(uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
@@ -120,7 +127,7 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     h[4] = 'B';
     h[5] = scoreoptions.spacing;
     h[6] = scoreoptions.pulse;
-    h[7] = w.scoreangle;
+    h[7] = scoreangle;
     put16(&h[8], recordformatversion);
     put16(&h[11], thousandths(pagesetup.headm));
     put16(&h[13], thousandths(pagesetup.footm));

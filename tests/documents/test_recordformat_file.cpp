@@ -1,3 +1,4 @@
+#include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
@@ -48,8 +49,18 @@ bool read(const std::vector<uint8_t> &bytes, Trecordreadresult &result, Trecordr
 
 class RecordFile : public ::testing::Test {
 protected:
-    void SetUp() override { resetscore(); }
-    void TearDown() override { resetscore(); }
+    void SetUp() override
+    {
+        resetscore();
+        resetrecordformat();
+        resetfonttable();
+    }
+    void TearDown() override
+    {
+        resetscore();
+        resetrecordformat();
+        resetfonttable();
+    }
 };
 
 // ---------------------------------------------------------------- reading
@@ -90,7 +101,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_EQ(result.version, 301);
     EXPECT_EQ(result.ghb, 1);
     EXPECT_EQ(result.fontcount, 1);
-    EXPECT_EQ(result.scoreangle, 10);
+    EXPECT_EQ(scoreangle, 10);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);  // resolution not kept before 303
     EXPECT_FALSE(result.templateflag);
     EXPECT_EQ(result.skipped, 2);
@@ -128,6 +139,10 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_EQ(scorefonts[2].style, fontbold | fontitalic);
     EXPECT_EQ(scorefonts[2].colour, 0x001100FFu);
     EXPECT_EQ(scorefonts[2].charset, 2);
+    EXPECT_TRUE(usedfonts[1]);
+    EXPECT_FALSE(usedfonts[2]);
+    // No font 0 in the file: the score font is the bar-number font.
+    EXPECT_EQ(scoreoptions.scorefont.name, barnumberfont.name);
 
     ASSERT_EQ(stavecount, 2);
     ASSERT_TRUE(staves[0]);
@@ -455,8 +470,8 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     const Tscoreoptions optionsbefore = scoreoptions;
     const Tpagesetup pagebefore = pagesetup;
 
-    const auto bytes = buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1,
-                                         .scoreangle = 15});
+    scoreangle = 15;
+    const auto bytes = buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1});
     ASSERT_EQ(bytes.size() % recordsize, 0u);
     const size_t objectrecords = (1 + 1) + (1 + 8) + 1 + (1 + 8);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 3 + 4 + objectrecords);
@@ -495,11 +510,12 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     EXPECT_EQ(order, expected);
 
     resetscore();
+    resetrecordformat();
     naturalsinkeychange = false;
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result, {.screenppi = 96}));
     EXPECT_EQ(result.ghb, 1);
-    EXPECT_EQ(result.scoreangle, 15);
+    EXPECT_EQ(scoreangle, 15);
     EXPECT_EQ(result.fontcount, 3);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
     EXPECT_EQ(result.skipped, 0);

@@ -1,0 +1,154 @@
+// Saving the score as a record file: the checks and questions around the
+// file builder, and the messages for what goes wrong on the disk.
+#include "documents/recordformat.h"
+
+#include "documents/fonttable.h"
+#include "documents/readwrite.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+constexpr const char *savingheading = "Saving score";
+constexpr int msgfeatureslost = 607;
+constexpr int msgmorethanclefs = 207;
+constexpr int msgwriteerror = 1011;
+constexpr int msgprocesserror = 1012;
+constexpr int msgtemplatecaption = 830;
+constexpr int msgtemplateprompt = 831;
+constexpr int msgblankdescription = 835;
+constexpr int msgtemplatenotsaved = 837;
+
+std::string formatcode(int entry, int code)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, loadstr(entry).c_str(), code);
+    return text;
+}
+
+// The run-time error code the messages know for a failed system call.
+int runtimecode(int error)
+{
+    switch (error) {
+    case ENOENT: return 2;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case EBUSY:
+    case ETXTBSY: return 32;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    default: return error;
+    }
+}
+
+void showfileerror(int code, bool whilewriting)
+{
+    static constexpr int known[] = {2, 3, 4, 5, 32, 101, 106};
+    std::string text;
+    if (whilewriting) {
+        text = formatcode(msgwriteerror, code);
+    } else if (std::find(std::begin(known), std::end(known), code) != std::end(known)) {
+        text = loadstr(10100 + code);
+    } else {
+        text = formatcode(msgprocesserror, code);
+    }
+    showmessagebox(savingheading, text, mterror, mbok);
+}
+
+// The description a template is saved with; false when the user cancels.
+bool asktemplatedescription(std::string &description)
+{
+    for (;;) {
+        std::string text;
+        if (!askforstring(loadstr(msgtemplatecaption), loadstr(msgtemplateprompt), text)) {
+            showinfomessage(loadstr(msgtemplatenotsaved));
+            return false;
+        }
+        if (!text.empty()) {
+            description = text;
+            return true;
+        }
+        showmessagebox("Template save", loadstr(msgblankdescription), mterror, mbok);
+    }
+}
+
+// Writes the bytes; a failure shows its message and leaves what was written.
+bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        showfileerror(runtimecode(errno), false);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            showfileerror(runtimecode(error), true);
+            return false;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) {
+        showfileerror(runtimecode(errno), false);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
+{
+    (void)showprogress;
+    if (!fitsrecordformat(1, stavecount)) {
+        showmessagebox("", "Score is too complex to save under the old format.\r\rScore not saved.", mterror, mbok);
+        return false;
+    }
+    if (haslegacylosses(1, stavecount) &&
+        showmessagebox(savingheading, loadstr(msgfeatureslost), mtconfirmation, mbyes | mbno) != mryes)
+        return false;
+
+    Tlegacywrite what;
+    compactfonts(what.fontsinuse);
+    if (templateflag) {
+        if (hasmorethanclefsandkeys(1, stavecount) &&
+            showmessagebox(savingheading, loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) != mryes)
+            return false;
+        if (!asktemplatedescription(what.description)) {
+            scoreoptions.taggedformat = false;
+            return false;
+        }
+    }
+    what.first = first;
+    what.last = first == 0 ? stavecount : last;
+    what.templateflag = templateflag;
+    what.screenppi = currentscreenppi();
+    what.ghb = scoreoptions.patch;
+    const bool written = writebytes(name, buildlegacyscore(what));
+    scoreoptions.taggedformat = false;
+    return written;
+}
+
+} // namespace sv

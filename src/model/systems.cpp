@@ -1,0 +1,210 @@
+#include "model/systems.h"
+
+#include "model/common.h"
+#include "services/mydialoglib.h"
+
+#include <algorithm>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+uint16_t clampstave(uint16_t s)
+{
+    if (s > stavecount) s = stavecount;
+    if (s == 0) s = 1;
+    return s;
+}
+
+// The one walk behind every extent: up while the stave above carries the
+// flag, down while the stave itself carries it; never past 1 or stavecount.
+template <typename Flag>
+void flagwalk(uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
+{
+    s = clampstave(s);
+    first = s;
+    while (first > 1 && flag(*staves[first - 1])) --first;
+    last = s;
+    while (last < stavecount && flag(*staves[last])) ++last;
+}
+
+bool joinflag(const Tstaverecord &r) { return r.join; }
+bool braceflag(const Tstaverecord &r) { return r.brace; }
+bool bthruflag(const Tstaverecord &r) { return r.bthru; }
+
+} // namespace
+
+int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last)
+{
+    flagwalk(s, first, last, joinflag);
+    return int32_t(last) - int32_t(first) + 1;
+}
+
+uint16_t firststaveofsystem(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    return first;
+}
+
+uint16_t laststaveofsystem(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    return last;
+}
+
+int32_t systemstavecount(uint16_t s)
+{
+    uint16_t first, last;
+    return systemextent(s, first, last);
+}
+
+int32_t positioninsystem(uint16_t s)
+{
+    return int32_t(s) - int32_t(firststaveofsystem(s)) + 1;
+}
+
+int32_t systemheight(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    if (stavecount == 0) return 0;
+    return staves[last]->maxy - staves[first]->miny;
+}
+
+bool isfirstofsystem(uint16_t s)
+{
+    return s == 1 || !staves[s - 1]->join;
+}
+
+bool islastofsystem(uint16_t s)
+{
+    return !staves[s]->join;
+}
+
+int32_t countsystems(uint16_t first, uint16_t last)
+{
+    if (last > stavecount) last = stavecount;
+    int32_t n = 1;
+    for (uint32_t k = uint32_t(first) + 1; k <= last; ++k) {
+        if (!staves[k - 1]->join) ++n;
+    }
+    return n;
+}
+
+void braceextent(uint16_t s, uint16_t &first, uint16_t &last)
+{
+    flagwalk(s, first, last, braceflag);
+}
+
+void barthruextent(uint16_t s, uint16_t &first, uint16_t &last)
+{
+    flagwalk(s, first, last, bthruflag);
+}
+
+bool isgroupstart(uint16_t s, bool bracegroup)
+{
+    if (s <= 1 || isfirstofsystem(s)) return true;
+    const Tstaverecord &above = *staves[s - 1];
+    return !(bracegroup ? above.brace : above.bthru);
+}
+
+void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace)
+{
+    s = clampstave(s);
+    first = s;
+    last = s;
+    if ((!barthru && !brace) || stavecount == 0) return;
+    uint16_t sysfirst, syslast;
+    systemextent(s, sysfirst, syslast);
+    // The upward walk follows the brace flag whichever group is asked for.
+    while (first > sysfirst && !isgroupstart(first, true)) --first;
+    while (last < syslast && (brace ? staves[last]->brace : staves[last]->bthru)) ++last;
+}
+
+uint16_t firststaveonpage(uint8_t page)
+{
+    if (page == 0) return 0;
+    // A single stave that was never paginated belongs to page 1.
+    if (stavecount == 1) staves[1]->pagen = 1;
+    uint32_t s = 1;
+    while (s <= stavecount && staves[s]->pagen < page) ++s;
+    if (s <= stavecount) return uint16_t(s);
+    showinfomessage("Problem with firststaveonpage " + std::to_string(page));
+    return 0;
+}
+
+uint16_t laststaveonpage(uint8_t page)
+{
+    if (page == 0) return 0;
+    uint32_t s = 1;
+    while (s + 1 <= stavecount && staves[s + 1]->pagen <= page) ++s;
+    return uint16_t(s);
+}
+
+int32_t stavesonpage(uint8_t page)
+{
+    return int32_t(laststaveonpage(page)) - int32_t(firststaveonpage(page)) + 1;
+}
+
+bool isfirstonpage(uint16_t s)
+{
+    return s <= 1 || staves[s - 1]->pagen < staves[s]->pagen;
+}
+
+bool islastonpage(uint16_t s)
+{
+    return s == stavecount || staves[s]->pagen < staves[s + 1]->pagen;
+}
+
+bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
+{
+    const int32_t dy = topy - staves[first]->miny;
+    for (uint32_t s = first; s <= last; ++s) {
+        staves[s]->pagen = page;
+        shiftstave(uint16_t(s), dy);
+    }
+    return bottomlimit >= staves[last]->maxy;
+}
+
+void shiftstave(uint16_t s, int32_t dy)
+{
+    shiftstaverecord(*staves[s], dy, true);
+}
+
+void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents)
+{
+    if (dy == 0) return;
+    stave.sy += dy;
+    if (withextents) {
+        stave.miny += dy;
+        stave.maxy += dy;
+    }
+    const int n = std::min<int>(stave.nobj, objectslots - 1);
+    for (int k = 1; k <= n; ++k) shiftobjecty(stave.objects[k], dy);
+}
+
+void shiftobjecty(Tobjectrecord &object, int32_t dy)
+{
+    if (dy == 0) return;
+    object.y += dy;
+    if (object.typ != 5 || object.note.rest) return;
+    // A zero marks a cached point not computed yet; it must stay zero.
+    for (int32_t *cached : {&object.note.stemstarty, &object.note.stemendy, &object.note.fby}) {
+        if (*cached != 0) *cached += dy;
+    }
+}
+
+void setstaverecordy(Tstaverecord &stave, int32_t y)
+{
+    shiftstaverecord(stave, y - stave.sy, true);
+}
+
+void setstavey(uint16_t s, int32_t y)
+{
+    shiftstave(s, y - staves[s]->sy);
+}
+
+} // namespace sv

@@ -1,0 +1,49 @@
+// Systems, stave groups and pages. The score stores none of them: they are
+// runs of staves bound by the join, brace and bar-through flags, and runs of
+// staves sharing a page number. Every walk clamps the stave it is given to
+// the table, so callers at either end of the score get the nearest extent.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+struct Tobjectrecord;
+struct Tstaverecord;
+
+// Clamps s to 1..stavecount (an empty score gives 1) and walks the join
+// flags; returns last - first + 1.
+int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last);
+uint16_t firststaveofsystem(uint16_t s);
+uint16_t laststaveofsystem(uint16_t s);
+int32_t systemstavecount(uint16_t s);
+int32_t positioninsystem(uint16_t s);
+int32_t systemheight(uint16_t s);
+bool isfirstofsystem(uint16_t s);
+bool islastofsystem(uint16_t s);
+int32_t countsystems(uint16_t first, uint16_t last);
+
+void braceextent(uint16_t s, uint16_t &first, uint16_t &last);
+void barthruextent(uint16_t s, uint16_t &first, uint16_t &last);
+// bracegroup selects the brace flag, otherwise the bar-through flag.
+bool isgroupstart(uint16_t s, bool bracegroup);
+void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace);
+
+uint16_t firststaveonpage(uint8_t page);
+uint16_t laststaveonpage(uint8_t page);
+int32_t stavesonpage(uint8_t page);
+bool isfirstonpage(uint16_t s);
+bool islastonpage(uint16_t s);
+
+// Puts staves first..last on the page and moves them so that the first one's
+// upper extent lands on topy; true when the last one still ends above the
+// bottom limit.
+bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy);
+
+void shiftstave(uint16_t s, int32_t dy);
+void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents);
+void shiftobjecty(Tobjectrecord &object, int32_t dy);
+void setstaverecordy(Tstaverecord &stave, int32_t y);
+void setstavey(uint16_t s, int32_t y);
+
+} // namespace sv

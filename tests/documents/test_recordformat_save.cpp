@@ -1,0 +1,196 @@
+#include "documents/fonttable.h"
+#include "documents/recordformat.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "services/uihooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+using namespace sv;
+
+// Answers boxes and prompts as the test says, and records what was asked.
+class Scripted : public Tuihooks {
+public:
+    std::vector<Tmessagerequest> boxes;
+    std::deque<int> answers;
+    std::vector<std::string> prompts;
+    std::deque<std::optional<std::string>> inputs;
+
+    int messagebox(const Tmessagerequest &request, bool &ticked) override
+    {
+        boxes.push_back(request);
+        ticked = false;
+        if (answers.empty()) return mrok;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool inputbox(const std::string &, const std::string &prompt, std::string &value) override
+    {
+        prompts.push_back(prompt);
+        if (inputs.empty() || !inputs.front()) {
+            if (!inputs.empty()) inputs.pop_front();
+            return false;
+        }
+        value = *inputs.front();
+        inputs.pop_front();
+        return true;
+    }
+};
+
+class LegacySave : public ::testing::Test {
+protected:
+    Scripted ui;
+    QTemporaryDir dir;
+    std::string name;
+
+    void SetUp() override
+    {
+        resetscore();
+        resetfonttable();
+        resetrecordformat();
+        installuihooks(&ui);
+        name = dir.filePath("Legacy.SVQ").toStdString();
+        createstavezero();
+        for (int s = 1; s <= 2; ++s) {
+            Tstaverecord *st = appendstave();
+            st->sy = 100 * s;
+            st->lines = 5;
+            st->join = s == 1;
+        }
+        Tobjectrecord &clef = staves[1]->objects[1];
+        initobjectkind(clef, okclef);
+        staves[1]->nobj = 1;
+    }
+    void TearDown() override
+    {
+        installuihooks(nullptr);
+        resetscore();
+        resetfonttable();
+    }
+
+    void addnote()
+    {
+        Tobjectrecord &n = staves[2]->objects[1];
+        initobjectkind(n, oknote);
+        n.x = 50;
+        n.y = 200;
+        staves[2]->nobj = 1;
+    }
+};
+
+TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
+{
+    addnote();
+    scoreoptions.patch = 1;
+    scoreoptions.taggedformat = true;
+    ASSERT_TRUE(writelegacyscore(name, 0, 0, false, false));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(scoreoptions.taggedformat);
+
+    QFile file(QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.size() % 22, 0);
+    EXPECT_EQ(uint8_t(bytes[16]), 1);  // the pipe-music flag
+
+    resetscore();
+    Trecordreadresult result;
+    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    EXPECT_EQ(result.ghb, 1);
+    ASSERT_EQ(stavecount, 2);
+    EXPECT_TRUE(staves[1]->join);
+    EXPECT_EQ(staves[1]->objects[1].typ, okclef);
+    EXPECT_EQ(staves[2]->objects[1].typ, oknote);
+    EXPECT_EQ(staves[2]->objects[1].x, 50);
+}
+
+TEST_F(LegacySave, TooComplexScoreIsNotSaved)
+{
+    staves[2]->maxy = 40000;
+    EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Score is too complex to save under the old format.\r\rScore not saved.");
+    EXPECT_EQ(ui.boxes[0].kind, mterror);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+}
+
+TEST_F(LegacySave, LostFeaturesNeedAYes)
+{
+    staves[1]->sname = "Flute";
+    ui.answers = {mrno};
+    EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].heading, "Saving score");
+    EXPECT_EQ(ui.boxes[0].kind, mtconfirmation);
+    EXPECT_EQ(ui.boxes[0].buttons, mbyes | mbno);
+    EXPECT_EQ(ui.boxes[0].text.rfind("This score contains features which cannot be saved in this format.", 0), 0u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+
+    ui.answers = {mryes};
+    EXPECT_TRUE(writelegacyscore(name, 0, 0, false, false));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
+}
+
+TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
+{
+    addnote();
+    ui.answers = {mrabort};
+    EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, mtwarning);
+    EXPECT_EQ(ui.boxes[0].buttons, mbyes | mbabort);
+    EXPECT_TRUE(ui.prompts.empty());
+
+    // A blank description is refused and asked again; a cancel saves nothing.
+    ui.boxes.clear();
+    ui.answers = {mryes};
+    ui.inputs = {std::string(), std::nullopt};
+    EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[1].text, "Description cannot be blank. Please enter correctly.");
+    EXPECT_EQ(ui.boxes[2].text, "Template not saved.");
+    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please give a description for this template :",
+                                                    "Please give a description for this template :"}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+
+    ui.answers = {mryes};
+    ui.inputs = {std::string("Duet")};
+    EXPECT_TRUE(writelegacyscore(name, 1, 2, true, false));
+    resetscore();
+    Trecordreadresult result;
+    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    EXPECT_TRUE(result.templateflag);
+    EXPECT_TRUE(result.partial);
+    EXPECT_EQ(scoreoptions.description.view(), "Duet");
+    EXPECT_EQ(stavecount, 2);
+}
+
+TEST_F(LegacySave, DiskErrorsShowTheirMessages)
+{
+    const std::string missing = dir.filePath("no such folder/x.SVQ").toStdString();
+    EXPECT_FALSE(writelegacyscore(missing, 0, 0, false, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].heading, "Saving score");
+    EXPECT_EQ(ui.boxes[0].text, "An error has occurred during the writing of the file: File not found.");
+
+    ui.boxes.clear();
+    EXPECT_FALSE(writelegacyscore(dir.path().toStdString(), 0, 0, false, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
+
+    ui.boxes.clear();
+    EXPECT_FALSE(writelegacyscore("/dev/full", 0, 0, false, false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "An error has occurred during the writing of the file. Error code 101");
+}
+
+} // namespace

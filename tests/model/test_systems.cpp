@@ -1,0 +1,274 @@
+#include "model/common.h"
+#include "model/systems.h"
+#include "services/uihooks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+// Records the texts of the message boxes shown.
+class Recorder : public Tuihooks {
+public:
+    std::vector<std::string> shown;
+    int messagebox(const Tmessagerequest &request, bool &ticked) override
+    {
+        ticked = false;
+        shown.push_back(request.text);
+        return 1;
+    }
+};
+
+struct Stavespec {
+    bool join = false;
+    bool brace = false;
+    bool bthru = false;
+    uint16_t page = 1;
+};
+
+class Systems : public ::testing::Test {
+protected:
+    Recorder ui;
+    std::vector<std::string> &shown = ui.shown;
+
+    void SetUp() override
+    {
+        resetscore();
+        installuihooks(&ui);
+    }
+    void TearDown() override
+    {
+        installuihooks(nullptr);
+        resetscore();
+    }
+
+    void build(const std::vector<Stavespec> &spec)
+    {
+        resetscore();
+        createstavezero();
+        for (const Stavespec &s : spec) {
+            Tstaverecord *r = appendstave();
+            r->join = s.join;
+            r->brace = s.brace;
+            r->bthru = s.bthru;
+            r->pagen = s.page;
+        }
+    }
+};
+
+struct Extent {
+    uint16_t s, first, last;
+};
+
+TEST_F(Systems, SystemExtentClampsAndStopsAtTheTableEnds)
+{
+    // Systems 1..3 and 4; stave 5 has join set although it is the last stave.
+    build({{.join = true}, {.join = true}, {}, {}, {.join = true}});
+    const Extent cases[] = {{0, 1, 3}, {1, 1, 3}, {2, 1, 3}, {3, 1, 3}, {4, 4, 4}, {5, 5, 5}, {10, 5, 5}, {65535, 5, 5}};
+    for (const Extent &c : cases) {
+        uint16_t first = 0, last = 0;
+        const int32_t n = systemextent(c.s, first, last);
+        EXPECT_EQ(first, c.first) << c.s;
+        EXPECT_EQ(last, c.last) << c.s;
+        EXPECT_EQ(n, c.last - c.first + 1) << c.s;
+    }
+    EXPECT_EQ(firststaveofsystem(2), 1);
+    EXPECT_EQ(laststaveofsystem(2), 3);
+    EXPECT_EQ(systemstavecount(2), 3);
+    EXPECT_EQ(positioninsystem(3), 3);
+    EXPECT_EQ(positioninsystem(4), 1);
+    EXPECT_TRUE(isfirstofsystem(1));
+    EXPECT_FALSE(isfirstofsystem(3));
+    EXPECT_TRUE(isfirstofsystem(4));
+    EXPECT_TRUE(islastofsystem(3));
+    EXPECT_FALSE(islastofsystem(5));
+    EXPECT_EQ(countsystems(1, 3), 1);
+    EXPECT_EQ(countsystems(1, 5), 3);
+    EXPECT_EQ(countsystems(2, 4), 2);
+    EXPECT_EQ(countsystems(4, 3), 1);
+}
+
+TEST_F(Systems, EmptyScoreGivesStaveOne)
+{
+    build({});
+    uint16_t first = 9, last = 9;
+    EXPECT_EQ(systemextent(7, first, last), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+    stavegroupextent(3, first, last, true, true);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+}
+
+TEST_F(Systems, SystemHeightSpansFirstToLastStave)
+{
+    build({{.join = true}, {}});
+    staves[1]->miny = 40;
+    staves[2]->maxy = 170;
+    EXPECT_EQ(systemheight(2), 130);
+}
+
+TEST_F(Systems, GroupWalksFollowTheirFlags)
+{
+    // One system of four staves joined 1-4; bar-through on 1..3, brace on 1.
+    build({{.join = true, .brace = true, .bthru = true},
+           {.join = true, .bthru = true},
+           {.join = true, .bthru = true},
+           {}});
+    uint16_t first, last;
+    // Upward the group walk follows the brace flag, downward the asked one.
+    stavegroupextent(2, first, last, true, false);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 4);
+    stavegroupextent(3, first, last, true, false);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 4);
+    stavegroupextent(2, first, last, false, true);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+    stavegroupextent(3, first, last, false, false);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 3);
+
+    barthruextent(3, first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 4);
+    braceextent(2, first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+    braceextent(4, first, last);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 4);
+    EXPECT_TRUE(isgroupstart(1, false));
+    EXPECT_FALSE(isgroupstart(2, true));
+    EXPECT_TRUE(isgroupstart(3, true));
+    EXPECT_FALSE(isgroupstart(3, false));
+}
+
+TEST_F(Systems, GroupWithoutBraceWalksDownByBarThrough)
+{
+    // Staves 1..3 of a four-stave system have bar-through, none a brace.
+    build({{.join = true, .bthru = true}, {.join = true, .bthru = true}, {.join = true, .bthru = true}, {}});
+    uint16_t first, last;
+    stavegroupextent(2, first, last, true, false);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 4);
+}
+
+TEST_F(Systems, GroupStopsAtItsSystemButPlainWalksDoNot)
+{
+    // Stave 2 ends system 1 yet carries bar-through and brace into system 2.
+    build({{.join = true, .bthru = true}, {.brace = true, .bthru = true}, {.join = true}, {}});
+    uint16_t first, last;
+    stavegroupextent(2, first, last, true, false);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 2);
+    stavegroupextent(3, first, last, false, true);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 3);
+    barthruextent(2, first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 3);
+    stavegroupextent(0, first, last, true, false);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+}
+
+TEST_F(Systems, PagesOfAFourPageScore)
+{
+    build({{.page = 1}, {.page = 1}, {.page = 2}, {.page = 2}, {.page = 3}, {.page = 4}});
+    EXPECT_EQ(firststaveonpage(0), 0);
+    EXPECT_EQ(laststaveonpage(0), 0);
+    EXPECT_EQ(firststaveonpage(1), 1);
+    EXPECT_EQ(laststaveonpage(1), 2);
+    EXPECT_EQ(firststaveonpage(2), 3);
+    EXPECT_EQ(laststaveonpage(2), 4);
+    EXPECT_EQ(stavesonpage(2), 2);
+    EXPECT_EQ(firststaveonpage(4), 6);
+    EXPECT_EQ(laststaveonpage(4), 6);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(isfirstonpage(3));
+    EXPECT_FALSE(isfirstonpage(4));
+    EXPECT_TRUE(islastonpage(4));
+    EXPECT_TRUE(islastonpage(6));
+    EXPECT_FALSE(islastonpage(1));
+
+    EXPECT_EQ(firststaveonpage(9), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Problem with firststaveonpage 9");
+    EXPECT_EQ(laststaveonpage(9), 6);
+}
+
+TEST_F(Systems, PageHelpersAtTheScoreStart)
+{
+    build({{.page = 2}, {.page = 3}});
+    EXPECT_EQ(laststaveonpage(1), 1);
+    EXPECT_EQ(firststaveonpage(1), 1);
+
+    // A single stave that was never paginated is put on page 1.
+    build({{.page = 0}});
+    EXPECT_EQ(firststaveonpage(1), 1);
+    EXPECT_EQ(staves[1]->pagen, 1);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
+{
+    build({{}});
+    Tstaverecord &st = *staves[1];
+    st.sy = 100;
+    st.miny = 80;
+    st.maxy = 130;
+    st.nobj = 3;
+    initobjectkind(st.objects[1], oknote);
+    st.objects[1].y = 100;
+    st.objects[1].note.stemstarty = 90;
+    st.objects[1].note.stemendy = 0;
+    st.objects[1].note.fby = 70;
+    initobjectkind(st.objects[2], oknote);
+    st.objects[2].note.rest = true;
+    st.objects[2].y = 104;
+    st.objects[2].note.stemstarty = 50;
+    initobjectkind(st.objects[3], oktext);
+    st.objects[3].y = -5;
+
+    shiftstaverecord(st, 10, false);
+    EXPECT_EQ(st.sy, 110);
+    EXPECT_EQ(st.miny, 80);
+    EXPECT_EQ(st.objects[1].y, 110);
+    EXPECT_EQ(st.objects[1].note.stemstarty, 100);
+    EXPECT_EQ(st.objects[1].note.stemendy, 0);
+    EXPECT_EQ(st.objects[1].note.fby, 80);
+    EXPECT_EQ(st.objects[2].y, 114);
+    EXPECT_EQ(st.objects[2].note.stemstarty, 50);
+    EXPECT_EQ(st.objects[3].y, 5);
+
+    setstavey(1, 200);
+    EXPECT_EQ(st.sy, 200);
+    EXPECT_EQ(st.miny, 170);
+    EXPECT_EQ(st.maxy, 220);
+    EXPECT_EQ(st.objects[1].y, 200);
+}
+
+TEST_F(Systems, PlaceStaveRunMovesByTheFirstStavesTop)
+{
+    build({{.join = true, .page = 1}, {.page = 1}, {.page = 1}});
+    for (int s = 1; s <= 3; ++s) {
+        staves[s]->sy = 100 * s;
+        staves[s]->miny = 100 * s - 20;
+        staves[s]->maxy = 100 * s + 20;
+    }
+    EXPECT_TRUE(placestaverun(1, 2, 2, 300, 50));
+    EXPECT_EQ(staves[1]->pagen, 2);
+    EXPECT_EQ(staves[2]->pagen, 2);
+    EXPECT_EQ(staves[3]->pagen, 1);
+    EXPECT_EQ(staves[1]->miny, 50);
+    EXPECT_EQ(staves[2]->sy, 170);
+    EXPECT_EQ(staves[2]->maxy, 190);
+    EXPECT_FALSE(placestaverun(1, 2, 2, 189, 50));
+}
+
+} // namespace
