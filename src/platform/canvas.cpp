@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 namespace sv {
@@ -41,17 +42,24 @@ QString fontfamilyfor(const std::string &name)
         {"courier new", "Liberation Mono"},
         {"symbol", "DejaVu Sans"},
     };
+    // Drawing runs on the user-interface thread only; the answers are kept.
+    static std::map<std::string, QString> known;
+    if (const auto it = known.find(name); it != known.end()) return it->second;
     const QString wanted = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())).trimmed();
     const QString lower = wanted.toLower();
+    QString family;
     for (const auto &m : metricfonts) {
-        if (lower == QLatin1String(m.windows)) return QString::fromLatin1(m.here);
+        if (lower == QLatin1String(m.windows)) family = QString::fromLatin1(m.here);
     }
-    const QStringList families = QFontDatabase::families();
-    for (const QString &f : families) {
-        if (f.compare(wanted, Qt::CaseInsensitive) == 0) return f;
+    if (family.isEmpty()) {
+        for (const QString &f : QFontDatabase::families()) {
+            if (f.compare(wanted, Qt::CaseInsensitive) == 0) family = f;
+        }
     }
     // Verdana, Tahoma, MS Sans Serif and the other missing faces.
-    return QStringLiteral("DejaVu Sans");
+    if (family.isEmpty()) family = QStringLiteral("DejaVu Sans");
+    known.emplace(name, family);
+    return family;
 }
 
 QChar symbolfontchar(QChar c)

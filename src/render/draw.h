@@ -72,6 +72,13 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
 void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, float scale);
 void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
 
+// Copies a black-on-white picture (stretched from `source` onto `dest`): its
+// black pixels take the colour and its white pixels leave the page; with
+// `xorflag` it is combined by exclusive-or so that a second copy removes it;
+// `printimage` ANDs it into the monochrome print image as it is.
+void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
+                  bool xorflag, bool printimage);
+
 // y on a small stave shrinks toward the stave's `sy` by 5/8.
 int32_t stavescaley(int32_t y, uint16_t stave);
 

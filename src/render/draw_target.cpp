@@ -216,26 +216,35 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
         h = static_cast<int>(roundeven(h * static_cast<double>(s)));
         w = static_cast<int>(roundeven(w * static_cast<double>(s)));
     }
-    const QRect dest = glyphplace(x, y, w, h);
-    const QRect src(0, 0, w0, h0);
+    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, QRect(0, 0, w0, h0), ontheprint(canvas) ? 0 : colour, false,
+                 ontheprint(canvas) && !usedib);
+}
+
+void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
+                  bool xorflag, bool printimage)
+{
     const Font keepfont = canvas.font;
     const Brush keepbrush = canvas.brush;
     const CopyMode keepmode = canvas.copymode;
-    if (ontheprint(canvas) && !usedib) {
-        // The monochrome print image takes the bits as they are.
-        canvas.font.color = 0;
-        canvas.brush.color = 0xFFFFFF;
-        canvas.copymode = CopyMode::SrcAnd;
-        canvas.StretchDraw(dest, bitmap, src, true);
-    } else {
-        canvas.font.color = 0;
-        canvas.brush.color = 0xFFFFFF;
-        canvas.copymode = CopyMode::SrcAnd;
-        canvas.StretchDraw(dest, bitmap, src, true);
+    if (xorflag) {
+        // The picture's pixels carry the inverse of the colour and its
+        // background black: on a white page it shows in the colour.
+        canvas.font.color = ~colour & 0xFFFFFF;
         canvas.brush.color = 0;
-        canvas.font.color = ontheprint(canvas) ? 0 : colour;
-        canvas.copymode = CopyMode::SrcPaint;
-        canvas.StretchDraw(dest, bitmap, src, true);
+        canvas.copymode = CopyMode::SrcInvert;
+        canvas.StretchDraw(dest, picture, source, true);
+    } else {
+        // Black where the picture is black, then the colour ORed in there.
+        canvas.font.color = 0;
+        canvas.brush.color = 0xFFFFFF;
+        canvas.copymode = CopyMode::SrcAnd;
+        canvas.StretchDraw(dest, picture, source, true);
+        if (!printimage) {
+            canvas.font.color = colour;
+            canvas.brush.color = 0;
+            canvas.copymode = CopyMode::SrcPaint;
+            canvas.StretchDraw(dest, picture, source, true);
+        }
     }
     canvas.font = keepfont;
     canvas.brush = keepbrush;
@@ -249,18 +258,9 @@ void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, ui
     const float s = clampedscale(scale);
     const int w = static_cast<int>(roundeven(bitmap.width() * static_cast<double>(s)));
     const int h = static_cast<int>(roundeven(bitmap.height() * static_cast<double>(s)));
-    // The glyph copied inverted in the colour (background black) into a
-    // work bitmap, then combined with the page by exclusive-or.
-    Bitmap work(w, h);
-    Canvas &wc = work.canvas();
-    wc.font.color = colour;
-    wc.brush.color = 0xFFFFFF;
-    wc.copymode = CopyMode::NotSrcCopy;
-    wc.StretchDraw(QRect(0, 0, w, h), bitmap, bitmap.rect(), true);
-    const CopyMode keep = canvas.copymode;
-    canvas.copymode = CopyMode::SrcInvert;
-    canvas.StretchDraw(glyphplace(x, y, w, h), work.image(), work.image().rect(), false);
-    canvas.copymode = keep;
+    // Copied inverted into a work picture and combined with the page by
+    // exclusive-or: drawing it twice restores the page.
+    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, bitmap.rect(), colour, true, false);
 }
 
 void drawanchormark(int x, int y, uint32_t colour, bool xorflag)

@@ -204,36 +204,8 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
     x -= lead;
     stampaccidentals(text, m, work, lead, f.size);
 
-    const QRect source(0, 0, bw, h);
-    const QRect dest(x, y, wm, h2);
-    const Font keepfont = canvas.font;
-    const Brush keepbrush = canvas.brush;
-    const CopyMode keepmode = canvas.copymode;
-    if (xorflag) {
-        // Text pixels carry the inverse of the colour, the rest black: on a
-        // white page the text shows in the colour and a second copy removes it.
-        canvas.font.color = ~colour & 0xFFFFFF;
-        canvas.brush.color = 0;
-        canvas.copymode = CopyMode::SrcInvert;
-        canvas.StretchDraw(dest, work.image(), source, true);
-    } else if (rendertobitmap && !usedib) {
-        canvas.font.color = 0;
-        canvas.brush.color = 0xFFFFFF;
-        canvas.copymode = CopyMode::SrcAnd;
-        canvas.StretchDraw(dest, work.image(), source, true);
-    } else {
-        canvas.font.color = 0;
-        canvas.brush.color = 0xFFFFFF;
-        canvas.copymode = CopyMode::SrcAnd;
-        canvas.StretchDraw(dest, work.image(), source, true);
-        canvas.font.color = colour;
-        canvas.brush.color = 0;
-        canvas.copymode = CopyMode::SrcPaint;
-        canvas.StretchDraw(dest, work.image(), source, true);
-    }
-    canvas.font = keepfont;
-    canvas.brush = keepbrush;
-    canvas.copymode = keepmode;
+    stamppicture(canvas, QRect(x, y, wm, h2), work.image(), QRect(0, 0, bw, h), colour, xorflag,
+                 rendertobitmap && !usedib && !xorflag);
 }
 
 std::string objecttext(uint16_t stave, int object, bool translate)
