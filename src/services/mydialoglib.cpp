@@ -23,6 +23,21 @@ constexpr int results[11] = {mryes, mrno, mrok, mrcancel, mrabort, mrretry, mrig
 constexpr const char *names[11] = {"btnYes", "btnNo", "btnOK", "btnCancel", "btnAbort", "btnRetry", "btnIgnore",
                                    "btnAll", "btnNoToAll", "btnYesToAll", "btnHelp"};
 
+Tmessagerequest request(const std::string &caption, const std::string &heading, const std::string &text,
+                        uint8_t kind, uint16_t buttons, uint8_t focusindex, int32_t helpcontext, bool tickbox)
+{
+    Tmessagerequest r;
+    r.caption = caption;
+    r.heading = heading;
+    r.text = text;
+    r.kind = kind;
+    r.buttons = buttons;
+    r.focusindex = focusindex;
+    r.helpcontext = helpcontext;
+    r.tickbox = tickbox;
+    return r;
+}
+
 int show(Tmessagerequest &r)
 {
     bool ticked = false;
@@ -84,15 +99,7 @@ int showmessageboxat(const std::string &caption, const std::string &heading, con
                      uint16_t buttons, uint8_t focusindex, int32_t helpcontext, bool tickbox, int32_t left,
                      int32_t top)
 {
-    Tmessagerequest r;
-    r.caption = caption;
-    r.heading = heading;
-    r.text = text;
-    r.kind = kind;
-    r.buttons = buttons;
-    r.focusindex = focusindex;
-    r.helpcontext = helpcontext;
-    r.tickbox = tickbox;
+    Tmessagerequest r = request(caption, heading, text, kind, buttons, focusindex, helpcontext, tickbox);
     r.left = left;
     r.top = top;
     return show(r);
@@ -113,15 +120,7 @@ int showmessageboxover(const std::string &caption, const std::string &heading, c
                        uint8_t kind, uint16_t buttons, uint8_t focusindex, int32_t helpcontext, bool tickbox,
                        const void *form)
 {
-    Tmessagerequest r;
-    r.caption = caption;
-    r.heading = heading;
-    r.text = text;
-    r.kind = kind;
-    r.buttons = buttons;
-    r.focusindex = focusindex;
-    r.helpcontext = helpcontext;
-    r.tickbox = tickbox;
+    Tmessagerequest r = request(caption, heading, text, kind, buttons, focusindex, helpcontext, tickbox);
     r.overform = true;
     r.form = form;
     return show(r);

@@ -242,6 +242,7 @@ TEST(Drives, RootIsAFixedDriveWithASize)
     EXPECT_FALSE(sv::drivehasdisk('A'));
     EXPECT_EQ(sv::volumelabel('A'), "");
     EXPECT_FALSE(sv::onfixeddrive(""));
+    EXPECT_TRUE(sv::onfixeddrive("/no/such/folder/score.svq")); // the root file system holds it
     EXPECT_EQ(sv::platform::classifydrive("nfs4", "server:/x", false), 4);
     EXPECT_EQ(sv::platform::classifydrive("iso9660", "/dev/sr0", true), 5);
     EXPECT_EQ(sv::platform::classifydrive("tmpfs", "tmpfs", false), 6);
@@ -251,6 +252,14 @@ TEST(Drives, RootIsAFixedDriveWithASize)
 
 TEST(Folders, SpecialFoldersFollowXdg)
 {
+    QTemporaryDir home;
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    sv::writeprogramsetting("LastFileEdited", "/scores/a b.svq");
+    sv::writeprogramsetting("LastFileEdited", "/scores/c.svq");
+    qputenv("XDG_CONFIG_HOME", old);
+    EXPECT_EQ(slurp(home.filePath(QStringLiteral("Tollanby Software/test_services.ini"))), "LastFileEdited=/scores/c.svq\n");
+
     EXPECT_FALSE(sv::mydocumentsfolder().empty());
     EXPECT_EQ(sv::specialfolder(26), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString());
     try {

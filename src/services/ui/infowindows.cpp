@@ -189,35 +189,25 @@ void TExceptionForm::showEvent(QShowEvent *event)
     TKitDialog::showEvent(event);
 }
 
-TReportform &reportform()
+namespace {
+
+// Created on first use and kept until the program ends.
+template <typename Form>
+Form &residentform()
 {
-    static TReportform *form = [] {
-        auto *f = new TReportform;
+    static Form *form = [] {
+        auto *f = new Form;
         centreonmainform(f);
         return f;
     }();
     return *form;
 }
 
-TFlashform &flashform()
-{
-    static TFlashform *form = [] {
-        auto *f = new TFlashform;
-        centreonmainform(f);
-        return f;
-    }();
-    return *form;
-}
+} // namespace
 
-TExceptionForm &exceptionform()
-{
-    static TExceptionForm *form = [] {
-        auto *f = new TExceptionForm;
-        centreonmainform(f);
-        return f;
-    }();
-    return *form;
-}
+TReportform &reportform() { return residentform<TReportform>(); }
+TFlashform &flashform() { return residentform<TFlashform>(); }
+TExceptionForm &exceptionform() { return residentform<TExceptionForm>(); }
 
 void showexception(const std::string &message)
 {
