@@ -141,6 +141,7 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
             return false;
         }
     }
+    scorefonts[0] = scoreoptions.scorefont;
     what.first = first;
     what.last = first == 0 ? stavecount : last;
     what.templateflag = templateflag;

@@ -3,12 +3,17 @@
 //
 //   svdoc save [--plain] IN OUT   read IN, write OUT (scrambled unless --plain)
 //   svdoc dump IN                 print the score read from IN, one line per field
+//   svdoc legacy IN OUT           read IN, write OUT in the older record format
+//
+// IN may be a tagged document or a record file.
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
 #include "documents/readwrite.h"
+#include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,8 +27,38 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n", stderr);
+    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n", stderr);
     return 64;
+}
+
+// Message boxes go to standard error and take their default button.
+class Stderrboxes : public sv::Tuihooks {
+public:
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        ticked = false;
+        std::cerr << "svdoc: " << sv::cp1252toutf8(request.text) << "\n";
+        return sv::defaultbuttonresult(request.buttons);
+    }
+};
+
+// A file that is not a tagged document is read as a record file.
+bool readrecordscore(const std::string &name)
+{
+    sv::resetrecordformat();
+    sv::Trecordreadresult result;
+    try {
+        if (!sv::readrecordscorefile(name, {}, result)) {
+            std::cerr << "svdoc: " << name << ": a later version, not read\n";
+            return false;
+        }
+    } catch (const sv::Ebadfile &e) {
+        std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
+        return false;
+    }
+    for (const std::string &problem : result.problems) std::cerr << "svdoc: " << sv::cp1252toutf8(problem) << "\n";
+    sv::scoreoptions.patch = result.ghb;
+    return true;
 }
 
 bool readscore(const std::string &name)
@@ -32,10 +67,11 @@ bool readscore(const std::string &name)
     sv::resetreadwrite();
     std::ifstream in(name, std::ios::binary);
     char tag[4] = {};
-    if (!in || !in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) {
-        std::cerr << "svdoc: " << name << ": not a score document\n";
+    if (!in) {
+        std::cerr << "svdoc: " << name << ": cannot be opened\n";
         return false;
     }
+    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) return readrecordscore(name);
     bool partial = false, istemplate = false, ghb = false;
     int version = 0;
     double ratio = 1;
@@ -137,6 +173,14 @@ int main(int argc, char **argv)
             sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
             if (!plain) sv::scramblescorefile(out);
             return 0;
+        }
+        if (command == "legacy") {
+            if (argc != 4) return usage();
+            Stderrboxes boxes;
+            sv::installuihooks(&boxes);
+            const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
+            sv::installuihooks(nullptr);
+            return written ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();

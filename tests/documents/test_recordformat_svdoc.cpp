@@ -1,0 +1,147 @@
+#include "documents/recordformat.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace sv;
+
+struct Outcome {
+    int exitcode;
+    QByteArray out, err;
+};
+
+Outcome svdoc(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(SV_SVDOC, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QByteArray bytesof(const std::vector<uint8_t> &v)
+{
+    return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
+}
+
+bool writefile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A score that uses what the format keeps, in the form a reader leaves it
+// (stored line counts, positions of accidentals that match their height).
+void buildscore()
+{
+    resetscore();
+    resetrecordformat();
+    Tstaverecord *zero = createstavezero();
+    zero->lines = 5;
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord *st = appendstave();
+        st->sy = 120 * s;
+        st->miny = st->sy - 40;
+        st->maxy = st->sy + 40;
+        st->maxx = 800;
+        st->lines = s == 2 ? 1 : 5;
+        st->size = s == 3;
+        st->join = s < 3;
+        st->brace = s == 1;
+        st->pagen = 1;
+        st->midiU = st->midiD = uint8_t(s * 10);
+        int k = 0;
+        auto add = [&](uint8_t kind) -> Tobjectrecord & {
+            Tobjectrecord &o = st->objects[++k];
+            initobjectkind(o, kind);
+            o.x = int16_t(40 * k);
+            o.y = st->sy;
+            st->nobj = uint8_t(k);
+            return o;
+        };
+        add(okclef).clef.clef = uint8_t(s - 1);
+        Tobjectrecord &n = add(oknote);
+        n.note.p = 2;
+        n.note.s = 1;
+        n.note.dots = 1;
+        Tobjectrecord &a = add(okaccidental);
+        a.y = st->sy - 10;
+        // Ten pixels up: 4 half spacings on the small stave, 2.5 (even: 2) on the others.
+        a.acc.ap = s == 3 ? 4 : 2;
+        a.acc.atyp = 1;
+        Tobjectrecord &t = add(oktext);
+        t.text.font = uint8_t(s == 2 ? 2 : 1);
+        t.text.text = "cresc.";
+        Tobjectrecord &l = add(okline);
+        l.line.seg = 3;
+        l.line.gap = 4;
+        l.line.relx = 200;
+        add(okbarline).barline.btyp = 2;
+    }
+    scoreoptions.patch = 1;
+    scoreoptions.tempo = 72;
+    scoreangle = 3;
+    setstavescale(0.25);
+    pagesetup.width = 8.5;
+    pagesetup.height = 11;
+    scorefonts[0] = scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
+    scorefonts[1] = {true, "Arial", 10, fontitalic, 0x00FF0000, 1};
+    scorefonts[2] = {true, "Courier New", 9, fontbold, 0, 1};
+}
+
+TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
+{
+    buildscore();
+    const QByteArray in = bytesof(buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
+    resetscore();
+    QTemporaryDir dir;
+    ASSERT_TRUE(writefile(dir.filePath("in.svq"), in));
+
+    const Outcome r = svdoc({"legacy", dir.filePath("in.svq"), dir.filePath("out.svq")});
+    ASSERT_EQ(r.exitcode, 0) << r.err.toStdString();
+    QFile out(dir.filePath("out.svq"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), in);
+
+    // The record file also goes through the tagged writer and dumps.
+    const Outcome dump = svdoc({"dump", dir.filePath("in.svq")});
+    ASSERT_EQ(dump.exitcode, 0) << dump.err.toStdString();
+    EXPECT_TRUE(dump.out.contains("stave 3 object 5")) << dump.out.toStdString();
+    const Outcome save = svdoc({"save", "--plain", dir.filePath("in.svq"), dir.filePath("tagged.svq")});
+    ASSERT_EQ(save.exitcode, 0) << save.err.toStdString();
+    const Outcome back = svdoc({"legacy", dir.filePath("tagged.svq"), dir.filePath("again.svq")});
+    ASSERT_EQ(back.exitcode, 0) << back.err.toStdString();
+}
+
+TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
+{
+    QTemporaryDir dir;
+    QByteArray old(2 * 22, '\0');
+    old[1] = 0x76;
+    old[2] = 0x53;
+    old[4] = 'B';
+    old[8] = char(299 & 255);
+    old[9] = char(299 >> 8);
+    ASSERT_TRUE(writefile(dir.filePath("old.svq"), old));
+    const Outcome r = svdoc({"legacy", dir.filePath("old.svq"), dir.filePath("out.svq")});
+    EXPECT_NE(r.exitcode, 0);
+    EXPECT_TRUE(r.err.contains("Cannot load NoteWorthy files into this program.")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.svq")));
+
+    // A file that ends inside its page record.
+    QByteArray cutshort = old.left(30);
+    cutshort[8] = char(801 & 255);
+    cutshort[9] = char(801 >> 8);
+    ASSERT_TRUE(writefile(dir.filePath("short.svq"), cutshort));
+    const Outcome cut = svdoc({"dump", dir.filePath("short.svq")});
+    EXPECT_NE(cut.exitcode, 0);
+    EXPECT_TRUE(cut.err.contains("File read error in ")) << cut.err.toStdString();
+}
+
+} // namespace
