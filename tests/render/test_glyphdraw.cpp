@@ -232,8 +232,10 @@ TEST_F(GlyphDraw, GlyphBoxTableDescribesThePictures)
             for (int x = 0; x < picture.width(); ++x)
                 if (qGray(picture.pixel(x, y)) < 128) ink = ink.united(QRect(x, y, 1, 1));
         const Tglyphbox &b = glyphboxes[n];
-        // The flags' left edges are set at start-up from the crotchet's.
+        // The flags' left edges are set at start-up from the crotchet's; the
+        // flags reach past them, so those boxes are not turned inside out.
         if (n != 28 && n != 30 && n != 32 && n != 34) EXPECT_EQ(b.left, ink.left()) << n;
+        EXPECT_LT(b.left, b.right) << n;
         EXPECT_EQ(b.right, ink.right()) << n;
         EXPECT_EQ(b.top, ink.top()) << n;
         EXPECT_EQ(b.bottom, ink.bottom()) << n;

@@ -199,7 +199,7 @@ QPainterPath figure(QChar digit, double cx, double cy, bool raised = false)
     return p;
 }
 
-constexpr double kStem = 0.14, kStemLength = 3.5;
+constexpr double kStem = 0.14, kStemLength = 3.5; // the normal stem
 
 // A note: head centred on the position, stem (+1 up, -1 down, 0 none) and
 // flags, the whole scaled by s about the position.
@@ -207,15 +207,25 @@ QPainterPath note(const QString &head, int stem, int flags = 0, double s = 1.0, 
 {
     QPainterPath p = Gc(head);
     const QRectF h = p.boundingRect();
+    // Many flags need a longer stem; the cell ends four spaces out.
+    const double stemlength = std::min(3.95, 3.5 + 0.25 * std::max(0, flags - 2));
     if (stem > 0) {
         const double x = h.right() - kStem;
-        p.addPath(box(x, -0.15, x + kStem, -kStemLength));
-        if (flags > 0) p.addPath(G(QStringLiteral("flags.u%1").arg(flags + 2), x, -kStemLength));
+        p.addPath(box(x, -0.15, x + kStem, -stemlength));
+        if (flags > 0) {
+            // The start-up tables give these notes a box from 17 pixels right
+            // of the crotchet head's left edge; the flag reaches past that.
+            QPainterPath f = G(QStringLiteral("flags.u%1").arg(flags + 2));
+            const double reach = (h.left() + 17.0 / 8 + 2.5 / 8) - x;
+            if (s == 1.0 && f.boundingRect().right() < reach)
+                f = QTransform::fromScale(reach / f.boundingRect().right(), 1.0).map(f);
+            p.addPath(moved(f, x, -stemlength));
+        }
         if (slash) p.addPath(line(x - 0.6, -1.4, x + 1.0, -2.6, 0.12));
     } else if (stem < 0) {
         const double x = h.left();
-        p.addPath(box(x, 0.15, x + kStem, kStemLength));
-        if (flags > 0) p.addPath(G(QStringLiteral("flags.d%1").arg(flags + 2), x, kStemLength));
+        p.addPath(box(x, 0.15, x + kStem, stemlength));
+        if (flags > 0) p.addPath(G(QStringLiteral("flags.d%1").arg(flags + 2), x, stemlength));
         if (slash) p.addPath(line(x - 0.8, 2.6, x + 0.8, 1.4, 0.12));
     }
     return moved(p, 0, 0, s);
