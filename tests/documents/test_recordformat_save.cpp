@@ -2,53 +2,22 @@
 #include "documents/recordformat.h"
 #include "model/common.h"
 #include "services/mydialoglib.h"
-#include "services/uihooks.h"
+#include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <deque>
 #include <optional>
 
 namespace {
 
 using namespace sv;
 
-// Answers boxes and prompts as the test says, and records what was asked.
-class Scripted : public Tuihooks {
-public:
-    std::vector<Tmessagerequest> boxes;
-    std::deque<int> answers;
-    std::vector<std::string> prompts;
-    std::deque<std::optional<std::string>> inputs;
-
-    int messagebox(const Tmessagerequest &request, bool &ticked) override
-    {
-        boxes.push_back(request);
-        ticked = false;
-        if (answers.empty()) return mrok;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    bool inputbox(const std::string &, const std::string &prompt, std::string &value) override
-    {
-        prompts.push_back(prompt);
-        if (inputs.empty() || !inputs.front()) {
-            if (!inputs.empty()) inputs.pop_front();
-            return false;
-        }
-        value = *inputs.front();
-        inputs.pop_front();
-        return true;
-    }
-};
-
 class LegacySave : public ::testing::Test {
 protected:
-    Scripted ui;
+    svtest::Scriptedhooks ui;
     QTemporaryDir dir;
     std::string name;
 
@@ -57,7 +26,6 @@ protected:
         resetscore();
         resetfonttable();
         resetrecordformat();
-        installuihooks(&ui);
         name = dir.filePath("Legacy.SVQ").toStdString();
         createstavezero();
         for (int s = 1; s <= 2; ++s) {
@@ -72,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        installuihooks(nullptr);
         resetscore();
         resetfonttable();
     }
@@ -93,7 +60,7 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     scoreoptions.patch = 1;
     scoreoptions.taggedformat = true;
     ASSERT_TRUE(writelegacyscore(name, 0, 0, false, false));
-    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(scoreoptions.taggedformat);
 
     QFile file(QString::fromStdString(name));
@@ -117,9 +84,9 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
 {
     staves[2]->maxy = 40000;
     EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Score is too complex to save under the old format.\r\rScore not saved.");
-    EXPECT_EQ(ui.boxes[0].kind, mterror);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\rScore not saved.");
+    EXPECT_EQ(ui.messages[0].kind, mterror);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
 }
 
@@ -128,11 +95,11 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
     staves[1]->sname = "Flute";
     ui.answers = {mrno};
     EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].heading, "Saving score");
-    EXPECT_EQ(ui.boxes[0].kind, mtconfirmation);
-    EXPECT_EQ(ui.boxes[0].buttons, mbyes | mbno);
-    EXPECT_EQ(ui.boxes[0].text.rfind("This score contains features which cannot be saved in this format.", 0), 0u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].heading, "Saving score");
+    EXPECT_EQ(ui.messages[0].kind, mtconfirmation);
+    EXPECT_EQ(ui.messages[0].buttons, mbyes | mbno);
+    EXPECT_EQ(ui.messages[0].text.rfind("This score contains features which cannot be saved in this format.", 0), 0u);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
 
     ui.answers = {mryes};
@@ -145,25 +112,28 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     addnote();
     ui.answers = {mrabort};
     EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].kind, mtwarning);
-    EXPECT_EQ(ui.boxes[0].buttons, mbyes | mbabort);
-    EXPECT_TRUE(ui.prompts.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, mtwarning);
+    EXPECT_EQ(ui.messages[0].buttons, mbyes | mbabort);
+    EXPECT_TRUE(ui.inputs.empty());
 
     // A blank description is refused and asked again; a cancel saves nothing.
-    ui.boxes.clear();
+    ui.messages.clear();
     ui.answers = {mryes};
-    ui.inputs = {std::string(), std::nullopt};
+    ui.inputanswers = {std::string(), std::nullopt};
     EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
-    ASSERT_EQ(ui.boxes.size(), 3u);
-    EXPECT_EQ(ui.boxes[1].text, "Description cannot be blank. Please enter correctly.");
-    EXPECT_EQ(ui.boxes[2].text, "Template not saved.");
-    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please give a description for this template :",
-                                                    "Please give a description for this template :"}));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[1].text, "Description cannot be blank. Please enter correctly.");
+    EXPECT_EQ(ui.messages[2].text, "Template not saved.");
+    ASSERT_EQ(ui.inputs.size(), 2u);
+    for (const auto &input : ui.inputs) {
+        EXPECT_EQ(input.caption, "Scorevane Template");
+        EXPECT_EQ(input.prompt, "Please give a description for this template :");
+    }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
 
     ui.answers = {mryes};
-    ui.inputs = {std::string("Duet")};
+    ui.inputanswers = {std::string("Duet")};
     EXPECT_TRUE(writelegacyscore(name, 1, 2, true, false));
     resetscore();
     Trecordreadresult result;
@@ -178,19 +148,19 @@ TEST_F(LegacySave, DiskErrorsShowTheirMessages)
 {
     const std::string missing = dir.filePath("no such folder/x.SVQ").toStdString();
     EXPECT_FALSE(writelegacyscore(missing, 0, 0, false, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].heading, "Saving score");
-    EXPECT_EQ(ui.boxes[0].text, "An error has occurred during the writing of the file: File not found.");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].heading, "Saving score");
+    EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: File not found.");
 
-    ui.boxes.clear();
+    ui.messages.clear();
     EXPECT_FALSE(writelegacyscore(dir.path().toStdString(), 0, 0, false, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
 
-    ui.boxes.clear();
+    ui.messages.clear();
     EXPECT_FALSE(writelegacyscore("/dev/full", 0, 0, false, false));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "An error has occurred during the writing of the file. Error code 101");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file. Error code 101");
 }
 
 } // namespace

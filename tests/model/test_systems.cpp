@@ -1,6 +1,7 @@
 #include "model/common.h"
 #include "model/systems.h"
-#include "services/uihooks.h"
+#include "services/mydialoglib.h"
+#include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 namespace {
 
 using namespace sv;
-
-// Records the texts of the message boxes shown.
-class Recorder : public Tuihooks {
-public:
-    std::vector<std::string> shown;
-    int messagebox(const Tmessagerequest &request, bool &ticked) override
-    {
-        ticked = false;
-        shown.push_back(request.text);
-        return 1;
-    }
-};
 
 struct Stavespec {
     bool join = false;
@@ -31,19 +20,10 @@ struct Stavespec {
 
 class Systems : public ::testing::Test {
 protected:
-    Recorder ui;
-    std::vector<std::string> &shown = ui.shown;
+    svtest::Scriptedhooks ui;
 
-    void SetUp() override
-    {
-        resetscore();
-        installuihooks(&ui);
-    }
-    void TearDown() override
-    {
-        installuihooks(nullptr);
-        resetscore();
-    }
+    void SetUp() override { resetscore(); }
+    void TearDown() override { resetscore(); }
 
     void build(const std::vector<Stavespec> &spec)
     {
@@ -189,7 +169,7 @@ TEST_F(Systems, PagesOfAFourPageScore)
     EXPECT_EQ(stavesonpage(2), 2);
     EXPECT_EQ(firststaveonpage(4), 6);
     EXPECT_EQ(laststaveonpage(4), 6);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(isfirstonpage(3));
     EXPECT_FALSE(isfirstonpage(4));
     EXPECT_TRUE(islastonpage(4));
@@ -197,8 +177,9 @@ TEST_F(Systems, PagesOfAFourPageScore)
     EXPECT_FALSE(islastonpage(1));
 
     EXPECT_EQ(firststaveonpage(9), 0);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Problem with firststaveonpage 9");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Problem with firststaveonpage 9");
+    EXPECT_EQ(ui.messages[0].buttons, mbok);
     EXPECT_EQ(laststaveonpage(9), 6);
 }
 
@@ -212,7 +193,7 @@ TEST_F(Systems, PageHelpersAtTheScoreStart)
     build({{.page = 0}});
     EXPECT_EQ(firststaveonpage(1), 1);
     EXPECT_EQ(staves[1]->pagen, 1);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
