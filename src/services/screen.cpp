@@ -11,11 +11,13 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 
+#include <bitset>
 #include <cstdio>
 #include <thread>
 
@@ -36,7 +38,61 @@ public:
     }
 };
 
+// The virtual key of a key, 0 for keys without one.
+int virtualkeyof(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+        return key; // the same codes
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+    }
+}
+
+// Keeps the held state of every key the program has seen go down, since
+// the window system answers only for the modifiers.
+class Keytracker : public QObject {
+public:
+    std::bitset<256> held;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            const int vk = virtualkeyof(k->key());
+            if (vk && !k->isAutoRepeat()) held[static_cast<size_t>(vk)] = e->type() == QEvent::KeyPress;
+        } else if (e->type() == QEvent::ApplicationDeactivate) {
+            held.reset();
+        }
+        return false;
+    }
+};
+
+Keytracker *keytracker = nullptr;
+
+void installkeytracker()
+{
+    keytracker = new Keytracker;
+    keytracker->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(keytracker);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installkeytracker)
 
 std::string fontstyleletters(int style)
 {
@@ -325,7 +381,6 @@ bool shiftdown() { return guiready() && (QGuiApplication::queryKeyboardModifiers
 
 bool keydown(int virtualkey)
 {
-    // Only the modifier keys and the mouse buttons can be asked here.
     switch (virtualkey) {
     case 1: return mousebuttondown(0);
     case 2: return mousebuttondown(1);
@@ -333,7 +388,7 @@ bool keydown(int virtualkey)
     case 16: return shiftdown();
     case 17: return ctrldown();
     case 18: return altdown();
-    default: return false;
+    default: return keytracker && virtualkey > 0 && virtualkey < 256 && keytracker->held[static_cast<size_t>(virtualkey)];
     }
 }
 

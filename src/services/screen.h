@@ -49,7 +49,9 @@ bool setprinterduplex(int mode);
 int printtextlist(const std::string &title, const std::vector<std::string> &lines, const Font &font);
 
 // Input and waiting (virtual key codes as the classic ones: 1 left button,
-// 2 right, 4 middle, 16 Shift, 17 Ctrl, 18 Alt).
+// 2 right, 4 middle, 16 Shift, 17 Ctrl, 18 Alt, "A".."Z", "0".."9" ...).
+// Other keys than the modifiers count as held from the moment the program
+// saw them go down until it saw them come up.
 bool mousebuttondown(int button);
 bool ctrldown();
 bool altdown();

@@ -171,6 +171,17 @@ TEST(Input, KeyboardFlushAndCaretLines)
     EXPECT_FALSE(sv::shiftdown());
     EXPECT_FALSE(sv::mousebuttondown(0));
     EXPECT_FALSE(sv::keydown(65));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&edit, &down);
+    EXPECT_TRUE(sv::keydown(65));
+    EXPECT_TRUE(sv::keydown(66));  // the "b" above went down and never up
+    EXPECT_FALSE(sv::keydown(67));
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&edit, &up);
+    EXPECT_FALSE(sv::keydown(65));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &f5);
+    EXPECT_TRUE(sv::keydown(0x74));
 
     int start = -1;
     EXPECT_EQ(sv::memolineat({}, 0, start), -1);
