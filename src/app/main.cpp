@@ -2,13 +2,17 @@
 #include <QMainWindow>
 
 #include "model/presets.h"
+#include "services/ui/messageform.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     sv::initpresets();
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
+    sv::Tqtuihooks uihooks;
+    sv::installuihooks(&uihooks);
     QMainWindow frame;
+    sv::mainformwidget = &frame;
     frame.setWindowTitle(QStringLiteral("Scorevane 8"));
     frame.resize(1024, 768);
     frame.show();
