@@ -1,5 +1,6 @@
 #include "operations/queries.h"
 
+#include "model/systems.h"
 #include "operations/curvechains.h"
 #include "services/colourlib.h"
 #include "services/library1.h"
@@ -146,6 +147,22 @@ bool keysigafterlastnote(uint16_t s)
         if (r->objects[i].typ == okkeysig) return true;
         if (isnotelike(r->objects[i])) return false;
     }
+    return false;
+}
+
+bool barlinebetween(uint16_t s, int32_t x1, int32_t x2)
+{
+    if (x2 < x1) std::swap(x1, x2);
+    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    return r && anyobject(*r, [&](const Tobjectrecord &o) { return o.typ == okbarline && o.x >= x1 && o.x <= x2; });
+}
+
+bool systemstartwithoutbarline(uint16_t first, uint16_t last)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s] && isfirstofsystem(uint16_t(s)) &&
+            !anyobject(*staves[s], [](const Tobjectrecord &o) { return o.typ == okbarline; }))
+            return true;
     return false;
 }
 
@@ -324,6 +341,22 @@ int32_t numberobjects(uint16_t first, uint16_t last, uint8_t kind, F field)
     return n;
 }
 
+int linegap(const Tstaverecord &r) { return 2 * linespacing[r.size <= 2 ? r.size : 0]; }
+
+// Page y of the top and bottom stave line; 0 for a stave that is neither a
+// five-line stave nor a one-line one.
+int32_t topliney(const Tstaverecord &r)
+{
+    if (r.lines <= 1) return r.sy;
+    return r.lines == 5 ? r.sy - linegap(r) : 0;
+}
+
+int32_t bottomliney(const Tstaverecord &r)
+{
+    if (r.lines <= 1) return r.sy;
+    return r.lines == 5 ? r.sy + linegap(r) : 0;
+}
+
 } // namespace
 
 int32_t numberlines(uint16_t first, uint16_t last)
@@ -334,6 +367,26 @@ int32_t numberlines(uint16_t first, uint16_t last)
 int32_t numberhairpins(uint16_t first, uint16_t last)
 {
     return numberobjects(first, last, okhairpin, [](Tobjectrecord &o) -> uint16_t & { return o.hairpin.hid; });
+}
+
+int32_t countstrayobjects(uint16_t first, uint16_t last, uint32_t flags)
+{
+    if (!(flags & 1)) return 0;
+    int32_t count = 0;
+    for (int s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        const bool above = !isfirstonpage(uint16_t(s)) && s > 1 && staves[s - 1];
+        const bool below = !islastonpage(uint16_t(s)) && s < stavecount && staves[s + 1];
+        const int32_t abovebottom = above ? bottomliney(*staves[s - 1]) : 0;
+        const int32_t belowtop = below ? topliney(*staves[s + 1]) : 0;
+        for (int i = 1; i <= r.nobj && i < objectslots; ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ != oksymbol && !istext(o)) continue;
+            if ((above && o.y <= abovebottom) || (below && o.y >= belowtop)) ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace sv

@@ -44,6 +44,10 @@ bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
 // Scanning from the last object: true at a key signature, false at a
 // note-like object; false for an empty stave.
 bool keysigafterlastnote(uint16_t s);
+// The system's first stave has a barline with x in x1..x2 (either order).
+bool barlinebetween(uint16_t s, int32_t x1, int32_t x2);
+// Some stave of the range begins a system and holds no barline.
+bool systemstartwithoutbarline(uint16_t first, uint16_t last);
 bool anystavebraced(uint16_t first, uint16_t last);
 bool anybarlinethrough(uint16_t first, uint16_t last);
 // Some simple or full text of the score has text type 0.
@@ -97,5 +101,8 @@ int32_t setobjectweights(Tstaverecord &r);
 // how many were numbered.
 int32_t numberlines(uint16_t first, uint16_t last);
 int32_t numberhairpins(uint16_t first, uint16_t last);
+// Symbols and texts lying on or beyond the nearest line of the neighbouring
+// stave on the same page; 0 unless bit 0 of flags is set.
+int32_t countstrayobjects(uint16_t first, uint16_t last, uint32_t flags);
 
 } // namespace sv

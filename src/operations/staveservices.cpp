@@ -1,6 +1,7 @@
 #include "operations/staveservices.h"
 
 #include "documents/fonttable.h"
+#include "model/systems.h"
 #include "operations/curvechains.h"
 #include "operations/queries.h"
 
@@ -169,6 +170,19 @@ bool anystavehasobjects(uint16_t first, uint16_t last)
     for (int s = first; s <= last && s <= stavecount; ++s)
         if (staves[s] && staves[s]->nobj > 0) return true;
     return false;
+}
+
+bool systemendspage(uint16_t s) { return stavecount == 0 || islastonpage(laststaveofsystem(s)); }
+
+bool systemstartspage(uint16_t s) { return stavecount == 0 || isfirstonpage(firststaveofsystem(s)); }
+
+bool nosystembarlines(uint16_t first, uint16_t last)
+{
+    for (int s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s] && isfirstofsystem(uint16_t(s)))
+            for (int i = 1; i <= lastobject(*staves[s]); ++i)
+                if (staves[s]->objects[i].typ == okbarline) return false;
+    return true;
 }
 
 bool whiteoutsexist(uint16_t first, uint16_t last)

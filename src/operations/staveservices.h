@@ -30,10 +30,17 @@ int clearmusicstartat(uint16_t s, int32_t m);
 // Every anchor of a curve that has a global anchor becomes global.
 void propagatecurveglobal(Tstaverecord &r);
 
+// The stave's system is the last of the score or the next stave lies on
+// another page; the system begins the score or follows a page break.
+bool systemendspage(uint16_t s);
+bool systemstartspage(uint16_t s);
+
 void setstavesmaxx(uint16_t first, uint16_t last, int16_t x);
 // 0 for an empty range.
 int32_t largestmaxx(uint16_t first, uint16_t last);
 bool anystavehasobjects(uint16_t first, uint16_t last);
+// False when a stave of the range that begins a system has a barline.
+bool nosystembarlines(uint16_t first, uint16_t last);
 // A stave of the range holds a white-out shape.
 bool whiteoutsexist(uint16_t first, uint16_t last);
 // Clef code of the last clef left of x; 0 (treble) when none.

@@ -412,3 +412,66 @@ TEST_F(StaveQueries, ReflowNumbersRunAcrossStaves)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class SystemQueries : public ScoreFixture {};
+
+TEST_F(SystemQueries, BarlinesOfTheSystemsFirstStave)
+{
+    Tstaverecord &top = stave(100, true);
+    Tstaverecord &lower = stave(200);
+    stave(300);
+    add(top, okbarline, 200);
+    add(lower, okbarline, 400);
+    EXPECT_TRUE(barlinebetween(2, 150, 250));
+    EXPECT_TRUE(barlinebetween(2, 250, 200));   // ends swapped, inclusive
+    EXPECT_TRUE(barlinebetween(1, 200, 200));
+    EXPECT_FALSE(barlinebetween(2, 350, 450));  // only the first stave counts
+    EXPECT_FALSE(barlinebetween(3, 150, 250));
+
+    // Staves 1 and 3 begin systems; stave 3 has no barline.
+    EXPECT_FALSE(systemstartwithoutbarline(1, 2));
+    EXPECT_TRUE(systemstartwithoutbarline(1, 3));
+    add(*staves[3], okbarline, 50);
+    EXPECT_FALSE(systemstartwithoutbarline(1, 3));
+}
+
+TEST_F(SystemQueries, StrayTextsAndSymbols)
+{
+    Tstaverecord &a = stave(100);    // lines 84..116
+    Tstaverecord &b = stave(200);    // lines 184..216
+    stave(300).size = 1;             // lines 290..310
+    symbol(b, 70, 10, 116);          // on the line of the stave above
+    add(b, oktext, 20, 117);         // just below it: fine
+    add(b, okfulltext, 30, 290);     // on the top line of the stave below
+    add(b, okfulltext, 30, 289);
+    add(b, oknote, 40, 50);          // notes never stray
+    add(a, oksymbol, 50, 184);
+    EXPECT_EQ(countstrayobjects(2, 2, 1), 2);
+    EXPECT_EQ(countstrayobjects(1, 3, 1), 3);
+    EXPECT_EQ(countstrayobjects(1, 3, 2), 0);
+    // A stave that begins a page has no stave above it to stray into.
+    b.pagen = 2;
+    staves[3]->pagen = 2;
+    EXPECT_EQ(countstrayobjects(2, 2, 1), 1);
+    EXPECT_EQ(countstrayobjects(1, 1, 1), 0);
+}
+
+TEST_F(SystemQueries, EverythingStraysAboveASixLineStave)
+{
+    Tstaverecord &a = stave(100);
+    Tstaverecord &tab = stave(300);
+    tab.lines = 6;
+    tab.stype = 3;
+    add(a, oktext, 10, 60);
+    symbol(a, 70, 20, 100);
+    EXPECT_EQ(countstrayobjects(1, 1, 1), 2);
+    tab.pagen = 2;
+    EXPECT_EQ(countstrayobjects(1, 1, 1), 0);
+}
+
+} // namespace

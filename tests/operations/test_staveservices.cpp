@@ -187,3 +187,41 @@ TEST(TextFlags, BitsMoveToTheirAttributePlaces)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class PageEdges : public ScoreFixture {};
+
+TEST_F(PageEdges, SystemsAtThePageEdges)
+{
+    stave(100, true, 1);
+    stave(200, false, 1);
+    stave(300, true, 1);   // system 3..4 ends page 1
+    stave(400, false, 1);
+    stave(100, false, 2);  // system 5 alone on page 2
+    EXPECT_TRUE(systemstartspage(1));
+    EXPECT_TRUE(systemstartspage(2));
+    EXPECT_FALSE(systemendspage(2));
+    EXPECT_FALSE(systemstartspage(4));
+    EXPECT_TRUE(systemendspage(3));
+    EXPECT_TRUE(systemstartspage(5));
+    EXPECT_TRUE(systemendspage(5));
+}
+
+TEST_F(PageEdges, BarlinesOnSystemStarts)
+{
+    Tstaverecord &a = stave(100, true);
+    Tstaverecord &b = stave(200);
+    stave(300);
+    EXPECT_TRUE(nosystembarlines(1, 3));
+    add(b, okbarline, 50);
+    EXPECT_TRUE(nosystembarlines(1, 3));
+    add(a, okbarline, 50);
+    EXPECT_FALSE(nosystembarlines(1, 2));
+    EXPECT_TRUE(nosystembarlines(2, 3));
+}
+
+} // namespace
