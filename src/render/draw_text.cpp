@@ -294,6 +294,8 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
     Canvas *page = pageimagecanvas();
     Canvas *target = rendercanvas();
     if (!target) return;
+    // Canvas fonts are always sized at 96 pixels per inch, so rendered texts
+    // need no correction for the screen's resolution.
     if (rendertobitmap) drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * 3, false, small, melisma);
     else drawtextwithmelisma(*target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
     Canvas &measure = page ? *page : *target;

@@ -43,7 +43,7 @@ TEST_F(Text, AccidentalsMeasureAsTheLetterD)
     EXPECT_EQ(musictextwidth(c, "^7"), c.TextWidth("M7"));
 }
 
-TEST_F(Text, SharpCodeStampsItsPictureWhereTheDWouldBe)
+TEST_F(Text, AccidentalCodesStampTheirPicturesWhereTheDWouldBe)
 {
     QPoint offset;
     EXPECT_EQ(accidentalstampname(27, 12, &offset), "bmSHARP015");
@@ -54,29 +54,33 @@ TEST_F(Text, SharpCodeStampsItsPictureWhereTheDWouldBe)
     EXPECT_EQ(accidentalstampname(29, -2), "bmFLAT006");
     EXPECT_EQ(accidentalstampname(27, 25), "bmSHARP032");
 
+    // Each code against the same picture made by hand: the letter, then the
+    // accidental ANDed at the letter d's place plus its offset, measured from
+    // the text line's bottom; only the part inside the text line shows.
+    struct { char code; const char *picture; int dx, dy; } cases[] = {
+        {27, "bmSHARP015", 1, -36}, {28, "bmNAT015", 1, -35}, {29, "bmFLAT015", 1, -35}};
     const Font arial{"Arial", 12};
-    drawscaledtext(page.canvas(), "C\x1b", arial, 50, 40, 0, 1.0f, false, false);
-
-    // The same picture by hand: the letter, then the sharp ANDed at the
-    // letter d's place plus its offset, measured from the text line's bottom.
-    Bitmap want(300, 200);
-    Canvas &w = want.canvas();
-    w.font = arial;
-    w.brush.style = BrushStyle::Clear;
-    w.TextOut(50, 40, "C");
-    const QImage sharp = bitmapresource("bmSHARP015");
-    w.font.color = 0;
-    w.brush = Brush{0xFFFFFF, BrushStyle::Solid};
-    w.copymode = CopyMode::SrcAnd;
-    const int x = 50 + w.TextWidth("C") + 1, y = 40 + w.TextHeight("Cd") - 36;
-    w.StretchDraw(QRect(x, y, sharp.width(), sharp.height()), sharp, sharp.rect(), true);
-    // Only the part inside the text line shows.
-    const int bottom = 40 + w.TextHeight("Cd");
-    for (int yy = 0; yy < 200; ++yy)
-        for (int xx = 0; xx < 300; ++xx)
-            if (yy >= bottom || yy < 40) want.canvas().setpixel(xx, yy, page.canvas().pixel(xx, yy));
-    EXPECT_EQ(page.image(), want.image());
-    EXPECT_GT(count(page, 0), 40);
+    for (const auto &k : cases) {
+        fill(page, 0xFFFFFF);
+        drawscaledtext(page.canvas(), std::string("C") + k.code, arial, 50, 40, 0, 1.0f, false, false);
+        Bitmap want(300, 200);
+        Canvas &w = want.canvas();
+        w.font = arial;
+        w.brush.style = BrushStyle::Clear;
+        w.TextOut(50, 40, "C");
+        const QImage picture = bitmapresource(k.picture);
+        w.font.color = 0;
+        w.brush = Brush{0xFFFFFF, BrushStyle::Solid};
+        w.copymode = CopyMode::SrcAnd;
+        const int x = 50 + w.TextWidth("C") + k.dx, y = 40 + w.TextHeight("Cd") + k.dy;
+        w.StretchDraw(QRect(x, y, picture.width(), picture.height()), picture, picture.rect(), true);
+        const int bottom = 40 + w.TextHeight("Cd");
+        for (int yy = 0; yy < 200; ++yy)
+            for (int xx = 0; xx < 300; ++xx)
+                if (yy >= bottom || yy < 40) want.canvas().setpixel(xx, yy, page.canvas().pixel(xx, yy));
+        EXPECT_EQ(page.image(), want.image()) << k.picture;
+        EXPECT_GT(count(page, 0), 40);
+    }
 
     // While rendering the threefold picture is used at threefold offsets.
     startrendering();
