@@ -53,6 +53,20 @@ public:
     virtual void setmemorytimer(bool on);
     // The active score window: shows its "Othe&r..." tools submenu.
     virtual void showothertoolsmenu();
+
+    // What the score model asks of the score window and the frame.
+    // A score window is open (the frame has an active score window).
+    virtual bool hasscorewindow() { return false; }
+    // The window's modified mark (caption suffix " (modified)").
+    virtual void setmodified(bool modified) {}
+    // The window's edit-mode change.
+    virtual void setmode(int mode) {}
+    // The Enabled state of the window's Undo command.
+    virtual void setundoenabled(bool enabled) {}
+    // The frame's status line for the current stave.
+    virtual void showstatusline() {}
+    // The "Set Stave Size" dialog: true and the chosen size after OK.
+    virtual bool askstavesize(double &size) { return false; }
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

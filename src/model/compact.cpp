@@ -1,0 +1,617 @@
+#include "model/compact.h"
+
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/objects.h"
+#include "model/pitch.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "operations/stavewalk.h"
+#include "render/draw.h"
+#include "services/library1.h"
+
+#include "services/uihooks.h"
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <cstring>
+
+namespace sv {
+
+namespace {
+
+bool inslots(int k) { return k >= 1 && k <= 251; }
+
+Tstaverecord *stave(int s)
+{
+    if (s < 0 || s > stavecount) return nullptr;
+    return staves[s].get();
+}
+
+// The note an index names on a given stave, or null when there is none.
+Tnotedata *noteat(int s, int k)
+{
+    Tstaverecord *st = stave(s);
+    if (!st || !inslots(k) || st->objects[k].typ != oknote) return nullptr;
+    return &st->objects[k].note;
+}
+
+Tobjectrecord *objectat(int s, int k)
+{
+    Tstaverecord *st = stave(s);
+    if (!st || !inslots(k)) return nullptr;
+    return &st->objects[k];
+}
+
+// Staves holding the partners of a note's two beam links.
+int leftpartnerstave(int s, const Tnotedata &n) { return n.b_bup ? s - 1 : n.b_bdn ? s + 1 : s; }
+int rightpartnerstave(int s, const Tnotedata &n) { return n.boup ? s - 1 : n.bodn ? s + 1 : s; }
+
+bool isheadtextkind(uint8_t typ) { return typ == oktext || typ == okheadertext || typ == okfootertext; }
+
+void nothing(Tobjectrecord &o) { initobjectrecord(o); }
+
+void repairnote(int s, int k, Tstaverecord &st)
+{
+    Tnotedata &n = st.objects[k].note;
+    const int16_t x = st.objects[k].x;
+
+    // Only quavers and shorter carry beams, unless a beam tremolo joins them.
+    if (n.d < 4 && n.b_lf != 0 && !n.btrem) {
+        const int left = n.b_lf;
+        n.b_lf = 0;
+        if (Tnotedata *p = noteat(s, left)) p->b_rt = 0;
+    }
+    if (n.d < 4 && n.b_rt != 0) {
+        Tnotedata *p = noteat(s, n.b_rt);
+        if (!p || !p->btrem) {
+            n.b_rt = 0;
+            if (p) p->b_lf = 0;
+        }
+    }
+
+    if (n.b_rt > 250 || (n.b_rt == k && !n.boup && !n.bodn)) n.b_rt = 0;
+    if (n.b_lf > 250 || (n.b_lf == k && !n.b_bup && !n.b_bdn)) n.b_lf = 0;
+
+    if (n.t_rt > 250 && n.t_rt != 255) n.t_rt = 0;
+    if (n.t_rt == 255) movetiemarkerforward(uint16_t(s), uint8_t(k));
+    if (n.t_rt == k) n.t_rt = 0;
+    if (n.t_lf > 250 && n.t_lf != 255) n.t_lf = 0;
+    if (n.t_lf == k) n.t_lf = 0;
+
+    const bool top = s == 1;
+    const bool bottom = s == stavecount;
+    if (top) {
+        if (n.b_bup) { n.b_bup = false; n.b_lf = 0; }
+        if (n.boup) { n.boup = false; n.b_rt = 0; }
+    }
+    if (bottom) {
+        if (n.b_bdn) { n.b_bdn = false; n.b_lf = 0; }
+        if (n.bodn) { n.bodn = false; n.b_rt = 0; }
+    }
+
+    if (int(n.tbars) <= int(n.d) - 3) {
+        n.tbars = 0;
+        n.strem = false;
+        n.btrem = false;
+    }
+
+    if (n.b_lf != 0) {
+        Tnotedata *p = noteat(leftpartnerstave(s, n), n.b_lf);
+        if (!p || p->b_rt != k) {
+            if (p) p->b_rt = 0;
+            n.b_lf = 0;
+        }
+    }
+    if (n.b_rt != 0) {
+        Tnotedata *p = noteat(rightpartnerstave(s, n), n.b_rt);
+        if (!p || p->b_lf != k) n.b_rt = 0;
+    }
+
+    if (n.b_rt != 0) {
+        const int ps = rightpartnerstave(s, n);
+        Tobjectrecord *po = objectat(ps, n.b_rt);
+        if (po && po->typ == oknote && po->x == x) {
+            po->note.b_lf = 0;
+            po->note.b_bup = false;
+            po->note.b_bdn = false;
+            n.b_rt = 0;
+        }
+    }
+    if (n.b_lf != 0) {
+        const int ps = leftpartnerstave(s, n);
+        Tobjectrecord *po = objectat(ps, n.b_lf);
+        if (po && po->typ == oknote && po->x == x) {
+            po->note.b_rt = 0;
+            po->note.boup = false;
+            po->note.bodn = false;
+            n.b_lf = 0;
+        }
+    }
+
+    if (n.t_lf != 0 && n.t_lf != 255) {
+        Tnotedata *p = noteat(s, n.t_lf);
+        if (!p || p->t_rt != k) n.t_lf = 0;
+    }
+    if (n.t_rt != 0 && n.t_rt != 255) {
+        Tnotedata *p = noteat(s, n.t_rt);
+        if (!p || p->t_lf != k) n.t_rt = 0;
+    }
+
+    if (top) n.b_bup = n.boup = false;
+    if (bottom) n.b_bdn = n.bodn = false;
+
+    // A cross-stave link stands only when the note over there answers it.
+    auto answers = [&](int ps, int idx, auto flag) {
+        const Tnotedata *p = noteat(ps, idx);
+        return p && flag(*p);
+    };
+    if (n.b_bup && !answers(s - 1, n.b_lf, [](const Tnotedata &p) { return bool(p.bodn); })) n.b_bup = false;
+    if (n.b_bdn && !answers(s + 1, n.b_lf, [](const Tnotedata &p) { return bool(p.boup); })) n.b_bdn = false;
+    if (n.boup && !answers(s - 1, n.b_rt, [](const Tnotedata &p) { return bool(p.b_bdn); })) n.boup = false;
+    if (n.bodn && !answers(s + 1, n.b_rt, [](const Tnotedata &p) { return bool(p.b_bup); })) n.bodn = false;
+}
+
+void repairlinks(int s, Tstaverecord &st)
+{
+    for (int k = 1; k <= st.nobj; ++k) {
+        Tobjectrecord &o = st.objects[k];
+        switch (o.typ) {
+        case okclef:
+            o.sy = clefsymbolnumber(o.clef);
+            break;
+        case oknote:
+            repairnote(s, k, st);
+            break;
+        case okcurve:
+            if (o.curve.c_rt == k) o.curve.c_rt = 0;
+            if (o.curve.c_lf == k) o.curve.c_lf = 0;
+            break;
+        case oksymbol:
+            if (o.sy == 137 || o.sy == 224 || o.sy == 225) o.y = st.sy;
+            break;
+        case oktext:
+        case okheadertext:
+        case okfootertext: {
+            const int link = o.text.link;
+            if (link == k) {
+                // A piece that names itself: the link goes, the text stays.
+                o.text.link = 0;
+            } else if (link != 0 && o.text.text.size() < 10) {
+                // Only a text that fills its piece goes on into another.
+                if (link <= 250) {
+                    Tobjectrecord &p = st.objects[link];
+                    if (isheadtextkind(p.typ) && (p.text.tatt & 0x80)) nothing(p);
+                }
+                o.text.link = 0;
+            }
+            if (o.text.link > 250) o.text.link = 0;
+            break;
+        }
+        case okfulltext: {
+            if (trimspaces(o.ftext.fstr.view(), true, true).empty()) nothing(o);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void setbit(uint8_t &set, int bit, bool on)
+{
+    if (on) set = uint8_t(set | (1u << bit));
+    else set = uint8_t(set & ~(1u << bit));
+}
+bool bit(uint8_t set, int b) { return (set >> b) & 1; }
+
+// Two flags that mean the same: either one set sets both.
+void joinbits(uint8_t &a, int abit, uint8_t &b, int bbit)
+{
+    const bool on = bit(a, abit) || bit(b, bbit);
+    setbit(a, abit, on);
+    setbit(b, bbit, on);
+}
+
+// Global, immobile and transposable live both in the text attributes and in
+// gaset; a continuation piece sits at x 0 on the stave's line.
+void fixtextattributes(Tobjectrecord &o, uint8_t &att, int32_t stavey)
+{
+    joinbits(att, 0, o.gaset, 0);
+    joinbits(att, 2, o.gaset, 5);
+    joinbits(att, 1, o.gaset, 4);
+    if (bit(att, 7)) {
+        o.x = 0;
+        o.y = stavey;
+    }
+}
+
+void raiselinc(Tnotedata &n, int least)
+{
+    if (n.linc < least) n.linc = int8_t(least);
+}
+
+void fixattributes(int s, Tstaverecord &st)
+{
+    for (int k = 1; k <= st.nobj; ++k) {
+        Tobjectrecord &o = st.objects[k];
+        switch (o.typ) {
+        case okclef:
+            if (o.clef.clef == 4) nothing(o);
+            break;
+        case oknote: {
+            Tnotedata &n = o.note;
+            if (n.b_lf == 0 && n.b_rt == 0 && n.strem && n.nsize != 1 && n.nsize != 5) {
+                const int stem = stemdirection(n);
+                if (n.tbars == 3) {
+                    if (n.d == 4 && stem == 0) raiselinc(n, 1);
+                } else if (n.tbars == 4) {
+                    if (n.d == 3) raiselinc(n, 2);
+                    else if (n.d == 4) raiselinc(n, stem == 0 ? 2 : 1);
+                    else if (n.d == 5 && (stem == 0 || stem == 1)) raiselinc(n, 1);
+                }
+            }
+            break;
+        }
+        case okaccidental:
+            o.y = st.sy - (stavespacing(uint16_t(s)) * o.acc.ap) / 2;
+            break;
+        case okline:
+            joinbits(o.line.lflags, 0, o.gaset, 0);
+            if (o.line.ltyp == 6) sortlinepoints(o.line);
+            break;
+        case okcurve:
+            joinbits(o.curve.cflags, 0, o.gaset, 0);
+            if (o.curve.cgrad == 0) o.curve.cgrad = 90;
+            break;
+        case oktext:
+            fixtextattributes(o, o.text.tatt, st.sy);
+            break;
+        case okfulltext:
+            fixtextattributes(o, o.ftext.fatt, st.sy);
+            break;
+        case okdrawobject:
+            joinbits(o.draw.dflags, 0, o.gaset, 0);
+            break;
+        default:
+            break;
+        }
+        switch (o.typ) {
+        case okline: case okcurve: case oksymbol: case oktext: case okhairpin:
+        case okdrawobject: case okfulltext: case oktempo:
+            break;
+        default:
+            setbit(o.gaset, 0, false);
+        }
+    }
+}
+
+// Renumbers the links of object o (already at its new index k) through map;
+// a beam link to the stave above or below keeps its value and the partner
+// over there learns the new index instead.
+void renumber(int s, int k, Tobjectrecord &o, const uint8_t *map)
+{
+    switch (o.typ) {
+    case oknote: {
+        Tnotedata &n = o.note;
+        if (n.bodn || n.boup) {
+            if (Tnotedata *p = noteat(n.bodn ? s + 1 : s - 1, n.b_rt)) p->b_lf = uint8_t(k);
+        } else {
+            n.b_rt = map[n.b_rt];
+        }
+        if (n.b_bdn || n.b_bup) {
+            if (Tnotedata *p = noteat(n.b_bdn ? s + 1 : s - 1, n.b_lf)) p->b_rt = uint8_t(k);
+        } else {
+            n.b_lf = map[n.b_lf];
+        }
+        if (n.t_rt != 255) n.t_rt = map[n.t_rt];
+        if (n.t_lf != 255) n.t_lf = map[n.t_lf];
+        break;
+    }
+    case oktie:
+        o.tie.tleft = map[o.tie.tleft];
+        o.tie.tright = map[o.tie.tright];
+        break;
+    case okcurve:
+        o.curve.c_rt = map[o.curve.c_rt];
+        o.curve.c_lf = map[o.curve.c_lf];
+        break;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+        o.text.link = map[o.text.link];
+        break;
+    case okfulltext:
+        o.ftext.flink = map[o.ftext.flink];
+        break;
+    default:
+        break;
+    }
+}
+
+void rechaincurves(Tstaverecord &st, uint16_t s)
+{
+    std::bitset<256> visited;
+    uint8_t chain[256];
+    for (int k = 1; k <= st.nobj; ++k) {
+        if (st.objects[k].typ != okcurve || visited.test(k)) continue;
+        int count = 0;
+        bool movesright = false;
+        std::bitset<256> inchain;
+        for (int at = curvehead(s, uint8_t(k)); inslots(at) && at <= st.nobj && st.objects[at].typ == okcurve && !inchain.test(at);
+             at = st.objects[at].curve.c_rt) {
+            if (count > 0 && st.objects[at].x > st.objects[chain[count - 1]].x) movesright = true;
+            inchain.set(at);
+            visited.set(at);
+            chain[count++] = uint8_t(at);
+        }
+        if (!movesright) continue;
+        std::stable_sort(chain, chain + count, [&](uint8_t a, uint8_t b) { return st.objects[a].x < st.objects[b].x; });
+        for (int i = 0; i < count; ++i) {
+            Tcurvedata &c = st.objects[chain[i]].curve;
+            c.c_lf = i > 0 ? chain[i - 1] : 0;
+            c.c_rt = i + 1 < count ? chain[i + 1] : 0;
+        }
+    }
+}
+
+// Payload from its second byte read as a length-prefixed text, kept inside
+// the payload.
+std::string_view payloadtext(const Tobjectrecord &o)
+{
+    const uint8_t *p = o.payload;
+    const size_t room = objectpayloadsize - 2;
+    const size_t len = std::min<size_t>(p[1], room);
+    return {reinterpret_cast<const char *>(p + 2), len};
+}
+
+int effectivex(const Tobjectrecord &o)
+{
+    int x = o.x;
+    if (o.typ == okaccidental) x -= o.acc.abrk ? 11 : 10;
+    else if (o.typ == okbarline && o.barline.btyp == 3) x -= 5;
+    if (o.sy == 146 || o.sy == 165 || o.sy == 242) x -= 20;
+    return x;
+}
+
+Tobjectrecord workarea[objectslots];
+
+const char *const durationnames[9] = {"Breve", "Semibreve", "Minim", "Crotchet", "Quaver", "Semiquaver",
+                                      "Demisemiquaver", "Hemidemisemiquaver", "No change"};
+const char *durationname(uint8_t d) { return d < 9 ? durationnames[d] : "???"; }
+
+} // namespace
+
+bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b)
+{
+    const int ax = effectivex(a), bx = effectivex(b);
+    if (ax != bx) return ax < bx;
+    if (a.typ == okaccidental) return true;
+    if (a.y != b.y) return a.y < b.y;
+    return payloadtext(a) < payloadtext(b);
+}
+
+void movetiemarkerforward(uint16_t s, uint8_t k)
+{
+    Tstaverecord *st = stave(s);
+    if (!st || !inslots(k) || st->objects[k].typ != oknote) return;
+    const int8_t p = st->objects[k].note.p;
+    int at = k;
+    for (int i = k + 1; i <= st->nobj; ++i) {
+        Tobjectrecord &o = st->objects[i];
+        if (o.typ != oknote || o.note.rest || o.note.p != p) continue;
+        o.note.t_rt = 255;
+        st->objects[at].note.t_rt = 0;
+        at = i;
+    }
+}
+
+void compactstave(uint16_t s, bool dropbarlines)
+{
+    if (debugoptions.test(39)) return;
+    Tstaverecord *stp = stave(s);
+    if (!stp) return;
+    Tstaverecord &st = *stp;
+
+    repairlinks(s, st);
+    findduplicateobjects(s, true, false);
+    linkaccidentals(s);
+
+    fixattributes(s, st);
+
+    // Drop what is dead and close the gaps.
+    uint8_t map[256] = {};
+    const int oldn = st.nobj;
+    const bool barlinesgo = dropbarlines && s >= 1 && !isfirstofsystem(s);
+    int j = 0;
+    for (int k = 1; k <= oldn; ++k) {
+        Tobjectrecord &o = st.objects[k];
+        bool keep = isliveobject(o, st);
+        if (keep && barlinesgo && o.typ == okbarline) keep = false;
+        if (keep) map[k] = uint8_t(++j);
+    }
+    for (int k = 1; k <= oldn; ++k) {
+        if (map[k] == 0) continue;
+        if (map[k] != k) st.objects[map[k]] = st.objects[k];
+        Tobjectrecord &o = st.objects[map[k]];
+        renumber(s, map[k], o, map);
+        if (o.typ == oknote) o.note.nalink = 0;
+    }
+    for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
+    st.nobj = uint8_t(j);
+
+    // Stable sort into drawing order.
+    const int n = st.nobj;
+    uint8_t perm[256];
+    for (int i = 0; i <= n; ++i) perm[i] = uint8_t(i);
+    for (int pos = 2; pos <= n; ++pos)
+        for (int k = n; k >= pos; --k)
+            if (objectorder(st.objects[perm[k]], st.objects[perm[k - 1]])) std::swap(perm[k], perm[k - 1]);
+    uint8_t inverse[256] = {};
+    for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
+    for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
+    for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
+    for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
+
+    rechaincurves(st, s);
+    linkaccidentals(s);
+    if (s == currentstave) uihooks().showstatusline();
+}
+
+void deleteobject(uint16_t s, uint8_t k)
+{
+    Tstaverecord *st = stave(s);
+    if (!st || !inslots(k)) return;
+    Tobjectrecord &o = st->objects[k];
+    switch (o.typ) {
+    case oknote: {
+        const Tnotedata &n = o.note;
+        if (n.b_rt != 0) {
+            if (n.boup || n.bodn) {
+                if (Tnotedata *p = noteat(n.boup ? s - 1 : s + 1, n.b_rt)) {
+                    p->b_lf = 0;
+                    p->b_bup = p->b_bdn = false;
+                }
+            } else if (Tnotedata *p = noteat(s, n.b_rt)) {
+                p->b_lf = n.b_lf;
+            }
+        }
+        if (n.b_lf != 0) {
+            if (n.b_bup || n.b_bdn) {
+                if (Tnotedata *p = noteat(n.b_bup ? s - 1 : s + 1, n.b_lf)) {
+                    p->b_rt = 0;
+                    p->boup = p->bodn = false;
+                }
+            } else if (Tnotedata *p = noteat(s, n.b_lf)) {
+                p->b_rt = n.b_rt;
+            }
+        }
+        if (n.t_lf >= 1 && n.t_lf <= 250)
+            if (Tnotedata *p = noteat(s, n.t_lf)) p->t_rt = 0;
+        break;
+    }
+    case oktie:
+        if (Tnotedata *p = noteat(s, o.tie.tleft)) p->t_rt = 0;
+        if (Tnotedata *p = noteat(s, o.tie.tright)) p->t_lf = 0;
+        break;
+    case okcurve: {
+        const Tcurvedata c = o.curve;
+        if (Tobjectrecord *next = objectat(s, c.c_rt); next && next->typ == okcurve) next->curve.c_lf = c.c_lf;
+        if (Tobjectrecord *prev = objectat(s, c.c_lf); prev && prev->typ == okcurve) prev->curve.c_rt = c.c_rt;
+        break;
+    }
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext: {
+        std::bitset<256> seen;
+        seen.set(k);
+        int at = o.typ == okfulltext ? o.ftext.flink : o.text.link;
+        while (inslots(at) && !seen.test(at)) {
+            seen.set(at);
+            Tobjectrecord &p = st->objects[at];
+            const int next = p.typ == okfulltext ? p.ftext.flink : isheadtextkind(p.typ) ? p.text.link : 0;
+            initobjectrecord(p);
+            at = next;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    std::memset(&o, 0, sizeof o);
+    o.typ = oknothing;
+    uihooks().setmodified(true);
+}
+
+bool sameclef(const Tclefdata &a, const Tclefdata &b)
+{
+    return a.clef == b.clef && a.csize == b.csize;
+}
+
+uint32_t packedtimesignature(const Tobjectrecord &o)
+{
+    uint32_t v;
+    std::memcpy(&v, o.payload, 4);
+    return v;
+}
+
+bool sametimesignature(uint32_t a, uint32_t b)
+{
+    const uint8_t aspec = uint8_t(a >> 24), bspec = uint8_t(b >> 24);
+    if (aspec != 0 && aspec == bspec) return true;
+    return (a & 0xFFFF) == (b & 0xFFFF);
+}
+
+bool samenotefordupes(const Tnotedata &a, const Tnotedata &b)
+{
+    int sa = a.s, sb = b.s;
+    if (sa == 2 || sa == 3) sa = sb;
+    else if (sb == 2 || sb == 3) sb = sa;
+    if (a.p != b.p || sa != sb) return false;
+    if (a.d == b.d) return true;
+    return (a.d > 2) != (b.d > 2);
+}
+
+int findduplicateobjects(uint16_t s, bool del, bool report)
+{
+    Tstaverecord *stp = stave(s);
+    if (!stp) return 0;
+    Tstaverecord &st = *stp;
+    int count = 0;
+    int bar = 1;
+    uint8_t clef = 4;
+    char line[300];
+    for (int i = 1; i <= st.nobj; ++i) {
+        const Tobjectrecord &a = st.objects[i];
+        if (a.typ == okbarline) ++bar;
+        if (a.typ == okclef) clef = a.clef.clef;
+        for (int j = i + 1; j <= st.nobj; ++j) {
+            Tobjectrecord &b = st.objects[j];
+            if (b.typ != a.typ || std::abs(b.x - a.x) > 1 || std::abs(int64_t(b.y) - a.y) > 1) continue;
+            bool dup = false;
+            switch (a.typ) {
+            case okclef: dup = sameclef(a.clef, b.clef); break;
+            case okkeysig: dup = a.keysig.ks == b.keysig.ks && a.payload[2] == b.payload[2]; break;
+            case oktimesig: dup = sametimesignature(packedtimesignature(a), packedtimesignature(b)); break;
+            case okbarline: dup = a.barline.btyp == b.barline.btyp; break;
+            case oknote: dup = samenotefordupes(a.note, b.note); break;
+            case okaccidental:
+                dup = a.acc.ap == b.acc.ap && a.acc.atyp == b.acc.atyp &&
+                      a.acc.asz == b.acc.asz;
+                break;
+            case okline:
+                dup = std::abs(a.line.relx - b.line.relx) <= 1 && std::abs(a.line.rely - b.line.rely) <= 1;
+                break;
+            case oksymbol: dup = a.sy == b.sy && a.symbol.rep == b.symbol.rep; break;
+            case okarpeggiando: dup = a.arpeggio.ntw == b.arpeggio.ntw; break;
+            case okhairpin: dup = a.hairpin.hwid == b.hairpin.hwid && a.hairpin.high == b.hairpin.high; break;
+            case okdrawobject:
+                dup = a.draw.solid == b.draw.solid && a.draw.dwhite == b.draw.dwhite && a.draw.dtyp == b.draw.dtyp;
+                if (dup && a.draw.dtyp < 2) dup = a.draw.p1x == b.draw.p1x;
+                else if (dup && a.draw.dtyp <= 3) dup = a.draw.p1x == b.draw.p1x && a.draw.p1y == b.draw.p1y;
+                break;
+            default: break;
+            }
+            if (!dup) continue;
+            if (report) {
+                if (b.typ == oknote) {
+                    std::snprintf(line, sizeof line, "Stave %2d, Object %2d, bar %1d, Note: %c %s", int(s), j, bar,
+                                  noteletter(clef, b.note.p), durationname(b.note.d));
+                } else if (b.typ == okaccidental) {
+                    std::snprintf(line, sizeof line, "Stave %2d, bar %1d, Accidental: %c %s", int(s), bar,
+                                  noteletter(clef, b.acc.ap), accidentalname(b.acc.atyp).c_str());
+                } else {
+                    std::snprintf(line, sizeof line, "Stave %2d, position (%3d,%3d) type = %s", int(s), int(b.x),
+                                  int(b.y), b.typ < objectkindcount ? objectshortnames[b.typ] : "?");
+                }
+                uihooks().addreportline(line);
+            }
+            if (del) initobjectrecord(b);
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace sv

@@ -1,0 +1,41 @@
+// Compaction restores a stave after an edit: broken links mended, dead
+// objects dropped, the rest in drawing order and every link renumbered so
+// that it still names the same object. Deleting one object unhooks it from
+// its chains first.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+struct Tobjectrecord;
+struct Tnotedata;
+struct Tclefdata;
+
+// With dropbarlines, a stave that does not begin its system loses its
+// barlines (tools copy them there for a moment).
+void compactstave(uint16_t s, bool dropbarlines);
+
+void deleteobject(uint16_t s, uint8_t k);
+
+// True when a must be drawn before b.
+bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b);
+
+// Hands the tie-into-the-next-system marker of note k on to the last later
+// note at the same stave position.
+void movetiemarkerforward(uint16_t s, uint8_t k);
+
+// Objects that repeat an earlier one of the same stave; with del they
+// become Nothing, with report each is listed in the report window.
+int findduplicateobjects(uint16_t s, bool del, bool report);
+
+// Clef records of the same clef kind and size.
+bool sameclef(const Tclefdata &a, const Tclefdata &b);
+// Packed time signatures (the four time-signature bytes, top in the low
+// byte): equal special forms other than 0, or equal top and bottom.
+bool sametimesignature(uint32_t a, uint32_t b);
+uint32_t packedtimesignature(const Tobjectrecord &o);
+// Two notes that stand for the same note when looking for duplicates.
+bool samenotefordupes(const Tnotedata &a, const Tnotedata &b);
+
+} // namespace sv

@@ -1,0 +1,476 @@
+#include "model/compact.h"
+#include "model/common.h"
+#include "operations/stavewalk.h"
+#include "render/draw.h"
+#include "scorebuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace sv;
+
+namespace {
+
+class Compact : public svtest::ScoreTest {};
+
+TEST_F(Compact, EmptyStaveStaysAsItWas)
+{
+    Tstaverecord &st = addstave();
+    auto before = std::make_unique<Tstaverecord>(st);
+    compactstave(1, true);
+    EXPECT_EQ(std::memcmp(before.get(), &st, sizeof st), 0);
+}
+
+TEST_F(Compact, DropsDeadObjectsSortsAndRenumbersEveryLink)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &a = addnote(st, 300, 0, 4);               // 1 quaver beamed to C
+    add(st, oknothing, 0);                                    // 2
+    Tobjectrecord &c = addnote(st, 400, 0, 4);               // 3
+    a.note.b_rt = 3;
+    c.note.b_lf = 1;
+    Tobjectrecord &d = addnote(st, 200, 1);                   // 4 tied to E
+    Tobjectrecord &e = addnote(st, 250, 1);                   // 5
+    d.note.t_rt = 5;
+    e.note.t_lf = 4;
+    Tobjectrecord &tie = add(st, oktie, 220);                 // 6 older tie form: always dropped
+    tie.tie.tleft = 4;
+    tie.tie.tright = 5;
+    Tobjectrecord &c1 = add(st, okcurve, 500, 80);            // 7
+    Tobjectrecord &c2 = add(st, okcurve, 600, 80);            // 8
+    c1.curve.c_rt = 8;
+    c2.curve.c_lf = 7;
+    Tobjectrecord &head = add(st, oktext, 100, 60);           // 9 a full piece going on into 10
+    head.text.text = "0123456789";
+    head.text.link = 10;
+    Tobjectrecord &piece = add(st, oktext, 700, 999);         // 10
+    piece.text.tatt = tacontinuation;
+    piece.text.text = "ab";
+    Tobjectrecord &acc = add(st, okaccidental, 260);          // 11 sharp at E's position
+    acc.acc.ap = 1;
+    acc.acc.atyp = 1;
+    add(st, okbarline, 800).barline.btyp = 9;                 // 12 invalid code
+    add(st, okhairpin, 820).hairpin.hwid = 0;                 // 13 empty hairpin
+    add(st, okhairpinend, 825).hairpin.hwid = 0;              // 14
+    add(st, okdrawobject, 830).draw.dtyp = 4;                 // 15 unknown shape
+    add(st, okcurve, 840);                                    // 16 anchor of no curve
+    add(st, oksymbol, -200);                                  // 17 far off the page
+    addnote(st, 5, 3);                                        // 18 left of the music
+    add(st, okbarline, 790).barline.btyp = 0;                 // 19 kept: stave 1 begins its system
+
+    compactstave(1, true);
+
+    ASSERT_EQ(st.nobj, 10);
+    const uint8_t kinds[] = {oktext, oktext, oknote, okaccidental, oknote, oknote, oknote, okcurve, okcurve, okbarline};
+    const int xs[] = {0, 100, 200, 260, 250, 300, 400, 500, 600, 790};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(st.objects[i + 1].typ, kinds[i]) << i + 1;
+        EXPECT_EQ(st.objects[i + 1].x, xs[i]) << i + 1;
+    }
+    for (int i = 11; i <= 19; ++i) EXPECT_EQ(st.objects[i].typ, oknothing) << i;
+
+    // The continuation piece sits at x 0 on the stave's line.
+    EXPECT_EQ(st.objects[1].y, st.sy);
+    EXPECT_EQ(st.objects[2].text.link, 1);
+    EXPECT_EQ(st.objects[3].note.t_rt, 5);
+    EXPECT_EQ(st.objects[5].note.t_lf, 3);
+    EXPECT_EQ(st.objects[6].note.b_rt, 7);
+    EXPECT_EQ(st.objects[7].note.b_lf, 6);
+    EXPECT_EQ(st.objects[8].curve.c_rt, 9);
+    EXPECT_EQ(st.objects[8].curve.c_lf, 0);
+    EXPECT_EQ(st.objects[9].curve.c_lf, 8);
+    // The accidental is relinked to the note after it and placed by its position.
+    EXPECT_EQ(st.objects[5].note.nalink, 4);
+    EXPECT_EQ(st.objects[5].note.naccid, 1);
+    EXPECT_EQ(st.objects[3].note.nalink, 0);
+    EXPECT_EQ(st.objects[4].y, st.sy - 4);
+}
+
+TEST_F(Compact, SortIsStableForObjectsThatCompareEqual)
+{
+    Tstaverecord &st = addstave();
+    for (uint8_t kind : {okdynamic, okother, okothersym, okdynamic}) {
+        Tobjectrecord &o = add(st, kind, 100, 50);
+        o.sypar1 = int8_t(st.nobj);
+    }
+    add(st, okother, 50, 50).sypar1 = 9;
+    compactstave(1, false);
+    ASSERT_EQ(st.nobj, 5);
+    const int8_t order[] = {9, 1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(st.objects[i + 1].sypar1, order[i]) << i;
+}
+
+TEST(Objectorder, ShiftsAndTieBreaks)
+{
+    auto make = [](uint8_t kind, int x, int y) {
+        Tobjectrecord o;
+        initobjectkind(o, kind);
+        o.x = int16_t(x);
+        o.y = y;
+        return o;
+    };
+    Tobjectrecord note = make(oknote, 100, 80);
+    Tobjectrecord acc = make(okaccidental, 110, 60);
+    EXPECT_TRUE(objectorder(acc, note));   // 110 - 10 ties with 100: the accidental first
+    EXPECT_FALSE(objectorder(note, acc));
+    Tobjectrecord bracketed = make(okaccidental, 111, 60);
+    bracketed.acc.abrk = true;
+    EXPECT_TRUE(objectorder(bracketed, note));
+    Tobjectrecord plain = make(okaccidental, 111, 60);
+    EXPECT_FALSE(objectorder(plain, note));
+    Tobjectrecord repeatend = make(okbarline, 104, 10);
+    repeatend.barline.btyp = 3;
+    EXPECT_TRUE(objectorder(repeatend, note));
+    repeatend.barline.btyp = 2;
+    EXPECT_FALSE(objectorder(repeatend, note));
+    Tobjectrecord octave = make(oksymbol, 119, 90);
+    octave.sy = 146;
+    EXPECT_TRUE(objectorder(octave, note));
+    octave.sy = 165;
+    EXPECT_TRUE(objectorder(octave, make(oknote, 101, 0)));
+    // Equal x: smaller y first, then the payload read as a counted text.
+    EXPECT_TRUE(objectorder(make(oksymbol, 100, 10), make(oksymbol, 100, 20)));
+    Tobjectrecord s1 = make(oksymbol, 100, 10), s2 = make(oksymbol, 100, 10);
+    s1.symbol.rep = 1;
+    s1.symbol.repx = 5;
+    s2.symbol.rep = 1;
+    s2.symbol.repx = 6;
+    EXPECT_TRUE(objectorder(s1, s2));
+    EXPECT_FALSE(objectorder(s2, s1));
+    s2.symbol.rep = 0;
+    EXPECT_TRUE(objectorder(s2, s1));
+    EXPECT_FALSE(objectorder(s1, s1));
+}
+
+TEST_F(Compact, CrossStaveBeamKeepsOwnLinkAndTellsThePartner)
+{
+    Tstaverecord &upper = addstave(true);
+    Tstaverecord &lower = addstave();
+    add(upper, oknothing, 0);
+    Tobjectrecord &n1 = addnote(upper, 300, -6, 4);   // upper index 2
+    Tobjectrecord &n2 = addnote(lower, 400, 6, 4);    // lower index 1
+    addnote(lower, 100, 0);                           // lower index 2, sorts first
+    n1.note.bodn = true;
+    n1.note.b_rt = 1;
+    n2.note.b_bup = true;
+    n2.note.b_lf = 2;
+
+    compactstave(1, false);
+    EXPECT_EQ(upper.objects[1].typ, oknote);
+    EXPECT_EQ(upper.objects[1].note.b_rt, 1);          // its own cross link keeps its value
+    EXPECT_EQ(lower.objects[1].note.b_lf, 1);          // the partner learns the new index
+
+    compactstave(2, false);
+    EXPECT_EQ(lower.objects[2].x, 400);
+    EXPECT_EQ(lower.objects[2].note.b_lf, 1);
+    EXPECT_TRUE(lower.objects[2].note.b_bup);
+    EXPECT_EQ(upper.objects[1].note.b_rt, 2);
+    EXPECT_TRUE(upper.objects[1].note.bodn);
+}
+
+TEST_F(Compact, UnansweredCrossStaveFlagsAndSameXBeamsGo)
+{
+    Tstaverecord &upper = addstave(true);
+    Tstaverecord &lower = addstave();
+    Tobjectrecord &n1 = addnote(upper, 300, 0, 4);
+    n1.note.bodn = true;
+    n1.note.b_rt = 1;
+    addnote(lower, 400, 0, 4);                         // does not beam back
+    Tobjectrecord &p = addnote(upper, 500, 0, 4);
+    Tobjectrecord &q = addnote(upper, 500, 4, 4);      // same x: no beam partner
+    p.note.b_rt = 3;
+    q.note.b_lf = 2;
+    compactstave(1, false);
+    EXPECT_EQ(upper.objects[1].note.b_rt, 0);
+    EXPECT_FALSE(upper.objects[1].note.bodn);
+    EXPECT_EQ(upper.objects[2].note.b_rt, 0);
+    EXPECT_EQ(upper.objects[3].note.b_lf, 0);
+}
+
+TEST_F(Compact, TieIntoNextSystemEndsOnLastNoteAtThatPosition)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 100, 2).note.t_rt = tieacrosssystem;
+    addnote(st, 200, 2);
+    addnote(st, 300, -1);
+    addnote(st, 400, 2);
+    compactstave(1, false);
+    EXPECT_EQ(st.objects[1].note.t_rt, 0);
+    EXPECT_EQ(st.objects[2].note.t_rt, 0);
+    EXPECT_EQ(st.objects[3].note.t_rt, 0);
+    EXPECT_EQ(st.objects[4].note.t_rt, tieacrosssystem);
+}
+
+TEST_F(Compact, DropBarlinesOnlyOffStavesThatDoNotBeginTheSystem)
+{
+    Tstaverecord &first = addstave(true);
+    Tstaverecord &second = addstave();
+    add(first, okbarline, 500);
+    add(second, okbarline, 500);
+    addnote(second, 300, 0);
+    compactstave(2, false);
+    EXPECT_EQ(second.nobj, 2);
+    compactstave(1, true);
+    compactstave(2, true);
+    EXPECT_EQ(first.nobj, 1);
+    EXPECT_EQ(first.objects[1].typ, okbarline);
+    ASSERT_EQ(second.nobj, 1);
+    EXPECT_EQ(second.objects[1].typ, oknote);
+}
+
+TEST_F(Compact, TextsBlankFullTextGoesShortHeadDropsItsPieceSelfLinkIsCut)
+{
+    Tstaverecord &st = addstave();
+    add(st, okfulltext, 50).ftext.fstr = "   ";
+    Tobjectrecord &shorthead = add(st, oktext, 100, 20);    // 2
+    shorthead.text.text = "abc";
+    shorthead.text.link = 3;
+    Tobjectrecord &piece = add(st, oktext, 0);               // 3
+    piece.text.tatt = tacontinuation;
+    piece.text.text = "de";
+    Tobjectrecord &self = add(st, oktext, 200, 20);          // 4 names itself
+    self.text.text = "selfish";
+    self.text.link = 4;
+    compactstave(1, false);
+    ASSERT_EQ(st.nobj, 2);
+    EXPECT_EQ(st.objects[1].text.text.view(), "abc");
+    EXPECT_EQ(st.objects[1].text.link, 0);
+    EXPECT_EQ(st.objects[2].text.text.view(), "selfish");
+    EXPECT_EQ(st.objects[2].text.link, 0);
+}
+
+TEST_F(Compact, CurvesAreRechainedLeftToRightAndLoopsEnd)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &a = add(st, okcurve, 100, 50);   // 1 -> 2 -> 3 but 2 lies right of 3
+    Tobjectrecord &b = add(st, okcurve, 300, 50);
+    Tobjectrecord &c = add(st, okcurve, 200, 50);
+    a.curve.c_rt = 2;
+    b.curve.c_lf = 1;
+    b.curve.c_rt = 3;
+    c.curve.c_lf = 2;
+    // A second curve whose links run round in a circle.
+    Tobjectrecord &p = add(st, okcurve, 400, 90);   // 4
+    Tobjectrecord &q = add(st, okcurve, 500, 90);   // 5
+    Tobjectrecord &r = add(st, okcurve, 600, 90);   // 6
+    p.curve.c_rt = 5; q.curve.c_rt = 6; r.curve.c_rt = 4;
+    p.curve.c_lf = 6; q.curve.c_lf = 4; r.curve.c_lf = 5;
+    compactstave(1, false);
+    ASSERT_EQ(st.nobj, 6);
+    for (int base : {0, 3}) {
+        EXPECT_EQ(st.objects[base + 1].curve.c_lf, 0) << base;
+        EXPECT_EQ(st.objects[base + 1].curve.c_rt, base + 2) << base;
+        EXPECT_EQ(st.objects[base + 2].curve.c_lf, base + 1) << base;
+        EXPECT_EQ(st.objects[base + 2].curve.c_rt, base + 3) << base;
+        EXPECT_EQ(st.objects[base + 3].curve.c_lf, base + 2) << base;
+        EXPECT_EQ(st.objects[base + 3].curve.c_rt, 0) << base;
+    }
+    EXPECT_EQ(curvehead(1, 3), 1);
+}
+
+TEST_F(Compact, AttributePassKeepsFlagsInStep)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &line = add(st, okline, 100, 50);
+    line.line.lflags = 1;
+    line.line.ltyp = 6;
+    line.line.count = 3;
+    line.line.pedpts[1] = 30;
+    line.line.pedpts[2] = 10;
+    line.line.pedpts[3] = 20;
+    Tobjectrecord &curve = add(st, okcurve, 200, 50);
+    curve.gaset = gaglobal;
+    curve.curve.cgrad = 0;
+    curve.curve.c_rt = 3;
+    add(st, okcurve, 300, 50).curve.c_lf = 2;
+    Tobjectrecord &text = add(st, oktext, 400, 50);
+    text.text.text = "t";
+    text.text.tatt = taimmobile | tatransposable;
+    text.gaset = gaglobal;
+    add(st, oknote, 500, 0).gaset = gaglobal;
+    Tobjectrecord &trem = addnote(st, 600, 0, 3);
+    trem.note.strem = true;
+    trem.note.tbars = 4;
+    add(st, okclef, 5 + 10).clef.clef = clefnone;
+    compactstave(1, false);
+    ASSERT_EQ(st.nobj, 6);
+    EXPECT_EQ(st.objects[1].gaset & gaglobal, gaglobal);
+    EXPECT_EQ(st.objects[1].line.pedpts[1], 10);
+    EXPECT_EQ(st.objects[1].line.pedpts[3], 30);
+    EXPECT_EQ(st.objects[2].curve.cflags & 1, 1);
+    EXPECT_EQ(st.objects[2].curve.cgrad, 90);
+    EXPECT_EQ(st.objects[4].text.tatt, taglobal | taimmobile | tatransposable);
+    EXPECT_EQ(st.objects[4].gaset, gaglobal | gaimmobile | gatransposable);
+    EXPECT_EQ(st.objects[5].gaset & gaglobal, 0);      // notes are never global
+    EXPECT_EQ(st.objects[6].note.linc, 2);             // crotchet with four tremolo bars
+}
+
+TEST_F(Compact, RefreshesTheStatusLineOnlyForTheCurrentStave)
+{
+    addstave();
+    addstave();
+    currentstave = 2;
+    compactstave(1, false);
+    EXPECT_EQ(links.statuslines, 0);
+    compactstave(2, false);
+    EXPECT_EQ(links.statuslines, 1);
+    compactstave(3, false);   // not a stave
+    EXPECT_EQ(links.statuslines, 1);
+}
+
+TEST_F(Compact, DeleteObjectSplicesChainsAndMarksModified)
+{
+    Tstaverecord &st = addstave(true);
+    Tstaverecord &below = addstave();
+    Tobjectrecord &n1 = addnote(st, 100, 0, 4);
+    Tobjectrecord &n2 = addnote(st, 200, 0, 4);
+    Tobjectrecord &n3 = addnote(st, 300, 0, 4);
+    n1.note.b_rt = 2;
+    n2.note.b_lf = 1;
+    n2.note.b_rt = 3;
+    n3.note.b_lf = 2;
+    n2.note.t_lf = 1;
+    n1.note.t_rt = 2;
+    deleteobject(1, 2);
+    EXPECT_EQ(n1.note.b_rt, 3);
+    EXPECT_EQ(n3.note.b_lf, 1);
+    EXPECT_EQ(n1.note.t_rt, 0);
+    EXPECT_EQ(st.objects[2].typ, oknothing);
+    EXPECT_EQ(links.modified, std::vector<bool>{true});
+
+    // A beam down to the next stave: the partner there lets go.
+    Tobjectrecord &x = addnote(st, 400, 0, 4);     // 4
+    Tobjectrecord &y = addnote(below, 450, 0, 4);  // 1
+    x.note.bodn = true;
+    x.note.b_rt = 1;
+    y.note.b_bup = true;
+    y.note.b_lf = 4;
+    deleteobject(1, 4);
+    EXPECT_EQ(y.note.b_lf, 0);
+    EXPECT_FALSE(y.note.b_bup);
+
+    // Curve anchors close ranks.
+    Tobjectrecord &c1 = add(st, okcurve, 500);     // 5
+    Tobjectrecord &c2 = add(st, okcurve, 600);     // 6
+    Tobjectrecord &c3 = add(st, okcurve, 700);     // 7
+    c1.curve.c_rt = 6; c2.curve.c_lf = 5; c2.curve.c_rt = 7; c3.curve.c_lf = 6;
+    deleteobject(1, 6);
+    EXPECT_EQ(c1.curve.c_rt, 7);
+    EXPECT_EQ(c3.curve.c_lf, 5);
+}
+
+TEST_F(Compact, DeletingATextClearsItsPiecesEvenWhenTheyLoop)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &head = add(st, okfulltext, 100);
+    head.ftext.fstr = "head";
+    head.ftext.flink = 2;
+    Tobjectrecord &p2 = add(st, okfulltext, 0);
+    p2.ftext.fatt = tacontinuation;
+    p2.ftext.flink = 3;
+    Tobjectrecord &p3 = add(st, okfulltext, 0);
+    p3.ftext.fatt = tacontinuation;
+    p3.ftext.flink = 2;    // back to the previous piece
+    Tobjectrecord &other = add(st, oktext, 300);
+    other.text.text = "stay";
+    deleteobject(1, 1);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(st.objects[k].typ, oknothing) << k;
+    EXPECT_EQ(st.objects[4].typ, oktext);
+}
+
+TEST_F(Compact, DuplicateFinderReportsAndRemoves)
+{
+    Tstaverecord &st = addstave();
+    add(st, okclef, 20).clef.clef = cleftreble;          // 1
+    addnote(st, 100, 0, 3);                               // 2
+    addnote(st, 101, 0, 3);                               // 3 duplicate of 2
+    addnote(st, 100, 0, 4);                               // 4 both shorter than a minim: not the same
+    add(st, okbarline, 200);                              // 5
+    Tobjectrecord &a1 = add(st, okaccidental, 300, 0);    // 6
+    a1.acc.ap = -5;
+    a1.acc.atyp = 1;
+    add(st, okaccidental, 300, 0).acc = a1.acc;           // 7 duplicate
+    Tobjectrecord &k1 = add(st, okkeysig, 400, 50);       // 8
+    k1.keysig.ks = 2;
+    Tobjectrecord &k2 = add(st, okkeysig, 401, 51);       // 9 duplicate: nat is not compared
+    k2.keysig.ks = 2;
+    k2.keysig.nat = true;
+    Tobjectrecord &k3 = add(st, okkeysig, 400, 50);       // 10 differs in the byte after nat
+    k3.keysig.ks = 2;
+    k3.payload[2] = 1;
+
+    EXPECT_EQ(findduplicateobjects(1, false, true), 3);
+    const std::vector<std::string> expected = {
+        "Stave  1, Object  3, bar 1, Note: B Crotchet",
+        "Stave  1, bar 2, Accidental: D Sharp",
+        "Stave  1, position (401, 51) type = Keysig",
+    };
+    EXPECT_EQ(links.reportlines, expected);
+    EXPECT_EQ(st.objects[3].typ, oknote);
+
+    links.reportlines.clear();
+    EXPECT_EQ(findduplicateobjects(1, true, false), 3);
+    EXPECT_TRUE(links.reportlines.empty());
+    for (int k : {3, 7, 9}) EXPECT_EQ(st.objects[k].typ, oknothing) << k;
+    for (int k : {2, 4, 6, 8, 10}) EXPECT_NE(st.objects[k].typ, oknothing) << k;
+}
+
+TEST(Duplicates, KindTests)
+{
+    Tclefdata g{cleftreble, 0, false, false, 0}, gsmall{cleftreble, 1, false, false, 0};
+    EXPECT_TRUE(sameclef(g, g));
+    EXPECT_FALSE(sameclef(g, gsmall));
+    auto ts = [](uint8_t top, uint8_t bot, uint8_t spec) { return uint32_t(top) | uint32_t(bot) << 8 | uint32_t(spec) << 24; };
+    EXPECT_TRUE(sametimesignature(ts(4, 4, 0), ts(4, 4, 0)));
+    EXPECT_TRUE(sametimesignature(ts(2, 2, 1), ts(4, 4, 1)));
+    EXPECT_FALSE(sametimesignature(ts(3, 4, 0), ts(4, 4, 0)));
+    Tnotedata a{}, b{};
+    a.p = b.p = 2;
+    a.d = 3;
+    b.d = 3;
+    a.s = 0;
+    b.s = 3;   // automatic takes the other's stem
+    EXPECT_TRUE(samenotefordupes(a, b));
+    b.s = 1;
+    EXPECT_FALSE(samenotefordupes(a, b));
+    b.s = 0;
+    b.d = 2;   // a minim against a crotchet
+    EXPECT_TRUE(samenotefordupes(a, b));
+    b.d = 5;
+    EXPECT_FALSE(samenotefordupes(a, b));
+}
+
+TEST_F(Compact, LiveTestReleasesTiePartnersOfANoteOffTheStave)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &in = addnote(st, 100, 0);
+    Tobjectrecord &out = addnote(st, 2000, 0);
+    in.note.t_rt = 2;
+    out.note.t_lf = 1;
+    EXPECT_TRUE(isliveobject(in, st));
+    EXPECT_FALSE(isliveobject(out, st));
+    EXPECT_EQ(in.note.t_rt, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Compact, DebugSwitch39LeavesTheStaveAlone)
+{
+    Tstaverecord &st = addstave();
+    add(st, oknothing, 0);
+    addnote(st, 300, 0);
+    addnote(st, 100, 0);
+    auto before = std::make_unique<Tstaverecord>(st);
+    sv::debugoptions.set(39);
+    compactstave(1, true);
+    sv::debugoptions.reset(39);
+    EXPECT_EQ(std::memcmp(before.get(), &st, sizeof st), 0);
+    compactstave(1, true);
+    EXPECT_EQ(st.nobj, 2);
+}
+
+} // namespace

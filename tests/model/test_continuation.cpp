@@ -1,0 +1,98 @@
+#include "model/common.h"
+#include "model/continuation.h"
+#include "operations/stavewalk.h"
+#include "scorebuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Continuation : public svtest::ScoreTest {
+protected:
+    // One system per entry, each a list of stave names.
+    void build(const std::vector<std::vector<std::string>> &systems)
+    {
+        for (const auto &system : systems)
+            for (size_t i = 0; i < system.size(); ++i) addstave(i + 1 < system.size()).sname = system[i];
+    }
+    std::vector<int> continuations()
+    {
+        std::vector<int> v;
+        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->continuationstave);
+        return v;
+    }
+    std::vector<int> predecessors()
+    {
+        std::vector<int> v;
+        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->predecessorstave);
+        return v;
+    }
+};
+
+TEST_F(Continuation, OneSystemGetsNoLinks)
+{
+    build({{"Violin", "Cello"}});
+    staves[1]->continuationstave = 7;   // stale values are cleared
+    staves[2]->predecessorstave = 3;
+    linkstavesacrosssystems();
+    EXPECT_EQ(continuations(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(predecessors(), (std::vector<int>{0, 0}));
+}
+
+TEST_F(Continuation, UnnamedStavesLinkByPosition)
+{
+    build({{"", " ", ""}, {"", "", ""}});
+    linkstavesacrosssystems();
+    EXPECT_EQ(continuations(), (std::vector<int>{4, 5, 6, 0, 0, 0}));
+    EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(staves[1]->stavesystemno, 1);
+    EXPECT_EQ(staves[3]->stavesystemno, 1);
+    EXPECT_EQ(staves[4]->stavesystemno, 0);   // the last system is left alone
+}
+
+TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
+{
+    build({{"Violin", "Cello"}, {"cello ", "VIOLIN"}});
+    linkstavesacrosssystems();
+    EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 0, 0}));
+    EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1}));
+}
+
+TEST_F(Continuation, ANameMissingFromTheNextSystemIsFoundLater)
+{
+    build({{"Flute", "Oboe"}, {"Oboe"}, {"Flute", "Oboe"}});
+    linkstavesacrosssystems();
+    EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 5, 0, 0}));
+    // Oboe of system 2 goes on in system 3; Flute skips system 2.
+    EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1, 3}));
+    EXPECT_EQ(staves[3]->stavesystemno, 2);
+}
+
+TEST_F(Continuation, BraceMustMatchAndTheSearchStopsWithTheSystem)
+{
+    build({{"Piano", "Piano"}, {"Piano", "Piano"}});
+    staves[1]->brace = true;
+    staves[3]->brace = true;
+    linkstavesacrosssystems();
+    EXPECT_EQ(continuations(), (std::vector<int>{3, 4, 0, 0}));
+    EXPECT_EQ(findcontinuationstave(3, *staves[2], false, false), 4);
+    EXPECT_EQ(findcontinuationstave(1, *staves[2], false, false), 2);
+    Tstaverecord other = *staves[1];
+    other.sname = "Harp";
+    EXPECT_EQ(findcontinuationstave(1, other, true, true), 0);
+}
+
+TEST(Stavenames, TrimmedAndWithoutCase)
+{
+    EXPECT_TRUE(samenamenocase("  Violin ", "violin"));
+    EXPECT_TRUE(samenamenocase("\xC9tude", "\xE9TUDE"));   // Windows-1252 accented letters
+    EXPECT_FALSE(samenamenocase("Violin", "Viola"));
+    EXPECT_TRUE(samenamenocase("", "   "));
+}
+
+} // namespace
