@@ -1,0 +1,261 @@
+#include "model/undo.h"
+
+#include "model/systems.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+
+#include "services/uihooks.h"
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace sv {
+
+static_assert(std::endian::native == std::endian::little, "the journal's records are little-endian");
+static_assert(std::is_trivially_copyable_v<Tstaverecord>, "stave images are copied as bytes");
+
+int32_t undolevels = 0;
+int32_t undocapacity = 0;
+bool undoenabled = false;
+bool undobusy = false;
+int32_t undoringposition = 0;
+int32_t undorecordcount = 0;
+std::string undojournalname;
+
+namespace {
+
+std::FILE *journal = nullptr;
+std::unique_ptr<Tundorecord> work;
+
+[[noreturn]] void ioerror(const char *what)
+{
+    throw Einouterror(std::string(what) + ": " + undojournalname);
+}
+
+void seekrecord(int32_t i)
+{
+    if (!journal) ioerror("undo journal not open");
+    const long offset = long(i) * long(sizeof(Tundorecord));
+    if (std::fseek(journal, offset, SEEK_SET) != 0) ioerror("undo journal seek");
+}
+
+void writerecord(uint8_t code, int32_t n, int32_t s)
+{
+    Tundorecord &w = *work;
+    std::memset(&w.header, 0, sizeof w.header);
+    w.header.sequence = undorecordcount;
+    w.header.n = n;
+    packpagesetup(pagesetup, w.header.pagesetup);
+    w.header.stavescale = float(stavescale);
+    w.header.operation = code;
+    w.header.currentstave = int16_t(currentstave);
+    w.header.cursorx = int16_t(uint16_t(uint32_t(cursorx) & 0xFFFF));
+    if (s >= 0 && s <= stavecount && staves[s]) {
+        w.header.stave = int16_t(s);
+        std::memcpy(&w.image, staves[s].get(), sizeof(Tstaverecord));
+    } else {
+        w.header.stave = -1;
+        std::memset(static_cast<void *>(&w.image), 0, sizeof(Tstaverecord));
+    }
+    seekrecord(undoringposition);
+    if (std::fwrite(&w, sizeof w, 1, journal) != 1 || std::fflush(journal) != 0) ioerror("undo journal write");
+    ++undorecordcount;
+    if (++undoringposition >= undocapacity) undoringposition = 0;
+    updateundocommand();
+}
+
+// A step never overwrites its own records: the ring grows to hold them.
+void growfor(int32_t m)
+{
+    if (undoringposition + m > undocapacity) undocapacity = undoringposition + m;
+}
+
+void stepbackone()
+{
+    --undorecordcount;
+    if (--undoringposition < 0) undoringposition = undocapacity - 1;
+}
+
+void putf64(uint8_t *&out, double v)
+{
+    std::memcpy(out, &v, 8);
+    out += 8;
+}
+double getf64(const uint8_t *&in)
+{
+    double v;
+    std::memcpy(&v, in, 8);
+    in += 8;
+    return v;
+}
+
+} // namespace
+
+void packpagesetup(const Tpagesetup &p, uint8_t *out)
+{
+    std::memset(out, 0, 80);
+    for (double v : {p.width, p.height, p.topm, p.botm, p.rightm, p.leftm, p.gutm, p.headm, p.footm}) putf64(out, v);
+    out[0] = p.facing ? 1 : 0;
+    out[1] = p.orientation;
+}
+
+void unpackpagesetup(const uint8_t *in, Tpagesetup &p)
+{
+    for (double *v : {&p.width, &p.height, &p.topm, &p.botm, &p.rightm, &p.leftm, &p.gutm, &p.headm, &p.footm})
+        *v = getf64(in);
+    p.facing = in[0] != 0;
+    p.orientation = in[1];
+}
+
+void undoopen()
+{
+    if (journal) undoclose();
+    undocapacity = undolevels;
+    // Enabled even at depth 0, so that undoing says undo is off.
+    undoenabled = true;
+    if (undocapacity == 0) return;
+    undojournalname = createtempfile("SV8");
+    if (undojournalname.empty()) ioerror("undo journal: no temporary file");
+    journal = std::fopen(undojournalname.c_str(), "w+b");
+    if (!journal) ioerror("undo journal open");
+    undoringposition = 0;
+    undorecordcount = 0;
+    work = std::make_unique<Tundorecord>();
+    updateundocommand();
+}
+
+void undoclose()
+{
+    if (journal) {
+        std::fclose(journal);
+        journal = nullptr;
+        std::remove(undojournalname.c_str());
+    }
+    undojournalname.clear();
+    undorecordcount = 0;
+    undoringposition = 0;
+    work.reset();
+}
+
+void undosavestave(int16_t s, uint8_t code, bool markmodified)
+{
+    if (!undoenabled) return;
+    if (code == uowholescore9 || code == uowholescore) {
+        undosave(s, code, 1);
+        return;
+    }
+    if (code == uonone) return;
+    if (s < -1 || s > int(stavecount)) return;
+    if (markmodified) uihooks().setmodified(true);
+    if (undocapacity == 0) return;
+    if (code == uopair && s < int(stavecount)) undosavestave(int16_t(s + 1), uoinplace, markmodified);
+    writerecord(code, 1, s);
+}
+
+void undosaverange(uint16_t first, uint16_t last, uint8_t code)
+{
+    if (!undoenabled || undocapacity == 0 || last < first) return;
+    growfor(int32_t(last) - first + 1);
+    for (int k = last; k > first; --k) undosavestave(int16_t(k), uoinplace, true);
+    writerecord(code, int32_t(last) - first + 1, first);
+}
+
+void undosave(int16_t a, uint8_t code, uint16_t n)
+{
+    if (!undoenabled || undocapacity == 0) return;
+    if (code == uowholescore9) code = uowholescore;
+    int32_t m = n;
+    if (code == uoeverystave) m = stavecount;
+    else if (code == uowholescore) m = int32_t(stavecount) + 1;
+    growfor(m);
+
+    int32_t s = a;
+    int32_t count = n;
+    switch (code) {
+    case uoinserted:
+        if (a < int(stavecount)) undosavestave(int16_t(a + 1), uomoved, true);
+        break;
+    case uorange:
+        for (int k = int(a) + n - 1; k > a; --k) undosavestave(int16_t(k), uoinplace, true);
+        break;
+    case uoeverystave:
+        for (int k = 1; k < int(stavecount); ++k) undosavestave(int16_t(k), uoinplace, true);
+        s = count = stavecount;
+        break;
+    case uowholescore:
+        for (int k = 1; k <= int(stavecount); ++k) undosavestave(int16_t(k), uoinplace, true);
+        s = count = stavecount;
+        break;
+    default:
+        break;
+    }
+    writerecord(code, count, s);
+}
+
+void undosavesystem(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+}
+
+void undosaveall() { undosave(0, uowholescore, 0); }
+
+void undodropsteps(int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) stepbackone();
+    updateundocommand();
+}
+
+void undodroplaststep()
+{
+    if (!journal || undorecordcount <= 0) return;
+    stepbackone();
+    undoreadrecord(undoringposition, *work);
+    undodropsteps(work->header.n - 1);
+}
+
+bool canundo() { return undorecordcount > 0; }
+
+void updateundocommand()
+{
+    uihooks().setundoenabled(canundo());
+}
+
+void undoreadrecord(int32_t i, Tundorecord &record)
+{
+    seekrecord(i);
+    if (std::fread(&record, sizeof record, 1, journal) != 1) ioerror("undo journal read");
+}
+
+bool undostepback(Tundorecord &record)
+{
+    if (!undoenabled) return false;
+    if (undocapacity == 0) {
+        showmessageonce(982, 4, false);
+        return false;
+    }
+    if (undorecordcount <= 0) {
+        showmessageonce(981, 4, false);
+        return false;
+    }
+    stepbackone();
+    undoreadrecord(undoringposition, record);
+    const bool whole = record.header.sequence == undorecordcount;
+    if (!whole) showmessageonce(981, 4, false);
+    updateundocommand();
+    return whole;
+}
+
+void resetundo()
+{
+    undoclose();
+    undolevels = 0;
+    undocapacity = 0;
+    undoenabled = false;
+    undobusy = false;
+}
+
+} // namespace sv

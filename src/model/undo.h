@@ -1,0 +1,92 @@
+// The undo journal: before an edit each stave it will change is copied into
+// a ring of fixed-size records in a temporary file of this run. A step is
+// one record or a run of records written together; the record count says
+// how many can still be undone.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// Operation codes: what a step recorded.
+enum : uint8_t {
+    uoinplace = 1,      // one stave changed in place
+    uoremoved = 2,      // n staves removed at s
+    uoinserted = 3,     // n staves inserted after s
+    uomoved = 4,        // s and the staves below it moved vertically
+    uopair = 5,         // s and the next stave changed
+    uorange = 6,        // staves s..s+n-1
+    uonone = 7,         // nothing recorded
+    uoeverystave = 8,   // every stave, then repaginated
+    uowholescore9 = 9,  // recorded as 10
+    uowholescore = 10,  // the whole score
+};
+
+// The record's header as it lies in the file, little-endian.
+struct Tundoheader {
+    int32_t sequence;       // record count when written (0-based)
+    int32_t n;              // records the step spans
+    uint8_t pagesetup[80];  // nine doubles, facing, orientation, 6 bytes padding
+    float stavescale;
+    uint8_t operation;
+    uint8_t padding1;
+    int16_t stave;          // -1: the image is all zeros
+    int16_t currentstave;
+    int16_t cursorx;        // low 16 bits
+    uint8_t notwritten[4];
+};
+static_assert(sizeof(Tundoheader) == 104);
+static_assert(offsetof(Tundoheader, stavescale) == 88);
+static_assert(offsetof(Tundoheader, operation) == 92);
+static_assert(offsetof(Tundoheader, stave) == 94);
+static_assert(offsetof(Tundoheader, currentstave) == 96);
+static_assert(offsetof(Tundoheader, cursorx) == 98);
+
+// One record: the header, then the stave image as it is held in memory.
+struct Tundorecord {
+    Tundoheader header;
+    Tstaverecord image;
+};
+static_assert(offsetof(Tundorecord, image) == 104);
+static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaverecord));
+
+extern int32_t undolevels;
+extern int32_t undocapacity;
+extern bool undoenabled;
+extern bool undobusy;
+extern int32_t undoringposition;
+extern int32_t undorecordcount;
+extern std::string undojournalname;
+
+void undoopen();
+void undoclose();
+void undosavestave(int16_t s, uint8_t code, bool markmodified);
+void undosaverange(uint16_t first, uint16_t last, uint8_t code);
+void undosave(int16_t a, uint8_t code, uint16_t n);
+void undosavesystem(uint16_t s);
+void undosaveall();
+void undodropsteps(int32_t n);
+void undodroplaststep();
+bool canundo();
+void updateundocommand();
+
+// The journal's side of undoing: steps back one record and reads it.
+// False, after the program's message, when undo is off, nothing is left or
+// the ring has overwritten the record.
+bool undostepback(Tundorecord &record);
+
+// Reads record i of the ring file as it stands.
+void undoreadrecord(int32_t i, Tundorecord &record);
+
+// Pagesetup as the record stores it, and back.
+void packpagesetup(const Tpagesetup &p, uint8_t *out);
+void unpackpagesetup(const uint8_t *in, Tpagesetup &p);
+
+// Back to the state before any score was opened (the file closed).
+void resetundo();
+
+} // namespace sv

@@ -1,0 +1,259 @@
+#include "model/common.h"
+#include "model/undo.h"
+#include "scorebuilder.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Undo : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetundo();
+        for (int s = 1; s <= 4; ++s) {
+            Tstaverecord &st = addstave(s < 4);
+            addnote(st, 100 * s, s);
+            st.sname = "Stave " + std::to_string(s);
+        }
+        pagesetup.width = 8.5;
+        pagesetup.footm = 0.25;
+        pagesetup.orientation = 1;
+        currentstave = 3;
+        cursorx = 0x12345;
+    }
+    void TearDown() override
+    {
+        resetundo();
+        ScoreTest::TearDown();
+    }
+
+    void open(int levels)
+    {
+        undolevels = levels;
+        undoopen();
+    }
+
+    // (operation, stave, n) of every record written since the journal opened.
+    std::vector<std::tuple<int, int, int>> written()
+    {
+        std::vector<std::tuple<int, int, int>> v;
+        auto rec = std::make_unique<Tundorecord>();
+        for (int i = 0; i < undorecordcount; ++i) {
+            undoreadrecord(i % undocapacity, *rec);
+            EXPECT_EQ(rec->header.sequence, i);
+            v.emplace_back(rec->header.operation, rec->header.stave, rec->header.n);
+        }
+        return v;
+    }
+};
+
+TEST_F(Undo, RecordLayoutIsFixed)
+{
+    EXPECT_EQ(sizeof(Tundoheader), 104u);
+    EXPECT_EQ(sizeof(Tundorecord), 104u + sizeof(Tstaverecord));
+}
+
+TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
+{
+    open(10);
+    const QFileInfo file(QString::fromStdString(undojournalname));
+    EXPECT_TRUE(file.exists());
+    EXPECT_TRUE(file.fileName().startsWith("SV8"));
+    EXPECT_TRUE(file.fileName().endsWith(".TMP"));
+    EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
+    undosavestave(2, uoinplace, true);
+    EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
+    const std::string name = undojournalname;
+    undoclose();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Undo, RecordsReadBackWhole)
+{
+    open(10);
+    undosavestave(2, uoinplace, true);
+    auto rec = std::make_unique<Tundorecord>();
+    undoreadrecord(0, *rec);
+    EXPECT_EQ(rec->header.sequence, 0);
+    EXPECT_EQ(rec->header.n, 1);
+    EXPECT_EQ(rec->header.operation, uoinplace);
+    EXPECT_EQ(rec->header.stave, 2);
+    EXPECT_EQ(rec->header.currentstave, 3);
+    EXPECT_EQ(rec->header.cursorx, 0x2345);
+    EXPECT_FLOAT_EQ(rec->header.stavescale, float(stavescale));
+    Tpagesetup back{};
+    unpackpagesetup(rec->header.pagesetup, back);
+    EXPECT_EQ(back.width, 8.5);
+    EXPECT_EQ(back.footm, 0.25);
+    EXPECT_EQ(back.height, pagesetup.height);
+    EXPECT_EQ(back.orientation, 1);
+    EXPECT_FALSE(back.facing);
+    // The page set-up sits in the file as nine doubles and two bytes.
+    double width;
+    std::memcpy(&width, rec->header.pagesetup, 8);
+    EXPECT_EQ(width, 8.5);
+    EXPECT_EQ(rec->header.pagesetup[73], 1);
+    EXPECT_EQ(std::memcmp(&rec->image, staves[2].get(), sizeof(Tstaverecord)), 0);
+    EXPECT_EQ(links.modified, std::vector<bool>{true});
+    EXPECT_EQ(links.undoenabled.back(), true);
+
+    // A stave of -1 records an empty image.
+    undosavestave(-1, uoinplace, false);
+    undoreadrecord(1, *rec);
+    EXPECT_EQ(rec->header.stave, -1);
+    EXPECT_EQ(rec->header.sequence, 1);
+    auto zeros = std::make_unique<Tstaverecord>();
+    std::memset(static_cast<void *>(zeros.get()), 0, sizeof(Tstaverecord));
+    EXPECT_EQ(std::memcmp(&rec->image, zeros.get(), sizeof(Tstaverecord)), 0);
+}
+
+TEST_F(Undo, EachOperationCodeWritesItsRecords)
+{
+    using R = std::vector<std::tuple<int, int, int>>;
+    struct Case {
+        const char *what;
+        void (*record)();
+        R expected;
+    };
+    const Case cases[] = {
+        {"in place", [] { undosavestave(2, uoinplace, false); }, R{{1, 2, 1}}},
+        {"removed", [] { undosave(2, uoremoved, 1); }, R{{2, 2, 1}}},
+        {"inserted", [] { undosave(1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
+        {"inserted after the last", [] { undosave(4, uoinserted, 1); }, R{{3, 4, 1}}},
+        {"moved", [] { undosavestave(3, uomoved, false); }, R{{4, 3, 1}}},
+        {"pair", [] { undosavestave(2, uopair, false); }, R{{1, 3, 1}, {5, 2, 1}}},
+        {"pair at the last stave", [] { undosavestave(4, uopair, false); }, R{{5, 4, 1}}},
+        {"range", [] { undosaverange(1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
+        {"range by code", [] { undosave(2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
+        {"system", [] { undosavesystem(2); }, R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
+        {"nothing for a stave", [] { undosavestave(2, uonone, true); }, R{}},
+        {"nothing as a step", [] { undosave(2, uonone, 1); }, R{{7, 2, 1}}},
+        {"every stave", [] { undosave(0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
+        {"whole score as 9", [] { undosave(0, uowholescore9, 0); },
+         R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score", [] { undosaveall(); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score from one stave", [] { undosavestave(3, uowholescore, false); },
+         R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"stave out of range", [] { undosavestave(5, uoinplace, false); }, R{}},
+    };
+    for (const Case &c : cases) {
+        open(10);
+        c.record();
+        EXPECT_EQ(written(), c.expected) << c.what;
+        undoclose();
+    }
+}
+
+TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
+{
+    open(3);
+    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace, true);
+    EXPECT_EQ(undocapacity, 3);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(undojournalname)).size(), qint64(3 * sizeof(Tundorecord)));
+    auto rec = std::make_unique<Tundorecord>();
+    for (int want = 4; want >= 2; --want) {
+        ASSERT_TRUE(undostepback(*rec)) << want;
+        EXPECT_EQ(rec->header.stave, want);
+        EXPECT_EQ(std::memcmp(&rec->image, staves[want].get(), sizeof(Tstaverecord)), 0);
+    }
+    EXPECT_TRUE(messagetexts().empty());
+    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(981)});
+    EXPECT_EQ(loadstr(981), "Undo depth exceeded. Cannot undo.");
+    EXPECT_FALSE(links.undoenabled.back());
+
+    // Nothing left at all: the same message.
+    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_EQ(messagetexts(), (std::vector<std::string>{loadstr(981), loadstr(981)}));
+}
+
+TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
+{
+    open(0);
+    EXPECT_TRUE(undojournalname.empty());
+    undosavestave(2, uoinplace, true);
+    undosaverange(1, 3, uorange);
+    undosaveall();
+    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(links.modified, std::vector<bool>{true});   // the edit still marks the score
+    auto rec = std::make_unique<Tundorecord>();
+    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(982)});
+    EXPECT_EQ(loadstr(982), "Undo is off: depth set at 0.\n\nCannot undo.");
+}
+
+TEST_F(Undo, DisabledRecordingWritesNothing)
+{
+    open(5);
+    undoenabled = false;
+    undosavestave(1, uoinplace, true);
+    undosaveall();
+    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_TRUE(links.modified.empty());
+    auto rec = std::make_unique<Tundorecord>();
+    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_TRUE(messagetexts().empty());
+}
+
+TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
+{
+    // Five staves recorded as one step at position 98 of a 100-record ring.
+    addstave();
+    open(100);
+    undoringposition = 98;
+    undorecordcount = 98;
+    undosaverange(1, 5, uorange);
+    EXPECT_EQ(undocapacity, 103);
+    EXPECT_EQ(undoringposition, 0);
+    EXPECT_EQ(undorecordcount, 103);
+    auto rec = std::make_unique<Tundorecord>();
+    for (int i = 98; i <= 102; ++i) {
+        undoreadrecord(i, *rec);
+        EXPECT_EQ(rec->header.sequence, i);
+        EXPECT_EQ(rec->header.stave, i < 102 ? 5 - (i - 98) : 1) << i;
+    }
+    EXPECT_EQ(rec->header.n, 5);
+    EXPECT_EQ(rec->header.operation, uorange);
+
+    // The whole score grows the ring by one more than the staves.
+    undoringposition = 101;
+    undosaveall();
+    EXPECT_EQ(undocapacity, 107);
+}
+
+TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
+{
+    open(10);
+    undosavestave(1, uoinplace, true);
+    undosaverange(2, 4, uorange);
+    EXPECT_EQ(undorecordcount, 4);
+    undodroplaststep();
+    EXPECT_EQ(undorecordcount, 1);
+    EXPECT_EQ(undoringposition, 1);
+    EXPECT_TRUE(canundo());
+    undodropsteps(1);
+    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(links.undoenabled.back());
+    undodroplaststep();   // nothing left: nothing happens
+    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(undoringposition, 0);
+}
+
+} // namespace
