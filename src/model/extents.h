@@ -1,0 +1,30 @@
+// How far a stave and its objects reach above and below the stave, and the
+// tidy-up every edit ends with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+struct Tstaverecord;
+struct Tscorefont;
+
+// Places clefs, notes and accidentals at their stave positions and
+// recomputes miny and maxy from every object's glyph, text or shape.
+void computestaveextents(Tstaverecord &stave);
+
+// After an edit: compaction with the barlines of a non-first stave dropped,
+// the extents, and the lower voice's instrument defaulting to the upper's.
+void updatestave(uint16_t s);
+
+// Height in page pixels of a text in a score font (the font table entry;
+// an unassigned entry measures in the score font).
+int32_t scoretextheight(uint8_t font, const std::string &text);
+
+// Widens the stave's extents to the curve whose first anchor is k, as the
+// curve drawer measures it, and keeps the reach in that anchor (cminy,
+// cmaxy, relative to the stave's y).
+void widencurveextents(Tstaverecord &stave, uint8_t k);
+
+} // namespace sv

@@ -1,0 +1,216 @@
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/presets.h"
+#include "platform/canvas.h"
+#include "scorebuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace sv;
+
+namespace {
+
+class Extents : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+    }
+    // Extents of an empty stave at this y: the stave glyphs' boxes.
+    static int32_t emptymax(int32_t sy) { return sy + 55 - 32; }
+    static int32_t emptymin(int32_t sy) { return sy - 6 - 32; }
+};
+
+TEST_F(Extents, EmptyStaveReachesItsStaveGlyphs)
+{
+    Tstaverecord &st = addstave();
+    computestaveextents(st);
+    EXPECT_EQ(st.maxy, emptymax(st.sy));
+    EXPECT_EQ(st.miny, emptymin(st.sy));
+}
+
+TEST_F(Extents, NotesAndAccidentalsSitOnTheirPositions)
+{
+    Tstaverecord &normal = addstave();
+    Tstaverecord &small = addstave();
+    small.size = 1;
+    addnote(normal, 100, -3);
+    addnote(normal, 200, 3);
+    add(normal, okaccidental, 300).acc.ap = -3;
+    add(normal, okclef, 20, 999).clef.clef = cleftreble;
+    addnote(small, 100, 3);
+    addnote(small, 200, -3);
+    computestaveextents(normal);
+    computestaveextents(small);
+    EXPECT_EQ(normal.objects[1].y, normal.sy + 12);
+    EXPECT_EQ(normal.objects[2].y, normal.sy - 12);
+    EXPECT_EQ(normal.objects[3].y, normal.sy + 12);
+    EXPECT_EQ(normal.objects[4].y, normal.sy);
+    EXPECT_EQ(small.objects[1].y, small.sy - 7);
+    EXPECT_EQ(small.objects[2].y, small.sy + 7);
+}
+
+TEST_F(Extents, GlyphsNotesAndShapesWiden)
+{
+    struct Case {
+        const char *what;
+        void (*build)(Tstaverecord &st);
+        int32_t maxy, miny;   // relative to sy; 0 keeps the empty stave's value
+    };
+    const Case cases[] = {
+        {"treble clef glyph", [](Tstaverecord &st) { Tobjectrecord &c = add(st, okclef, 20); c.clef.clef = cleftreble; c.sy = 3; },
+         -32 + 61 + 2, 0},
+        {"unbeamed note stem down", [](Tstaverecord &st) { addnote(st, 100, 0).note.s = 1; }, 28, 0},
+        {"unbeamed note stem up", [](Tstaverecord &st) { addnote(st, 100, 4).note.s = 0; }, 0, -16 - 28},
+        {"beamed quaver stem down", [](Tstaverecord &st) {
+             Tobjectrecord &n = addnote(st, 100, -4, 4);
+             n.note.s = 1;
+             n.note.b_rt = 2;
+         }, 16 + 22, 0},
+        {"beamed quaver to a beam end", [](Tstaverecord &st) {
+             Tobjectrecord &n = addnote(st, 100, 0, 4);
+             n.note.b_lf = 2;
+             n.note.fbx = 150;
+             n.note.fby = st.sy + 40;
+         }, 40, 0},
+        {"tempo mark", [](Tstaverecord &st) { add(st, oktempo, 100, st.sy + 30); }, 45, 0},
+        {"hairpin", [](Tstaverecord &st) {
+             Tobjectrecord &h = add(st, okhairpin, 100, st.sy + 30);
+             h.hairpin.hwid = 50;
+             h.hairpin.high = -6;
+             h.hairpin.deep = 2;
+         }, 38, 0},
+        {"arpeggiando", [](Tstaverecord &st) { add(st, okarpeggiando, 100, st.sy + 10).arpeggio.ntw = 8; }, 0, 10 - 64},
+        {"line with a downward leg", [](Tstaverecord &st) {
+             Tobjectrecord &l = add(st, okline, 100, st.sy + 20);
+             l.line.rely = 5;
+             l.line.leg = 4;
+             l.line.legdir = 1;
+         }, 29, 0},
+        {"draw object of type 2", [](Tstaverecord &st) {
+             Tobjectrecord &d = add(st, okdrawobject, 100, st.sy - 30);
+             d.draw.dtyp = 2;
+             d.draw.p1y = 20;
+         }, 0, -50},
+        {"two sharps", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy).keysig.ks = 2; }, 0, 0},
+        {"seven flats on the middle line", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy).keysig.ks = -7; },
+         37 + 20, 0},
+        {"seven flats placed high", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy - 60).keysig.ks = -7; },
+         0, -60 + 19 - 20},
+    };
+    for (const Case &c : cases) {
+        sv::resetscore();
+        Tstaverecord &st = addstave();
+        c.build(st);
+        computestaveextents(st);
+        EXPECT_EQ(st.maxy, c.maxy ? st.sy + c.maxy : emptymax(st.sy)) << c.what;
+        EXPECT_EQ(st.miny, c.miny ? st.sy + c.miny : emptymin(st.sy)) << c.what;
+    }
+}
+
+TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
+{
+    scorefonts[1] = Tscorefont{true, "Arial", 30, 0, 0, 0};
+    scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    Bitmap bitmap(10, 10);
+    Font font;
+    font.name = "Arial";
+    font.size = 30;
+    bitmap.canvas().font = font;
+    const int bigheight = bitmap.canvas().TextHeight("Mg");
+    ASSERT_GT(bigheight, 20);
+    EXPECT_EQ(scoretextheight(1, "Mg"), bigheight);
+    EXPECT_LT(scoretextheight(2, "Mg"), bigheight);
+
+    Tstaverecord &st = addstave();
+    Tobjectrecord &t = add(st, oktext, 100, st.sy + 100);
+    t.text.font = 1;
+    t.text.text = "x";
+    Tobjectrecord &piece = add(st, oktext, 0, st.sy + 400);   // a continuation piece adds nothing
+    piece.text.font = 1;
+    piece.text.tatt = tacontinuation;
+    computestaveextents(st);
+    EXPECT_EQ(st.maxy, st.sy + 100 + bigheight);
+
+    Tstaverecord &full = addstave();
+    Tobjectrecord &f = add(full, okfulltext, 100, full.sy - 80);
+    f.ftext.ffnt = 2;
+    f.ftext.fstr = "words";
+    computestaveextents(full);
+    EXPECT_EQ(full.miny, full.sy - 80);
+    EXPECT_EQ(full.maxy, emptymax(full.sy));
+
+    // Older texts carry a font number and a counted text of their own.
+    Tstaverecord &old = addstave();
+    Tobjectrecord &ot = add(old, okoldtext, 100, old.sy + 100);
+    ot.payload[0] = 1;
+    ot.payload[1] = 2;
+    ot.payload[2] = 'H';
+    ot.payload[3] = 'i';
+    computestaveextents(old);
+    EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(1, "Hi"));
+    EXPECT_EQ(scoretextheight(1, "Hi"), bigheight);
+}
+
+TEST_F(Extents, CurvesWidenToTheirDrawnReach)
+{
+    Tstaverecord &st = addstave();
+    // A straight curve (no end slopes) of depth 3.
+    Tobjectrecord &a = add(st, okcurve, 100, st.sy - 50);
+    Tobjectrecord &b = add(st, okcurve, 200, st.sy - 40);
+    a.curve.cdep = 3;
+    a.curve.c_rt = 2;
+    b.curve.c_lf = 1;
+    computestaveextents(st);
+    EXPECT_EQ(st.objects[1].curve.cminy, -57);
+    EXPECT_EQ(st.objects[1].curve.cmaxy, -30);
+    EXPECT_EQ(st.miny, st.sy - 57);
+
+    // An arch through three points peaks at its middle point.
+    Tstaverecord &arch = addstave();
+    Tobjectrecord &p = add(arch, okcurve, 100, arch.sy - 60);
+    Tobjectrecord &q = add(arch, okcurve, 150, arch.sy - 90);
+    Tobjectrecord &r = add(arch, okcurve, 200, arch.sy - 60);
+    p.curve.cdep = 2;
+    p.curve.c_rt = 2;
+    q.curve.c_lf = 1;
+    q.curve.c_rt = 3;
+    r.curve.c_lf = 2;
+    computestaveextents(arch);
+    EXPECT_EQ(arch.objects[1].curve.cminy, -97);
+    EXPECT_EQ(arch.miny, arch.sy - 97);
+
+    // Anchors whose links run in a circle are measured once.
+    Tstaverecord &loop = addstave();
+    Tobjectrecord &u = add(loop, okcurve, 100, loop.sy - 70);
+    Tobjectrecord &v = add(loop, okcurve, 300, loop.sy - 70);
+    u.curve.c_rt = 2;
+    v.curve.c_rt = 1;
+    computestaveextents(loop);
+    EXPECT_EQ(loop.miny, loop.sy - 77);
+}
+
+TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
+{
+    struct { uint8_t midiU, midiD, wantD; } cases[] = {{5, 0, 5}, {0, 7, 0}, {5, 7, 7}};
+    for (auto c : cases) {
+        sv::resetscore();
+        addstave(true);
+        Tstaverecord &second = addstave();
+        second.midiU = c.midiU;
+        second.midiD = c.midiD;
+        add(second, okbarline, 400);
+        addnote(second, 300, -3);
+        currentstave = 2;
+        links.statuslines = 0;
+        updatestave(2);
+        EXPECT_EQ(second.midiD, c.wantD) << int(c.midiU) << " " << int(c.midiD);
+        EXPECT_EQ(second.midiU, c.midiU);
+        ASSERT_EQ(second.nobj, 1);                       // barlines belong to the first stave
+        EXPECT_EQ(second.objects[1].y, second.sy + 12);
+        EXPECT_GE(links.statuslines, 1);
+    }
+}
+
+} // namespace
