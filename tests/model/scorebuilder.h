@@ -3,8 +3,8 @@
 #pragma once
 
 #include "model/common.h"
+#include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
-#include "services/uihooks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +13,19 @@
 
 namespace svtest {
 
-struct Recordinglinks : sv::Tuihooks {
-    std::vector<sv::Tmessagerequest> boxes;
-    std::vector<std::string> reportlines;
+// The recording hooks plus what the score model asks of the score window
+// and the frame.
+struct Recordinglinks : Scriptedhooks {
     std::vector<bool> modified;
     std::vector<bool> undoenabled;
     std::vector<int> modes;
     int statuslines = 0;
     bool window = true;
-    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
-    {
-        boxes.push_back(request);
-        ticked = false;
-        return sv::mrok;
-    }
     bool hasscorewindow() override { return window; }
     void setmodified(bool m) override { modified.push_back(m); }
     void setmode(int m) override { modes.push_back(m); }
     void setundoenabled(bool e) override { undoenabled.push_back(e); }
     void showstatusline() override { ++statuslines; }
-    void addreportline(const std::string &line) override { reportlines.push_back(line); }
 };
 
 class ScoreTest : public ::testing::Test {
@@ -55,7 +48,7 @@ protected:
     std::vector<std::string> messagetexts() const
     {
         std::vector<std::string> v;
-        for (const auto &b : links.boxes) v.push_back(b.text);
+        for (const auto &m : links.messages) v.push_back(m.text);
         return v;
     }
 

@@ -49,12 +49,12 @@ TEST_F(Helpers, RequestmodeWaitsForAPendingInsertion)
     inserting = true;
     requestmode(5);
     EXPECT_TRUE(links.modes.empty());
-    ASSERT_EQ(links.boxes.size(), 1u);
-    EXPECT_EQ(links.boxes[0].text, loadstr(924));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, loadstr(924));
     EXPECT_EQ(loadstr(924), "Finish or abandon the provisional object first.\n\n(Esc=abandon, Enter=complete)");
     userlevel = 3;   // experienced users are not told
     requestmode(5);
-    EXPECT_EQ(links.boxes.size(), 1u);
+    EXPECT_EQ(links.messages.size(), 1u);
     EXPECT_TRUE(links.modes.empty());
     inserting = false;
     requestmode(5);
@@ -64,13 +64,13 @@ TEST_F(Helpers, RequestmodeWaitsForAPendingInsertion)
 TEST_F(Helpers, ErrorBoxesAndTheModifiedMark)
 {
     showerrorpair("First", "Second");
-    ASSERT_EQ(links.boxes.size(), 1u);
-    EXPECT_EQ(links.boxes[0].heading, "Error");
-    EXPECT_EQ(links.boxes[0].text, "First\r\rSecond\r");
-    EXPECT_EQ(links.boxes[0].kind, mterror);
-    EXPECT_EQ(links.boxes[0].buttons, mbok);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].heading, "Error");
+    EXPECT_EQ(links.messages[0].text, "First\r\rSecond\r");
+    EXPECT_EQ(links.messages[0].kind, mterror);
+    EXPECT_EQ(links.messages[0].buttons, mbok);
     showerrorresource(981);
-    EXPECT_EQ(links.boxes[1].text, loadstr(981) + "\r\r" + loadstr(982) + "\r");
+    EXPECT_EQ(links.messages[1].text, loadstr(981) + "\r\r" + loadstr(982) + "\r");
 
     markactivewindowmodified(true);
     EXPECT_EQ(links.modified, std::vector<bool>{true});
