@@ -294,8 +294,10 @@ TEST_F(Compact, AttributePassKeepsFlagsInStep)
     trem.note.strem = true;
     trem.note.tbars = 4;
     add(st, okclef, 5 + 10).clef.clef = clefnone;
+    add(st, oksymbol, 700, 5).sy = 137;                // a multi-bar rest sits on the stave's line
     compactstave(1, false);
-    ASSERT_EQ(st.nobj, 6);
+    ASSERT_EQ(st.nobj, 7);
+    EXPECT_EQ(st.objects[7].y, st.sy);
     EXPECT_EQ(st.objects[1].gaset & gaglobal, gaglobal);
     EXPECT_EQ(st.objects[1].line.pedpts[1], 10);
     EXPECT_EQ(st.objects[1].line.pedpts[3], 30);
@@ -471,6 +473,45 @@ TEST_F(Compact, DebugSwitch39LeavesTheStaveAlone)
     EXPECT_EQ(std::memcmp(before.get(), &st, sizeof st), 0);
     compactstave(1, true);
     EXPECT_EQ(st.nobj, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Compact, AccidentalsReachTheNextNoteAtTheirPositionWithinTheBar)
+{
+    Tstaverecord &st = addstave();
+    auto accidental = [&](int x, int ap, int type) {
+        Tobjectrecord &a = add(st, okaccidental, x);
+        a.acc.ap = int8_t(ap);
+        a.acc.atyp = int8_t(type);
+    };
+    add(st, okclef, 20).clef.clef = cleftreble;          // 1
+    accidental(100, 1, 1);                                // 2: stopped by the barline
+    add(st, okbarline, 150);                              // 3
+    addnote(st, 200, 1);                                  // 4
+    accidental(250, 2, -1);                               // 5: overruled by 6
+    accidental(260, 2, 0);                                // 6
+    addnote(st, 270, 5);                                  // 7 another position
+    addnote(st, 280, 2);                                  // 8 gets 6
+    accidental(300, 3, 1);                                // 9: a clef change comes first
+    add(st, okclef, 310).clef.clef = clefbass;            // 10
+    addnote(st, 320, 3);                                  // 11
+    accidental(400, -2, 2);                               // 12: the same clef again does not stop it
+    add(st, okclef, 410).clef.clef = clefbass;            // 13
+    Tobjectrecord &rest = addnote(st, 420, -2);           // 14 rests take no accidental
+    rest.note.rest = true;
+    addnote(st, 430, -2);                                 // 15 gets 12
+    EXPECT_EQ(linkaccidentals(1), 2);
+    EXPECT_EQ(st.objects[4].note.nalink, 0);
+    EXPECT_EQ(st.objects[7].note.nalink, 0);
+    EXPECT_EQ(st.objects[8].note.nalink, 6);
+    EXPECT_EQ(st.objects[8].note.naccid, 0);
+    EXPECT_EQ(st.objects[11].note.nalink, 0);
+    EXPECT_EQ(st.objects[14].note.nalink, 0);
+    EXPECT_EQ(st.objects[15].note.nalink, 12);
+    EXPECT_EQ(st.objects[15].note.naccid, 2);
 }
 
 } // namespace
