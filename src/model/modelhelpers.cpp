@@ -16,6 +16,12 @@ namespace sv {
 bool inserting = false;
 std::string stavecopyfilename;
 
+void resetmodelhelpers()
+{
+    inserting = false;
+    stavecopyfilename.clear();
+}
+
 void requestmode(int mode)
 {
     if (inserting) {

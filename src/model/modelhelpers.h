@@ -65,6 +65,9 @@ void sortwords(uint16_t *words, int count);
 // A line of type 6 keeps its point list in ascending order.
 void sortlinepoints(Tlinedata &line);
 
+// No insertion pending and no stave copy named.
+void resetmodelhelpers();
+
 void addsingle(float &v, float d);
 void subtractsingle(float &v, float d);
 void addintsingle(float &v, int32_t d);

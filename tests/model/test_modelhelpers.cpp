@@ -35,11 +35,11 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        inserting = false;
+        resetmodelhelpers();
     }
     void TearDown() override
     {
-        inserting = false;
+        resetmodelhelpers();
         ScoreTest::TearDown();
     }
 };
