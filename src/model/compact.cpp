@@ -22,6 +22,9 @@ namespace {
 
 bool inslots(int k) { return k >= 1 && k <= 251; }
 
+// Objects in use, never past the record's last slot.
+int objectcount(const Tstaverecord &st) { return std::min<int>(st.nobj, objectslots - 1); }
+
 Tstaverecord *stave(int s)
 {
     if (s < 0 || s > stavecount) return nullptr;
@@ -397,7 +400,7 @@ void movetiemarkerforward(uint16_t s, uint8_t k)
     if (!st || !inslots(k) || st->objects[k].typ != oknote) return;
     const int8_t p = st->objects[k].note.p;
     int at = k;
-    for (int i = k + 1; i <= st->nobj; ++i) {
+    for (int i = k + 1; i <= objectcount(*st); ++i) {
         Tobjectrecord &o = st->objects[i];
         if (o.typ != oknote || o.note.rest || o.note.p != p) continue;
         o.note.t_rt = 255;
@@ -412,6 +415,7 @@ void compactstave(uint16_t s, bool dropbarlines)
     Tstaverecord *stp = stave(s);
     if (!stp) return;
     Tstaverecord &st = *stp;
+    st.nobj = uint8_t(objectcount(st));
 
     repairlinks(s, st);
     findduplicateobjects(s, true, false);
@@ -562,11 +566,12 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
     int bar = 1;
     uint8_t clef = 4;
     char line[300];
-    for (int i = 1; i <= st.nobj; ++i) {
+    const int n = objectcount(st);
+    for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okbarline) ++bar;
         if (a.typ == okclef) clef = a.clef.clef;
-        for (int j = i + 1; j <= st.nobj; ++j) {
+        for (int j = i + 1; j <= n; ++j) {
             Tobjectrecord &b = st.objects[j];
             if (b.typ != a.typ || std::abs(b.x - a.x) > 1 || std::abs(int64_t(b.y) - a.y) > 1) continue;
             bool dup = false;

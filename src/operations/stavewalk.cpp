@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 
+#include <algorithm>
 #include <bitset>
 
 namespace sv {
@@ -19,7 +20,7 @@ int linkaccidentals(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
     Tstaverecord &st = *staves[s];
-    const int n = st.nobj;
+    const int n = std::min<int>(st.nobj, objectslots - 1);
     int made = 0;
     uint8_t clef = 4; // none yet
     for (int i = 1; i <= n; ++i) {

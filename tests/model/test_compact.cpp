@@ -515,3 +515,25 @@ TEST_F(Compact, AccidentalsReachTheNextNoteAtTheirPositionWithinTheBar)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Compact, ACountPastTheLastSlotStopsAtTheRecord)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 300, 0);
+    addnote(st, 100, 1);
+    st.nobj = 255;   // damaged: slots end at 251
+    st.xt2 = true;   // the field after the slots is no object
+    compactstave(1, false);
+    // Slot 251 is read as an object, nothing past it.
+    ASSERT_EQ(st.nobj, 3);
+    EXPECT_EQ(st.objects[2].x, 100);
+    EXPECT_EQ(st.objects[3].x, 300);
+    EXPECT_TRUE(st.xt2);
+    st.nobj = 255;
+    EXPECT_EQ(findduplicateobjects(1, true, true), 0);
+    EXPECT_EQ(linkaccidentals(1), 0);
+}
+
+} // namespace
