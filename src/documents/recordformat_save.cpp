@@ -5,6 +5,7 @@
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "model/common.h"
+#include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -28,6 +29,7 @@ constexpr int msgtemplatecaption = 830;
 constexpr int msgtemplateprompt = 831;
 constexpr int msgblankdescription = 835;
 constexpr int msgtemplatenotsaved = 837;
+constexpr uint8_t emsaving = 23;
 
 std::string formatcode(int entry, int code)
 {
@@ -130,13 +132,19 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
         showmessagebox(savingheading, loadstr(msgfeatureslost), mtconfirmation, mbyes | mbno) != mryes)
         return false;
 
+    // The window stays in the saving mode until the file is closed.
+    const uint8_t previousmode = editmode;
+    editmode = emsaving;
     Tlegacywrite what;
     compactfonts(what.fontsinuse);
     if (templateflag) {
         if (hasmorethanclefsandkeys(1, stavecount) &&
-            showmessagebox(savingheading, loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) != mryes)
+            showmessagebox(savingheading, loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) != mryes) {
+            editmode = previousmode;
             return false;
+        }
         if (!asktemplatedescription(what.description)) {
+            editmode = previousmode;
             scoreoptions.taggedformat = false;
             return false;
         }
@@ -148,6 +156,7 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
     what.screenppi = currentscreenppi();
     what.ghb = scoreoptions.patch;
     const bool written = writebytes(name, buildlegacyscore(what));
+    editmode = previousmode;
     scoreoptions.taggedformat = false;
     return written;
 }

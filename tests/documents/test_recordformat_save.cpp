@@ -1,6 +1,7 @@
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "../support/scriptedhooks.h"
 
@@ -40,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        resetdrawstate();
         resetscore();
         resetfonttable();
     }
@@ -110,8 +112,10 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
 TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
 {
     addnote();
+    editmode = 4;
     ui.answers = {mrabort};
     EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
+    EXPECT_EQ(editmode, 4);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, mtwarning);
     EXPECT_EQ(ui.messages[0].buttons, mbyes | mbabort);
@@ -135,6 +139,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.answers = {mryes};
     ui.inputanswers = {std::string("Duet")};
     EXPECT_TRUE(writelegacyscore(name, 1, 2, true, false));
+    EXPECT_EQ(editmode, 4);
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
