@@ -58,6 +58,19 @@ protected:
         o.sy = sy;
         return o;
     }
+    static void linkanchors(Tstaverecord &r, int from, int to)
+    {
+        r.objects[from].curve.c_rt = uint8_t(to);
+        r.objects[to].curve.c_lf = uint8_t(from);
+    }
+    // Anchors 1..5 at x 10..50: one curve 1 -> 2 -> 3, another 4 -> 5.
+    static void twocurves(Tstaverecord &r)
+    {
+        for (int k = 1; k <= 5; ++k) add(r, okcurve, int16_t(10 * k));
+        linkanchors(r, 1, 2);
+        linkanchors(r, 2, 3);
+        linkanchors(r, 4, 5);
+    }
     static void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
     {
         selection.assign(1, Tselectionentry{});

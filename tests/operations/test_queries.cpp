@@ -312,15 +312,7 @@ TEST_F(StaveQueries, WhatTheSelectionAllows)
 TEST_F(StaveQueries, CurveSelections)
 {
     Tstaverecord &a = stave(100);
-    // Curve one: anchors 1 -> 2 -> 3; curve two: 4 -> 5.
-    for (int k = 1; k <= 5; ++k) add(a, okcurve, int16_t(10 * k));
-    auto link = [&](int from, int to) {
-        a.objects[from].curve.c_rt = uint8_t(to);
-        a.objects[to].curve.c_lf = uint8_t(from);
-    };
-    link(1, 2);
-    link(2, 3);
-    link(4, 5);
+    twocurves(a);
     EXPECT_EQ(curvemembers(1, 2), curvechainset(1, 3));
     EXPECT_EQ(curvechainset(1, 2).count(), 3u);
 
@@ -335,7 +327,7 @@ TEST_F(StaveQueries, CurveSelections)
     EXPECT_TRUE(isonlyselectedanchor(1));
 
     // A chain that loops back on itself still ends.
-    link(5, 4);
+    linkanchors(a, 5, 4);
     EXPECT_EQ(curvemembers(1, 4).count(), 2u);
     EXPECT_EQ(curvechainset(1, 5).count(), 2u);
 }

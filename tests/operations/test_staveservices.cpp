@@ -131,14 +131,7 @@ TEST_F(StaveServices, ObjectsLeaveTheAreaBeforeTheMusic)
 TEST_F(StaveServices, GlobalCurves)
 {
     Tstaverecord &r = stave(200);
-    for (int k = 1; k <= 5; ++k) add(r, okcurve, int16_t(10 * k));
-    auto link = [&](int from, int to) {
-        r.objects[from].curve.c_rt = uint8_t(to);
-        r.objects[to].curve.c_lf = uint8_t(from);
-    };
-    link(1, 2);
-    link(2, 3);
-    link(4, 5);
+    twocurves(r);
     r.objects[2].gaset = gaglobal;
     propagatecurveglobal(r);
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(r.objects[k].gaset & gaglobal) << k;
