@@ -1,5 +1,7 @@
 #include "operations/curvechains.h"
 
+#include "operations/stavewalk.h"
+
 namespace sv {
 
 namespace {
@@ -27,13 +29,7 @@ Tobjectset curvechainset(uint16_t s, int a)
     Tobjectset set;
     const Tstaverecord *r = stave(s);
     if (!r || !isanchor(*r, a)) return set;
-    Tobjectset seen;
-    int head = a;
-    for (int k = a; isanchor(*r, k) && !seen.test(k); k = r->objects[k].curve.c_lf) {
-        seen.set(k);
-        head = k;
-    }
-    walk(*r, head, true, set);
+    walk(*r, curvehead(s, uint8_t(a)), true, set);
     return set;
 }
 

@@ -1,0 +1,159 @@
+#include "operations/notepitches.h"
+
+#include "model/compact.h"
+#include "model/continuation.h"
+#include "model/pitch.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "operations/queries.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
+
+bool barlinenear(const Tstaverecord &r, int32_t x)
+{
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okbarline && std::abs(r.objects[i].x - x) < 5) return true;
+    return false;
+}
+
+} // namespace
+
+void copybarlines(const Tstaverecord &source, Tstaverecord &destination, bool mark)
+{
+    const int last = lastobject(source);
+    for (int i = 1; i <= last; ++i) {
+        const Tobjectrecord &b = source.objects[i];
+        if (b.typ != okbarline || b.barline.bind) continue;
+        if (destination.nobj >= maxobjects || barlinenear(destination, b.x)) continue;
+        Tobjectrecord &copy = destination.objects[++destination.nobj];
+        copy = b;
+        copy.y = destination.sy;
+        if (mark) copy.gaset |= gatemporary;
+    }
+}
+
+void copybarlinestostave(uint16_t a, uint16_t b, bool mark)
+{
+    const Tstaverecord *from = stavefor(a);
+    Tstaverecord *to = stavefor(b);
+    if (a != b && from && to) copybarlines(*from, *to, mark);
+}
+
+void stripbarlinestempo(uint16_t s)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if ((o.typ == okbarline && !o.barline.bind) || o.typ == oktempo) initobjectrecord(o);
+    }
+    compactstave(s, true);
+}
+
+int lastnoteatpitch(uint16_t s, int8_t p)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || s < 1) return 0;
+    for (int i = lastobject(*r); i >= 1; --i)
+        if (isnote(r->objects[i]) && r->objects[i].note.p == p) return i;
+    return 0;
+}
+
+void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
+{
+    shift = 12 * octaves;
+    const int width = symbolwidth(146);
+    endx = x + width;
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ != okline || o.x < x || o.x > x + width + 20 || std::abs(o.line.rely) >= 3) continue;
+        endx = o.x + o.line.relx;
+        const bool down = (o.line.legdir == 2 && (o.line.wend & 0x04)) || r->sy < o.y;
+        if (down) shift = -12 * octaves;
+        return;
+    }
+}
+
+double computestavepitches(uint16_t s, bool transpose)
+{
+    if (!stavefor(s) || s < 1) return 0;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    for (int k = first + 1; k <= last; ++k) {
+        copybarlinestostave(first, uint16_t(k), false);
+        compactstave(uint16_t(k), false);
+    }
+
+    Tstaverecord &r = *staves[s];
+    const float xpose = transpose ? float(r.xpose) : 0.0f;
+    uint8_t clef = 0;
+    int8_t key = 0;
+    // Accidental met in this bar by stave position: 0 none, else code + 16.
+    int32_t table[256] = {};
+    auto at = [&](int8_t p) -> int32_t & { return table[p + 128]; };
+    int32_t shift = 0;
+    int32_t shiftend = INT32_MAX;
+    double result = 0;
+
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        switch (o.typ) {
+        case okclef:
+            clef = o.clef.clef;
+            break;
+        case okkeysig:
+            key = o.keysig.ks;
+            break;
+        case okbarline:
+            std::fill(std::begin(table), std::end(table), 0);
+            break;
+        case okaccidental:
+            at(o.acc.ap) = o.acc.atyp + 16;
+            o.acc.accpitch = pitchtomidinote(o.acc.ap, clef, key, uint8_t(at(o.acc.ap)), int8_t(shift), 0) + xpose;
+            break;
+        case oknote: {
+            Tnotedata &n = o.note;
+            if (n.rest) break;
+            if (shiftend < o.x) {
+                shift = 0;
+                shiftend = INT32_MAX;
+            }
+            float pitch = pitchtomidinote(n.p, clef, key, uint8_t(at(n.p)), int8_t(shift), 0) + xpose;
+            n.tiedpitch = n.t_lf >= 1 && n.t_lf <= lastobject(r) && r.objects[n.t_lf].typ == oknote &&
+                          r.objects[n.t_lf].note.p == n.p && at(n.p) == 0;
+            if (n.tiedpitch) {
+                pitch = r.objects[n.t_lf].note.m;
+            } else if (n.t_lf == tieacrosssystem && first != 1) {
+                const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, false, false);
+                if (const int k = previous ? lastnoteatpitch(previous, n.p) : 0)
+                    pitch = staves[previous]->objects[k].note.m;
+            }
+            n.m = pitch;
+            result = pitch;
+            break;
+        }
+        case oksymbol:
+            if (o.sy == 146 || o.sy == 242) octavelineextent(s, o.x, o.sy == 146 ? 1 : 2, shiftend, shift);
+            break;
+        default:
+            break;
+        }
+    }
+
+    for (int k = first + 1; k <= last; ++k) stripbarlinestempo(uint16_t(k));
+    return result;
+}
+
+} // namespace sv
