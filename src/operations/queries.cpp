@@ -9,6 +9,9 @@
 
 namespace sv {
 
+const std::array<const char *, 8> attributenames = {"Global",   "Invisible",    "Linestart", "Replicate",
+                                                    "Immobile", "Transposable", "Temporary", "Indelible"};
+
 namespace {
 
 // The temporary-object colour: red 214, green 173, blue 169.

@@ -9,11 +9,15 @@
 #include "model/common.h"
 #include "render/draw.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sv {
+
+// Names of the `gaset` bits 0..7 as the user sees them.
+extern const std::array<const char *, 8> attributenames;
 
 // ---- Edit mode
 

@@ -199,6 +199,11 @@ uint8_t clefbeforex(uint16_t s, int32_t x)
     return 0;
 }
 
+bool isdynamicsobject(const Tobjectrecord &o)
+{
+    return o.typ == oknote || o.typ == oksymbol || o.typ == okhairpin || o.typ == okhairpinend;
+}
+
 uint8_t textflagbits(uint8_t flags) { return textflagstoattributes(flags, 0); }
 
 void movedobjecthook(Tstaverecord &) {}

@@ -45,6 +45,9 @@ bool nosystembarlines(uint16_t first, uint16_t last);
 bool whiteoutsexist(uint16_t first, uint16_t last);
 // Clef code of the last clef left of x; 0 (treble) when none.
 uint8_t clefbeforex(uint16_t s, int32_t x);
+// Notes, symbols, hairpins and hairpin ends: what the mouse can give a
+// dynamic to.
+bool isdynamicsobject(const Tobjectrecord &o);
 // Text flag bits as attribute bits: Global stays, Immobile and
 // Transposable move to their attribute places.
 uint8_t textflagbits(uint8_t flags);

@@ -171,6 +171,16 @@ TEST_F(StaveServices, ClefBeforeX)
     EXPECT_EQ(clefbeforex(1, 201), clefalto);
 }
 
+TEST(DynamicsObjects, NotesSymbolsAndHairpins)
+{
+    for (int kind = 0; kind < objectkindcount; ++kind) {
+        Tobjectrecord o;
+        initobjectkind(o, uint8_t(kind));
+        const bool expected = kind == oknote || kind == oksymbol || kind == okhairpin || kind == okhairpinend;
+        EXPECT_EQ(isdynamicsobject(o), expected) << kind;
+    }
+}
+
 TEST(TextFlags, BitsMoveToTheirAttributePlaces)
 {
     EXPECT_EQ(textflagbits(taglobal | taimmobile | tatransposable | taboxed | tacontinuation),
