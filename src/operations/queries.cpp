@@ -219,7 +219,7 @@ int samepitchnote(const Tstaverecord &r, int i, int direction)
 
 bool samenamenocase(std::string_view a, std::string_view b)
 {
-    return ansiuppercase(trimspaces(a, true, true)) == ansiuppercase(trimspaces(b, true, true));
+    return uppertrimmed(a) == uppertrimmed(b);
 }
 
 bool samestavename(uint16_t s1, uint16_t s2)

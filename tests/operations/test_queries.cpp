@@ -273,6 +273,7 @@ TEST_F(StaveQueries, SamePitchNoteBothWays)
 TEST_F(StaveQueries, NamesWithoutCaseOrBlanks)
 {
     EXPECT_TRUE(samenamenocase("  Violin ", "violin"));
+    EXPECT_TRUE(samenamenocase("\tViolin\r", "VIOLIN"));
     EXPECT_TRUE(samenamenocase("\xC9tude", "\xE9TUDE"));
     EXPECT_FALSE(samenamenocase("Violin I", "Violin II"));
     Tstaverecord &a = stave(100);
