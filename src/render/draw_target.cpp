@@ -63,6 +63,7 @@ Canvas *rendercanvas()
     return pagetarget;
 }
 
+// Colour defaults are those the frame uses when the Colours section is empty.
 void resetdrawstate()
 {
     rendertobitmap = exportingpicture = usedib = pagehaswhiteouts = false;
@@ -70,23 +71,23 @@ void resetdrawstate()
     renderoffset = {};
     inkcolour = 0x000000;
     papercolour = 0xFFFFFF;
-    selectingcolour = 0x0000FF;
-    editcolour = 0xFF0000;
-    putativecolour = 0x008000;
-    modnotecolour = 0x800080;
-    invisiblecolour = 0xC0C0C0;
-    erasecolour = 0xE0E0E0;
-    anchorcolour = 0xFF80FF;
-    markedcolour = 0x0080FF;
-    universalcolour = 0x808000;
-    replicatecolour = 0x008080;
-    transposecolour = 0x800000;
-    immobilecolour = 0x404080;
-    warningcolour = 0x0000FF;
+    selectingcolour = 0xFF0000;
+    editcolour = 0x0000FF;
+    putativecolour = 0x808080;
+    modnotecolour = 0xFF8080;
+    invisiblecolour = 0xFF00FF;
+    erasecolour = 0xAAD7D3;
+    anchorcolour = 0x808080;
+    markedcolour = 0xFF0000;
+    universalcolour = 0xC00000;
+    replicatecolour = 0x368C1E;
+    transposecolour = 0x008000;
+    immobilecolour = 0x1A16A0;
+    warningcolour = 0x0080FF;
     cursorcolour = 0xFF0000;
-    stringscolour = 0x808080;
-    blockcolour = 0xFF8080;
-    linecolour = 0x000000;
+    stringscolour = 0xFF00FF;
+    blockcolour = 0x80FF00;
+    linecolour = 0x008000;
     editmode = 0;
     debugoptions.reset();
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
