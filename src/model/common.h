@@ -55,7 +55,8 @@ struct sstring {
     void assign(std::string_view v)
     {
         len = static_cast<uint8_t>(v.size() < N ? v.size() : N);
-        std::memcpy(chars, v.data(), len);
+        // An empty view may carry no pointer at all, which memcpy must not get.
+        if (len) std::memcpy(chars, v.data(), len);
         std::memset(chars + len, 0, N - len);
     }
     void clear() { assign({}); }
