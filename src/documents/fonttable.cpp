@@ -1,5 +1,7 @@
 #include "documents/fonttable.h"
 
+#include "services/mydialoglib.h"
+#include "services/screen.h"
 #include "services/strings.h"
 
 #include <array>
@@ -9,13 +11,6 @@ namespace sv {
 std::bitset<256> usedfonts;
 uint32_t fontmetricsgeneration = 0;
 Tscorefont barnumberfont = {true, "Times New Roman", 12, 0, 0, 1};
-std::function<int(const std::string &, const std::string &, bool)> documentmessagebox;
-
-int askdocumentmessage(const std::string &heading, const std::string &text, bool okcancel)
-{
-    return documentmessagebox ? documentmessagebox(heading, text, okcancel) : 1;
-}
-
 void resetfonttable()
 {
     usedfonts.reset();
@@ -25,12 +20,15 @@ void resetfonttable()
 
 namespace {
 
-std::string lower(const std::string &s)
+Font asfont(const Tscorefont &f)
 {
-    std::string r = s;
-    for (char &c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
+    Font font;
+    font.name = f.name;
+    font.size = f.size;
+    font.style = f.style;
+    font.charset = f.charset;
+    font.color = f.colour;
+    return font;
 }
 
 bool headtext(const Tobjectrecord &o)
@@ -67,11 +65,9 @@ void remaptexts(const std::array<uint8_t, 256> &map)
 
 } // namespace
 
-bool samefont(const Tscorefont &a, const Tscorefont &b)
+bool samescorefont(const Tscorefont &a, const Tscorefont &b)
 {
-    const int ca = a.charset == 0 ? 1 : a.charset;
-    const int cb = b.charset == 0 ? 1 : b.charset;
-    return lower(a.name) == lower(b.name) && a.size == b.size && a.style == b.style && ca == cb;
+    return samefont(asfont(a), asfont(b));
 }
 
 void collectusedfonts()
@@ -107,7 +103,7 @@ void mergeduplicatefonts(uint8_t &n)
     map[0] = 0;
     for (int i = 1; i <= n; ++i)
         for (int j = i + 1; j <= n; ++j)
-            if (samefont(scorefonts[i], scorefonts[j])) map[j] = map[i];
+            if (samescorefont(scorefonts[i], scorefonts[j])) map[j] = map[i];
     remaptexts(map);
     for (int i = 1; i <= n; ++i)
         if (map[i] != 0 && map[i] != i) scorefonts[map[i]] = scorefonts[i];
@@ -121,9 +117,9 @@ uint8_t findoraddfont(const Tscorefont &font)
     for (int j = 255; j >= 1; --j)
         if (usedfonts.test(j)) { a = j; break; }
     for (int index = 1; index <= a + 1 && index <= 255; ++index)
-        if (samefont(font, scorefonts[index])) return static_cast<uint8_t>(index);
+        if (samescorefont(font, scorefonts[index])) return static_cast<uint8_t>(index);
     if (a == 255) {
-        askdocumentmessage(loadstr(9726), loadstr(953), false);
+        showmessagebox(loadstr(9726), loadstr(953), mtwarning, mbok);
         return 1;
     }
     scorefonts[a + 1] = font;

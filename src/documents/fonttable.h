@@ -6,8 +6,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <functional>
-#include <string>
 
 namespace sv {
 
@@ -19,16 +17,10 @@ extern uint32_t fontmetricsgeneration;
 // The program's own text font, for scores that have none.
 extern Tscorefont barnumberfont;
 
-// How the document routines warn or ask: a warning with OK, or a question
-// with OK and Cancel; returns 1 for OK, 2 for Cancel. The frame installs its
-// message box; with none installed every message answers OK.
-extern std::function<int(const std::string &heading, const std::string &text, bool okcancel)> documentmessagebox;
-int askdocumentmessage(const std::string &heading, const std::string &text, bool okcancel);
-
 void resetfonttable();
 
 // Same name ignoring case, size, style and character set (0 counts as 1).
-bool samefont(const Tscorefont &a, const Tscorefont &b);
+bool samescorefont(const Tscorefont &a, const Tscorefont &b);
 
 void collectusedfonts();
 // Renumbers the used fonts 1..n in their old order; the texts follow.

@@ -60,8 +60,6 @@ bool keepfbpoint(int32_t stavey, int32_t notey, int32_t fby);
 // Facts the file header records about the writing program; the frame keeps
 // them current from its settings.
 struct Tfileheaderinfo {
-    int32_t userlevel = 1;
-    bool verbose = false;   // debug letter "2": object lines say where they are
     std::string maker;      // empty: the login name
 };
 extern Tfileheaderinfo fileheaderinfo;

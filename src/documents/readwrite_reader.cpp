@@ -2,6 +2,8 @@
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
 
+#include "services/mydialoglib.h"
+#include "services/screen.h"
 #include "services/strings.h"
 
 #include <cerrno>
@@ -33,7 +35,10 @@ struct Token {
 // Separators between tokens: tab, blank, ";" and "=".
 struct Separators {
     bool table[256] = {};
-    Separators() { table['\t'] = table[' '] = table[';'] = table['='] = true; }
+    Separators()
+    {
+        for (unsigned char c : {'\t', ' ', ';', '='}) table[c] = true;
+    }
 };
 const Separators separators;
 
@@ -325,17 +330,7 @@ uint8_t alignmentvalue(const Token &key)
 
 uint8_t stylevalue(const Token &key)
 {
-    uint8_t style = 0;
-    for (char c : stringvalue(key)) {
-        switch (c) {
-        case 'B': case 'b': style |= fontbold; break;
-        case 'I': case 'i': style |= fontitalic; break;
-        case 'U': case 'u': style |= fontunderline; break;
-        case 'S': case 's': style |= fontstrikeout; break;
-        default: break;
-        }
-    }
-    return style;
+    return static_cast<uint8_t>(fontstylefromletters(stringvalue(key)));
 }
 
 // A key the reader does not take: its value goes with it.
@@ -465,7 +460,7 @@ std::string fileheadertext()
 
 void showfileheader()
 {
-    askdocumentmessage(loadstr(9724), fileheadertext(), false);
+    showmessageboxcentred(loadstr(9724), "", fileheadertext(), mtinformation, mbok, 0, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -501,7 +496,7 @@ int readfileheader(double &screenratio, int &version)
         std::string text = loadstr(9721);
         const size_t at = text.find("%s");
         if (at != std::string::npos) text.replace(at, 2, "Scorevane");
-        if (askdocumentmessage(loadstr(9723), text, true) != 1) return 2;
+        if (showmessageboxcentred(loadstr(9723), "", text, mtwarning, mbok | mbcancel, 0, false) != mrok) return 2;
     }
     o.fileversion = static_cast<int16_t>(version);
     return 0;
@@ -701,6 +696,39 @@ void readfontblock(uint8_t &nfonts, int base)
     }
 }
 
+namespace {
+
+// Whether a key belongs to the payload of a kind. Kinds share one payload
+// area, so a key of another kind would set bytes this kind reads as
+// something else (a flag holding 6, say): such keys are skipped.
+bool keyfitskind(Key k, uint8_t kind)
+{
+    if (k >= k_clef && k <= k_dn8) return kind == okclef;
+    if (k == k_ks || k == k_nat) return kind == okkeysig;
+    if (k >= k_top && k <= k_spec) return kind == oktimesig;
+    if (k >= k_btyp && k <= k_show) return kind == okbarline;
+    if (k >= k_p && k <= k_xautosh) return kind == oknote;
+    if (k >= k_ap && k <= k_datx) return kind == okaccidental;
+    if (k >= k_relx && k <= k_lid) return kind == okline;
+    if (k >= k_cdep && k <= k_cid) return kind == okcurve;
+    if (k == k_rot || k == k_rep || k == k_repx || k == k_repy) return kind == oksymbol;
+    if (k >= k_ntw && k <= k_adn) return kind == okarpeggiando;
+    if (k == k_text || k == k_link || k == k_font || k == k_tatt || k == k_emel)
+        return kind == oktext || kind == okheadertext || kind == okfootertext;
+    if (k == k_hwid) return kind == okhairpin || kind == okhairpinend;
+    if (k == k_high || k == k_deep || k == k_hvol || k == k_hid) return kind == okhairpin;
+    if (k >= k_dtyp && k <= k_p1y) return kind == okdrawobject;
+    if (k == k_dglobal) return kind == okdrawobject;
+    if (k == k_fstr || k == k_ffnt || k == k_flink || k == k_fangle || k == k_fmel || k == k_fmidi ||
+        k == k_fwire || k == k_fatt)
+        return kind == okfulltext;
+    if (k >= k_tdur && k <= k_tpercent) return kind == oktempo;
+    if (k == k_cpatch1 || k == k_cpatch2) return kind == okpatch;
+    return true; // header keys
+}
+
+} // namespace
+
 void readobjectline(Tstaverecord &stave, bool skipobject0)
 {
     Token t = scoretext.next();
@@ -717,6 +745,10 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         t = scoretext.next();
         if (t.is(']')) break;
         const Key key = keyof(t);
+        if (!keyfitskind(key, o.typ)) {
+            skipvalue(t);
+            continue;
+        }
         switch (key) {
         case k_x: o.x = static_cast<int16_t>(intvalue(t, 0)); break;
         case k_y: o.y = intvalue(t, 0); break;

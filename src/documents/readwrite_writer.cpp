@@ -1,11 +1,14 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 
+#include "services/debugletters.h"
+#include "services/mydialoglib.h"
+#include "services/osversion.h"
 #include "services/rounding.h"
+#include "services/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSysInfo>
 
 #include <cerrno>
 #include <charconv>
@@ -173,14 +176,10 @@ private:
     }
 };
 
-std::string stylestring(uint8_t style)
+// Debug letter "2": object lines say where they are.
+bool verbosefile()
 {
-    std::string s;
-    if (style & fontbold) s += 'B';
-    if (style & fontitalic) s += 'I';
-    if (style & fontunderline) s += 'U';
-    if (style & fontstrikeout) s += 'S';
-    return s;
+    return debugoptions.test('2' - 32);
 }
 
 std::string durationtoken(uint8_t d)
@@ -225,16 +224,6 @@ std::string memorytext()
            groupedthousands(info.totalswap * unit / 1048576) + "Mb";
 }
 
-std::string screentext()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return "No display";
-    const auto screens = QGuiApplication::screens();
-    const int depth = screens.isEmpty() ? 0 : screens.first()->depth();
-    const std::string colours = depth >= 31 ? "16777216" : std::to_string(1ull << std::min(depth, 30));
-    return std::to_string(screens.size()) + (screens.size() == 1 ? " monitor, " : " monitors, ") + colours +
-           " colours";
-}
-
 std::string makername()
 {
     if (!fileheaderinfo.maker.empty()) return fileheaderinfo.maker;
@@ -261,7 +250,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
 {
     Tobjectrecord &o = r.objects[n];
     char head[64];
-    if (fileheaderinfo.verbose) {
+    if (verbosefile()) {
         if (o.typ == okbarline) out.endline();
         std::snprintf(head, sizeof head, " Object %d {of %d, stave %d} [", n, r.nobj, s);
     } else {
@@ -300,7 +289,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
     case oknote: {
         Tnotedata &d = o.note;
         out.integer(k_p, d.p);
-        if (fileheaderinfo.verbose && d.m != 0) {
+        if (verbosefile() && d.m != 0) {
             char b[48];
             std::snprintf(b, sizeof b, " m %g;", static_cast<double>(d.m));
             out.statement(b);
@@ -475,7 +464,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
     }
     out.statement("]");
     out.endline();
-    if (fileheaderinfo.verbose && o.typ == okbarline) out.endline();
+    if (verbosefile() && o.typ == okbarline) out.endline();
 }
 
 void writestave(Textout &out, int s, int k, int count, int firstpage, bool istemplate, bool numberpages, int64_t &objects)
@@ -547,7 +536,7 @@ void writestave(Textout &out, int s, int k, int count, int firstpage, bool istem
     out.integer(k_size, r.size, 0);
     out.integer(k_nobj, r.nobj);
     out.endline();
-    if (fileheaderinfo.verbose) out.endline();
+    if (verbosefile()) out.endline();
     const int nobj = std::min<int>(r.nobj, objectslots - 1);
     for (int n = 1; n <= nobj; ++n) writeobject(out, r, s, n);
     objects += r.nobj;
@@ -582,13 +571,13 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     headerline([&] { out.string(k_filename, filename); });
     if (!istemplate) {
         headerline([&] { out.string(k_maker, makername()); });
-        headerline([&] { out.integer(k_userlev, fileheaderinfo.userlevel); });
+        headerline([&] { out.integer(k_userlev, userlevel); });
     }
     headerline([&] { out.string(k_datestamp, datestamp()); });
     if (!istemplate) {
-        headerline([&] { out.string(k_osver, QSysInfo::prettyProductName().toStdString()); });
+        headerline([&] { out.string(k_osver, windowsversionname()); });
         headerline([&] { out.string(k_memory, memorytext()); });
-        headerline([&] { out.string(k_screentype, screentext()); });
+        headerline([&] { out.string(k_screentype, displaydescription()); });
     }
     headerline([&] { out.integer(k_screenppi, currentscreenppi()); });
     out.line(" ]");
@@ -624,7 +613,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     if (o.withpn) {
         out.integer(k_pnpos, o.pnpos);
         out.integer(k_pnstyle, o.pnstyle, 0);
-        out.string(k_pnfstyle, stylestring(o.pnfstyle));
+        out.string(k_pnfstyle, fontstyleletters(o.pnfstyle));
         if (!o.pnpg1) out.boolean(k_pnpg1, false);
         out.flag(k_pnalt, o.pnalt);
     }
@@ -699,7 +688,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
         out.raw("   [");
         out.string(k_fname, f.name);
         out.integer(k_fsize, f.size);
-        out.string(k_fstyle, stylestring(f.style));
+        out.string(k_fstyle, fontstyleletters(f.style));
         out.integer(k_fcharset, f.charset, 1);
         out.statement(" ]");
         out.endline();

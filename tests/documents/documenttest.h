@@ -1,14 +1,30 @@
 // Helpers shared by the document tests.
 #pragma once
 
+#include "services/uihooks.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace documenttest {
+
+// Message boxes answered by the test; the request is kept.
+class Scriptedboxes : public sv::Tuihooks {
+public:
+    std::function<int(const sv::Tmessagerequest &)> answer;
+    std::vector<sv::Tmessagerequest> shown;
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        ticked = false;
+        shown.push_back(request);
+        return answer ? answer(request) : 1;
+    }
+};
 
 inline std::string readfile(const std::string &name)
 {

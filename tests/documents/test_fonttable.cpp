@@ -1,4 +1,5 @@
 #include "documents/fonttable.h"
+#include "documenttest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ protected:
     {
         sv::resetscore();
         sv::resetfonttable();
-        sv::documentmessagebox = nullptr;
+        sv::installuihooks(nullptr);
     }
 
     sv::Tstaverecord &stave()
@@ -113,13 +114,14 @@ TEST_F(Fonttable, FindOrAddFont)
         sv::initobjectkind(o, sv::oktext);
         o.text.font = static_cast<uint8_t>(k);
     }
-    std::string warned;
-    sv::documentmessagebox = [&](const std::string &heading, const std::string &t, bool okcancel) {
-        warned = heading + "|" + t + (okcancel ? "|okcancel" : "");
-        return 1;
-    };
+    documenttest::Scriptedboxes boxes;
+    sv::installuihooks(&boxes);
     EXPECT_EQ(sv::findoraddfont({true, "Nowhere", 30, 0, 0, 1}), 1);
-    EXPECT_EQ(warned, "Font problem|Too many fonts used in this document. Standard font chosen.");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].heading, "Font problem");
+    EXPECT_EQ(boxes.shown[0].text, "Too many fonts used in this document. Standard font chosen.");
+    EXPECT_EQ(boxes.shown[0].kind, 0);
+    sv::installuihooks(nullptr);
 }
 
 } // namespace

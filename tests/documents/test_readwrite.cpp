@@ -44,7 +44,7 @@ protected:
         sv::resetreadwrite();
         sv::resetfonttable();
         sv::resetscramble();
-        sv::documentmessagebox = nullptr;
+        sv::installuihooks(nullptr);
         sv::naturalsinkeychange = false;
     }
     QTemporaryDir dir;
@@ -390,7 +390,11 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
                         b.quartertones, b.xtst);
     };
     EXPECT_TRUE(same(o, before));
-    EXPECT_EQ(std::memcmp(&sv::pagesetup, &pagebefore, sizeof pagebefore), 0);
+    const auto page = [](const sv::Tpagesetup &p) {
+        return std::tie(p.width, p.height, p.topm, p.botm, p.rightm, p.leftm, p.gutm, p.headm, p.footm, p.facing,
+                        p.orientation);
+    };
+    EXPECT_TRUE(page(sv::pagesetup) == page(pagebefore));
     EXPECT_DOUBLE_EQ(sv::stavescale, 0.275);
     EXPECT_TRUE(sv::naturalsinkeychange);
     EXPECT_EQ(o.scorefont.name, "Georgia");

@@ -32,7 +32,7 @@ protected:
         sv::resetscore();
         sv::resetreadwrite();
         sv::resetfonttable();
-        sv::documentmessagebox = nullptr;
+        sv::installuihooks(nullptr);
     }
 };
 
@@ -79,6 +79,18 @@ TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
     EXPECT_EQ(o.note.s, 1);
     EXPECT_EQ(o.note.d, 4);
     EXPECT_EQ(sv::staves[1]->lines, 4);
+}
+
+TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
+{
+    // Kinds share one payload area: "ks" would land on the note's duration
+    // and "8up" on its position.
+    const std::string text = replaced(readfile(fixture("one-note-plain.svq")), "d 1/4;]", "d 1/4; ks 6; 8up=Y; cdep 9;]");
+    ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+    const sv::Tobjectrecord &n = sv::staves[1]->objects[1];
+    EXPECT_EQ(n.note.d, 3);
+    EXPECT_EQ(n.note.p, 0);
+    EXPECT_EQ(n.note.s, 3);
 }
 
 TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
@@ -140,15 +152,15 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 TEST_F(TaggedReader, NewerFileAsksBeforeReading)
 {
     const std::string newer = replaced(readfile(fixture("one-note-plain.svq")), "fileversion 801;", "fileversion 802;");
-    std::string asked;
+    Scriptedboxes boxes;
     int answer = 2;
-    sv::documentmessagebox = [&](const std::string &heading, const std::string &text, bool okcancel) {
-        EXPECT_TRUE(okcancel);
-        asked = heading + "|" + text;
-        return answer;
-    };
+    boxes.answer = [&](const sv::Tmessagerequest &) { return answer; };
+    sv::installuihooks(&boxes);
     EXPECT_EQ(readscore(newer), 2);
-    EXPECT_EQ(asked.rfind("Reading Score|This file has been saved by a later version of Scorevane than", 0), 0u) << asked;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Reading Score");
+    EXPECT_EQ(boxes.shown[0].buttons, 4 | 8);
+    EXPECT_EQ(boxes.shown[0].text.rfind("This file has been saved by a later version of Scorevane than", 0), 0u);
     EXPECT_EQ(sv::stavecount, 0);
     answer = 1;
     int version = 0;
