@@ -9,3 +9,24 @@ cmake -S . -B "$BUILD" -G Ninja -DSV_TESTS=ON >/dev/null
 cmake --build "$BUILD"
 cd "$BUILD"
 ctest --output-on-failure -j"$(nproc)"
+
+# The document tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer; only what they need is built.
+cd ..
+ASAN=build-asan
+cmake -S . -B "$ASAN" -G Ninja -DSV_TESTS=ON -DSV_SANITIZE=ON >/dev/null
+cmake --build "$ASAN" --target test_documents svdoc
+(cd "$ASAN" && ctest --output-on-failure -R '^documents$')
+
+# Each fuzz target for about a minute, seeded from the hand-made documents.
+FUZZ=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DSV_FUZZ=ON >/dev/null
+cmake --build "$FUZZ" --target fuzzers
+for target in "$FUZZ"/tests/fuzz/fuzz_*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  corpus="$FUZZ/corpus/$(basename "$target")"
+  mkdir -p "$corpus"
+  cp tests/fixtures/* "$corpus"/
+  "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+done
+
