@@ -27,6 +27,11 @@ for target in "$FUZZ"/tests/fuzz/fuzz_*; do
   corpus="$FUZZ/corpus/$(basename "$target")"
   mkdir -p "$corpus"
   cp tests/fixtures/* "$corpus"/
-  "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+  log="$FUZZ/$(basename "$target").log"
+  if ! "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    exit 1
+  fi
+  echo "$(basename "$target"): $(grep -h 'number_of_executed_units' "$log") inputs, no failure"
 done
 
