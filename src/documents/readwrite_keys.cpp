@@ -50,6 +50,7 @@ uint32_t hashof(std::string_view s)
 struct Keytable {
     static constexpr uint32_t slots = 1024;
     Key table[slots] = {};
+    uint32_t hashes[slots] = {};
     std::string_view lowered[kcount];
     char storage[kcount][16] = {};
 
@@ -62,18 +63,21 @@ struct Keytable {
                 storage[k][i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
             }
             lowered[k] = std::string_view(storage[k], name.size());
-            uint32_t h = hashof(lowered[k]) & (slots - 1);
+            const uint32_t full = hashof(lowered[k]);
+            uint32_t h = full & (slots - 1);
             while (table[h] != knone) h = (h + 1) & (slots - 1);
             table[h] = static_cast<Key>(k);
+            hashes[h] = full;
         }
     }
 
     Key find(std::string_view s) const
     {
         if (s.empty() || s.size() > 15) return knone;
-        uint32_t h = hashof(s) & (slots - 1);
+        const uint32_t full = hashof(s);
+        uint32_t h = full & (slots - 1);
         while (table[h] != knone) {
-            if (lowered[table[h]] == s) return table[h];
+            if (hashes[h] == full && lowered[table[h]] == s) return table[h];
             h = (h + 1) & (slots - 1);
         }
         return knone;
@@ -86,13 +90,21 @@ const Keytable &keytable()
     return t;
 }
 
+// The keyword tables as views, measured once.
 template <size_t N>
-int indexin(const char *const (&table)[N], std::string_view s)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (s == table[i]) return static_cast<int>(i);
-    return -1;
-}
+struct Wordlist {
+    std::string_view words[N];
+    explicit Wordlist(const char *const (&table)[N])
+    {
+        for (size_t i = 0; i < N; ++i) words[i] = table[i];
+    }
+    int find(std::string_view s) const
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (s == words[i]) return static_cast<int>(i);
+        return -1;
+    }
+};
 
 } // namespace
 
@@ -108,7 +120,8 @@ std::string_view keyname(Key k)
 
 int durationindex(std::string_view lowered)
 {
-    return indexin(durationkeywords, lowered);
+    static const Wordlist list(durationkeywords);
+    return list.find(lowered);
 }
 
 int clefindex(std::string_view token)
@@ -119,12 +132,14 @@ int clefindex(std::string_view token)
         const char c = token[i];
         upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     }
-    return indexin(clefkeywords, std::string_view(upper, token.size()));
+    static const Wordlist list(clefkeywords);
+    return list.find(std::string_view(upper, token.size()));
 }
 
 int objectkindindex(std::string_view lowered)
 {
-    return indexin(objectkeywords, lowered);
+    static const Wordlist list(objectkeywords);
+    return list.find(lowered);
 }
 
 } // namespace tagged

@@ -361,8 +361,13 @@ void skipto(std::string_view word)
 // The key of a token; quoted tokens are never keys.
 Key keyof(const Token &t)
 {
-    if (t.quoted) return knone;
-    return findkey(lowercase(t.text));
+    char lowered[16];
+    if (t.quoted || t.text.size() > sizeof lowered) return knone;
+    for (size_t i = 0; i < t.text.size(); ++i) {
+        const char c = t.text[i];
+        lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return findkey(std::string_view(lowered, t.text.size()));
 }
 
 void setflagbit(uint8_t &flags, bool on)

@@ -1,5 +1,6 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "services/debugletters.h"
 #include "documenttest.h"
 
 #include <gtest/gtest.h>
@@ -536,6 +537,55 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     const sv::Tlinedata &back = sv::staves[2]->objects[sv::staves[2]->nobj].line;
     ASSERT_EQ(back.count, 30);
     for (int i = 1; i <= 30; ++i) EXPECT_EQ(back.pedpts[i], 65535 - i);
+}
+
+TEST_F(Documents, StaveRangesAndTemplates)
+{
+    buildrichscore();
+    sv::staves[2]->pagen = 5;
+    // A range numbers its sections from 1 and its pages from the first stave.
+    const std::string range = sv::writescoretext("part.svq", 2, 2, false, true, -1);
+    EXPECT_NE(range.find(" staves 1;"), std::string::npos);
+    EXPECT_NE(range.find(" partial=Y;"), std::string::npos);
+    EXPECT_NE(range.find("STAVE 1 /1\r\n"), std::string::npos);
+    EXPECT_EQ(range.find("STAVE 0"), std::string::npos);
+    EXPECT_NE(range.find("{Total 1 objects on staves 2-2}"), std::string::npos);
+    closescore();
+    bool partial = false, istemplate = true, ghb = false;
+    int version = 0;
+    double ratio = 0;
+    uint8_t nfonts = 0;
+    ASSERT_EQ(sv::readtaggedscoretext(range, partial, istemplate, version, ratio, ghb, nfonts), 0);
+    EXPECT_TRUE(partial);
+    EXPECT_FALSE(istemplate);
+    EXPECT_EQ(sv::stavecount, 1);
+    EXPECT_EQ(sv::staves[1]->pagen, 1);
+    EXPECT_EQ(sv::staves[1]->midiU, 130);
+
+    // A template: no maker, pages from 1, and its description dropped on reading.
+    buildrichscore();
+    const std::string templ = sv::writescoretext("t.svt", 0, sv::stavecount, true, false, -1);
+    EXPECT_EQ(templ.find(" maker "), std::string::npos);
+    EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
+    closescore();
+    ASSERT_EQ(sv::readtaggedscoretext(templ, partial, istemplate, version, ratio, ghb, nfonts), 0);
+    EXPECT_TRUE(istemplate);
+    EXPECT_FALSE(partial);
+    EXPECT_TRUE(sv::scoreoptions.description.empty());
+    EXPECT_EQ(sv::staves[1]->pagen, 1);
+}
+
+TEST_F(Documents, VerboseObjectLinesReadAlike)
+{
+    buildrichscore();
+    const std::string plain = writtentext();
+    sv::debugoptions.set('2' - 32);
+    const std::string verbose = writtentext();
+    sv::debugoptions.reset();
+    EXPECT_NE(verbose.find(" Object 6 {of 32, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
+    closescore();
+    ASSERT_EQ(readtext(verbose).result, 0) << sv::scorereaderror;
+    EXPECT_EQ(body(writtentext()), body(plain));
 }
 
 } // namespace
