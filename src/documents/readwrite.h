@@ -103,8 +103,8 @@ void showfileheader();
 // 2 newer file declined or no staves found.
 int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
                         double &screenratio, bool &ghbmusic, uint8_t &nfonts);
-// The same over a text in memory (already read from a file).
-int readtaggedscoretext(std::string text, bool &partial, bool &istemplate, int &version, double &screenratio,
+// The same over a text in memory, parsed where it lies.
+int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
                         bool &ghbmusic, uint8_t &nfonts);
 
 // Why the last read failed: the reader's message, empty after a success.

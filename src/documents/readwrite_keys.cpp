@@ -39,6 +39,14 @@ std::string_view spelled(Key k)
     }
 }
 
+bool sameword(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 uint32_t hashof(std::string_view s)
 {
     uint32_t h = 2166136261u;
@@ -77,7 +85,7 @@ struct Keytable {
         const uint32_t full = hashof(s);
         uint32_t h = full & (slots - 1);
         while (table[h] != knone) {
-            if (hashes[h] == full && lowered[table[h]] == s) return table[h];
+            if (hashes[h] == full && sameword(lowered[table[h]], s)) return table[h];
             h = (h + 1) & (slots - 1);
         }
         return knone;

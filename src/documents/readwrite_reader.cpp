@@ -49,7 +49,8 @@ inline bool isseparator(char c)
 
 // The open score text: the whole file in memory, one pending line at a time.
 struct Scoretext {
-    std::string data;
+    std::string owned;      // the text when the reader read it itself
+    std::string_view data;
     size_t pos = 0;
     int linenumber = 0;
     bool isopen = false;
@@ -63,7 +64,14 @@ struct Scoretext {
 
     void open(std::string text)
     {
-        data = std::move(text);
+        owned = std::move(text);
+        view(owned);
+    }
+
+    // Reads the caller's text in place; it must outlive the reading.
+    void view(std::string_view text)
+    {
+        data = text;
         pos = 0;
         linenumber = 0;
         isopen = true;
@@ -74,8 +82,9 @@ struct Scoretext {
 
     void close()
     {
-        data.clear();
-        data.shrink_to_fit();
+        data = {};
+        owned.clear();
+        owned.shrink_to_fit();
         line = {};
         isopen = false;
         haspeeked = false;
@@ -201,6 +210,11 @@ Scoretext scoretext;
 struct Readcontext {
     int fileversion = scorefileversion;
     Tscoreoptions *options = &scoreoptions;
+    // Reading a whole document: simple texts become full texts stave by
+    // stave, while each stave is still in the cache.
+    bool convertsimpletexts = false;
+    // The last stave read whole.
+    int lastcomplete = 0;
 };
 Readcontext context;
 
@@ -995,12 +1009,19 @@ void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool 
         int32_t number;
         // A section out of order means staves are missing: the score is not whole.
         if (!parseint(t.text, number) || number != k) scoretext.incomplete();
-        const int target = k + staveoffset;
-        std::unique_ptr<Tstaverecord> record = newstaverecord();
-        record->lines = 5;
-        readstavekeys(*record, partial || (skipstave0 && k == 0));
-        if (skipstave0 && k == 0) continue;
-        staves[target] = std::move(record);
+        // A stave the table already holds is read in place: a file that
+        // fails part way is refused as a whole, so nothing needs the old
+        // record, and a large score is read without reallocating it.
+        const bool thrownaway = skipstave0 && k == 0;
+        static std::unique_ptr<Tstaverecord> scratch;
+        std::unique_ptr<Tstaverecord> &slot = thrownaway ? scratch : staves[k + staveoffset];
+        if (slot) initstaverecord(*slot);
+        else slot = newstaverecord();
+        slot->lines = 5;
+        readstavekeys(*slot, partial || thrownaway);
+        if (thrownaway) continue;
+        context.lastcomplete = k + staveoffset;
+        if (context.convertsimpletexts && k + staveoffset >= 1) convertsimpletexts(k + staveoffset);
     }
 }
 
@@ -1037,16 +1058,17 @@ void convertsimpletexts(int stave)
     }
 }
 
-int readtaggedscoretext(std::string text, bool &partial, bool &istemplate, int &version, double &screenratio,
+int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
                         bool &ghbmusic, uint8_t &nfonts)
 {
     fileheaderlines.clear();
     scorereaderror.clear();
     context = Readcontext{};
+    context.convertsimpletexts = true;
     // The fifth character is the key letter of a scrambled text; "B".."M" plain.
     const char fifth = text.size() >= 5 ? text[4] : 'C';
     scramblekey = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
-    openscoretextbuffer(std::move(text));
+    scoretext.view(text);
     struct Closer {
         ~Closer()
         {
@@ -1078,8 +1100,7 @@ int readtaggedscoretext(std::string text, bool &partial, bool &istemplate, int &
     setstavescale(scale);
     if (result != 0) {
         // Only the staves read whole count.
-        stavecount = 0;
-        while (stavecount < count && staves[stavecount + 1]) ++stavecount;
+        stavecount = static_cast<uint16_t>(std::min<int>(context.lastcomplete, count));
         return 1;
     }
     stavecount = count;
@@ -1090,7 +1111,6 @@ int readtaggedscoretext(std::string text, bool &partial, bool &istemplate, int &
         initnewstave(*staves[1], 63, 25, 75, 1);
         return 2;
     }
-    for (int s = 1; s <= stavecount; ++s) convertsimpletexts(s);
     return 0;
 }
 
@@ -1104,7 +1124,7 @@ int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemp
         scorereaderror = "cannot read " + filename;
         return 1;
     }
-    return readtaggedscoretext(std::move(data), partial, istemplate, version, screenratio, ghbmusic, nfonts);
+    return readtaggedscoretext(data, partial, istemplate, version, screenratio, ghbmusic, nfonts);
 }
 
 void resetreadwrite()

@@ -142,9 +142,13 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
         EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
         for (int s = 1; s <= sv::stavecount; ++s) EXPECT_TRUE(sv::staves[s]) << c.what;
     }
+    // Over a larger score still in the table: only what was read whole counts.
     sv::resetscore();
+    for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero() : sv::appendstave();
     EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);
     EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
+    EXPECT_EQ(sv::stavecount, 1);
+    EXPECT_EQ(sv::staves[1]->sy, 100);
     EXPECT_EQ(readscore(good), 0);
     EXPECT_TRUE(sv::scorereaderror.empty());
 }
