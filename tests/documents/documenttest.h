@@ -1,7 +1,11 @@
 // Helpers shared by the document tests.
 #pragma once
 
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "services/uihooks.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -12,6 +16,22 @@
 #include <vector>
 
 namespace documenttest {
+
+// Every test starts and ends with no score, no reader state and no boxes.
+class Cleanscore : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        sv::resetscore();
+        sv::resetreadwrite();
+        sv::resetfonttable();
+        sv::resetscramble();
+        sv::installuihooks(nullptr);
+        sv::naturalsinkeychange = false;
+    }
+};
 
 // Message boxes answered by the test; the request is kept.
 class Scriptedboxes : public sv::Tuihooks {

@@ -5,17 +5,8 @@
 
 namespace {
 
-class Fonttable : public ::testing::Test {
+class Fonttable : public documenttest::Cleanscore {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
-    {
-        sv::resetscore();
-        sv::resetfonttable();
-        sv::installuihooks(nullptr);
-    }
-
     sv::Tstaverecord &stave()
     {
         if (sv::stavecount == 0) {

@@ -35,19 +35,8 @@ Readresult readfile(const std::string &name)
     return r;
 }
 
-class Documents : public ::testing::Test {
+class Documents : public Cleanscore {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
-    {
-        sv::resetscore();
-        sv::resetreadwrite();
-        sv::resetfonttable();
-        sv::resetscramble();
-        sv::installuihooks(nullptr);
-        sv::naturalsinkeychange = false;
-    }
     QTemporaryDir dir;
     std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
 };

@@ -23,18 +23,7 @@ int readscore(const std::string &text, int *version = nullptr, bool *partial = n
     return result;
 }
 
-class TaggedReader : public ::testing::Test {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
-    {
-        sv::resetscore();
-        sv::resetreadwrite();
-        sv::resetfonttable();
-        sv::installuihooks(nullptr);
-    }
-};
+using TaggedReader = Cleanscore;
 
 std::string replaced(std::string text, const std::string &from, const std::string &to)
 {
