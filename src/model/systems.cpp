@@ -76,7 +76,7 @@ int32_t systemheight(uint16_t s)
 
 bool isfirstofsystem(uint16_t s)
 {
-    return s == 1 || !staves[s - 1]->join;
+    return s <= 1 || !staves[s - 1]->join;
 }
 
 bool islastofsystem(uint16_t s)
@@ -156,7 +156,7 @@ bool isfirstonpage(uint16_t s)
 
 bool islastonpage(uint16_t s)
 {
-    return s == stavecount || staves[s]->pagen < staves[s + 1]->pagen;
+    return s >= stavecount || staves[s]->pagen < staves[s + 1]->pagen;
 }
 
 bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)

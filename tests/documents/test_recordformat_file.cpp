@@ -207,6 +207,63 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_EQ(s2.objects[3].typ, oknothing);
 }
 
+TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
+{
+    Trecordreadresult result;
+    ASSERT_TRUE(readrecordscorefile(SV_FIXTURES "/record-three-staves-801.svq", {.screenppi = 96}, result));
+    EXPECT_EQ(result.version, 801);
+    EXPECT_EQ(result.fontcount, 1);
+    EXPECT_DOUBLE_EQ(result.ratio, 1.0);
+    EXPECT_EQ(result.skipped, 0);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(scorefonts[0].name, "Times New Roman");
+    EXPECT_EQ(scorefonts[0].size, 12);
+    EXPECT_EQ(scoreoptions.scorefont.name, "Times New Roman");
+    EXPECT_DOUBLE_EQ(pagesetup.height, 11.69);
+    EXPECT_DOUBLE_EQ(pagesetup.width, 8.27);
+    EXPECT_DOUBLE_EQ(pagesetup.headm, 0.5);
+    EXPECT_DOUBLE_EQ(pagesetup.footm, 0.4);
+    EXPECT_DOUBLE_EQ(stavescale, 0.3);
+    EXPECT_EQ(scoreoptions.tempo, 100);
+    EXPECT_TRUE(scoreoptions.boxedbarnums);
+    EXPECT_EQ(scoreoptions.barnumfreq, 5);
+    EXPECT_EQ(scoreoptions.barnumtype, 0);  // the stave records say 0 over the header's 3
+
+    ASSERT_EQ(stavecount, 3);
+    EXPECT_EQ(staves[0]->objects[1].typ, okheadertext);
+    EXPECT_EQ(staves[0]->objects[1].y, -40);
+    EXPECT_EQ(staves[0]->objects[1].text.text.view(), "Sonat");
+
+    const Tstaverecord &s1 = *staves[1];
+    EXPECT_TRUE(s1.join);
+    EXPECT_TRUE(s1.brace);
+    EXPECT_EQ(s1.nobj, 4);
+    EXPECT_EQ(s1.midiU, 1);
+    EXPECT_TRUE(s1.showbn);
+    EXPECT_EQ(s1.objects[1].typ, okclef);
+    EXPECT_EQ(s1.objects[1].clef.clef, cleftreble);
+    EXPECT_EQ(s1.objects[2].keysig.ks, -2);
+    EXPECT_EQ(s1.objects[3].note.d, 3);
+    EXPECT_EQ(s1.objects[3].note.p, -2);
+    EXPECT_EQ(s1.objects[3].note.s, 1);
+    EXPECT_EQ(s1.objects[4].typ, okbarline);
+    EXPECT_EQ(s1.objects[4].sy, 39);
+
+    EXPECT_FALSE(staves[2]->join);
+    EXPECT_EQ(staves[2]->objects[1].clef.clef, clefbass);
+    EXPECT_TRUE(staves[2]->objects[2].note.rest);
+    EXPECT_EQ(staves[2]->objects[2].note.d, 2);
+
+    const Tstaverecord &s3 = *staves[3];
+    EXPECT_EQ(s3.pagen, 2);
+    EXPECT_EQ(s3.lines, 1);
+    EXPECT_EQ(s3.size, 1);
+    EXPECT_EQ(s3.objects[1].hairpin.hwid, 60);
+    EXPECT_EQ(s3.objects[1].hairpin.high, 8);
+    EXPECT_EQ(s3.objects[1].hairpin.deep, 1);
+    EXPECT_EQ(s3.objects[1].hairpin.hvol, 127);
+}
+
 TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
 {
     struct Case {

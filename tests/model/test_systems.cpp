@@ -60,6 +60,7 @@ TEST_F(Systems, SystemExtentClampsAndStopsAtTheTableEnds)
     EXPECT_EQ(systemstavecount(2), 3);
     EXPECT_EQ(positioninsystem(3), 3);
     EXPECT_EQ(positioninsystem(4), 1);
+    EXPECT_TRUE(isfirstofsystem(0));
     EXPECT_TRUE(isfirstofsystem(1));
     EXPECT_FALSE(isfirstofsystem(3));
     EXPECT_TRUE(isfirstofsystem(4));
