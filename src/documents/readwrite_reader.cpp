@@ -685,7 +685,8 @@ void readfontblock(uint8_t &nfonts, int base)
         scorefonts[f].style = 0;
         scorefonts[f].assigned = false;
     }
-    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(std::min(base + i, 255));
+    // Font 0 is the score font whatever the base; the entries read map the rest.
+    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(i == 0 ? 0 : std::min(base + i, 255));
     std::string previousname;
     for (;;) {
         const Token t = scoretext.next();

@@ -193,9 +193,14 @@ void scramblescorefile(const std::string &filename, int32_t key)
     out.reserve(data.size() * 5 / 4 + 64);
     out += first;
     out += "\r\n";
+    int number = 1;
     while (pos < data.size()) {
-        const std::string_view line = nexttextline(data, pos);
-        out += scrambleline(line.substr(0, std::min(line.size(), maxline)));
+        const std::string_view line = nexttextline(data, pos).substr(0, maxline);
+        ++number;
+        // A scrambled line holds 204 characters; a longer one would lose its end.
+        if (trimmed(line).size() > maxgroups * 4)
+            throw std::runtime_error(filename + ": line " + std::to_string(number) + " is too long to scramble");
+        out += scrambleline(line);
         out += "\r\n";
     }
 

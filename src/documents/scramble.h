@@ -34,7 +34,8 @@ int32_t choosescramblekey();
 
 // Rewrites a saved score text scrambled. The new text is written beside the
 // file, flushed to disk and renamed over it, so a failure leaves the file as
-// it was; failures throw std::system_error (I/O) or std::runtime_error.
+// it was; failures throw std::system_error (I/O) or std::runtime_error (not
+// a score text, or a line longer than a scrambled line holds).
 // A key of 0 re-seeds the generator from the clock and draws one. scramblekey is 0 afterwards.
 void scramblescorefile(const std::string &filename, int32_t key = 0);
 

@@ -128,6 +128,14 @@ TEST(Scramble, FailedRewriteKeepsTheFile)
 
     EXPECT_THROW(sv::scramblescorefile(dir.filePath("missing.svq").toStdString()), std::system_error);
     EXPECT_THROW(sv::scramblescorefile(name, 'C'), std::invalid_argument);
+
+    // A line that would lose its end is refused and the file left plain.
+    const std::string toolong = "SV#6C0400 data file\r\n  " + std::string(205, 'x') + "  \r\n";
+    writefile(name, toolong);
+    EXPECT_THROW(sv::scramblescorefile(name, 'a'), std::runtime_error);
+    EXPECT_EQ(readfile(name), toolong);
+    writefile(name, "SV#6C0400 data file\r\n  " + std::string(204, 'x') + "  \r\n");
+    EXPECT_NO_THROW(sv::scramblescorefile(name, 'a'));
 }
 
 } // namespace
