@@ -47,11 +47,16 @@ bool sameword(std::string_view a, std::string_view b)
     return true;
 }
 
+// Keys are short: length and three characters tell them apart well enough
+// for the probe, and cost far less than hashing every byte.
 uint32_t hashof(std::string_view s)
 {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    const size_t n = s.size();
+    if (n == 0) return 0;
+    const uint32_t a = static_cast<unsigned char>(s[0]);
+    const uint32_t b = static_cast<unsigned char>(s[n / 2]);
+    const uint32_t c = static_cast<unsigned char>(s[n - 1]);
+    return (static_cast<uint32_t>(n) * 0x9E3779B1u) ^ (a * 0x85EBCA77u) ^ (b * 0xC2B2AE3Du) ^ (c * 0x27D4EB2Fu);
 }
 
 // Open addressing over lower-case names; built once.
@@ -72,7 +77,7 @@ struct Keytable {
             }
             lowered[k] = std::string_view(storage[k], name.size());
             const uint32_t full = hashof(lowered[k]);
-            uint32_t h = full & (slots - 1);
+            uint32_t h = (full >> 16 ^ full) & (slots - 1);
             while (table[h] != knone) h = (h + 1) & (slots - 1);
             table[h] = static_cast<Key>(k);
             hashes[h] = full;
@@ -83,7 +88,7 @@ struct Keytable {
     {
         if (s.empty() || s.size() > 15) return knone;
         const uint32_t full = hashof(s);
-        uint32_t h = full & (slots - 1);
+        uint32_t h = (full >> 16 ^ full) & (slots - 1);
         while (table[h] != knone) {
             if (hashes[h] == full && sameword(lowered[table[h]], s)) return table[h];
             h = (h + 1) & (slots - 1);

@@ -111,8 +111,11 @@ int32_t choosescramblekey()
 std::string_view nexttextline(std::string_view text, size_t &pos)
 {
     const size_t start = pos;
-    size_t i = start;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    // Lines end in LF (mostly after CR); a lone CR also ends one.
+    const void *lf = std::memchr(text.data() + start, '\n', text.size() - start);
+    size_t i = lf ? static_cast<size_t>(static_cast<const char *>(lf) - text.data()) : text.size();
+    if (const void *cr = std::memchr(text.data() + start, '\r', i - start))
+        i = static_cast<size_t>(static_cast<const char *>(cr) - text.data());
     const std::string_view line = text.substr(start, i - start);
     if (i < text.size()) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
