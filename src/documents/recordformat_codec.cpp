@@ -421,7 +421,7 @@ void packstaverecord(const Tstaverecord &st, bool isstavezero, uint8_t barnumtyp
     // size as 1, so neither can spill into the next field.
     const uint8_t lines = st.lines >= 1 && st.lines <= 7 ? st.lines : 5;
     r[15] = uint8_t((st.invisible ? 1 : 0) | lines << 1 | (st.size != 0 ? 16 : 0) | (st.ossia ? 32 : 0) |
-                    (isstavezero ? 128 : 0));
+                    (st.legacymark & 1) << 6 | (isstavezero ? 128 : 0));
     r[16] = uint8_t(st.xpose);
     r[17] = st.midiD;
     put16(&r[18], st.sbarn);
@@ -447,6 +447,8 @@ uint8_t unpackstaverecord(const Tfilerecord &r, Tstaverecord &st)
     st.lines = (lines == 1 || lines == 4 || lines == 5 || lines == 6) ? lines : 5;
     st.size = (r[15] >> 4) & 1;
     st.ossia = r[15] & 32;
+    // The stave's system-start bar-number mark has no field of its own.
+    st.legacymark = (r[15] >> 6) & 1;
     st.xpose = int8_t(r[16]);
     st.midiD = r[17];
     st.sbarn = get16(&r[18]);

@@ -32,7 +32,7 @@ public:
     // announces, is a read error.
     Tfilerecord next()
     {
-        if (data_.size() - pos_ < recordsize || pos_ > data_.size()) throw Ebadfile(loadstr(msgreaderror) + name_);
+        if (pos_ > data_.size() || data_.size() - pos_ < recordsize) throw Ebadfile(loadstr(msgreaderror) + name_);
         Tfilerecord r;
         std::copy_n(data_.begin() + pos_, recordsize, r.begin());
         pos_ += recordsize;

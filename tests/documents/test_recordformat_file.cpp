@@ -79,7 +79,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
         Rec().w(13, 12).b(15, 3).w(16, 0x00FF).b(18, 0x11).b(20, 2),
         // staves 1 and 2 only: this version has no stave-0 record
         Rec().w(0, 100).w(2, 140).w(4, 60).b(6, 1 | 16 | 1 << 5).b(7, 4).w(8, 10).w(10, 700)
-            .b(12, 41).b(13, 1).b(14, 1).b(15, 5 << 1 | 16).b(16, 0xFE).b(17, 42).w(18, 9).b(20, 1),
+            .b(12, 41).b(13, 1).b(14, 1).b(15, 5 << 1 | 16 | 64).b(16, 0xFE).b(17, 42).w(18, 9).b(20, 1),
         Rec().w(0, 200).w(2, 240).w(4, 160).b(6, 2 << 5).b(7, 2).b(14, 2).b(15, 3 << 1 | 1),
         objectrec(1, 0, 0),
         objectrec(1, 1, okcommontime).b(8, 7),
@@ -165,6 +165,8 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_EQ(s1.pagen, 1);
     EXPECT_EQ(s1.lines, 5);
     EXPECT_EQ(s1.size, 1);
+    EXPECT_EQ(s1.legacymark, 1);
+    EXPECT_FALSE(s1.ossia);
     EXPECT_EQ(s1.xpose, -2);
     EXPECT_EQ(s1.midiD, 42);
     EXPECT_EQ(s1.sbarn, 9);
@@ -442,6 +444,7 @@ void buildscore(int count)
         st->size = s % 7 == 3 ? 1 : 0;
         st->ossia = s % 7 == 4;
         st->invisible = s % 7 == 5;
+        st->legacymark = s % 2;
         st->midiU = uint8_t(s);
         st->midiD = uint8_t(s + 1);
         st->xpose = int8_t(-s % 12);
@@ -725,6 +728,7 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     buildscore(3);
     staves[1]->size = 2;
     staves[1]->ossia = false;
+    staves[1]->legacymark = 0;
     staves[1]->lines = 5;
     staves[2]->lines = 12;  // a TAB stave: more lines than three bits hold
     staves[2]->size = 0;
