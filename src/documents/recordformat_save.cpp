@@ -8,6 +8,7 @@
 #include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -132,19 +133,23 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
         showmessagebox(savingheading, loadstr(msgfeatureslost), mtconfirmation, mbyes | mbno) != mryes)
         return false;
 
-    // The window stays in the saving mode until the file is closed.
+    // The score window stays in the saving mode until the file is closed.
     const uint8_t previousmode = editmode;
-    editmode = emsaving;
+    const bool window = uihooks().hasscorewindow();
+    auto restoremode = [&] {
+        if (window) uihooks().setmode(previousmode);
+    };
+    if (window) uihooks().setmode(emsaving);
     Tlegacywrite what;
     compactfonts(what.fontsinuse);
     if (templateflag) {
         if (hasmorethanclefsandkeys(1, stavecount) &&
             showmessagebox(savingheading, loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) != mryes) {
-            editmode = previousmode;
+            restoremode();
             return false;
         }
         if (!asktemplatedescription(what.description)) {
-            editmode = previousmode;
+            restoremode();
             scoreoptions.taggedformat = false;
             return false;
         }
@@ -156,7 +161,7 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
     what.screenppi = currentscreenppi();
     what.ghb = scoreoptions.patch;
     const bool written = writebytes(name, buildlegacyscore(what));
-    editmode = previousmode;
+    restoremode();
     scoreoptions.taggedformat = false;
     return written;
 }

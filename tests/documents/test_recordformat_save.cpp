@@ -16,9 +16,16 @@ namespace {
 
 using namespace sv;
 
+// A score window is open and its mode changes are recorded.
+struct Windowhooks : svtest::Scriptedhooks {
+    std::vector<int> modes;
+    bool hasscorewindow() override { return true; }
+    void setmode(int mode) override { modes.push_back(mode); }
+};
+
 class LegacySave : public ::testing::Test {
 protected:
-    svtest::Scriptedhooks ui;
+    Windowhooks ui;
     QTemporaryDir dir;
     std::string name;
 
@@ -115,7 +122,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     editmode = 4;
     ui.answers = {mrabort};
     EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
-    EXPECT_EQ(editmode, 4);
+    EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, mtwarning);
     EXPECT_EQ(ui.messages[0].buttons, mbyes | mbabort);
@@ -138,8 +145,9 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
 
     ui.answers = {mryes};
     ui.inputanswers = {std::string("Duet")};
+    ui.modes.clear();
     EXPECT_TRUE(writelegacyscore(name, 1, 2, true, false));
-    EXPECT_EQ(editmode, 4);
+    EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
