@@ -1,3 +1,4 @@
+#include "documenttest.h"
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
@@ -47,19 +48,17 @@ bool read(const std::vector<uint8_t> &bytes, Trecordreadresult &result, Trecordr
     return readrecordscore(bytes, "test.svq", options, result);
 }
 
-class RecordFile : public ::testing::Test {
+class RecordFile : public documenttest::Cleanscore {
 protected:
     void SetUp() override
     {
-        resetscore();
+        Cleanscore::SetUp();
         resetrecordformat();
-        resetfonttable();
     }
     void TearDown() override
     {
-        resetscore();
+        Cleanscore::TearDown();
         resetrecordformat();
-        resetfonttable();
     }
 };
 

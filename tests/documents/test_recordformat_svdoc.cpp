@@ -1,3 +1,4 @@
+#include "documenttest.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
@@ -30,10 +31,9 @@ QByteArray bytesof(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
-bool writefile(const QString &name, const QByteArray &bytes)
+void writefile(const QString &name, const QByteArray &bytes)
 {
-    QFile f(name);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    documenttest::writefile(name.toStdString(), bytes.toStdString());
 }
 
 // A score that uses what the format keeps, in the form a reader leaves it
@@ -101,7 +101,7 @@ TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
     const QByteArray in = bytesof(buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
     resetscore();
     QTemporaryDir dir;
-    ASSERT_TRUE(writefile(dir.filePath("in.svq"), in));
+    writefile(dir.filePath("in.svq"), in);
 
     const Outcome r = svdoc({"legacy", dir.filePath("in.svq"), dir.filePath("out.svq")});
     ASSERT_EQ(r.exitcode, 0) << r.err.toStdString();
@@ -128,7 +128,7 @@ TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
     old[4] = 'B';
     old[8] = char(299 & 255);
     old[9] = char(299 >> 8);
-    ASSERT_TRUE(writefile(dir.filePath("old.svq"), old));
+    writefile(dir.filePath("old.svq"), old);
     const Outcome r = svdoc({"legacy", dir.filePath("old.svq"), dir.filePath("out.svq")});
     EXPECT_NE(r.exitcode, 0);
     EXPECT_TRUE(r.err.contains("Cannot load NoteWorthy files into this program.")) << r.err.toStdString();
@@ -138,7 +138,7 @@ TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
     QByteArray cutshort = old.left(30);
     cutshort[8] = char(801 & 255);
     cutshort[9] = char(801 >> 8);
-    ASSERT_TRUE(writefile(dir.filePath("short.svq"), cutshort));
+    writefile(dir.filePath("short.svq"), cutshort);
     const Outcome cut = svdoc({"dump", dir.filePath("short.svq")});
     EXPECT_NE(cut.exitcode, 0);
     EXPECT_TRUE(cut.err.contains("File read error in ")) << cut.err.toStdString();
