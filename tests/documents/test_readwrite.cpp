@@ -303,6 +303,7 @@ void buildrichscore()
     p->patch.cpatch1 = 130;
     p->patch.cpatch2 = 130;
     add(r, sv::okothersym, 330);
+    add(r, sv::okpatch, 340); // both patches -1: no patch key at all
 
     sv::Tstaverecord &r2 = *sv::appendstave();
     r2.sy = 400;
@@ -396,6 +397,12 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
         EXPECT_EQ(sv::scorefonts[i].charset == 0 ? 1 : sv::scorefonts[i].charset,
                   fontsbefore[i].charset == 0 ? 1 : fontsbefore[i].charset) << i;
     }
+
+    // A rest leaves out what only notes show; default patches write no key.
+    EXPECT_NE(first.find("\r\nObject 7 [ x 110; y 214; sy 15; gaset $8; typ=note; p 4; s 2; d 2; rest=Y;]\r\n"),
+              std::string::npos);
+    EXPECT_NE(first.find("\r\nObject 33 [ x 340; y 214; sy 37; gaset $1a; typ=newpatch;]\r\n"), std::string::npos);
+    EXPECT_EQ(sv::staves[1]->objects[33].patch.cpatch2, -1);
 
     const std::string second = writtentext();
     EXPECT_EQ(body(second), body(first));
@@ -571,7 +578,7 @@ TEST_F(Documents, VerboseObjectLinesReadAlike)
     sv::debugoptions.set('2' - 32);
     const std::string verbose = writtentext();
     sv::debugoptions.reset();
-    EXPECT_NE(verbose.find(" Object 6 {of 32, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
+    EXPECT_NE(verbose.find(" Object 6 {of 33, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
     closescore();
     ASSERT_EQ(readtext(verbose).result, 0) << sv::scorereaderror;
     EXPECT_EQ(body(writtentext()), body(plain));
