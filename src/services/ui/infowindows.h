@@ -36,7 +36,7 @@ public:
     QTimer *timer() { return &timer_; }
     QLabel *label() const { return label_; }
 
-public slots:
+public Q_SLOTS:
     void Timer1Timer();
 
 protected:

@@ -35,7 +35,7 @@ public:
     // Where the box goes once its frame is known.
     std::optional<Tmessagerequest> placement;
 
-public slots:
+public Q_SLOTS:
     void reject() override;
 
 protected:
