@@ -120,9 +120,6 @@ void readfontblock(uint8_t &nfonts, int base);
 void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial);
 void readobjectline(Tstaverecord &stave, bool skipobject0);
 
-// Called after a whole score is read: simple texts become full texts.
-void convertsimpletexts(int stave);
-
 void resetreadwrite();
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
+#include "operations/textpieces.h"
 
 #include "services/mydialoglib.h"
 #include "services/screen.h"
@@ -1022,42 +1023,16 @@ void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool 
         readstavekeys(*slot, partial || thrownaway);
         if (thrownaway) continue;
         context.lastcomplete = k + staveoffset;
-        if (context.convertsimpletexts && k + staveoffset >= 1) convertsimpletexts(k + staveoffset);
+        if (context.convertsimpletexts && k + staveoffset >= 1) {
+            convertsimpletexts(*slot);
+            // Scores older than version 600 stored extenders unmeasured.
+            if (context.fileversion < 600) updatelyricextenders(*slot);
+        }
     }
 }
 
 // ---------------------------------------------------------------------------
 // Whole documents
-
-void convertsimpletexts(int stave)
-{
-    if (stave < 0 || stave > maxstaves || !staves[stave]) return;
-    Tstaverecord &r = *staves[stave];
-    for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
-        Tobjectrecord &head = r.objects[k];
-        if (head.typ != oktext || (head.text.tatt & tacontinuation)) continue;
-        std::string whole(head.text.text.view());
-        // Follow the pieces; a chain can visit each slot once at most.
-        std::bitset<objectslots> seen;
-        seen.set(k);
-        int link = head.text.link;
-        while (link > 0 && link < objectslots && !seen.test(link)) {
-            seen.set(link);
-            Tobjectrecord &piece = r.objects[link];
-            if (piece.typ != oktext || !(piece.text.tatt & tacontinuation)) break;
-            whole += piece.text.text.view();
-            link = piece.text.link;
-            initobjectrecord(piece);
-        }
-        const Ttextdata text = head.text;
-        std::memset(head.payload, 0, sizeof head.payload);
-        head.typ = okfulltext;
-        head.ftext.ffnt = text.font;
-        head.ftext.fatt = text.tatt;
-        head.ftext.fstr = whole;
-        head.ftext.fmel = text.emel;
-    }
-}
 
 int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
                         bool &ghbmusic, uint8_t &nfonts)

@@ -2,6 +2,7 @@
 // the text object kinds with boxes and melisma lines.
 #include "render/draw.h"
 
+#include "operations/textpieces.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
@@ -39,23 +40,6 @@ std::string measured(const std::string &text)
         else if (c == kHardspace) c = 'i';
     }
     return m;
-}
-
-// Trailing blanks, hyphens and underscores collapsed to the first of them.
-std::string collapsetrailing(const std::string &t)
-{
-    size_t end = t.size();
-    while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '-' || t[end - 1] == '_')) --end;
-    return end == t.size() ? t : t.substr(0, end + 1);
-}
-
-// The text without its trailing blanks, hyphens and underscores, at least
-// one character kept.
-std::string striptrailing(const std::string &t)
-{
-    size_t end = t.size();
-    while (end > 1 && (t[end - 1] == ' ' || t[end - 1] == '-' || t[end - 1] == '_')) --end;
-    return t.substr(0, end);
 }
 
 struct Stampclass {
@@ -260,7 +244,7 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const int scale = static_cast<int>(roundeven(factor));
     sized.size = font.size * std::max(1, scale);
     canvas.font = sized;
-    const int w = musictextwidth(canvas, striptrailing(text)) + 1;
+    const int w = musictextwidth(canvas, trimtrailingchars(text, lyricfillchars())) + 1;
     // The underscore's place and thickness in the font at that scale.
     const QFontMetrics fm(toqfont(sized));
     const int offset = fm.ascent() + fm.underlinePos();
@@ -301,7 +285,7 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
     Canvas &measure = page ? *page : *target;
     const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
     measure.font = scorefontfont(sf);
-    width = musictextwidth(measure, collapsetrailing(t));
+    width = musictextwidth(measure, collapsetrailingchars(t, lyricfillchars()));
     if (boxed) {
         if (rendertobitmap && colour != papercolour) colour = 0;
         const int sp = measure.TextWidth(" ");
