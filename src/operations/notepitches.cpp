@@ -136,7 +136,7 @@ double computestavepitches(uint16_t s, bool transpose)
             if (n.tiedpitch) {
                 pitch = r.objects[n.t_lf].note.m;
             } else if (n.t_lf == tieacrosssystem && first != 1) {
-                const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, false, false);
+                const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, r.brace, false);
                 if (const int k = previous ? lastnoteatpitch(previous, n.p) : 0)
                     pitch = staves[previous]->objects[k].note.m;
             }

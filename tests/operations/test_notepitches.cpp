@@ -108,6 +108,26 @@ TEST_F(NotePitches, TiesFromThePreviousSystem)
     EXPECT_FLOAT_EQ(m(b, 1), 71);
 }
 
+TEST_F(NotePitches, TiesFromThePreviousSystemFindTheBracedStaveOfTheSameName)
+{
+    // A piano: two staves of one name, the upper one braced to the lower.
+    Tstaverecord &upper1 = stave(100, true);
+    Tstaverecord &lower1 = stave(200);
+    Tstaverecord &upper2 = stave(400, true);
+    Tstaverecord &lower2 = stave(500);
+    for (Tstaverecord *r : {&upper1, &lower1, &upper2, &lower2}) r->sname = "Piano";
+    upper1.brace = upper2.brace = true;
+    accidental(upper1, 10, 0, 1);
+    note(upper1, 20, 0);                        // B sharp: 72
+    accidental(lower1, 10, 0, -1);
+    note(lower1, 20, 0);                        // B flat: 70
+    note(upper2, 20, 0).note.t_lf = tieacrosssystem;
+    note(lower2, 20, 0).note.t_lf = tieacrosssystem;
+    for (uint16_t s = 1; s <= 4; ++s) computestavepitches(s, false);
+    EXPECT_FLOAT_EQ(m(upper2, 1), 72);
+    EXPECT_FLOAT_EQ(m(lower2, 1), 70);
+}
+
 TEST_F(NotePitches, OctaveSignsAndTheirLines)
 {
     struct Case {
