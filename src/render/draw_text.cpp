@@ -240,11 +240,11 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
         y = 3 * y + renderoffset.y;
     }
     const int length = static_cast<int>(roundeven(melisma * static_cast<double>(factor)));
+    // Measured in the font the text was drawn in, as it stands on the canvas.
+    const int w = musictextwidth(canvas, trimtrailingchars(text, lyricfillchars())) + 1;
     Font sized = font;
     const int scale = static_cast<int>(roundeven(factor));
     sized.size = font.size * std::max(1, scale);
-    canvas.font = sized;
-    const int w = musictextwidth(canvas, trimtrailingchars(text, lyricfillchars())) + 1;
     // The underscore's place and thickness in the font at that scale.
     const QFontMetrics fm(toqfont(sized));
     const int offset = fm.ascent() + fm.underlinePos();

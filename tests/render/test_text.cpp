@@ -261,3 +261,30 @@ TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
     EXPECT_LE(bestleft, start);
     EXPECT_EQ(bestright, 20 + 40 - 1);
 }
+
+TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
+{
+    // A TAB note's text at 10/12 of its font: the letters are measured at
+    // the size they are drawn in.
+    scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    drawtextwithmelisma(page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
+    page.canvas().font = Font{"Arial", 20};
+    const int start = 20 + page.canvas().TextWidth("lm") + 1;
+    int bestrow = -1, bestleft = 0, bestright = 0;
+    for (int y = 0; y < 200; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < 300; ++x)
+            if (page.canvas().pixel(x, y) == 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left >= 0 && right - left > bestright - bestleft) {
+            bestrow = y;
+            bestleft = left;
+            bestright = right;
+        }
+    }
+    ASSERT_GE(bestrow, 20);
+    EXPECT_NEAR(bestright, 20 + 100, 1);
+    EXPECT_NEAR(bestleft, start, 1);
+}
