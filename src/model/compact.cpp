@@ -250,7 +250,7 @@ void fixattributes(int s, Tstaverecord &st)
                     if (n.d == 4 && stem == 0) raiselinc(n, 1);
                 } else if (n.tbars == 4) {
                     if (n.d == 3) raiselinc(n, 2);
-                    else if (n.d == 4) raiselinc(n, stem == 0 ? 2 : 1);
+                    else if (n.d == 4 && (stem == 0 || stem == 1)) raiselinc(n, stem == 0 ? 2 : 1);
                     else if (n.d == 5 && (stem == 0 || stem == 1)) raiselinc(n, 1);
                 }
             }

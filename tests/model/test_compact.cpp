@@ -309,6 +309,32 @@ TEST_F(Compact, AttributePassKeepsFlagsInStep)
     EXPECT_EQ(st.objects[6].note.linc, 2);             // crotchet with four tremolo bars
 }
 
+TEST_F(Compact, StemTremolosOfUnbeamedNotesLengthenTheStem)
+{
+    struct Case {
+        uint8_t bars, d, stem, nsize;
+        int linc;
+    } cases[] = {
+        {3, 4, 0, 0, 1}, {3, 4, 1, 0, 0}, {3, 3, 0, 0, 0},
+        {4, 3, 1, 0, 2}, {4, 4, 0, 0, 2}, {4, 4, 1, 0, 1}, {4, 5, 0, 0, 1}, {4, 5, 1, 0, 1},
+        {4, 4, 2, 0, 0}, {4, 5, 2, 0, 0},   // a note without a stem: neither up nor down
+        {4, 4, 0, 1, 0}, {4, 4, 0, 5, 0},   // small notes and acciaccaturas keep theirs
+    };
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &st = addstave();
+        Tobjectrecord &n = addnote(st, 100, 0, c.d);
+        n.note.strem = true;
+        n.note.tbars = c.bars;
+        n.note.s = c.stem;
+        n.note.nsize = c.nsize;
+        compactstave(1, false);
+        EXPECT_EQ(st.objects[1].note.linc, c.linc)
+            << int(c.bars) << " bars, d " << int(c.d) << ", stem " << int(c.stem) << ", size " << int(c.nsize);
+    }
+}
+
 TEST_F(Compact, RefreshesTheStatusLineOnlyForTheCurrentStave)
 {
     addstave();
