@@ -30,7 +30,29 @@ constexpr int msgtemplatecaption = 830;
 constexpr int msgtemplateprompt = 831;
 constexpr int msgblankdescription = 835;
 constexpr int msgtemplatenotsaved = 837;
+constexpr int msgscoresaved = 818;
+constexpr int msgstavesaved = 819;
+constexpr int msgstavessaved = 820;
+constexpr int msgtemplatesaved = 829;
 constexpr uint8_t emsaving = 23;
+
+// What the information window says of the save.
+std::string savedmessage(const std::string &name, uint16_t first, uint16_t last, bool templateflag)
+{
+    const size_t slash = name.find_last_of('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    char text[1024];
+    if (templateflag)
+        std::snprintf(text, sizeof text, loadstr(msgtemplatesaved).c_str(), file.c_str());
+    else if (first == 0)
+        std::snprintf(text, sizeof text, loadstr(msgscoresaved).c_str(), file.c_str());
+    else if (first == last)
+        std::snprintf(text, sizeof text, loadstr(msgstavesaved).c_str(), int(first), file.c_str());
+    else
+        std::snprintf(text, sizeof text, loadstr(msgstavessaved).c_str(), std::max(1, int(first)), int(last),
+                      file.c_str());
+    return text;
+}
 
 std::string formatcode(int entry, int code)
 {
@@ -124,7 +146,6 @@ bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
 
 bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
 {
-    (void)showprogress;
     if (!fitsrecordformat(1, stavecount)) {
         showmessagebox("", "Score is too complex to save under the old format.\r\rScore not saved.", mterror, mbok);
         return false;
@@ -154,6 +175,11 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
             return false;
         }
     }
+    uihooks().setinfosimplemessage(savedmessage(name, first, last, templateflag));
+    if (showprogress) {
+        uihooks().setinfosimpleactivity("OK");
+        uihooks().showinfosimple();
+    }
     scorefonts[0] = scoreoptions.scorefont;
     what.first = first;
     what.last = first == 0 ? stavecount : last;
@@ -161,6 +187,7 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
     what.screenppi = currentscreenppi();
     what.ghb = scoreoptions.patch;
     const bool written = writebytes(name, buildlegacyscore(what));
+    if (showprogress) uihooks().closeinfosimple();
     restoremode();
     scoreoptions.taggedformat = false;
     return written;

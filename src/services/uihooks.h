@@ -67,6 +67,11 @@ public:
     virtual void showstatusline() {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
+    // The frame's simple information window: what is being saved.
+    virtual void setinfosimplemessage(const std::string &text) {}
+    virtual void setinfosimpleactivity(const std::string &text) {}
+    virtual void showinfosimple() {}
+    virtual void closeinfosimple() {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

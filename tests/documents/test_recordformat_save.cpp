@@ -19,8 +19,13 @@ using namespace sv;
 // A score window is open and its mode changes are recorded.
 struct Windowhooks : svtest::Scriptedhooks {
     std::vector<int> modes;
+    std::vector<std::string> info; // what the information window was told, in order
     bool hasscorewindow() override { return true; }
     void setmode(int mode) override { modes.push_back(mode); }
+    void setinfosimplemessage(const std::string &text) override { info.push_back("message " + text); }
+    void setinfosimpleactivity(const std::string &text) override { info.push_back("activity " + text); }
+    void showinfosimple() override { info.push_back("show"); }
+    void closeinfosimple() override { info.push_back("close"); }
 };
 
 class LegacySave : public ::testing::Test {
@@ -87,6 +92,20 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     EXPECT_EQ(staves[1]->objects[1].typ, okclef);
     EXPECT_EQ(staves[2]->objects[1].typ, oknote);
     EXPECT_EQ(staves[2]->objects[1].x, 50);
+}
+
+TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
+{
+    struct { uint16_t first, last; bool progress; std::vector<std::string> info; } cases[] = {
+        {0, 0, false, {"message Score saved as Legacy.SVQ"}},
+        {2, 2, false, {"message Stave 2 saved as Legacy.SVQ"}},
+        {1, 2, true, {"message Staves 1-2 saved as Legacy.SVQ", "activity OK", "show", "close"}},
+    };
+    for (const auto &c : cases) {
+        ui.info.clear();
+        ASSERT_TRUE(writelegacyscore(name, c.first, c.last, false, c.progress));
+        EXPECT_EQ(ui.info, c.info) << c.first << "-" << c.last;
+    }
 }
 
 TEST_F(LegacySave, TooComplexScoreIsNotSaved)
