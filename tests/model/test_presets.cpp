@@ -186,6 +186,13 @@ TEST_F(Presets, CompiledInInstrumentListIsComplete)
     }
     EXPECT_EQ(sv::instruments[166].name, "BassTromb");
     EXPECT_EQ(sv::instruments[166].flags, 1);
+    // Names as the instrument dialog's tree words them.
+    const std::pair<int, const char *> names[] = {
+        {9040, "B flat Clarinet"}, {9044, "E flat Clarinet"}, {9049, "Contra Alto in Eb"},
+        {9069, "Wagner Tuba (Bb)"}, {9070, "Wagner Tuba (F)"}, {9163, "Eb Horn"},
+        {9164, "Baritone Bb"},     {9060, "Piccolo Trumpet in A"}, {9144, "Harp"}};
+    for (const auto &[id, name] : names)
+        EXPECT_EQ(sv::instruments[id - sv::instrumentstringbase].name, name) << id;
     EXPECT_EQ(sv::instruments[120].name, "Piano");
     EXPECT_EQ(sv::instruments[120].program, 1);
 }
