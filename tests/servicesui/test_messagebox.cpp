@@ -91,6 +91,10 @@ TEST_F(MessageBox, EveryButtonOfTheSetGivesItsResult)
     EXPECT_EQ(sv::showmessageboxat("", "", "Help?", sv::mterror, sv::mbok | sv::mbhelp, 0, 4711, false, -1, -1),
               sv::mrok);
     EXPECT_EQ(hooks.contexts, std::vector<int>{4711});
+
+    // Without OK, Yes or Retry no button is the default one, Help included.
+    std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform("", "", "No?", 4, sv::mbno | sv::mbhelp, 0, false, 512));
+    for (auto *b : f->findChildren<QPushButton *>()) EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
 }
 
 TEST_F(MessageBox, KindsGiveIconAndHeadingColour)

@@ -247,7 +247,7 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
         b->setObjectName(QString::fromLatin1(buttonname(bit)));
         b->setGeometry(x, y, bw, bh);
         const int result = buttonresult(bit);
-        if (result == def) b->setDefault(true);
+        if (def && result == def) b->setDefault(true);
         if (bit == 10) {
             QObject::connect(b, &QPushButton::clicked, form, [form] {
                 if (auto *hooks = dynamic_cast<Tqtuihooks *>(&uihooks())) hooks->showhelpcontext(form->helpcontext);
