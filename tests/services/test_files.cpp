@@ -204,6 +204,12 @@ TEST(Processes, RunAndWaitReturnsExitCodes)
     EXPECT_EQ(sv::runandwait("sh -c 'exit 3'", 0), 3);
     EXPECT_EQ(sv::runandwait("true", 0), 0);
     EXPECT_EQ(sv::runandwait("", 0), -1);
+    // The program gets no open file of ours beyond the standard three.
+    const int fd = ::open("/proc/self/exe", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    const std::string probe = "sh -c '[ -e /proc/self/fd/" + std::to_string(fd) + " ] && exit 1; [ -e /proc/self/fd/1 ]'";
+    EXPECT_EQ(sv::runandwait(probe, 0), 0);
+    ::close(fd);
     sv::programterminating = true;
     EXPECT_EQ(sv::runandwait("sh -c 'sleep 5'", 0), 259);
     sv::resetfiles();
