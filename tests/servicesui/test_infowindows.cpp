@@ -59,6 +59,8 @@ TEST(InfoWindows, ReportCollectsLines)
     });
     sv::uihooks().showreport();
     EXPECT_FALSE(report.isVisible());
+    svtest::whenmodal([](QWidget *w) { svtest::presskey(w, Qt::Key_Escape); });
+    EXPECT_EQ(report.exec(), 1);
     sv::installuihooks(nullptr);
 }
 

@@ -24,6 +24,10 @@ public:
     void setfixedpitch(bool fixed);
     QPlainTextEdit *memo() const { return memo_; }
 
+public Q_SLOTS:
+    // Escape presses the one button, which answers OK.
+    void reject() override { done(Accepted); }
+
 private:
     QPlainTextEdit *memo_;
 };
