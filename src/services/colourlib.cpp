@@ -83,9 +83,12 @@ uint32_t hslrealtocolour(float lightness, float saturation, float hue)
     while (h < 0) h += 360;
     const float l = std::clamp(lightness, 0.0f, 1.0f);
     const float s = std::clamp(saturation, 0.0f, 1.0f);
-    const float m2 = l <= 0.5f ? l * (1 + s) : l + s - l * s;
-    const float m1 = 2 * l - m2;
-    const float slope = (m2 - m1) / 60;
+    // Worked out in double and only then stored as single: rounding each
+    // step to single moves results that land near a half by one.
+    const double dl = l, ds = s;
+    const float m2 = float(dl <= 0.5 ? dl * (1 + ds) : dl + ds - dl * ds);
+    const float m1 = float(2 * dl - m2);
+    const float slope = float((double(m2) - m1) / 60);
     auto value = [&](double a) -> double {
         if (a > 360) a -= 360;
         else if (a < 0) a += 360;

@@ -91,6 +91,9 @@ TEST(Colour, HslOfPrimariesAndGreys)
     EXPECT_EQ(sv::hsltocolour(80, 240, 120), rgbcolour(0, 255, 0));
     EXPECT_EQ(sv::hsltocolour(160, 240, 120), rgbcolour(0, 0, 255));
     EXPECT_EQ(sv::hsltocolour(240, 240, 120), rgbcolour(255, 0, 0)); // 360 degrees
+    // Channels that come out at a half round to even: 212.5 and 42.5.
+    EXPECT_EQ(sv::hsltocolour(0, 80, 180), rgbcolour(212, 170, 170));
+    EXPECT_EQ(sv::hsltocolour(0, 240, 140), rgbcolour(255, 42, 42));
     EXPECT_EQ(sv::hslrealtocolour(0.5f, 1.0f, 720.0f + 240.0f), rgbcolour(0, 0, 255));
     EXPECT_EQ(sv::hslrealtocolour(0.5f, 1.0f, -120.0f), rgbcolour(0, 0, 255));
     EXPECT_EQ(sv::hslrealtocolour(2.0f, 1.0f, 0.0f), 0xFFFFFFu);
