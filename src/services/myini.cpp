@@ -30,15 +30,19 @@ std::string cut255(std::string s)
     throw Esettingserror("Unable to write to " + store->path());
 }
 
+// Nothing is kept between calls: each one starts from the file as it is
+// now, so values another program wrote meanwhile are read and kept.
 void writetext(const std::string &section, const std::string &ident, const std::string &value)
 {
     if (!store) return;
+    store->reload();
     if (!store->write(cp1252toutf8(section), cp1252toutf8(ident), cp1252toutf8(value))) writefailed(ident);
 }
 
 bool readtext(const std::string &section, const std::string &ident, std::string &value)
 {
     if (!store) return false;
+    store->reload();
     std::string v;
     if (!store->read(cp1252toutf8(section), cp1252toutf8(ident), v)) return false;
     value = utf8tocp1252(v);
@@ -106,6 +110,7 @@ std::string settingsfilepath() { return store ? store->path() : std::string(); }
 void erasesettingsection(const std::string &section)
 {
     if (!store) return;
+    store->reload();
     if (!store->removesection(cp1252toutf8(section)) && storemode == 1)
         throw Esettingserror("Unable to write to " + store->path());
 }

@@ -145,6 +145,23 @@ TEST_F(Settings, HandWrittenFilesReadWithoutLossAndKeepTheirOtherLines)
     EXPECT_EQ(sv::readsettingint("User", "New", 0), 9);
 }
 
+TEST_F(Settings, ReadsAndWritesGoToTheFileEachTime)
+{
+    sv::opensettings(ini, 1);
+    sv::writesettingint("User", "Level", 2);
+    // Another program writes the same file while the store is open.
+    sv::platform::IniFile other(ini);
+    other.write("User", "Level", "3");
+    other.write("Files", "1", "b.svq");
+    EXPECT_EQ(sv::readsettingint("User", "Level", 0), 3);
+    sv::writesettingint("User", "Runs", 7);
+    sv::erasesettingsection("Nosuch");
+    sv::closesettings();
+    sv::opensettings(ini, 1);
+    EXPECT_EQ(sv::readsettingstring("Files", "1", ""), "b.svq");
+    EXPECT_EQ(sv::readsettingint("User", "Runs", 0), 7);
+}
+
 TEST_F(Settings, ErasingASectionRemovesOnlyIt)
 {
     sv::opensettings(ini, 1);
