@@ -19,6 +19,8 @@ TEST(InfoWindows, FlashStaysThreeSecondsAfterTheLastCall)
     flash.showflash("Converting file");
     flash.show();
     EXPECT_EQ(flash.label()->text(), QStringLiteral("Converting file"));
+    // The notice sits on a white panel whatever the dialog colour.
+    EXPECT_EQ(sv::widgetcolour(flash.findChild<QFrame *>("Panel1")), 0xFFFFFFu);
     EXPECT_TRUE(flash.timer()->isActive());
     EXPECT_EQ(flash.timer()->interval(), 3000);
     // A second call restarts the full three seconds, whatever was left.

@@ -110,7 +110,6 @@ TFlashform::TFlashform(QWidget *parent) : TKitDialog(parent)
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(panel);
     resize(360, 120);
-    setwidgetcolour(panel, 0xFFFFFF);
     timer_.setInterval(3000);
     timer_.setSingleShot(false);
     connect(&timer_, &QTimer::timeout, this, &TFlashform::Timer1Timer);
@@ -127,6 +126,13 @@ void TFlashform::Timer1Timer()
 {
     timer_.stop();
     hide();
+}
+
+void TFlashform::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    // The window's own rule, after the kit's colours: a white panel.
+    setwidgetcolour(label_->parentWidget(), 0xFFFFFF);
 }
 
 void TFlashform::changeEvent(QEvent *event)

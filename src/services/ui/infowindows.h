@@ -44,6 +44,7 @@ public Q_SLOTS:
     void Timer1Timer();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
