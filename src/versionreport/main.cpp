@@ -1,6 +1,5 @@
 // pellory: writes the name of the system it runs on as one line and ends.
-// The line ends in CR LF. Arguments are ignored. A failed write ends with a
-// non-zero exit code.
+// Arguments are ignored. A failed write ends with a non-zero exit code.
 
 #include "services/osversion.h"
 
@@ -13,7 +12,7 @@ int main()
 {
     std::string line = sv::windowsversionname();
     if (line.size() > 255) line.resize(255);
-    line += "\r\n";
+    line += '\n';
     errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
     const bool flushed = std::fflush(stdout) == 0;

@@ -27,11 +27,10 @@ TEST(Pellory, PrintsOneLineAndSucceeds)
     const Pelloryrun r = runpellory({});
     EXPECT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitcode, 0);
-    ASSERT_TRUE(r.out.endsWith("\r\n"));
+    ASSERT_TRUE(r.out.endsWith('\n'));
     EXPECT_EQ(r.out.count('\n'), 1);
-    EXPECT_EQ(r.out.count('\r'), 1);
     // the same words as the editor's own naming routine
-    EXPECT_EQ(r.out.toStdString(), sv::windowsversionname() + "\r\n");
+    EXPECT_EQ(r.out.toStdString(), sv::windowsversionname() + "\n");
     EXPECT_FALSE(r.out.trimmed().isEmpty());
 
     const Pelloryrun withargs = runpellory({"--help", "x"});
