@@ -162,6 +162,7 @@ void packcompactobject(const Tobjectrecord &o, Tpackedobject &b)
     case okkeysig:
         p[0] = uint8_t(o.keysig.ks);
         p[1] = o.keysig.nat;
+        p[2] = o.payload[2];  // the key record's third byte
         break;
     case okarpeggiando:
         p[0] = uint8_t(o.arpeggio.ntw);
@@ -290,6 +291,7 @@ void unpackcompactobject(const Tpackedobject &b, Tobjectrecord &o)
     case okkeysig:
         o.keysig.ks = int8_t(p[0]);
         o.keysig.nat = p[1] != 0;
+        o.payload[2] = p[2];
         break;
     case okarpeggiando:
         o.arpeggio.ntw = int8_t(p[0]);

@@ -140,7 +140,7 @@ TEST(ObjectCodec, EveryKindRoundTripsWhatTheFormatHolds)
     };
     const Kindcase cases[] = {
         {okclef, [](Tobjectrecord &o) { o.clef = {clefalto, 1, true, true, 9}; }},
-        {okkeysig, [](Tobjectrecord &o) { o.keysig = {-6, true}; }},
+        {okkeysig, [](Tobjectrecord &o) { o.keysig = {-6, true}; o.payload[2] = 1; }},
         {oktimesig, [](Tobjectrecord &o) { o.timesig = {12, 8, true, 2}; }},
         {okcommontime, [](Tobjectrecord &o) { o.payload[0] = 6; }},
         {okbarline, [](Tobjectrecord &o) {
@@ -222,6 +222,14 @@ TEST(ObjectCodec, PackedBytesFollowTheRecordLayout)
     packcompactobject(o, b);
     const Tpackedobject text = {0x2E, 0xFB, 0x1F, 0xEF, 77, oktext, 2, 0, 0, 3, 'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(b, text);
+
+    o = cleared(okkeysig);
+    o.keysig = {-3, true};
+    o.payload[2] = 1;
+    packcompactobject(o, b);
+    EXPECT_EQ(b[6], 0xFD);
+    EXPECT_EQ(b[7], 1);
+    EXPECT_EQ(b[8], 1);
 }
 
 TEST(ObjectCodec, FieldsOutsideTheFormatAreCleared)
