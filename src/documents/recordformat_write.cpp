@@ -107,6 +107,9 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     const uint16_t last = whole ? stavecount : std::min(w.last, stavecount);
     const uint16_t count = whole ? last : w.first > last ? 0 : uint16_t(last - w.first + 1);
     const bool partial = !whole || last != stavecount;
+    // The entry count is one byte: with every font number in use the last
+    // one has no room, and the count must still match the records written.
+    const int lastfont = std::min<int>(w.fontsinuse, 254);
 
     std::string description;
     int descriptions = 0;
@@ -136,7 +139,7 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     h[17] = uint8_t(w.screenppi);
     h[18] = scoreoptions.temperament;
     h[19] = uint8_t((scoreoptions.proximity & 127) | (scoreoptions.playgracenotes ? 128 : 0));
-    h[20] = uint8_t(w.fontsinuse + 1);
+    h[20] = uint8_t(lastfont + 1);
     h[21] = uint8_t((scoreoptions.barnumfreq & 15) | (scoreoptions.barnumtype & 3) << 4);
     append(out, h);
 
@@ -163,7 +166,7 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
         append(out, r);
     }
 
-    for (int f = 0; f <= w.fontsinuse; ++f) appendfont(out, uint8_t(f), scorefonts[f]);
+    for (int f = 0; f <= lastfont; ++f) appendfont(out, uint8_t(f), scorefonts[f]);
 
     const uint16_t first = whole ? 0 : w.first;
     // A score always has stave 0; should the table lack it, a clear

@@ -631,6 +631,24 @@ TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
     EXPECT_EQ(scorefonts[1].name, "Abc" + std::string(29, 'n'));
 }
 
+TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
+{
+    buildscore(2);
+    for (int f = 3; f <= 255; ++f) scorefonts[f] = {true, "Font " + std::to_string(f), 10, 0, 0, 0};
+    const auto bytes = buildlegacyscore({.first = 0, .last = 2, .fontsinuse = 255});
+    EXPECT_EQ(bytes[20], 255);
+    ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 255 + 3 + 2 + 1 + 1);
+
+    resetscore();
+    Trecordreadresult result;
+    ASSERT_TRUE(read(bytes, result));
+    EXPECT_EQ(result.fontcount, 255);
+    EXPECT_EQ(scorefonts[254].name, "Font 254");
+    ASSERT_EQ(stavecount, 2);
+    EXPECT_EQ(staves[2]->sy, 200);
+    EXPECT_EQ(staves[0]->objects[1].text.text.view(), "Title");
+}
+
 TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 {
     buildscore(8);
