@@ -658,7 +658,6 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     else nfonts = static_cast<uint8_t>(std::min(fontcount, 255));
 
     out.raw(" ");
-    out.raw(" ");
     out.integer(k_ngroups, static_cast<int64_t>(groups.size()), 0);
     out.raw(" ");
     out.integer(k_nfonts, nfonts);

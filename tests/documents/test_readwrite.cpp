@@ -398,6 +398,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
                   fontsbefore[i].charset == 0 ? 1 : fontsbefore[i].charset) << i;
     }
 
+    EXPECT_NE(first.find("\r\n  ngroups 1;  nfonts 2;\r\n"), std::string::npos);
     // A rest leaves out what only notes show; default patches write no key.
     EXPECT_NE(first.find("\r\nObject 7 [ x 110; y 214; sy 15; gaset $8; typ=note; p 4; s 2; d 2; rest=Y;]\r\n"),
               std::string::npos);
