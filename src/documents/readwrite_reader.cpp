@@ -761,6 +761,9 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         return;
     }
     Tobjectrecord &o = stave.objects[n];
+    // A cleared stave prepares slots 1..maxobjects only; the others start
+    // empty here, so absent keys read as their defaults there too.
+    if (n == 0 || n > maxobjects) initobjectrecord(o);
     bool cpatch2seen = false;
     for (;;) {
         t = scoretext.next();

@@ -410,6 +410,28 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     for (const std::string &line : crlflines(first)) EXPECT_LE(line.size(), 204u) << line;
 }
 
+TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
+{
+    // The last slot, filled only by block copies, reads back like the others:
+    // a symbol number left out at its default is 254 there too.
+    sv::createstavezero();
+    sv::Tstaverecord &r = *sv::appendstave();
+    r.lines = 5;
+    for (int k = 1; k < sv::objectslots; ++k) {
+        sv::Tobjectrecord &o = r.objects[k];
+        sv::initobjectkind(o, sv::oknote);
+        o.x = static_cast<int16_t>(k);
+    }
+    r.nobj = sv::objectslots - 1;
+    const std::string text = sv::writescoretext("full.svq", 0, 1, false, false, -1);
+    sv::resetscore();
+    ASSERT_EQ(readtext(text).result, 0) << sv::scorereaderror;
+    const sv::Tobjectrecord &last = sv::staves[1]->objects[sv::objectslots - 1];
+    EXPECT_EQ(last.x, sv::objectslots - 1);
+    EXPECT_EQ(last.sy, 254);
+    EXPECT_EQ(last.typ, sv::oknote);
+}
+
 TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
 {
     // One stave, one note at its defaults: the note writes only x, y, typ, p, s and d.
