@@ -547,6 +547,7 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
     ghbmusic = false;
     o.fullbarrest = 1;
     o.spin = 0;
+    o.notspin = true;
     o.defss = 0;
     istemplate = false;
     partial = false;

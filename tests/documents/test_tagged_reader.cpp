@@ -35,6 +35,9 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 
 TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
 {
+    // Left from a piped score read before.
+    sv::scoreoptions.spin = 1;
+    sv::scoreoptions.notspin = false;
     ASSERT_EQ(readscore(readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
     const sv::Tstaverecord &s = *sv::staves[1];
     EXPECT_EQ(s.midiU, 41);
@@ -50,6 +53,8 @@ TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
     EXPECT_EQ(sv::staves[0]->objects[1].text.text, "Sonata");
     EXPECT_EQ(sv::scoreoptions.pulse, 2);
     EXPECT_EQ(sv::scoreoptions.tempo, 120);
+    EXPECT_EQ(sv::scoreoptions.spin, 0);
+    EXPECT_TRUE(sv::scoreoptions.notspin);
     EXPECT_EQ(sv::scorefonts[1].name, "Times New Roman"); // name of the entry before
     EXPECT_EQ(sv::scorefonts[1].style, sv::fontbold | sv::fontitalic);
     EXPECT_EQ(sv::scorefonts[1].size, 9);
