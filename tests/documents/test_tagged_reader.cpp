@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using namespace documenttest;
@@ -58,6 +60,120 @@ TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
     EXPECT_EQ(sv::scorefonts[1].name, "Times New Roman"); // name of the entry before
     EXPECT_EQ(sv::scorefonts[1].style, sv::fontbold | sv::fontitalic);
     EXPECT_EQ(sv::scorefonts[1].size, 9);
+}
+
+TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
+{
+    // Forms the writer never produces but files may hold: older key names,
+    // "T" for true, hexadecimal numbers, lower-case letters, malformed values.
+    const std::string good = readfile(fixture("one-note-plain.svq"));
+    const std::string noteline = "Object 1 [ x 120; y 100; typ=note; p 0; s 3; d 1/4;]";
+    using Check = std::function<void(const sv::Tobjectrecord &)>;
+    struct Case {
+        const char *line;
+        Check check;
+    } cases[] = {
+        {"typ=note; st 2; d 1/2; rest=T; emp $1F; dm x/y;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.note.s, 2);
+             EXPECT_EQ(o.note.d, 2);
+             EXPECT_TRUE(o.note.rest);
+             EXPECT_EQ(o.note.emp, 31);
+             EXPECT_EQ(o.note.dm, 0);
+         }},
+        {"typ=note; rest=y; d 1/3;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_FALSE(o.note.rest); // booleans are upper case only
+             EXPECT_EQ(o.note.d, 3);
+         }},
+        {"typ=line; lid 77; ldep q; lglobal=Y; pedpts \"5,x,7\";",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.line.lid, 77);
+             EXPECT_EQ(o.line.ldep, 1);
+             EXPECT_EQ(o.line.lflags, 1);
+             ASSERT_EQ(o.line.count, 2); // the bad value counts as 0 and ends the list
+             EXPECT_EQ(o.line.pedpts[1], 5);
+             EXPECT_EQ(o.line.pedpts[2], 0);
+         }},
+        {"typ=curv; cid 9; cdep q; cgrad q;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.curve.cid, 9);
+             EXPECT_EQ(o.curve.cdep, 2);
+             EXPECT_EQ(o.curve.cgrad, 90);
+         }},
+        {"typ=hair; hid 5; deep q; hvol q;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.hairpin.hid, 5);
+             EXPECT_EQ(o.hairpin.deep, 1);
+             EXPECT_EQ(o.hairpin.hvol, 127);
+         }},
+        {"typ=NEWPATCH; cpatch1 q;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.typ, sv::okpatch);
+             EXPECT_EQ(o.patch.cpatch1, -1);
+             EXPECT_EQ(o.patch.cpatch2, -1);
+         }},
+        {"typ=bogus; clef perc2;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.typ, sv::okclef);
+             EXPECT_EQ(o.clef.clef, 6);
+         }},
+        {"typ=clef; clef zz;", [](const sv::Tobjectrecord &o) { EXPECT_EQ(o.clef.clef, 4); }},
+        {"typ=ltext; fstr \"a\"; ffnt 0; fal=r;", [](const sv::Tobjectrecord &o) { EXPECT_EQ(o.tal, 2); }},
+        {"typ=tempo; tetyp 2; trel=N; tdur zz;",
+         [](const sv::Tobjectrecord &o) {
+             EXPECT_EQ(o.tempo.tetyp, 2);
+             EXPECT_EQ(o.tempo.tdur, 3);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        sv::resetscore();
+        ASSERT_EQ(readscore(replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0)
+            << sv::scorereaderror;
+        c.check(sv::staves[1]->objects[1]);
+    }
+
+    // Before version 512 a clef is a number.
+    sv::resetscore();
+    std::string old = replaced(good, noteline, "Object 1 [ x 1; typ=clef; clef 5;]");
+    ASSERT_EQ(readscore(replaced(old, "fileversion 801;", "fileversion 500;")), 0) << sv::scorereaderror;
+    EXPECT_EQ(sv::staves[1]->objects[1].clef.clef, 5);
+}
+
+TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
+{
+    std::string text = readfile(fixture("one-note-plain.svq"));
+    text = replaced(text, "  tempo 120; patch 0;",
+                    "  tempo q; patch 0; title \"Second line\"; neaten1 q; barnumfreq q; lsg q; pnpos q; stavesize q;");
+    text = replaced(text, "   pagen 1;\r\n  \r\n\r\n nobj 1;",
+                    "  pagen 0; midiU 9; startpage 7; lines 6; tabp \"40,0,30\"; xtnl q; sy q;\r\n"
+                    "  percmap \"(122007),[99999999],1615009\";\r\n nobj 1;");
+    text = replaced(text, "fsize 12; ]", "fsize 12; fcolour 255; fcharset q; ]");
+    ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+    const sv::Tscoreoptions &o = sv::scoreoptions;
+    EXPECT_EQ(o.title, "Second line");
+    EXPECT_EQ(o.tempo, 120);
+    EXPECT_EQ(o.neaten1, 1);
+    EXPECT_EQ(o.barnumfreq, 5);
+    EXPECT_EQ(o.lsg, 30);
+    EXPECT_EQ(o.pnpos, 4);
+    EXPECT_DOUBLE_EQ(sv::stavescale, 0.3);
+    EXPECT_EQ(o.startpage, 7); // also taken inside a stave
+    EXPECT_EQ(sv::scorefonts[0].colour, 255u);
+    EXPECT_EQ(sv::scorefonts[0].charset, 1);
+    const sv::Tstaverecord &s = *sv::staves[1];
+    EXPECT_EQ(s.pagen, 1);
+    EXPECT_EQ(s.midiD, 9);
+    EXPECT_EQ(s.lines, 5); // a zero TAB pitch clears them all
+    EXPECT_EQ(s.tabp[0], 0);
+    EXPECT_EQ(s.xtnl, -1); // the fallback cut to its byte
+    EXPECT_EQ(s.sy, 2147483647);
+    EXPECT_EQ(s.percmap[1][2 + 5], 7);
+    int cells = 0; // row 16 and an overlong number lie outside the map
+    for (const auto &row : s.percmap)
+        for (uint8_t key : row) cells += key != 0;
+    EXPECT_EQ(cells, 1);
 }
 
 TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
