@@ -1,7 +1,7 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
-#include "operations/textpieces.h"
+#include "operations/lyrictexts.h"
 
 #include "services/mydialoglib.h"
 #include "services/screen.h"

@@ -1,4 +1,4 @@
-#include "operations/textpieces.h"
+#include "operations/lyrictexts.h"
 
 #include "model/common.h"
 #include "platform/canvas.h"

@@ -2,7 +2,7 @@
 // the text object kinds with boxes and melisma lines.
 #include "render/draw.h"
 
-#include "operations/textpieces.h"
+#include "operations/lyrictexts.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"

@@ -1,4 +1,4 @@
-#include "operations/textpieces.h"
+#include "operations/lyrictexts.h"
 
 #include "documents/readwrite.h"
 #include "platform/canvas.h"
@@ -9,7 +9,7 @@ namespace {
 
 using namespace sv;
 
-class Textpieces : public svtest::ScoreFixture {
+class Lyrictexts : public svtest::ScoreFixture {
 protected:
     // A simple text cut into 10-character pieces in the given slots, head first.
     static void simpletext(Tstaverecord &r, const std::string &text, std::vector<int> slots, uint8_t ttyp = 0)
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(Textpieces, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
+TEST_F(Lyrictexts, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
 {
     Tstaverecord &r = stave(100);
     simpletext(r, "Allegro ma non troppo a-", {1, 2, 3});
@@ -51,7 +51,7 @@ TEST_F(Textpieces, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
     EXPECT_EQ(convertsimpletext(1, 1), -1);
 }
 
-TEST_F(Textpieces, LongTextContinuesInTheLowestOldPiece)
+TEST_F(Lyrictexts, LongTextContinuesInTheLowestOldPiece)
 {
     Tstaverecord &r = stave(100);
     std::string text;
@@ -71,7 +71,7 @@ TEST_F(Textpieces, LongTextContinuesInTheLowestOldPiece)
     for (int k : {3, 4, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(r.objects[k].typ, oknothing) << k;
 }
 
-TEST_F(Textpieces, LoopedPieceChainEnds)
+TEST_F(Lyrictexts, LoopedPieceChainEnds)
 {
     Tstaverecord &r = stave(100);
     simpletext(r, "abcdefghijklmnopqrst", {1, 2});
@@ -80,7 +80,7 @@ TEST_F(Textpieces, LoopedPieceChainEnds)
     EXPECT_EQ(r.objects[1].ftext.fstr, "abcdefghijklmnopqrst");
 }
 
-TEST_F(Textpieces, TrailingCharacters)
+TEST_F(Lyrictexts, TrailingCharacters)
 {
     const Tcharset set = makecharset(" -_");
     struct { const char *in, *trimmed, *collapsed; } cases[] = {
@@ -91,7 +91,7 @@ TEST_F(Textpieces, TrailingCharacters)
     }
 }
 
-TEST_F(Textpieces, LyricExtenderMeasuresTheWholePiece)
+TEST_F(Lyrictexts, LyricExtenderMeasuresTheWholePiece)
 {
     scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     Tstaverecord &r = stave(100);
@@ -110,7 +110,7 @@ TEST_F(Textpieces, LyricExtenderMeasuresTheWholePiece)
     EXPECT_EQ(r.objects[5].text.text, "cd_") << "type 3 is not in the set";
 }
 
-TEST_F(Textpieces, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
+TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
 {
     scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 0};
     Tstaverecord &r = stave(100);
