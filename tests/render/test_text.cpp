@@ -236,14 +236,14 @@ TEST_F(Text, ChordTriangleIsTheSymbolFontDeltaRaised)
     EXPECT_EQ(symbolfontchar('D'), QChar(0x0394));
 }
 
-TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
+// The extender of a melisma: the longest run of black on one row.
+struct Inkrun {
+    int row = -1, left = 0, right = 0;
+};
+
+Inkrun longestinkrun(Bitmap &page)
 {
-    scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    drawtextwithmelisma(page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
-    page.canvas().font = Font{"Arial", 12};
-    const int start = 20 + page.canvas().TextWidth("la") + 1;
-    // Find the extender: the longest run of ink on one row.
-    int bestrow = -1, bestleft = 0, bestright = 0;
+    Inkrun best;
     for (int y = 0; y < 200; ++y) {
         int left = -1, right = -1;
         for (int x = 0; x < 300; ++x)
@@ -251,15 +251,25 @@ TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
                 if (left < 0) left = x;
                 right = x;
             }
-        if (left >= 0 && right - left > bestright - bestleft) {
-            bestrow = y;
-            bestleft = left;
-            bestright = right;
+        if (left >= 0 && right - left > best.right - best.left) {
+            best.row = y;
+            best.left = left;
+            best.right = right;
         }
     }
-    ASSERT_GE(bestrow, 20);
-    EXPECT_LE(bestleft, start);
-    EXPECT_EQ(bestright, 20 + 40 - 1);
+    return best;
+}
+
+TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
+{
+    scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    drawtextwithmelisma(page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
+    page.canvas().font = Font{"Arial", 12};
+    const int start = 20 + page.canvas().TextWidth("la") + 1;
+    const Inkrun line = longestinkrun(page);
+    ASSERT_GE(line.row, 20);
+    EXPECT_LE(line.left, start);
+    EXPECT_EQ(line.right, 20 + 40 - 1);
 }
 
 TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
@@ -270,21 +280,8 @@ TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
     drawtextwithmelisma(page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
     page.canvas().font = Font{"Arial", 20};
     const int start = 20 + page.canvas().TextWidth("lm") + 1;
-    int bestrow = -1, bestleft = 0, bestright = 0;
-    for (int y = 0; y < 200; ++y) {
-        int left = -1, right = -1;
-        for (int x = 0; x < 300; ++x)
-            if (page.canvas().pixel(x, y) == 0) {
-                if (left < 0) left = x;
-                right = x;
-            }
-        if (left >= 0 && right - left > bestright - bestleft) {
-            bestrow = y;
-            bestleft = left;
-            bestright = right;
-        }
-    }
-    ASSERT_GE(bestrow, 20);
-    EXPECT_NEAR(bestright, 20 + 100, 1);
-    EXPECT_NEAR(bestleft, start, 1);
+    const Inkrun line = longestinkrun(page);
+    ASSERT_GE(line.row, 20);
+    EXPECT_NEAR(line.right, 20 + 100, 1);
+    EXPECT_NEAR(line.left, start, 1);
 }
