@@ -211,7 +211,8 @@ TEST(Processes, RunAndWaitReturnsExitCodes)
     EXPECT_EQ(sv::runandwait(probe, 0), 0);
     ::close(fd);
     sv::programterminating = true;
-    EXPECT_EQ(sv::runandwait("sh -c 'sleep 5'", 0), 259);
+    // The child outlives the wait; it keeps no pipe of the test runner open.
+    EXPECT_EQ(sv::runandwait("sh -c 'exec sleep 5 >/dev/null 2>&1'", 0), 259);
     sv::resetfiles();
 }
 
