@@ -44,6 +44,7 @@ TEST_F(GlyphDraw, GlyphComesOutInItsColourOnScreenAndBlackInThePageBitmap)
     // The sharp's box sits where the table puts it around the position.
     EXPECT_EQ(inkbox(page), QRect(QPoint(100 - 20 + 8, 100 - 32 + 19), QPoint(100 - 20 + 16, 100 - 32 + 44)));
 
+    const QImage screen = page.image().copy();
     startrendering(30);
     for (bool dib : {false, true}) {
         usedib = dib;
@@ -57,7 +58,7 @@ TEST_F(GlyphDraw, GlyphComesOutInItsColourOnScreenAndBlackInThePageBitmap)
         // The threefold picture: three times the height of the screen glyph.
         EXPECT_NEAR(box.height(), 3 * 26, 3);
     }
-    EXPECT_EQ(count(page, 0x0000FF), inkbox(page).isEmpty() ? 0 : count(page, 0x0000FF)); // screen untouched
+    EXPECT_EQ(page.image(), screen); // rendering leaves the screen alone
 }
 
 TEST_F(GlyphDraw, ScaleIsClampedAndZeroMeansNormal)
