@@ -88,14 +88,16 @@ TEST(DialogKit, CreatedDialogColoursItsGroupsAndPanels)
     auto *panel = new QFrame(&dialog);
     auto *label = new QFrame(group); // a panel inside a group box
     dialog.show();
-    const uint32_t colour = sv::dialogcolour(0x804020);
-    EXPECT_EQ(colour, sv::lightencolour(0x804020, 0.5));
+    // Each channel moves the given share of the way to 255, halves to even:
+    // red 32 + 111.5 -> 144, green 64 + 95.5 -> 160, blue 128 + 63.5 -> 192.
+    const uint32_t colour = 0xC0A090u;
+    EXPECT_EQ(sv::dialogcolour(0x804020), colour);
     EXPECT_EQ(sv::widgetcolour(&dialog), colour);
-    EXPECT_EQ(sv::widgetcolour(group), sv::lightencolour(colour, 0.5));
-    EXPECT_EQ(sv::widgetcolour(panel), sv::lightencolour(colour, 0.25));
-    EXPECT_EQ(sv::widgetcolour(label), sv::lightencolour(colour, 0.25));
+    EXPECT_EQ(sv::widgetcolour(group), 0xE0D0C8u);   // half again: 144 + 55.5, 160 + 47.5, 192 + 31.5
+    EXPECT_EQ(sv::widgetcolour(panel), 0xD0B8ACu);   // a quarter: 144 + 27.75, 160 + 23.75, 192 + 15.75
+    EXPECT_EQ(sv::widgetcolour(label), 0xD0B8ACu);
     EXPECT_EQ(sv::dialogcolourfordepth(0x804020, 8), 0x80FFFFu);
-    EXPECT_EQ(sv::dialogcolourfordepth(0x000000, 16), sv::lightencolour(0, 0.5));
+    EXPECT_EQ(sv::dialogcolourfordepth(0x000000, 16), 0x808080u);
     EXPECT_EQ(sv::entrycolour(false), 0xCCCCFFu);
     sv::mainformcolour = 0xF0F0F0;
 }
