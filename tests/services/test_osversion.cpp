@@ -1,5 +1,6 @@
 #include "platform/osversion.h"
 #include "services/osversion.h"
+#include "../support/osrelease.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,7 @@ TEST(HostVersion, ThisMachineIsNamedByItsBasicRecord)
     ASSERT_TRUE(host.getversionex(info));
     EXPECT_EQ(info.platformid, sv::VER_PLATFORM_UNIX);
     EXPECT_FALSE(info.csdversion.empty());
+    EXPECT_EQ(info.csdversion, svtest::osreleaseprettyname());
     EXPECT_LE(info.csdversion.size(), sv::csdversionmax);
     EXPECT_FALSE(host.localmachinekeyexists("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009"));
 

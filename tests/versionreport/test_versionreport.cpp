@@ -1,4 +1,5 @@
 #include "services/osversion.h"
+#include "../support/osrelease.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ TEST(Pellory, PrintsOneLineAndSucceeds)
     EXPECT_EQ(r.exitcode, 0);
     ASSERT_TRUE(r.out.endsWith('\n'));
     EXPECT_EQ(r.out.count('\n'), 1);
-    // the same words as the editor's own naming routine
+    // this machine's name as os-release gives it, and the editor's own words for it
+    EXPECT_EQ(r.out.toStdString(), svtest::osreleaseprettyname() + "\n");
     EXPECT_EQ(r.out.toStdString(), sv::windowsversionname() + "\n");
     EXPECT_FALSE(r.out.trimmed().isEmpty());
 
