@@ -80,6 +80,7 @@ TEST(Pitch, NoteLetters)
     EXPECT_EQ(noteletter(2, 0), 'C');
     EXPECT_EQ(noteletter(3, 0), 'A');
     EXPECT_EQ(noteletter(0, 7), 'B');
+    EXPECT_EQ(noteletter(0, -128), 'G');   // 18 octaves and two steps below the middle line
     EXPECT_EQ(noteletter(0, -128), noteletter(0, -128 + 7 * 18));
     EXPECT_EQ(noteletter(5, 1), 'C');
 }
