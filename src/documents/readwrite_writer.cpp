@@ -1,5 +1,6 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
+#include "render/draw.h"
 
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
@@ -232,20 +233,6 @@ std::string makername()
     return user ? user : "";
 }
 
-std::string chaintext(const Tstaverecord &r, int k)
-{
-    std::string whole(r.objects[k].text.text.view());
-    std::bitset<objectslots> seen;
-    seen.set(static_cast<size_t>(k));
-    int link = r.objects[k].text.link;
-    while (link > 0 && link < objectslots && !seen.test(static_cast<size_t>(link))) {
-        seen.set(static_cast<size_t>(link));
-        whole += r.objects[link].text.text.view();
-        link = r.objects[link].text.link;
-    }
-    return whole;
-}
-
 void writeobject(Textout &out, Tstaverecord &r, int s, int n)
 {
     Tobjectrecord &o = r.objects[n];
@@ -409,7 +396,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.integer(k_ttyp, o.ttyp, 0);
         out.letter(k_tal, o.tal);
         if (!(o.text.tatt & tacontinuation)) {
-            const std::string whole = chaintext(r, n);
+            const std::string whole = textchain(r, n);
             if (whole != o.text.text.view() && whole.size() < 30) out.string(k_ftxt, whole);
         }
         break;

@@ -18,24 +18,6 @@ bool validstave(int stave)
     return stave >= 0 && stave <= maxstaves && stave <= stavecount && staves[stave];
 }
 
-// The whole text of a simple or full text from its head, internal codes kept,
-// each slot read once; the continuation slots go into pieces.
-std::string chaintext(const Tstaverecord &r, int head, std::bitset<objectslots> *pieces = nullptr)
-{
-    const bool full = r.objects[head].typ == okfulltext;
-    std::string text;
-    std::bitset<objectslots> seen;
-    for (int k = head; k >= 1 && k <= r.nobj && k < objectslots && !seen.test(k);) {
-        seen.set(k);
-        const Tobjectrecord &o = r.objects[k];
-        if (k != head && pieces) pieces->set(k);
-        text += full ? o.ftext.fstr.view() : o.text.text.view();
-        k = full ? o.ftext.flink : o.text.link;
-    }
-    if (text.size() > 255) text.resize(255);
-    return text;
-}
-
 } // namespace
 
 const Tcharset &lyricfillchars()
@@ -50,8 +32,8 @@ int convertsimpletext(Tstaverecord &r, int object)
     Tobjectrecord &head = r.objects[object];
     if (head.typ != oktext || (head.text.tatt & tacontinuation)) return -1;
 
-    std::bitset<objectslots> pieces;
-    std::string rest = chaintext(r, object, &pieces);
+    std::bitset<256> pieces;
+    std::string rest = textchain(r, object, &pieces);
 
     const Ttextdata text = head.text;
     std::memset(head.payload, 0, sizeof head.payload);
@@ -141,7 +123,7 @@ void updatelyricextenders(Tstaverecord &r, uint16_t types)
         if ((o.typ == oktext ? o.text.tatt : o.ftext.fatt) & tacontinuation) continue;
         const std::string piece = o.typ == oktext ? o.text.text.str() : o.ftext.fstr.str();
         if (piece.empty() || piece.back() != '_') continue;
-        if (!hascharnotin(chaintext(r, k), lyricfillchars())) continue;
+        if (!hascharnotin(textchain(r, k), lyricfillchars())) continue;
         const uint8_t fontnumber = o.typ == oktext ? o.text.font : o.ftext.ffnt;
         const Font font = scorefontfont(scorefonts[fontnumber]);
         int width = 0;

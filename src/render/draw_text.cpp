@@ -192,31 +192,34 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
                  rendertobitmap && !usedib && !xorflag);
 }
 
-std::string objecttext(uint16_t stave, int object, bool translate)
+std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces)
 {
     std::string result;
-    if (stave > stavecount || !staves[stave]) return result;
-    const Tstaverecord &r = *staves[stave];
-    if (object < 1 || object > r.nobj) return result;
-    const uint8_t kind = r.objects[object].typ;
-    if (kind != oktext && kind != okheadertext && kind != okfootertext && kind != okfulltext) return result;
+    if (head < 1 || head > r.nobj || head >= objectslots) return result;
+    const bool full = r.objects[head].typ == okfulltext;
     std::bitset<256> visited;
-    int k = object;
     // Each piece is appended once; a link back to a piece already read (a
     // piece linking to itself too) ends the chain.
-    while (k >= 1 && k <= r.nobj && !visited.test(k)) {
+    for (int k = head; k >= 1 && k <= r.nobj && k < objectslots && !visited.test(k);) {
         visited.set(k);
+        if (k != head && pieces) pieces->set(k);
         const Tobjectrecord &o = r.objects[k];
-        if (kind == okfulltext) {
-            result += o.ftext.fstr.str();
-            k = o.ftext.flink;
-        } else {
-            result += o.text.text.str();
-            k = o.text.link;
-        }
+        result += full ? o.ftext.fstr.view() : o.text.text.view();
+        k = full ? o.ftext.flink : o.text.link;
         if (result.size() >= 255) break;
     }
     if (result.size() > 255) result.resize(255);
+    return result;
+}
+
+std::string objecttext(uint16_t stave, int object, bool translate)
+{
+    if (stave > stavecount || !staves[stave]) return {};
+    const Tstaverecord &r = *staves[stave];
+    if (object < 1 || object > r.nobj || object >= objectslots) return {};
+    const uint8_t kind = r.objects[object].typ;
+    if (kind != oktext && kind != okheadertext && kind != okfootertext && kind != okfulltext) return {};
+    std::string result = textchain(r, object);
     if (translate) {
         for (char &c : result) {
             if (c == kHardspace) c = ' ';
