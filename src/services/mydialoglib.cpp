@@ -81,7 +81,7 @@ uint32_t kindheadingcolour(uint8_t kind)
     }
 }
 
-std::string kindword(uint8_t kind) { return loadstr(firstkindword + (kind <= mtcustom ? kind : mtcustom)); }
+std::string kindword(uint8_t kind) { return loadstr(firstkindword + std::min<int>(kind, mtcustom)); }
 
 std::string tickboxsentence(uint8_t kind)
 {

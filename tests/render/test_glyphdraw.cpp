@@ -235,7 +235,9 @@ TEST_F(GlyphDraw, GlyphBoxTableDescribesThePictures)
         const Tglyphbox &b = glyphboxes[n];
         // The flags' left edges are set at start-up from the crotchet's; the
         // flags reach past them, so those boxes are not turned inside out.
-        if (n != 28 && n != 30 && n != 32 && n != 34) EXPECT_EQ(b.left, ink.left()) << n;
+        if (n != 28 && n != 30 && n != 32 && n != 34) {
+            EXPECT_EQ(b.left, ink.left()) << n;
+        }
         EXPECT_LT(b.left, b.right) << n;
         EXPECT_EQ(b.right, ink.right()) << n;
         EXPECT_EQ(b.top, ink.top()) << n;

@@ -181,7 +181,9 @@ TEST_F(Text, XorTextTwiceRestoresTheColouredPage)
         const QImage before = page.image().copy();
         drawscaledtext(page.canvas(), "Gm\x1d" "7", Font{"Times New Roman", 14}, 20, 20, 0x0000FF, 1.0f, true, false);
         EXPECT_NE(page.image(), before);
-        if (paper == 0xFFFFFF) EXPECT_GT(count(page, 0x0000FF), 20);
+        if (paper == 0xFFFFFF) {
+            EXPECT_GT(count(page, 0x0000FF), 20);
+        }
         drawscaledtext(page.canvas(), "Gm\x1d" "7", Font{"Times New Roman", 14}, 20, 20, 0x0000FF, 1.0f, true, false);
         EXPECT_EQ(page.image(), before);
         EXPECT_EQ(textlastx, 20);
