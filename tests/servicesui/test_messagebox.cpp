@@ -104,7 +104,9 @@ TEST_F(MessageBox, KindsGiveIconAndHeadingColour)
         std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform("Cap", "Heading", "Text", kind, 4, 0, false, 512));
         auto *icon = f->findChild<QLabel *>("Image");
         EXPECT_EQ(icon != nullptr, kind < 4) << int(kind);
-        if (icon) EXPECT_FALSE(icon->pixmap().isNull());
+        if (icon) {
+            EXPECT_FALSE(icon->pixmap().isNull());
+        }
         auto *head = f->findChild<QLabel *>("Message1");
         ASSERT_NE(head, nullptr);
         EXPECT_EQ(head->palette().color(QPalette::WindowText), colours[kind]) << int(kind);
@@ -112,7 +114,9 @@ TEST_F(MessageBox, KindsGiveIconAndHeadingColour)
         ASSERT_NE(text, nullptr);
         EXPECT_GT(text->y(), head->y());
         EXPECT_EQ(text->x(), head->x());
-        if (icon) EXPECT_GT(text->x(), icon->x() + icon->width());
+        if (icon) {
+            EXPECT_GT(text->x(), icon->x() + icon->width());
+        }
     }
     std::unique_ptr<sv::TMessageForm> plain(sv::buildmessageform("", "", "A & B\rnext", 4, 4, 0, false, 512));
     EXPECT_EQ(plain->findChild<QLabel *>("Message1"), nullptr);
