@@ -49,7 +49,7 @@ void refreshselectionviews()
 void changechordselection(int32_t s, int32_t k, int mode)
 {
     const Tobjectrecord *o = objectfor(s, k);
-    if (!o) return;
+    if (!o || o->typ != oknote) return;
     Tobjectset chord;
     notesatxstem(uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i) {
@@ -65,7 +65,7 @@ void changechordselection(int32_t s, int32_t k, int mode)
 int32_t beamcarrier(int32_t s, int32_t k)
 {
     const Tobjectrecord *o = objectfor(s, k);
-    if (!o) return 0;
+    if (!o || o->typ != oknote) return 0;
     Tobjectset chord;
     notesatxstem(uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i)

@@ -393,55 +393,66 @@ std::string tupletname(uint16_t value)
 
 // ---- Notes at positions, nearest objects
 
-int lastnoteatpitch(uint16_t s, int8_t p)
+namespace {
+
+// Index of the first (or, backwards, the last) note of stave s, not a rest,
+// that passes the test; 0 when none or s is not a stave.
+template <typename Test>
+int findnote(uint16_t s, bool backwards, Test test)
 {
     const Tstaverecord *r = s >= 1 ? stavefor(s) : nullptr;
     if (!r) return 0;
-    for (int i = lastobject(*r); i >= 1; --i)
-        if (isnotenotrest(r->objects[i]) && r->objects[i].note.p == p) return i;
+    const int n = lastobject(*r);
+    for (int j = 1; j <= n; ++j) {
+        const int i = backwards ? n + 1 - j : j;
+        if (isnotenotrest(r->objects[i]) && test(r->objects[i].note)) return i;
+    }
     return 0;
+}
+
+} // namespace
+
+int lastnoteatpitch(uint16_t s, int8_t p)
+{
+    return findnote(s, true, [p](const Tnotedata &n) { return n.p == p; });
 }
 
 int firstnoteatpitch(uint16_t s, int8_t p)
 {
-    const Tstaverecord *r = s >= 1 ? stavefor(s) : nullptr;
-    if (!r) return 0;
-    for (int i = 1; i <= lastobject(*r); ++i)
-        if (isnotenotrest(r->objects[i]) && r->objects[i].note.p == p) return i;
-    return 0;
+    return findnote(s, false, [p](const Tnotedata &n) { return n.p == p; });
 }
 
 int lastnoteinvoice(uint16_t s, uint8_t stem)
 {
-    const Tstaverecord *r = s >= 1 ? stavefor(s) : nullptr;
-    if (!r) return 0;
-    for (int i = lastobject(*r); i >= 1; --i)
-        if (isnotenotrest(r->objects[i]) && r->objects[i].note.s == stem) return i;
+    return findnote(s, true, [stem](const Tnotedata &n) { return n.s == stem; });
+}
+
+namespace {
+
+// The stave of the system holding stave `system` that carries s's part.
+uint16_t partinsystem(uint16_t s, uint16_t system)
+{
+    uint16_t a, b;
+    systemextent(system, a, b);
+    for (uint16_t t = a; t <= b; ++t)
+        if (samepart(*staves[t], *staves[s])) return t;
     return 0;
 }
+
+} // namespace
 
 uint16_t prevsystemstave(uint16_t s)
 {
     if (!isstave(s)) return 0;
     const uint16_t first = firststaveofsystem(s);
-    if (first <= 1) return 0;
-    uint16_t a, b;
-    systemextent(uint16_t(first - 1), a, b);
-    for (uint16_t t = a; t <= b; ++t)
-        if (samepart(*staves[t], *staves[s])) return t;
-    return 0;
+    return first > 1 ? partinsystem(s, uint16_t(first - 1)) : 0;
 }
 
 uint16_t nextsystemstave(uint16_t s)
 {
     if (!isstave(s)) return 0;
     const uint16_t last = laststaveofsystem(s);
-    if (last >= stavecount) return 0;
-    uint16_t a, b;
-    systemextent(uint16_t(last + 1), a, b);
-    for (uint16_t t = a; t <= b; ++t)
-        if (samepart(*staves[t], *staves[s])) return t;
-    return 0;
+    return last < stavecount ? partinsystem(s, uint16_t(last + 1)) : 0;
 }
 
 uint8_t prevsystemhaspitch(uint16_t s, int8_t p)

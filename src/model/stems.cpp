@@ -269,26 +269,30 @@ void tiesfollowstems(uint16_t s)
     }
 }
 
-bool islowestofchord(uint16_t s, int k)
+namespace {
+
+// The lowest and highest position of the notes at k's x, any voice.
+bool chordextremes(uint16_t s, int k, int &hi, int &lo)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r || !noteof(*r, k)) return false;
     Tobjectset set;
     notesatxrecord(*r, r->objects[k].x, set);
+    return extremes(*r, set, hi, lo);
+}
+
+} // namespace
+
+bool islowestofchord(uint16_t s, int k)
+{
     int hi, lo;
-    extremes(*r, set, hi, lo);
-    return r->objects[k].note.p <= lo;
+    return chordextremes(s, k, hi, lo) && staves[s]->objects[k].note.p <= lo;
 }
 
 bool ishighestofchord(uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
-    if (!r || !noteof(*r, k)) return false;
-    Tobjectset set;
-    notesatxrecord(*r, r->objects[k].x, set);
     int hi, lo;
-    extremes(*r, set, hi, lo);
-    return r->objects[k].note.p >= hi;
+    return chordextremes(s, k, hi, lo) && staves[s]->objects[k].note.p >= hi;
 }
 
 void splitstemlesschords(uint16_t first, uint16_t last)
