@@ -7,7 +7,7 @@
 #pragma once
 
 #include "model/common.h"
-#include "render/draw.h"
+#include "services/programstate.h"
 
 #include <array>
 #include <string>
@@ -20,8 +20,6 @@ namespace sv {
 extern const std::array<const char *, 8> attributenames;
 
 // ---- Edit mode
-
-inline constexpr uint8_t emselecting = 4;
 
 // The edit mode is Preview.
 bool ispreviewmode();

@@ -6,6 +6,7 @@
 
 #include "model/common.h"
 #include "platform/canvas.h"
+#include "services/programstate.h"
 
 #include <bitset>
 #include <cstdint>
@@ -21,27 +22,11 @@ struct Trenderoffset {
     int16_t y = 0;
 };
 
-extern bool rendertobitmap;
 extern bool exportingpicture;
 extern Trenderoffset renderoffset;
 extern bool usedib;           // setting Options/DIB: draw into the colour print bitmap
 extern bool obliquelines;     // false while the printer draws oblique lines itself
 extern bool pagehaswhiteouts;
-
-// Colours of the settings section Colours (0x00BBGGRR).
-extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour,
-    invisiblecolour, erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour,
-    transposecolour, immobilecolour, warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
-
-// Program state the drawing reads; the score window and the settings own it.
-extern uint8_t editmode;             // Moving object 5, Preview 19
-extern std::bitset<95> debugoptions; // element n: character 32 + n
-bool debugoption(char letter);
-extern Tscorefont defaultfont;       // the text tool's default text font
-extern std::string openeddocumentpath; // the path the frame's open dialog holds
-
-constexpr uint8_t emmoving = 5;
-constexpr uint8_t empreview = 19;
 
 // The surfaces of the active score window: its page image, its monochrome
 // print image and its colour print bitmap. The window installs them; with
@@ -52,7 +37,8 @@ Canvas *pageimagecanvas();
 // the print image.
 Canvas *rendercanvas();
 
-// Back to the start-up values (colours, flags, offsets, targets).
+// Back to the start-up values of the renderer's own state (flags, offsets,
+// targets, header and footer values); program-wide state has resetprogramstate.
 void resetdrawstate();
 
 // ---------------------------------------------------------------- glyphs
