@@ -7,6 +7,8 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/stavewalk.h"
+#include "services/library1.h"
 #include "services/programstate.h"
 
 #include <array>
@@ -37,10 +39,6 @@ bool isnotelike(const Tobjectrecord &o);
 // A note that is not a rest.
 bool isnote(const Tobjectrecord &o);
 
-// The keep test of compaction. A note that goes unhooks the tie and beam
-// partners on the same stave that still point at it.
-bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
-
 // ---- Stave and range queries
 
 // Scanning from the last object: true at a key signature, false at a
@@ -63,8 +61,6 @@ int samepitchnote(const Tstaverecord &r, int i, int direction);
 
 // ---- Names
 
-// Equal after trimming blanks at both ends, ignoring letter case.
-bool samenamenocase(std::string_view a, std::string_view b);
 // Stave s1 has a name and stave s2 has the same.
 bool samestavename(uint16_t s1, uint16_t s2);
 // Index of the first entry that is the same name; -1 when none.

@@ -116,6 +116,16 @@ Pagemetrics currentpagemetrics()
     return m;
 }
 
+bool currentlandscape()
+{
+    return currentprinter().pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void setcurrentlandscape(bool on)
+{
+    currentprinter().setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void resetprinters()
 {
     printer.reset();

@@ -29,6 +29,10 @@ int currentduplex();
 // False (and nothing changed) for 2 or 3 when the printer cannot print on both sides.
 bool setcurrentduplex(int mode);
 
+// Orientation of the current printer's page.
+bool currentlandscape();
+void setcurrentlandscape(bool on);
+
 // Page measures of the current printer in device pixels.
 struct Pagemetrics {
     int dpix = 0, dpiy = 0;                  // pixels per inch

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/stavewalk.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "services/programstate.h"
 
@@ -130,9 +132,6 @@ extern int32_t textlastx, textlasty;
 // Placeholder expansion of header and footer texts; its owner installs it.
 extern std::function<std::string(const std::string &)> expandheaderfooter;
 
-// The canvas font of a score font.
-Font scorefontfont(const Tscorefont &f);
-
 void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
                     float factor, bool xorflag, bool small);
 int musictextwidth(Canvas &canvas, const std::string &text);
@@ -142,10 +141,6 @@ void stampaccidentals(const std::string &text, const std::string &measured, Bitm
 // with its offset from the letter's place ("h" names while rendering).
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nullptr);
 std::string objecttext(uint16_t stave, int object, bool translate);
-// The whole text of a text object of a stave record from its head, internal
-// codes kept, each slot read once, at most 255 characters; the continuation
-// slots met go into pieces when given.
-std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces = nullptr);
 void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
                          float factor, bool xorflag, bool small, int melisma);
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
