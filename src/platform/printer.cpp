@@ -116,6 +116,11 @@ Pagemetrics currentpagemetrics()
     return m;
 }
 
+QPagedPaintDevice &currentprinterdevice()
+{
+    return currentprinter();
+}
+
 bool currentlandscape()
 {
     return currentprinter().pageLayout().orientation() == QPageLayout::Landscape;

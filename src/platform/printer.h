@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace sv::platform {
@@ -18,8 +19,11 @@ std::string defaultprintername();
 bool isprinterinstalled(const std::string &name);
 bool printersupportsduplex(const std::string &name);
 
-// The current printer, created on first use on the default printer.
+// The current printer, created on first use on the default printer. Qt's
+// print support is private to this unit: the core draws on the printer as a
+// paint device; only windows (sv_ui) may use the QPrinter itself.
 QPrinter &currentprinter();
+QPagedPaintDevice &currentprinterdevice();
 std::string currentprintername();
 // Selects a printer with its driver's default settings; false when unknown.
 bool selectprinter(const std::string &name);
