@@ -2,6 +2,7 @@
 
 #include "model/compact.h"
 #include "model/continuation.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/systems.h"
 #include "services/library1.h"
@@ -259,14 +260,7 @@ uint8_t accidentalsymbol(const Taccidentaldata &a)
     }
 }
 
-int32_t signedkeywidth(int8_t keycode)
-{
-    const int32_t k = keycode == 0 ? 1 : keycode;
-    if (k > 0) return symbolwidth(46) + (k - 1) * 10;
-    return symbolwidth(44) + (-k - 1) * 8;
-}
-
-int32_t keywidth(uint32_t packedkey) { return signedkeywidth(unpackkey(packedkey).ks); }
+int32_t signedkeywidth(int8_t keycode) { return keywidth(uint8_t(keycode)); }
 
 int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey)
 {

@@ -68,8 +68,8 @@ void transposekeysig(int32_t semitones, Tkeyrecord &out, const Tkeyrecord &in);
 // Key code + step, wrapping past either end to the other.
 int8_t stepkeycode(int8_t keycode, int32_t step);
 uint8_t accidentalsymbol(const Taccidentaldata &a);
+// Width of a key signature of the key code (keywidth of objectpoints.h).
 int32_t signedkeywidth(int8_t keycode);
-int32_t keywidth(uint32_t packedkey);
 // Width key signature k of s needs when it becomes the packed key.
 int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey);
 

@@ -201,7 +201,6 @@ TEST_F(Lookups, AccidentalSymbolsAndKeyWidths)
     EXPECT_EQ(sv::signedkeywidth(1), sharp);
     EXPECT_EQ(sv::signedkeywidth(-3), flat + 16);
     EXPECT_EQ(sv::signedkeywidth(4), sharp + 30);
-    EXPECT_EQ(sv::keywidth(sv::packkey({-3, 0, 1})), flat + 16);
 }
 
 TEST_F(Lookups, KeySignatureWidthCountsCancellingNaturals)
