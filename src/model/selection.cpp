@@ -2,6 +2,7 @@
 
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "services/programstate.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ uint16_t blockfirststave = 0, blocklaststave = 0, targetfirststave = 0, targetla
 
 namespace {
 
-constexpr int emmusic = 1;
 
 // Entries that can be read: a tool may have set the count past the array.
 int32_t entriesinuse() { return std::clamp<int32_t>(selectioncount, 0, int32_t(selection.size()) - 1); }

@@ -5,6 +5,7 @@
 #include "model/selection.h"
 #include "model/stems.h"
 #include "services/library1.h"
+#include "services/programstate.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 
 namespace sv {
-
-int32_t leglength = 15;
 
 namespace {
 
@@ -229,7 +228,5 @@ void beamedtupletmarksrange(uint16_t first, uint16_t last)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
         if (staves[s]) beamedtupletmarks(*staves[s]);
 }
-
-void resettuplets() { leglength = 15; }
 
 } // namespace sv

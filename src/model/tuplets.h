@@ -9,10 +9,6 @@
 
 namespace sv {
 
-// The program-wide default leg length of bracket lines (the frame's
-// setting Legform/Leglength).
-extern int32_t leglength;
-
 inline constexpr uint8_t tupletdigitbase = 169;
 
 // Mark over the selected notes of the first selected stave, replacing the
@@ -26,8 +22,5 @@ void addtupletdigit(Tstaverecord &r, int32_t x, int32_t y, uint8_t base, uint8_t
 // Marks every beamed group whose notes are a real tuplet.
 void beamedtupletmarks(Tstaverecord &r);
 void beamedtupletmarksrange(uint16_t first, uint16_t last);
-
-// Start-up value of the leg length.
-void resettuplets();
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/tuplets.h"
+#include "services/programstate.h"
 #include "scorebuilder.h"
 
 #include <vector>
@@ -15,8 +16,13 @@ protected:
     {
         ScoreTest::SetUp();
         sv::initpresets();
-        sv::resettuplets();
+        sv::resetprogramstate();
         st = &addstave(); // sy 100
+    }
+    void TearDown() override
+    {
+        sv::resetprogramstate();
+        ScoreTest::TearDown();
     }
     sv::Tobjectrecord &note(int x, int p, uint8_t stem, uint8_t d = 3)
     {
