@@ -37,7 +37,7 @@ Point anchorpoint(const Tstaverecord &r, const Tobjectrecord &o)
     return {o.x + 5, std::min(o.y - reach, r.sy)};
 }
 
-// The stem end the renderer cached, else the anchor point.
+// The stem end the chord layout computed, else the anchor point.
 Point stemend(const Tstaverecord &r, const Tobjectrecord &o, bool cached)
 {
     if (cached) return {o.note.stemendx, o.note.stemendy};
@@ -102,7 +102,7 @@ void tupletmarkforgroup(Tstaverecord &r, const Tobjectset &set, uint8_t n)
     const Tobjectrecord &first = r.objects[f];
     const Tobjectrecord &lastnote = r.objects[l];
     if ((members & ~chain).none()) {
-        const bool cached = !first.note.rest && (first.note.stemendx != 0 || first.note.stemendy != 0);
+        const bool cached = !first.note.rest && first.note.validated;
         const Point a = stemend(r, first, cached);
         const Point b = stemend(r, lastnote, cached);
         int32_t y = (a.y + b.y) / 2 + 15;

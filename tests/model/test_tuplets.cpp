@@ -91,8 +91,10 @@ TEST_F(Tuplets, BeamedQuaversStemUpGetADigitAboveAndNoBracket)
     EXPECT_NEAR(x, 135, 1);
     EXPECT_NEAR(y, 72 - 20, 1);
 
-    // The renderer's cached stem ends win over the estimate.
+    // Stem ends the chord layout computed win over the estimate.
     st->nobj = 3;
+    st->objects[1].note.validated = true;
+    st->objects[3].note.validated = true;
     st->objects[1].note.stemendx = 104;
     st->objects[1].note.stemendy = 60;
     st->objects[3].note.stemendx = 164;
