@@ -89,16 +89,8 @@ private:
 
 // ---------------------------------------------------------------- codes
 
-// Line styles (the `ltyp` of a line object; `style` of drawline and
-// drawstyledline). Values above lineblunt draw nothing.
-enum Tlinestyle : int {
-    linesolid = 0,
-    linedashed = 1,
-    linewavy = 2,
-    linegapped = 3,  // a gap in the middle
-    linenochange = 4, // the line dialog's "no change": draws nothing
-    lineblunt = 5,   // a thick line built from one-pixel strokes
-};
+// Line styles: Tlinestyle of model/common.h (`style` of drawline and
+// drawstyledline); values above lineblunt draw nothing.
 
 // Drawn shapes (`dtyp` of a draw object).
 enum Tshapekind : int {
