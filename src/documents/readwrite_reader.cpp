@@ -27,6 +27,15 @@ namespace {
 
 constexpr size_t maxlinelength = 255;
 
+// Every failure of the reader goes this one way: the message is kept for
+// the caller and the read is abandoned with Ebadfile; the entry points turn
+// that into their status 1.
+[[noreturn]] void readfailure(const std::string &message)
+{
+    scorereaderror = message;
+    throw Ebadfile(message);
+}
+
 struct Token {
     std::string_view text;
     bool quoted = false;
@@ -105,7 +114,7 @@ struct Scoretext {
     [[noreturn]] void incomplete() const
     {
         incompletemessage();
-        throw Ebadfile(scorereaderror);
+        readfailure(scorereaderror);
     }
 
     bool fetchline()
@@ -390,13 +399,13 @@ void openscoretextbuffer(std::string text)
 void openscoretext(const std::string &filename)
 {
     std::ifstream in(filename, std::ios::binary);
-    if (!in) throw Ebadfile("cannot open " + filename);
+    if (!in) readfailure("cannot open " + filename);
     std::string data;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size > 0) data.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(data.data(), size)) throw Ebadfile("cannot read " + filename);
+    if (size > 0 && !in.read(data.data(), size)) readfailure("cannot read " + filename);
     scoretext.open(std::move(data));
 }
 
@@ -1068,6 +1077,23 @@ int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemp
         return 1;
     }
     return readtaggedscoretext(data, partial, istemplate, version, screenratio, ghbmusic, nfonts);
+}
+
+Ttaggedread readtaggedscoretext(std::string_view text)
+{
+    Ttaggedread r;
+    r.status = readtaggedscoretext(text, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
+    r.error = scorereaderror;
+    return r;
+}
+
+Ttaggedread readtaggedscorefile(const std::string &filename)
+{
+    Ttaggedread r;
+    r.status =
+        readtaggedscorefile(filename, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
+    r.error = scorereaderror;
+    return r;
 }
 
 void resetreadwrite()
