@@ -80,6 +80,16 @@ public:
     virtual void setinfosimpleactivity(const std::string &text) {}
     virtual void showinfosimple() {}
     virtual void closeinfosimple() {}
+    // Pagination and undo: the window goes to a stave (its page shown, the
+    // stave current and highlighted), the frame shows a page or rebuilds its
+    // page tabs, the busy cursor, the edit cursor, and the page image rebuilt
+    // after the printable width changed.
+    virtual void gotostave(uint16_t s) {}
+    virtual void showpage(int32_t page) {}
+    virtual void rebuildpagetabs(int32_t count) {}
+    virtual void setbusycursor(bool busy) {}
+    virtual void showeditcursor(bool show) {}
+    virtual void rebuildpageimage() {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.
