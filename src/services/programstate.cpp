@@ -12,6 +12,10 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+std::string scorefilename;
+std::string filedirectory;
+bool keepbackups = false;
+bool usetemplates = true;
 int32_t leglength = 15;
 
 bool debugoption(char letter)
@@ -52,6 +56,10 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    scorefilename.clear();
+    filedirectory.clear();
+    keepbackups = false;
+    usetemplates = true;
     leglength = 15;
 }
 

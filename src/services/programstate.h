@@ -47,6 +47,10 @@ extern bool rendertobitmap;
 
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
+extern std::string scorefilename;      // the path of the active window's score
+extern std::string filedirectory;      // the folder scores were last saved in
+extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
+extern bool usetemplates;              // Options/Templates: offered on File | New
 
 // ---- Line defaults of the settings section Legform
 

@@ -90,6 +90,10 @@ public:
     virtual void setbusycursor(bool busy) {}
     virtual void showeditcursor(bool show) {}
     virtual void rebuildpageimage() {}
+    // Saving under a new name: the frame's file history and the score
+    // window's caption.
+    virtual void addtohistory(const std::string &filename) {}
+    virtual void setscorecaption(const std::string &filename) {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

@@ -490,7 +490,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
     buildrichscore();
     const std::string name = path("saved.svq");
-    sv::writescorefile(name, 0, sv::stavecount, false, false, false, -1);
+    sv::writetaggedscorefile(name, 0, sv::stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(name);
     sv::scramblescorefile(name);
     const std::string scrambled = documenttest::readfile(name);
@@ -529,7 +529,7 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
 
     const std::string file = path("long.svq");
-    sv::writescorefile(file, 0, sv::stavecount, false, false, false, -1);
+    sv::writetaggedscorefile(file, 0, sv::stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(file);
     for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
     sv::scramblescorefile(file, 'k');

@@ -7,6 +7,8 @@
 //   svdoc stems [--plain] IN OUT  give every stave's notes their stems, save
 //   svdoc tuplets [--plain] IN OUT
 //                                 mark every beamed tuplet, save
+//   svdoc paginate [--plain] IN OUT
+//                                 cut the score into pages, save
 //
 // IN may be a tagged document or a record file.
 //
@@ -16,6 +18,7 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "model/compact.h"
+#include "model/pagination.h"
 #include "model/presets.h"
 #include "model/stems.h"
 #include "model/tuplets.h"
@@ -35,7 +38,8 @@ namespace {
 int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
-               "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n",
+               "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
+               "       svdoc paginate [--plain] IN OUT\n",
                stderr);
     return 64;
 }
@@ -176,7 +180,7 @@ int passandsave(int argc, char **argv, void (*pass)())
     const std::string in = argv[i], out = argv[i + 1];
     if (!readscore(in)) return 1;
     pass();
-    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
+    sv::writetaggedscorefile(out, 0, sv::stavecount, false, false, false, -1);
     if (!plain) sv::scramblescorefile(out);
     return 0;
 }
@@ -193,6 +197,12 @@ void tupletspass()
     for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::compactstave(s, false);
 }
 
+// The page height is the score's own page set-up less its margins.
+void paginatepass()
+{
+    std::cout << sv::repaginate(sv::pageimageheight(), false) << " pages\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,11 +211,14 @@ int main(int argc, char **argv)
     const std::string command = argv[1];
     try {
         if (command == "save") return passandsave(argc, argv, [] {});
-        if (command == "stems" || command == "tuplets") {
+        if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
             Stderrboxes boxes;
             sv::installuihooks(&boxes);
-            const int code = passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
+            const int code = passandsave(argc, argv,
+                                         command == "stems"      ? stemspass
+                                         : command == "tuplets" ? tupletspass
+                                                                : paginatepass);
             sv::installuihooks(nullptr);
             return code;
         }
