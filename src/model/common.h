@@ -166,6 +166,12 @@ enum : uint8_t {
     tacontinuation = 0x80,
 };
 
+// Glyph codes of accidentals and the hard space inside texts.
+inline constexpr char textsharp = 27;
+inline constexpr char textnatural = 28;
+inline constexpr char textflat = 29;
+inline constexpr char texthardspace = 30;
+
 // Tie attribute bits (`Tnotedata::tieatt`).
 enum : uint8_t {
     tiedotted = 0x01,

@@ -183,18 +183,34 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 } // namespace
 
-int32_t scoretextheight(uint8_t font, const std::string &text)
+namespace {
+
+// The score window's page canvas when there is one, as drawing measures, in
+// the font of the score font table entry (an unassigned one: the score font).
+template <typename Measure>
+int32_t measureinscorefont(uint8_t font, Measure measure)
 {
-    // The score window's page canvas when there is one, as drawing measures.
     static Bitmap spare(1, 1);
     Canvas *canvas = pageimagecanvas();
     if (!canvas) canvas = &spare.canvas();
     const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
     const Font saved = canvas->font;
     canvas->font = scorefontfont(f);
-    const int32_t height = canvas->TextHeight(toqstring(text));
+    const int32_t result = measure(*canvas);
     canvas->font = saved;
-    return height;
+    return result;
+}
+
+} // namespace
+
+int32_t scoretextheight(uint8_t font, const std::string &text)
+{
+    return measureinscorefont(font, [&](Canvas &c) { return c.TextHeight(toqstring(text)); });
+}
+
+int32_t scoretextwidth(uint8_t font, const std::string &text)
+{
+    return measureinscorefont(font, [&](Canvas &c) { return musictextwidth(c, text); });
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)
