@@ -99,7 +99,8 @@ TEST_F(Importlinks, CurvesBetweenEqualPositionsBecomeTies)
     EXPECT_EQ(st.objects[second].note.t_lf, first);
     EXPECT_TRUE(st.objects[second].note.t_ov);
     for (int k = 1; k <= st.nobj; ++k) {
-        if (st.objects[k].typ == oknote && st.objects[k].x >= 300) EXPECT_EQ(st.objects[k].note.t_rt, 0) << k;
+        if (st.objects[k].typ != oknote || st.objects[k].x < 300) continue;
+        EXPECT_EQ(st.objects[k].note.t_rt, 0) << k;
     }
 }
 
