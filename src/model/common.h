@@ -31,6 +31,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "services/scorefont.h"
+
 namespace sv {
 
 // ---------------------------------------------------------------------------
@@ -165,12 +167,6 @@ enum : uint8_t {
     taboxed = 0x08,
     tacontinuation = 0x80,
 };
-
-// Glyph codes of accidentals and the hard space inside texts.
-inline constexpr char textsharp = 27;
-inline constexpr char textnatural = 28;
-inline constexpr char textflat = 29;
-inline constexpr char texthardspace = 30;
 
 // Tie attribute bits (`Tnotedata::tieatt`).
 enum : uint8_t {
@@ -521,17 +517,6 @@ static_assert(std::is_trivially_copyable_v<Tstaverecord>);
 
 // ---------------------------------------------------------------------------
 // Score-wide records
-
-// A font of the score: what texts are drawn and measured with.
-struct Tscorefont {
-    bool assigned = false;   // the score has this font
-    std::string name;        // Windows-1252
-    int32_t size = 0;        // points
-    uint8_t style = 0;       // fontbold | fontitalic | fontunderline | fontstrikeout
-    uint32_t colour = 0;     // COLORREF
-    uint8_t charset = 0;
-};
-enum : uint8_t { fontbold = 1, fontitalic = 2, fontunderline = 4, fontstrikeout = 8 };
 
 struct Tscoreoptions {
     sstring<255> description;

@@ -3,11 +3,11 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "render/draw.h"
 #include "services/rounding.h"
-#include "services/uihooks.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <bitset>
@@ -185,32 +185,24 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 namespace {
 
-// The score window's page canvas when there is one, as drawing measures, in
-// the font of the score font table entry (an unassigned one: the score font).
-template <typename Measure>
-int32_t measureinscorefont(uint8_t font, Measure measure)
+// The font of a score font table entry; an unassigned one measures in the
+// score font.
+Font measuringfont(uint8_t font)
 {
-    static Bitmap spare(1, 1);
-    Canvas *canvas = pageimagecanvas();
-    if (!canvas) canvas = &spare.canvas();
-    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    const Font saved = canvas->font;
-    canvas->font = scorefontfont(f);
-    const int32_t result = measure(*canvas);
-    canvas->font = saved;
-    return result;
+    return scorefontfont(scorefonts[font].assigned ? scorefonts[font] : scorefonts[0]);
 }
 
 } // namespace
 
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
-    return measureinscorefont(font, [&](Canvas &c) { return c.TextHeight(toqstring(text)); });
+    (void)text; // every line of a font is as high
+    return textlineheight(measuringfont(font));
 }
 
 int32_t scoretextwidth(uint8_t font, const std::string &text)
 {
-    return measureinscorefont(font, [&](Canvas &c) { return musictextwidth(c, text); });
+    return musictextwidth(measuringfont(font), text);
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

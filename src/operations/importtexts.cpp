@@ -3,8 +3,9 @@
 #include "documents/fonttable.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/textmeasure.h"
 #include "model/pitch.h"
-#include "render/draw.h" // upward: textchain, until the text walks move below the model
+#include "model/stavewalk.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,8 +52,8 @@ template <std::size_t N>
 void flatsandsharps(sstring<N> &text)
 {
     std::string t = text.str();
-    std::replace(t.begin(), t.end(), 'b', textflat);
-    std::replace(t.begin(), t.end(), '#', textsharp);
+    std::replace(t.begin(), t.end(), 'b', kFlat);
+    std::replace(t.begin(), t.end(), '#', kSharp);
     text = t;
 }
 

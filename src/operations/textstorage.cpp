@@ -1,7 +1,8 @@
 #include "operations/textstorage.h"
 
 #include "model/extents.h"
-#include "render/draw.h" // upward: textchain, until the text walks move below the model
+#include "model/textmeasure.h"
+#include "model/stavewalk.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -198,14 +199,14 @@ std::string stripampersands(const std::string &caption) { return ansiuppercase(d
 std::string spacestohardspaces(const std::string &text)
 {
     std::string out = text.substr(0, 255);
-    std::replace(out.begin(), out.end(), ' ', texthardspace);
+    std::replace(out.begin(), out.end(), ' ', kHardspace);
     return out;
 }
 
 std::string hardspacestospaces(const std::string &text)
 {
     std::string out = text.substr(0, 255);
-    std::replace(out.begin(), out.end(), texthardspace, ' ');
+    std::replace(out.begin(), out.end(), kHardspace, ' ');
     return out;
 }
 

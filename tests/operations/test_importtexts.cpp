@@ -2,6 +2,7 @@
 
 #include "documents/fonttable.h"
 #include "model/extents.h"
+#include "model/textmeasure.h"
 #include "model/pitch.h"
 #include "scorefixture.h"
 
@@ -101,8 +102,8 @@ TEST_F(Importtexts, ChordNamesTakeAccidentalCodesOnlyWhenTransposable)
     simple(r, 300, 40, "Bb7");
     simple(r, 0, 0, "Bb", 1, tatransposable | tacontinuation);
     convertaccidentalchars(r);
-    EXPECT_EQ(r.objects[1].text.text, std::string("B") + textflat + "7");
-    EXPECT_EQ(r.objects[2].ftext.fstr, std::string("F") + textsharp + "m/E" + textflat);
+    EXPECT_EQ(r.objects[1].text.text, std::string("B") + kFlat + "7");
+    EXPECT_EQ(r.objects[2].ftext.fstr, std::string("F") + kSharp + "m/E" + kFlat);
     EXPECT_EQ(r.objects[3].text.text, "Bb7");
     EXPECT_EQ(r.objects[4].text.text, "Bb");
 }

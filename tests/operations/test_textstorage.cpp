@@ -1,6 +1,7 @@
 #include "operations/textstorage.h"
 
 #include "model/extents.h"
+#include "model/textmeasure.h"
 #include "scorefixture.h"
 #include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
@@ -201,7 +202,7 @@ TEST_F(Textstorage, DialogHelpers)
     EXPECT_TRUE(isnochangecaption("(NO-CHANGE)"));
     EXPECT_FALSE(isnochangecaption("No changes"));
     EXPECT_EQ(stripampersands("&Bold && more"), "BOLD  MORE");
-    EXPECT_EQ(spacestohardspaces("a b "), std::string("a") + texthardspace + "b" + texthardspace);
+    EXPECT_EQ(spacestohardspaces("a b "), std::string("a") + kHardspace + "b" + kHardspace);
     EXPECT_EQ(hardspacestospaces(spacestohardspaces("a b ")), "a b ");
 }
 
