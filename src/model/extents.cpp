@@ -5,6 +5,7 @@
 #include "model/presets.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
+#include "platform/fontmetrics.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
@@ -200,9 +201,14 @@ int32_t scoretextheight(uint8_t font, const std::string &text)
     return textlineheight(measuringfont(font));
 }
 
-int32_t scoretextwidth(uint8_t font, const std::string &text)
+int32_t scoremusictextwidth(uint8_t font, const std::string &text)
 {
     return musictextwidth(measuringfont(font), text);
+}
+
+int32_t scoretextwidth(uint8_t font, const std::string &text)
+{
+    return fontmetrics().textwidth(measuringfont(font), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

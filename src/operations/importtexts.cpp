@@ -78,8 +78,8 @@ void separatelyrichyphens(Tstaverecord &r)
         if (r.nobj >= maxobjects) continue;
         dropfinalchar(r.objects[lastpiece(r, i)]);
         const uint8_t font = textfont(syllable);
-        const int32_t w = scoretextwidth(font, text.substr(0, text.size() - 1));
-        const int32_t h = scoretextwidth(font, "-");
+        const int32_t w = scoremusictextwidth(font, text.substr(0, text.size() - 1));
+        const int32_t h = scoremusictextwidth(font, "-");
         const int32_t x = next ? (w + syllable.x + r.objects[next].x) / 2 - h / 2 : syllable.x + w + 10;
         const int32_t y = syllable.y;
         Tobjectrecord &hyphen = r.objects[++r.nobj];

@@ -51,7 +51,7 @@ void melismafor(const Tfulltextdata &f, std::string &text, int16_t &fmel)
     const size_t n = trailingunderscores(text);
     if (n > 0) {
         text.erase(text.size() - n);
-        if (fmel <= 0) fmel = int16_t(std::clamp<int32_t>(scoretextwidth(f.ffnt, text) + 10 * int32_t(n), 0, 32767));
+        if (fmel <= 0) fmel = int16_t(std::clamp<int32_t>(scoremusictextwidth(f.ffnt, text) + 10 * int32_t(n), 0, 32767));
     } else if (fmel > 0) {
         fmel = 0;
     }
