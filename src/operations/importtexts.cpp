@@ -93,7 +93,7 @@ void separatelyrichyphens(Tstaverecord &r)
 
 void convertaccidentalchars(Tstaverecord &r)
 {
-    for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
+    for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (!istransposabletext(o)) continue;
         if (o.typ == oktext) flatsandsharps(o.text.text);
@@ -103,7 +103,7 @@ void convertaccidentalchars(Tstaverecord &r)
 
 void attachchordtexts(Tstaverecord &r)
 {
-    const int n = std::min<int>(r.nobj, objectslots - 1);
+    const int n = lastobject(r);
     for (int k = 1; k <= n; ++k) r.objects[k].slots = 0;
     for (int t = 1; t <= n; ++t) {
         const Tobjectrecord &text = r.objects[t];
@@ -124,7 +124,7 @@ void attachchordtexts(Tstaverecord &r)
 
 std::string chordtextat(const Tstaverecord &r, int32_t x)
 {
-    const int n = std::min<int>(r.nobj, objectslots - 1);
+    const int n = lastobject(r);
     for (int k = 1; k <= n; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.x > x) break;
@@ -147,7 +147,7 @@ void addpercussionlabel(uint16_t s, int k)
     arial.style = fontitalic;
     const uint8_t font = findoraddfont(arial);
     Tstaverecord &r = *staves[s];
-    if (k >= 1 && k <= r.nobj && k < objectslots && r.objects[k].typ == oknote && r.nobj < maxobjects) {
+    if (k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote && r.nobj < maxobjects) {
         const Tobjectrecord &note = r.objects[k];
         const int row = note.note.head;
         const int line = note.note.p;

@@ -23,7 +23,7 @@ bool istextkind(uint8_t kind) { return textpiecelength(kind) > 0; }
 
 Tstaverecord *textstave(uint16_t s, int k)
 {
-    if (s > stavecount || !staves[s] || k < 1 || k > staves[s]->nobj || k >= objectslots) return nullptr;
+    if (s > stavecount || !staves[s] || k < 1 || k > lastobject(*staves[s])) return nullptr;
     return istextkind(staves[s]->objects[k].typ) ? staves[s].get() : nullptr;
 }
 
@@ -65,7 +65,7 @@ int piecesbeyondhead(size_t length, int L) { return length <= size_t(L) ? 0 : in
 int roomforpieces(const Tstaverecord &r, int k, const std::bitset<256> &oldpieces)
 {
     int room = std::max(0, maxobjects - int(r.nobj));
-    for (int j = 1; j <= r.nobj && j < objectslots; ++j)
+    for (int j = 1; j <= lastobject(r); ++j)
         if (j != k && (r.objects[j].typ == oknothing || oldpieces.test(j))) ++room;
     return room;
 }
@@ -90,7 +90,7 @@ int firstfreeslot(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
     const Tstaverecord &r = *staves[s];
-    for (int j = 1; j <= r.nobj && j < objectslots; ++j)
+    for (int j = 1; j <= lastobject(r); ++j)
         if (r.objects[j].typ == oknothing) return j;
     return r.nobj >= maxobjects ? 0 : r.nobj + 1;
 }
@@ -166,7 +166,7 @@ void replaceplaceholdertext(uint16_t s, const std::string &placeholder, const st
     if (s > stavecount || !staves[s]) return;
     Tstaverecord &r = *staves[s];
     const std::string wanted = uppertrimmed(placeholder);
-    for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
+    for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oktext && o.typ != okfulltext) continue;
         if (textflags(o) & tacontinuation) continue;
