@@ -16,8 +16,6 @@ namespace sv {
 
 namespace {
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 bool issimpletext(const Tobjectrecord &o)
 {
     return o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext;

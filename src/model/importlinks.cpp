@@ -1,7 +1,7 @@
 #include "model/importlinks.h"
 
 #include "model/extents.h"
-#include "model/objects.h"
+#include "model/stavelookups.h"
 
 #include <bitset>
 #include <cstdlib>
@@ -12,9 +12,7 @@ namespace {
 
 Tstaverecord *staveat(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastslot(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
-bool isplainnote(const Tstaverecord &r, int k) { return k >= 1 && k <= lastslot(r) && isnotenotrest(r.objects[k]); }
+bool isplainnote(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && isnotenotrest(r.objects[k]); }
 
 bool near(const Tobjectrecord &o, QPoint p, int tolerance)
 {
@@ -23,7 +21,7 @@ bool near(const Tobjectrecord &o, QPoint p, int tolerance)
 
 QPoint pointof(const Tobjectrecord &o) { return QPoint(o.x, o.y); }
 
-bool iscurveanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastslot(r) && r.objects[k].typ == okcurve; }
+bool iscurveanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == okcurve; }
 
 // The anchors of the curve from j on, in chain order; the walk ends at a
 // link that names no anchor or comes back to one already met.
@@ -64,7 +62,7 @@ void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out)
     out.reset();
     const Tstaverecord *r = staveat(s);
     if (!r) return;
-    for (int k = 1; k <= lastslot(*r); ++k) {
+    for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
         if (o.x > int64_t(point.x()) + tolerance) break;
         if (isnotenotrest(o) && near(o, point, tolerance)) out.set(k);
@@ -84,7 +82,7 @@ bool hasnotewithposition(uint16_t s, int from, int to, int8_t position)
 {
     const Tstaverecord *r = staveat(s);
     if (!r) return false;
-    for (int k = std::max(from, 1); k <= to && k <= lastslot(*r); ++k)
+    for (int k = std::max(from, 1); k <= to && k <= lastobject(*r); ++k)
         if (isnotenotrest(r->objects[k]) && r->objects[k].note.p == position) return true;
     return false;
 }
@@ -95,7 +93,7 @@ int curvestoties(uint16_t s)
     if (!rp) return 0;
     Tstaverecord &r = *rp;
     int count = 0;
-    for (int j = 1; j <= lastslot(r); ++j) {
+    for (int j = 1; j <= lastobject(r); ++j) {
         if (r.objects[j].typ != okcurve || r.objects[j].curve.c_rt == 0 || r.objects[j].curve.c_lf != 0) continue;
         Tobjectset starts;
         notesnearpoint(s, pointof(r.objects[j]), 10, starts);

@@ -17,9 +17,6 @@ uint8_t clefsymbolnumber(const Tclefdata &c);
 // Glyph of a barline; on a one-line stave 225 with the flag set, else 254.
 uint8_t barlinesymbol(const Tbarlinedata &b, int stavelines, bool flag);
 
-// A note (kind 5) that is not a rest.
-inline bool isnotenotrest(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
-
 // Object k of stave s is a continuation piece of a simple or full text.
 bool isunmeasuredtext(uint16_t s, int k);
 bool isunmeasuredtext(const Tobjectrecord &o);

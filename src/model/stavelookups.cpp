@@ -19,8 +19,6 @@ namespace {
 const Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 Tstaverecord *writablestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 bool isclef(const Tobjectrecord &o) { return o.typ == okclef && o.clef.clef != clefnone; }
 
 // Objects before which an opening key or time signature must stand.

@@ -12,8 +12,6 @@ namespace sv {
 
 namespace {
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 const Tstaverecord *stavefor(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
 bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }

@@ -16,8 +16,6 @@ namespace sv {
 
 namespace {
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 bool istupletdigit(const Tobjectrecord &o)
 {
     return o.typ == oksymbol && o.sy >= tupletdigitbase && o.sy <= tupletdigitbase + 9;
