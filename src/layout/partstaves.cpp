@@ -16,6 +16,7 @@ namespace sv {
 
 namespace {
 
+
 bool issimpletext(const Tobjectrecord &o)
 {
     return o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext;

@@ -12,6 +12,7 @@ namespace sv {
 
 namespace {
 
+
 const Tstaverecord *stavefor(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
 bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }

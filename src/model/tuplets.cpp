@@ -16,6 +16,7 @@ namespace sv {
 
 namespace {
 
+
 bool istupletdigit(const Tobjectrecord &o)
 {
     return o.typ == oksymbol && o.sy >= tupletdigitbase && o.sy <= tupletdigitbase + 9;
