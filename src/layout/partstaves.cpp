@@ -5,6 +5,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
+#include "model/timegrid.h"
 #include "services/library1.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 namespace sv {
 
 namespace {
-
 
 bool issimpletext(const Tobjectrecord &o)
 {
@@ -235,6 +235,7 @@ int splittwopartchords(Tstaverecord &r)
 void keeppart(uint16_t s, uint8_t part, Tstaverecord &out)
 {
     if (s > stavecount || !staves[s]) return;
+    collectstaveevents(s);
     out = *staves[s];
     splittwopartchords(out);
     int32_t b = INT32_MAX;

@@ -19,7 +19,6 @@ namespace {
 const Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 Tstaverecord *writablestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-
 bool isclef(const Tobjectrecord &o) { return o.typ == okclef && o.clef.clef != clefnone; }
 
 // Objects before which an opening key or time signature must stand.

@@ -2,6 +2,7 @@
 
 #include "model/chordsets.h"
 #include "model/extents.h"
+#include "model/timegrid.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +12,6 @@
 namespace sv {
 
 namespace {
-
 
 const Tstaverecord *stavefor(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
@@ -168,6 +168,7 @@ int optimisenotestems(uint16_t s, const Tobjectset &set)
 {
     const Tstaverecord *source = stavefor(s);
     if (!source) return 0;
+    collectstaveevents(s);
     auto work = std::make_unique<Tstaverecord>(*source);
     Tstaverecord &w = *work;
     const int n = lastobject(w);

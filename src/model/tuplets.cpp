@@ -16,7 +16,6 @@ namespace sv {
 
 namespace {
 
-
 bool istupletdigit(const Tobjectrecord &o)
 {
     return o.typ == oksymbol && o.sy >= tupletdigitbase && o.sy <= tupletdigitbase + 9;
@@ -141,7 +140,7 @@ void tupletmarkforgroup(Tstaverecord &r, const Tobjectset &set, uint8_t n)
     line.line.relx = int16_t(x2 - x1);
     line.line.rely = int16_t(y2 - y1);
     line.line.ldep = 1;
-    line.line.ltyp = 3;
+    line.line.ltyp = linegapped;
     line.line.seg = 0;
     line.line.gap = 20;
     line.line.leg = uint8_t(std::clamp<int32_t>(leglength, 0, 255));

@@ -2,6 +2,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
+#include "model/timegrid.h"
 #include "../model/scorebuilder.h"
 
 #include <vector>
@@ -181,8 +182,10 @@ TEST_F(PartStaves, KeepingOnePartRemovesTheOtherWithItsAccidentals)
     rest.y = 77;
     addnote(st, 300, 5); // 6: a single note stays in both parts
 
+    sv::resettimegrid();
     sv::Tstaverecord lower;
     sv::keeppart(1, 2, lower);
+    EXPECT_EQ(sv::timegridevents.size(), 4u); // the stave's notes and rest
     using namespace sv;
     std::vector<int> expected{oknothing, okaccidental, oknote, oknothing, oknote, oknote};
     EXPECT_EQ(kinds(lower), expected);

@@ -1,5 +1,6 @@
 #include "model/presets.h"
 #include "model/stems.h"
+#include "model/timegrid.h"
 #include "scorebuilder.h"
 
 #include <vector>
@@ -61,13 +62,23 @@ TEST_F(Stems, SingleNotesByPosition)
 
 TEST_F(Stems, OnlyTheNotesOfTheSetChange)
 {
-    note(10, 0);
-    note(20, 0);
+    note(10, 0).timepos = 0.0f;
+    note(20, 0).timepos = 1.0f;
+    add(*st, sv::okbarline, 30);
+    sv::resettimegrid();
     sv::Tobjectset set;
     set.set(2);
     EXPECT_EQ(sv::optimisenotestems(1, set), 1);
-    EXPECT_EQ(stems(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(stems(), (std::vector<int>{3, 1, 0}));
     EXPECT_EQ(sv::optimisenotestems(5, set), 0); // no such stave
+    // The stave's notes went to the time grid of the bar checks.
+    ASSERT_EQ(sv::timegridevents.size(), 2u);
+    EXPECT_EQ(sv::timegridevents[1].stave, 1);
+    EXPECT_EQ(sv::timegridevents[1].x, 20);
+    EXPECT_DOUBLE_EQ(sv::timegridevents[1].time, 1.0);
+    EXPECT_EQ(sv::timegridevents[1].kind, sv::gridtimed);
+    sv::resettimegrid();
+    EXPECT_TRUE(sv::timegridevents.empty());
 }
 
 TEST_F(Stems, ChordsTakeOneDirectionAndSmallNotesKeepTheirs)
