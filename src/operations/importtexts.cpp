@@ -3,6 +3,7 @@
 #include "documents/fonttable.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/objects.h"
 #include "model/textmeasure.h"
 #include "model/pitch.h"
 #include "model/stavewalk.h"
@@ -14,13 +15,7 @@ namespace sv {
 
 namespace {
 
-bool istext(const Tobjectrecord &o) { return o.typ == oktext || o.typ == okfulltext; }
-
-uint8_t textflags(const Tobjectrecord &o) { return o.typ == oktext ? o.text.tatt : o.ftext.fatt; }
-
-uint8_t textfont(const Tobjectrecord &o) { return o.typ == oktext ? o.text.font : o.ftext.ffnt; }
-
-bool istransposabletext(const Tobjectrecord &o) { return isheadtext(o) && (textflags(o) & tatransposable); }
+bool istransposabletext(const Tobjectrecord &o) { return isheadtext(o) && (textflagsof(o) & tatransposable); }
 
 // The last piece of the chain that starts at head.
 int lastpiece(const Tstaverecord &r, int head)
@@ -29,8 +24,7 @@ int lastpiece(const Tstaverecord &r, int head)
     textchain(r, head, &pieces);
     int last = head;
     for (int k = head;;) {
-        const Tobjectrecord &o = r.objects[k];
-        const int next = o.typ == oktext ? o.text.link : o.ftext.flink;
+        const int next = textlinkof(r.objects[k]);
         if (next < 1 || next >= objectslots || !pieces.test(next)) return last;
         pieces.reset(next); // a link back to a piece already met ends the chain
         last = k = next;
@@ -59,7 +53,10 @@ void flatsandsharps(sstring<N> &text)
 
 } // namespace
 
-bool isheadtext(const Tobjectrecord &o) { return istext(o) && !(textflags(o) & tacontinuation); }
+bool isheadtext(const Tobjectrecord &o)
+{
+    return (o.typ == oktext || o.typ == okfulltext) && !istextcontinuation(o);
+}
 
 void separatelyrichyphens(Tstaverecord &r)
 {
@@ -72,12 +69,12 @@ void separatelyrichyphens(Tstaverecord &r)
         int next = 0;
         for (int j = i + 1; j <= present && !next; ++j) {
             const Tobjectrecord &o = r.objects[j];
-            if (isheadtext(o) && textfont(o) == textfont(syllable) && std::abs(int64_t(o.y) - syllable.y) <= 3)
+            if (isheadtext(o) && textfontof(o) == textfontof(syllable) && std::abs(int64_t(o.y) - syllable.y) <= 3)
                 next = j;
         }
         if (r.nobj >= maxobjects) continue;
         dropfinalchar(r.objects[lastpiece(r, i)]);
-        const uint8_t font = textfont(syllable);
+        const uint8_t font = textfontof(syllable);
         const int32_t w = scoremusictextwidth(font, text.substr(0, text.size() - 1));
         const int32_t h = scoremusictextwidth(font, "-");
         const int32_t x = next ? (w + syllable.x + r.objects[next].x) / 2 - h / 2 : syllable.x + w + 10;

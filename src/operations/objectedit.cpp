@@ -28,13 +28,6 @@ constexpr int toofewtoalign = 1018;
 constexpr int fullsuffix = 12201;
 constexpr int aligncaption = 12202;
 
-bool istext(const Tobjectrecord &o)
-{
-    return o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext || o.typ == okfulltext;
-}
-
-uint8_t textflags(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.fatt : o.text.tatt; }
-
 // The score font a text uses: its first payload byte names it.
 const Tscorefont &fontof(const Tobjectrecord &o) { return scorefonts[o.payload[0]]; }
 
@@ -72,7 +65,7 @@ int comparetexts(int empty, Get get)
     const auto first = get(selected(1));
     for (int32_t i = 2; i <= selectioncount; ++i) {
         const Tobjectrecord o = selected(i);
-        if (istext(o) && get(o) != first) return 2;
+        if (istextobject(o) && get(o) != first) return 2;
     }
     return 1;
 }
@@ -103,12 +96,12 @@ std::string measuredtext(const Tstaverecord &r, int k, int piece, int limit)
 int selectiontextflag(int bit)
 {
     if (selectioncount < 1) return 2;
-    auto flag = [bit](const Tobjectrecord &o) { return bit >= 0 && bit <= 7 && (textflags(o) >> bit) & 1; };
+    auto flag = [bit](const Tobjectrecord &o) { return bit >= 0 && bit <= 7 && (textflagsof(o) >> bit) & 1; };
     const Tobjectrecord first = selected(1);
-    const int start = istext(first) ? tristate(flag(first)) : 2;
+    const int start = istextobject(first) ? tristate(flag(first)) : 2;
     for (int32_t i = 2; i <= selectioncount; ++i) {
         const Tobjectrecord o = selected(i);
-        if (istext(o) && tristate(flag(o)) != start) return 2;
+        if (istextobject(o) && tristate(flag(o)) != start) return 2;
     }
     return start;
 }
@@ -131,7 +124,7 @@ int selectionfontstyle(int bit)
     const int first = member(selected(1));
     for (int32_t i = 2; i <= selectioncount; ++i) {
         const Tobjectrecord o = selected(i);
-        if (istext(o) && member(o) != first) return 2;
+        if (istextobject(o) && member(o) != first) return 2;
     }
     return first;
 }
@@ -195,8 +188,6 @@ bool isfreestandingkind(uint8_t kind)
     }
 }
 
-bool istextcontinuation(const Tobjectrecord &o) { return istext(o) && (textflags(o) & tacontinuation); }
-
 int32_t objectcentrey(const Tobjectrecord &o)
 {
     switch (o.typ) {
@@ -205,7 +196,7 @@ int32_t objectcentrey(const Tobjectrecord &o)
     case oktext:
     case okheadertext:
     case okfootertext:
-        return o.y + scoretextheight(o.text.font, o.text.text) / 2;
+        return o.y + scoretextheight(textfontof(o), o.text.text) / 2;
     case okfulltext:
         return o.y + scoretextheight(o.ftext.ffnt, o.ftext.fstr) / 2;
     case okdrawobject:

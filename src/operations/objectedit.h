@@ -59,7 +59,6 @@ int tiedbackotherstate(uint16_t s, const Tnotedata &n);
 
 // The objects that stand free of the stave: aligned and moved with a block.
 bool isfreestandingkind(uint8_t kind);
-bool istextcontinuation(const Tobjectrecord &o);
 // The lines an object is aligned on.
 int32_t objectcentrey(const Tobjectrecord &o);
 int32_t objectcentrex(const Tstaverecord &r, int k);

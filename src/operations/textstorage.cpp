@@ -1,6 +1,7 @@
 #include "operations/textstorage.h"
 
 #include "model/extents.h"
+#include "model/objects.h"
 #include "model/textmeasure.h"
 #include "model/stavewalk.h"
 #include "services/library1.h"
@@ -26,10 +27,6 @@ Tstaverecord *textstave(uint16_t s, int k)
     if (s > stavecount || !staves[s] || k < 1 || k > lastobject(*staves[s])) return nullptr;
     return istextkind(staves[s]->objects[k].typ) ? staves[s].get() : nullptr;
 }
-
-uint8_t &textlink(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.flink : o.text.link; }
-
-uint8_t &textflags(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.fatt : o.text.tatt; }
 
 void storepiece(Tobjectrecord &o, const std::string &piece)
 {
@@ -113,7 +110,7 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
     int16_t fmel = 0;
     if (head.typ == okfulltext) melismafor(head.ftext, text, fmel);
 
-    if (text.size() <= size_t(L) && textlink(head) == 0) {
+    if (text.size() <= size_t(L) && textlinkof(head) == 0) {
         if (head.typ == okfulltext) head.ftext.fmel = fmel;
         storepiece(head, text);
         return true;
@@ -134,7 +131,7 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
         if (oldpieces.test(j)) initobjectrecord(r.objects[j]);
     if (head.typ == okfulltext) head.ftext.fmel = fmel;
     storepiece(head, text.substr(0, L));
-    textlink(head) = 0;
+    textlinkof(head) = 0;
     text.erase(0, std::min(text.size(), size_t(L)));
 
     const uint8_t kind = head.typ;
@@ -143,11 +140,11 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
         const int d = firstfreeslot(s);
         if (d == 0) break; // cannot happen: the room was counted above
         if (d > r.nobj) r.nobj = uint8_t(d);
-        textlink(*previous) = uint8_t(d);
+        textlinkof(*previous) = uint8_t(d);
         Tobjectrecord &piece = r.objects[d];
         initobjectrecord(piece);
         piece.typ = kind;
-        textflags(piece) = tacontinuation;
+        textflagsof(piece) = tacontinuation;
         storepiece(piece, text.substr(0, L));
         text.erase(0, std::min(text.size(), size_t(L)));
         previous = &piece;
@@ -169,7 +166,7 @@ void replaceplaceholdertext(uint16_t s, const std::string &placeholder, const st
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oktext && o.typ != okfulltext) continue;
-        if (textflags(o) & tacontinuation) continue;
+        if (istextcontinuation(o)) continue;
         if (uppertrimmed(textchain(r, k)) != wanted) continue;
         // A simple text takes 12 characters: its own 10 and a continuation
         // piece, never more than its field holds.
