@@ -128,8 +128,10 @@ uint16_t backwardbeamstave(uint16_t s, int k)
 
 void tagchain(uint16_t s, int k, bool value)
 {
-    const auto chain = beamchain(s, k);
-    for (size_t i = 0; i + 1 < chain.size(); ++i) noteat(chain[i].first, chain[i].second)->flatb = value;
+    for (auto [cs, ck] : beamchain(s, k)) {
+        Tnotedata &n = *noteat(cs, ck);
+        if (n.b_rt != 0) n.flatb = value;
+    }
 }
 
 void chainstaverange(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
