@@ -1,0 +1,177 @@
+#include "model/objectgroups.h"
+
+#include "model/compact.h"
+#include "model/systems.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace sv {
+
+namespace {
+
+constexpr int barlinerank[10] = {10, 20, 30, 30, 50, 25, 5, 7, 3, 0};
+
+int rankof(uint8_t btyp)
+{
+    return btyp < 10 ? barlinerank[btyp] : 0;
+}
+
+Tstaverecord *stavefor(uint16_t s)
+{
+    return isstave(s) ? staves[s].get() : nullptr;
+}
+
+void clearmembers(Tstaverecord &r, const Tobjectset &set)
+{
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i)) initobjectrecord(r.objects[i]);
+}
+
+} // namespace
+
+void clearobjectset(uint16_t s, const Tobjectset &set)
+{
+    if (Tstaverecord *r = stavefor(s)) clearmembers(*r, set);
+}
+
+void deleteobjectset(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    clearmembers(*r, set);
+    compactstave(s, true);
+}
+
+void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    Tobjectset keep = set;
+    for (int i = 1; i < objectslots; ++i)
+        if (keep.test(i) && (r->objects[i].gaset & galinestart)) keep.reset(i);
+    deleteobjectset(s, keep);
+}
+
+int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i) && r->objects[i].typ == okfulltext && (r->objects[i].gaset & gaimmobile)) set.reset(i);
+    deleteobjectset(s, set);
+    return int32_t(set.count());
+}
+
+void mergecoincidentbarlines(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r || set.count() < 2) return;
+    uint16_t types = 0;
+    int last = 0;
+    for (int i = 1; i < objectslots; ++i) {
+        if (!set.test(i)) continue;
+        types |= uint16_t(1u << (r->objects[i].barline.btyp & 15));
+        last = i;
+    }
+    if (types == ((1u << 2) | (1u << 3))) {
+        for (int i = 1; i < last; ++i)
+            if (set.test(i)) initobjectrecord(r->objects[i]);
+        r->objects[last].barline.btyp = 4;
+        return;
+    }
+    int best = 0;
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i) && (!best || rankof(r->objects[i].barline.btyp) > rankof(r->objects[best].barline.btyp)))
+            best = i;
+    Tobjectset others = set;
+    others.reset(best);
+    deleteobjectset(s, others);
+}
+
+int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
+{
+    int32_t count = 0;
+    for (uint32_t s = first; s <= last; ++s) {
+        Tstaverecord *r = stavefor(uint16_t(s));
+        if (!r) continue;
+        Tobjectset group;
+        int32_t groupx = 0;
+        auto flush = [&] {
+            if (group.count() > 1) {
+                count += int32_t(group.count()) - 1;
+                mergecoincidentbarlines(uint16_t(s), group);
+            }
+            group.reset();
+        };
+        // Walking down keeps the lower indexes valid when a merge compacts.
+        for (int i = std::min<int>(r->nobj, objectslots - 1); i >= 1; --i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.typ != okbarline) continue;
+            if (group.any() && o.x != groupx) flush();
+            group.set(i);
+            groupx = o.x;
+        }
+        flush();
+    }
+    return count;
+}
+
+bool hasbarnumbers()
+{
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == okbarline && r.objects[i].barline.bn != 0) return true;
+    }
+    return false;
+}
+
+bool isbarlikeobject(const Tobjectrecord &o)
+{
+    return o.typ == okbarline || (o.typ == oksymbol && (o.sy == 70 || o.sy == 137));
+}
+
+int32_t objectsetminy(const Tobjectset &set)
+{
+    int32_t y = INT32_MAX;
+    if (const Tstaverecord *r = stavefor(currentstave))
+        for (int i = 1; i < objectslots; ++i)
+            if (set.test(i)) y = std::min(y, r->objects[i].y);
+    return y;
+}
+
+int32_t objectsetmaxy(const Tobjectset &set)
+{
+    int32_t y = -INT32_MAX;
+    if (const Tstaverecord *r = stavefor(currentstave))
+        for (int i = 1; i < objectslots; ++i)
+            if (set.test(i)) y = std::max(y, r->objects[i].y);
+    return y;
+}
+
+bool beginsystemforbarnumbers(uint16_t s)
+{
+    if (s == 1) return true;
+    return s >= 2 && s <= stavecount && staves[s - 1] && !staves[s - 1]->join;
+}
+
+void showbarnumbersrange(uint16_t first, uint16_t last)
+{
+    const int a = std::max<int>(1, first);
+    const int b = std::min<int>(last, stavecount);
+    for (int s = a; s <= b; ++s)
+        if (staves[s] && beginsystemforbarnumbers(uint16_t(s))) staves[s]->showbn = true;
+}
+
+bool systemsizesdiffer()
+{
+    if (stavecount == 0) return false;
+    const int32_t size = systemstavecount(1);
+    for (int s = laststaveofsystem(1) + 1; s <= stavecount; s = laststaveofsystem(uint16_t(s)) + 1)
+        if (systemstavecount(uint16_t(s)) > size) return true;
+    return false;
+}
+
+} // namespace sv
