@@ -65,6 +65,10 @@ public:
     virtual void setundoenabled(bool enabled) {}
     // The frame's status line for the current stave.
     virtual void showstatusline() {}
+    // The window's status label: how many objects are selected.
+    virtual void showselectioncount() {}
+    // The frame's tool status panel for the current edit mode.
+    virtual void showtoolstatus() {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.
