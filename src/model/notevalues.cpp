@@ -1,8 +1,10 @@
 #include "model/notevalues.h"
 
 #include "model/objects.h"
+#include "services/programstate.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace sv {
 
@@ -60,6 +62,18 @@ double fitscale()
     }
     const double usable = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
     return std::min(1.0, usable * 4 * linespacing[0] / (largest + 5));
+}
+
+uint8_t favouritefontindex(std::string_view name)
+{
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (std::size_t i = 0; i < favouritefonts.size(); ++i)
+        if (same(favouritefonts[i].title, name)) return uint8_t(i + 1);
+    return 0;
 }
 
 void resetscoreoptions(Tscoreoptions &o)

@@ -5,6 +5,8 @@
 
 #include "model/common.h"
 
+#include <string_view>
+
 namespace sv {
 
 // Length in crotchets: an acciaccatura 1/16 whatever its code, otherwise
@@ -19,6 +21,9 @@ bool hasmusic(uint16_t first, uint16_t last);
 // The stave scale at which the rightmost object of the score fits between
 // the side margins; at most 1.
 double fitscale();
+
+// 1..16: the first favourite font titled so, ignoring case; 0 when none.
+uint8_t favouritefontindex(std::string_view name);
 
 // The options a score starts from before a document is read; the options
 // not named here keep their values.

@@ -1,4 +1,5 @@
 #include "model/notevalues.h"
+#include "services/programstate.h"
 #include "scorebuilder.h"
 
 #include <climits>
@@ -113,6 +114,19 @@ TEST_F(Musicextent, ResetOptionsTouchesOnlyItsFields)
     // Options the reset does not name stay.
     EXPECT_EQ(o.lsg, 44);
     EXPECT_EQ(o.fullbarrest, 0);
+}
+
+TEST(Favouritefonts, FoundByTitleIgnoringCase)
+{
+    resetprogramstate();
+    favouritefonts[3].title = "Lyrics";
+    favouritefonts[9].title = "lyrics";
+    EXPECT_EQ(favouritefontindex("LYRICS"), 4);
+    EXPECT_EQ(favouritefontindex("FONT 1"), 1);
+    EXPECT_EQ(favouritefontindex("Lyric"), 0);
+    EXPECT_EQ(favouritefontindex(""), 0);
+    resetprogramstate();
+    EXPECT_EQ(favouritefontindex("Lyrics"), 0);
 }
 
 TEST(Clamppoint, IntoTheRectangle)
