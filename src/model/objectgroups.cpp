@@ -1,9 +1,13 @@
 #include "model/objectgroups.h"
 
 #include "model/compact.h"
+#include "model/objectpoints.h"
+#include "model/selection.h"
 #include "model/systems.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstdlib>
 #include <climits>
 
 namespace sv {
@@ -28,7 +32,124 @@ void clearmembers(Tstaverecord &r, const Tobjectset &set)
         if (set.test(i)) initobjectrecord(r.objects[i]);
 }
 
+Ttexttypeguesser texttypeguesser = nullptr;
+
+// Symbols that belong to the note column they stand over.
+bool iscolumnsymbol(uint8_t sy)
+{
+    static const auto set = [] {
+        std::bitset<256> b;
+        for (int v : {65, 66, 71, 91, 92, 110, 120, 129, 130, 146, 159, 160, 161, 162, 164, 165, 166, 168, 215})
+            b.set(v);
+        for (auto [lo, hi] : {std::pair{73, 76}, {105, 108}, {133, 136}, {138, 143}, {192, 212}, {221, 225},
+                              {244, 253}})
+            for (int v = lo; v <= hi; ++v) b.set(v);
+        return b;
+    }();
+    return set.test(sy);
+}
+
+bool istabmarksymbol(uint8_t sy)
+{
+    for (int v : {37, 38, 57, 59, 61, 63, 79, 89, 95, 97, 179})
+        if (sy == v) return true;
+    return false;
+}
+
+bool iscolumnmark(uint16_t s, const Tstaverecord &r, int k, int32_t x)
+{
+    const Tobjectrecord &o = r.objects[k];
+    const bool tab = r.stype >= 2 && r.stype <= 4;
+    if (tab && std::abs(o.x - x) <= 14 &&
+        ((o.typ == oksymbol && istabmarksymbol(o.sy)) || (o.typ == okfulltext && o.ttyp == 15)))
+        return true;
+    const bool fulltext = o.typ == okfulltext && (o.ttyp == 1 || o.ttyp == 8);
+    const bool symbol = o.typ == oksymbol && iscolumnsymbol(o.sy);
+    if (!fulltext && !symbol && o.typ != okarpeggiando) return false;
+    Tpagepoint p{o.x, o.y};
+    objectreferencepoint(s, k, p);
+    if (o.typ == okarpeggiando) return p.x >= x - 8 && p.x <= x;
+    return std::abs(p.x - x) <= 5;
+}
+
+bool inkinds(uint32_t kinds, uint8_t typ)
+{
+    return typ < 32 && (kinds & (1u << typ));
+}
+
 } // namespace
+
+void installtexttypeguesser(Ttexttypeguesser guesser)
+{
+    texttypeguesser = guesser;
+}
+
+void objectgroupset(uint16_t s, int k, Tobjectset &out)
+{
+    out.reset();
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k >= objectslots) return;
+    out.set(k);
+    if (r->objects[k].typ != okcurve) return;
+    // Follow the chain both ways; a link to a slot already met ends it.
+    for (int dir = 0; dir < 2; ++dir) {
+        int i = k;
+        for (;;) {
+            const Tobjectrecord &o = r->objects[i];
+            const int next = dir == 0 ? o.curve.c_lf : o.curve.c_rt;
+            if (next < 1 || next >= objectslots || out.test(next) || r->objects[next].typ != okcurve) break;
+            out.set(next);
+            i = next;
+        }
+    }
+}
+
+int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+        if (r->objects[i].x != o.x || r->objects[i].y != o.y) continue;
+        clearselection();
+        Tobjectset group;
+        objectgroupset(s, i, group);
+        for (int k = 1; k < objectslots; ++k)
+            if (group.test(k)) selectobject(s, k);
+        sortselection();
+        return i;
+    }
+    return 0;
+}
+
+int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
+{
+    clearselection();
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(s, i);
+    }
+    return selectioncount;
+}
+
+int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    if (texttypeguesser) texttypeguesser(first, last, false);
+    clearselection();
+    for (uint32_t t = first; t <= last; ++t) {
+        const Tstaverecord *r = stavefor(uint16_t(t));
+        if (!r) continue;
+        for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.x > x + 20) break;
+            if ((o.x == x && inkinds(kinds, o.typ)) || iscolumnmark(uint16_t(t), *r, i, x)) selectobject(t, i);
+        }
+    }
+    return selectioncount;
+}
 
 void clearobjectset(uint16_t s, const Tobjectset &set)
 {

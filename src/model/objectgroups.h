@@ -7,6 +7,25 @@
 
 namespace sv {
 
+// The objects that form one group with object k: the anchors of its curve
+// for a curve anchor, else the object alone.
+void objectgroupset(uint16_t s, int k, Tobjectset &out);
+
+// The selection becomes the group of the first object of s at the record's
+// x and y, sorted by x; returns that object's index, 0 when none.
+int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o);
+// The selection becomes the objects of s of the kinds (bit k = kind k)
+// within 2 of y; returns their number.
+int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y);
+// The selection becomes the objects of s's system of the kinds standing at
+// x and the marks attached to that column; returns their number. The text
+// types of the system are guessed first when a guesser is installed.
+int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x);
+
+// Text-type guessing belongs to the score operations; they install it here.
+using Ttexttypeguesser = int32_t (*)(uint16_t first, uint16_t last, bool overwrite);
+void installtexttypeguesser(Ttexttypeguesser guesser);
+
 // Every member becomes Nothing, then the stave is compacted with barline
 // removal.
 void deleteobjectset(uint16_t s, const Tobjectset &set);

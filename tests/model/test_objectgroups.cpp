@@ -1,4 +1,6 @@
 #include "model/objectgroups.h"
+#include "model/objectpoints.h"
+#include "model/selection.h"
 #include "scorebuilder.h"
 
 #include <climits>
@@ -137,6 +139,59 @@ TEST_F(Objectgroups, SetHeights)
     set.set(2).set(3);
     EXPECT_EQ(objectsetminy(set), 70);
     EXPECT_EQ(objectsetmaxy(set), 90);
+}
+
+TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
+{
+    resetselection();
+    Tstaverecord &st = addstave();
+    addnote(st, 10, 0);
+    Tobjectrecord &a = add(st, okcurve, 20, 50);
+    Tobjectrecord &b = add(st, okcurve, 60, 52);
+    Tobjectrecord &c = add(st, okcurve, 90, 48);
+    a.curve.c_rt = 3;
+    b.curve.c_lf = 2;
+    b.curve.c_rt = 4;
+    c.curve.c_lf = 3;
+    Tobjectrecord probe = b;
+    EXPECT_EQ(selectobjectgroup(1, probe), 3);
+    ASSERT_EQ(selectioncount, 3);
+    EXPECT_EQ(selection[1].object, 2);
+    EXPECT_EQ(selection[3].object, 4);
+
+    probe.y = 400;
+    EXPECT_EQ(selectobjectgroup(1, probe), 0);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 50), 3);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 47), 1);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 51), 2);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << oknote, 50), 0);
+    clearselection();
+}
+
+TEST_F(Objectgroups, ColumnOfASystem)
+{
+    resetselection();
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addnote(a, 100, 0);
+    Tobjectrecord &fermata = add(a, oksymbol, 100, a.sy - 30);
+    fermata.sy = 65;
+    Tobjectrecord &far = add(a, oksymbol, 130, a.sy - 30);
+    far.sy = 65;
+    addnote(b, 100, 0);
+    addnote(b, 140, 0);
+    Tpagepoint p;
+    objectreferencepoint(1, 2, p);
+    const int32_t x = p.x;
+    a.objects[1].x = int16_t(x);
+    b.objects[1].x = int16_t(x);
+    EXPECT_EQ(selectcolumn(2, 1u << oknote, x), 3);
+    EXPECT_TRUE(isselected(1, 1));
+    EXPECT_TRUE(isselected(1, 2));
+    EXPECT_FALSE(isselected(1, 3));
+    EXPECT_TRUE(isselected(2, 1));
+    EXPECT_FALSE(isselected(2, 2));
+    clearselection();
 }
 
 } // namespace
