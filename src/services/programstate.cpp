@@ -20,6 +20,12 @@ bool debugoption(char letter)
     return n >= 0 && n < 95 && debugoptions.test(static_cast<size_t>(n));
 }
 
+void setdebugoption(char letter, bool on)
+{
+    const int n = static_cast<unsigned char>(letter) - 32;
+    if (n > 0 && n < 95) debugoptions.set(static_cast<size_t>(n), on);
+}
+
 void resetprogramstate()
 {
     editmode = 0;

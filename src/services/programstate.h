@@ -28,6 +28,8 @@ inline constexpr uint8_t emsaving = 23;
 extern std::bitset<95> debugoptions;
 // Whether the letter's switch is on; characters outside "!" to "~" never are.
 bool debugoption(char letter);
+// Turns a letter's switch on or off; other characters are ignored.
+void setdebugoption(char letter, bool on);
 
 // ---- Drawing colours of the settings section Colours (0x00BBGGRR).
 
