@@ -13,6 +13,7 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 Tscorefont defaultfont;
 std::string openeddocumentpath;
 std::array<Tfavouritefont, 16> favouritefonts;
+int32_t leglength = 15;
 
 bool debugoption(char letter)
 {
@@ -54,6 +55,7 @@ void resetprogramstate()
     openeddocumentpath.clear();
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
+    leglength = 15;
 }
 
 namespace {
