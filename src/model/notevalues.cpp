@@ -1,6 +1,7 @@
 #include "model/notevalues.h"
 
 #include "model/objects.h"
+#include "model/stavelookups.h"
 #include "services/programstate.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ double noteduration(const Tnotedata &n, bool usetuplet)
     const double base = n.d < 9 ? basedurations[n.d] : 0;
     const double dots = n.dots < 4 ? dotfactors[n.dots] : 1;
     double r = base * dots;
-    if (usetuplet && (n.dm & 0xFF) != 0 && n.dm >= 256) r /= double(n.dm & 0xFF) / double(n.dm >> 8);
+    if (usetuplet && (n.dm & 0xFF) != 0) r /= tupletratio(n.dm);
     return r;
 }
 
