@@ -104,7 +104,7 @@ void resetscoreoptions(Tscoreoptions &o)
     for (auto &f : o.abcfields) f.clear();
 }
 
-void clamppointtorect(const Tintrect &r, int32_t &x, int32_t &y)
+void clamppointtorect(const Tpagerect &r, int32_t &x, int32_t &y)
 {
     x = std::min(std::max(x, r.left), r.right);
     y = std::min(std::max(y, r.top), r.bottom);

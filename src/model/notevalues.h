@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/objectpoints.h"
 
 #include <string_view>
 
@@ -29,9 +30,6 @@ uint8_t favouritefontindex(std::string_view name);
 // not named here keep their values.
 void resetscoreoptions(Tscoreoptions &o);
 
-struct Tintrect {
-    int32_t left, top, right, bottom;
-};
-void clamppointtorect(const Tintrect &r, int32_t &x, int32_t &y);
+void clamppointtorect(const Tpagerect &r, int32_t &x, int32_t &y);
 
 } // namespace sv

@@ -131,7 +131,7 @@ TEST(Favouritefonts, FoundByTitleIgnoringCase)
 
 TEST(Clamppoint, IntoTheRectangle)
 {
-    const Tintrect r{10, 20, 100, 200};
+    const Tpagerect r{10, 20, 100, 200};
     int32_t x = 5, y = 500;
     clamppointtorect(r, x, y);
     EXPECT_EQ(x, 10);
