@@ -2,6 +2,7 @@
 
 #include "layout/barqueries.h"
 #include "layout/layouthooks.h"
+#include "layout/objectextents.h"
 #include "model/chordlayout.h"
 #include "model/notevalues.h"
 #include "model/objects.h"
@@ -60,11 +61,6 @@ struct Tmarker {
     void range(int32_t a, int32_t b) { columns(a - 21 - margin, b - 21 + margin); }
     void glyphbox(int32_t x, uint8_t g) { columns(x + glyphboxes[g].left - 21, x + glyphboxes[g].right - 21); }
 };
-
-bool isimmobile(const Tobjectrecord &o)
-{
-    return (o.typ == oktext && (o.text.tatt & taimmobile)) || (o.typ == okfulltext && (o.ftext.fatt & taimmobile));
-}
 
 void marknote(Tmarker &m, const Tobjectrecord &o, bool restsascrotchets)
 {
@@ -173,7 +169,7 @@ void moveobjects(uint16_t first, uint16_t last, const std::vector<int32_t> &newc
         Tstaverecord &r = *staves[s];
         for (int i = 1; i <= lastindex(r); ++i) {
             Tobjectrecord &o = r.objects[i];
-            if (o.typ == oknothing || isimmobile(o)) continue;
+            if (o.typ == oknothing || hasimmobileattribute(o)) continue;
             const int32_t x = o.x;
             const int32_t nx = at(x);
             o.x = tox16(nx);
