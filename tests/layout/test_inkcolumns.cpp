@@ -137,6 +137,20 @@ TEST_F(Inkcolumns, CountedTexts)
     }
 }
 
+TEST_F(Inkcolumns, CountedTextCoversUpToItsCachedRightEdge)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &lyric = add(st, oktext, 100, st.sy + 20);
+    lyric.ttyp = 1;
+    lyric.text.text = "la";
+    lyric.extright = 160;                     // an absolute x, as the extents cache keeps it
+    int32_t count = 0;
+    occupiedcolumns(1, 1, 0, 1000, true, count);
+    EXPECT_EQ(count, 61);
+    occupiedcolumns(1, 1, 0, 1000, false, count);
+    EXPECT_EQ(count, 0);                      // without texts
+}
+
 TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
 {
     Tstaverecord &st = addstave();
