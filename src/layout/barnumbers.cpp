@@ -25,11 +25,6 @@ Tstaverecord *stavefor(uint16_t s)
     return isstave(s) ? staves[s].get() : nullptr;
 }
 
-int lastindex(const Tstaverecord &r)
-{
-    return std::min<int>(r.nobj, objectslots - 1);
-}
-
 // Bar numbers are 16-bit fields; a count beyond them stops at the limit.
 uint16_t tofield(int32_t n)
 {
@@ -72,7 +67,7 @@ int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16
         const Tstaverecord *r = stavefor(uint16_t(s));
         if (r) {
             const int32_t limit = firstsystem ? fromx : 0;
-            for (int i = 1; i <= lastindex(*r); ++i) {
+            for (int i = 1; i <= lastobject(*r); ++i) {
                 const Tobjectrecord &o = r->objects[i];
                 if (o.typ != okbarline || o.x <= limit || o.barline.fbn == 0) continue;
                 if (s == skipstave && i == skipobject) continue;
@@ -90,7 +85,7 @@ double upbeatlength(uint16_t s)
     if (!r) return 0;
     int32_t e = r->maxx;
     bool small = false, normal = false;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okbarline) {
             e = o.x;
@@ -115,7 +110,7 @@ bool firstbarisshort(uint16_t s)
     const Tstaverecord *r = stavefor(s);
     if (!r) return false;
     double barlength = 0;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okbarline) break;
         if (o.typ == oktimesig) {
@@ -140,7 +135,7 @@ void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequenc
             for (uint32_t s = a; s <= b; ++s) {
                 Tstaverecord *r = stavefor(uint16_t(s));
                 if (!r) continue;
-                for (int i = 1; i <= lastindex(*r); ++i)
+                for (int i = 1; i <= lastobject(*r); ++i)
                     if (r->objects[i].typ == okbarline) r->objects[i].barline.fbn = 0;
             }
         }
@@ -162,7 +157,7 @@ void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequenc
         Tstaverecord *r = stavefor(uint16_t(s));
         if (!r) continue;
         const uint16_t next = nextsystemstave(uint16_t(s));
-        for (int i = 1; i <= lastindex(*r); ++i) {
+        for (int i = 1; i <= lastobject(*r); ++i) {
             Tobjectrecord &o = r->objects[i];
             if (o.typ == oknote) {
                 marker = 1;
@@ -221,7 +216,7 @@ bool systemstartnumberx(uint16_t s, int32_t &x)
         const Tstaverecord *r = stavefor(uint16_t(t));
         if (!r) continue;
         bool clef = false;
-        for (int i = 1; i <= lastindex(*r) && r->objects[i].x <= limit; ++i) {
+        for (int i = 1; i <= lastobject(*r) && r->objects[i].x <= limit; ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.typ == okclef) {
                 if (clef) break;

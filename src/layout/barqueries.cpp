@@ -21,11 +21,6 @@ const Tstaverecord *stavefor(uint16_t s)
     return isstave(s) ? staves[s].get() : nullptr;
 }
 
-int lastindex(const Tstaverecord &r)
-{
-    return std::min<int>(r.nobj, objectslots - 1);
-}
-
 bool ismultirestsymbol(const Tobjectrecord &o)
 {
     return o.typ == oksymbol && o.sy == 137;
@@ -42,7 +37,7 @@ int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline)
     int32_t notex = 0;
     bool clef = false, key = false, time = false, music = false;
     startswithbarline = false;
-    for (int i = 1; i <= lastindex(r); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         switch (o.typ) {
         case okclef:
@@ -111,7 +106,7 @@ int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds)
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord *r = stavefor(uint16_t(s));
         if (!r) continue;
-        for (int i = 1; i <= lastindex(*r); ++i) {
+        for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
                                 ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
@@ -162,7 +157,7 @@ int32_t firstnotexinsystem(uint16_t s)
     for (uint32_t t = first; t <= last; ++t) {
         const Tstaverecord *r = stavefor(uint16_t(t));
         if (!r) continue;
-        for (int i = 1; i <= lastindex(*r); ++i)
+        for (int i = 1; i <= lastobject(*r); ++i)
             if (r->objects[i].typ == oknote) {
                 x = std::min<int32_t>(x, r->objects[i].x);
                 break;
@@ -184,7 +179,7 @@ int32_t firstbarlinex(uint16_t s)
 {
     const Tstaverecord *r = stavefor(firststaveofsystem(s));
     if (!r) return INT32_MAX;
-    for (int i = 1; i <= lastindex(*r); ++i)
+    for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return INT32_MAX;
 }
@@ -193,7 +188,7 @@ int32_t keysignatureend(uint16_t s)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = 1; i <= lastindex(*r); ++i)
+    for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okkeysig) return r->objects[i].x + keywidth(packedkeysignature(r->objects[i]));
     return 0;
 }
@@ -203,7 +198,7 @@ int32_t clefend(uint16_t s)
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
     int32_t end = 0;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okclef) end = o.x + 10;
         if (o.x > 30) break;
@@ -215,7 +210,7 @@ uint8_t finalbarlineindex(uint16_t s)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = lastindex(*r); i >= 1; --i) {
+    for (int i = lastobject(*r); i >= 1; --i) {
         if (r->objects[i].typ == okbarline) return uint8_t(i);
         if (r->objects[i].typ == oknote) return 0;
     }
@@ -231,7 +226,7 @@ void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count
     int32_t a = firstnotexinsystem(s);
     if (a == INT32_MAX) a = INT32_MAX - 100;
     // A barline beyond the 255th has no entry.
-    for (int i = 1; i <= lastindex(*r) && count < 255; ++i)
+    for (int i = 1; i <= lastobject(*r) && count < 255; ++i)
         if (r->objects[i].typ == okbarline) list[count++] = r->objects[i].x;
     if (count > 0 && list[0] > a) {
         std::copy_backward(list.begin(), list.begin() + count, list.begin() + count + 1);
@@ -248,7 +243,7 @@ int32_t barlinebefore(uint16_t s, int32_t x)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = lastindex(*r); i >= 1; --i)
+    for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].x;
     return musicstartx(s);
 }
@@ -257,7 +252,7 @@ int32_t nextbarlineafter(uint16_t s, int k)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = std::max(k + 1, 1); i <= lastindex(*r); ++i)
+    for (int i = std::max(k + 1, 1); i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return r->maxx;
 }
@@ -266,7 +261,7 @@ int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okbarline && o.x >= x && o.barline.btyp < 16 && (types & (1u << o.barline.btyp))) return o.x;
     }
@@ -277,7 +272,7 @@ uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 9;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okbarline && o.x >= x && o.barline.btyp >= 2 && o.barline.btyp <= 4) return o.barline.btyp;
     }
@@ -288,7 +283,7 @@ uint8_t barlinetypebefore(uint16_t s, int32_t x)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 9;
-    for (int i = lastindex(*r); i >= 1; --i)
+    for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].barline.btyp;
     return 9;
 }

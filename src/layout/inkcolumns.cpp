@@ -32,11 +32,6 @@ const Tstaverecord *stavefor(uint16_t s)
     return isstave(s) ? staves[s].get() : nullptr;
 }
 
-int lastindex(const Tstaverecord &r)
-{
-    return std::min<int>(r.nobj, objectslots - 1);
-}
-
 // The page image's width in page units; without a window the widest stave.
 int32_t pagewidth()
 {
@@ -167,14 +162,14 @@ void moveobjects(uint16_t first, uint16_t last, const std::vector<int32_t> &newc
     for (uint32_t s = first; s <= last; ++s) {
         if (!isstave(uint16_t(s))) continue;
         Tstaverecord &r = *staves[s];
-        for (int i = 1; i <= lastindex(r); ++i) {
+        for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ == oknothing || hasimmobileattribute(o)) continue;
             const int32_t x = o.x;
             const int32_t nx = at(x);
             o.x = tox16(nx);
             if (o.typ == okline) {
-                if (o.line.ltyp == 6)
+                if (o.line.ltyp == linepedal)
                     for (int p = 1; p <= std::min<int>(o.line.count, 30); ++p)
                         o.line.pedpts[p] = uint16_t(std::max<int32_t>(0, at(x + o.line.pedpts[p]) - nx));
                 o.line.relx = tox16(at(x + o.line.relx) - nx);
@@ -229,7 +224,7 @@ void restemsinrange(uint16_t s, int32_t fromx, int32_t tox)
     const Tstaverecord *r = stavefor(s);
     if (!r) return;
     std::set<int32_t> done;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ != oknote || o.note.rest || o.x < fromx || o.x > tox) continue;
         if (done.insert(o.x).second) computechordstems(s, o.x, false);
@@ -300,7 +295,7 @@ void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord *r = stavefor(uint16_t(s));
         if (!r) continue;
-        for (int i = 1; i <= lastindex(*r); ++i) {
+        for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
             if (!wanted || o.x < fromx || o.x > tox) continue;
@@ -349,7 +344,7 @@ void justifybarsbyink(uint16_t s, uint32_t kinds)
     x[0] = firstmusicxflag(first, last, barlinefirst);
     int32_t n = 0;
     bool skipped = false;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         if (r->objects[i].typ != okbarline) continue;
         if (barlinefirst && !skipped) {
             // The opening barline is the first bar limit, not a bar.

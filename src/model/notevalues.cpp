@@ -2,10 +2,10 @@
 
 #include "model/objects.h"
 #include "model/stavelookups.h"
+#include "platform/ascii.h"
 #include "services/programstate.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace sv {
 
@@ -37,7 +37,7 @@ bool nomusicafter(uint16_t a, uint16_t b, int32_t x)
     for (uint32_t s = a; s <= b; ++s) {
         if (!isstave(uint16_t(s))) continue;
         const Tstaverecord &r = *staves[s];
-        for (int i = 1; i <= r.nobj; ++i) {
+        for (int i = 1; i <= lastobject(r); ++i) {
             if (!ismusicobject(r.objects[i])) continue;
             if (s > a || r.objects[i].x > x) return false;
         }
@@ -56,7 +56,7 @@ double fitscale()
     for (int s = 1; s <= stavecount; ++s) {
         if (!staves[s]) continue;
         const Tstaverecord &r = *staves[s];
-        for (int i = 1; i <= r.nobj; ++i) {
+        for (int i = 1; i <= lastobject(r); ++i) {
             if (isunmeasuredtext(r.objects[i])) continue;
             largest = std::max<int32_t>(largest, r.objects[i].x);
         }
@@ -67,13 +67,9 @@ double fitscale()
 
 uint8_t favouritefontindex(std::string_view name)
 {
-    auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
+    const std::string wanted = asciilowered(name);
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
-        if (same(favouritefonts[i].title, name)) return uint8_t(i + 1);
+        if (asciilowered(favouritefonts[i].title) == wanted) return uint8_t(i + 1);
     return 0;
 }
 

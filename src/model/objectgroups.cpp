@@ -108,7 +108,7 @@ int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         if (r->objects[i].x != o.x || r->objects[i].y != o.y) continue;
         clearselection();
         Tobjectset group;
@@ -126,7 +126,7 @@ int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
     clearselection();
     const Tstaverecord *r = stavefor(s);
     if (!r) return 0;
-    for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(s, i);
     }
@@ -142,7 +142,7 @@ int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x)
     for (uint32_t t = first; t <= last; ++t) {
         const Tstaverecord *r = stavefor(uint16_t(t));
         if (!r) continue;
-        for (int i = 1; i <= std::min<int>(r->nobj, objectslots - 1); ++i) {
+        for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.x > x + 20) break;
             if ((o.x == x && inkinds(kinds, o.typ)) || iscolumnmark(uint16_t(t), *r, i, x)) selectobject(t, i);
@@ -226,7 +226,7 @@ int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
             group.reset();
         };
         // Walking down keeps the lower indexes valid when a merge compacts.
-        for (int i = std::min<int>(r->nobj, objectslots - 1); i >= 1; --i) {
+        for (int i = lastobject(*r); i >= 1; --i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.typ != okbarline) continue;
             if (group.any() && o.x != groupx) flush();
@@ -243,7 +243,7 @@ bool hasbarnumbers()
     for (int s = 1; s <= stavecount; ++s) {
         if (!staves[s]) continue;
         const Tstaverecord &r = *staves[s];
-        for (int i = 1; i <= r.nobj; ++i)
+        for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == okbarline && r.objects[i].barline.bn != 0) return true;
     }
     return false;

@@ -37,7 +37,7 @@ bool noteofsystembetween(uint16_t first, uint16_t last, int32_t a, int32_t b)
     for (uint32_t t = first; t <= last; ++t) {
         if (!isstave(uint16_t(t))) continue;
         const Tstaverecord &r = *staves[t];
-        for (int i = 1; i <= r.nobj && i < objectslots; ++i) {
+        for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if ((o.typ == oknote || (o.typ == oksymbol && o.sy == 137)) && o.x > a && o.x < b) return true;
         }
@@ -56,7 +56,7 @@ int partof(const Tnotedata &n)
 bool twopartsat(const Tstaverecord &r, int32_t x)
 {
     bool up = false, down = false;
-    for (int i = 1; i <= r.nobj && i < objectslots; ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ != oknote || o.note.rest || o.x != x) continue;
         (partof(o.note) ? down : up) = true;
@@ -79,7 +79,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
     double lastlength = 0;
     int lastpart = -1;
     const int32_t upper = 2 * t - 1;
-    for (int i = 1; i <= r.nobj && i < objectslots; ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         const int32_t key = system * 10000 + o.x;
         if (o.typ == oktimesig) {
