@@ -5,6 +5,7 @@
 #include "model/presets.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
+#include "platform/fontmetrics.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
@@ -188,6 +189,12 @@ int32_t scoretextheight(uint8_t font, const std::string &text)
     (void)text; // every line of a font is as high
     const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
     return textlineheight(scorefontfont(f));
+}
+
+int32_t scoretextwidth(uint8_t font, const std::string &text)
+{
+    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
+    return fontmetrics().textwidth(scorefontfont(f), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

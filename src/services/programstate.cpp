@@ -12,6 +12,7 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+int32_t leglength = 15;
 
 bool debugoption(char letter)
 {
@@ -51,6 +52,7 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    leglength = 15;
 }
 
 namespace {
