@@ -68,7 +68,7 @@ extern Tfileheaderinfo fileheaderinfo;
 // as a plain tagged text. fontcount -1 compacts the fonts first. Changes the
 // score as saving does: stale beam ends are cleared and the score font
 // becomes font 0. Throws std::system_error when the file cannot be written.
-void writetaggedscorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount);
 // The same text into a buffer.
 std::string writescoretext(const std::string &filename, int first, int last, bool istemplate,

@@ -698,7 +698,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     return std::move(out.buf);
 }
 
-void writetaggedscorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount)
 {
     (void)showprogress;

@@ -195,7 +195,7 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
     std::sort(templatelist.begin(), templatelist.end());
 }
 
-bool writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount)
 {
     const uint8_t previousmode = editmode;
@@ -253,7 +253,7 @@ bool savescoredispatch(const std::string &filename, int first, int last, bool sh
 {
     (void)format;   // the tagged format is always written
     scoreoptions.fileformat = 1;
-    return writescorefile(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    return savescorefile(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
 bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
@@ -275,7 +275,7 @@ bool savechosentemplate(const std::string &chosen, uint16_t stave)
 {
     uint16_t first, last;
     systemextent(stave, first, last);
-    const bool written = writescorefile(chosen, first, last, true, true, false, -1);
+    const bool written = savescorefile(chosen, first, last, true, true, false, -1);
     if (!usetemplates) showmessageonce(msgtemplatesoff, 3, false);
     listtemplates();
     return written;

@@ -1,5 +1,5 @@
 // Saving a score, a stave range or a template: every save goes through
-// writescorefile, which writes the tagged text beside the file, reads it
+// savescorefile, which writes the tagged text beside the file, reads it
 // back whole, scrambles it and only then puts it in the file's place, so a
 // failed save never costs the previous file.
 #pragma once
@@ -26,7 +26,7 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 // first 0 with last stavecount saves the whole score. True when the file
 // holds the new text; false when the save was cancelled or failed (the
 // failure shown, the previous file or its backup left in place).
-bool writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount);
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                        uint8_t format, bool numberpagesfromfirst, int fontcount);

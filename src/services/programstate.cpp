@@ -16,6 +16,7 @@ std::string scorefilename;
 std::string filedirectory;
 bool keepbackups = false;
 bool usetemplates = true;
+std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 
 bool debugoption(char letter)
@@ -60,6 +61,8 @@ void resetprogramstate()
     filedirectory.clear();
     keepbackups = false;
     usetemplates = true;
+    for (std::size_t i = 0; i < favouritefonts.size(); ++i)
+        favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;
 }
 

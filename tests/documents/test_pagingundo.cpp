@@ -149,7 +149,7 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     build(3);
     staves[1]->pagebreak = true;
     const std::string in = dir.filePath("in.svq").toStdString();
-    writetaggedscorefile(in, 0, stavecount, false, false, false, -1);
+    writescorefile(in, 0, stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     QProcess p;
     p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});

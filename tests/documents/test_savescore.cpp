@@ -159,12 +159,12 @@ TEST_F(Saving, FailedWriteKeepsThePreviousFileAndOffersTheBackup)
     limit.rlim_cur = 300;
     setrlimit(RLIMIT_FSIZE, &limit);
     ui->answers = {mrno};
-    const bool first = writescorefile(file, 0, stavecount, false, false, false, -1);
+    const bool first = savescorefile(file, 0, stavecount, false, false, false, -1);
 
     QFile::remove(QString::fromStdString(file));
     writefile(path("Backup of Full.SVB"), "backup version");
     ui->answers = {mryes};
-    const bool second = writescorefile(file, 0, stavecount, false, false, false, -1);
+    const bool second = savescorefile(file, 0, stavecount, false, false, false, -1);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
@@ -235,15 +235,15 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     const std::string folder = templatefolder + "/";
 
     scoreoptions.description = "Plain quartet";
-    writetaggedscorefile(folder + "plain.svt", 0, stavecount, false, true, false, -1);
+    writescorefile(folder + "plain.svt", 0, stavecount, false, true, false, -1);
     const std::string longtext(90, 'L');
     scoreoptions.description = longtext;
-    writetaggedscorefile(folder + "Long.SVT", 0, stavecount, false, true, false, -1);
+    writescorefile(folder + "Long.SVT", 0, stavecount, false, true, false, -1);
     scoreoptions.description = "Scrambled trio";
-    writetaggedscorefile(folder + "Scrambled.SVT", 0, stavecount, false, true, false, -1);
+    writescorefile(folder + "Scrambled.SVT", 0, stavecount, false, true, false, -1);
     scramblescorefile(folder + "Scrambled.SVT", 'q');
     scoreoptions.description = "";
-    writetaggedscorefile(folder + "Nameless.SVT", 0, stavecount, false, true, false, -1);
+    writescorefile(folder + "Nameless.SVT", 0, stavecount, false, true, false, -1);
 
     // Record files: one saved as a template with its description, one
     // without any description record.

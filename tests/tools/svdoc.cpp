@@ -9,6 +9,7 @@
 //                                 mark every beamed tuplet, save
 //   svdoc paginate [--plain] IN OUT
 //                                 cut the score into pages, save
+//   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //
 // IN may be a tagged document or a record file.
 //
@@ -17,6 +18,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
+#include "layout/barnumbers.h"
 #include "model/compact.h"
 #include "model/pagination.h"
 #include "model/presets.h"
@@ -39,7 +41,7 @@ int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
-               "       svdoc paginate [--plain] IN OUT\n",
+               "       svdoc paginate [--plain] IN OUT\n       svdoc renumber IN OUT\n",
                stderr);
     return 64;
 }
@@ -180,7 +182,7 @@ int passandsave(int argc, char **argv, void (*pass)())
     const std::string in = argv[i], out = argv[i + 1];
     if (!readscore(in)) return 1;
     pass();
-    sv::writetaggedscorefile(out, 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
     if (!plain) sv::scramblescorefile(out);
     return 0;
 }
@@ -229,6 +231,14 @@ int main(int argc, char **argv)
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
             sv::installuihooks(nullptr);
             return written ? 0 : 1;
+        }
+        if (command == "renumber") {
+            if (argc != 4) return usage();
+            if (!readscore(argv[2])) return 1;
+            sv::refreshbarnumbers();
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
