@@ -77,15 +77,21 @@ bool writeall(int fd, const std::string &text)
     return true;
 }
 
-bool readsback(const std::string &path, const std::string &text)
+std::string_view trimblanks(std::string_view line)
+{
+    const size_t b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return line.substr(b, line.find_last_not_of(' ') - b + 1);
+}
+
+bool readwhole(const std::string &path, std::string &data, size_t limit)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string data;
-    data.reserve(text.size());
+    data.clear();
     char buffer[65536];
     bool ok = true;
-    for (;;) {
+    while (data.size() <= limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
@@ -94,10 +100,42 @@ bool readsback(const std::string &path, const std::string &text)
             break;
         }
         data.append(buffer, size_t(n));
-        if (data.size() > text.size()) break;
     }
     ::close(fd);
-    return ok && data == text;
+    return ok;
+}
+
+// The scrambled file, unscrambled line by line, says what the text says.
+bool scrambledmatches(const std::string &path, const std::string &text)
+{
+    std::string data;
+    if (!readwhole(path, data, text.size() * 2 + 1024)) return false;
+    size_t dpos = 0, tpos = 0;
+    const std::string_view first = nexttextline(data, dpos);
+    const std::string_view plainfirst = nexttextline(text, tpos);
+    if (first.size() != plainfirst.size() || first.size() < 5 || first.substr(0, 4) != plainfirst.substr(0, 4) ||
+        first.substr(5) != plainfirst.substr(5))
+        return false;
+    const int32_t savedkey = scramblekey;
+    scramblekey = static_cast<unsigned char>(first[4]);
+    bool same = true;
+    std::string plain;
+    while (same && (dpos < data.size() || tpos < text.size())) {
+        if (dpos >= data.size() || tpos >= text.size()) {
+            same = false;
+            break;
+        }
+        unscrambleline(nexttextline(data, dpos), plain);
+        same = trimblanks(plain) == trimblanks(nexttextline(text, tpos));
+    }
+    scramblekey = savedkey;
+    return same;
+}
+
+bool readsback(const std::string &path, const std::string &text)
+{
+    std::string data;
+    return readwhole(path, data, text.size()) && data == text;
 }
 
 // The text in a work file beside the target, flushed and read back whole;
@@ -228,9 +266,13 @@ bool savescorefile(const std::string &filename, int first, int last, bool showpr
     const std::string text = writescoretext(filename, first, last, istemplate, numberpagesfromfirst, fontcount);
     std::string work = writechecked(filename, text);
     if (!work.empty()) {
+        bool scrambled = false;
         try {
             scramblescorefile(work);
+            scrambled = scrambledmatches(work, text);
         } catch (const std::exception &) {
+        }
+        if (!scrambled) {
             std::remove(work.c_str());
             work.clear();
         }
