@@ -224,7 +224,8 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
 void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
                   bool xorflag, bool printimage)
 {
-    const Font keepfont = canvas.font;
+    // Only the font's colour takes part in the copies below.
+    const TColor keepfontcolour = canvas.font.color;
     const Brush keepbrush = canvas.brush;
     const CopyMode keepmode = canvas.copymode;
     if (xorflag) {
@@ -247,7 +248,7 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
             canvas.StretchDraw(dest, picture, source, true);
         }
     }
-    canvas.font = keepfont;
+    canvas.font.color = keepfontcolour;
     canvas.brush = keepbrush;
     canvas.copymode = keepmode;
 }
