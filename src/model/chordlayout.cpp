@@ -3,6 +3,7 @@
 #include "model/chordsets.h"
 #include "model/objects.h"
 #include "model/staves.h"
+#include "services/programstate.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -12,15 +13,7 @@
 
 namespace sv {
 
-// Program state the layout reads (the page is being drawn into the print
-// bitmap; the window's edit mode). Defined with the drawing state until it
-// moves to services/programstate.h.
-extern bool rendertobitmap;
-extern uint8_t editmode;
-
 namespace {
-
-constexpr uint8_t previewmode = 19;
 
 using Tpositionset = std::bitset<256>;
 
@@ -399,7 +392,7 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
     if (chord.none()) return;
     const Tbeamholders holders = chordbeamholders(s, chord);
     const int ls = stavespacing(s);
-    const bool stubs = !rendertobitmap && editmode != previewmode;
+    const bool stubs = !rendertobitmap && editmode != empreview;
 
     int32_t maxdotx = INT32_MIN;
     for (int i = 1; i < 256; ++i) {

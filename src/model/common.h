@@ -31,6 +31,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "services/scorefont.h"
+
 namespace sv {
 
 // ---------------------------------------------------------------------------
@@ -172,6 +174,29 @@ enum : uint8_t {
     tieeditorial = 0x02,
     tieflat = 0x04,
     tieinvisible = 0x80,
+};
+
+// Line styles (`ltyp` of a line object).
+enum Tlinestyle : int {
+    linesolid = 0,
+    linedashed = 1,
+    linewavy = 2,
+    linegapped = 3,   // a gap in the middle
+    linenochange = 4, // the line dialog's "no change": draws nothing
+    lineblunt = 5,    // a thick line built from one-pixel strokes
+    linepedal = 6,    // a pedal line with its sorted point list
+};
+
+// Flag bytes of lines (`lflags`), curve anchors (`cflags`) and draw objects.
+enum : uint8_t {
+    lineglobal = 0x01,  // `lglobal`
+    curveglobal = 0x01, // `cglobal`
+    drawglobal = 0x01,  // `dglobal` of draw objects (`dflags`)
+};
+
+// Curve anchor attribute bits (`catt`).
+enum : uint8_t {
+    cadotted = 0x01,
 };
 
 // Clef codes.
@@ -521,19 +546,14 @@ struct Tstaverecord {
 
 static_assert(std::is_trivially_copyable_v<Tstaverecord>);
 
+// The last object slot in use: `nobj`, never past the record's last slot.
+inline int lastobject(const Tstaverecord &r)
+{
+    return std::min<int>(r.nobj, objectslots - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Score-wide records
-
-// A font of the score: what texts are drawn and measured with.
-struct Tscorefont {
-    bool assigned = false;   // the score has this font
-    std::string name;        // Windows-1252
-    int32_t size = 0;        // points
-    uint8_t style = 0;       // fontbold | fontitalic | fontunderline | fontstrikeout
-    uint32_t colour = 0;     // COLORREF
-    uint8_t charset = 0;
-};
-enum : uint8_t { fontbold = 1, fontitalic = 2, fontunderline = 4, fontstrikeout = 8 };
 
 struct Tscoreoptions {
     sstring<255> description;

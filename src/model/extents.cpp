@@ -3,11 +3,12 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "render/draw.h"
+#include "platform/fontmetrics.h"
 #include "services/rounding.h"
-#include "services/uihooks.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <bitset>
@@ -185,16 +186,15 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
-    // The score window's page canvas when there is one, as drawing measures.
-    static Bitmap spare(1, 1);
-    Canvas *canvas = pageimagecanvas();
-    if (!canvas) canvas = &spare.canvas();
+    (void)text; // every line of a font is as high
     const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    const Font saved = canvas->font;
-    canvas->font = scorefontfont(f);
-    const int32_t height = canvas->TextHeight(toqstring(text));
-    canvas->font = saved;
-    return height;
+    return textlineheight(scorefontfont(f));
+}
+
+int32_t scoretextwidth(uint8_t font, const std::string &text)
+{
+    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
+    return fontmetrics().textwidth(scorefontfont(f), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)
@@ -220,7 +220,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
         endangle = a.curve.cgrad;
     }
     int32_t lowest, highest;
-    if (!curvereach(pts, count, thickness, head.catt & 1, head.cgrad, endangle, lowest, highest)) return;
+    if (!curvereach(pts, count, thickness, head.catt & cadotted, head.cgrad, endangle, lowest, highest)) return;
     head.cminy = int16_t(lowest - 7 - st.sy);
     head.cmaxy = int16_t(highest + 7 - st.sy);
     raiseto(st.maxy, int64_t(st.sy) + head.cmaxy);
@@ -230,7 +230,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
 void computestaveextents(Tstaverecord &st)
 {
     const int spacing = linespacing[std::min<int>(st.size, 2)];
-    const int n = std::min<int>(st.nobj, objectslots - 1);
+    const int n = lastobject(st);
 
     for (int k = 1; k <= n; ++k) {
         Tobjectrecord &o = st.objects[k];

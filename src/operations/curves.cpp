@@ -6,7 +6,7 @@
 #include "model/modelhelpers.h"
 #include "model/undo.h"
 #include "operations/queries.h"
-#include "operations/stavewalk.h"
+#include "model/stavewalk.h"
 #include "services/mydialoglib.h"
 
 #include <algorithm>

@@ -17,8 +17,6 @@ namespace {
 
 Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 bool barlinenear(const Tstaverecord &r, int32_t x)
 {
     for (int i = 1; i <= lastobject(r); ++i)
@@ -98,7 +96,7 @@ double computestavepitches(uint16_t s, bool transpose)
 
     Tstaverecord &r = *staves[s];
     const float xpose = transpose ? float(r.xpose) : 0.0f;
-    uint8_t clef = 0;
+    uint8_t clef = cleftreble;
     int8_t key = 0;
     // Accidental met in this bar by stave position: 0 none, else code + 16.
     int32_t table[256] = {};

@@ -52,7 +52,6 @@ uint32_t average(std::initializer_list<uint32_t> colours)
     return averagecolour(std::span<const uint32_t>(colours.begin(), colours.size()), int(colours.size()) - 1);
 }
 
-bool bit(uint8_t set, int n) { return (set >> n) & 1; }
 
 // The two selected objects when exactly two are selected on one stave.
 bool selectedpair(uint16_t &s, int &a, int &b)
@@ -77,16 +76,17 @@ uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour)
     const uint8_t ga = o.gaset;
     const bool picture = rendertobitmap || ispreviewmode();
     if (!picture && o.typ == okdrawobject && o.draw.dwhite) return erasecolour;
-    if (picture) return bit(ga, 1) ? papercolour : inkcolour;
-    if (bit(ga, 6)) return temporarycolour;
-    if (bit(ga, 1)) return invisiblecolour;
-    if (bit(ga, 0) && bit(ga, 3) && bit(ga, 4)) return average({replicatecolour, universalcolour, immobilecolour});
-    if (bit(ga, 0) && bit(ga, 3)) return average({replicatecolour, universalcolour});
-    if (bit(ga, 0) && bit(ga, 4)) return average({universalcolour, immobilecolour});
-    if (bit(ga, 0)) return universalcolour;
-    if (bit(ga, 3)) return replicatecolour;
-    if (bit(ga, 4)) return immobilecolour;
-    if (bit(ga, 5)) return transposecolour;
+    const bool global = ga & gaglobal, replicatable = ga & gareplicatable, immobile = ga & gaimmobile;
+    if (picture) return (ga & gainvisible) ? papercolour : inkcolour;
+    if (ga & gatemporary) return temporarycolour;
+    if (ga & gainvisible) return invisiblecolour;
+    if (global && replicatable && immobile) return average({replicatecolour, universalcolour, immobilecolour});
+    if (global && replicatable) return average({replicatecolour, universalcolour});
+    if (global && immobile) return average({universalcolour, immobilecolour});
+    if (global) return universalcolour;
+    if (replicatable) return replicatecolour;
+    if (immobile) return immobilecolour;
+    if (ga & gatransposable) return transposecolour;
     return inkcolour;
 }
 
@@ -94,59 +94,11 @@ bool isnotelike(const Tobjectrecord &o) { return o.typ == oknote || (o.typ == ok
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
-bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
-{
-    bool live = true;
-    switch (o.typ) {
-    case okbarline:
-        live = o.barline.btyp < 9;
-        break;
-    case oknote: {
-        live = o.x >= r.minx && o.x <= r.maxx;
-        if (live) break;
-        Tnotedata &n = o.note;
-        auto partner = [&](int k) -> Tnotedata * {
-            if (k < 1 || k >= objectslots || r.objects[k].typ != oknote) return nullptr;
-            return &r.objects[k].note;
-        };
-        if (n.t_lf != tieacrosssystem)
-            if (Tnotedata *p = partner(n.t_lf)) p->t_rt = 0;
-        if (n.t_rt != tieacrosssystem)
-            if (Tnotedata *p = partner(n.t_rt)) p->t_lf = 0;
-        // A beam link flagged as crossing to the stave above or below names
-        // a note there, not the note with that index here.
-        if (!n.boup && !n.bodn)
-            if (Tnotedata *p = partner(n.b_rt)) p->b_lf = 0;
-        if (!n.b_bup && !n.b_bdn)
-            if (Tnotedata *p = partner(n.b_lf)) p->b_rt = 0;
-        break;
-    }
-    case oknothing:
-    case oktie:
-        live = false;
-        break;
-    case okcurve:
-        live = o.curve.c_rt != 0 || o.curve.c_lf != 0;
-        break;
-    case okhairpin:
-    case okhairpinend:
-        live = o.hairpin.hwid != 0;
-        break;
-    case okdrawobject:
-        live = o.draw.dtyp < 4;
-        break;
-    default:
-        break;
-    }
-    if (o.x < -100) live = false;
-    return live;
-}
-
 bool keysigafterlastnote(uint16_t s)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return false;
-    for (int i = std::min<int>(r->nobj, objectslots - 1); i >= 1; --i) {
+    for (int i = lastobject(*r); i >= 1; --i) {
         if (r->objects[i].typ == okkeysig) return true;
         if (isnotelike(r->objects[i])) return false;
     }
@@ -208,18 +160,13 @@ bool anyquartertones(uint16_t first, uint16_t last)
 
 int samepitchnote(const Tstaverecord &r, int i, int direction)
 {
-    const int last = std::min<int>(r.nobj, objectslots - 1);
+    const int last = lastobject(r);
     if (i < 1 || i > last || (direction != 1 && direction != 2)) return 0;
     const int step = direction == 1 ? -1 : 1;
     const int8_t p = r.objects[i].note.p;
     for (int k = i + step; k >= 1 && k <= last; k += step)
         if (isnote(r.objects[k]) && r.objects[k].note.p == p) return k;
     return 0;
-}
-
-bool samenamenocase(std::string_view a, std::string_view b)
-{
-    return uppertrimmed(a) == uppertrimmed(b);
 }
 
 bool samestavename(uint16_t s1, uint16_t s2)
@@ -270,39 +217,26 @@ bool isonlyselectedanchor(int k)
 
 int32_t samevalue(int32_t n) { return n; }
 
-uint8_t setsetbit(uint8_t set, int element, bool flag)
-{
-    if (element < 0 || element > 7) return set;
-    return flag ? uint8_t(set | (1u << element)) : uint8_t(set & ~(1u << element));
-}
-
-bool togglesetbit(uint8_t &set, int element)
-{
-    if (element < 0 || element > 7) return false;
-    set ^= uint8_t(1u << element);
-    return bit(set, element);
-}
-
-void togglesetelement(uint8_t &set, int element) { togglesetbit(set, element); }
-
 uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags)
 {
-    textflags = setsetbit(textflags, 0, bit(gaset, 0));
-    textflags = setsetbit(textflags, 1, bit(gaset, 4));
-    return setsetbit(textflags, 2, bit(gaset, 5));
+    setflag(textflags, taglobal, gaset & gaglobal);
+    setflag(textflags, taimmobile, gaset & gaimmobile);
+    setflag(textflags, tatransposable, gaset & gatransposable);
+    return textflags;
 }
 
 uint8_t textflagstoattributes(uint8_t textflags, uint8_t gaset)
 {
-    gaset = setsetbit(gaset, 0, bit(textflags, 0));
-    gaset = setsetbit(gaset, 4, bit(textflags, 1));
-    return setsetbit(gaset, 5, bit(textflags, 2));
+    setflag(gaset, gaglobal, textflags & taglobal);
+    setflag(gaset, gaimmobile, textflags & taimmobile);
+    setflag(gaset, gatransposable, textflags & tatransposable);
+    return gaset;
 }
 
 int32_t setobjectweights(Tstaverecord &r)
 {
     int32_t total = 0;
-    const int last = std::min<int>(r.nobj, objectslots - 1);
+    const int last = lastobject(r);
     for (int i = 1; i <= last; ++i) {
         Tobjectrecord &o = r.objects[i];
         int weight = 1;

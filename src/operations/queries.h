@@ -7,7 +7,9 @@
 #pragma once
 
 #include "model/common.h"
-#include "render/draw.h"
+#include "model/stavewalk.h"
+#include "services/library1.h"
+#include "services/programstate.h"
 
 #include <array>
 #include <string>
@@ -20,8 +22,6 @@ namespace sv {
 extern const std::array<const char *, 8> attributenames;
 
 // ---- Edit mode
-
-inline constexpr uint8_t emselecting = 4;
 
 // The edit mode is Preview.
 bool ispreviewmode();
@@ -38,10 +38,6 @@ uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour);
 bool isnotelike(const Tobjectrecord &o);
 // A note that is not a rest.
 bool isnote(const Tobjectrecord &o);
-
-// The keep test of compaction. A note that goes unhooks the tie and beam
-// partners on the same stave that still point at it.
-bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
 
 // ---- Stave and range queries
 
@@ -65,8 +61,6 @@ int samepitchnote(const Tstaverecord &r, int i, int direction);
 
 // ---- Names
 
-// Equal after trimming blanks at both ends, ignoring letter case.
-bool samenamenocase(std::string_view a, std::string_view b);
 // Stave s1 has a name and stave s2 has the same.
 bool samestavename(uint16_t s1, uint16_t s2);
 // Index of the first entry that is the same name; -1 when none.
@@ -84,13 +78,8 @@ bool isonlyselectedanchor(int k);
 
 int32_t samevalue(int32_t n);
 
-// ---- Small sets and attribute bytes
-// A small set holds the elements 0..7; larger elements are ignored.
+// ---- Attribute bytes (the small-set helpers are in services/library1.h)
 
-uint8_t setsetbit(uint8_t set, int element, bool flag);
-// Toggles the element; true when it is now a member.
-bool togglesetbit(uint8_t &set, int element);
-void togglesetelement(uint8_t &set, int element);
 // Global, Immobile and Transposable between `gaset` and a text flag byte;
 // the other bits of the target stay.
 uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags);

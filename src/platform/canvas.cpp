@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include "platform/fontmetrics.h"
+
 #include <unordered_map>
 
 #include <QFontDatabase>
@@ -62,6 +64,16 @@ QString fontfamilyfor(const std::string &name)
     if (family.isEmpty()) family = QStringLiteral("DejaVu Sans");
     known.emplace(name, family);
     return family;
+}
+
+QString fixedpitchfamily()
+{
+    ensureguiapplication();
+    for (const char *name : {"Liberation Mono", "DejaVu Sans Mono"}) {
+        const QString family = QString::fromLatin1(name);
+        if (QFontDatabase::families().contains(family) && QFontDatabase::isFixedPitch(family)) return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
 QChar symbolfontchar(QChar c)
@@ -129,6 +141,27 @@ static QString displaytext(const Font &font, const QString &text)
     QString out = text;
     for (QChar &c : out) c = symbolfontchar(c);
     return out;
+}
+
+// ---------------------------------------------------------------- measuring
+
+namespace {
+
+class Systemfontmetrics final : public FontMetrics {
+public:
+    int textwidth(const Font &font, const QString &text) const override
+    {
+        return QFontMetrics(toqfont(font)).horizontalAdvance(displaytext(font, text));
+    }
+    int textheight(const Font &font) const override { return QFontMetrics(toqfont(font)).height(); }
+};
+
+} // namespace
+
+const FontMetrics &fontmetrics()
+{
+    static const Systemfontmetrics metrics;
+    return metrics;
 }
 
 // ---------------------------------------------------------------- Canvas
@@ -412,13 +445,13 @@ void Canvas::Polygon(const std::vector<QPoint> &points)
 
 int Canvas::TextWidth(const QString &text)
 {
-    return QFontMetrics(toqfont(font)).horizontalAdvance(displaytext(font, text));
+    return fontmetrics().textwidth(font, text);
 }
 
 int Canvas::TextHeight(const QString &text)
 {
     (void)text;
-    return QFontMetrics(toqfont(font)).height();
+    return fontmetrics().textheight(font);
 }
 
 QSize Canvas::TextExtent(const QString &text)

@@ -16,25 +16,22 @@ bool thinstavelines = false;
 namespace {
 
 // Keeps a canvas's pen, brush and font as they were.
-struct Canvasstate {
-    Canvas &c;
-    Pen pen;
-    Brush brush;
-    Font font;
-    explicit Canvasstate(Canvas &canvas) : c(canvas), pen(canvas.pen), brush(canvas.brush), font(canvas.font) {}
-    ~Canvasstate()
-    {
-        c.pen = pen;
-        c.brush = brush;
-        c.font = font;
-    }
+class Canvasstate {
+public:
+    explicit Canvasstate(Canvas &canvas) : pens_(canvas), canvas_(canvas), font_(canvas.font) {}
+    ~Canvasstate() { canvas_.font = font_; }
+
+private:
+    Penbrushscope pens_;
+    Canvas &canvas_;
+    Font font_;
 };
 
 // Points of a font whose characters are h pixels high.
 int pointsforpixels(int h) { return std::max(1, (h * 72 + 48) / 96); }
 
-int mapx(int x) { return rendertobitmap ? 3 * x + renderoffset.x : x; }
-int mapy(int y) { return rendertobitmap ? 3 * y + renderoffset.y : y; }
+int mapx(int x) { return pagemap().x(x); }
+int mapy(int y) { return pagemap().y(y); }
 
 // The TAB font's "0" is measured once per font and TAB size.
 void refreshtabtextextent(const Tstaverecord &r)

@@ -13,21 +13,11 @@
 
 namespace sv {
 
-bool rendertobitmap = false;
 bool exportingpicture = false;
 Trenderoffset renderoffset;
 bool usedib = false;
 bool obliquelines = true;
 bool pagehaswhiteouts = false;
-
-uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
-    erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour, transposecolour, immobilecolour,
-    warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
-
-uint8_t editmode = 0;
-std::bitset<95> debugoptions;
-Tscorefont defaultfont;
-std::string openeddocumentpath;
 
 int32_t hfpagenumber = 0;
 std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
@@ -38,12 +28,6 @@ Canvas *pagetarget = nullptr, *printtarget = nullptr, *dibtarget = nullptr;
 QPoint lastopaqueglyph;
 
 } // namespace
-
-bool debugoption(char letter)
-{
-    const int n = static_cast<unsigned char>(letter) - 32;
-    return n >= 0 && n < 95 && debugoptions.test(n);
-}
 
 void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
 {
@@ -63,35 +47,26 @@ Canvas *rendercanvas()
     return pagetarget;
 }
 
-// Colour defaults are those the frame uses when the Colours section is empty.
+Tpagemap screenmap()
+{
+    return Tpagemap{};
+}
+
+Tpagemap bitmapmap()
+{
+    return Tpagemap{3, renderoffset.x, renderoffset.y};
+}
+
+Tpagemap pagemap()
+{
+    return rendertobitmap ? bitmapmap() : screenmap();
+}
+
 void resetdrawstate()
 {
-    rendertobitmap = exportingpicture = usedib = pagehaswhiteouts = false;
+    exportingpicture = usedib = pagehaswhiteouts = false;
     obliquelines = true;
     renderoffset = {};
-    inkcolour = 0x000000;
-    papercolour = 0xFFFFFF;
-    selectingcolour = 0xFF0000;
-    editcolour = 0x0000FF;
-    putativecolour = 0x808080;
-    modnotecolour = 0xFF8080;
-    invisiblecolour = 0xFF00FF;
-    erasecolour = 0xAAD7D3;
-    anchorcolour = 0x808080;
-    markedcolour = 0xFF0000;
-    universalcolour = 0xC00000;
-    replicatecolour = 0x368C1E;
-    transposecolour = 0x008000;
-    immobilecolour = 0x1A16A0;
-    warningcolour = 0x0080FF;
-    cursorcolour = 0xFF0000;
-    stringscolour = 0xFF00FF;
-    blockcolour = 0x80FF00;
-    linecolour = 0x008000;
-    editmode = 0;
-    debugoptions.reset();
-    defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    openeddocumentpath.clear();
     hfpagenumber = 0;
     hffilename.clear();
     hffilepath.clear();
@@ -128,9 +103,10 @@ void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour,
     if (symbol < 0 || symbol > 255) return;
     x += symboloffsets[symbol].x;
     y += symboloffsets[symbol].y;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x + symbolrenderoffsets[symbol].x;
-        y = 3 * y + renderoffset.y + symbolrenderoffsets[symbol].y;
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x = map.x(x) + symbolrenderoffsets[symbol].x;
+        y = map.y(y) + symbolrenderoffsets[symbol].y;
         colour = 0;
         xorflag = false;
     }
@@ -224,9 +200,9 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
 void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
                   bool xorflag, bool printimage)
 {
+    const Penbrushscope keep(canvas);
     // Only the font's colour takes part in the copies below.
     const TColor keepfontcolour = canvas.font.color;
-    const Brush keepbrush = canvas.brush;
     const CopyMode keepmode = canvas.copymode;
     if (xorflag) {
         // The picture's pixels carry the inverse of the colour and its
@@ -249,7 +225,6 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
         }
     }
     canvas.font.color = keepfontcolour;
-    canvas.brush = keepbrush;
     canvas.copymode = keepmode;
 }
 
@@ -288,18 +263,20 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
 {
     Canvas *c = rendercanvas();
     if (!c) return 0;
+    const Penbrushscope keep(*c);
     int p1x = shape.p1x, p1y = shape.p1y;
     int x = point.x(), y = point.y();
     if (small) {
         p1y = muldiv(p1y, 5, 8);
-        if (!shape.dwhite && shape.dtyp != 2 && shape.dtyp != 3) p1x = muldiv(p1x, 5, 8);
+        if (!shape.dwhite && shape.dtyp != shaperectangle && shape.dtyp != shapeellipse) p1x = muldiv(p1x, 5, 8);
     }
     uint8_t result = shape.dwhite ? 1 : 0;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-        p1x *= 3;
-        p1y *= 3;
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x = map.x(x);
+        y = map.y(y);
+        p1x = map.length(p1x);
+        p1y = map.length(p1y);
         if (shape.dwhite) {
             c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
             c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
@@ -313,21 +290,22 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
         c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
         if (copymode) c->pen.mode = PenMode::Copy;
         setshapebrush(*c, colour, shape.solid);
-        if (shape.dtyp == 0 || shape.dtyp == 3) {
+        if (shape.dtyp == shapecircle || shape.dtyp == shapeellipse) {
             if (shape.solid) c->pen.width = 2;
             if (shape.dwhite && editmode == empreview) {
                 c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
                 c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
             }
         }
-        if (!shape.solid && !(shape.dwhite && editmode == empreview && (shape.dtyp == 0 || shape.dtyp == 3)))
+        if (!shape.solid &&
+            !(shape.dwhite && editmode == empreview && (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
             c->brush.style = BrushStyle::Clear;
     }
     switch (shape.dtyp) {
-    case 0: c->Ellipse(x - p1x, y - p1x, x + p1x, y + p1x); break;
-    case 1: c->Rectangle(x - p1x, y - p1x, x + p1x, y + p1x); break;
-    case 2: c->Rectangle(x, y, x + p1x, y + p1y); break;
-    case 3: c->Ellipse(x, y, x + p1x, y + p1y); break;
+    case shapecircle: c->Ellipse(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case shapesquare: c->Rectangle(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case shaperectangle: c->Rectangle(x, y, x + p1x, y + p1y); break;
+    case shapeellipse: c->Ellipse(x, y, x + p1x, y + p1y); break;
     default: break;
     }
     return result;
@@ -337,6 +315,7 @@ void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, i
 {
     Canvas *c = pageimagecanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
     int d = linespacing[0];
     if (stave <= stavecount && staves[stave]) {
         const Tstaverecord &r = *staves[stave];
@@ -386,7 +365,7 @@ void drawheaderfooterobject(int index)
     const Tobjectrecord &o = staves[0]->objects[index];
     switch (o.typ) {
     case okline:
-        if (o.line.ltyp == 0) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
+        if (o.line.ltyp == linesolid) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
         else
             drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
                            o.line.ltyp, 0, false);
@@ -410,8 +389,8 @@ void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string 
     Canvas *c = pageimagecanvas();
     if (!c) return;
     Font f{"Arial", 7, 0, DEFAULT_CHARSET, colour};
-    if (style == 1) f.size = 6;
-    if (style == 2) {
+    if (style == labelsmall) f.size = 6;
+    if (style == labelbold) {
         f.size = 8;
         f.style = fsBold;
     }

@@ -19,27 +19,9 @@ std::function<std::string(const std::string &)> expandheaderfooter = [](const st
 
 namespace {
 
-constexpr char kSharp = 27, kNatural = 28, kFlat = 29, kHardspace = 30;
-
 QString q(const std::string &t)
 {
     return toqstring(t);
-}
-
-bool isaccidentalcode(char c)
-{
-    return c == kSharp || c == kNatural || c == kFlat;
-}
-
-// The text as it is measured: accidentals as "d", hard spaces as "i".
-std::string measured(const std::string &text)
-{
-    std::string m = text;
-    for (char &c : m) {
-        if (isaccidentalcode(c)) c = 'd';
-        else if (c == kHardspace) c = 'i';
-    }
-    return m;
 }
 
 struct Stampclass {
@@ -65,22 +47,11 @@ bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
 
 } // namespace
 
-Font scorefontfont(const Tscorefont &f)
-{
-    Font font;
-    font.name = f.name.empty() ? std::string("Arial") : f.name;
-    font.size = f.size;
-    font.style = f.style;
-    font.charset = f.charset == 2 ? SYMBOL_CHARSET : DEFAULT_CHARSET;
-    font.color = f.colour;
-    return font;
-}
-
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {
     const int kind = code == kSharp ? 0 : code == kNatural ? 1 : 2;
     const char *names[3] = {"bmSHARP", "bmNAT", "bmFLAT"};
-    const int s = rendertobitmap ? pointsize / 3 : pointsize;
+    const int s = pointsize / pagemap().scale;
     const Stampclass *c = &stampclasses[0];
     if (s >= 0)
         for (const Stampclass &k : stampclasses)
@@ -88,20 +59,18 @@ std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
                 c = &k;
                 break;
             }
-    if (offset) *offset = c->offset[kind] * (rendertobitmap ? 3 : 1);
+    if (offset) *offset = c->offset[kind] * pagemap().scale;
     return std::string(rendertobitmap ? "h" : "") + names[kind] + c->klass;
 }
 
 int musictextwidth(Canvas &canvas, const std::string &text)
 {
-    std::string m = measured(text);
-    for (char &c : m)
-        if (c == '^') c = 'M';
-    return canvas.TextWidth(q(m));
+    return musictextwidth(canvas.font, text);
 }
 
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text)
 {
+    const Penbrushscope keep(canvas);
     canvas.brush.style = BrushStyle::Clear;
     bool coded = false;
     for (char c : text) coded = coded || (c >= kSharp && c <= kHardspace) || c == '^';
@@ -139,14 +108,13 @@ void stampaccidentals(const std::string &text, const std::string &measuredtext, 
         if (bitmap.isNull()) continue;
         const int w = c.TextWidth(q(measuredtext.substr(0, i)));
         const int h = c.TextHeight(q(measuredtext));
-        const Brush keepbrush = c.brush;
+        const Penbrushscope keep(c);
         const uint32_t keepcolour = c.font.color;
         c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
         c.font.color = 0;
         c.copymode = CopyMode::SrcAnd;
         c.StretchDraw(QRect(x + w + offset.x(), h + offset.y(), bitmap.width(), bitmap.height()), bitmap,
                       bitmap.rect(), true);
-        c.brush = keepbrush;
         c.font.color = keepcolour;
     }
 }
@@ -154,7 +122,7 @@ void stampaccidentals(const std::string &text, const std::string &measuredtext, 
 void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
                     float factor, bool xorflag, bool small)
 {
-    const std::string m = measured(text);
+    const std::string m = measuredtext(text);
     if (xorflag && papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
         drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
     if (xorflag) {
@@ -169,10 +137,9 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
     const int w1 = canvas.TextWidth(q(m));
     const int wmax = std::max(w1, static_cast<int>(roundeven(w0 * static_cast<double>(factor))));
     const double r = (w0 == 0 ? 1.0 : static_cast<double>(wmax) / w0) / factor;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-    }
+    const Tpagemap map = pagemap();
+    x = map.x(x);
+    y = map.y(y);
     const int lead = canvas.TextWidth("M");
     const int wm = canvas.TextWidth(q("M" + m + "M"));
     const int h = canvas.TextHeight(q(m));
@@ -190,26 +157,6 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
 
     stamppicture(canvas, QRect(x, y, wm, h2), work.image(), QRect(0, 0, bw, h), colour, xorflag,
                  rendertobitmap && !usedib && !xorflag);
-}
-
-std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces)
-{
-    std::string result;
-    if (head < 1 || head > r.nobj || head >= objectslots) return result;
-    const bool full = r.objects[head].typ == okfulltext;
-    std::bitset<256> visited;
-    // Each piece is appended once; a link back to a piece already read (a
-    // piece linking to itself too) ends the chain.
-    for (int k = head; k >= 1 && k <= r.nobj && k < objectslots && !visited.test(k);) {
-        visited.set(k);
-        if (k != head && pieces) pieces->set(k);
-        const Tobjectrecord &o = r.objects[k];
-        result += full ? o.ftext.fstr.view() : o.text.text.view();
-        k = full ? o.ftext.flink : o.text.link;
-        if (result.size() >= 255) break;
-    }
-    if (result.size() > 255) result.resize(255);
-    return result;
 }
 
 std::string objecttext(uint16_t stave, int object, bool translate)
@@ -238,10 +185,9 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const Font font = scorefontfont(sf);
     drawscaledtext(canvas, text, font, x, y, colour, factor, xorflag, small);
     if (melisma <= 0) return;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-    }
+    const Tpagemap map = pagemap();
+    x = map.x(x);
+    y = map.y(y);
     const int length = static_cast<int>(roundeven(melisma * static_cast<double>(factor)));
     // Measured in the font the text was drawn in, as it stands on the canvas.
     const int w = musictextwidth(canvas, trimtrailingchars(text, lyricfillchars())) + 1;
@@ -252,7 +198,7 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const QFontMetrics fm(toqfont(sized));
     const int offset = fm.ascent() + fm.underlinePos();
     const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
-    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, 0, colour, xorflag, false);
+    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, colour, xorflag, false);
 }
 
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
@@ -263,8 +209,8 @@ void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, boo
     const std::string text(reinterpret_cast<const char *>(object.payload + 2), len);
     Canvas *c = rendercanvas();
     if (!c) return;
-    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
-                   false);
+    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
+                   xorflag, false);
 }
 
 namespace {
@@ -283,7 +229,10 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
     if (!target) return;
     // Canvas fonts are always sized at 96 pixels per inch, so rendered texts
     // need no correction for the screen's resolution.
-    if (rendertobitmap) drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * 3, false, small, melisma);
+    const Tpagemap map = pagemap();
+    if (map.bitmap())
+        drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * static_cast<float>(map.scale), false, small,
+                            melisma);
     else drawtextwithmelisma(*target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
     Canvas &measure = page ? *page : *target;
     const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
@@ -293,7 +242,7 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
         if (rendertobitmap && colour != papercolour) colour = 0;
         const int sp = measure.TextWidth(" ");
         const int right = x + musictextwidth(measure, t) + sp;
-        int hb = measure.TextHeight(q(measured(t)));
+        int hb = measure.TextHeight(q(measuredtext(t)));
         if (small) hb = muldiv(hb, 5, 8);
         drawrectangle(x - sp, y, right, y + hb, 1, colour, xorflag);
         width = right - x + sp;
