@@ -17,6 +17,14 @@ namespace {
 
 using Tpositionset = std::bitset<256>;
 
+// Members of an object set in index order, object 0 never among them.
+int firstmember(const Tobjectset &set)
+{
+    const size_t i = set._Find_first();
+    return i == 0 ? static_cast<int>(set._Find_next(0)) : static_cast<int>(i);
+}
+int nextmember(const Tobjectset &set, int i) { return static_cast<int>(set._Find_next(static_cast<size_t>(i))); }
+
 Tstaverecord *staverecord(uint16_t s)
 {
     return s <= stavecount ? staves[s].get() : nullptr;
@@ -122,7 +130,7 @@ Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set)
     Tbeamholders h;
     const Tstaverecord *r = staverecord(s);
     if (!r) return h;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
         const Tnotedata &n = r->objects[i].note;
         const uint8_t dir = stemdirection(n);
@@ -143,7 +151,7 @@ bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
 {
     const Tstaverecord *r = staverecord(s);
     if (!r) return false;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
         const Tnotedata &n = r->objects[i].note;
         if (stemdirection(n) == stem && (n.b_lf != 0 || n.b_rt != 0)) return true;
@@ -157,7 +165,7 @@ int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
     notesatx(s, x, chord);
     const Tstaverecord *r = staverecord(s);
     if (!r) return 0;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || i == note) continue;
         const Tnotedata &n = r->objects[i].note;
         if (stemdirection(n) == stem && n.b_lf != 0) return i;
@@ -181,7 +189,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
     // each duration class, counting only notes of the note's size.
     Tpositionset same, up, down, whole, half, shorter;
     bool hasup = false;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tnotedata &m = r->objects[i].note;
         const uint8_t md = stemdirection(m);
@@ -207,7 +215,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
         if (m.p % 2 != 0) return static_cast<int>(m.p);
         return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
     };
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tnotedata &m = r->objects[i].note;
         if (m.dots == 0 || m.s != n.s) continue;
@@ -395,7 +403,7 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
     const bool stubs = !rendertobitmap && editmode != empreview;
 
     int32_t maxdotx = INT32_MIN;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tchordplacement place = placechordnote(s, i, chord);
         Tobjectrecord &o = r->objects[i];
@@ -447,14 +455,14 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
 
     // Inner notes draw their stem only as far as the outer head.
     int upouter = 0, downouter = 0;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tobjectrecord &o = r->objects[i];
         const uint8_t dir = stemdirection(o.note);
         if (dir == 0 && (upouter == 0 || o.y < r->objects[upouter].y)) upouter = i;
         if (dir == 1 && (downouter == 0 || o.y > r->objects[downouter].y)) downouter = i;
     }
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         Tnotedata &n = r->objects[i].note;
         const uint8_t dir = stemdirection(n);
@@ -471,7 +479,7 @@ void invalidatechordstems(uint16_t s, int32_t x)
     if (!r) return;
     Tobjectset chord;
     notesatx(s, x, chord);
-    for (int i = 1; i < 256; ++i)
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i))
         if (chord[i] && validindex(*r, i)) r->objects[i].note.validated = false;
 }
 
