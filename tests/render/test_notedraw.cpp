@@ -336,6 +336,23 @@ TEST_F(Beams, StubsPointTheRightWay)
     EXPECT_TRUE(c.count(170));
 }
 
+TEST_F(Beams, SmallStavesMoveStemsAsideAndScaleHeights)
+{
+    st().size = 1;
+    addnote(100, -2, 4, 0);
+    addnote(150, -2, 4, 1);
+    beam({1, 2});
+    drawbeams(1, 1, 0, false, false);
+    const Tnotedata &up = st().objects[1].note, &down = st().objects[2].note;
+    EXPECT_EQ(up.beamlinex, up.stemstartx - 2);
+    EXPECT_EQ(down.beamlinex, down.stemstartx + 2);
+    // With a small note in the group only the up stem moves.
+    st().objects[2].note.nsize = 1;
+    drawbeams(1, 1, 0, false, false);
+    EXPECT_EQ(st().objects[1].note.beamlinex, st().objects[1].note.stemstartx - 2);
+    EXPECT_EQ(st().objects[2].note.beamlinex, st().objects[2].note.stemstartx);
+}
+
 TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
 {
     addnote(100, -2, 4);
