@@ -115,7 +115,9 @@ void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, 
 {
     const int d = stavespacing(s);
     const int32_t y = sy - (d * step) / 2;
-    if (rendertobitmap) fillbitmaprect(3 * x - 3 * halfwidth, 3 * y - 1, 3 * x + 3 * halfwidth + 3, 3 * y + 1, 0);
+    const Tpagemap m = pagemap();
+    if (m.bitmap())
+        fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1, 0);
     else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
 }
 

@@ -11,8 +11,6 @@
 
 namespace sv {
 
-bool thinstavelines = false;
-
 namespace {
 
 // Keeps a canvas's pen, brush and font as they were.
@@ -147,9 +145,12 @@ void drawstavelines(Tstaverecord &r, uint32_t colour)
     const int d = stavelinedistance(r);
     refreshtabtextextent(r);
     if (rendertobitmap) {
+        // fillbitmaprect adds the map's offset: lengths only here.
+        const Tpagemap m = pagemap();
         for (int i = 0; i < r.lines; ++i) {
             const int y = r.sy + staveline(i) * d;
-            fillbitmaprect(3 * r.minx, 3 * y - 1, 3 * r.maxx - 3, 3 * y + (thinstavelines ? 1 : 2), 0);
+            fillbitmaprect(m.length(r.minx), m.length(y) - 1, m.length(r.maxx) - 3,
+                           m.length(y) + (thinstavelines ? 1 : 2), 0);
         }
     } else {
         Canvasstate keep(*c);

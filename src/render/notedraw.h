@@ -6,13 +6,11 @@
 #pragma once
 
 #include "model/common.h"
+#include "services/programstate.h"
 
 #include <cstdint>
 
 namespace sv {
-
-// Setting Options/Thinstavelines: printed stave lines one row thinner.
-extern bool thinstavelines;
 
 // ---------------------------------------------------------------- stave lines
 
