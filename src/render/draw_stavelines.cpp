@@ -6,6 +6,7 @@
 #include "operations/tabstaves.h"
 #include "render/draw.h"
 #include "services/colourlib.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 
@@ -167,6 +168,10 @@ void drawstavelines(Tstaverecord &r, uint32_t colour)
     if (r.stype == 3 && r.tabp[0] != 0) drawtabletters(*c, r);
     if (r.stype == 4 && r.tabp[0] != 0) drawstringnames(*c, r, d);
     if (r.stype >= 2 && r.stype <= 4 && r.capo != 0) drawcapo(*c, r);
+    if (uihooks().hasscorewindow()) {
+        const Tstaverecord *cursor = currentstave <= stavecount ? staves[currentstave].get() : nullptr;
+        uihooks().enableplaceitems(!(cursor && cursor->stype >= 2 && cursor->stype <= 4));
+    }
 }
 
 void redrawstavelines(uint16_t s)

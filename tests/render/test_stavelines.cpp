@@ -2,7 +2,10 @@
 #include "render/notedraw.h"
 #include "renderfixture.h"
 
+#include "services/uihooks.h"
+
 #include <set>
+#include <vector>
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -117,6 +120,24 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     st().capo = 3;
     drawstavelines(st(), 0);
     EXPECT_LT(inkbox(page).top(), 100 - 24 - 2);
+}
+
+TEST_F(StaveLines, PlaceCommandsFollowTheCursorStave)
+{
+    struct Window : Tuihooks {
+        std::vector<bool> enabled;
+        bool hasscorewindow() override { return true; }
+        void enableplaceitems(bool e) override { enabled.push_back(e); }
+    } window;
+    installuihooks(&window);
+    currentstave = 1;
+    drawstavelines(st(), 0);
+    st().stype = 2;
+    drawstavelines(st(), 0);
+    st().maxx = st().minx; // nothing drawn, commands untouched
+    drawstavelines(st(), 0);
+    installuihooks(nullptr);
+    EXPECT_EQ(window.enabled, (std::vector<bool>{true, false}));
 }
 
 TEST_F(StaveLines, BreakMarkersOnScreenOnly)
