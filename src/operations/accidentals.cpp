@@ -50,13 +50,12 @@ int kernindex(int8_t t)
 
 Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastindex(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
 
 // The accidental object a note links to, or null.
 Tobjectrecord *linkedaccidental(Tstaverecord &r, const Tobjectrecord &note)
 {
     const int a = note.note.nalink;
-    if (a < 1 || a > lastindex(r) || r.objects[a].typ != okaccidental) return nullptr;
+    if (a < 1 || a > lastobject(r) || r.objects[a].typ != okaccidental) return nullptr;
     return &r.objects[a];
 }
 
@@ -225,7 +224,7 @@ int arrangechordaccidentals(uint16_t s, int32_t x)
         result = arrangeaccidentalsatx(s, x);
     } else {
         std::vector<int32_t> done;
-        for (int i = 1; i <= lastindex(*r); ++i) {
+        for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.typ != oknote || o.note.rest || !linkedaccidental(*r, o)) continue;
             if (std::find(done.begin(), done.end(), o.x) != done.end()) continue;
@@ -248,7 +247,7 @@ int notewithaccidental(uint16_t s, int a)
 {
     Tstaverecord *r = staverecord(s);
     if (!r || a < 1) return 0;
-    for (int i = 1; i <= lastindex(*r); ++i)
+    for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == oknote && r->objects[i].note.nalink == a) return i;
     return 0;
 }
@@ -288,7 +287,7 @@ int clearuserplacedaccidentals(uint16_t s)
     Tstaverecord *r = staverecord(s);
     if (!r) return 0;
     int count = 0;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         Tobjectrecord &o = r->objects[i];
         if (o.typ == okaccidental && o.acc.auser) {
             o.acc.auser = false;

@@ -23,11 +23,10 @@ Tcurvedrawer curvedrawer;
 
 Tstaverecord *staverecord(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastindex(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
 
-bool isanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastindex(r) && r.objects[k].typ == okcurve; }
+bool isanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == okcurve; }
 
-bool isnoteobject(const Tstaverecord &r, int k) { return k >= 1 && k <= lastindex(r) && r.objects[k].typ == oknote; }
+bool isnoteobject(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote; }
 
 void drawcurve(uint16_t s, int a, bool erase)
 {
@@ -136,7 +135,7 @@ int noteatanchor(uint16_t s, int a)
     const Tstaverecord *r = staverecord(s);
     if (!r || !isanchor(*r, a)) return 0;
     const Tobjectrecord &anchor = r->objects[a];
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (i == a || o.typ != oknote || std::abs(o.x - anchor.x) >= 10) continue;
         if (anchornearnote(anchor.y, o.y, o.note, 10) || std::abs(anchor.y - o.note.stemendy) < 15) return i;
@@ -168,7 +167,7 @@ int tiestocurves(uint16_t s, bool acrossonly)
     Tstaverecord *r = staverecord(s);
     if (!r) return 0;
     int count = 0;
-    const int last = lastindex(*r);
+    const int last = lastobject(*r);
     for (int n = 1; n <= last; ++n) {
         const Tobjectrecord &o = r->objects[n];
         if (o.typ != oknote) continue;
@@ -185,7 +184,7 @@ int curvestoties(uint16_t s, bool acrossonly)
 {
     Tstaverecord *r = staverecord(s);
     if (!r) return 0;
-    for (int a = 1; a <= lastindex(*r); ++a) {
+    for (int a = 1; a <= lastobject(*r); ++a) {
         const Tobjectrecord &o = r->objects[a];
         if (o.typ != okcurve || o.curve.c_lf != 0 || o.curve.c_rt == 0) continue;
         if (acrossonly && !curvecrossesbarline(s, a)) continue;
@@ -208,7 +207,7 @@ int numbercurves(uint16_t first, uint16_t last)
         Tstaverecord *r = staverecord(s);
         if (!r) continue;
         std::bitset<256> visited;
-        for (int k = 1; k <= lastindex(*r); ++k) {
+        for (int k = 1; k <= lastobject(*r); ++k) {
             if (r->objects[k].typ != okcurve || visited[k]) continue;
             ++n;
             const Tobjectset members = curvemembers(*r, k);
@@ -327,7 +326,7 @@ int clearfarnotepoints(uint16_t s)
     Tstaverecord *r = staverecord(s);
     if (!r) return 0;
     int count = 0;
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         Tobjectrecord &o = r->objects[i];
         if (o.typ != oknote || o.note.rest) continue;
         if (isfarpoint(r->sy, o.y, o.note.stemendy)) {

@@ -4,6 +4,7 @@
 #include "model/continuation.h"
 #include "model/pitch.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 
@@ -56,15 +57,6 @@ void stripbarlinestempo(uint16_t s)
         if ((o.typ == okbarline && !o.barline.bind) || o.typ == oktempo) initobjectrecord(o);
     }
     compactstave(s, true);
-}
-
-int lastnoteatpitch(uint16_t s, int8_t p)
-{
-    const Tstaverecord *r = stavefor(s);
-    if (!r || s < 1) return 0;
-    for (int i = lastobject(*r); i >= 1; --i)
-        if (isnote(r->objects[i]) && r->objects[i].note.p == p) return i;
-    return 0;
 }
 
 void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)

@@ -37,7 +37,6 @@ Tstaverecord *staverecord(int s) { return s >= 1 && s <= stavecount ? staves[s].
 
 bool istab(const Tstaverecord *r) { return r && r->stype >= 2 && r->stype <= 4; }
 
-int lastindex(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
 
 int tabspacingof(const Tstaverecord &r)
 {
@@ -149,7 +148,7 @@ int tupletdigit(const Tobjectrecord &o)
 // The x range of the same-stave beam group around x; false when none.
 bool beamgroupat(const Tstaverecord &r, int32_t x, int32_t &first, int32_t &last)
 {
-    const int n = lastindex(r);
+    const int n = lastobject(r);
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ != oknote || o.note.b_lf != 0 || o.note.b_rt == 0) continue;
@@ -191,7 +190,7 @@ int copytupletbrackets(uint16_t s)
     Tstaverecord &r = *staves[s];
     Tstaverecord &t = *staves[s + 1];
     int added = 0;
-    const int n = lastindex(r);
+    const int n = lastobject(r);
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &d = r.objects[i];
         const int digit = tupletdigit(d);
@@ -313,13 +312,13 @@ int tabfrets(uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12
 
     std::vector<int> pitches;
     for (int i = 255; i >= 1; --i) {
-        if (!chord[i] || i > lastindex(*r)) continue;
+        if (!chord[i] || i > lastobject(*r)) continue;
         const Tnotedata &note = r->objects[i].note;
         const int pitch = std::clamp(pitchof(note), 0, 127);
         const int tl = note.t_lf;
-        if (tl == tieacrosssystem || (tl >= 1 && tl <= lastindex(*r) && r->objects[tl].note.p == note.p))
+        if (tl == tieacrosssystem || (tl >= 1 && tl <= lastobject(*r) && r->objects[tl].note.p == note.p))
             out.ties.set(pitch);
-        else if (tl >= 1 && tl <= lastindex(*r))
+        else if (tl >= 1 && tl <= lastobject(*r))
             out.slurs.set(pitch);
         pitches.push_back(pitch);
     }
@@ -348,9 +347,9 @@ bool fretnumberexists(uint16_t music, int note)
 {
     const Tstaverecord *r = staverecord(music);
     const Tstaverecord *t = staverecord(music + 1);
-    if (!r || !t || note < 1 || note > lastindex(*r)) return false;
+    if (!r || !t || note < 1 || note > lastobject(*r)) return false;
     const Tobjectrecord &n = r->objects[note];
-    for (int i = 1; i <= lastindex(*t); ++i) {
+    for (int i = 1; i <= lastobject(*t); ++i) {
         const Tobjectrecord &o = t->objects[i];
         if (isfretnumber(o) && std::abs(o.x - n.x) <= 10 && o.ftext.fmidi == pitchof(n.note)) return true;
     }
@@ -361,9 +360,9 @@ bool fretnumbercurrent(uint16_t tab, int text)
 {
     const Tstaverecord *t = staverecord(tab);
     const Tstaverecord *r = staverecord(tab - 1);
-    if (!r || !t || text < 1 || text > lastindex(*t)) return false;
+    if (!r || !t || text < 1 || text > lastobject(*t)) return false;
     const Tobjectrecord &f = t->objects[text];
-    for (int i = 1; i <= lastindex(*r); ++i) {
+    for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == oknote && !o.note.rest && std::abs(o.x - f.x) <= 10 && pitchof(o.note) == f.ftext.fmidi)
             return true;
@@ -376,7 +375,7 @@ int deletefretnumbers(uint16_t s)
     Tstaverecord *r = staverecord(s);
     if (!r) return 0;
     int count = 0;
-    for (int i = 1; i <= lastindex(*r); ++i)
+    for (int i = 1; i <= lastobject(*r); ++i)
         if (isfretnumber(r->objects[i])) {
             initobjectrecord(r->objects[i]);
             ++count;
@@ -391,7 +390,7 @@ int tabshowsrhythm(uint16_t tab)
     if (!istab(t)) return 0;
     if (t->nobj == 0) return 1;
     tabextent(tab);
-    for (int i = 1; i <= lastindex(*t); ++i) {
+    for (int i = 1; i <= lastobject(*t); ++i) {
         const Tobjectrecord &o = t->objects[i];
         if (o.typ == oksymbol && isrhythmsymbol(o.sy) && o.y < t->sy + t->linetop) return 1;
     }
@@ -448,7 +447,7 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
     if (rebuild) {
         Tstaverecord &t = *staves[tab];
         t.sname = r.sname.str() + " (TAB)";
-        for (int i = 1; i <= lastindex(t); ++i) {
+        for (int i = 1; i <= lastobject(t); ++i) {
             Tobjectrecord &o = t.objects[i];
             const bool bracket = o.typ == okline && o.line.rely == 0 && o.line.ltyp == 3;
             const bool rhythmsymbol = o.typ == oksymbol && isrhythmsymbol(o.sy);
@@ -474,7 +473,7 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
 
     int added = 0;
     Tobjectset done;
-    for (int i = 1; i <= lastindex(r); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oksymbol && o.sy == 137) {
             if (addsymbol(t, 137, o.x, t.sy)) ++added;
@@ -500,7 +499,7 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
             for (int k = 1; k < 256 && complete; ++k)
                 if (chord[k] && !fretnumberexists(s, k)) complete = false;
             if (complete) continue;
-            for (int k = 1; k <= lastindex(t); ++k)
+            for (int k = 1; k <= lastobject(t); ++k)
                 if (isfretnumber(t.objects[k]) && std::abs(t.objects[k].x - o.x) <= 10) initobjectrecord(t.objects[k]);
             for (int k = 1; k <= 12; ++k) {
                 if (frets.frets[k] == 255) continue;

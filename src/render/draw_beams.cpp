@@ -37,7 +37,7 @@ Tnotedata *noteat(int s, int i)
 {
     if (s < 1 || s > stavecount || !staves[s]) return nullptr;
     Tstaverecord &r = *staves[s];
-    if (i < 1 || i > std::min<int>(r.nobj, objectslots - 1) || r.objects[i].typ != oknote) return nullptr;
+    if (i < 1 || i > lastobject(r) || r.objects[i].typ != oknote) return nullptr;
     return &r.objects[i].note;
 }
 
@@ -52,7 +52,7 @@ int linkholder(int s, int i, bool wantleft)
     if (!n || (wantleft ? n->b_lf : n->b_rt) != 0) return i;
     const Tstaverecord &r = *staves[s];
     const uint8_t dir = stemdirection(*n);
-    for (int k = 1; k <= std::min<int>(r.nobj, objectslots - 1); ++k) {
+    for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (k == i || o.typ != oknote || o.note.rest || o.x != r.objects[i].x || stemdirection(o.note) != dir) continue;
         if ((wantleft ? o.note.b_lf : o.note.b_rt) != 0) return k;

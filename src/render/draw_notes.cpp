@@ -207,7 +207,7 @@ void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour
     const Tstaverecord *r = staverecord(s);
     if (!r || note < 1 || note >= objectslots) return;
     const int a = r->objects[note].note.nalink;
-    if (a < 1 || a > std::min<int>(r->nobj, objectslots - 1) || r->objects[a].typ != okaccidental) return;
+    if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
     const uint32_t c = keepcolour ? colour : objectdrawcolour(s, a, colour);
     drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, c, false);

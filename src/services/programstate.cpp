@@ -13,6 +13,7 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+int32_t leglength = 15;
 
 bool debugoption(char letter)
 {
@@ -53,6 +54,7 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    leglength = 15;
 }
 
 namespace {

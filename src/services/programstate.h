@@ -15,6 +15,7 @@ namespace sv {
 // ---- Edit mode: the score window sets it, drawing and saving read it.
 
 extern uint8_t editmode;
+inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emselecting = 4;
 inline constexpr uint8_t emmoving = 5;
 inline constexpr uint8_t empreview = 19;
@@ -49,8 +50,12 @@ extern bool thinstavelines;
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 
+// ---- Line defaults of the settings section Legform
+
+extern int32_t leglength;               // legs of new bracket lines, 15
+
 // Back to the start-up values: colours as the frame sets them when the
-// Colours section is empty, no debug letter, edit mode 0, Arial 12.
+// Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15.
 void resetprogramstate();
 
 } // namespace sv

@@ -43,7 +43,7 @@ inline void sketchstave(uint16_t s)
     const uint32_t ink = rendertobitmap ? 0 : inkcolour;
     if (rendertobitmap) tabextent(s); // the line offsets a screen pass would have recorded
     drawstavelines(r, ink);
-    const int n = std::min<int>(r.nobj, objectslots - 1);
+    const int n = lastobject(r);
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(s, o.x, true);
