@@ -509,12 +509,14 @@ QRect inkbounds(const QImage &image)
 namespace {
 
 // One row of a copy: each target pixel combined with its source pixel.
+// Columns maps target columns (from clipleft) to source columns, -1 for
+// none; without it the source column is the target column less shift.
 template <CopyMode Mode>
 void copyrow(uint32_t *drow, const uint32_t *srow, const int *columns, int first, int last, int clipleft,
              bool monochrome, uint32_t fore, uint32_t back)
 {
     for (int tx = first; tx <= last; ++tx) {
-        const int sx = columns[tx - clipleft];
+        const int sx = columns ? columns[tx - clipleft] : tx - clipleft;
         uint32_t s = (srow && sx >= 0) ? srow[sx] : 0xFFFFFFFFu;
         if (monochrome) s = qGray(s) < 128 ? fore : back;
         uint32_t &d = drow[tx];
@@ -545,6 +547,49 @@ void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &s
     const uint32_t fore = colourtoqrgb(font.color), back = colourtoqrgb(brush.color);
     const QRect clip = dest.intersected(target_->rect());
     if (clip.isEmpty()) return;
+    const uint32_t backrgb = back & 0x00FFFFFFu;
+    const bool inkonly = monochrome && ((copymode == CopyMode::SrcAnd && backrgb == 0x00FFFFFFu) ||
+                                        ((copymode == CopyMode::SrcPaint || copymode == CopyMode::SrcInvert) &&
+                                         backrgb == 0));
+    auto rowcopier = [&]() {
+        switch (copymode) {
+        case CopyMode::SrcAnd: return copyrow<CopyMode::SrcAnd>;
+        case CopyMode::SrcPaint: return copyrow<CopyMode::SrcPaint>;
+        case CopyMode::SrcInvert: return copyrow<CopyMode::SrcInvert>;
+        case CopyMode::NotSrcCopy: return copyrow<CopyMode::NotSrcCopy>;
+        case CopyMode::DstInvert: return copyrow<CopyMode::DstInvert>;
+        default: return copyrow<CopyMode::SrcCopy>;
+        }
+    };
+    if (dest.size() == sourcerect.size()) {
+        // One to one: only the part of the picture that can change the page
+        // is visited (its inked box when the background leaves the page).
+        const QPoint shift = sourcerect.topLeft() - dest.topLeft();
+        QRect area = clip.intersected(src.rect().translated(-shift));
+        if (inkonly) area = area.intersected(inkbounds(src).translated(-shift));
+        const auto row = rowcopier();
+        const uint32_t *const srcbits = reinterpret_cast<const uint32_t *>(src.constBits());
+        const qsizetype srcstride = src.bytesPerLine() / 4;
+        uint32_t *const dstbits = reinterpret_cast<uint32_t *>(target_->bits());
+        const qsizetype dststride = target_->bytesPerLine() / 4;
+        for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
+            uint32_t *drow = dstbits + ty * dststride;
+            const bool inside = !area.isEmpty() && ty >= area.top() && ty <= area.bottom();
+            if (!inside) {
+                // A row beside the picture reads as white throughout.
+                if (!inkonly) row(drow, nullptr, nullptr, clip.left(), clip.right(), 0, monochrome, fore, back);
+                continue;
+            }
+            // Target column tx reads source column tx + shift.
+            const uint32_t *srow = srcbits + (ty + shift.y()) * srcstride;
+            if (!inkonly) {
+                row(drow, nullptr, nullptr, clip.left(), area.left() - 1, 0, monochrome, fore, back);
+                row(drow, nullptr, nullptr, area.right() + 1, clip.right(), 0, monochrome, fore, back);
+            }
+            row(drow, srow, nullptr, area.left(), area.right(), -shift.x(), monochrome, fore, back);
+        }
+        return;
+    }
     // Source column of every target column, worked out once per copy; an
     // unstretched copy maps pixels one to one.
     thread_local std::vector<int> columns;
@@ -559,10 +604,6 @@ void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &s
     }
     // Pixels of the background that leave the page as it is need no visit:
     // only the source's inked rows and columns are copied then.
-    const uint32_t backrgb = back & 0x00FFFFFFu;
-    const bool inkonly = monochrome && ((copymode == CopyMode::SrcAnd && backrgb == 0x00FFFFFFu) ||
-                                        ((copymode == CopyMode::SrcPaint || copymode == CopyMode::SrcInvert) &&
-                                         backrgb == 0));
     const QRect ink = inkonly ? inkbounds(src) : src.rect();
     int txfirst = clip.left(), txlast = clip.right();
     if (inkonly) {
@@ -578,15 +619,7 @@ void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &s
     const qsizetype srcstride = src.bytesPerLine() / 4;
     uint32_t *const dstbits = reinterpret_cast<uint32_t *>(target_->bits());
     const qsizetype dststride = target_->bytesPerLine() / 4;
-    auto row = copyrow<CopyMode::SrcCopy>;
-    switch (copymode) {
-    case CopyMode::SrcAnd: row = copyrow<CopyMode::SrcAnd>; break;
-    case CopyMode::SrcPaint: row = copyrow<CopyMode::SrcPaint>; break;
-    case CopyMode::SrcInvert: row = copyrow<CopyMode::SrcInvert>; break;
-    case CopyMode::NotSrcCopy: row = copyrow<CopyMode::NotSrcCopy>; break;
-    case CopyMode::DstInvert: row = copyrow<CopyMode::DstInvert>; break;
-    default: break;
-    }
+    const auto row = rowcopier();
     for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
         const int sy = sourcerect.top() +
                        (stretchy ? static_cast<int>(static_cast<int64_t>(ty - dest.top()) * sourcerect.height() /
