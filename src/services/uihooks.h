@@ -73,6 +73,10 @@ public:
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }
     virtual int32_t scorewindowheight() { return 0; }
+    // The window's Place clef, Place time signature, Place key signature
+    // and Add tempo commands: enabled while the cursor stave is not a TAB
+    // stave.
+    virtual void enableplaceitems(bool enabled) {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.
