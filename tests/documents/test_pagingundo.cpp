@@ -6,10 +6,10 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
-#include "model/pagination.h"
+#include "layout/pagination.h"
 #include "model/systems.h"
 #include "model/undo.h"
-#include "model/undorestore.h"
+#include "layout/undorestore.h"
 #include "services/mydialoglib.h"
 #include "../support/scriptedhooks.h"
 

@@ -20,7 +20,7 @@
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
 #include "model/compact.h"
-#include "model/pagination.h"
+#include "layout/pagination.h"
 #include "model/presets.h"
 #include "model/stems.h"
 #include "model/tuplets.h"

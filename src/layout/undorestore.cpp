@@ -1,8 +1,8 @@
-#include "model/undorestore.h"
+#include "layout/undorestore.h"
 
 #include "model/common.h"
 #include "model/compact.h"
-#include "model/pagination.h"
+#include "layout/pagination.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "services/uihooks.h"

@@ -1,10 +1,10 @@
 #include "model/common.h"
 #include "model/extents.h"
-#include "model/pagination.h"
+#include "layout/pagination.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
-#include "scorebuilder.h"
+#include "../model/scorebuilder.h"
 
 #include <gtest/gtest.h>
 

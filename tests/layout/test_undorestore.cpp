@@ -1,7 +1,7 @@
 #include "model/common.h"
 #include "model/undo.h"
-#include "model/undorestore.h"
-#include "scorebuilder.h"
+#include "layout/undorestore.h"
+#include "../model/scorebuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,6 @@ namespace sv {
 // header and footer, at 32 / stavescale units an inch.
 int32_t pageimageheight();
 
-// Zeroes a note's cached beam point when it lies far from both the stave and
-// the note; returns how many were cleared (extents recomputed when any).
-int32_t clearfarnotepoints(uint16_t s);
-
 void flattenpages();
 int32_t repaginate(int32_t usableheight, bool recordundo);
 int32_t repaginatewindow();

@@ -1,7 +1,8 @@
-#include "model/pagination.h"
+#include "layout/pagination.h"
 
 #include "model/common.h"
 #include "model/extents.h"
+#include "operations/curves.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
@@ -12,7 +13,6 @@
 #include "services/uihooks.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace sv {
@@ -72,25 +72,6 @@ int32_t pageimageheight()
 {
     const Tpagesetup &p = pagesetup;
     return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / stavescale);
-}
-
-int32_t clearfarnotepoints(uint16_t s)
-{
-    if (s > stavecount || !staves[s]) return 0;
-    Tstaverecord &r = *staves[s];
-    int32_t cleared = 0;
-    for (int k = 1; k <= lastobject(r); ++k) {
-        Tobjectrecord &o = r.objects[k];
-        if (o.typ != oknote || o.note.rest) continue;
-        Tnotedata &d = o.note;
-        if (d.fby != 0 && std::abs(d.fby - r.sy) >= 16 && std::abs(d.fby - o.y) >= 32) {
-            d.fbx = 0;
-            d.fby = 0;
-            ++cleared;
-        }
-    }
-    if (cleared > 0) computestaveextents(r);
-    return cleared;
 }
 
 void flattenpages()
