@@ -13,6 +13,7 @@ PACKAGES=(
   lilypond-fonts
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth
+  poppler-utils qpdf ghostscript imagemagick
 )
 
 missing=()

@@ -486,9 +486,18 @@ QImage Bitmap::tomonochrome() const
 {
     QImage mono(image_.size(), QImage::Format_Mono);
     mono.setColorTable({0xFF000000u, 0xFFFFFFFFu});
+    const int w = image_.width();
     for (int y = 0; y < image_.height(); ++y) {
         const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
-        for (int x = 0; x < image_.width(); ++x) mono.setPixel(x, y, (src[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
+        uchar *dst = mono.scanLine(y);
+        // Whole bytes of eight pixels, the leftmost in the top bit.
+        for (int x = 0; x < w; x += 8) {
+            uchar byte = 0;
+            const int n = std::min(8, w - x);
+            for (int k = 0; k < n; ++k)
+                if ((src[x + k] & 0xFFFFFF) == 0xFFFFFF) byte |= static_cast<uchar>(0x80 >> k);
+            dst[x / 8] = byte;
+        }
     }
     return mono;
 }

@@ -1,20 +1,17 @@
-// Page data: the current printer's page measures as the score model and
-// layout read them.
+// The check of the score's page set-up against the printer before a print
+// job, with the measures shown in the user's units.
 #pragma once
-
-#include <cstdint>
 
 namespace sv {
 
-class Tpagedata {
-public:
-    // Selector 0 physical width, 1 physical height, 2 top offset, 3 left
-    // offset, 4 right and 5 bottom unprintable margins; unit 1 gives
-    // thousandths of an inch, unit 0 printer pixels.
-    int32_t pagemeasure(int selector, int unit) const;
-    bool landscape() const;
-    // Turns the printer and re-reads its measures.
-    void setlandscape(bool on);
-};
+// True when printing may go ahead: the page fits the paper and no margin is
+// narrower than the printer can print, or the user said to print anyway.
+bool checkprinterlimits();
+
+// Inches shown as millimetres when the units option asks for them.
+double inchestodisplayunits(double inches);
+// Compared after rounding to a thousandth of an inch or a tenth of a millimetre.
+bool isgreaterrounded(double a, double b);
+bool islessrounded(double a, double b);
 
 } // namespace sv

@@ -72,6 +72,8 @@ public:
     virtual void setinfosimpleactivity(const std::string &text) {}
     virtual void showinfosimple() {}
     virtual void closeinfosimple() {}
+    // The Cancel button of that window was pressed since it was shown.
+    virtual bool infosimplecancelled() { return false; }
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.
