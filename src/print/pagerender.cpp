@@ -105,8 +105,14 @@ bool renderprintbitmap(int32_t page, bool quiet)
     Bitmap &target = renderedprintbitmap();
     bool made = false;
     try {
-        target = Bitmap(100, 100, !usedib);
-        if (size.width() > 0 && size.height() > 0) {
+        target.setmonochrome(!usedib);
+        if (size.width() > 0 && size.height() > 0 && target.width() == size.width() &&
+            target.height() == size.height()) {
+            // The same page size again: the memory is reused.
+            target.image().fill(0xFFFFFFFFu);
+            made = true;
+        } else if (size.width() > 0 && size.height() > 0) {
+            target.setsize(100, 100);
             target.setsize(size.width(), size.height());
             made = !target.empty();
         }
@@ -149,8 +155,10 @@ bool renderprintbitmap(int32_t page, bool quiet)
 bool renderpagetobitmap(int32_t page, Bitmap &bitmap)
 {
     if (!renderprintbitmap(page, true)) return true;
-    const Bitmap &drawn = renderedprintbitmap();
-    bitmap = Bitmap(drawn.image(), true);
+    // The caller takes the picture; the print bitmap keeps the caller's old
+    // one, which the next render paints over.
+    bitmap.swapimage(renderedprintbitmap());
+    bitmap.setmonochrome(true);
     return false;
 }
 

@@ -103,13 +103,11 @@ std::string pdfdatetext()
 }
 
 // Rows of ceil(bw / 8) bytes, top row first, 0 black.
-std::vector<uint8_t> pdfimagebytes(const Bitmap &bitmap)
+std::vector<uint8_t> pdfimagebytes(const Bitmap &bitmap, std::vector<uint8_t> &rows)
 {
-    const QImage mono = bitmap.tomonochrome();
-    const size_t rowbytes = (static_cast<size_t>(mono.width()) + 7) / 8;
-    std::vector<uint8_t> rows(rowbytes * mono.height());
-    for (int y = 0; y < mono.height(); ++y)
-        std::copy_n(mono.constScanLine(y), rowbytes, rows.begin() + static_cast<std::ptrdiff_t>(y * rowbytes));
+    const size_t rowbytes = (static_cast<size_t>(bitmap.width()) + 7) / 8;
+    rows.resize(rowbytes * bitmap.height());
+    for (int y = 0; y < bitmap.height(); ++y) bitmap.monochromerow(y, rows.data() + y * rowbytes);
     return pdfrunlengthencode(rows.data(), rows.size());
 }
 
@@ -155,6 +153,7 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
                   static_cast<long long>(pdfpoints(pagesetup.height - pagesetup.topm - pagesetup.botm)),
                   static_cast<long long>(pdfpoints(pagesetup.leftm)), static_cast<long long>(pdfpoints(pagesetup.botm)));
     Bitmap bitmap(100, 100, true);
+    std::vector<uint8_t> rows;
     for (int s = 1; s <= n; ++s) {
         // A page that cannot be rendered keeps the previous picture.
         renderpagetobitmap(firstpage + s - 1, bitmap);
@@ -181,7 +180,7 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
         w.line("endstream");
         w.line("endobj");
 
-        const std::vector<uint8_t> image = pdfimagebytes(bitmap);
+        const std::vector<uint8_t> image = pdfimagebytes(bitmap, rows);
         w.startobject(3 * s + 3);
         w.line("<<");
         w.line("/Length " + std::to_string(image.size()));
