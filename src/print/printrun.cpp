@@ -126,13 +126,14 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
             const Bitmap &bitmap = renderedprintbitmap();
             if (debugoption('Q')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
             else printbitmap(bitmap, x, y, destwidth, destheight);
-            if (k != count - 1) platform::printernewpage();
         }
+        // Cancel is looked at before the next sheet, so none comes out blank.
         if (uihooks().infosimplecancelled()) {
             uihooks().closeinfosimple();
             showmessagebox(loadstr(20068), loadstr(20069), mtwarning, mbok);
             return;
         }
+        if (!dryrun && k != count - 1) platform::printernewpage();
     }
     uihooks().closeinfosimple();
 }
