@@ -318,7 +318,11 @@ void TFormPrint::secopiesChange()
 {
     if (!filling_) setcopies(copies());
 }
-void TFormPrint::rbevenoddClick() { setpageparity(pageparity()); }
+void TFormPrint::rbevenoddClick()
+{
+    setpageparity(pageparity());
+    updatecollateimage();
+}
 void TFormPrint::rbAllClick() { updatestatus(); }
 void TFormPrint::rbCurrentClick() { updatestatus(); }
 
@@ -426,6 +430,12 @@ void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstp
     uihooks().setmode(1);
     if (!platform::opendocument(name.toStdString()))
         showmessagebox(loadstr(20061), loadstr(20073) + loadstr(20074), mterror, mbok);
+}
+
+void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
+{
+    if (showmessagebox(loadstr(20072), loadstr(20071), mtconfirmation, mbyes | mbno) != mryes) return;
+    savepagesaspdf(owner, scorefilename, 1, scorepagecount);
 }
 
 } // namespace sv
