@@ -14,11 +14,13 @@
 namespace sv {
 
 bool inserting = false;
+Tobjectrecord inserttemplate;
 std::string stavecopyfilename;
 
 void resetmodelhelpers()
 {
     inserting = false;
+    initobjectrecord(inserttemplate);
     stavecopyfilename.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
+#include "services/programstate.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
         sv::initpresets();
         sv::resetscore();
         sv::resetdrawstate();
+        sv::resetprogramstate();
         sv::resetpagedata();
         sv::resetpagerender();
         sv::resetbitmapoutput();
@@ -50,6 +52,7 @@ protected:
         sv::platform::resetprinters();
         sv::resetpagerender();
         sv::resetdrawstate();
+        sv::resetprogramstate();
         sv::resetpagedata();
         sv::resetscore();
     }

@@ -281,7 +281,9 @@ TEST_F(PdfExport, DriverExportsADocumentAndRefusesBadInput)
         ASSERT_TRUE(bad.waitForFinished(60000));
         EXPECT_EQ(bad.exitStatus(), QProcess::NormalExit) << in;
         EXPECT_NE(bad.exitCode(), 0) << in;
-        EXPECT_TRUE(bad.readAllStandardError().startsWith("svpdf: ")) << in;
+        // Qt may warn first; the tool's own line says what went wrong.
+        const QString err = QString::fromUtf8(bad.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("svpdf: ")) || err.contains(QStringLiteral("\nsvpdf: "))) << in;
     }
     (void)code;
 }

@@ -6,7 +6,6 @@
 #include "services/ui/messageform.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,7 +87,10 @@ void TReportform::setfontsize(int points)
 
 void TReportform::setfixedpitch(bool fixed)
 {
-    QFont f = fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(QStringLiteral("Arial"));
+    // A monospace family the program installs, whatever else fontconfig
+    // would pick for the system's fixed font.
+    QFont f = fixed ? QFont(QStringLiteral("Liberation Mono")) : QFont(QStringLiteral("Arial"));
+    if (fixed) f.setStyleHint(QFont::Monospace);
     f.setPointSizeF(memo_->font().pointSizeF() > 0 ? memo_->font().pointSizeF() : 10);
     f.setFixedPitch(fixed);
     memo_->setFont(f);
