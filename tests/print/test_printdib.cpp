@@ -282,3 +282,65 @@ TEST_F(BitmapOutput, BmpStreamsAreReadOrRefused)
 }
 
 } // namespace
+
+namespace {
+
+class Routes : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
+        sv::debugoptions.set('P' - 32);
+    }
+    // One page with a half-black bitmap sent by the route in force; the
+    // printed page as a picture at 30 dpi.
+    QImage sendpage()
+    {
+        const std::string file = path("route.pdf");
+        sv::platform::setprinteroutputfile(file);
+        sv::Bitmap page(300, 200, true);
+        page.canvas().brush = sv::Brush{0, sv::BrushStyle::Solid};
+        page.canvas().FillRect(0, 0, 150, 200);
+        EXPECT_TRUE(sv::platform::startprintjob("route"));
+        sv::printbitmap(page, 300, 300, 600, 400); // 2 x 1.33 inches at 300 dpi
+        sv::platform::endprintjob();
+        const QString prefix = QString::fromStdString(path("route"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                         QString::fromStdString(file), prefix});
+        return QImage(prefix + QStringLiteral("-1.png"));
+    }
+    static void expectbox(const QImage &page)
+    {
+        ASSERT_FALSE(page.isNull());
+        // Printable area from 42 pixels of 300; black from 342 to 642, white to 942.
+        const int top = (42 + 300 + 200) * 30 / 300;
+        EXPECT_LT(qGray(page.pixel((42 + 300 + 150) * 30 / 300, top)), 100);
+        EXPECT_GT(qGray(page.pixel((42 + 300 + 450) * 30 / 300, top)), 200);
+        EXPECT_GT(qGray(page.pixel((42 + 300 - 60) * 30 / 300, top)), 200);
+    }
+};
+
+TEST_F(Routes, EveryRoutePlacesTheBitmapAlike)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    expectbox(sendpage()); // the BMP stream through the tiled printer
+    EXPECT_TRUE(hooks.messages.empty());
+
+    sv::printalgo2 = false;
+    sv::usedib = true;
+    expectbox(sendpage()); // the tiled printer directly
+    sv::usedib = false;
+    expectbox(sendpage()); // the driver stretches
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[0].text, "Done sending to printer");
+
+    // With the page being rendered quietly the stream route is not taken.
+    sv::printalgo2 = true;
+    sv::quietrender = true;
+    hooks.messages.clear();
+    expectbox(sendpage());
+    EXPECT_EQ(hooks.messages.size(), 1u);
+}
+
+} // namespace
