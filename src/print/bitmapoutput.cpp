@@ -69,16 +69,21 @@ bool loadbmpfromstream(std::span<const uint8_t> stream, Tdib &dib, int &width, i
     if (off - 14 < 12) return false;
     const uint32_t size = le32(h);
     int64_t w = 0, hgt = 0, pixelbytes = 0;
+    // Rows times row size, or more than the stream holds when that overflows.
+    auto rowsbytes = [&](int bits) {
+        const int64_t row = ((w * bits + 31) / 32) * 4;
+        return row > 0 && hgt > remaining / row ? remaining + 1 : hgt * row;
+    };
     if (size == 12) {
         w = le16(h + 4);
         hgt = le16(h + 6);
-        pixelbytes = hgt * (((w * le16(h + 10) + 31) / 32) * 4);
+        pixelbytes = rowsbytes(le16(h + 10));
     } else if (size == 40 && off - 14 >= 40) {
         w = static_cast<int32_t>(le32(h + 4));
         hgt = static_cast<int32_t>(le32(h + 8));
         if (hgt < 0) hgt = -hgt;
         const uint32_t imagesize = le32(h + 20);
-        pixelbytes = imagesize != 0 ? imagesize : hgt * (((w * le16(h + 14) + 31) / 32) * 4);
+        pixelbytes = imagesize != 0 ? imagesize : rowsbytes(le16(h + 14));
     } else {
         return false;
     }

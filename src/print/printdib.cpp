@@ -146,6 +146,7 @@ bool dibsizes(const std::vector<uint8_t> &header, Tdibsizes &s)
         return false;
     }
     s.rowsize = rowbytes(s.width, s.bitcount);
+    if (s.height > INT64_MAX / s.rowsize) return false;
     s.imagesize = s.height * s.rowsize;
     return true;
 }

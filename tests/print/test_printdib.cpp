@@ -344,3 +344,37 @@ TEST_F(Routes, EveryRoutePlacesTheBitmapAlike)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged streams: whatever is accepted is whole and prints or is refused
+// with a code, never read past its end.
+TEST(TiledPrinter, DamagedStreamsAreRefusedOrPrintWhole)
+{
+    std::mt19937 random(11);
+    const std::vector<uint8_t> good = sv::dibfilebytes(monodib(randompicture(40, 30, 2)));
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> file = good;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) file[random() % 62] = static_cast<uint8_t>(random());
+        if (round % 10 == 0) std::fill(file.begin() + 18, file.begin() + 26, 0x7F); // huge width and height
+        file.resize(random() % 2 ? file.size() : random() % file.size());
+        sv::Tdib d;
+        int w = 0, h = 0;
+        if (!sv::loadbmpfromstream(file, d, w, h)) {
+            EXPECT_TRUE(d.header.empty() && d.pixels.empty() && w == 0 && h == 0);
+            continue;
+        }
+        ++accepted;
+        EXPECT_GE(d.pixels.size(), 32u);
+        EXPECT_GT(w, 0);
+        EXPECT_GT(h, 0);
+        Picturedevice device(50, 40);
+        const int result = sv::printdib(device, 0, 0, 50, 40, d);
+        EXPECT_TRUE(result == 1 || result == -1 || result == -3) << result;
+    }
+    EXPECT_GT(accepted, 100);
+}
+
+} // namespace
