@@ -117,7 +117,9 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
         std::snprintf(text, sizeof text, loadstr(20066).c_str(), k + 1, count);
         uihooks().setinfosimplemessage(text);
         if (!renderprintbitmap(page, false)) break;
-        std::snprintf(text, sizeof text, loadstr(20067).c_str(), k + 1 - q.first + 1, q.last - q.first + 1);
+        // Counted along the sequence: counting from the first page number
+        // goes below 1 for a reversed range and past the end for copies.
+        std::snprintf(text, sizeof text, loadstr(20067).c_str(), k + 1, count);
         uihooks().setinfosimplemessage(text);
         if (!dryrun) {
             const bool leftpage = pagesetup.facing && page % 2 == 0;

@@ -188,6 +188,23 @@ TEST_F(PrintRun, RefusedLimitsPrintNothing)
     ASSERT_EQ(hooks.messages.size(), 1u);
 }
 
+class Recordinginfo : public svtest::Scriptedhooks {
+public:
+    std::vector<std::string> infos;
+    void setinfosimplemessage(const std::string &text) override { infos.push_back(text); }
+};
+
+TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
+{
+    Recordinginfo info;
+    sv::debugoptions.set('X' - 32);
+    sv::runprintjob(choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
+    EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
+                                                    "Preparing page 2 of 2.", "Printing page 2 of 2."}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
+    EXPECT_EQ(sv::renderedprintbitmap().width(), 2667); // the pages were rendered
+}
+
 class Cancelling : public svtest::Scriptedhooks {
 public:
     std::vector<std::string> infos;
