@@ -1,5 +1,6 @@
 #include "services/ui/infowindows.h"
 
+#include "platform/canvas.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
@@ -87,10 +88,7 @@ void TReportform::setfontsize(int points)
 
 void TReportform::setfixedpitch(bool fixed)
 {
-    // A monospace family the program installs, whatever else fontconfig
-    // would pick for the system's fixed font.
-    QFont f = fixed ? QFont(QStringLiteral("Liberation Mono")) : QFont(QStringLiteral("Arial"));
-    if (fixed) f.setStyleHint(QFont::Monospace);
+    QFont f = fixed ? QFont(fixedpitchfamily()) : QFont(QStringLiteral("Arial"));
     f.setPointSizeF(memo_->font().pointSizeF() > 0 ? memo_->font().pointSizeF() : 10);
     f.setFixedPitch(fixed);
     memo_->setFont(f);
