@@ -75,6 +75,15 @@ public:
     virtual int32_t scorewindowheight() { return 0; }
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
+    // The score window redraws the whole of page `page`.
+    virtual void drawpage(int32_t page) {}
+    // The score window shows the page of stave s and makes s the cursor
+    // stave with its highlight.
+    virtual void gotostave(uint16_t s) {}
+    // The score window focuses object k of stave s.
+    virtual void focusobject(uint16_t s, int k) {}
+    // The score window makes s the cursor stave again after a stave edit.
+    virtual void setcursorstave(uint16_t s) {}
     // The frame's simple information window: what is being saved.
     virtual void setinfosimplemessage(const std::string &text) {}
     virtual void setinfosimpleactivity(const std::string &text) {}
