@@ -84,6 +84,9 @@ public:
     virtual void focusobject(uint16_t s, int k) {}
     // The score window makes s the cursor stave again after a stave edit.
     virtual void setcursorstave(uint16_t s) {}
+    // The score window's beam toggle on the focus object: beam it to the
+    // previous note, or unbeam it when it is beamed back.
+    virtual void togglefocusbeam() {}
     // The frame's simple information window: what is being saved.
     virtual void setinfosimplemessage(const std::string &text) {}
     virtual void setinfosimpleactivity(const std::string &text) {}
