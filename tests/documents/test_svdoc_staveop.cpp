@@ -97,7 +97,9 @@ protected:
                     EXPECT_LE(n.b_rt, staves[rt]->nobj) << s << ":" << k;
                 }
                 for (uint8_t t : {n.t_lf, n.t_rt}) {
-                    if (t != 0 && t != tieacrosssystem) EXPECT_LE(t, r.nobj) << s << ":" << k;
+                    if (t != 0 && t != tieacrosssystem) {
+                        EXPECT_LE(t, r.nobj) << s << ":" << k;
+                    }
                 }
             }
         }
@@ -132,7 +134,9 @@ TEST_F(Svdocstaveop, EachOperationSavesAReadableScore)
         const Tobjectrecord &o = staves[1]->objects[k];
         if (o.typ != oknote) continue;
         EXPECT_FALSE(o.note.b_bup);
-        if (o.x == 100) EXPECT_EQ(o.note.b_lf, 0);
+        if (o.x == 100) {
+            EXPECT_EQ(o.note.b_lf, 0);
+        }
     }
     expectlinksinside();
 
