@@ -243,10 +243,8 @@ void deletestave()
     removestaverecord(c);
     if (headed) {
         compactstave(c, true);
-        // A stave whose own copies went with the barline removal gets the
-        // head's barlines back: they are the system's now.
+        if (showbn) staves[c]->showbn = true;
     }
-    if (stavep(c) && (showbn || (headed && staves[c]->showbn))) staves[c]->showbn = staves[c]->showbn || showbn;
     if (currentstave > stavecount) currentstave = stavecount;
     staveophooks().repaginate(true);
     staveophooks().showcursorpage();
@@ -343,6 +341,7 @@ void joinstaves(bool showdialog)
     uihooks().setcursorstave(c);
     uihooks().showstatusline();
     refreshbarnumbers();
+    uihooks().drawpage(uihooks().currentpage());
 }
 
 void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
