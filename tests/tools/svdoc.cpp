@@ -39,6 +39,8 @@
 
 namespace {
 
+using svtool::Stderrboxes;
+
 int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
