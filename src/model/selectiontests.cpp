@@ -211,6 +211,15 @@ bool isbeamcandidate(uint16_t s, int k)
     return n && n->s <= 1 && n->showtail;
 }
 
+int tupletbutton(bool &enabled)
+{
+    enabled = true;
+    if (selectioncount == 2 && entry(1)->stave == entry(2)->stave && equaldurationpair(2)) return 2;
+    if (tupletpossible(5)) return 5;
+    enabled = tupletpossible(3);
+    return 3;
+}
+
 void beamselection()
 {
     sortselection();

@@ -24,6 +24,11 @@ bool unselectedvoicenotebetween(uint16_t s, int32_t x1, int32_t x2, uint8_t size
 bool tupletpossible(int n);
 bool isbeamcandidate(uint16_t s, int k);
 
+// The one tuplet button the score window shows for the selection: the
+// first enabled of duplet (2), quintuplet (5) and triplet (3), else the
+// triplet disabled. Sorts the selection.
+int tupletbutton(bool &enabled);
+
 // Duration units for tuplet sums by duration code (dots not counted).
 int32_t tupletunits(uint8_t d);
 

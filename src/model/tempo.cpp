@@ -145,6 +145,7 @@ void loadtempowords()
 
 int32_t tempowordvalue(std::string_view word)
 {
+    if (tempowords.empty()) loadtempowords();
     const std::string key = ansiuppercase(stripaccents(word));
     for (const std::string &line : tempowords) {
         const size_t eq = line.find('=');

@@ -137,6 +137,22 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
     EXPECT_EQ(staves[2], nullptr);
 }
 
+TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
+{
+    system(2);
+    add(*staves[1], oktempo, 40, 90);
+    add(*staves[1], okbarline, 300, 100);
+    for (int i = 0; i < maxobjects - 1; ++i) addnote(*staves[2], 50 + i, 0);
+    currentstave = 1;
+    deletestave();
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text,
+              "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
+    EXPECT_EQ(links.messages[0].caption, "Stave deletion");
+    EXPECT_EQ(count(*staves[1], oktempo), 1);
+    EXPECT_EQ(count(*staves[1], okbarline), 0);
+}
+
 TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
 {
     system(3);

@@ -118,6 +118,24 @@ TEST_F(SelectionTests, TupletPossible)
     EXPECT_FALSE(tupletpossible(2)); // two staves
 }
 
+TEST_F(SelectionTests, OneTupletButtonIsShown)
+{
+    Tstaverecord &a = addstave();
+    for (int i = 0; i < 5; ++i) quaver(a, 100 + 30 * i, 0);
+    bool enabled = false;
+    select({{1, 1}, {1, 2}});
+    EXPECT_EQ(tupletbutton(enabled), 2);
+    EXPECT_TRUE(enabled);
+    select({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}});
+    EXPECT_EQ(tupletbutton(enabled), 5);
+    select({{1, 1}, {1, 2}, {1, 3}});
+    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_TRUE(enabled);
+    select({{1, 1}, {1, 2}, {1, 3}, {1, 4}});
+    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_FALSE(enabled);
+}
+
 TEST_F(SelectionTests, UnselectedVoiceNoteBetweenLooksAtAChordOnce)
 {
     Tstaverecord &a = addstave();

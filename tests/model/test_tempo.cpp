@@ -80,6 +80,8 @@ TEST_F(Tempo, TempoWords)
     EXPECT_EQ(tempowordvalue("Allegro ma non troppo"), 0);
     EXPECT_EQ(tempowordvalue("Fast"), 120);
     EXPECT_EQ(tempowordvalue(""), 0);
+    resettempowords();
+    EXPECT_EQ(tempowordvalue("Presto"), 180); // loaded on first use
 }
 
 TEST_F(Tempo, TempoInForceWalksBackThroughSystems)
