@@ -69,6 +69,12 @@ public:
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }
     virtual int32_t scorewindowheight() { return 0; }
+    // After a score was read: the frame shows the page (its tabs), the
+    // window enables its menus for the mode, the frame hears that the
+    // staves changed.
+    virtual void showpage(int32_t page) {}
+    virtual void enablemenus() {}
+    virtual void staveschanged() {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.

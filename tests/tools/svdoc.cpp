@@ -4,20 +4,24 @@
 //   svdoc save [--plain] IN OUT   read IN, write OUT (scrambled unless --plain)
 //   svdoc dump IN                 print the score read from IN, one line per field
 //   svdoc legacy IN OUT           read IN, write OUT in the older record format
+//   svdoc open IN                 open IN as the program does: its messages on
+//                                 standard error, then the stave and object counts
 //
-// IN may be a tagged document or a record file.
+// IN may be a tagged document or a record file; it passes the same check,
+// repairs and conversions as when the program opens it.
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "model/undo.h"
 #include "documents/scramble.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -27,62 +31,56 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n", stderr);
+    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
+               "       svdoc open IN\n",
+               stderr);
     return 64;
 }
 
 // Message boxes go to standard error and take their default button.
 class Stderrboxes : public sv::Tuihooks {
 public:
+    ~Stderrboxes() override { sv::installuihooks(nullptr); }
     int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
     {
         ticked = false;
-        std::cerr << "svdoc: " << sv::cp1252toutf8(request.text) << "\n";
+        std::string text = sv::cp1252toutf8(request.text);
+        for (char &c : text)
+            if (c == '\r') c = '\n';
+        std::cerr << "svdoc: " << text << "\n";
         return sv::defaultbuttonresult(request.buttons);
     }
 };
 
-// A file that is not a tagged document is read as a record file.
-bool readrecordscore(const std::string &name)
-{
-    sv::resetrecordformat();
-    sv::Trecordreadresult result;
-    try {
-        if (!sv::readrecordscorefile(name, {}, result)) {
-            std::cerr << "svdoc: " << name << ": a later version, not read\n";
-            return false;
-        }
-    } catch (const sv::Ebadfile &e) {
-        std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
-        return false;
-    }
-    for (const std::string &problem : result.problems) std::cerr << "svdoc: " << sv::cp1252toutf8(problem) << "\n";
-    sv::scoreoptions.patch = result.ghb;
-    return true;
-}
-
-bool readscore(const std::string &name)
+// Reads IN as the program opens a score: the same check, readers, repairs
+// and conversions.
+bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 {
     sv::resetscore();
     sv::resetreadwrite();
-    std::ifstream in(name, std::ios::binary);
-    char tag[4] = {};
-    if (!in) {
-        std::cerr << "svdoc: " << name << ": cannot be opened\n";
-        return false;
+    const sv::Tscoreopening result = sv::readscorefile(name, false);
+    sv::undoclose();
+    if (opening) *opening = result;
+    return result.ok;
+}
+
+// svdoc open: what the opening reported, then the score's size.
+int open(const std::string &name)
+{
+    sv::Tscoreopening opening;
+    const bool ok = readscore(name, &opening);
+    if (!ok) {
+        std::cout << "refused\n";
+        return 1;
     }
-    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) return readrecordscore(name);
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1;
-    uint8_t nfonts = 0;
-    const int result = sv::readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
-    if (result == 0) return true;
-    const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
-                            : result == 2                ? std::string("no staves, or a newer file declined")
-                                                         : std::string("read error");
-    std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(why) << "\n";
-    return false;
+    sv::checkscorefonts();
+    int64_t objects = 0;
+    for (int s = 0; s <= sv::stavecount; ++s)
+        if (sv::staves[s]) objects += sv::staves[s]->nobj;
+    std::cout << "opened " << (opening.classification < 0 ? "tagged" : "record") << " version " << opening.version
+              << (opening.templateflag ? " template" : "") << (opening.imported ? " imported" : "") << "\n"
+              << "staves " << sv::stavecount << "\nobjects " << objects << "\n";
+    return std::cout.flush() ? 0 : 1;
 }
 
 // Prints the statements of a plain score text with where they belong:
@@ -159,7 +157,13 @@ int main(int argc, char **argv)
 {
     if (argc < 3) return usage();
     const std::string command = argv[1];
+    Stderrboxes boxes;
+    sv::installuihooks(&boxes);
     try {
+        if (command == "open") {
+            if (argc != 3) return usage();
+            return open(argv[2]);
+        }
         if (command == "save") {
             bool plain = false;
             int i = 2;
@@ -176,10 +180,7 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            Stderrboxes boxes;
-            sv::installuihooks(&boxes);
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
-            sv::installuihooks(nullptr);
             return written ? 0 : 1;
         }
         if (command == "dump") {
