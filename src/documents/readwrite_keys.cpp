@@ -39,69 +39,70 @@ std::string_view spelled(Key k)
     }
 }
 
-bool sameword(std::string_view a, std::string_view b)
+// A key of at most 15 characters as two zero-padded words: hashing and
+// comparing them costs a few instructions whatever the key.
+struct Packedkey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const Packedkey &o) const { return a == o.a && b == o.b; }
+};
+
+// Lower-cases on the way; false for an empty or too long text. The words
+// are built in registers: bytes stored one by one and read back as a word
+// would stall the load.
+bool packkey(std::string_view s, Packedkey &out)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    const size_t n = s.size();
+    if (n == 0 || n > 15) return false;
+    uint64_t w[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = static_cast<uint8_t>(s[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+        w[i >> 3] |= static_cast<uint64_t>(c) << (8 * (i & 7));
+    }
+    out.a = w[0];
+    out.b = w[1];
     return true;
 }
 
-// Keys are short: length and three characters tell them apart well enough
-// for the probe, and cost far less than hashing every byte.
-uint32_t hashof(std::string_view s)
+uint32_t slotof(const Packedkey &k, uint32_t bits)
 {
-    const size_t n = s.size();
-    if (n == 0) return 0;
-    const uint32_t a = static_cast<unsigned char>(s[0]);
-    const uint32_t b = static_cast<unsigned char>(s[n / 2]);
-    const uint32_t c = static_cast<unsigned char>(s[n - 1]);
-    return (static_cast<uint32_t>(n) * 0x9E3779B1u) ^ (a * 0x85EBCA77u) ^ (b * 0xC2B2AE3Du) ^ (c * 0x27D4EB2Fu);
+    const uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<uint32_t>((h ^ h >> 29) >> (64 - bits));
 }
 
-// Open addressing over lower-case names; built once.
+// Open addressing over lower-case names; built before any reading. A slot
+// holds the name and its key together, one cache line a probe.
 struct Keytable {
-    static constexpr uint32_t slots = 1024;
-    Key table[slots] = {};
-    uint32_t hashes[slots] = {};
-    std::string_view lowered[kcount];
-    char storage[kcount][16] = {};
+    static constexpr uint32_t bits = 10;
+    static constexpr uint32_t slots = 1u << bits;
+    struct Slot {
+        Packedkey name;
+        Key key = knone;
+    };
+    Slot table[slots] = {};
 
     Keytable()
     {
         for (int k = 1; k < kcount; ++k) {
-            const std::string_view name = spelled(static_cast<Key>(k));
-            for (size_t i = 0; i < name.size(); ++i) {
-                const char c = name[i];
-                storage[k][i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            }
-            lowered[k] = std::string_view(storage[k], name.size());
-            const uint32_t full = hashof(lowered[k]);
-            uint32_t h = (full >> 16 ^ full) & (slots - 1);
-            while (table[h] != knone) h = (h + 1) & (slots - 1);
-            table[h] = static_cast<Key>(k);
-            hashes[h] = full;
+            Packedkey p;
+            packkey(spelled(static_cast<Key>(k)), p);
+            uint32_t h = slotof(p, bits);
+            while (table[h].key != knone) h = (h + 1) & (slots - 1);
+            table[h] = {p, static_cast<Key>(k)};
         }
     }
 
     Key find(std::string_view s) const
     {
-        if (s.empty() || s.size() > 15) return knone;
-        const uint32_t full = hashof(s);
-        uint32_t h = (full >> 16 ^ full) & (slots - 1);
-        while (table[h] != knone) {
-            if (hashes[h] == full && sameword(lowered[table[h]], s)) return table[h];
-            h = (h + 1) & (slots - 1);
-        }
+        Packedkey p;
+        if (!packkey(s, p)) return knone;
+        for (uint32_t h = slotof(p, bits); table[h].key != knone; h = (h + 1) & (slots - 1))
+            if (table[h].name == p) return table[h].key;
         return knone;
     }
 };
 
-const Keytable &keytable()
-{
-    static const Keytable t;
-    return t;
-}
+const Keytable keys;
 
 // The keyword tables as views, measured once.
 template <size_t N>
@@ -121,9 +122,9 @@ struct Wordlist {
 
 } // namespace
 
-Key findkey(std::string_view lowered)
+Key findkey(std::string_view text)
 {
-    return keytable().find(lowered);
+    return keys.find(text);
 }
 
 std::string_view keyname(Key k)

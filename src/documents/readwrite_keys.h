@@ -53,8 +53,8 @@ enum Key : uint16_t {
     kcount
 };
 
-// The key of a lower-case token; knone when the format has no such key.
-Key findkey(std::string_view lowered);
+// The key of a token in any letter case; knone when the format has no such key.
+Key findkey(std::string_view text);
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
 

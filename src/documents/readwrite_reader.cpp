@@ -124,28 +124,39 @@ struct Scoretext {
         return true;
     }
 
-    // The next token; its text stays valid until the next call.
+    // The next token; its text stays valid until the next call. The scan
+    // works on locals: the members are written back once, not per byte.
     Token next()
     {
         if (haspeeked) {
             haspeeked = false;
             return peeked;
         }
+        const char *d = line.data();
+        size_t n = line.size(), pos = linepos;
         for (;;) {
-            while (linepos < line.size() && isseparator(line[linepos])) ++linepos;
-            if (linepos < line.size()) break;
+            while (pos < n && isseparator(d[pos])) ++pos;
+            if (pos < n) break;
             if (!fetchline()) incomplete();
+            d = line.data();
+            n = line.size();
+            pos = 0;
         }
         Token t;
-        if (line[linepos] == '"') {
+        if (d[pos] == '"') {
+            linepos = pos;
             t.quoted = true;
             t.text = quoted();
+            d = line.data();
+            n = line.size();
+            pos = linepos;
         } else {
-            const size_t start = linepos;
-            while (linepos < line.size() && !isseparator(line[linepos])) ++linepos;
-            t.text = line.substr(start, linepos - start);
+            const size_t start = pos;
+            while (pos < n && !isseparator(d[pos])) ++pos;
+            t.text = std::string_view(d + start, pos - start);
         }
-        t.endsstatement = linepos < line.size() && line[linepos] == ';';
+        t.endsstatement = pos < n && d[pos] == ';';
+        linepos = pos;
         return t;
     }
 
@@ -364,25 +375,30 @@ int32_t checkedvalue(const Token &key, int32_t low, int32_t high)
     return n;
 }
 
+// Equal ignoring the case of ASCII letters; word is lower case.
+bool islowercaseword(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != word[i]) return false;
+    }
+    return true;
+}
+
 // Skips tokens up to an unquoted token equal (lower-cased) to word.
 void skipto(std::string_view word)
 {
     for (;;) {
         const Token t = scoretext.next();
-        if (!t.quoted && t.text.size() == word.size() && lowercase(t.text) == word) return;
+        if (!t.quoted && islowercaseword(t.text, word)) return;
     }
 }
 
 // The key of a token; quoted tokens are never keys.
 Key keyof(const Token &t)
 {
-    char lowered[16];
-    if (t.quoted || t.text.size() > sizeof lowered) return knone;
-    for (size_t i = 0; i < t.text.size(); ++i) {
-        const char c = t.text[i];
-        lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return findkey(std::string_view(lowered, t.text.size()));
+    return t.quoted ? knone : findkey(t.text);
 }
 
 void setflagbit(uint8_t &flags, bool on)
@@ -651,14 +667,14 @@ void readgroupblock()
     // when there are no groups. An empty GROUP block is closed at once.
     Token t = scoretext.next();
     if (t.is(']')) return;
-    if (t.quoted || lowercase(t.text) != "group") {
+    if (t.quoted || !islowercaseword(t.text, "group")) {
         scoretext.pushback(t);
         return;
     }
     std::vector<std::string> unknowngroups;
     for (;;) {
         if (t.is(']')) break;
-        if (!t.quoted && lowercase(t.text) == "group") {
+        if (!t.quoted && islowercaseword(t.text, "group")) {
             skipto("[");
             for (;;) {
                 const Token e = scoretext.next();
@@ -693,7 +709,7 @@ void readfontblock(uint8_t &nfonts, int base)
     for (;;) {
         const Token t = scoretext.next();
         if (t.is(']')) break;
-        if (t.quoted || lowercase(t.text) != "font") continue;
+        if (t.quoted || !islowercaseword(t.text, "font")) continue;
         const int i = checkedvalue(t, 0, 255 - base);
         Tscorefont font{true, previousname, 12, 0, 0, 1};
         skipto("[");
@@ -749,6 +765,19 @@ bool keyfitskind(Key k, uint8_t kind)
     return true; // header keys
 }
 
+// keyfitskind as one bit per kind, looked up once per key read.
+struct Kindmasks {
+    uint32_t mask[kcount] = {};
+    Kindmasks()
+    {
+        for (int k = 0; k < kcount; ++k)
+            for (uint8_t kind = 0; kind < 32; ++kind)
+                if (keyfitskind(static_cast<Key>(k), kind)) mask[k] |= 1u << kind;
+    }
+    bool fits(Key k, uint8_t kind) const { return kind >= 32 || (mask[k] >> kind & 1u); }
+};
+const Kindmasks kindmasks;
+
 } // namespace
 
 void readobjectline(Tstaverecord &stave, bool skipobject0)
@@ -770,7 +799,7 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         t = scoretext.next();
         if (t.is(']')) break;
         const Key key = keyof(t);
-        if (!keyfitskind(key, o.typ)) {
+        if (!kindmasks.fits(key, o.typ)) {
             skipvalue(t);
             continue;
         }
