@@ -13,7 +13,7 @@
 #include "model/objects.h"
 #include "model/undo.h"
 #include "platform/fontlist.h"
-#include "services/debugletters.h"
+#include "services/programstate.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
@@ -92,11 +92,6 @@ std::string barename(const std::string &name)
 {
     const size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-bool debugletter(char c)
-{
-    return debugoptions.test(size_t(c - 32));
 }
 
 bool fileexists(const std::string &name)
@@ -182,7 +177,7 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
     state.recordfile = true;
     resetrecordformat();
     Trecordreadoptions options;
-    options.skipmarkertest = debugletter('F');
+    options.skipmarkertest = debugoption('F');
     options.screenppi = currentscreenppi();
     options.acceptlaterversion = [] {
         std::string text = loadstr(msglaterversion);
@@ -310,7 +305,7 @@ void askemergencyoptions(Temergencyoptions &options)
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {
     Tscoreopening result;
-    const int check = checkscorefile(name, debugletter('F'));
+    const int check = checkscorefile(name, debugoption('F'));
     result.classification = check;
     scramblekey = scramblekeyof(check);
     if (check > 0) {
@@ -318,7 +313,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         return result;
     }
     Temergencyoptions emergency;
-    if (debugletter('C')) askemergencyoptions(emergency);
+    if (debugoption('C')) askemergencyoptions(emergency);
 
     std::string path = name;
     if (!fileexists(path)) {

@@ -1,5 +1,6 @@
 #include "layout/objectextents.h"
 
+#include "model/chordlayout.h"
 #include "model/presets.h"
 #include "operations/glyphgeometry.h"
 
@@ -165,7 +166,10 @@ int32_t noteheadx(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);
     if (!o) return 0;
-    return o->note.validated ? o->note.headx : o->x;
+    // The head x is the chord layout's; a query lays out the chord without
+    // moving its beam links.
+    if (!o->note.validated) computechordstems(s, o->x, false);
+    return o->note.headx;
 }
 
 int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink)

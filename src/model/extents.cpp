@@ -3,11 +3,12 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "render/draw.h"
+#include "platform/fontmetrics.h"
 #include "services/rounding.h"
-#include "services/uihooks.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <bitset>
@@ -183,34 +184,17 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 } // namespace
 
-namespace {
-
-// Measures on the score window's page canvas when there is one, as drawing
-// measures.
-template <typename Measure>
-int32_t measurescoretext(uint8_t font, Measure measure)
-{
-    static Bitmap spare(1, 1);
-    Canvas *canvas = pageimagecanvas();
-    if (!canvas) canvas = &spare.canvas();
-    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    const Font saved = canvas->font;
-    canvas->font = scorefontfont(f);
-    const int32_t result = measure(*canvas);
-    canvas->font = saved;
-    return result;
-}
-
-} // namespace
-
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
-    return measurescoretext(font, [&](Canvas &c) { return c.TextHeight(toqstring(text)); });
+    (void)text; // every line of a font is as high
+    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
+    return textlineheight(scorefontfont(f));
 }
 
 int32_t scoretextwidth(uint8_t font, const std::string &text)
 {
-    return measurescoretext(font, [&](Canvas &c) { return c.TextWidth(toqstring(text)); });
+    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
+    return fontmetrics().textwidth(scorefontfont(f), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

@@ -3,7 +3,9 @@
 #include "model/extents.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "model/stavewalk.h"
 #include "model/systems.h"
+#include "model/textmeasure.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
@@ -62,29 +64,12 @@ bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
 std::string rawobjecttext(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);
-    if (!o || !istextkind(o->typ)) return {};
-    const Tstaverecord &r = *staves[s];
-    const bool full = o->typ == okfulltext;
-    std::string text;
-    std::bitset<objectslots> seen;
-    for (int at = k; at >= 1 && at <= r.nobj && at < objectslots && !seen.test(size_t(at)) && text.size() < 255;) {
-        seen.set(size_t(at));
-        const Tobjectrecord &piece = r.objects[at];
-        text += full ? piece.ftext.fstr.view() : piece.text.text.view();
-        at = full ? piece.ftext.flink : piece.text.link;
-    }
-    if (text.size() > 255) text.resize(255);
-    return text;
+    return o && istextkind(o->typ) ? textchain(*staves[s], k) : std::string();
 }
 
 std::string measuretext(const std::string &text)
 {
-    std::string out = text;
-    for (char &c : out) {
-        if (c == 27 || c == 28 || c == 29) c = 'd';
-        else if (c == 30) c = 'i';
-    }
-    return out;
+    return measuredtext(text);
 }
 
 int32_t textwidth(uint16_t s, int k)
