@@ -64,10 +64,40 @@ bool packkey(std::string_view s, Packedkey &out)
     return true;
 }
 
+// The same from 16 readable bytes at s.data(), a word at a time: letters
+// A-Z gain 0x20, bytes past the text are masked off.
+inline uint64_t lowercaseword(uint64_t x)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t low = x & ~highs;
+    const uint64_t atleastA = low + (0x80 - 'A') * ones;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * ones;
+    const uint64_t upper = atleastA & ~aboveZ & ~x & highs;
+    return x | upper >> 2;
+}
+
+inline uint64_t firstbytes(size_t n)
+{
+    return n >= 8 ? ~0ull : n == 0 ? 0 : ~0ull >> (64 - 8 * n);
+}
+
+bool packkeywide(std::string_view s, Packedkey &out)
+{
+    const size_t n = s.size();
+    if (n == 0 || n > 15) return false;
+    uint64_t a, b;
+    std::memcpy(&a, s.data(), 8);
+    std::memcpy(&b, s.data() + 8, 8);
+    out.a = lowercaseword(a) & firstbytes(n);
+    out.b = n > 8 ? lowercaseword(b) & firstbytes(n - 8) : 0;
+    return true;
+}
+
 uint32_t slotof(const Packedkey &k, uint32_t bits)
 {
-    const uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<uint32_t>((h ^ h >> 29) >> (64 - bits));
+    // One multiply: the lookup sits on the reader's critical path.
+    const uint64_t h = (k.a ^ (k.b << 7 | k.b >> 57)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> (64 - bits));
 }
 
 // Open addressing over lower-case names; built before any reading. A slot
@@ -92,10 +122,10 @@ struct Keytable {
         }
     }
 
-    Key find(std::string_view s) const
+    Key find(std::string_view s, size_t readable) const
     {
         Packedkey p;
-        if (!packkey(s, p)) return knone;
+        if (!(readable >= 16 ? packkeywide(s, p) : packkey(s, p))) return knone;
         for (uint32_t h = slotof(p, bits); table[h].key != knone; h = (h + 1) & (slots - 1))
             if (table[h].name == p) return table[h].key;
         return knone;
@@ -103,6 +133,39 @@ struct Keytable {
 };
 
 const Keytable keys;
+
+// A keyword table searched like the keys: letters in any case, one probe.
+template <size_t N>
+struct Hashedwords {
+    static constexpr uint32_t bits = 7;
+    static constexpr uint32_t slots = 1u << bits;
+    static_assert(N < slots / 2);
+    struct Slot {
+        Packedkey name;
+        int index = -1;
+    };
+    Slot table[slots] = {};
+
+    explicit Hashedwords(const char *const (&words)[N])
+    {
+        for (size_t i = 0; i < N; ++i) {
+            Packedkey p;
+            packkey(words[i], p);
+            uint32_t h = slotof(p, bits);
+            while (table[h].index >= 0) h = (h + 1) & (slots - 1);
+            table[h] = {p, static_cast<int>(i)};
+        }
+    }
+
+    int find(std::string_view s) const
+    {
+        Packedkey p;
+        if (!packkey(s, p)) return -1;
+        for (uint32_t h = slotof(p, bits); table[h].index >= 0; h = (h + 1) & (slots - 1))
+            if (table[h].name == p) return table[h].index;
+        return -1;
+    }
+};
 
 // The keyword tables as views, measured once.
 template <size_t N>
@@ -124,7 +187,12 @@ struct Wordlist {
 
 Key findkey(std::string_view text)
 {
-    return keys.find(text);
+    return keys.find(text, text.size());
+}
+
+Key findkey(std::string_view text, size_t readable)
+{
+    return keys.find(text, readable);
 }
 
 std::string_view keyname(Key k)
@@ -132,10 +200,10 @@ std::string_view keyname(Key k)
     return k > knone && k < kcount ? spelled(k) : std::string_view();
 }
 
-int durationindex(std::string_view lowered)
+int durationindex(std::string_view text)
 {
-    static const Wordlist list(durationkeywords);
-    return list.find(lowered);
+    static const Hashedwords table(durationkeywords);
+    return table.find(text);
 }
 
 int clefindex(std::string_view token)
@@ -150,10 +218,10 @@ int clefindex(std::string_view token)
     return list.find(std::string_view(upper, token.size()));
 }
 
-int objectkindindex(std::string_view lowered)
+int objectkindindex(std::string_view text)
 {
-    static const Wordlist list(objectkeywords);
-    return list.find(lowered);
+    static const Hashedwords table(objectkeywords);
+    return table.find(text);
 }
 
 } // namespace tagged

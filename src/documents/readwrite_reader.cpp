@@ -126,7 +126,7 @@ struct Scoretext {
 
     // The next token; its text stays valid until the next call. The scan
     // works on locals: the members are written back once, not per byte.
-    Token next()
+    [[gnu::always_inline]] Token next()
     {
         if (haspeeked) {
             haspeeked = false;
@@ -293,10 +293,34 @@ bool valuetoken(const Token &key, Token &value)
     return true;
 }
 
+// A plain decimal of at most nine digits that follows in the pending line,
+// read in one pass; false (nothing taken) for anything else, which the
+// token path then reads.
+bool shortdecimal(int32_t &value)
+{
+    Scoretext &st = scoretext;
+    if (st.haspeeked) return false;
+    const char *d = st.line.data();
+    const size_t n = st.line.size();
+    size_t pos = st.linepos;
+    while (pos < n && isseparator(d[pos])) ++pos;
+    const bool negative = pos < n && d[pos] == '-';
+    const size_t start = negative ? pos + 1 : pos;
+    size_t end = start;
+    uint32_t v = 0;
+    while (end < n && end - start < 9 && d[end] >= '0' && d[end] <= '9') v = v * 10 + uint32_t(d[end++] - '0');
+    if (end == start || (end < n && !isseparator(d[end]))) return false;
+    st.linepos = end;
+    value = negative ? -int32_t(v) : int32_t(v);
+    return true;
+}
+
 int32_t intvalue(const Token &key, int32_t fallback)
 {
-    Token v;
+    if (key.endsstatement) return fallback;
     int32_t n;
+    if (shortdecimal(n)) return n;
+    Token v;
     if (valuetoken(key, v) && parseint(v.text, n)) return n;
     return fallback;
 }
@@ -331,7 +355,7 @@ uint16_t fractionvalue(const Token &key)
 
 uint8_t durationvalue(const Token &key)
 {
-    const int i = durationindex(lowercase(rawvalue(key)));
+    const int i = durationindex(rawvalue(key));
     return static_cast<uint8_t>(i < 0 ? 3 : i);
 }
 
@@ -398,7 +422,12 @@ void skipto(std::string_view word)
 // The key of a token; quoted tokens are never keys.
 Key keyof(const Token &t)
 {
-    return t.quoted ? knone : findkey(t.text);
+    if (t.quoted) return knone;
+    // A key lies in the pending line: the rest of the line may be read with it.
+    const char *begin = scoretext.line.data(), *end = begin + scoretext.line.size();
+    const char *at = t.text.data();
+    const size_t readable = at >= begin && at + t.text.size() <= end ? size_t(end - at) : t.text.size();
+    return findkey(t.text, readable);
 }
 
 void setflagbit(uint8_t &flags, bool on)
@@ -809,7 +838,7 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         case k_sy: o.sy = static_cast<uint8_t>(intvalue(t, 254)); break;
         case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(t, 0)); break;
         case k_typ: {
-            const int kind = objectkindindex(lowercase(rawvalue(t)));
+            const int kind = objectkindindex(rawvalue(t));
             const int16_t x = o.x;
             const int32_t y = o.y;
             const uint8_t sy = o.sy, gaset = o.gaset;
