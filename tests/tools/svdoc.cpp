@@ -27,6 +27,13 @@
 #include <system_error>
 #include <vector>
 
+// Fontconfig keeps its caches until the process ends; the sanitizer
+// builds' leak check is told so.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 int usage()
