@@ -22,11 +22,6 @@ namespace {
 constexpr int msgconverting = 840;
 constexpr int msgduplicates = 1071;
 
-int lastobject(const Tstaverecord &r)
-{
-    return std::min<int>(r.nobj, objectslots - 1);
-}
-
 bool isnoteobject(const Tobjectrecord &o)
 {
     return o.typ == oknote && !o.note.rest;

@@ -148,27 +148,23 @@ struct Readstate {
 
 void readtagged(const std::string &name, Tscoreopening &result, Readstate &state)
 {
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1.0;
-    uint8_t nfonts = 0;
-    const int r = readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
-    result.version = version;
-    result.templateflag = istemplate;
-    result.ratio = ratio;
-    result.fontcount = nfonts;
-    state.ghb = ghb ? 1 : 0;
-    if (r == 0) {
+    const Ttaggedread r = readtaggedscorefile(name);
+    result.version = r.version;
+    result.templateflag = r.istemplate;
+    result.ratio = r.screenratio;
+    result.fontcount = r.nfonts;
+    state.ghb = r.ghbmusic ? 1 : 0;
+    if (r.status == 0) {
         scoreoptions.fileformat = 1;
-    } else if (r == 2 && version > scorefileversion) {
+    } else if (r.status == 2 && r.version > scorefileversion) {
         // The user declined a newer file: nothing was read.
         state.ok = false;
         state.stop = true;
-    } else if (r == 2) {
+    } else if (r.status == 2) {
         showreadingerror(loadstr(msgnostaves));
     } else {
         state.ok = false;
-        showreadingerror(scorereaderror.empty() ? loadstr(msgreaderror) + utf8tocp1252(name) : scorereaderror);
+        showreadingerror(r.error.empty() ? loadstr(msgreaderror) + utf8tocp1252(name) : r.error);
     }
 }
 
@@ -218,7 +214,7 @@ void omitobjects(const Temergencyoptions &emergency)
     for (uint32_t s = 1; s <= stavecount && s <= 255; ++s) {
         if (!staves[s] || !emergency.staves.test(s)) continue;
         Tstaverecord &r = *staves[s];
-        for (int k = 1; k <= std::min<int>(r.nobj, objectslots - 1); ++k)
+        for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ < 32 && emergency.kinds.test(r.objects[k].typ)) r.objects[k].typ = oknothing;
     }
 }

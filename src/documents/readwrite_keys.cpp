@@ -1,6 +1,8 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 
+#include "platform/ascii.h"
+
 #include <cstring>
 
 namespace sv {
@@ -55,8 +57,7 @@ bool packkey(std::string_view s, Packedkey &out)
     if (n == 0 || n > 15) return false;
     uint64_t w[2] = {0, 0};
     for (size_t i = 0; i < n; ++i) {
-        uint8_t c = static_cast<uint8_t>(s[i]);
-        if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+        const uint8_t c = static_cast<uint8_t>(asciilower(s[i]));
         w[i >> 3] |= static_cast<uint64_t>(c) << (8 * (i & 7));
     }
     out.a = w[0];
@@ -210,10 +211,7 @@ int clefindex(std::string_view token)
 {
     char upper[8];
     if (token.size() > sizeof upper) return -1;
-    for (size_t i = 0; i < token.size(); ++i) {
-        const char c = token[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
+    for (size_t i = 0; i < token.size(); ++i) upper[i] = asciiupper(token[i]);
     static const Wordlist list(clefkeywords);
     return list.find(std::string_view(upper, token.size()));
 }

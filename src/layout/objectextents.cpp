@@ -2,6 +2,7 @@
 
 #include "model/chordlayout.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "operations/glyphgeometry.h"
 
 #include <algorithm>
@@ -49,31 +50,6 @@ int clamped(int v, int high)
 int clefglyph(uint8_t sy)
 {
     return sy < 4 ? sy : 3;
-}
-
-// Width of key signature k when it shows the packed key: its signs, and
-// the naturals that cancel the previous key when it asks for them.
-int32_t keysignaturewidth(uint16_t s, int k, uint32_t packedkey)
-{
-    const Tobjectrecord *o = objectof(s, k);
-    if (!o || o->typ != okkeysig) return 0;
-    const int c = int8_t(packedkey & 0xFF);
-    const bool naturals = (packedkey >> 8) & 0xFF;
-    if (naturals || c == 0) {
-        int f = c;
-        const Tstaverecord &r = *staves[s];
-        for (int i = k - 1; i >= 1; --i)
-            if (r.objects[i].typ == okkeysig) {
-                f = r.objects[i].keysig.ks;
-                break;
-            }
-        if (c != 0 || f != 0) {
-            int g = std::abs(f);
-            if (c != 0) g = (c > 0) == (f > 0) ? std::max(std::abs(c), g) : g + std::abs(c);
-            return c <= 0 ? symbolwidth(44) + 8 * g - 5 : symbolwidth(46) + 10 * g - 10;
-        }
-    }
-    return keywidth(packedkey);
 }
 
 int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
@@ -188,7 +164,7 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
     case okclef:
         return x - 20 + glyphboxes[clefglyph(o.sy)].right;
     case okkeysig:
-        return leftedge(s, o, k, useownx, false) + keysignaturewidth(s, k, packedkeysignature(o));
+        return leftedge(s, o, k, useownx, false) + keysigwidth(s, k, packkey(keyrecordof(o)));
     case oktimesig:
         return leftedge(s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
     case okbarline:
@@ -244,7 +220,7 @@ int32_t firstnotex(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
     const Tstaverecord &r = *staves[s];
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i)
+    for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return 0;
 }
@@ -261,7 +237,7 @@ int32_t firstnotexrange(uint16_t first, uint16_t last)
 
 int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol)
 {
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oknote && o.note.s != 2 && std::abs(int64_t(o.x) - x) <= tol) return o.x;
     }
@@ -306,7 +282,7 @@ int pickobject(Tpagepoint p, bool near)
     const Tstaverecord &r = *staves[currentstave];
     int best = 0;
     int32_t bestdistance = INT32_MAX;
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         // What prints: not an empty slot, not a piece of a longer text.
         const bool piece = ((o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) &&

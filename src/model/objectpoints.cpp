@@ -3,6 +3,7 @@
 #include "model/extents.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "model/stavelookups.h"
 #include "model/stavewalk.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
@@ -97,11 +98,6 @@ int32_t keywidth(uint32_t packedkey)
     return first + (std::abs(k) - 1) * (k > 0 ? 10 : 8);
 }
 
-uint32_t packedkeysignature(const Tobjectrecord &o)
-{
-    return uint32_t(uint8_t(o.keysig.ks)) | (uint32_t(o.keysig.nat ? 1 : 0) << 8);
-}
-
 int32_t timesigwidth(uint32_t packedtime)
 {
     const uint8_t top = packedtime & 0xFF, bot = (packedtime >> 8) & 0xFF, spec = (packedtime >> 24) & 0xFF;
@@ -122,7 +118,7 @@ void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
     const int32_t x = o.x, y = o.y;
     switch (o.typ) {
     case okkeysig:
-        p = {x - 20 + glyphboxes[46].left + glyphoffsets[46].x + keywidth(packedkeysignature(o)) / 2, y};
+        p = {x - 20 + glyphboxes[46].left + glyphoffsets[46].x + keywidth(packkey(keyrecordof(o))) / 2, y};
         break;
     case oknote:
         p = {o.note.rest ? x : int32_t(o.note.headx), y};
@@ -303,7 +299,7 @@ uint16_t multirestbars(uint16_t s, int k)
     const int32_t w = symbolwidth(137), h = 6 * linespacing[0];
     const int32_t x = rest->x;
     int64_t value = 0;
-    for (int i = std::min<int>(r.nobj, objectslots - 1); i >= 1; --i) {
+    for (int i = lastobject(r); i >= 1; --i) {
         Tobjectrecord &o = r.objects[i];
         if (o.x < x - w) break;
         if (o.x >= x + w || o.y < r.sy - h || o.y > r.sy) continue;

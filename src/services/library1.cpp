@@ -321,6 +321,23 @@ uint16_t swapwordbytes(uint16_t v)
     return static_cast<uint16_t>((v >> 8) | (v << 8));
 }
 
+// ---- Bits and small sets
+
+uint8_t setsetbit(uint8_t set, int element, bool flag)
+{
+    if (element < 0 || element > 7) return set;
+    return flag ? uint8_t(set | (1u << element)) : uint8_t(set & ~(1u << element));
+}
+
+bool togglesetbit(uint8_t &set, int element)
+{
+    if (element < 0 || element > 7) return false;
+    set ^= uint8_t(1u << element);
+    return hasbit(set, element);
+}
+
+void togglesetelement(uint8_t &set, int element) { togglesetbit(set, element); }
+
 // ---- Numbers and text
 
 std::string inttoshortstr(int64_t n)
