@@ -11,6 +11,7 @@
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
+#include "model/tuplets.h"
 #include "model/undo.h"
 #include "platform/fontlist.h"
 #include "services/programstate.h"
@@ -344,6 +345,8 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     if (state.imported && state.ok) {
         // A hand-over file of an import: what the import could not settle
         // is settled here, then the file has served its purpose.
+        for (uint32_t s = 1; s <= stavecount; ++s)
+            if (staves[s]) beamedtupletmarks(*staves[s]);
         std::remove(path.c_str());
         result.imported = true;
     }

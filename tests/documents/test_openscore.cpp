@@ -257,11 +257,29 @@ TEST_F(OpenScore, RecordFilesByVersion)
 
 TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
 {
-    const std::string file = recordfile("handover.svq", 801, rfimported);
+    // An import leaves its beamed triplet unmarked; opening marks it.
+    const std::string file = recordfile("handover.svq", 801, rfimported, [] {
+        Tstaverecord &st = *staves[1];
+        for (int i = 0; i < 3; ++i) {
+            Tobjectrecord &n = st.objects[++st.nobj];
+            initobjectkind(n, oknote);
+            n.x = int16_t(300 + 30 * i);
+            n.y = 100;
+            n.note.d = 4;
+            n.note.s = 0;
+            n.note.dm = 3 | 2 << 8;
+            if (i > 0) n.note.b_lf = uint8_t(st.nobj - 1);
+            if (i < 2) n.note.b_rt = uint8_t(st.nobj + 1);
+        }
+    });
     const Tscoreopening r = readscorefile(file, false);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    int digits = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k)
+        digits += staves[1]->objects[k].typ == oksymbol && staves[1]->objects[k].sy == 172;
+    EXPECT_EQ(digits, 1);
     // A hand-over that fails to read is kept.
     std::string bytes = readfile(recordfile("bad.svq", 801, rfimported));
     bytes[0] = 50; // more staves than the file holds: a read error part way
