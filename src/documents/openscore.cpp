@@ -9,10 +9,12 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/importlinks.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/tuplets.h"
 #include "model/undo.h"
+#include "operations/importtexts.h"
 #include "platform/fontlist.h"
 #include "services/programstate.h"
 #include "services/library1.h"
@@ -345,8 +347,13 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     if (state.imported && state.ok) {
         // A hand-over file of an import: what the import could not settle
         // is settled here, then the file has served its purpose.
-        for (uint32_t s = 1; s <= stavecount; ++s)
-            if (staves[s]) beamedtupletmarks(*staves[s]);
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            if (!staves[s]) continue;
+            curvestoties(uint16_t(s));
+            separatelyrichyphens(*staves[s]);
+            beamedtupletmarks(*staves[s]);
+            convertaccidentalchars(*staves[s]);
+        }
         std::remove(path.c_str());
         result.imported = true;
     }

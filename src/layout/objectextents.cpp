@@ -1,6 +1,7 @@
 #include "layout/objectextents.h"
 
 #include "model/chordlayout.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "operations/glyphgeometry.h"
@@ -36,12 +37,6 @@ const Tobjectrecord *objectof(uint16_t s, int k)
     return &r.objects[k];
 }
 
-// A quaver or shorter showing its own flag: no beam, not a rest.
-bool hasownflag(const Tnotedata &n)
-{
-    return n.d >= 4 && n.showtail && !n.rest && n.b_lf == 0 && n.b_rt == 0;
-}
-
 int clamped(int v, int high)
 {
     return std::clamp(v, 0, high);
@@ -71,7 +66,7 @@ int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool f
             left = x - 3;
         } else {
             left = n.rest ? x - 5 : (useownx ? x : noteheadx(s, k)) - headleft[clamped(n.d, 8)];
-            if (n.wrongside && n.s == 0 && !hasownflag(n)) left += 9;
+            if (n.wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
         }
         if (fromlink && n.nalink != 0) {
             if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - 15;
@@ -171,7 +166,7 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
         return x + barlineright[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        const bool flag = hasownflag(n) && n.s == 0;
+        const bool flag = isfreebeamablenote(n) && n.s == 0;
         if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
         if (n.rest) {
             static constexpr uint8_t dotglyphs[4] = {0, 37, 38, 179};
@@ -181,7 +176,7 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
         if (flag && !n.wrongside) right += 9;
         right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
         if (n.wrongside) {
-            if (n.s == 0 && !hasownflag(n)) right += 9;
+            if (n.s == 0 && !isfreebeamablenote(n)) right += 9;
             else if (n.s == 1) right -= 9;
         }
         return right;

@@ -1,6 +1,7 @@
 #include "model/objectpoints.h"
 
 #include "model/extents.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/stavelookups.h"
@@ -39,11 +40,6 @@ bool istextkind(uint8_t typ)
 uint8_t textfont(const Tobjectrecord &o)
 {
     return o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
-}
-
-bool hasbeamlink(const Tnotedata &n)
-{
-    return n.b_rt != 0 || n.b_lf != 0;
 }
 
 // x of the beam partner k on the stave above (up), below (down) or s itself.
@@ -98,6 +94,11 @@ int32_t keywidth(uint32_t packedkey)
     return first + (std::abs(k) - 1) * (k > 0 ? 10 : 8);
 }
 
+uint32_t packedkeysignature(const Tobjectrecord &o)
+{
+    return packkey(keyrecordof(o));
+}
+
 int32_t timesigwidth(uint32_t packedtime)
 {
     const uint8_t top = packedtime & 0xFF, bot = (packedtime >> 8) & 0xFF, spec = (packedtime >> 24) & 0xFF;
@@ -118,7 +119,7 @@ void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
     const int32_t x = o.x, y = o.y;
     switch (o.typ) {
     case okkeysig:
-        p = {x - 20 + glyphboxes[46].left + glyphoffsets[46].x + keywidth(packkey(keyrecordof(o))) / 2, y};
+        p = {x - 20 + glyphboxes[46].left + glyphoffsets[46].x + keywidth(packedkeysignature(o)) / 2, y};
         break;
     case oknote:
         p = {o.note.rest ? x : int32_t(o.note.headx), y};
@@ -165,7 +166,7 @@ void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
     const Tobjectrecord *o = objectof(s, k);
     if (!st || !o) return;
     const int32_t height = scoreoptions.plateheight;
-    if (o->typ != oknote || o->note.rest || !hasbeamlink(o->note)) {
+    if (o->typ != oknote || o->note.rest || !payloadhasbeamlinks(o->note)) {
         r = {st->minx, 0, st->maxx, height};
         return;
     }

@@ -40,6 +40,8 @@ int32_t textheight(uint16_t s, int k);
 // Width of a key signature of the packed key (sharps in the low byte,
 // negative for flats; 0 measures as one sharp).
 int32_t keywidth(uint32_t packedkey);
+// The packed key of a key signature object.
+uint32_t packedkeysignature(const Tobjectrecord &o);
 // Width of a time signature by its special form: digits of the larger
 // figure times a digit's width, or the common-time glyph's; 0 for forms
 // above 2, which have no glyph.

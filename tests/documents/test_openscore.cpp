@@ -7,6 +7,7 @@
 #include "documents/recordformat.h"
 #include "model/common.h"
 #include "model/presets.h"
+#include "model/objectpoints.h"
 #include "model/undo.h"
 #include "platform/fontlist.h"
 #include "services/debugletters.h"
@@ -271,6 +272,12 @@ TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
             if (i > 0) n.note.b_lf = uint8_t(st.nobj - 1);
             if (i < 2) n.note.b_rt = uint8_t(st.nobj + 1);
         }
+        Tobjectrecord &chord = st.objects[++st.nobj];
+        initobjectkind(chord, oktext);
+        chord.x = 400;
+        chord.y = 60;
+        chord.text.text = "Bb7";
+        chord.text.tatt = tatransposable;
     });
     const Tscoreopening r = readscorefile(file, false);
     EXPECT_TRUE(r.ok);
@@ -280,6 +287,12 @@ TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
     for (int k = 1; k <= staves[1]->nobj; ++k)
         digits += staves[1]->objects[k].typ == oksymbol && staves[1]->objects[k].sy == 172;
     EXPECT_EQ(digits, 1);
+    bool chordname = false;
+    for (int k = 1; k <= staves[1]->nobj; ++k)
+        chordname |= staves[1]->objects[k].typ == okfulltext || staves[1]->objects[k].typ == oktext
+                         ? rawobjecttext(1, k) == std::string("B") + char(29) + "7"
+                         : false;
+    EXPECT_TRUE(chordname) << "accidental characters of an import become the flat code";
     // A hand-over that fails to read is kept.
     std::string bytes = readfile(recordfile("bad.svq", 801, rfimported));
     bytes[0] = 50; // more staves than the file holds: a read error part way

@@ -7,6 +7,7 @@
 //   svdoc stems [--plain] IN OUT  give every stave's notes their stems, save
 //   svdoc tuplets [--plain] IN OUT
 //                                 mark every beamed tuplet, save
+//   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc open IN                 open IN as the program does: its messages on
 //                                 standard error, then the stave and object counts
 //
@@ -20,6 +21,7 @@
 #include "documents/recordformat.h"
 #include "model/undo.h"
 #include "documents/scramble.h"
+#include "layout/barnumbers.h"
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/stems.h"
@@ -47,7 +49,7 @@ int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
-               "       svdoc open IN\n",
+               "       svdoc renumber IN OUT\n       svdoc open IN\n",
                stderr);
     return 64;
 }
@@ -219,6 +221,14 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
             return written ? 0 : 1;
+        }
+        if (command == "renumber") {
+            if (argc != 4) return usage();
+            if (!readscore(argv[2])) return 1;
+            sv::refreshbarnumbers();
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
