@@ -22,6 +22,14 @@
 
 #include <algorithm>
 
+// Measuring a text loads Qt's font database through fontconfig, whose
+// caches live until the program ends; the sanitizer builds' leak check is
+// told so (one definition for the whole test program).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using namespace sv;
