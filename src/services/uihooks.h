@@ -79,6 +79,10 @@ public:
     virtual void showpage(int32_t page) {}
     virtual void enablemenus() {}
     virtual void staveschanged() {}
+    // The window's Place clef, Place time signature, Place key signature
+    // and Add tempo commands: enabled while the cursor stave is not a TAB
+    // stave.
+    virtual void enableplaceitems(bool enabled) {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.

@@ -19,7 +19,6 @@
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
-#include "model/undo.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
 #include "model/compact.h"
@@ -28,6 +27,7 @@
 #include "model/tuplets.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "scoreread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,31 +54,11 @@ int usage()
     return 64;
 }
 
-// Message boxes go to standard error and take their default button.
-class Stderrboxes : public sv::Tuihooks {
-public:
-    ~Stderrboxes() override { sv::installuihooks(nullptr); }
-    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
-    {
-        ticked = false;
-        std::string text = sv::cp1252toutf8(request.text);
-        for (char &c : text)
-            if (c == '\r') c = '\n';
-        std::cerr << "svdoc: " << text << "\n";
-        return sv::defaultbuttonresult(request.buttons);
-    }
-};
-
 // Reads IN as the program opens a score: the same check, readers, repairs
 // and conversions.
 bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 {
-    sv::resetscore();
-    sv::resetreadwrite();
-    const sv::Tscoreopening result = sv::readscorefile(name, false);
-    sv::undoclose();
-    if (opening) *opening = result;
-    return result.ok;
+    return svtool::openscore(name, opening);
 }
 
 // svdoc open: what the opening reported, then the score's size.
@@ -205,8 +185,11 @@ int main(int argc, char **argv)
 {
     if (argc < 3) return usage();
     const std::string command = argv[1];
-    Stderrboxes boxes;
+    svtool::Stderrboxes boxes("svdoc");
     sv::installuihooks(&boxes);
+    struct Uninstall {
+        ~Uninstall() { sv::installuihooks(nullptr); }
+    } uninstall;
     try {
         if (command == "open") {
             if (argc != 3) return usage();
