@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <cstdlib>
 
@@ -680,14 +681,53 @@ Canvas &Bitmap::canvas()
     return *canvas_;
 }
 
+void Bitmap::monochromerow(int y, uint8_t *out) const
+{
+    const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
+    const int w = image_.width();
+    constexpr uint64_t white = 0x00FFFFFF00FFFFFFull;
+    // Bytes of eight pixels, the leftmost in the top bit; white is 1. Runs
+    // of white, the usual case on a page, are found 32 pixels at a time.
+    auto eight = [&](int x) {
+        uint64_t q[4];
+        std::memcpy(q, src + x, sizeof q);
+        if (((q[0] & q[1] & q[2] & q[3]) & white) == white) return static_cast<uint8_t>(0xFF);
+        uint8_t byte = 0;
+        for (int k = 0; k < 8; ++k) byte |= static_cast<uint8_t>(((src[x + k] & 0xFFFFFF) == 0xFFFFFF) << (7 - k));
+        return byte;
+    };
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        uint64_t q[16];
+        std::memcpy(q, src + x, sizeof q);
+        uint64_t all = q[0];
+        for (int k = 1; k < 16; ++k) all &= q[k];
+        if ((all & white) == white) {
+            std::memset(out + x / 8, 0xFF, 4);
+        } else {
+            for (int b = 0; b < 4; ++b) out[x / 8 + b] = eight(x + 8 * b);
+        }
+    }
+    for (; x + 8 <= w; x += 8) out[x / 8] = eight(x);
+    if (x < w) {
+        uint8_t byte = 0;
+        for (int k = 0; x + k < w; ++k)
+            if ((src[x + k] & 0xFFFFFF) == 0xFFFFFF) byte |= static_cast<uint8_t>(0x80 >> k);
+        out[x / 8] = byte;
+    }
+}
+
+void Bitmap::swapimage(Bitmap &other)
+{
+    std::swap(image_, other.image_);
+    std::swap(monochrome_, other.monochrome_);
+}
+
 QImage Bitmap::tomonochrome() const
 {
     QImage mono(image_.size(), QImage::Format_Mono);
     mono.setColorTable({0xFF000000u, 0xFFFFFFFFu});
-    for (int y = 0; y < image_.height(); ++y) {
-        const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
-        for (int x = 0; x < image_.width(); ++x) mono.setPixel(x, y, (src[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
-    }
+    for (int y = 0; y < image_.height(); ++y) monochromerow(y, mono.scanLine(y));
     return mono;
 }
 

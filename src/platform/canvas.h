@@ -171,6 +171,10 @@ public:
 
     // The one-bit image (black 0 in the palette, white 1) for writing or printing.
     QImage tomonochrome() const;
+    // Row y of that image: (width + 7) / 8 bytes.
+    void monochromerow(int y, uint8_t *out) const;
+    // Exchanges the pictures; each canvas stays with its bitmap.
+    void swapimage(Bitmap &other);
 
 private:
     QImage image_;

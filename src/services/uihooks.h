@@ -94,6 +94,8 @@ public:
     // across a system break: half 0 from the note to the stave's end, half 1
     // from the music's start to the note.
     virtual void erasetiehalf(uint16_t s, int k, int half) {}
+    // The Cancel button of that window was pressed since it was shown.
+    virtual bool infosimplecancelled() { return false; }
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

@@ -45,6 +45,8 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
+using svtool::Stderrboxes;
+
 int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
