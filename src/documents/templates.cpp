@@ -1,5 +1,6 @@
 #include "documents/templates.h"
 
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
@@ -118,12 +119,13 @@ std::string readtemplatetitle(const std::string &path)
     bool text = false;
     {
         std::ifstream in(path, std::ios::binary);
-        char head[5] = {};
-        if (in.read(head, 4)) {
-            text = isscorefiletag(head[0], head[1], head[2], head[3]);
-            const char fifth = in.get(head[4]) ? head[4] : 'B';
-            scramblekey = fifth >= 'B' && fifth <= 'M' ? 0 : static_cast<unsigned char>(fifth);
-        }
+        char head[4] = {};
+        if (in.read(head, 4)) text = isscorefiletag(head[0], head[1], head[2], head[3]);
+    }
+    if (text) {
+        const int check = checkscorefile(path, false);
+        text = check < 0;
+        scramblekey = scramblekeyof(check);
     }
     if (text) {
         description = taggeddescription(path);

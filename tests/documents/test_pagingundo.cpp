@@ -1,6 +1,7 @@
 // Pagination, saving and undo together, through saved documents.
 #include "documenttest.h"
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/savescore.h"
 #include "model/common.h"
@@ -86,9 +87,7 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
     const std::string file = dir.filePath("Long.SVQ").toStdString();
     ASSERT_TRUE(savescoredispatch(file, 0, stavecount, false, false, 1, false, -1));
     resetscore();
-    resetreadwrite();
-    const Ttaggedread r = readtaggedscorefile(file);
-    ASSERT_EQ(r.status, 0) << r.error;
+    ASSERT_TRUE(readscorefile(file, false).ok);
     ASSERT_EQ(stavecount, 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s) << "stave " << s;
     updatepagecount();

@@ -1,5 +1,7 @@
 #include "documenttest.h"
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "model/undo.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/savescore.h"
@@ -77,14 +79,13 @@ protected:
         }
     }
     std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
-    // Reopens a saved file into a fresh score; the stave names it holds.
-    static std::vector<std::string> reopen(const std::string &file, Ttaggedread &r)
+    // Opens a saved file as the program does; the stave names it holds.
+    static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
     {
-        resetscore();
-        resetreadwrite();
-        r = readtaggedscorefile(file);
+        r = readscorefile(file, false);
         std::vector<std::string> names;
         for (uint32_t s = 1; s <= stavecount; ++s) names.emplace_back(staves[s]->sname.view());
+        resetundo();
         return names;
     }
 };
@@ -112,10 +113,10 @@ TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
         const std::string bytes = readfile(file);
         ASSERT_GT(bytes.size(), 5u);
         EXPECT_FALSE(bytes[4] >= 'B' && bytes[4] <= 'M') << "saved files are scrambled";
-        Ttaggedread r;
+        Tscoreopening r;
         EXPECT_EQ(reopen(file, r), c.names);
-        EXPECT_EQ(r.status, 0) << r.error;
-        EXPECT_EQ(r.partial, c.partial);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(descramble(bytes).find("partial=Y") != std::string::npos, c.partial);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 }
@@ -130,7 +131,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     ASSERT_TRUE(savechosenscore(file, 0, stavecount, true));
     EXPECT_EQ(readfile(backup), "previous");
     EXPECT_EQ(backupcopyname(file), backup);
-    Ttaggedread r;
+    Tscoreopening r;
     EXPECT_EQ(reopen(file, r).size(), 7u);
     EXPECT_EQ(scorefilename, file);
     EXPECT_EQ(ui->history, std::vector<std::string>{file});
@@ -214,9 +215,9 @@ TEST_F(Saving, TemplateDescriptionIsAskedUntilGivenAndListed)
     const std::string line = templateline("Duet for two violins", file);
     EXPECT_EQ(line.size(), 80 + file.size());
     EXPECT_EQ(templatelist, std::vector<std::string>{line});
-    Ttaggedread r;
+    Tscoreopening r;
     EXPECT_EQ(reopen(file, r), (std::vector<std::string>{"Stave 1", "Stave 2"}));
-    EXPECT_TRUE(r.istemplate);
+    EXPECT_TRUE(r.templateflag);
 
     // Cancelled: "Template not saved." and nothing written.
     ui->inputanswers = {std::nullopt};
