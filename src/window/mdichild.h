@@ -105,6 +105,11 @@ public:
     void redrawstaves(uint16_t first, uint16_t last);
     void redrawstavearea(uint16_t s, int32_t reach);
     void redrawbeamneighbours(uint16_t s, uint32_t colour);
+    // The edit cursor on the cursor stave, drawn once however often asked.
+    void showeditcursor(bool show, bool scroll);
+    // Redraws the staves of the page reaching into the band y1..y2, or the
+    // whole page when none does.
+    void redrawband(uint8_t page, int32_t y1, int32_t y2);
     // The bar number at a stave's start.
     void drawstavebarnumber(uint16_t s, uint32_t colour);
 

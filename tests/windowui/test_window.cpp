@@ -11,6 +11,7 @@
 #include "model/presets.h"
 #include "model/staves.h"
 #include "render/draw.h"
+#include "render/editmarks.h"
 #include "services/programstate.h"
 
 #include <gtest/gtest.h>
@@ -271,7 +272,11 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 
         // A partial redraw of a stave band equals the full page.
         if (page == 1) {
+            currentstave = 2;
             w.redrawstavearea(2, 0);
+            EXPECT_TRUE(w.cursorshown);
+            EXPECT_NE(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
+            w.showeditcursor(false, false);
             EXPECT_EQ(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
             // The layout tools ask the window to redraw what it shows.
             w.pageimage.canvas().setpixel(5, 5, 0);
@@ -309,6 +314,112 @@ TEST_F(Window, PageNumberAndMarginInfo)
     EXPECT_NE(w.pageimage.image(), plain);
     w.drawstaveinfo(1, invisiblecolour, invisiblecolour, true);
     EXPECT_EQ(w.pageimage.image(), plain) << "drawn twice in xor it is gone";
+}
+
+class Marks : public Window {
+protected:
+    void SetUp() override
+    {
+        Window::SetUp();
+        reseteditmarks();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        Tstaverecord &r = *appendstave();
+        r.sy = 100;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        currentstave = 1;
+        cursorx = 200;
+        editmode = 1;
+    }
+    static QRect inkbox(const QImage &a, const QImage &b)
+    {
+        QRect box;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) box = box.united(QRect(x, y, 1, 1));
+        return box;
+    }
+};
+
+TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    for (int shape : {0, 1, 2}) {
+        draweditcursor(1, 200, shape, 2, cursorcolour);
+        EXPECT_NE(w.pageimage.image(), page) << shape;
+        draweditcursor(1, 200, shape, 2, cursorcolour);
+        EXPECT_EQ(w.pageimage.image(), page) << shape;
+    }
+}
+
+TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    w.showeditcursor(true, false);
+    const QImage shown = w.pageimage.image().copy();
+    w.showeditcursor(true, false);
+    EXPECT_EQ(w.pageimage.image(), shown) << "a shown cursor is not drawn again";
+    // Lines at -16..16 around sy 100: the I-beam spans 75..125, its bars 28
+    // pixels wide (a line leaves out its last point).
+    EXPECT_EQ(inkbox(shown, page), QRect(QPoint(186, 75), QPoint(213, 125)));
+    EXPECT_EQ(cursordrawnx, 200);
+    EXPECT_EQ(cursory, 100);
+    w.showeditcursor(false, false);
+    EXPECT_EQ(w.pageimage.image(), page);
+    editmode = 20;
+    w.showeditcursor(true, false);
+    EXPECT_EQ(w.pageimage.image(), page) << "no cursor in the Head mode";
+}
+
+TEST_F(Marks, TetherAndGhostRemoveThemselves)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    drawtether(1, QPoint(300, 70));
+    // 30 units above the stave: from 30 to the left on the stave's line.
+    EXPECT_EQ(inkbox(w.pageimage.image(), page), QRect(QPoint(270, 71), QPoint(299, 100)));
+    drawtether(1, QPoint(300, 70));
+    EXPECT_EQ(w.pageimage.image(), page);
+    drawtether(1, QPoint(40, 10)); // the stave's left end is further right
+    EXPECT_EQ(inkbox(w.pageimage.image(), page).left(), 20);
+    drawtether(1, QPoint(40, 10));
+
+    Tobjectrecord ghost{};
+    initobjectkind(ghost, oksymbol);
+    ghost.x = 150;
+    ghost.y = 90;
+    ghost.sy = 10;
+    ghost.symbol.rep = 2;
+    ghost.symbol.repx = 20;
+    drawinsertionghost(ghost, 1, putativecolour, true);
+    const QRect box = inkbox(w.pageimage.image(), page);
+    EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
+    drawinsertionghost(ghost, 1, putativecolour, true);
+    EXPECT_EQ(w.pageimage.image(), page);
+}
+
+TEST_F(Marks, CursorPreviewShapes)
+{
+    Bitmap b(100, 100);
+    drawcursorpreview(b.canvas(), 50, 50, 0, 1, 0);
+    QRect box;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (b.canvas().pixel(x, y) != 0xFFFFFF) box = box.united(QRect(x, y, 1, 1));
+    EXPECT_EQ(box.top(), 25);
+    EXPECT_EQ(box.left(), 36);
+    EXPECT_GE(box.bottom(), 74);
 }
 
 } // namespace
