@@ -1,6 +1,11 @@
 #include "render/pagefurniture.h"
 
+#include "model/systems.h"
+#include "operations/queries.h"
 #include "render/draw.h"
+#include "render/notedraw.h"
+#include "services/rounding.h"
+#include "services/strings.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
 
@@ -90,6 +95,75 @@ void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale
     canvas.TextOut(x, y, text);
     canvas.font = keep;
     canvas.brush = keepbrush;
+}
+
+void drawheaderfooterhelp(Canvas &page, int screenwidth)
+{
+    const double scale = pixelsperinch;
+    const Tpagesetup &p = pagesetup;
+    const int hh = int(roundeven(p.headm * scale));
+    const int pw = int(roundeven((p.width - p.leftm - p.rightm - p.gutm) * scale));
+    const int fb = int(roundeven((p.height - p.topm - p.botm - p.footm) * scale));
+    clearpreview(page);
+    const Font keepfont = page.font;
+    const Brush keepbrush = page.brush;
+    page.brush = Brush{0xC0C0C0, BrushStyle::Solid};
+    page.FillRect(0, hh + 1, pw, fb - 2);
+    page.font = Font{"Times New Roman", 15, 0, DEFAULT_CHARSET, clBlack};
+    const int m = page.TextHeight(QStringLiteral("M"));
+    const QString widest = toqstring(loadstr(824));
+    while (page.font.size > 1 && page.TextWidth(widest) > std::min(pw, screenwidth)) --page.font.size;
+    int y = hh + 40;
+    for (int n = 823; n <= 828; ++n) {
+        const QString line = toqstring(loadstr(n));
+        page.TextOut((pw - page.TextWidth(line)) / 2, y, line);
+        y += m * 3 / 2;
+    }
+    page.font = keepfont;
+    page.brush = keepbrush;
+}
+
+uint8_t barcheckgrouping = 3;
+
+void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
+{
+    Canvas *page = pageimagecanvas();
+    if (!page || s < 1 || s > stavecount || !staves[s]) return;
+    uint16_t f = s, l = s;
+    systemextent(s, f, l);
+    uint16_t q = s, r = s;
+    switch (barcheckgrouping) {
+    case 0: stavegroupextent(s, q, r, false, false); break;
+    case 1: braceextent(s, q, r); break;
+    case 2: barthruextent(s, q, r); break;
+    default:
+        stavegroupextent(s, q, r, false, true);
+        stavegroupextent(s, q, r, anybarlinethrough(q, r), anystavebraced(q, r));
+        break;
+    }
+    int left = 100, right = 100, n = 0;
+    const Tstaverecord &fs = *staves[f];
+    bool leftfound = false;
+    for (int i = 1; i <= lastobject(fs); ++i) {
+        if (fs.objects[i].typ != okbarline) continue;
+        ++n;
+        if (n == first) {
+            left = fs.objects[i].x + 5;
+            leftfound = true;
+        }
+        if (n == last) right = fs.objects[i].x - 5;
+    }
+    if (!leftfound) left = 100;
+    const int top = staves[q]->sy - 2 * linespacing[0], bottom = staves[r]->sy + 2 * linespacing[0];
+    const int size = q != r && wholegroup ? 56 * (r - q) : 56;
+    const Font font{"Times New Roman", size, 0, DEFAULT_CHARSET, clBlack};
+    const Font keep = page->font;
+    page->font = font;
+    const QSize extent = page->TextExtent(QStringLiteral("?"));
+    page->font = keep;
+    drawscaledtext(*page, "?", font, (left + right - extent.width()) / 2, (top + bottom - extent.height()) / 2,
+                   warningcolour, 1.0f, false, false);
+    redrawstavelines(s);
 }
 
 void fillpreview(Canvas &image, uint32_t colour)

@@ -24,6 +24,17 @@ std::string pagenumbertext(int p, const Tscoreoptions &options, int lastpage);
 void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale, Canvas &canvas,
                     uint32_t colour);
 
+// The header/footer page's explanation on the page image; the help text's
+// font shrinks until its widest line fits the music area and the screen.
+void drawheaderfooterhelp(Canvas &page, int screenwidth);
+
+// What the bar-length check counts as one part: 0 every stave alone,
+// 1 braced staves together, 2 staves joined by barlines, else automatic.
+extern uint8_t barcheckgrouping;
+// A question mark over barlines first..last of stave s's system on the page
+// image; with wholegroup it grows with the staves it covers.
+void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup);
+
 void fillpreview(Canvas &image, uint32_t colour);
 void clearpreview(Canvas &image);
 void clearrect(Canvas &canvas, const QRect &r);

@@ -18,6 +18,9 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,6 +33,12 @@ constexpr uint32_t silver = 0xC0C0C0;
 bool kindin(uint32_t kinds, uint8_t kind)
 {
     return kind < 32 && (kinds >> kind & 1u) != 0;
+}
+
+int screenwidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size().width() : 1024;
 }
 
 uint8_t pageof(uint16_t s)
@@ -171,6 +180,7 @@ void TMDIChild::drawall(uint8_t page)
         if (rendertobitmap && !exportingpicture) ++printstavesdone;
     }
     if (rendertobitmap) drawheaderfooter(page + scoreoptions.startpage - 1);
+    else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());
     if (!preview) currentstave = keep;
     columnlinesshown = false;
     if (!rendertobitmap) repaintpage();

@@ -12,6 +12,7 @@
 #include "model/staves.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
+#include "render/pagefurniture.h"
 #include "services/programstate.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +421,60 @@ TEST_F(Marks, CursorPreviewShapes)
     EXPECT_EQ(box.top(), 25);
     EXPECT_EQ(box.left(), 36);
     EXPECT_GE(box.bottom(), 74);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+TEST_F(Window, HeaderFooterPageShowsItsHelp)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(0);
+    Canvas &c = w.pageimage.canvas();
+    // White header strip, grey music area, help text written on it.
+    EXPECT_EQ(c.pixel(300, 30), papercolour);
+    EXPECT_EQ(c.pixel(5, 300), 0xC0C0C0u);
+    int dark = 0;
+    for (int y = 64 + 40; y < 64 + 200; ++y)
+        for (int x = 0; x < w.pageimage.width(); ++x) dark += c.pixel(x, y) == 0;
+    EXPECT_GT(dark, 100);
+}
+
+TEST_F(Window, BarCheckMarkStandsOverTheBar)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    Tstaverecord &r = *appendstave();
+    r.sy = 200;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 1;
+    for (int x : {100, 200, 300}) {
+        Tobjectrecord &b = r.objects[++r.nobj];
+        initobjectkind(b, okbarline);
+        b.x = int16_t(x);
+        b.y = 200;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    barcheckgrouping = 0;
+    drawbarcheckmark(1, 1, 2, false);
+    QRect box;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (w.pageimage.canvas().pixel(x, y) == warningcolour) box = box.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.center().x(), 150, 6);
+    EXPECT_GT(box.left(), 105);
+    EXPECT_LT(box.right(), 195);
 }
 
 } // namespace
