@@ -88,6 +88,14 @@ public:
     bool isbelowtheview(int32_t x, int32_t y) const;
     bool visiblecursorstave(uint16_t &stave) const;
     QPoint imagepos() const;
+    // The rulers above and left of the page, ticked every tenth of an inch
+    // (or centimetre), moving with the page.
+    QWidget *panRulerT = nullptr, *panrulerL = nullptr;
+    QLabel *ImrulerT = nullptr, *ImrulerL = nullptr;
+    Bitmap rulertop{1, 1}, rulerleft{1, 1};
+    bool showruler = false;
+    void showrulers(bool show, bool redraw);
+    void layoutboxes();
     // The page the window shows (0 the header/footer page).
     int32_t shownpage = 1;
     // Bit 0: stave names and instruments in the left margin.

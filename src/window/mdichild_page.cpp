@@ -96,6 +96,7 @@ bool TMDIChild::setuppageimage()
                                                                   : 10;
         MainImage->move(left, top);
         repaintpage();
+        showrulers(showruler, showruler);
     }
     return !failed;
 }
@@ -131,6 +132,7 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
         pos.ry() += dy;
     }
     MainImage->move(pos);
+    showrulers(showruler, showruler);
     uint16_t stave = 0;
     if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
 }
@@ -179,6 +181,63 @@ void TMDIChild::scrollpointintoview(QPoint p)
         while (!atlimit && boxpoint().x() > boxw - viewmarginx) imagescroll(-step, 0, atlimit);
     }
     lastscrollpoint = p;
+    showrulers(showruler, showruler);
+}
+
+void TMDIChild::layoutboxes()
+{
+    const int depth = showruler ? 25 : 0;
+    ScrollBox1->setGeometry(depth, depth, std::max(0, width() - depth), std::max(0, height() - depth));
+    panRulerT->setGeometry(depth, 0, std::max(0, width() - depth), depth);
+    panrulerL->setGeometry(0, depth, depth, std::max(0, height() - depth));
+}
+
+void TMDIChild::showrulers(bool show, bool redraw)
+{
+    const bool changed = show != showruler;
+    showruler = show;
+    panRulerT->setVisible(show);
+    panrulerL->setVisible(show);
+    if (changed) layoutboxes();
+    if (!show) return;
+    const int pw = pageimage.width(), ph = pageimage.height();
+    const QPoint origin = MainImage->pos(); // the page's corner in the box, the panels lined up with it
+    ImrulerT->setGeometry(origin.x(), 0, pw + 25, 25);
+    ImrulerL->setGeometry(0, origin.y(), 25, ph + 25);
+    if (!redraw) return;
+    double px = 4.0 * linespacing[0] / stavescale;
+    if (!rulerinches) px /= 2.54;
+    const uint32_t green = 0x008000;
+    auto draw = [&](Bitmap &b, bool horizontal, int length) {
+        b.setsize(horizontal ? length + 25 : 25, horizontal ? 25 : length + 25);
+        Canvas &c = b.canvas();
+        c.brush = Brush{clWhite, BrushStyle::Solid};
+        c.FillRect(0, 0, b.width(), b.height());
+        c.pen = Pen{green, 1, PenStyle::Solid, PenMode::Copy};
+        c.font = Font{"Arial", 6, 0, DEFAULT_CHARSET, green};
+        c.brush.style = BrushStyle::Clear;
+        for (int i = 0;; ++i) {
+            const int at = int(roundeven(i * px / 10));
+            if (at > length + 25) break;
+            const int tick = i % 10 == 0 ? 20 : i % 10 == 5 ? 15 : 10;
+            if (horizontal) {
+                c.MoveTo(at, 0);
+                c.LineTo(at, tick);
+            } else {
+                c.MoveTo(0, at);
+                c.LineTo(tick, at);
+            }
+            if (i % 10 == 0) {
+                const QString n = QString::number(i / 10);
+                if (horizontal) c.TextOut(at + 3, 12, n);
+                else c.TextOut(17, at, n);
+            }
+        }
+    };
+    draw(rulertop, true, pw);
+    draw(rulerleft, false, ph);
+    ImrulerT->setPixmap(QPixmap::fromImage(rulertop.image()));
+    ImrulerL->setPixmap(QPixmap::fromImage(rulerleft.image()));
 }
 
 void TMDIChild::wheelEvent(QWheelEvent *event)
@@ -207,7 +266,7 @@ void TMDIChild::keyPressEvent(QKeyEvent *event)
 void TMDIChild::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ScrollBox1->setGeometry(rect());
+    layoutboxes();
     noscroll = parentWidget() && width() < parentWidget()->width();
 }
 

@@ -48,7 +48,14 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     MainImage = new QLabel(ScrollBox1);
     MainImage->setObjectName(QStringLiteral("MainImage"));
     MainImage->hide();
-    ScrollBox1->setGeometry(rect());
+    panRulerT = new QWidget(this);
+    panrulerL = new QWidget(this);
+    ImrulerT = new QLabel(panRulerT);
+    ImrulerL = new QLabel(panrulerL);
+    panRulerT->hide();
+    panrulerL->hide();
+    showruler = readsettingbool("Options", "Ruler", false);
+    layoutboxes();
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
 
     noscroll = true;

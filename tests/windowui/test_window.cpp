@@ -478,3 +478,36 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, RulersTickEveryTenthOfAnInch)
+{
+    setstavescale(0.25); // 128 pixels per inch
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.rulerinches = true;
+    w.showrulers(true, true);
+    EXPECT_TRUE(w.panRulerT->isVisible());
+    EXPECT_EQ(w.ScrollBox1->geometry().topLeft(), QPoint(25, 25));
+    Canvas &top = w.rulertop.canvas();
+    EXPECT_EQ(w.rulertop.width(), w.pageimage.width() + 25);
+    // Whole inch 20 long, half inch 15, tenth 10.
+    EXPECT_EQ(top.pixel(128, 19), 0x008000u);
+    EXPECT_EQ(top.pixel(128 + 64, 14), 0x008000u);
+    EXPECT_NE(top.pixel(128 + 64, 16), 0x008000u);
+    EXPECT_EQ(top.pixel(13, 9), 0x008000u); // round(12.8)
+    EXPECT_NE(top.pixel(13, 11), 0x008000u);
+    // The scales move with the page.
+    w.noscroll = false;
+    bool atlimit = false;
+    w.imagescroll(0, -100, atlimit);
+    EXPECT_EQ(w.ImrulerL->y(), w.MainImage->y());
+    w.showrulers(false, false);
+    EXPECT_EQ(w.ScrollBox1->geometry().topLeft(), QPoint(0, 0));
+}
+
+} // namespace
