@@ -61,6 +61,12 @@ public:
     // The caption of a new score's window: "NoName" + (open windows + 1) + ".SVQ".
     static QString newscorecaption();
     static int openwindows();
+    // Pointer shapes over the page and over the whole program (0 restores).
+    void setimagecursor(Qt::CursorShape c);
+    void setscreencursor(int c);
+    // Moves the mouse pointer to a page-image point.
+    void movemouseto(int32_t x, int32_t y);
+    void movemousetopoint(QPoint p) { movemouseto(p.x(), p.y()); }
     // Writes the window's settings and clears the program-wide marks of an
     // open score window.
     void formclose();
@@ -112,6 +118,8 @@ public:
     void erasestaves(uint16_t first, uint16_t last);
     void redrawstaves(uint16_t first, uint16_t last);
     void redrawstavearea(uint16_t s, int32_t reach);
+    // Redraws only the systems of the shown page that hold selected objects.
+    void redrawchanged();
     void redrawbeamneighbours(uint16_t s, uint32_t colour);
     // The edit cursor on the cursor stave, drawn once however often asked.
     void showeditcursor(bool show, bool scroll);

@@ -22,6 +22,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 
 namespace sv {
@@ -220,6 +221,39 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     redrawstaves(lo, hi);
     if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
+    repaintpage();
+}
+
+void TMDIChild::redrawchanged()
+{
+    const uint8_t page = uint8_t(shownpage);
+    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    if (first == 0 || last < first) return;
+    if (last - first >= 256) {
+        drawall(page);
+        return;
+    }
+    std::bitset<258> marked; // page-relative positions 1..256
+    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k) {
+        const uint16_t s = selection[k].stave;
+        if (s < first || s > last) continue;
+        uint16_t sf = s, sl = s;
+        systemextent(s, sf, sl);
+        for (uint16_t t = sf; t <= sl; ++t)
+            if (t >= first && t <= last) marked[t - first + 1] = true;
+    }
+    const int32_t keep = selectioncount;
+    selectioncount = 0;
+    int start = 0;
+    for (int j = 1; j <= 256; ++j) {
+        if (!marked[j]) continue;
+        if (!marked[j - 1]) start = j;
+        if (!marked[j + 1]) {
+            erasestaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
+            redrawstaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
+        }
+    }
+    selectioncount = keep;
     repaintpage();
 }
 

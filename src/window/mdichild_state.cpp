@@ -11,6 +11,8 @@
 #include "services/programstate.h"
 #include "window/windowhooks.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -129,6 +131,22 @@ bool TMDIChild::focusindexvalid(int32_t k) const
     if (k <= 0 || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return false;
     const Tstaverecord &r = *staves[focusstave];
     return k <= r.nobj && r.objects[k].typ != oknothing;
+}
+
+void TMDIChild::setimagecursor(Qt::CursorShape c)
+{
+    MainImage->setCursor(c);
+}
+
+void TMDIChild::setscreencursor(int c)
+{
+    QGuiApplication::restoreOverrideCursor();
+    if (c != 0) QGuiApplication::setOverrideCursor(QCursor(Qt::CursorShape(c)));
+}
+
+void TMDIChild::movemouseto(int32_t x, int32_t y)
+{
+    QCursor::setPos(MainImage->mapToGlobal(QPoint(x, y)));
 }
 
 void TMDIChild::formclose()

@@ -511,3 +511,39 @@ TEST_F(Window, RulersTickEveryTenthOfAnInch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 100 * s;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+        Tobjectrecord &b = r.objects[++r.nobj];
+        initobjectkind(b, okbarline);
+        b.x = int16_t(100 + 50 * s);
+        b.y = r.sy;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage full = w.pageimage.image().copy();
+    // A stray mark over stave 2 goes when its selected object's system is redrawn.
+    drawthickline(200, 190, 260, 210, 3, 0, false);
+    selection.assign(2, Tselectionentry{});
+    selection[1] = Tselectionentry{2, 1, 0};
+    selectioncount = 1;
+    w.redrawchanged();
+    EXPECT_EQ(w.pageimage.image(), full);
+    EXPECT_EQ(selectioncount, 1);
+}
+
+} // namespace
