@@ -547,3 +547,47 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, CursorStaveStaysOnAVisibleStave)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 4; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 200 * s;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(600, 300);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    w.shownpage = 1;
+    currentstave = 1;
+    uint16_t s = 0;
+    EXPECT_FALSE(w.visiblecursorstave(s)) << "the cursor stave is in view";
+    bool atlimit = false;
+    w.imagescroll(0, -520, atlimit); // stave 1 above the box now
+    ASSERT_TRUE(w.isabovetheview(0, staves[1]->maxy));
+    ASSERT_TRUE(w.visiblecursorstave(s));
+    EXPECT_EQ(s, 3);
+    EXPECT_FALSE(w.isabovetheview(0, staves[s]->miny));
+    EXPECT_TRUE(w.isabovetheview(0, staves[s - 1]->miny));
+    // The wheel moves the cursor stave along.
+    w.imagescroll(0, 400, atlimit);
+    currentstave = 4;
+    QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &up);
+    ASSERT_TRUE(w.isbelowtheview(0, staves[4]->miny));
+    EXPECT_EQ(currentstave, 1) << "the lowest stave still in view";
+}
+
+} // namespace
