@@ -3,10 +3,14 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
+#include "platform/shell.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -288,6 +292,36 @@ int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<2
         }
     }
     return n;
+}
+
+namespace {
+
+// A key's subkeys live in the folder named like its file, without ".ini".
+bool copytree(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo &e : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + e.fileName();
+        if (e.isDir() ? !copytree(e.filePath(), target) : !QFile::copy(e.filePath(), target)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool migratesettingskey()
+{
+    const QString oldfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane 6"));
+    const QString newfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane"));
+    const QString olddir = oldfile.chopped(4), newdir = newfile.chopped(4);
+    const bool oldexists = QFileInfo::exists(oldfile) || QFileInfo(olddir).isDir();
+    const bool newexists = QFileInfo::exists(newfile) || QFileInfo(newdir).isDir();
+    if (!oldexists || newexists) return false;
+    bool ok = true;
+    if (QFileInfo::exists(oldfile)) ok = QFile::copy(oldfile, newfile);
+    if (ok && QFileInfo(olddir).isDir()) ok = copytree(olddir, newdir);
+    return ok;
 }
 
 bool fontinstalled(const std::string &name)

@@ -48,5 +48,8 @@ int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256
 int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
                               int16_t newmag);
 bool fontinstalled(const std::string &name);
+// Copies the previous generation's settings to the current key when only
+// the old one exists; true when it copied.
+bool migratesettingskey();
 
 } // namespace sv

@@ -1,8 +1,13 @@
 #include "operations/scoreservices.h"
 
 #include "model/presets.h"
+#include "platform/shell.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -105,6 +110,40 @@ TEST_F(Scoreservices, StaveQueries)
     EXPECT_EQ(countpalettesymbols(1, 1, palette), 1);
     EXPECT_EQ(rescalepalettesymbols(1, 1, palette, 100, 80), 1);
     EXPECT_EQ(sym.omag, 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
+{
+    const QString oldfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane 6"));
+    const QString newfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane"));
+    QFile::remove(newfile);
+    QDir(newfile.chopped(4)).removeRecursively();
+    EXPECT_FALSE(migratesettingskey()) << "nothing to copy";
+    QDir().mkpath(QFileInfo(oldfile).path());
+    QDir().mkpath(oldfile.chopped(4) + "/Sub");
+    {
+        QFile f(oldfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Options]\nLock=1\n");
+        QFile g(oldfile.chopped(4) + "/Sub.ini");
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("[X]\nY=2\n");
+    }
+    EXPECT_TRUE(migratesettingskey());
+    QFile copied(newfile);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("[Options]\nLock=1\n"));
+    EXPECT_TRUE(QFileInfo::exists(newfile.chopped(4) + "/Sub.ini"));
+    EXPECT_TRUE(QFileInfo::exists(oldfile)) << "the old key stays";
+    EXPECT_FALSE(migratesettingskey()) << "the current key exists now";
+    QFile::remove(oldfile);
+    QDir(oldfile.chopped(4)).removeRecursively();
+    QFile::remove(newfile);
+    QDir(newfile.chopped(4)).removeRecursively();
 }
 
 } // namespace
