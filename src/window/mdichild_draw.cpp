@@ -10,7 +10,9 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
+#include "model/rangequeries.h"
 #include "operations/queries.h"
+#include "operations/scoreservices.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
 #include "render/pagefurniture.h"
@@ -146,10 +148,22 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     case 2:
     case 3:
     case 4: second = "TAB"; break;
-    case 0: break; // the instrument names arrive with the instrument table
+    case 0:
+        second = instrumentname(r.midiU);
+        if (r.midiD != r.midiU) second += " /" + instrumentname(r.midiD);
+        if (instrumentname(r.midiU).empty()) second.clear();
+        break;
     default: second = name; break;
     }
     if (!second.empty()) drawscaledtext(page, "(" + second + ")", italic, x2, y2, shade, 1.0f, xorflag, false);
+    if (r.xpose != 0) {
+        const int tx = trebleclefoffset(s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(s);
+        const int amount = std::abs(int(r.xpose));
+        std::string mark(1, char(r.xpose == -12 ? 0xDF : r.xpose == 12 ? 0xDD : r.xpose < 0 ? 0xAF : 0xAD));
+        if (amount != 12) mark += std::to_string(amount);
+        const Font symbol{"Symbol", 10, amount == 12 ? fsBold : 0, SYMBOL_CHARSET, shade};
+        drawscaledtext(page, mark, symbol, tx, ty, shade, 1.0f, xorflag, false);
+    }
 }
 
 void TMDIChild::drawall(uint8_t page)

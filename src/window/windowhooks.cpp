@@ -1,5 +1,6 @@
 #include "window/windowhooks.h"
 
+#include "model/common.h"
 #include "render/draw.h"
 #include "window/mdichild.h"
 
@@ -46,6 +47,31 @@ int32_t Twindowhooks::currentpage() { return window_.shownpage; }
 int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
 void Twindowhooks::enableplaceitems(bool enabled) { previous_->enableplaceitems(enabled); }
 bool Twindowhooks::askstavesize(double &size) { return previous_->askstavesize(size); }
+void Twindowhooks::drawpage(int32_t page)
+{
+    window_.shownpage = page;
+    window_.drawall(uint8_t(page));
+}
+void Twindowhooks::gotostave(uint16_t s)
+{
+    if (s > stavecount || !staves[s]) return;
+    if (staves[s]->pagen != window_.shownpage) drawpage(staves[s]->pagen);
+    window_.showeditcursor(false, false);
+    currentstave = s;
+    window_.showeditcursor(true, true);
+}
+void Twindowhooks::focusobject(uint16_t s, int k)
+{
+    focusstave = s;
+    sv::focusobject = k;
+}
+void Twindowhooks::setcursorstave(uint16_t s)
+{
+    window_.showeditcursor(false, false);
+    currentstave = s;
+    window_.showeditcursor(true, false);
+}
+void Twindowhooks::togglefocusbeam() { previous_->togglefocusbeam(); }
 void Twindowhooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
 void Twindowhooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
 void Twindowhooks::showinfosimple() { previous_->showinfosimple(); }

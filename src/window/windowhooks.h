@@ -37,6 +37,11 @@ public:
     int32_t scorewindowheight() override;
     void enableplaceitems(bool enabled) override;
     bool askstavesize(double &size) override;
+    void drawpage(int32_t page) override;
+    void gotostave(uint16_t s) override;
+    void focusobject(uint16_t s, int k) override;
+    void setcursorstave(uint16_t s) override;
+    void togglefocusbeam() override;
     void setinfosimplemessage(const std::string &text) override;
     void setinfosimpleactivity(const std::string &text) override;
     void showinfosimple() override;

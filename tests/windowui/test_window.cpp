@@ -591,3 +591,52 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, MarginInfoAndCoreRequests)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 2; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 150 + 150 * (s - 1);
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = uint16_t(s);
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+    }
+    staves[1]->stype = 1;
+    staves[1]->xpose = -12;
+    staves[1]->sname = "Kit";
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    w.screenmarks = 1;
+    w.drawstaveinfo(1, 0, 0xFF, true);
+    const QImage marked = w.pageimage.image().copy();
+    int name = 0, mark = 0;
+    for (int y = 0; y < 150 - 16 - 29 + 20; ++y)
+        for (int x = 0; x < 200; ++x) name += marked.pixel(x, y) != page.pixel(x, y);
+    for (int y = 165; y < 200; ++y)
+        for (int x = 20; x < 60; ++x) mark += marked.pixel(x, y) != page.pixel(x, y);
+    EXPECT_GT(name, 20) << "name and (Drum kit) above the stave";
+    EXPECT_GT(mark, 5) << "the transposition arrow below";
+    w.drawstaveinfo(1, 0, 0xFF, true);
+    EXPECT_EQ(w.pageimage.image(), page);
+
+    // Core code asks the window to show a stave's page and to redraw a page.
+    uihooks().gotostave(2);
+    EXPECT_EQ(w.shownpage, 2);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_TRUE(w.cursorshown);
+    uihooks().drawpage(1);
+    EXPECT_EQ(w.shownpage, 1);
+    EXPECT_FALSE(w.cursorshown);
+    EXPECT_EQ(uihooks().currentpage(), 1);
+}
+
+} // namespace
