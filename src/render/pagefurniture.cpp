@@ -1,6 +1,8 @@
 #include "render/pagefurniture.h"
 
+#include "model/staves.h"
 #include "model/systems.h"
+#include "model/textmeasure.h"
 #include "operations/queries.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
@@ -164,6 +166,75 @@ void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
     drawscaledtext(*page, "?", font, (left + right - extent.width()) / 2, (top + bottom - extent.height()) / 2,
                    warningcolour, 1.0f, false, false);
     redrawstavelines(s);
+}
+
+double previewscale = 40.0;
+const int stavelineoffsets[13] = {0, 0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, 6};
+
+Tpreviewrects previewrects(int imagewidth, bool gutterleft)
+{
+    const double sc = previewscale;
+    const Tpagesetup &p = pagesetup;
+    auto px = [sc](double inches) { return int(roundeven(inches * sc)); };
+    const int l = px(gutterleft ? p.leftm + p.gutm : p.leftm);
+    const int r = gutterleft ? imagewidth - px(p.rightm) : imagewidth - px(p.rightm + p.gutm);
+    const int t = px(p.topm), hb = px(p.topm + p.headm), ft = px(p.height - p.botm - p.footm),
+              b = px(p.height - p.botm);
+    Tpreviewrects rects;
+    rects.music = QRect(QPoint(l, hb), QPoint(r, ft));
+    rects.header = QRect(QPoint(l, t), QPoint(r, hb));
+    rects.footer = QRect(QPoint(l, ft), QPoint(r, b));
+    return rects;
+}
+
+QPoint previewpoint(int x, int y, const QRect &rect)
+{
+    return QPoint(int(roundeven(x / pixelsperinch * previewscale + rect.left())),
+                  int(roundeven(y / pixelsperinch * previewscale + rect.top())));
+}
+
+void drawpreviewstavelines(Canvas &canvas, int minx, int maxx, bool details, const QRect &rect, int spacing,
+                           int lines, int sy)
+{
+    const Pen keep = canvas.pen;
+    canvas.pen = Pen{details ? clBlack : 0xFF0000u, 1, PenStyle::Solid, PenMode::Copy};
+    for (int k = 1; k <= std::min(lines, 12); ++k) {
+        const int y = sy + spacing * stavelineoffsets[k];
+        canvas.MoveTo(previewpoint(minx, y, rect).x(), previewpoint(minx, y, rect).y());
+        canvas.LineTo(previewpoint(maxx, y, rect).x(), previewpoint(maxx, y, rect).y());
+    }
+    canvas.pen = keep;
+}
+
+void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    const Tstaverecord &r = *staves[s];
+    const uint16_t j = r.join && s < stavecount && staves[s + 1] ? uint16_t(s + 1) : s;
+    const int top = r.sy - doublestavespacing(s), bottom = staves[j]->sy + doublestavespacing(j);
+    const Pen keep = canvas.pen;
+    canvas.pen = Pen{0x0000FFu, 1, PenStyle::Solid, PenMode::Copy};
+    for (int x : {int(r.minx), int(r.maxx)}) {
+        const QPoint a = previewpoint(x, top, rect), b = previewpoint(x, bottom, rect);
+        canvas.MoveTo(a.x(), a.y());
+        canvas.LineTo(b.x(), b.y());
+    }
+    canvas.pen = keep;
+}
+
+void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect)
+{
+    if (!staves[0] || k < 1 || k > staves[0]->nobj) return;
+    const Tobjectrecord &o = staves[0]->objects[k];
+    const uint8_t att = o.typ == okfulltext ? o.ftext.fatt : o.text.tatt;
+    if (att & tacontinuation) return;
+    const uint8_t fontnumber = o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
+    Font font = scorefontfont(scorefonts[fontnumber]);
+    font.size = int(roundeven(font.size * previewscale / pixelsperinch));
+    setheaderfootervalues(pagenumber);
+    const std::string text = expandheaderfootertext(objecttext(0, k, false));
+    const QPoint at = previewpoint(o.x, o.y, rect);
+    drawscaledtext(canvas, text, font, at.x(), at.y(), clBlack, 1.0f, false, false);
 }
 
 void fillpreview(Canvas &image, uint32_t colour)

@@ -35,6 +35,23 @@ extern uint8_t barcheckgrouping;
 // image; with wholegroup it grows with the staves it covers.
 void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup);
 
+// Preview images (the facing-page panel): pixels per inch, and the offset
+// in stave spaces of line k (1..12) of a stave there.
+extern double previewscale;
+extern const int stavelineoffsets[13];
+struct Tpreviewrects {
+    QRect music, header, footer;
+};
+// The plate's areas in a preview image of the given width.
+Tpreviewrects previewrects(int imagewidth, bool gutterleft);
+// Page units to preview pixels in a rectangle.
+QPoint previewpoint(int x, int y, const QRect &rect);
+void drawpreviewstavelines(Canvas &canvas, int minx, int maxx, bool details, const QRect &rect, int spacing,
+                           int lines, int sy);
+void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect);
+// Object k of stave 0 with its placeholders expanded for the page number.
+void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect);
+
 void fillpreview(Canvas &image, uint32_t colour);
 void clearpreview(Canvas &image);
 void clearrect(Canvas &canvas, const QRect &r);

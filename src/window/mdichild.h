@@ -126,6 +126,9 @@ public:
     // Redraws the staves of the page reaching into the band y1..y2, or the
     // whole page when none does.
     void redrawband(uint8_t page, int32_t y1, int32_t y2);
+    // Page p reduced into a preview image: with details the drawn page and
+    // its header and footer texts, else blue stave lines with red ends.
+    void drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details);
     // The bar number at a stave's start.
     void drawstavebarnumber(uint16_t s, uint32_t colour);
 

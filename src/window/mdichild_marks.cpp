@@ -5,7 +5,9 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
+#include "model/staves.h"
 #include "render/editmarks.h"
+#include "render/pagefurniture.h"
 #include "services/programstate.h"
 
 namespace sv {
@@ -21,6 +23,38 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     cursordrawnx = cursorx;
     cursorshown = show;
     repaintpage();
+}
+
+void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details)
+{
+    const Tpreviewrects rects = previewrects(image.width(), gutterleft);
+    clearpreview(image.canvas());
+    if (details) {
+        drawall(uint8_t(p));
+        showeditcursor(false, false);
+        Canvas &c = image.canvas();
+        const CopyMode keep = c.copymode;
+        c.copymode = CopyMode::SrcAnd; // dark in either stays dark
+        c.StretchDraw(QRect(rects.music.topLeft(), rects.music.size()), pageimage.image(),
+                      QRect(0, 0, pageimage.width(), pageimage.height()), false);
+        c.copymode = keep;
+        if (staves[0]) {
+            for (int k = 1; k <= staves[0]->nobj; ++k) {
+                const uint8_t kind = staves[0]->objects[k].typ;
+                if (kind == okheadertext)
+                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.header);
+                else if (kind == okfootertext)
+                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.footer);
+            }
+        }
+    }
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s] || staves[s]->pagen != p || staves[s]->invisible) continue;
+        const Tstaverecord &r = *staves[s];
+        drawpreviewstavelines(image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(uint16_t(s)),
+                              r.lines, r.sy);
+        if (!details) drawpreviewstaveends(image.canvas(), uint16_t(s), rects.music);
+    }
 }
 
 void TMDIChild::redrawband(uint8_t page, int32_t y1, int32_t y2)

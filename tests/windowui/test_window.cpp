@@ -640,3 +640,41 @@ TEST_F(Window, MarginInfoAndCoreRequests)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, PreviewOfAPage)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    previewscale = 40;
+    for (int s = 1; s <= 2; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 200 + 100 * (s - 1);
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.join = s == 1;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    Bitmap preview(340, 440);
+    w.drawheaderfooterview(1, preview, true, false);
+    int blue = 0, red = 0;
+    for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 340; ++x) {
+            blue += preview.canvas().pixel(x, y) == 0xFF0000u;
+            red += preview.canvas().pixel(x, y) == 0x0000FFu;
+        }
+    EXPECT_GT(blue, 100) << "stave lines";
+    EXPECT_GT(red, 20) << "stave ends";
+    // Line 1 of the first stave at its y in the music rectangle.
+    const Tpreviewrects rects = previewrects(340, true);
+    const QPoint p = previewpoint(100, 200, rects.music);
+    EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0xFF0000u);
+    w.drawheaderfooterview(1, preview, true, true);
+    EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0u) << "black with details";
+}
+
+} // namespace
