@@ -3,6 +3,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
+#include "platform/fontlist.h"
 #include "platform/shell.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QStringList>
 
 #include <cmath>
 #include <cstdio>
@@ -327,8 +326,8 @@ bool migratesettingskey()
 bool fontinstalled(const std::string &name)
 {
     const QString wanted = toqstring(name);
-    for (const QString &family : QFontDatabase::families())
-        if (family.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    for (const std::string &family : installedfontfamilies())
+        if (QString::fromStdString(family).compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "operations/scoreservices.h"
 
 #include "model/presets.h"
+#include "platform/fontlist.h"
 #include "platform/shell.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
@@ -144,6 +145,20 @@ TEST(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
     QDir(oldfile.chopped(4)).removeRecursively();
     QFile::remove(newfile);
     QDir(newfile.chopped(4)).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
+{
+    const std::vector<std::string> families = installedfontfamilies();
+    if (families.empty()) GTEST_SKIP() << "fontconfig lists no fonts here";
+    std::string upper = families.front();
+    for (char &c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(fontinstalled(upper));
+    EXPECT_FALSE(fontinstalled("No Such Font Family 1234"));
 }
 
 } // namespace
