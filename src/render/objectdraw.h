@@ -1,0 +1,59 @@
+// The object dispatcher: the one entry point that draws, redraws or erases
+// any object of a stave, with the drawers of the small kinds (clefs, key and
+// time signatures, symbols, lines, hairpins) and the page passes for
+// white-out shapes and objects drawn in front of them.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace sv {
+
+// Draws object i of stave s; returns the white-out byte of a drawn shape,
+// else 0. Drawing in the paper colour erases.
+uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour);
+void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour);
+// Objects of the kinds in the set within distance of object i's x in the
+// colour, within twice the distance in ink; i itself excluded.
+void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour);
+void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
+void drawwhiteouts(uint16_t s);
+void drawfrontobjects(uint16_t s);
+// Stave lines and every object of stave s, in ink.
+void drawstaveobjects(uint16_t s);
+// All staves of a page, then the white-out and front passes.
+void drawpageobjects(int page);
+
+// Symbols that keep their magnification when drawn: those the symbol
+// palette offers (every symbol until the palette narrows it).
+extern Tobjectset magnifiablesymbols;
+
+// Drawers of kinds that live in their own units, installed by them.
+using Tkinddrawer = std::function<void(uint16_t s, int i, uint32_t colour, bool xorflag)>;
+extern Tkinddrawer curvechaindrawer, arpeggiodrawer, markdrawer;
+
+inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
+
+// Stave steps of the key signature's accidentals by clef code (0..7), flats
+// then sharps.
+extern const int8_t keypositions[8][2][7];
+
+// Barline height of a stave by its number of lines (1..12), in stave spaces.
+extern const int8_t linetopspaces[13], linebottomspaces[13];
+bool beginssystem(uint16_t s);
+void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag);
+void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
+void fillrenderbarline(uint16_t s, int32_t x, int w);
+void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
+void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
+void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
+void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key);
+void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
+void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
+
+} // namespace sv
