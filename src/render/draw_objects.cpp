@@ -8,6 +8,7 @@
 #include "model/staves.h"
 #include "operations/queries.h"
 #include "operations/tabstaves.h"
+#include "render/curvedraw.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
 #include "services/rounding.h"
@@ -31,7 +32,7 @@ const int8_t keypositions[8][2][7] = {
 };
 
 Tobjectset magnifiablesymbols = Tobjectset().set();
-Tkinddrawer curvechaindrawer, arpeggiodrawer, markdrawer;
+Tkinddrawer arpeggiodrawer, markdrawer;
 
 namespace {
 
@@ -308,7 +309,7 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
     case okoldtext: drawoldtext(o, o.x, stavescaley(o.y, s), colour, xorflag); break;
     case okline: drawlineobject(s, o, colour, xorflag); break;
     case okcurve:
-        if (o.curve.c_rt != 0 && o.curve.c_lf == 0 && curvechaindrawer) curvechaindrawer(s, i, colour, xorflag);
+        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurvechain(*r, i, colour, false, r->curveoption != 0, true);
         break;
     case oksymbol: drawsymbolobject(s, i, colour, xorflag, small); break;
     case okarpeggiando:

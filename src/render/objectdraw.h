@@ -32,7 +32,7 @@ extern Tobjectset magnifiablesymbols;
 
 // Drawers of kinds that live in their own units, installed by them.
 using Tkinddrawer = std::function<void(uint16_t s, int i, uint32_t colour, bool xorflag)>;
-extern Tkinddrawer curvechaindrawer, arpeggiodrawer, markdrawer;
+extern Tkinddrawer arpeggiodrawer, markdrawer;
 
 inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
 
