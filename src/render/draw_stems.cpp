@@ -7,6 +7,7 @@
 #include "model/staves.h"
 #include "operations/queries.h"
 #include "render/draw.h"
+#include "render/tiedraw.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -293,7 +294,7 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
         drawstem(*n, colour, xorflag, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(s, object, colour, xorflag);
     drawnotebody(s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
-    if (notetiedrawer) notetiedrawer(s, object, colour, xorflag);
+    drawnoteties(s, object, colour, xorflag);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
         const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);
         uint16_t ws = s;
@@ -311,7 +312,5 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
 }
 
 void drawnoteonstave(int object, uint32_t colour, bool xorflag) { drawnote(currentstave, object, colour, xorflag); }
-
-std::function<void(uint16_t, int, uint32_t, bool)> notetiedrawer;
 
 } // namespace sv

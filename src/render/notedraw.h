@@ -11,7 +11,6 @@
 #include <QPoint>
 
 #include <cstdint>
-#include <functional>
 
 namespace sv {
 
@@ -84,7 +83,5 @@ void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
 // dots, articulations, ledger lines and ties of one note.
 void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawnoteonstave(int object, uint32_t colour, bool xorflag);
-// The ties of a note, installed by the tie drawer; none while unset.
-extern std::function<void(uint16_t s, int object, uint32_t colour, bool xorflag)> notetiedrawer;
 
 } // namespace sv
