@@ -32,7 +32,7 @@ const int8_t keypositions[8][2][7] = {
 };
 
 Tobjectset magnifiablesymbols = Tobjectset().set();
-Tkinddrawer arpeggiodrawer, markdrawer;
+Tkinddrawer markdrawer;
 
 namespace {
 
@@ -313,7 +313,8 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
         break;
     case oksymbol: drawsymbolobject(s, i, colour, xorflag, small); break;
     case okarpeggiando:
-        if (arpeggiodrawer) arpeggiodrawer(s, i, colour, xorflag);
+        drawarpeggio(o.x, o.y, colour, small, xorflag,
+                     uint32_t(uint8_t(o.arpeggio.ntw)) | uint32_t(o.arpeggio.aup) << 8 | uint32_t(o.arpeggio.adn) << 16);
         break;
     case oktext:
     case okheadertext:
@@ -380,11 +381,7 @@ void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
         Tobjectset chord;
         notesatx(s, o.x, chord);
         const bool erasing = colour == papercolour;
-        for (int j = 1; j < 256; ++j) {
-            if (!chord.test(size_t(j)) || j == i) continue;
-            drawobject(s, j, erasing ? papercolour : inkcolour, false, false, keepcolour);
-        }
-        drawobject(s, i, colour, false, false, keepcolour);
+        drawchordset(s, chord, erasing ? papercolour : inkcolour, i, colour);
         if (o.note.nalink) drawobject(s, o.note.nalink, colour, false, false, keepcolour);
         return;
     }

@@ -32,7 +32,7 @@ extern Tobjectset magnifiablesymbols;
 
 // Drawers of kinds that live in their own units, installed by them.
 using Tkinddrawer = std::function<void(uint16_t s, int i, uint32_t colour, bool xorflag)>;
-extern Tkinddrawer arpeggiodrawer, markdrawer;
+extern Tkinddrawer markdrawer;
 
 inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
 
@@ -48,6 +48,17 @@ void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
 void fillrenderbarline(uint16_t s, int32_t x, int w);
 void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
 void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
+// Chords: the notes (and rests) of a set drawn together, one extra note
+// last in its own colour.
+void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour);
+void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour);
+void drawchordat(uint16_t s, int32_t x, uint32_t colour);
+// Redraws the chord at x (erasing without show); with add the insertion
+// template joins it as the last object, drawn in the Putative colour.
+void redrawchord(uint16_t s, int32_t x, bool show, bool add);
+// packed: segments in the low byte, top arrow in the second, bottom arrow in
+// the third.
+void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
 void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
 void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key);
 void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);

@@ -187,3 +187,37 @@ TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, ArpeggioColumnGrowsUpwardWithItsArrows)
+{
+    Bitmap expect{300, 200};
+    drawarpeggio(100, 100, inkcolour, false, false, 3u | 1u << 8 | 1u << 16);
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+    for (int y : {106, 98, 90}) drawglyph(157, 102, y, inkcolour, false, false, 1.0f);
+    drawglyph(241, 102, 106, inkcolour, false, false, 1.0f);
+    drawglyph(240, 102, 90, inkcolour, false, false, 1.0f);
+    EXPECT_EQ(page.image(), expect.image());
+}
+
+TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
+{
+    addnote(100, 0, 3, 0);
+    addnote(100, 4, 3, 0);
+    Tobjectset chord;
+    chord.set(1);
+    chord.set(2);
+    drawchordset(1, chord, inkcolour, 2, putativecolour);
+    const Tnotedata &low = st().objects[1].note, &high = st().objects[2].note;
+    EXPECT_EQ(colours(low.headx - 6, st().objects[1].y - 2, low.headx - 2, st().objects[1].y + 2),
+              std::set<uint32_t>{inkcolour});
+    EXPECT_EQ(colours(high.headx - 6, st().objects[2].y - 2, high.headx - 2, st().objects[2].y + 2),
+              std::set<uint32_t>{putativecolour});
+    // Nothing for an empty set.
+    fill(page, 0xFFFFFF);
+    drawchordset(1, Tobjectset(), inkcolour, 0, 0);
+    EXPECT_EQ(inkbox(page), QRect());
+}
+
+} // namespace

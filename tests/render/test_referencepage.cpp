@@ -105,6 +105,9 @@ protected:
             a.curve.c_lf = uint8_t(k ? a1 + k - 1 : 0);
             a.curve.c_rt = uint8_t(k < 2 ? a1 + k + 1 : 0);
         }
+        Tobjectrecord &arp = add(okarpeggiando, 245, 100);
+        arp.arpeggio.ntw = 3;
+        arp.arpeggio.aup = true;
         Tobjectrecord &hidden = add(oksymbol, 200, 170);
         hidden.sy = 25;
         hidden.gaset = gainvisible;
