@@ -32,7 +32,6 @@ const int8_t keypositions[8][2][7] = {
 };
 
 Tobjectset magnifiablesymbols = Tobjectset().set();
-Tkinddrawer markdrawer;
 
 namespace {
 
@@ -330,10 +329,8 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
         drawfulltext(s, i, o.ftext, o.x, fulltextatownplace(s, o) ? o.y : stavescaley(o.y, s), colour, xorflag,
                      r->size != 0, width);
         break;
-    case oktempo:
-    case okpatch:
-        if (markdrawer) markdrawer(s, i, colour, xorflag);
-        break;
+    case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
+    case okpatch: drawpatchmark(o.patch, o.x, o.y, colour, xorflag, false); break;
     default: break;
     }
     if (redrawneighbours && colour != papercolour) redrawnearbyobjects(s, i, 10, allkinds, inkcolour);

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "model/common.h"
+#include "platform/canvas.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace sv {
 
@@ -29,10 +29,6 @@ void drawpageobjects(int page);
 // Symbols that keep their magnification when drawn: those the symbol
 // palette offers (every symbol until the palette narrows it).
 extern Tobjectset magnifiablesymbols;
-
-// Drawers of kinds that live in their own units, installed by them.
-using Tkinddrawer = std::function<void(uint16_t s, int i, uint32_t colour, bool xorflag)>;
-extern Tkinddrawer markdrawer;
 
 inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
 
@@ -59,6 +55,12 @@ void redrawchord(uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
+// Tempo marks record their horizontal extent in the object (extleft,
+// extright, relative to x).
+void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag);
+void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
+// Screen only: patch changes never reach a printed page or the Preview.
+void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
 void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key);
 void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);

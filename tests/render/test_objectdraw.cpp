@@ -221,3 +221,41 @@ TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
+{
+    Tobjectrecord &t = add(oktempo, 150, 60);
+    t.tempo.tdur = 3;
+    t.tempo.tbpm = 120;
+    drawobject(1, 1, inkcolour, false, false, false);
+    const Tnotedata crotchet = [] {
+        Tnotedata n{};
+        n.d = 3;
+        n.nsize = 1;
+        return n;
+    }();
+    EXPECT_EQ(t.extleft, -(symbolwidth(noteheadglyph(crotchet)) + 10));
+    EXPECT_GT(t.extright, 10);
+    // Ink left of the "=" (the note) and right of x + 10 (the number).
+    EXPECT_FALSE(colours(120, 40, 145, 80).empty());
+    EXPECT_FALSE(colours(160, 40, 190, 80).empty());
+    // Percentage and patch-change marks: screen only.
+    Tobjectrecord &pc = add(oktempo, 60, 60);
+    pc.tempo.tetyp = 2;
+    pc.tempo.tpercent = -10;
+    Tobjectrecord &patch = add(okpatch, 240, 100);
+    patch.patch.cpatch1 = 5;
+    startrendering();
+    drawobject(1, 2, inkcolour, false, false, false);
+    drawobject(1, 3, inkcolour, false, false, false);
+    EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
+    rendertobitmap = false;
+    drawobject(1, 2, inkcolour, false, false, false);
+    drawobject(1, 3, inkcolour, false, false, false);
+    EXPECT_FALSE(colours(40, 20, 80, 80).empty());
+    EXPECT_FALSE(colours(220, 50, 250, 100).empty());
+}
+
+} // namespace
