@@ -44,10 +44,14 @@ bool onpage(uint16_t s, int32_t page) { return staves[s] && staves[s]->pagen == 
 void drawpageforprint(int32_t page)
 {
     drawheaderfooter(page);
+    uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= stavecount; ++s) {
         if (!onpage(s, page)) continue;
         drawstaveobjects(s);
+        if (!first) first = s;
+        last = s;
     }
+    if (first) drawsystemconnectors(first, last);
 }
 
 bool renderprintbitmap(int32_t page, bool quiet)

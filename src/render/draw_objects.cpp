@@ -415,8 +415,14 @@ void drawstaveobjects(uint16_t s)
 void drawpageobjects(int page)
 {
     auto onpage = [page](int s) { return staves[s] && (staves[s]->pagen ? staves[s]->pagen : 1) == page; };
+    int first = 0, last = 0;
     for (int s = 1; s <= stavecount; ++s)
-        if (onpage(s)) drawstaveobjects(uint16_t(s));
+        if (onpage(s)) {
+            drawstaveobjects(uint16_t(s));
+            if (!first) first = s;
+            last = s;
+        }
+    if (first) drawsystemconnectors(uint16_t(first), uint16_t(last));
     for (int s = 1; s <= stavecount; ++s)
         if (onpage(s)) drawwhiteouts(uint16_t(s));
     for (int s = 1; s <= stavecount; ++s)

@@ -44,6 +44,17 @@ void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
 void fillrenderbarline(uint16_t s, int32_t x, int w);
 void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
 void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
+// Braces, bracket hooks and the system's left line and connectors.
+void drawbrackettop(uint16_t s, uint32_t colour);
+void drawbracketbottom(uint16_t s, uint32_t colour);
+void drawsystemleftline(uint16_t s, uint32_t colour);
+void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
+void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
+void drawbraces(uint16_t first, uint16_t last, uint32_t colour);
+void redrawsystemconnectors(uint16_t s);
+// All connector marks of the staves first..last.
+void drawsystemconnectors(uint16_t first, uint16_t last);
+
 // Chords: the notes (and rests) of a set drawn together, one extra note
 // last in its own colour.
 void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour);

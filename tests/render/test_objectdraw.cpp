@@ -259,3 +259,34 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
+{
+    Tstaverecord *second = appendstave();
+    second->sy = 160;
+    second->lines = 5;
+    st(1).minx = second->minx = 60;
+    st(1).join = true;
+    drawsystemleftline(1, inkcolour);
+    // From the first stave's top line to the second's bottom (lines end before their last point).
+    for (int y = 84; y < 176; ++y) EXPECT_NE(page.canvas().pixel(60, y), 0xFFFFFFu) << y;
+    EXPECT_EQ(page.canvas().pixel(60, 82), 0xFFFFFFu);
+    EXPECT_EQ(page.canvas().pixel(60, 178), 0xFFFFFFu);
+    fill(page, 0xFFFFFF);
+    st(1).brace = true;
+    drawbraces(1, 2, inkcolour);
+    const QRect brace = inkbox(page);
+    EXPECT_EQ(brace.top(), 84);
+    EXPECT_EQ(brace.bottom(), 176);
+    EXPECT_LE(brace.right(), 58);  // 2 units left of the staves
+    EXPECT_GE(brace.left(), 46);
+    // Beside a bracket the brace stands 6 units off.
+    fill(page, 0xFFFFFF);
+    st(1).bracket = true;
+    drawbraces(1, 2, inkcolour);
+    EXPECT_LE(inkbox(page).right(), 54);
+}
+
+} // namespace
