@@ -312,13 +312,15 @@ std::map<int, Design> designs()
         put(29 + 2 * i, dn[i], note("noteheads.s2", -1, i + 1));
     }
     put(36, "bmDIAGLINE", line(-0.6, 0.6, 0.6, -0.6, 0.16));
-    put(37, "bmDOT", Gcc("dots.dot"));
+    // Dots are drawn at the head's x (or a rest's): the pictures carry the
+    // distance to the right of the head, the first dot 7 units off.
+    put(37, "bmDOT", moved(Gcc("dots.dot"), 9.0 / 8, 0));
     {
         QPainterPath p = Gcc("dots.dot", -0.3);
         p.addPath(Gcc("dots.dot", 0.3));
-        put(38, "bmDOT2", p);
+        put(38, "bmDOT2", moved(p, 11.0 / 8, 0));
         p.addPath(Gcc("dots.dot", 0.9));
-        put(179, "bmDOT3", moved(p, -0.3, 0));
+        put(179, "bmDOT3", moved(p, 11.0 / 8, 0));
     }
     put(39, "bmBARLINE", barline(0, 0.16));
     {
