@@ -6,6 +6,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "operations/glyphgeometry.h"
 #include "operations/queries.h"
 #include "operations/tabstaves.h"
 #include "render/curvedraw.h"
@@ -56,7 +57,27 @@ void drawsymbolobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool sma
         drawglyph(o.sy, o.x + k * o.symbol.repx, y, colour, xorflag, small, scale);
     }
     if (o.sy == 137) drawmultirestnumber(s, i, colour, xorflag, small);
+    drawsymbolaccidentals(s, i, colour, xorflag, small);
 }
+
+// The dynamic a hairpin stands for, as a screen annotation.
+void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour)
+{
+    static const char *const labels[8] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
+    const int dynamic = o.hairpin.hvol;
+    if (dynamic < -4 || dynamic > 3) return;
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    if (colour != papercolour && colour != editcolour) colour = invisiblecolour;
+    Font f;
+    f.name = "Times New Roman";
+    f.size = 10;
+    f.style = fsBold | fsItalic;
+    drawscaledtext(*c, labels[dynamic + 4], f, o.x + 5 + std::max<int>(o.hairpin.hwid, 0), o.y - 8, colour, 1.0f,
+                   false, false);
+}
+
+void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour);
 
 void drawhairpin(const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorflag)
 {
@@ -64,6 +85,7 @@ void drawhairpin(const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorfl
     const int32_t y = stavescaley(o.y, s);
     drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y + h.high, s), h.deep, colour, xorflag);
     drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y - h.high, s), h.deep, colour, xorflag);
+    if (!rendertobitmap && !ispreviewmode() && (screenmarks & 8)) drawhairpinlabel(o, colour);
 }
 
 void drawlineobject(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
@@ -237,6 +259,26 @@ void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool 
     const int32_t y = r.sy - (r.lines / 2 + 1) * 8;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it, x -= a)
         drawglyph(8 + (*it - '0'), x, y, colour, xorflag, small, 1.0f);
+}
+
+void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    const Tobjectrecord &o = staves[s]->objects[i];
+    if (o.sypar1 == 0 && o.sypar2 == 0) return;
+    const QPoint c1 = symbolglyphcentre(o.sy), c2 = symbolglyphcentre(121);
+    const int32_t x = o.x + c1.x() - c2.x(), y0 = o.y + c1.y() - c2.y();
+    const int height = glyphboxes[o.sy].bottom - glyphboxes[o.sy].top;
+    static constexpr uint8_t glyphs[4] = {0, 122, 123, 121};
+    if (o.sypar1 >= 1 && o.sypar1 <= 3)
+        drawglyph(glyphs[o.sypar1], x, y0 - (height / 2 + 14) + (o.sy == 110 ? 10 : 0), colour, xorflag, small, 1.0f);
+    if (o.sypar2 >= 1 && o.sypar2 <= 3)
+        drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
+}
+
+void drawselectionrange(int first, int last, uint32_t colour)
+{
+    for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
+        drawobject(uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
 }
 
 void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)

@@ -78,6 +78,10 @@ void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t col
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
 void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+// The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
+void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+// Selection entries first..last, colour by attributes.
+void drawselectionrange(int first, int last, uint32_t colour);
 void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
 
 } // namespace sv

@@ -290,3 +290,66 @@ TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
+{
+    Bitmap expect{300, 200};
+    add(okclef, 20, 100).clef.clef = 0;
+    add(okkeysig, 40, 100).keysig.ks = 3;
+    Tobjectrecord &k = add(okkeysig, 100, 100);
+    k.keysig.ks = -2;
+    k.keysig.nat = true;
+    drawobject(1, 3, inkcolour, false, false, false);
+    // Three naturals at the sharps' places 2 units left, then two flats.
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+    int x = 98;
+    for (int p : {4, 1, 5}) {
+        drawglyph(48, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        x += 8;
+    }
+    x += 2;
+    for (int p : {0, 3}) {
+        drawglyph(44, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        x += 8;
+    }
+    EXPECT_EQ(page.image(), expect.image());
+    // An empty key with none before: a natural on screen only.
+    Tobjectrecord &empty = add(okkeysig, 200, 100);
+    (void)empty;
+    st().objects[2].keysig.ks = 0;
+    st().objects[3].keysig.ks = 0;
+    fill(page, 0xFFFFFF);
+    setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
+    startrendering();
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
+}
+
+TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
+{
+    Tobjectrecord &sym = add(oksymbol, 50, 60);
+    sym.sy = 25;
+    sym.symbol.rep = 2;
+    sym.symbol.repx = 40;
+    drawobject(1, 1, inkcolour, false, false, false);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
+    EXPECT_TRUE(colours(160, 50, 200, 70).empty());
+    Tobjectrecord &pin = add(okhairpin, 50, 150);
+    pin.hairpin.hwid = 40;
+    pin.hairpin.high = 5;
+    pin.hairpin.deep = 1;
+    pin.hairpin.hvol = 127;
+    screenmarks = 8;
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
+    pin.hairpin.hvol = 1;
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
+    screenmarks = 0;
+}
+
+} // namespace
