@@ -290,7 +290,8 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
             drawbeamedtremolo(ls, n->b_lf, stemcolour, xorflag);
         }
     }
-    if (editmode == emmusic && beamed(*n) && colour != 0 && colour != inkcolour)
+    // A highlighted beamed note shows its whole stem up to the beam.
+    if (editmode == emmusic && focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
         drawstem(*n, colour, xorflag, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(s, object, colour, xorflag);
     drawnotebody(s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
