@@ -1,4 +1,5 @@
 #include "model/chordlayout.h"
+#include "model/stavelookups.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "render/tiedraw.h"
@@ -99,6 +100,43 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().objects[r].note.t_rt = 255;
     drawtiehalf(1, r, false, false, inkcolour);
     EXPECT_EQ(inkbox(page), QRect());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
+{
+    Tstaverecord *next = appendstave();
+    next->sy = 160;
+    next->lines = 5;
+    for (Tstaverecord *r : {&st(), next}) {
+        r->minx = 10;
+        r->maxx = 290;
+        r->pagen = 1;
+    }
+    const int n = addnote(200, -2, 1);
+    st().objects[n].note.t_rt = 255;
+    Tobjectrecord &c = next->objects[++next->nobj];
+    initobjectkind(c, oknote);
+    c.x = 80;
+    c.y = next->sy + 8;
+    c.note.p = -2;
+    c.note.d = 3;
+    c.note.s = 1;
+    c.note.t_lf = 255;
+    c.note.naccid = int8_t(naccidnone);
+    ASSERT_EQ(nextsystemstave(1), 2);
+    drawobject(1, n, inkcolour, false, false, false);
+    auto ink = [&](QRect r) {
+        int k = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) k += page.canvas().pixel(x, y) != 0xFFFFFF;
+        return k;
+    };
+    EXPECT_GT(ink(QRect(215, 108, 70, 12)), 20);  // to the end of the first stave
+    EXPECT_GT(ink(QRect(30, 168, 40, 12)), 20);   // from the start of the next
 }
 
 } // namespace
