@@ -643,7 +643,9 @@ void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
     out.insert(out.end(), h.begin(), h.end());
 
     Tfilerecord pg;
-    packpagerecord(defaultpagesetup, abctempo, 0,
+    Tpagesetup page = defaultpagesetup;
+    page.facing = true;
+    packpagerecord(page, abctempo, 0,
                    uint16_t(std::min<int64_t>(roundeven(stavesize * 1000.0), 333)), pg);
     out.insert(out.end(), pg.begin(), pg.end());
 

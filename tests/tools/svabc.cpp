@@ -14,6 +14,7 @@
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "services/files.h"
+#include "services/mydialoglib.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 
@@ -185,6 +186,7 @@ int main(int argc, char **argv)
 
     Collectingboxes boxes;
     sv::installuihooks(&boxes);
+    sv::createsuppressedmessages();
     sv::resetabcreader();
     sv::resetabcimport();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
