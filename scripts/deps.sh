@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   lilypond-fonts
+  abcmidi abcm2ps
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth
 )

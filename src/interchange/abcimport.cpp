@@ -432,7 +432,8 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
 void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
 {
     static constexpr int widths[5] = {15, 10, 10, 10, 12};
-    runningx += widths[std::clamp(e.accidental, -2, 2) + 2];
+    // A further note of a chord keeps the chord's x: its accidental takes no room.
+    if (e.chordstate != 2) runningx += widths[std::clamp(e.accidental, -2, 2) + 2];
     Tobjectrecord *o = appendobject(r);
     if (!o) return;
     const int p = staveposition(e);

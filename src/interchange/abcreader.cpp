@@ -681,8 +681,15 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
         replaceall(t, std::u32string(U"|[") + d, std::u32string(U"||") + d);
     }
+    // A chord written right after a bar line keeps its bracket.
+    auto startschord = [&](char32_t c) {
+        return abcchordchar == '[' && (isnoteletter(c) || c == 'z' || c == 'Z' || c == '^' || c == '=' || c == '_' ||
+                                       c == chdoublesharp || c == chdoubleflat);
+    };
     for (size_t k = 1; k + 1 < t.size(); ++k)
-        if (t[k] == '[' && t[k - 1] == '|' && t[k + 1] != 'K' && t[k + 1] != 'L' && t[k + 1] != 'M') t[k] = ' ';
+        if (t[k] == '[' && t[k - 1] == '|' && t[k + 1] != 'K' && t[k + 1] != 'L' && t[k + 1] != 'M' &&
+            !startschord(t[k + 1]))
+            t[k] = ' ';
     if (!t.empty() && t.back() == '[' && t.size() > 1 && t[t.size() - 2] == '|') t.back() = ' ';
 
     for (st.i = 0; st.i < t.size() && !st.full; ++st.i) {
