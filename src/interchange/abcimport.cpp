@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 #include <climits>
 #include <cstdio>
 
@@ -276,9 +277,9 @@ void addtitleandcomposer(Tstaverecord &r)
     abcfonts[3].used = true;
 }
 
+// r is a fresh record.
 void startabcstave(Tstaverecord &r, int n, bool showmeter)
 {
-    initstaverecord(r);
     r.minx = 25;
     abcstavey += 112;
     r.sy = abcstavey;
@@ -312,8 +313,20 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
     if (n == 1) addtitleandcomposer(r);
 }
 
+// The notes (not rests) of the stave by their x.
+std::map<int32_t, std::vector<int>> chordsbyx(const Tstaverecord &r)
+{
+    std::map<int32_t, std::vector<int>> byx;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest) byx[o.x].push_back(k);
+    }
+    return byx;
+}
+
 void setabcstems(Tstaverecord &r)
 {
+    const auto byx = chordsbyx(r);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
@@ -325,13 +338,7 @@ void setabcstems(Tstaverecord &r)
             group.push_back(g);
             if (!r.objects[g].note.b_lf) break;
         }
-        std::vector<int> concerned = group;
-        if (group.size() == 1) {
-            concerned.clear();
-            const Tobjectset chord = notesatx(r, o.x);
-            for (int c = 1; c <= r.nobj; ++c)
-                if (chord.test(size_t(c))) concerned.push_back(c);
-        }
+        const std::vector<int> &concerned = group.size() == 1 ? byx.at(o.x) : group;
         int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
         for (int c : concerned) {
             const int p = r.objects[c].note.p;
@@ -346,9 +353,9 @@ void setabcstems(Tstaverecord &r)
         else
             stem = h >= -l ? 1 : 0;
         for (int g : group) {
-            const Tobjectset chord = notesatx(r, r.objects[g].x);
-            for (int c = 1; c <= r.nobj; ++c)
-                if (chord.test(size_t(c))) r.objects[c].note.s = stem;
+            const auto at = byx.find(r.objects[g].x);
+            if (at != byx.end())
+                for (int c : at->second) r.objects[c].note.s = stem;
             r.objects[g].note.s = stem;
         }
     }
