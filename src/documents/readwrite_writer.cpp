@@ -1,6 +1,7 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
-#include "render/draw.h"
+#include "model/stavewalk.h"
+#include "services/programstate.h"
 
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
@@ -180,7 +181,7 @@ private:
 // Debug letter "2": object lines say where they are.
 bool verbosefile()
 {
-    return debugoptions.test('2' - 32);
+    return debugoption('2');
 }
 
 std::string durationtoken(uint8_t d)

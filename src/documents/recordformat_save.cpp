@@ -5,7 +5,7 @@
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "model/common.h"
-#include "render/draw.h"
+#include "services/programstate.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
@@ -34,7 +34,6 @@ constexpr int msgscoresaved = 818;
 constexpr int msgstavesaved = 819;
 constexpr int msgstavessaved = 820;
 constexpr int msgtemplatesaved = 829;
-constexpr uint8_t emsaving = 23;
 
 // What the information window says of the save.
 std::string savedmessage(const std::string &name, uint16_t first, uint16_t last, bool templateflag)

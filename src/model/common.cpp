@@ -1,5 +1,7 @@
 #include "model/common.h"
 
+#include "model/selection.h"
+
 #include <algorithm>
 
 namespace sv {
@@ -166,10 +168,7 @@ void resetscore()
     currentstave = 0;
     scorepagecount = 0;
     cursorx = 0;
-    selection.clear();
-    selectioncount = 0;
-    focusstave = 0;
-    focusobject = -1;
+    resetselection();
     initscoreoptions(scoreoptions);
     pagesetup = Tpagesetup{};
     setstavescale(0.3);

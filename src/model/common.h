@@ -31,6 +31,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "services/scorefont.h"
+
 namespace sv {
 
 // ---------------------------------------------------------------------------
@@ -232,23 +234,31 @@ struct Tnotedata {
     bool xautosh;
     int16_t leftlimit;  // layout work fields
     int16_t rightlimit;
-    int16_t headx;
+    int16_t headx;      // chord layout: x of the head
     uint8_t partno;
     uint8_t voicetag;   // timing pass: 3 only part, 1 upper, 2 lower
-    int32_t stemstartx; // rendering work fields: the two cached points
+    int32_t stemstartx; // chord layout: stem base
     int32_t stemstarty;
-    int32_t stemendx;
+    int32_t stemendx;   // chord layout: stem end
     int32_t stemendy;
-    int32_t fbx;        // beam end
+    int32_t fbx;        // beam layout: where the stem meets the beam
     int32_t fby;
     bool showtail;
-    bool wrongside;
-    bool validated;
+    bool wrongside;     // chord layout: head moved to the other side of the stem ("headshifted")
+    bool validated;     // chord layout computed; cleared by invalidatechordstems
     bool velocityinvalid;
     uint8_t velocity;
     uint8_t splitmark;  // part extraction: part number given by chord splitting
     uint8_t tiedpitch;  // pitch pass: 1 when the pitch came from the left tie partner
     uint8_t spare;
+    // Chord and beam layout work fields, never saved.
+    bool stemstub;      // a stemless duration on screen: a 16-unit stub shows the stem side
+    bool stemendnote;   // outermost note of its stem group
+    bool stemstartnote; // innermost note of its stem group
+    int32_t dotx;       // dots of this note; x common to the chord
+    int32_t doty;
+    int32_t beamlinex;  // the beam line at this note's stem
+    int32_t beamliney;
 };
 
 struct Tclefdata {      // kind 0: together the clef record
@@ -515,17 +525,6 @@ static_assert(std::is_trivially_copyable_v<Tstaverecord>);
 
 // ---------------------------------------------------------------------------
 // Score-wide records
-
-// A font of the score: what texts are drawn and measured with.
-struct Tscorefont {
-    bool assigned = false;   // the score has this font
-    std::string name;        // Windows-1252
-    int32_t size = 0;        // points
-    uint8_t style = 0;       // fontbold | fontitalic | fontunderline | fontstrikeout
-    uint32_t colour = 0;     // COLORREF
-    uint8_t charset = 0;
-};
-enum : uint8_t { fontbold = 1, fontitalic = 2, fontunderline = 4, fontstrikeout = 8 };
 
 struct Tscoreoptions {
     sstring<255> description;

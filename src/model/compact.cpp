@@ -6,9 +6,9 @@
 #include "model/pitch.h"
 #include "model/staves.h"
 #include "model/systems.h"
-#include "operations/stavewalk.h"
-#include "render/draw.h"
+#include "model/stavewalk.h"
 #include "services/library1.h"
+#include "services/programstate.h"
 
 #include "services/uihooks.h"
 #include <algorithm>
@@ -411,7 +411,7 @@ void movetiemarkerforward(uint16_t s, uint8_t k)
 
 void compactstave(uint16_t s, bool dropbarlines)
 {
-    if (debugoptions.test(39)) return;
+    if (debugoption('G')) return;
     Tstaverecord *stp = stave(s);
     if (!stp) return;
     Tstaverecord &st = *stp;

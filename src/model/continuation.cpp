@@ -1,8 +1,9 @@
 #include "model/continuation.h"
 
 #include "model/common.h"
+#include "model/stavewalk.h"
 #include "model/systems.h"
-#include "operations/stavewalk.h"
+#include "services/library1.h"
 
 namespace sv {
 

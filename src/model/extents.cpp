@@ -3,11 +3,12 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "render/draw.h"
+#include "platform/fontmetrics.h"
 #include "services/rounding.h"
-#include "services/uihooks.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <bitset>
@@ -185,16 +186,15 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
-    // The score window's page canvas when there is one, as drawing measures.
-    static Bitmap spare(1, 1);
-    Canvas *canvas = pageimagecanvas();
-    if (!canvas) canvas = &spare.canvas();
+    (void)text; // every line of a font is as high
     const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    const Font saved = canvas->font;
-    canvas->font = scorefontfont(f);
-    const int32_t height = canvas->TextHeight(toqstring(text));
-    canvas->font = saved;
-    return height;
+    return textlineheight(scorefontfont(f));
+}
+
+int32_t scoretextwidth(uint8_t font, const std::string &text)
+{
+    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
+    return fontmetrics().textwidth(scorefontfont(f), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

@@ -21,6 +21,7 @@ void updatestave(uint16_t s);
 // Height in page pixels of a text in a score font (the font table entry;
 // an unassigned entry measures in the score font).
 int32_t scoretextheight(uint8_t font, const std::string &text);
+int32_t scoretextwidth(uint8_t font, const std::string &text);
 
 // Widens the stave's extents to the curve whose first anchor is k, as the
 // curve drawer measures it, and keeps the reach in that anchor (cminy,

@@ -1,9 +1,9 @@
 #include "model/modelhelpers.h"
 
-#include "print/printlib.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/pagedata.h"
 #include "services/strings.h"
 
 #include "services/uihooks.h"
@@ -14,11 +14,13 @@
 namespace sv {
 
 bool inserting = false;
+Tobjectrecord inserttemplate;
 std::string stavecopyfilename;
 
 void resetmodelhelpers()
 {
     inserting = false;
+    initobjectrecord(inserttemplate);
     stavecopyfilename.clear();
 }
 

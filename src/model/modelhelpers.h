@@ -18,6 +18,8 @@ class Tpagedata;
 // An insertion is pending: the score window sets it while a provisional
 // object waits to be completed or abandoned.
 extern bool inserting;
+// The object a following insertion copies its settings from.
+extern Tobjectrecord inserttemplate;
 // Full name of the last stave copy saved by savestavetotempfile.
 extern std::string stavecopyfilename;
 

@@ -1,6 +1,6 @@
 #include "operations/curvechains.h"
 
-#include "operations/stavewalk.h"
+#include "model/stavewalk.h"
 
 namespace sv {
 

@@ -1,8 +1,9 @@
 #include "operations/lyrictexts.h"
 
 #include "model/common.h"
+#include "model/stavewalk.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "render/draw.h"
 
 #include <bitset>
 #include <cstring>
@@ -99,7 +100,7 @@ std::string collapsetrailingchars(const std::string &text, const Tcharset &set)
 void stripextender(Canvas &canvas, const Font *font, const std::string &text, int &width, std::string &out)
 {
     if (font) canvas.font = *font;
-    width = musictextwidth(canvas, text);
+    width = musictextwidth(canvas.font, text);
     out = trimtrailingchars(text, makecharset("_"));
 }
 
@@ -110,11 +111,6 @@ void updatelyricextenders(int stave, uint16_t types)
 
 void updatelyricextenders(Tstaverecord &r, uint16_t types)
 {
-    // Lyrics are measured on the page image as drawing measures them; without
-    // a score window a scratch canvas gives the same font metrics.
-    static Bitmap scratch(1, 1);
-    Canvas *canvas = pageimagecanvas();
-    if (!canvas) canvas = &scratch.canvas();
     for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.ttyp > 15 || !(types & (1u << o.ttyp))) continue;
@@ -126,9 +122,9 @@ void updatelyricextenders(Tstaverecord &r, uint16_t types)
         if (!hascharnotin(textchain(r, k), lyricfillchars())) continue;
         const uint8_t fontnumber = o.typ == oktext ? o.text.font : o.ftext.ffnt;
         const Font font = scorefontfont(scorefonts[fontnumber]);
-        int width = 0;
-        std::string stripped;
-        stripextender(*canvas, &font, piece, width, stripped);
+        // Measured as drawing measures, without touching any page.
+        const int width = musictextwidth(font, piece);
+        const std::string stripped = trimtrailingchars(piece, makecharset("_"));
         if (o.typ == oktext) {
             o.text.text = stripped;
             o.text.emel = static_cast<int16_t>(width);

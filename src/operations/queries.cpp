@@ -94,54 +94,6 @@ bool isnotelike(const Tobjectrecord &o) { return o.typ == oknote || (o.typ == ok
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
-bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
-{
-    bool live = true;
-    switch (o.typ) {
-    case okbarline:
-        live = o.barline.btyp < 9;
-        break;
-    case oknote: {
-        live = o.x >= r.minx && o.x <= r.maxx;
-        if (live) break;
-        Tnotedata &n = o.note;
-        auto partner = [&](int k) -> Tnotedata * {
-            if (k < 1 || k >= objectslots || r.objects[k].typ != oknote) return nullptr;
-            return &r.objects[k].note;
-        };
-        if (n.t_lf != tieacrosssystem)
-            if (Tnotedata *p = partner(n.t_lf)) p->t_rt = 0;
-        if (n.t_rt != tieacrosssystem)
-            if (Tnotedata *p = partner(n.t_rt)) p->t_lf = 0;
-        // A beam link flagged as crossing to the stave above or below names
-        // a note there, not the note with that index here.
-        if (!n.boup && !n.bodn)
-            if (Tnotedata *p = partner(n.b_rt)) p->b_lf = 0;
-        if (!n.b_bup && !n.b_bdn)
-            if (Tnotedata *p = partner(n.b_lf)) p->b_rt = 0;
-        break;
-    }
-    case oknothing:
-    case oktie:
-        live = false;
-        break;
-    case okcurve:
-        live = o.curve.c_rt != 0 || o.curve.c_lf != 0;
-        break;
-    case okhairpin:
-    case okhairpinend:
-        live = o.hairpin.hwid != 0;
-        break;
-    case okdrawobject:
-        live = o.draw.dtyp < 4;
-        break;
-    default:
-        break;
-    }
-    if (o.x < -100) live = false;
-    return live;
-}
-
 bool keysigafterlastnote(uint16_t s)
 {
     const Tstaverecord *r = stavefor(s);
@@ -215,11 +167,6 @@ int samepitchnote(const Tstaverecord &r, int i, int direction)
     for (int k = i + step; k >= 1 && k <= last; k += step)
         if (isnote(r.objects[k]) && r.objects[k].note.p == p) return k;
     return 0;
-}
-
-bool samenamenocase(std::string_view a, std::string_view b)
-{
-    return uppertrimmed(a) == uppertrimmed(b);
 }
 
 bool samestavename(uint16_t s1, uint16_t s2)

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "model/common.h"
-#include "render/draw.h"
+#include "model/stavewalk.h"
+#include "services/library1.h"
+#include "services/programstate.h"
 
 #include <array>
 #include <string>
@@ -20,8 +22,6 @@ namespace sv {
 extern const std::array<const char *, 8> attributenames;
 
 // ---- Edit mode
-
-inline constexpr uint8_t emselecting = 4;
 
 // The edit mode is Preview.
 bool ispreviewmode();
@@ -38,10 +38,6 @@ uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour);
 bool isnotelike(const Tobjectrecord &o);
 // A note that is not a rest.
 bool isnote(const Tobjectrecord &o);
-
-// The keep test of compaction. A note that goes unhooks the tie and beam
-// partners on the same stave that still point at it.
-bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
 
 // ---- Stave and range queries
 
@@ -65,8 +61,6 @@ int samepitchnote(const Tstaverecord &r, int i, int direction);
 
 // ---- Names
 
-// Equal after trimming blanks at both ends, ignoring letter case.
-bool samenamenocase(std::string_view a, std::string_view b);
 // Stave s1 has a name and stave s2 has the same.
 bool samestavename(uint16_t s1, uint16_t s2);
 // Index of the first entry that is the same name; -1 when none.

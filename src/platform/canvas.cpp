@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include "platform/fontmetrics.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -127,6 +129,27 @@ static QString displaytext(const Font &font, const QString &text)
     QString out = text;
     for (QChar &c : out) c = symbolfontchar(c);
     return out;
+}
+
+// ---------------------------------------------------------------- measuring
+
+namespace {
+
+class Systemfontmetrics final : public FontMetrics {
+public:
+    int textwidth(const Font &font, const QString &text) const override
+    {
+        return QFontMetrics(toqfont(font)).horizontalAdvance(displaytext(font, text));
+    }
+    int textheight(const Font &font) const override { return QFontMetrics(toqfont(font)).height(); }
+};
+
+} // namespace
+
+const FontMetrics &fontmetrics()
+{
+    static const Systemfontmetrics metrics;
+    return metrics;
 }
 
 // ---------------------------------------------------------------- Canvas
@@ -368,13 +391,13 @@ void Canvas::Polygon(const std::vector<QPoint> &points)
 
 int Canvas::TextWidth(const QString &text)
 {
-    return QFontMetrics(toqfont(font)).horizontalAdvance(displaytext(font, text));
+    return fontmetrics().textwidth(font, text);
 }
 
 int Canvas::TextHeight(const QString &text)
 {
     (void)text;
-    return QFontMetrics(toqfont(font)).height();
+    return fontmetrics().textheight(font);
 }
 
 QSize Canvas::TextExtent(const QString &text)

@@ -116,6 +116,21 @@ Pagemetrics currentpagemetrics()
     return m;
 }
 
+QPagedPaintDevice &currentprinterdevice()
+{
+    return currentprinter();
+}
+
+bool currentlandscape()
+{
+    return currentprinter().pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void setcurrentlandscape(bool on)
+{
+    currentprinter().setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void resetprinters()
 {
     printer.reset();

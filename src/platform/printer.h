@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace sv::platform {
@@ -18,8 +19,11 @@ std::string defaultprintername();
 bool isprinterinstalled(const std::string &name);
 bool printersupportsduplex(const std::string &name);
 
-// The current printer, created on first use on the default printer.
+// The current printer, created on first use on the default printer. Qt's
+// print support is private to this unit: the core draws on the printer as a
+// paint device; only windows (sv_ui) may use the QPrinter itself.
 QPrinter &currentprinter();
+QPagedPaintDevice &currentprinterdevice();
 std::string currentprintername();
 // Selects a printer with its driver's default settings; false when unknown.
 bool selectprinter(const std::string &name);
@@ -28,6 +32,10 @@ bool selectprinter(const std::string &name);
 int currentduplex();
 // False (and nothing changed) for 2 or 3 when the printer cannot print on both sides.
 bool setcurrentduplex(int mode);
+
+// Orientation of the current printer's page.
+bool currentlandscape();
+void setcurrentlandscape(bool on);
 
 // Page measures of the current printer in device pixels.
 struct Pagemetrics {

@@ -1,20 +1,5 @@
-// Page data: the current printer's page measures as the score model and
-// layout read them.
+// The printing unit. The page data the model and layout read lives low in
+// services/pagedata.h.
 #pragma once
 
-#include <cstdint>
-
-namespace sv {
-
-class Tpagedata {
-public:
-    // Selector 0 physical width, 1 physical height, 2 top offset, 3 left
-    // offset, 4 right and 5 bottom unprintable margins; unit 1 gives
-    // thousandths of an inch, unit 0 printer pixels.
-    int32_t pagemeasure(int selector, int unit) const;
-    bool landscape() const;
-    // Turns the printer and re-reads its measures.
-    void setlandscape(bool on);
-};
-
-} // namespace sv
+#include "services/pagedata.h"

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/stavewalk.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
+#include "services/programstate.h"
 
 #include <bitset>
 #include <cstdint>
@@ -21,27 +24,11 @@ struct Trenderoffset {
     int16_t y = 0;
 };
 
-extern bool rendertobitmap;
 extern bool exportingpicture;
 extern Trenderoffset renderoffset;
 extern bool usedib;           // setting Options/DIB: draw into the colour print bitmap
 extern bool obliquelines;     // false while the printer draws oblique lines itself
 extern bool pagehaswhiteouts;
-
-// Colours of the settings section Colours (0x00BBGGRR).
-extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour,
-    invisiblecolour, erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour,
-    transposecolour, immobilecolour, warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
-
-// Program state the drawing reads; the score window and the settings own it.
-extern uint8_t editmode;             // Moving object 5, Preview 19
-extern std::bitset<95> debugoptions; // element n: character 32 + n
-bool debugoption(char letter);
-extern Tscorefont defaultfont;       // the text tool's default text font
-extern std::string openeddocumentpath; // the path the frame's open dialog holds
-
-constexpr uint8_t emmoving = 5;
-constexpr uint8_t empreview = 19;
 
 // The surfaces of the active score window: its page image, its monochrome
 // print image and its colour print bitmap. The window installs them; with
@@ -52,7 +39,8 @@ Canvas *pageimagecanvas();
 // the print image.
 Canvas *rendercanvas();
 
-// Back to the start-up values (colours, flags, offsets, targets).
+// Back to the start-up values of the renderer's own state (flags, offsets,
+// targets, header and footer values); program-wide state has resetprogramstate.
 void resetdrawstate();
 
 // ---------------------------------------------------------------- glyphs
@@ -144,9 +132,6 @@ extern int32_t textlastx, textlasty;
 // Placeholder expansion of header and footer texts; its owner installs it.
 extern std::function<std::string(const std::string &)> expandheaderfooter;
 
-// The canvas font of a score font.
-Font scorefontfont(const Tscorefont &f);
-
 void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
                     float factor, bool xorflag, bool small);
 int musictextwidth(Canvas &canvas, const std::string &text);
@@ -156,10 +141,6 @@ void stampaccidentals(const std::string &text, const std::string &measured, Bitm
 // with its offset from the letter's place ("h" names while rendering).
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nullptr);
 std::string objecttext(uint16_t stave, int object, bool translate);
-// The whole text of a text object of a stave record from its head, internal
-// codes kept, each slot read once, at most 255 characters; the continuation
-// slots met go into pieces when given.
-std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces = nullptr);
 void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
                          float factor, bool xorflag, bool small, int melisma);
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);

@@ -13,21 +13,11 @@
 
 namespace sv {
 
-bool rendertobitmap = false;
 bool exportingpicture = false;
 Trenderoffset renderoffset;
 bool usedib = false;
 bool obliquelines = true;
 bool pagehaswhiteouts = false;
-
-uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
-    erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour, transposecolour, immobilecolour,
-    warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
-
-uint8_t editmode = 0;
-std::bitset<95> debugoptions;
-Tscorefont defaultfont;
-std::string openeddocumentpath;
 
 int32_t hfpagenumber = 0;
 std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
@@ -38,12 +28,6 @@ Canvas *pagetarget = nullptr, *printtarget = nullptr, *dibtarget = nullptr;
 QPoint lastopaqueglyph;
 
 } // namespace
-
-bool debugoption(char letter)
-{
-    const int n = static_cast<unsigned char>(letter) - 32;
-    return n >= 0 && n < 95 && debugoptions.test(n);
-}
 
 void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
 {
@@ -63,35 +47,11 @@ Canvas *rendercanvas()
     return pagetarget;
 }
 
-// Colour defaults are those the frame uses when the Colours section is empty.
 void resetdrawstate()
 {
-    rendertobitmap = exportingpicture = usedib = pagehaswhiteouts = false;
+    exportingpicture = usedib = pagehaswhiteouts = false;
     obliquelines = true;
     renderoffset = {};
-    inkcolour = 0x000000;
-    papercolour = 0xFFFFFF;
-    selectingcolour = 0xFF0000;
-    editcolour = 0x0000FF;
-    putativecolour = 0x808080;
-    modnotecolour = 0xFF8080;
-    invisiblecolour = 0xFF00FF;
-    erasecolour = 0xAAD7D3;
-    anchorcolour = 0x808080;
-    markedcolour = 0xFF0000;
-    universalcolour = 0xC00000;
-    replicatecolour = 0x368C1E;
-    transposecolour = 0x008000;
-    immobilecolour = 0x1A16A0;
-    warningcolour = 0x0080FF;
-    cursorcolour = 0xFF0000;
-    stringscolour = 0xFF00FF;
-    blockcolour = 0x80FF00;
-    linecolour = 0x008000;
-    editmode = 0;
-    debugoptions.reset();
-    defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    openeddocumentpath.clear();
     hfpagenumber = 0;
     hffilename.clear();
     hffilepath.clear();

@@ -19,27 +19,9 @@ std::function<std::string(const std::string &)> expandheaderfooter = [](const st
 
 namespace {
 
-constexpr char kSharp = 27, kNatural = 28, kFlat = 29, kHardspace = 30;
-
 QString q(const std::string &t)
 {
     return toqstring(t);
-}
-
-bool isaccidentalcode(char c)
-{
-    return c == kSharp || c == kNatural || c == kFlat;
-}
-
-// The text as it is measured: accidentals as "d", hard spaces as "i".
-std::string measured(const std::string &text)
-{
-    std::string m = text;
-    for (char &c : m) {
-        if (isaccidentalcode(c)) c = 'd';
-        else if (c == kHardspace) c = 'i';
-    }
-    return m;
 }
 
 struct Stampclass {
@@ -65,17 +47,6 @@ bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
 
 } // namespace
 
-Font scorefontfont(const Tscorefont &f)
-{
-    Font font;
-    font.name = f.name.empty() ? std::string("Arial") : f.name;
-    font.size = f.size;
-    font.style = f.style;
-    font.charset = f.charset == 2 ? SYMBOL_CHARSET : DEFAULT_CHARSET;
-    font.color = f.colour;
-    return font;
-}
-
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {
     const int kind = code == kSharp ? 0 : code == kNatural ? 1 : 2;
@@ -94,10 +65,7 @@ std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 
 int musictextwidth(Canvas &canvas, const std::string &text)
 {
-    std::string m = measured(text);
-    for (char &c : m)
-        if (c == '^') c = 'M';
-    return canvas.TextWidth(q(m));
+    return musictextwidth(canvas.font, text);
 }
 
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text)
@@ -154,7 +122,7 @@ void stampaccidentals(const std::string &text, const std::string &measuredtext, 
 void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
                     float factor, bool xorflag, bool small)
 {
-    const std::string m = measured(text);
+    const std::string m = measuredtext(text);
     if (xorflag && papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
         drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
     if (xorflag) {
@@ -190,26 +158,6 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
 
     stamppicture(canvas, QRect(x, y, wm, h2), work.image(), QRect(0, 0, bw, h), colour, xorflag,
                  rendertobitmap && !usedib && !xorflag);
-}
-
-std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces)
-{
-    std::string result;
-    if (head < 1 || head > r.nobj || head >= objectslots) return result;
-    const bool full = r.objects[head].typ == okfulltext;
-    std::bitset<256> visited;
-    // Each piece is appended once; a link back to a piece already read (a
-    // piece linking to itself too) ends the chain.
-    for (int k = head; k >= 1 && k <= r.nobj && k < objectslots && !visited.test(k);) {
-        visited.set(k);
-        if (k != head && pieces) pieces->set(k);
-        const Tobjectrecord &o = r.objects[k];
-        result += full ? o.ftext.fstr.view() : o.text.text.view();
-        k = full ? o.ftext.flink : o.text.link;
-        if (result.size() >= 255) break;
-    }
-    if (result.size() > 255) result.resize(255);
-    return result;
 }
 
 std::string objecttext(uint16_t stave, int object, bool translate)
@@ -293,7 +241,7 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
         if (rendertobitmap && colour != papercolour) colour = 0;
         const int sp = measure.TextWidth(" ");
         const int right = x + musictextwidth(measure, t) + sp;
-        int hb = measure.TextHeight(q(measured(t)));
+        int hb = measure.TextHeight(q(measuredtext(t)));
         if (small) hb = muldiv(hb, 5, 8);
         drawrectangle(x - sp, y, right, y + hb, 1, colour, xorflag);
         width = right - x + sp;

@@ -1,6 +1,5 @@
 #include "services/debugletters.h"
 
-#include "render/draw.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/strings.h"

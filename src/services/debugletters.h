@@ -3,16 +3,14 @@
 // as Debug/Options.
 #pragma once
 
-#include <bitset>
+#include "services/programstate.h"
+
 #include <string>
 
 namespace sv {
 
-// Element n stands for the character of code 32 + n. Defined with the
-// drawing globals (render/draw_target.cpp), which read it too.
-extern std::bitset<95> debugoptions;
-
-// Whether a letter is on: debugoption (render/draw.h).
+// The switches themselves and debugoption are program-wide state
+// (services/programstate.h).
 // The letters that are on, in ascending order.
 std::string debuglettersastext();
 // Every letter off, then each character "!" to "~" of the text on (upper-cased).

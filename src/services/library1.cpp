@@ -527,6 +527,11 @@ std::string uppertrimmed(std::string_view text)
     return ansiuppercase(shortstr(text));
 }
 
+bool samenamenocase(std::string_view a, std::string_view b)
+{
+    return uppertrimmed(a) == uppertrimmed(b);
+}
+
 bool samenameloose(std::string_view a, std::string_view b)
 {
     auto squeeze = [](std::string_view t) {

@@ -103,6 +103,8 @@ std::string striplastcharin(std::string_view text, const Tcharset &set);
 std::string capitalisefirst(std::string_view text);
 std::string stripaccents(std::string_view text);
 std::string uppertrimmed(std::string_view text);
+// Equal after trimming blanks at both ends, ignoring letter case.
+bool samenamenocase(std::string_view a, std::string_view b);
 bool samenameloose(std::string_view a, std::string_view b);
 char firstnonspace(std::string_view text);
 char firstchar(std::string_view text);

@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QScreen>
 #include <QTimer>
 
@@ -334,7 +334,7 @@ bool setprinterduplex(int mode) { return platform::setcurrentduplex(mode); }
 
 int printtextlist(const std::string &title, const std::vector<std::string> &lines, const Font &font)
 {
-    QPrinter &printer = platform::currentprinter();
+    QPagedPaintDevice &printer = platform::currentprinterdevice();
     QPainter p;
     if (!p.begin(&printer)) throw Einouterror("Cannot open the printer " + platform::currentprintername());
     Font f = font;

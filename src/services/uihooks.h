@@ -65,6 +65,14 @@ public:
     virtual void setundoenabled(bool enabled) {}
     // The frame's status line for the current stave.
     virtual void showstatusline() {}
+    // The window's status label: how many objects are selected.
+    virtual void showselectioncount() {}
+    // The frame's tool status panel for the current edit mode.
+    virtual void showtoolstatus() {}
+    // The page the frame's page tabs show (0 none), and the height of the
+    // score window in pixels.
+    virtual int32_t currentpage() { return 0; }
+    virtual int32_t scorewindowheight() { return 0; }
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.

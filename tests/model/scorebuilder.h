@@ -20,12 +20,16 @@ struct Recordinglinks : Scriptedhooks {
     std::vector<bool> undoenabled;
     std::vector<int> modes;
     int statuslines = 0;
+    int selectioncounts = 0;
+    int toolstatuses = 0;
     bool window = true;
     bool hasscorewindow() override { return window; }
     void setmodified(bool m) override { modified.push_back(m); }
     void setmode(int m) override { modes.push_back(m); }
     void setundoenabled(bool e) override { undoenabled.push_back(e); }
     void showstatusline() override { ++statuslines; }
+    void showselectioncount() override { ++selectioncounts; }
+    void showtoolstatus() override { ++toolstatuses; }
 };
 
 class ScoreTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "model/compact.h"
 #include "model/common.h"
-#include "operations/stavewalk.h"
+#include "model/stavewalk.h"
 #include "render/draw.h"
 #include "scorebuilder.h"
 

@@ -1,6 +1,7 @@
 #include "model/common.h"
 #include "model/continuation.h"
-#include "operations/stavewalk.h"
+#include "model/stavewalk.h"
+#include "services/library1.h"
 #include "scorebuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "platform/printer.h"
-#include "print/printlib.h"
+#include "services/pagedata.h"
 #include "scorebuilder.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"

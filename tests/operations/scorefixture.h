@@ -15,13 +15,13 @@ protected:
     void SetUp() override
     {
         resetscore();
-        resetdrawstate();
+        resetprogramstate();
         createstavezero();
     }
     void TearDown() override
     {
         resetscore();
-        resetdrawstate();
+        resetprogramstate();
     }
 
     // A five-line stave at y with lines from x 0 to 1000, joined to the

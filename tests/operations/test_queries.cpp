@@ -3,6 +3,7 @@
 #include "operations/curvechains.h"
 #include "model/presets.h"
 #include "platform/canvas.h"
+#include "render/draw.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ protected:
         universalcolour = 0xC00000;
         immobilecolour = 0x1A16A0;
         transposecolour = 0x008000;
+    }
+    void TearDown() override
+    {
+        resetdrawstate();
+        ScoreFixture::TearDown();
     }
 };
 

@@ -22,6 +22,7 @@ protected:
         initpresets();
         resetscore();
         resetdrawstate();
+        resetprogramstate();
         createstavezero();
         Tstaverecord *s = appendstave();
         s->sy = 100;
@@ -31,6 +32,7 @@ protected:
     void TearDown() override
     {
         resetdrawstate();
+        resetprogramstate();
         resetscore();
     }
 

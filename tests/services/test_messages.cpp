@@ -1,6 +1,6 @@
 #include "../support/scriptedhooks.h"
 
-#include "render/draw.h"
+#include "services/programstate.h"
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"

@@ -1,10 +1,8 @@
-#include "print/printlib.h"
+#include "services/pagedata.h"
 
 #include "platform/printer.h"
 #include "services/rounding.h"
 
-#include <QPageLayout>
-#include <QPrinter>
 
 namespace sv {
 
@@ -28,12 +26,12 @@ int32_t Tpagedata::pagemeasure(int selector, int unit) const
 
 bool Tpagedata::landscape() const
 {
-    return platform::currentprinter().pageLayout().orientation() == QPageLayout::Landscape;
+    return platform::currentlandscape();
 }
 
 void Tpagedata::setlandscape(bool on)
 {
-    platform::currentprinter().setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+    platform::setcurrentlandscape(on);
 }
 
 } // namespace sv

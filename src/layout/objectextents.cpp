@@ -1,0 +1,377 @@
+#include "layout/objectextents.h"
+
+#include "model/presets.h"
+#include "operations/glyphgeometry.h"
+
+#include <algorithm>
+#include <bitset>
+#include <climits>
+#include <cstdlib>
+
+namespace sv {
+
+uint8_t movingobject = 0;
+int32_t dragoriginx = 0;
+int32_t dragoriginy = 0;
+
+namespace {
+
+Tpickdisplay defaultdisplay;
+Tpickdisplay *pickdisplay = &defaultdisplay;
+
+constexpr int headleft[9] = {8, 6, 5, 5, 5, 5, 5, 5, 5};
+constexpr int headright[9] = {12, 9, 6, 6, 6, 6, 6, 6, 6};
+constexpr int barlineleft[10] = {-1, -7, -4, -14, -12, -9, -1, -1, -1, 0};
+constexpr int barlineright[10] = {1, 0, 11, 0, 13, 1, 0, 0, 0, 0};
+constexpr int dotsroom[4] = {0, 5, 7, 10};
+constexpr int flagdotsroom[4] = {0, 4, 10, 13};
+
+const Tobjectrecord *objectof(uint16_t s, int k)
+{
+    if (s > stavecount || !staves[s]) return nullptr;
+    const Tstaverecord &r = *staves[s];
+    if (k < 1 || k > r.nobj || k >= objectslots) return nullptr;
+    return &r.objects[k];
+}
+
+// A quaver or shorter showing its own flag: no beam, not a rest.
+bool hasownflag(const Tnotedata &n)
+{
+    return n.d >= 4 && n.showtail && !n.rest && n.b_lf == 0 && n.b_rt == 0;
+}
+
+int clamped(int v, int high)
+{
+    return std::clamp(v, 0, high);
+}
+
+int clefglyph(uint8_t sy)
+{
+    return sy < 4 ? sy : 3;
+}
+
+// Width of key signature k when it shows the packed key: its signs, and
+// the naturals that cancel the previous key when it asks for them.
+int32_t keysignaturewidth(uint16_t s, int k, uint32_t packedkey)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || o->typ != okkeysig) return 0;
+    const int c = int8_t(packedkey & 0xFF);
+    const bool naturals = (packedkey >> 8) & 0xFF;
+    if (naturals || c == 0) {
+        int f = c;
+        const Tstaverecord &r = *staves[s];
+        for (int i = k - 1; i >= 1; --i)
+            if (r.objects[i].typ == okkeysig) {
+                f = r.objects[i].keysig.ks;
+                break;
+            }
+        if (c != 0 || f != 0) {
+            int g = std::abs(f);
+            if (c != 0) g = (c > 0) == (f > 0) ? std::max(std::abs(c), g) : g + std::abs(c);
+            return c <= 0 ? symbolwidth(44) + 8 * g - 5 : symbolwidth(46) + 10 * g - 10;
+        }
+    }
+    return keywidth(packedkey);
+}
+
+int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
+{
+    const int32_t x = o.x;
+    switch (o.typ) {
+    case okclef:
+        return x - 20 + glyphboxes[clefglyph(o.sy)].left;
+    case okkeysig:
+        return x - 20 + glyphboxes[46].left;
+    case oktimesig:
+        return x - 17 + glyphboxes[o.timesig.spec ? 19 : 12].left;
+    case okbarline:
+        return x + barlineleft[clamped(o.barline.btyp, 9)];
+    case oknote: {
+        const Tnotedata &n = o.note;
+        int32_t left;
+        if (n.nsize != 0) {
+            left = x - 3;
+        } else {
+            left = n.rest ? x - 5 : (useownx ? x : noteheadx(s, k)) - headleft[clamped(n.d, 8)];
+            if (n.wrongside && n.s == 0 && !hasownflag(n)) left += 9;
+        }
+        if (fromlink && n.nalink != 0) {
+            if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - 15;
+        }
+        return left;
+    }
+    case okaccidental: {
+        if (useownx) return x;
+        const uint8_t g = o.sy;
+        int32_t left = o.acc.asz ? x + glyphoffsets[g].x - 12 : x + glyphboxes[g].left + glyphoffsets[g].x - 25;
+        if (o.acc.abrk) left -= 2;
+        return left;
+    }
+    case okline:
+        return std::min<int32_t>(x, x + o.line.relx);
+    case okhairpin:
+        return std::min<int32_t>(x, x + o.hairpin.hwid);
+    case okcurve:
+    case oktext:
+    case okfulltext:
+        return x;
+    case okarpeggiando:
+        return x - 3;
+    default:
+        return x + symbolglyphbounds(o.sy).left();
+    }
+}
+
+} // namespace
+
+void installpickdisplay(Tpickdisplay *display)
+{
+    pickdisplay = display ? display : &defaultdisplay;
+}
+
+void resetobjectextents()
+{
+    movingobject = 0;
+    dragoriginx = 0;
+    dragoriginy = 0;
+    pickdisplay = &defaultdisplay;
+}
+
+bool inrange(int32_t lo, int32_t x, int32_t hi)
+{
+    return lo <= x && x <= hi;
+}
+
+int32_t symbolheight(int glyph)
+{
+    const Tglyphbox &b = glyphboxes[size_t(glyph & 0xFF)];
+    return b.bottom - b.top;
+}
+
+Tpagerect glyphrect(int glyph)
+{
+    const Tglyphbox &b = glyphboxes[size_t(glyph & 0xFF)];
+    return {b.left - 20, b.top - 32, b.right - 20, b.bottom - 32};
+}
+
+Tpagepoint glyphcentre(int glyph)
+{
+    const Tglyphbox &b = glyphboxes[size_t(glyph & 0xFF)];
+    return {(b.left + b.right) / 2 - 20, (b.top + b.bottom) / 2 - 32};
+}
+
+int32_t noteheadx(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o) return 0;
+    return o->note.validated ? o->note.headx : o->x;
+}
+
+int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    return o ? leftedge(s, *o, k, useownx, fromlink) : 0;
+}
+
+int32_t objectrightx(uint16_t s, int k, bool useownx)
+{
+    const Tobjectrecord *found = objectof(s, k);
+    if (!found) return 0;
+    const Tobjectrecord &o = *found;
+    const int32_t x = o.x;
+    switch (o.typ) {
+    case okclef:
+        return x - 20 + glyphboxes[clefglyph(o.sy)].right;
+    case okkeysig:
+        return leftedge(s, o, k, useownx, false) + keysignaturewidth(s, k, packedkeysignature(o));
+    case oktimesig:
+        return leftedge(s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
+    case okbarline:
+        return x + barlineright[clamped(o.barline.btyp, 9)];
+    case oknote: {
+        const Tnotedata &n = o.note;
+        const bool flag = hasownflag(n) && n.s == 0;
+        if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
+        if (n.rest) {
+            static constexpr uint8_t dotglyphs[4] = {0, 37, 38, 179};
+            return n.dots == 0 || n.dots > 3 ? x + 7 : x + symbolglyphbounds(dotglyphs[n.dots]).right();
+        }
+        int32_t right = (useownx ? x : noteheadx(s, k)) + headright[clamped(n.d, 8)];
+        if (flag && !n.wrongside) right += 9;
+        right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
+        if (n.wrongside) {
+            if (n.s == 0 && !hasownflag(n)) right += 9;
+            else if (n.s == 1) right -= 9;
+        }
+        return right;
+    }
+    case okaccidental:
+        return leftedge(s, o, k, useownx, false);
+    case okline:
+        return std::max<int32_t>(x, x + o.line.relx);
+    case okhairpin:
+        return std::max<int32_t>(x, x + o.hairpin.hwid);
+    case okcurve:
+        return x;
+    case okarpeggiando:
+        return x + 3;
+    case oktext:
+    case okfulltext:
+        return x + textwidth(s, k);
+    default:
+        return x + symbolglyphbounds(o.sy).right();
+    }
+}
+
+int32_t objectleftoffset(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    return o ? o->x - objectleftx(s, k, false, false) : 0;
+}
+
+int32_t textcentrex(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    return o ? o->x + textwidth(s, k) / 2 : 0;
+}
+
+int32_t firstnotex(uint16_t s)
+{
+    if (s > stavecount || !staves[s]) return 0;
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i)
+        if (r.objects[i].typ == oknote) return r.objects[i].x;
+    return 0;
+}
+
+int32_t firstnotexrange(uint16_t first, uint16_t last)
+{
+    int32_t best = 0;
+    for (uint32_t s = first; s <= last; ++s) {
+        const int32_t x = firstnotex(uint16_t(s));
+        if (x > 0 && (best == 0 || x < best)) best = x;
+    }
+    return best;
+}
+
+int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol)
+{
+    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oknote && o.note.s != 2 && std::abs(int64_t(o.x) - x) <= tol) return o.x;
+    }
+    return INT32_MIN;
+}
+
+bool hasimmobileattribute(const Tobjectrecord &o)
+{
+    return (o.typ == oktext && (o.text.tatt & taimmobile)) || (o.typ == okfulltext && (o.ftext.fatt & taimmobile));
+}
+
+int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
+{
+    const int32_t far = INT32_MAX;
+    const int32_t manhattan = std::abs(p.x - o.x) + std::abs(p.y - o.y);
+    switch (o.typ) {
+    case oknothing:
+        return far;
+    case okline: {
+        const Tlinedata &l = o.line;
+        if (l.relx == 0 && inrange(o.y, p.y, o.y + l.rely)) return std::abs(o.x - p.x);
+        if (l.rely == 0 && inrange(o.x, p.x, o.x + l.relx)) return std::abs(o.y - p.y);
+        return std::abs(o.x + l.relx / 2 - p.x) + std::abs(o.y + l.rely / 2 - p.y);
+    }
+    case okcurve:
+        // Anchors can be picked only while the stave shows them.
+        return isstave(currentstave) && staves[currentstave]->curveoption ? manhattan : far;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+        return (o.text.tatt & tacontinuation) ? far : manhattan;
+    case okfulltext:
+        return (o.ftext.fatt & tacontinuation) ? far : manhattan;
+    default:
+        return manhattan;
+    }
+}
+
+int pickobject(Tpagepoint p, bool near)
+{
+    if (!isstave(currentstave)) return 0;
+    const Tstaverecord &r = *staves[currentstave];
+    int best = 0;
+    int32_t bestdistance = INT32_MAX;
+    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        // What prints: not an empty slot, not a piece of a longer text.
+        const bool piece = ((o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) &&
+                            (o.text.tatt & tacontinuation)) ||
+                           (o.typ == okfulltext && (o.ftext.fatt & tacontinuation));
+        if (o.typ == oknothing || piece) continue;
+        const int32_t d = pickdistance(p, o);
+        if (best == 0 || d < bestdistance) {
+            best = i;
+            bestdistance = d;
+        }
+    }
+    if (near && bestdistance > 25) return 0;
+    return best;
+}
+
+int pickobjectat(int32_t x, int32_t y, bool near)
+{
+    const uint16_t s = currentstave;
+    if (movingobject != 0 && objectof(s, movingobject)) pickdisplay->drawobjectink(s, movingobject);
+    const int k = pickobject({x, y}, near);
+    movingobject = uint8_t(k);
+    if (k != 0) {
+        Tpagepoint at{};
+        objectreferencepoint(s, k, at);
+        pickdisplay->movemouseto(at.x, at.y);
+        pickdisplay->drawdragged(s, k);
+        pickdisplay->drawstavelinesink(s);
+        dragoriginx = staves[s]->objects[k].x;
+        dragoriginy = staves[s]->objects[k].y;
+        pickdisplay->drawdragged(s, k);
+    }
+    return k;
+}
+
+void beamgroupend(uint16_t &s, int &k)
+{
+    // A chain can be no longer than every object of every stave once.
+    for (int64_t steps = 0; steps < int64_t(objectslots) * (stavecount + 1); ++steps) {
+        const Tobjectrecord *o = objectof(s, k);
+        if (!o || o->typ != oknote || o->note.rest || o->note.b_rt == 0) return;
+        int t = s;
+        if (o->note.boup) --t;
+        else if (o->note.bodn) ++t;
+        if (t < 0 || t > stavecount || !objectof(uint16_t(t), o->note.b_rt)) return;
+        k = o->note.b_rt;
+        s = uint16_t(t);
+    }
+}
+
+void propagatecurveshape(uint16_t s, int k)
+{
+    const Tobjectrecord *head = objectof(s, k);
+    if (!head || head->typ != okcurve) return;
+    Tstaverecord &r = *staves[s];
+    const uint8_t depth = head->curve.cdep, attributes = head->curve.catt;
+    for (const bool forward : {true, false}) {
+        std::bitset<objectslots> seen;
+        seen.set(size_t(k));
+        int at = forward ? head->curve.c_rt : head->curve.c_lf;
+        while (at >= 1 && at <= r.nobj && at < objectslots && !seen.test(size_t(at)) &&
+               r.objects[at].typ == okcurve) {
+            seen.set(size_t(at));
+            Tcurvedata &c = r.objects[at].curve;
+            c.cdep = depth;
+            c.catt = attributes;
+            at = forward ? c.c_rt : c.c_lf;
+        }
+    }
+}
+
+} // namespace sv

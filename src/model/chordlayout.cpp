@@ -1,0 +1,485 @@
+#include "model/chordlayout.h"
+
+#include "model/chordsets.h"
+#include "model/objects.h"
+#include "model/staves.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+
+namespace sv {
+
+// Program state the layout reads (the page is being drawn into the print
+// bitmap; the window's edit mode). Defined with the drawing state until it
+// moves to services/programstate.h.
+extern bool rendertobitmap;
+extern uint8_t editmode;
+
+namespace {
+
+constexpr uint8_t previewmode = 19;
+
+using Tpositionset = std::bitset<256>;
+
+Tstaverecord *staverecord(uint16_t s)
+{
+    return s <= stavecount ? staves[s].get() : nullptr;
+}
+
+bool validindex(const Tstaverecord &r, int i)
+{
+    return i >= 1 && i <= std::min<int>(r.nobj, objectslots - 1);
+}
+
+int pos(int p) { return p + 128; }
+
+int lowest(const Tpositionset &set)
+{
+    for (int i = 0; i < 256; ++i)
+        if (set[i]) return i - 128;
+    return 1000;
+}
+
+int highest(const Tpositionset &set)
+{
+    for (int i = 255; i >= 0; --i)
+        if (set[i]) return i - 128;
+    return -1000;
+}
+
+// The note with its grace size read as the size it is drawn at.
+int drawnsize(const Tnotedata &n)
+{
+    if (n.nsize == 5 && n.d != 4) return 1;
+    return n.nsize;
+}
+
+// Offsets of the stem up and down by size, head and duration.
+void sideoffsets(const Tnotedata &n, int &up, int &down)
+{
+    up = down = 0;
+    switch (drawnsize(n)) {
+    case 0:
+        switch (n.head) {
+        case 0:
+            up = n.d == 0 ? 11 : n.d == 1 ? 6 : 5;
+            down = n.d == 0 ? -10 : n.d == 1 ? -5 : -4;
+            break;
+        case 1: up = 6; down = -3; break;
+        case 5: up = 9; down = -8; break;
+        case 6: case 8: up = 5; down = -5; break;
+        case 2: case 7: case 9: case 10: up = 5; down = -3; break;
+        default: up = 5; down = -4; break;
+        }
+        break;
+    case 1:
+        up = n.head == 1 ? 4 : 3;
+        down = -2;
+        break;
+    case 5:
+        up = 2;
+        down = 1;
+        break;
+    default: break;
+    }
+}
+
+bool smallstave(const Tstaverecord &r) { return r.size != 0; }
+
+} // namespace
+
+int durationclass(uint8_t d)
+{
+    if (d <= 1) return 2;
+    if (d == 2) return 1;
+    return 0;
+}
+
+int stemsideoffset(const Tnotedata &n)
+{
+    int up, down;
+    sideoffsets(n, up, down);
+    const uint8_t stem = stemdirection(n);
+    if (stem == 0) return up;
+    if (stem == 1) return down;
+    return 0;
+}
+
+int headwidth(const Tnotedata &n, bool small)
+{
+    int up, down;
+    sideoffsets(n, up, down);
+    const int w = up - down;
+    return small ? static_cast<int>(roundeven(w * 5.0 / 8.0)) : w;
+}
+
+double shortstemlength(int p, bool fixed)
+{
+    if (fixed) return 4;
+    const int a = std::abs(p);
+    if (a < 6) return 7.0 - a / 3.0;
+    return 5;
+}
+
+Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set)
+{
+    Tbeamholders h;
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return h;
+    for (int i = 1; i < 256; ++i) {
+        if (!set[i] || !validindex(*r, i)) continue;
+        const Tnotedata &n = r->objects[i].note;
+        const uint8_t dir = stemdirection(n);
+        if (dir > 1) continue;
+        if (n.b_lf != 0) {
+            h.leftnote[dir] = i;
+            h.leftvalue[dir] = n.b_lf;
+        }
+        if (n.b_rt != 0) {
+            h.rightnote[dir] = i;
+            h.rightvalue[dir] = n.b_rt;
+        }
+    }
+    return h;
+}
+
+bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
+{
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return false;
+    for (int i = 1; i < 256; ++i) {
+        if (!set[i] || !validindex(*r, i)) continue;
+        const Tnotedata &n = r->objects[i].note;
+        if (stemdirection(n) == stem && (n.b_lf != 0 || n.b_rt != 0)) return true;
+    }
+    return false;
+}
+
+int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
+{
+    Tobjectset chord;
+    notesatx(s, x, chord);
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return 0;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || i == note) continue;
+        const Tnotedata &n = r->objects[i].note;
+        if (stemdirection(n) == stem && n.b_lf != 0) return i;
+    }
+    return 0;
+}
+
+Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
+{
+    Tchordplacement out;
+    const Tstaverecord *r = staverecord(s);
+    if (!r || !validindex(*r, note)) return out;
+    const Tobjectrecord &obj = r->objects[note];
+    const Tnotedata &n = obj.note;
+    const uint8_t dir = stemdirection(n);
+    const int ls = stavespacing(s);
+    const bool small = smallstave(*r);
+    const int hw = headwidth(n, false);
+
+    // Position sets of the chord: the note's own voice, each stem group and
+    // each duration class, counting only notes of the note's size.
+    Tpositionset same, up, down, whole, half, shorter;
+    bool hasup = false;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || !validindex(*r, i)) continue;
+        const Tnotedata &m = r->objects[i].note;
+        const uint8_t md = stemdirection(m);
+        if (md == 0) hasup = true;
+        if (m.nsize != n.nsize) continue;
+        const int k = pos(m.p);
+        if (md == dir) same.set(k);
+        if (md == 0) up.set(k);
+        if (md == 1) down.set(k);
+        if (m.d <= 1) whole.set(k);
+        else if (m.d == 2) half.set(k);
+        else shorter.set(k);
+    }
+
+    int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
+
+    // Dots: each dotted note of the voice takes a space no other dot of the
+    // chord holds, nearest its own.
+    Tpositionset taken;
+    int ownspace = 0;
+    bool ownset = false;
+    auto basespace = [&](const Tnotedata &m) {
+        if (m.p % 2 != 0) return static_cast<int>(m.p);
+        return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
+    };
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || !validindex(*r, i)) continue;
+        const Tnotedata &m = r->objects[i].note;
+        if (m.dots == 0 || m.s != n.s) continue;
+        const int base = basespace(m);
+        const bool online = m.p % 2 == 0;
+        int space = base;
+        for (int k = 1; taken[pos(space) & 255] && k < 256; ++k) {
+            // Odd steps try +2, -2, +4, -4 ...; even ones -2, +4, -4, +6 ...
+            const int step = online ? (k == 1 ? -2 : (k % 2 == 0 ? 2 * (k / 2 + 1) : -2 * ((k + 1) / 2)))
+                                    : (k % 2 == 1 ? 2 * ((k + 1) / 2) : -2 * (k / 2));
+            space = base + step;
+            if (space < -128 || space > 127) {
+                space = base;
+                break;
+            }
+        }
+        taken.set(pos(space) & 255);
+        if (i == note) {
+            ownspace = space;
+            ownset = true;
+        }
+    }
+    if (!ownset) ownspace = basespace(n);
+    out.doty = r->sy - (ls * ownspace) / 2 + 3;
+
+    // Seconds: along each run of adjacent steps the heads alternate sides,
+    // the run starting on the normal side at its stem end.
+    bool otherside = false;
+    if (dir == 0 || dir == 1) {
+        bool side = false;
+        int prev = -1000;
+        if (dir == 0) {
+            for (int k = 0; k < 256; ++k) {
+                if (!same[k]) continue;
+                side = (k - 128 == prev + 1) ? !side : false;
+                prev = k - 128;
+                if (k - 128 == n.p) otherside = side;
+            }
+        } else {
+            prev = 1000;
+            for (int k = 255; k >= 0; --k) {
+                if (!same[k]) continue;
+                side = (k - 128 == prev - 1) ? !side : false;
+                prev = k - 128;
+                if (k - 128 == n.p) otherside = side;
+            }
+        }
+    }
+    if (otherside) {
+        if (dir == 0) {
+            headx += hw;
+            dotx += hw;
+        } else {
+            headx -= hw;
+        }
+    }
+    out.headmoved = otherside;
+
+    const int lowup = lowest(up), highdown = highest(down);
+    const bool bothvoices = up.any() && down.any();
+
+    // Two whole-note voices in unison share the place half a head apart.
+    if (bothvoices && (up & ~whole).none() && (down & ~whole).none() && lowup == highdown) {
+        const int d = hw / 2;
+        if (dir == 1) {
+            headx -= d;
+            stemx -= d;
+            dotx -= d;
+        } else if (dir == 0) {
+            headx += d;
+            stemx += d;
+            dotx += d;
+        }
+    }
+
+    // Voice clash: the lower voice steps right of the upper one.
+    bool shifted = false;
+    auto stepapart = [](const Tpositionset &a, const Tpositionset &b) {
+        for (int k = 1; k < 255; ++k)
+            if (a[k] && (b[k - 1] || b[k + 1])) return true;
+        return false;
+    };
+    if (dir == 1 && bothvoices) {
+        bool clash = stepapart(down, up);
+        if (!clash) {
+            // A shared position whose two notes differ in duration class.
+            for (int i = 1; i < 256 && !clash; ++i) {
+                if (!chord[i] || !validindex(*r, i)) continue;
+                const Tnotedata &a = r->objects[i].note;
+                if (stemdirection(a) != 0 || a.nsize != n.nsize) continue;
+                for (int j = 1; j < 256 && !clash; ++j) {
+                    if (!chord[j] || !validindex(*r, j)) continue;
+                    const Tnotedata &b = r->objects[j].note;
+                    if (stemdirection(b) == 1 && b.nsize == n.nsize && b.p == a.p &&
+                        durationclass(a.d) != durationclass(b.d))
+                        clash = true;
+                }
+            }
+        }
+        if (clash) {
+            headx += hw + 2;
+            stemx += hw + 2;
+            shifted = true;
+        }
+    } else if (dir == 2 && stepapart(down, whole)) {
+        headx += hw + 2;
+        stemx += hw + 2;
+        dotx += hw + 2;
+        shifted = true;
+    }
+    if (shifted && bothvoices) {
+        const int back = lowup == highdown + 1 ? 2 : lowup == highdown ? 1 : 0;
+        headx -= back;
+        stemx -= back;
+        dotx -= back;
+    }
+
+    out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
+    out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
+
+    if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
+
+    // Dots clear the head, and a flag on the right of an up stem.
+    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !chordhasbeamedstem(s, chord, 0);
+    int dotoffset;
+    if (n.nsize == 0 && !small) dotoffset = flagright ? 7 : 0;
+    else dotoffset = flagright ? 1 : -3;
+    if (n.d == 0) dotoffset += 4;
+    else if (n.d == 1) dotoffset += 1;
+    dotx += dotoffset;
+
+    if (rendertobitmap && dir == 1 && (out.stemend || out.stemstart)) stemx -= 1;
+
+    out.headx = headx;
+    out.stemadjust = stemx - obj.x;
+    out.dotx = dotx;
+    return out;
+}
+
+namespace {
+
+// Moves a beam link of holder h onto note n of the same stave, the
+// neighbour's reciprocal link following it.
+void movebeamlink(uint16_t s, int h, int n, bool left)
+{
+    Tstaverecord &r = *staves[s];
+    Tnotedata &from = r.objects[h].note;
+    Tnotedata &to = r.objects[n].note;
+    const uint8_t value = left ? from.b_lf : from.b_rt;
+    const bool above = left ? from.b_bup : from.boup;
+    const bool below = left ? from.b_bdn : from.bodn;
+    if (left) {
+        from.b_lf = 0;
+        from.b_bup = from.b_bdn = false;
+        to.b_lf = value;
+        to.b_bup = above;
+        to.b_bdn = below;
+    } else {
+        from.b_rt = 0;
+        from.boup = from.bodn = false;
+        to.b_rt = value;
+        to.boup = above;
+        to.bodn = below;
+    }
+    const int ns = above ? s - 1 : below ? s + 1 : s;
+    if (ns < 1 || ns > stavecount) return;
+    Tstaverecord *nr = staves[ns].get();
+    if (!nr || !validindex(*nr, value) || nr->objects[value].typ != oknote) return;
+    Tnotedata &neighbour = nr->objects[value].note;
+    if (left) neighbour.b_rt = static_cast<uint8_t>(n);
+    else neighbour.b_lf = static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+void computechordstems(uint16_t s, int32_t x, bool movelinks)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    Tobjectset chord;
+    notesatx(s, x, chord);
+    if (chord.none()) return;
+    const Tbeamholders holders = chordbeamholders(s, chord);
+    const int ls = stavespacing(s);
+    const bool stubs = !rendertobitmap && editmode != previewmode;
+
+    int32_t maxdotx = INT32_MIN;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || !validindex(*r, i)) continue;
+        const Tchordplacement place = placechordnote(s, i, chord);
+        Tobjectrecord &o = r->objects[i];
+        Tnotedata &n = o.note;
+        const uint8_t dir = stemdirection(n);
+
+        if (movelinks && place.stemend && dir <= 1) {
+            if (holders.leftnote[dir] != 0 && holders.leftnote[dir] != i) movebeamlink(s, holders.leftnote[dir], i, true);
+            if (holders.rightnote[dir] != 0 && holders.rightnote[dir] != i)
+                movebeamlink(s, holders.rightnote[dir], i, false);
+        }
+
+        o.y = r->sy - 4 * n.p;
+        int v = 0;
+        if (n.head == 5) v = dir == 0 ? -ls : ls;
+        n.stemstartx = o.x + stemsideoffset(n) + place.stemadjust;
+        n.stemstarty = o.y + v;
+
+        double length;
+        if (n.nsize == 0) {
+            length = n.linc + 7;
+            if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
+            if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0)))
+                length = shortstemlength(n.p, false);
+        } else if (n.nsize == 1 || n.nsize == 5) {
+            length = n.linc + 4;
+        } else {
+            length = 7;
+        }
+        if (dir == 1) length = -length;
+        else if (dir != 0) length = 0;
+
+        // Breves and semibreves have no stem: on screen a short stub shows
+        // the stem side, on a printed page the stem ends at its base.
+        n.stemstub = n.d <= 1 && stubs;
+        n.stemendx = n.stemstartx;
+        if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
+        else if (n.d <= 1) n.stemendy = n.stemstarty;
+        else n.stemendy = n.stemstarty - static_cast<int32_t>(roundeven(4 * length));
+
+        n.headx = static_cast<int16_t>(place.headx);
+        n.dotx = place.dotx;
+        n.doty = place.doty;
+        n.stemendnote = place.stemend;
+        n.stemstartnote = place.stemstart;
+        n.wrongside = place.headmoved;
+        maxdotx = std::max(maxdotx, place.dotx);
+    }
+
+    // Inner notes draw their stem only as far as the outer head.
+    int upouter = 0, downouter = 0;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || !validindex(*r, i)) continue;
+        const Tobjectrecord &o = r->objects[i];
+        const uint8_t dir = stemdirection(o.note);
+        if (dir == 0 && (upouter == 0 || o.y < r->objects[upouter].y)) upouter = i;
+        if (dir == 1 && (downouter == 0 || o.y > r->objects[downouter].y)) downouter = i;
+    }
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i] || !validindex(*r, i)) continue;
+        Tnotedata &n = r->objects[i].note;
+        const uint8_t dir = stemdirection(n);
+        if (dir == 0 && i != upouter) n.stemendy = r->objects[upouter].y;
+        if (dir == 1 && i != downouter) n.stemendy = r->objects[downouter].y;
+        n.validated = true;
+        n.dotx = maxdotx;
+    }
+}
+
+void invalidatechordstems(uint16_t s, int32_t x)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    Tobjectset chord;
+    notesatx(s, x, chord);
+    for (int i = 1; i < 256; ++i)
+        if (chord[i] && validindex(*r, i)) r->objects[i].note.validated = false;
+}
+
+} // namespace sv

@@ -1,0 +1,341 @@
+#include "model/objectpoints.h"
+
+#include "model/extents.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/uihooks.h"
+
+#include <bitset>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+const Tstaverecord *staveof(uint16_t s)
+{
+    return s <= stavecount ? staves[s].get() : nullptr;
+}
+
+// Object k of stave s when k names one of its objects.
+const Tobjectrecord *objectof(uint16_t s, int k)
+{
+    const Tstaverecord *r = staveof(s);
+    if (!r || k < 1 || k > r->nobj || k >= objectslots) return nullptr;
+    return &r->objects[k];
+}
+
+bool istextkind(uint8_t typ)
+{
+    return typ == oktext || typ == okheadertext || typ == okfootertext || typ == okfulltext;
+}
+
+uint8_t textfont(const Tobjectrecord &o)
+{
+    return o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
+}
+
+bool hasbeamlink(const Tnotedata &n)
+{
+    return n.b_rt != 0 || n.b_lf != 0;
+}
+
+// x of the beam partner k on the stave above (up), below (down) or s itself.
+bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
+{
+    const int t = up ? int(s) - 1 : down ? int(s) + 1 : int(s);
+    if (t < 0) return false;
+    const Tobjectrecord *o = objectof(uint16_t(t), k);
+    if (!o) return false;
+    x = o->x;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Text measures
+
+std::string rawobjecttext(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ)) return {};
+    const Tstaverecord &r = *staves[s];
+    const bool full = o->typ == okfulltext;
+    std::string text;
+    std::bitset<objectslots> seen;
+    for (int at = k; at >= 1 && at <= r.nobj && at < objectslots && !seen.test(size_t(at)) && text.size() < 255;) {
+        seen.set(size_t(at));
+        const Tobjectrecord &piece = r.objects[at];
+        text += full ? piece.ftext.fstr.view() : piece.text.text.view();
+        at = full ? piece.ftext.flink : piece.text.link;
+    }
+    if (text.size() > 255) text.resize(255);
+    return text;
+}
+
+std::string measuretext(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out) {
+        if (c == 27 || c == 28 || c == 29) c = 'd';
+        else if (c == 30) c = 'i';
+    }
+    return out;
+}
+
+int32_t textwidth(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ)) return 0;
+    return scoretextwidth(textfont(*o), measuretext(rawobjecttext(s, k)));
+}
+
+int32_t textheight(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ)) return 0;
+    return scoretextheight(textfont(*o), rawobjecttext(s, k));
+}
+
+// ---------------------------------------------------------------------------
+// Signatures
+
+int32_t keywidth(uint32_t packedkey)
+{
+    int k = int8_t(packedkey & 0xFF);
+    if (k == 0) k = 1;
+    const int first = symbolwidth(k > 0 ? 46 : 44);
+    return first + (std::abs(k) - 1) * (k > 0 ? 10 : 8);
+}
+
+uint32_t packedkeysignature(const Tobjectrecord &o)
+{
+    return uint32_t(uint8_t(o.keysig.ks)) | (uint32_t(o.keysig.nat ? 1 : 0) << 8);
+}
+
+int32_t timesigwidth(uint32_t packedtime)
+{
+    const uint8_t top = packedtime & 0xFF, bot = (packedtime >> 8) & 0xFF, spec = (packedtime >> 24) & 0xFF;
+    if (spec == 1 || spec == 2) return symbolwidth(19);
+    if (spec != 0) return 0;
+    const auto digits = [](unsigned v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
+    return std::max(digits(top), digits(bot)) * symbolwidth(16);
+}
+
+// ---------------------------------------------------------------------------
+// Reference points and redraw areas
+
+void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
+{
+    const Tobjectrecord *found = objectof(s, k);
+    if (!found) return;
+    const Tobjectrecord &o = *found;
+    const int32_t x = o.x, y = o.y;
+    switch (o.typ) {
+    case okkeysig:
+        p = {x - 20 + glyphboxes[46].left + glyphoffsets[46].x + keywidth(packedkeysignature(o)) / 2, y};
+        break;
+    case oknote:
+        p = {o.note.rest ? x : int32_t(o.note.headx), y};
+        break;
+    case okaccidental: {
+        const Tglyphbox &b = glyphboxes[o.sy];
+        p = {x - 24 + (b.left + b.right) / 2 + glyphoffsets[o.sy].x, y - 31 + (b.top + b.bottom) / 2};
+        break;
+    }
+    case okline:
+        p = {x + o.line.relx / 2, y + o.line.rely / 2};
+        break;
+    case oksymbol: {
+        const Tglyphbox &b = glyphboxes[o.sy];
+        p = {x - 20 + (b.left + b.right) / 2 + glyphoffsets[o.sy].x,
+             y - 31 + (b.top + b.bottom) / 2 + glyphoffsets[o.sy].y};
+        break;
+    }
+    case okarpeggiando:
+        p = {x, y - (stavespacing(s) * (o.arpeggio.ntw - 2)) / 2};
+        break;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext: {
+        const int32_t h = textheight(s, k) / 2;
+        if (o.typ == okfulltext && o.ftext.fmel > 0) p = {x, y + h};
+        else p = {x + textwidth(s, k) / 2, y + h};
+        break;
+    }
+    case okdrawobject:
+        if (o.draw.dtyp <= 1) p = {x, y};
+        else if (o.draw.dtyp <= 3) p = {x + o.draw.p1x / 2, y + o.draw.p1y / 2};
+        break;
+    default:
+        p = {x, y};
+        break;
+    }
+}
+
+void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+{
+    const Tstaverecord *st = staveof(s);
+    const Tobjectrecord *o = objectof(s, k);
+    if (!st || !o) return;
+    const int32_t height = scoreoptions.plateheight;
+    if (o->typ != oknote || o->note.rest || !hasbeamlink(o->note)) {
+        r = {st->minx, 0, st->maxx, height};
+        return;
+    }
+    const Tnotedata &n = o->note;
+    const bool normal = n.nsize == 0;
+    int32_t left = st->minx, right = st->maxx, x;
+    if (n.b_rt && partnerx(s, n.b_rt, n.boup, n.bodn, x)) right = x + (normal ? -10 : -3);
+    if (n.b_lf && partnerx(s, n.b_lf, n.b_bup, n.b_bdn, x)) left = x + (normal ? 10 : 5);
+    const int32_t d = pointer.x - o->x;
+    r = {left + d, 0, right - d, uihooks().scorewindowheight() - 4};
+}
+
+void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o) return;
+    if (o->typ == oknote) {
+        noteredrawrect(s, k, pointer, r);
+        return;
+    }
+    const int32_t w = scoreoptions.platewidth, h = scoreoptions.plateheight;
+    if (userlevel > 2) {
+        r = {0, 0, w - 5, h - 5};
+        return;
+    }
+    const uint8_t page = uint8_t(uihooks().currentpage());
+    const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : staves[s - 1]->sy;
+    const int32_t bottom = s == laststaveonpage(page) || s >= stavecount ? h - 5 : staves[s + 1]->sy;
+    r = {0, top, w - 5, bottom};
+}
+
+// ---------------------------------------------------------------------------
+// Ranges, curves, brackets
+
+bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || o->x < a || o->x > b) return false;
+    if (o->typ != okcurve) return true;
+    const Tstaverecord &r = *staves[s];
+    // Each direction ends at a link of 0, one leaving the objects or one
+    // that comes round again.
+    for (const bool forward : {true, false}) {
+        std::bitset<objectslots> seen;
+        seen.set(size_t(k));
+        int at = forward ? o->curve.c_rt : o->curve.c_lf;
+        while (at >= 1 && at <= r.nobj && at < objectslots && !seen.test(size_t(at))) {
+            seen.set(size_t(at));
+            const Tobjectrecord &anchor = r.objects[at];
+            if (anchor.x < a || anchor.x > b) return false;
+            if (anchor.typ != okcurve) break;
+            at = forward ? anchor.curve.c_rt : anchor.curve.c_lf;
+        }
+    }
+    return true;
+}
+
+int firstcurveanchor(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || o->typ != okcurve) return 0;
+    const Tstaverecord &r = *staves[s];
+    std::bitset<objectslots> seen;
+    int at = k;
+    for (;;) {
+        seen.set(size_t(at));
+        const int previous = r.objects[at].curve.c_lf;
+        if (previous < 1 || previous > r.nobj || previous >= objectslots || seen.test(size_t(previous)) ||
+            r.objects[previous].typ != okcurve)
+            return at;
+        at = previous;
+    }
+}
+
+int32_t voltabracketstart(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || o->typ != okline) return -1;
+    const Tlinedata &l = o->line;
+    if (l.arrowtype != 0 || l.ltyp != 0 || std::abs(l.rely) > 1 || std::abs(l.relx) < 10 || l.legdir != 1)
+        return -1;
+    if (l.relx > 0 && !(l.wend & 2)) return -1;
+    if (l.relx < 0 && !(l.wend & 4)) return -1;
+    return l.relx > 0 ? o->x : o->x + l.relx;
+}
+
+// ---------------------------------------------------------------------------
+// Multi-bar rests
+
+bool isdigitsymbol(uint8_t sy)
+{
+    return (sy >= 8 && sy <= 18) || (sy >= 169 && sy <= 178) || (sy >= 181 && sy <= 199) ||
+           (sy >= 244 && sy <= 253);
+}
+
+int digitsymbolvalue(uint8_t sy)
+{
+    if (sy >= 8 && sy <= 17) return sy - 8;
+    if (sy == 18) return 16;
+    if (sy >= 169 && sy <= 178) return sy - 169;
+    if (sy >= 181 && sy <= 189) return sy - 180;
+    if (sy >= 190 && sy <= 199) return sy - 190;
+    if (sy >= 244 && sy <= 253) return sy - 244;
+    return 0;
+}
+
+namespace {
+
+// A simple text that is a whole number of its own: no pieces, no links,
+// nothing but digits.
+bool isnumbertext(const Tobjectrecord &o, int32_t &value)
+{
+    if (o.typ != oktext || (o.text.tatt & tacontinuation) || o.text.link != 0) return false;
+    const std::string_view t = o.text.text.view();
+    const size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    for (size_t i = b; i <= e; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    value = strtointdef(t.substr(b, e - b + 1), 0);
+    return true;
+}
+
+} // namespace
+
+uint16_t multirestbars(uint16_t s, int k)
+{
+    const Tobjectrecord *rest = objectof(s, k);
+    if (!rest) return 0;
+    if (rest->spare != 0) return rest->spare;
+    Tstaverecord &r = *staves[s];
+    const int32_t w = symbolwidth(137), h = 6 * linespacing[0];
+    const int32_t x = rest->x;
+    int64_t value = 0;
+    for (int i = std::min<int>(r.nobj, objectslots - 1); i >= 1; --i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.x < x - w) break;
+        if (o.x >= x + w || o.y < r.sy - h || o.y > r.sy) continue;
+        int32_t number = 0;
+        if (o.typ == oksymbol && isdigitsymbol(o.sy)) {
+            value = value * 10 + digitsymbolvalue(o.sy);
+        } else if (isnumbertext(o, number)) {
+            value = value * 10 + number;
+        } else {
+            continue;
+        }
+        initobjectrecord(o);
+        if (value > 65535) value = 65535;
+    }
+    if (value == 0) value = 1;
+    r.objects[k].spare = uint16_t(value);
+    return uint16_t(value);
+}
+
+} // namespace sv

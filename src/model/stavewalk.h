@@ -1,0 +1,33 @@
+// Plain walks over a stave record: the keep test of a slot in compaction,
+// accidental-to-note links, curve heads and text chains. They draw nothing
+// and read no window, so the model, documents and drawing share them.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+struct Tobjectrecord;
+struct Tstaverecord;
+
+// The keep test of compaction. A note that goes unhooks the tie and beam
+// partners on the same stave that still point at it.
+bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
+inline bool isliveobject(Tobjectrecord &object, Tstaverecord &stave) { return objectsurvives(object, stave); }
+
+// Gives every note the accidental object that stands before it at its
+// position in the bar; returns how many notes got one.
+int linkaccidentals(uint16_t s);
+
+// The first anchor of the curve through anchor k (k itself when it has no
+// previous anchor). Ends on looped chains.
+uint8_t curvehead(uint16_t s, uint8_t k);
+
+// The whole text of a text object of a stave record from its head, internal
+// codes kept, each slot read once, at most 255 characters; the continuation
+// slots met go into pieces when given.
+std::string textchain(const Tstaverecord &r, int head, std::bitset<256> *pieces = nullptr);
+
+} // namespace sv

@@ -1,0 +1,56 @@
+#include "services/programstate.h"
+
+namespace sv {
+
+uint8_t editmode = 0;
+bool rendertobitmap = false;
+std::bitset<95> debugoptions;
+
+uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
+    erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour, transposecolour, immobilecolour,
+    warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
+
+Tscorefont defaultfont;
+std::string openeddocumentpath;
+
+bool debugoption(char letter)
+{
+    const int n = static_cast<unsigned char>(letter) - 32;
+    return n >= 0 && n < 95 && debugoptions.test(static_cast<size_t>(n));
+}
+
+void resetprogramstate()
+{
+    editmode = 0;
+    rendertobitmap = false;
+    debugoptions.reset();
+    inkcolour = 0x000000;
+    papercolour = 0xFFFFFF;
+    selectingcolour = 0xFF0000;
+    editcolour = 0x0000FF;
+    putativecolour = 0x808080;
+    modnotecolour = 0xFF8080;
+    invisiblecolour = 0xFF00FF;
+    erasecolour = 0xAAD7D3;
+    anchorcolour = 0x808080;
+    markedcolour = 0xFF0000;
+    universalcolour = 0xC00000;
+    replicatecolour = 0x368C1E;
+    transposecolour = 0x008000;
+    immobilecolour = 0x1A16A0;
+    warningcolour = 0x0080FF;
+    cursorcolour = 0xFF0000;
+    stringscolour = 0xFF00FF;
+    blockcolour = 0x80FF00;
+    linecolour = 0x008000;
+    defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    openeddocumentpath.clear();
+}
+
+namespace {
+struct Startup {
+    Startup() { resetprogramstate(); }
+} startup;
+} // namespace
+
+} // namespace sv

@@ -1,0 +1,52 @@
+// Program-wide state that lower layers read and a higher one sets: the edit
+// mode of the score window, the debug letters, the drawing colours, the text
+// tool's default font and the path of the opened document. Held here, below
+// the model, so no unit includes a window or the renderer to reach it.
+#pragma once
+
+#include "services/scorefont.h"
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// ---- Edit mode: the score window sets it, drawing and saving read it.
+
+extern uint8_t editmode;
+inline constexpr uint8_t emselecting = 4;
+inline constexpr uint8_t emmoving = 5;
+inline constexpr uint8_t empreview = 19;
+inline constexpr uint8_t emsaving = 23;
+
+// ---- Debug letters: one switch per character "!" to "~".
+
+// Element n stands for the character of code 32 + n; read it through
+// debugoption.
+extern std::bitset<95> debugoptions;
+// Whether the letter's switch is on; characters outside "!" to "~" never are.
+bool debugoption(char letter);
+
+// ---- Drawing colours of the settings section Colours (0x00BBGGRR).
+
+extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour,
+    invisiblecolour, erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour,
+    transposecolour, immobilecolour, warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
+
+// ---- Drawing target: true while the page is drawn into the print bitmap
+// (three times the scale, in black) instead of the screen image; printing
+// sets it, drawing and the colour queries read it.
+
+extern bool rendertobitmap;
+
+// ---- Documents and texts
+
+extern Tscorefont defaultfont;         // the text tool's default text font
+extern std::string openeddocumentpath; // the path the frame's open dialog holds
+
+// Back to the start-up values: colours as the frame sets them when the
+// Colours section is empty, no debug letter, edit mode 0, Arial 12.
+void resetprogramstate();
+
+} // namespace sv

@@ -1,0 +1,130 @@
+// The include direction of src/: a file includes its own folder and the
+// folders below it, never one above, unless the line says why with a
+// trailing "// upward: <reason>". The order, lowest first:
+//   platform < services < model < operations = documents < layout < render
+//   < print = playback = interchange < window < frame = dialogs < app
+// A ui/ folder inside a subsystem holds its windows and stands with window.
+// Qt Widgets and Qt print support stay out of the core: only ui/ folders,
+// window, frame, dialogs and app include them (print support also the
+// platform's printer unit).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, int> layerrank = {
+    {"platform", 0}, {"services", 1},   {"model", 2},       {"operations", 3}, {"documents", 3},
+    {"layout", 4},   {"render", 5},     {"print", 6},       {"playback", 6},   {"interchange", 6},
+    {"window", 7},   {"frame", 8},      {"dialogs", 8},     {"app", 9},        {"versionreport", 9},
+};
+constexpr int windowrank = 7;
+
+// The layer of a path relative to src/; none for a folder the order lacks.
+std::optional<int> rankof(const std::string &path)
+{
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const auto it = layerrank.find(path.substr(0, slash));
+    if (it == layerrank.end()) return std::nullopt;
+    if (path.find("/ui/") != std::string::npos) return std::max(it->second, windowrank);
+    return it->second;
+}
+
+bool widgetsallowed(const std::string &path)
+{
+    return path.find("/ui/") != std::string::npos || path.starts_with("window/") || path.starts_with("frame/") ||
+           path.starts_with("dialogs/") || path.starts_with("app/");
+}
+
+std::vector<std::string> layerfaults(const fs::path &src)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\"(.*)$)");
+    static const std::regex qtinclude(R"(^\s*#\s*include\s*<(QtWidgets|QtPrintSupport)/)");
+    static const std::regex reason(R"(//\s*upward:\s*\S)");
+    std::vector<std::string> faults;
+    for (const auto &entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".h" && ext != ".cpp" && ext != ".inc") continue;
+        const std::string path = fs::relative(entry.path(), src).generic_string();
+        const std::optional<int> own = rankof(path);
+        if (!own) {
+            faults.push_back(path + ": its folder has no place in the layer order");
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string where = path + ":" + std::to_string(number) + ": ";
+            std::smatch m;
+            if (std::regex_search(line, m, qtinclude)) {
+                const bool printer = m[1] == "QtPrintSupport" && path.starts_with("platform/printer.");
+                if (!widgetsallowed(path) && !printer) faults.push_back(where + "core code includes " + line);
+                continue;
+            }
+            if (!std::regex_match(line, m, include)) continue;
+            const std::optional<int> target = rankof(m[1].str());
+            if (!target || *target <= *own) continue;
+            const std::string rest = m[2].str();
+            if (!std::regex_search(rest, reason)) faults.push_back(where + "upward include of " + m[1].str());
+        }
+    }
+    std::sort(faults.begin(), faults.end());
+    return faults;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string s;
+    for (const std::string &l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(Layers, SourceTreeIncludesOnlyDownward)
+{
+    const std::vector<std::string> faults = layerfaults(fs::path(SV_SOURCE_DIR) / "src");
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+// The check itself, on a small tree written here.
+TEST(Layers, CheckFindsEachKindOfFault)
+{
+    const fs::path root = fs::temp_directory_path() / ("svlayers-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string &path, const std::string &text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    write("model/a.cpp", "#include \"services/b.h\"\n#include \"render/draw.h\"\n");
+    write("documents/c.cpp", "#include \"operations/q.h\"\n#include \"print/p.h\" // upward: the old printer call\n");
+    write("operations/d.cpp", "#include \"window/w.h\" // upward:\n");
+    write("layout/ui/form.cpp", "#include \"window/w.h\"\n#include <QtWidgets/QDialog>\n");
+    write("render/e.cpp", "#include <QtWidgets/QWidget>\n");
+    write("platform/printer.cpp", "#include <QtPrintSupport/QPrinter>\n");
+    write("platform/canvas.cpp", "#include <QtPrintSupport/QPrinter>\n");
+    write("gadgets/f.cpp", "#include \"model/common.h\"\n");
+    const std::vector<std::string> faults = layerfaults(root);
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "gadgets/f.cpp: its folder has no place in the layer order",
+        "model/a.cpp:2: upward include of render/draw.h",
+        "operations/d.cpp:1: upward include of window/w.h",
+        "platform/canvas.cpp:1: core code includes #include <QtPrintSupport/QPrinter>",
+        "render/e.cpp:1: core code includes #include <QtWidgets/QWidget>",
+    };
+    EXPECT_EQ(faults, expected) << joined(faults);
+}
+
+} // namespace

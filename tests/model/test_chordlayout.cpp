@@ -1,0 +1,250 @@
+#include "model/chordlayout.h"
+#include "scorebuilder.h"
+
+namespace sv {
+extern bool rendertobitmap;
+extern uint8_t editmode;
+}
+
+namespace {
+
+using svtest::ScoreTest;
+
+class ChordLayout : public ScoreTest {
+protected:
+    void TearDown() override
+    {
+        sv::rendertobitmap = false;
+        sv::editmode = 0;
+        ScoreTest::TearDown();
+    }
+    sv::Tnotedata &note(int i) { return sv::staves[1]->objects[i].note; }
+    sv::Tobjectrecord &obj(int i) { return sv::staves[1]->objects[i]; }
+};
+
+TEST_F(ChordLayout, SideOffsetsAndHeadWidths)
+{
+    sv::Tnotedata n{};
+    n.d = 3;
+    n.s = 0;
+    EXPECT_EQ(sv::stemsideoffset(n), 5);
+    n.s = 1;
+    EXPECT_EQ(sv::stemsideoffset(n), -4);
+    EXPECT_EQ(sv::headwidth(n, false), 9);
+    EXPECT_EQ(sv::headwidth(n, true), 6); // 45/8 = 5.625
+    n.d = 0;
+    EXPECT_EQ(sv::headwidth(n, false), 21);
+    n.d = 3;
+    n.s = 3;
+    n.p = -1; // automatic below the middle line: up
+    EXPECT_EQ(sv::stemsideoffset(n), 5);
+    n.s = 2;
+    EXPECT_EQ(sv::stemsideoffset(n), 0);
+    n.s = 0;
+    n.head = 5;
+    EXPECT_EQ(sv::stemsideoffset(n), 9);
+    n.head = 0;
+    n.nsize = 5;
+    n.d = 4; // grace quaver
+    EXPECT_EQ(sv::stemsideoffset(n), 2);
+    n.d = 3; // other grace notes are drawn small
+    EXPECT_EQ(sv::stemsideoffset(n), 3);
+    n.nsize = 3;
+    EXPECT_EQ(sv::headwidth(n, false), 0);
+
+    EXPECT_DOUBLE_EQ(sv::shortstemlength(3, false), 6.0);
+    EXPECT_DOUBLE_EQ(sv::shortstemlength(-5, false), 7.0 - 5.0 / 3);
+    EXPECT_DOUBLE_EQ(sv::shortstemlength(9, false), 5.0);
+    EXPECT_DOUBLE_EQ(sv::shortstemlength(1, true), 4.0);
+}
+
+TEST_F(ChordLayout, StemLengths)
+{
+    sv::Tstaverecord &st = addstave(); // sy 100
+    addnote(st, 200, 0).note.s = 3;                    // 1: crotchet, middle line
+    addnote(st, 300, 3, 4).note.s = 0;                 // 2: quaver step 3 up
+    addnote(st, 400, 10).note.s = 1;                   // 3: far above, stem down
+    auto &q = addnote(st, 500, 3, 4);                  // 4: shortening off
+    q.note.s = 0;
+    q.note.xautosh = true;
+    auto &l = addnote(st, 600, -2);                    // 5: lengthened stem
+    l.note.s = 0;
+    l.note.linc = 2;
+    for (int x : {200, 300, 400, 500, 600}) sv::computechordstems(1, x, false);
+
+    EXPECT_EQ(obj(1).y, 100);
+    EXPECT_EQ(note(1).stemstartx, 196);
+    EXPECT_EQ(note(1).stemendy, note(1).stemstarty + 28);
+    EXPECT_EQ(obj(2).y, 88);
+    EXPECT_EQ(note(2).stemstartx, 305);
+    EXPECT_EQ(note(2).stemendy, note(2).stemstarty - 24);
+    EXPECT_EQ(obj(3).y, 60);
+    EXPECT_EQ(note(3).stemendy, 100); // reaches the middle line
+    EXPECT_EQ(note(4).stemendy, note(4).stemstarty - 28);
+    EXPECT_EQ(note(5).stemendy, note(5).stemstarty - 36);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(note(i).validated) << i;
+        EXPECT_EQ(note(i).stemendx, note(i).stemstartx) << i;
+    }
+}
+
+TEST_F(ChordLayout, SemibreveStubOnScreenOnly)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 200, -1, 1).note.s = 0;
+    sv::computechordstems(1, 200, false);
+    EXPECT_TRUE(note(1).stemstub);
+    EXPECT_EQ(note(1).stemstartx, 206);
+    EXPECT_EQ(note(1).stemendy, note(1).stemstarty - 16);
+
+    sv::rendertobitmap = true;
+    sv::computechordstems(1, 200, false);
+    EXPECT_FALSE(note(1).stemstub);
+    EXPECT_EQ(note(1).stemendy, note(1).stemstarty);
+    sv::rendertobitmap = false;
+    sv::editmode = 19;
+    sv::computechordstems(1, 200, false);
+    EXPECT_FALSE(note(1).stemstub);
+}
+
+TEST_F(ChordLayout, SecondsAlternateSidesAndDotsFollow)
+{
+    sv::Tstaverecord &st = addstave();
+    for (int p : {0, 1}) {
+        auto &n = addnote(st, 200, p);
+        n.note.s = 0;
+        n.note.dots = 1;
+    }
+    addnote(st, 300, 2).note.s = 1; // a down chord of three adjacent steps
+    addnote(st, 300, 1).note.s = 1;
+    addnote(st, 300, 0).note.s = 1;
+    sv::computechordstems(1, 200, false);
+    sv::computechordstems(1, 300, false);
+
+    EXPECT_EQ(note(1).headx, 200);
+    EXPECT_FALSE(note(1).wrongside);
+    EXPECT_EQ(note(2).headx, 209);
+    EXPECT_TRUE(note(2).wrongside);
+    // Dots: step 0 takes space 1, step 1 is taken so it goes to 3; both at
+    // the moved head's dot x.
+    EXPECT_EQ(note(1).doty, 100 - 4 + 3);
+    EXPECT_EQ(note(2).doty, 100 - 12 + 3);
+    EXPECT_EQ(note(1).dotx, 209);
+    EXPECT_EQ(note(2).dotx, 209);
+    // Both stems at the up side; the lower note's stem stops at the upper head.
+    EXPECT_EQ(note(1).stemstartx, 205);
+    EXPECT_EQ(note(2).stemstartx, 205);
+    EXPECT_TRUE(note(2).stemendnote);
+    EXPECT_TRUE(note(1).stemstartnote);
+    EXPECT_EQ(note(1).stemendy, obj(2).y);
+    EXPECT_EQ(note(2).stemendy, obj(2).y - 27); // shortened: 4 x (7 - 1/3)
+
+    // Down stems scan from the top: 2 normal, 1 moved left, 0 normal.
+    EXPECT_EQ(note(3).headx, 300);
+    EXPECT_EQ(note(4).headx, 291);
+    EXPECT_EQ(note(5).headx, 300);
+    EXPECT_TRUE(note(5).stemendnote);
+    EXPECT_TRUE(note(3).stemstartnote);
+}
+
+TEST_F(ChordLayout, DotsOnLinesTakeSeparateSpaces)
+{
+    sv::Tstaverecord &st = addstave();
+    for (int p : {0, 2}) {
+        auto &n = addnote(st, 200, p, 2);
+        n.note.s = 1;
+        n.note.dots = 1;
+    }
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(1).doty, 100 - 4 + 3);  // space 1
+    EXPECT_EQ(note(2).doty, 100 - 12 + 3); // space 3
+    // A third dotted note at step 1 finds 1 and 3 taken: space 1 - 2 = -1.
+    auto &n = addnote(st, 200, 1, 2);
+    n.note.s = 1;
+    n.note.dots = 1;
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(3).doty, 100 + 4 + 3);
+}
+
+TEST_F(ChordLayout, DotClearsTheFlagOfAnUpStem)
+{
+    sv::Tstaverecord &st = addstave();
+    auto &q = addnote(st, 200, -3, 4);
+    q.note.s = 0;
+    q.note.dots = 1;
+    auto &c = addnote(st, 300, -3, 0);
+    c.note.s = 0;
+    c.note.dots = 1;
+    sv::computechordstems(1, 200, false);
+    sv::computechordstems(1, 300, false);
+    EXPECT_EQ(note(1).dotx, 207);
+    EXPECT_EQ(note(2).dotx, 304); // breve: 4 further
+}
+
+TEST_F(ChordLayout, VoicesASecondApartStepAside)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 200, 1).note.s = 0; // upper voice
+    addnote(st, 200, 0).note.s = 1; // lower voice a step below
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(1).headx, 200);
+    // Right by a head and 2, back 2 because the voices interlock.
+    EXPECT_EQ(note(2).headx, 200 + 9 + 2 - 2);
+    EXPECT_EQ(note(2).stemstartx, 200 - 4 + 9);
+
+    // Unison of two voices of one duration class: no shift.
+    sv::staves[1]->objects[1].note.p = 0;
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(2).headx, 200);
+    // Unison of a minim and a crotchet: shifted, back 1.
+    note(1).d = 2;
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(2).headx, 200 + 9 + 2 - 1);
+}
+
+TEST_F(ChordLayout, BeamLinksMoveToTheStemEndNote)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 100, 0, 4).note.s = 0; // 1: previous note of the beam
+    addnote(st, 200, -2, 4).note.s = 0; // 2: lower chord note holding the link
+    addnote(st, 200, 2, 4).note.s = 0;  // 3: upper note: the stem end
+    note(1).b_rt = 2;
+    note(2).b_lf = 1;
+    EXPECT_EQ(sv::beamedchordnote(1, 3, 200, 0), 2);
+    EXPECT_EQ(sv::beamedchordnote(1, 2, 200, 0), 0);
+    sv::Tobjectset chord;
+    chord.set(2);
+    chord.set(3);
+    EXPECT_TRUE(sv::chordhasbeamedstem(1, chord, 0));
+    EXPECT_FALSE(sv::chordhasbeamedstem(1, chord, 1));
+    const sv::Tbeamholders h = sv::chordbeamholders(1, chord);
+    EXPECT_EQ(h.leftnote[0], 2);
+    EXPECT_EQ(h.leftvalue[0], 1);
+
+    sv::computechordstems(1, 200, false);
+    EXPECT_EQ(note(2).b_lf, 1); // left alone without the flag
+    sv::computechordstems(1, 200, true);
+    EXPECT_EQ(note(2).b_lf, 0);
+    EXPECT_EQ(note(3).b_lf, 1);
+    EXPECT_EQ(note(1).b_rt, 3);
+}
+
+TEST_F(ChordLayout, InvalidateClearsOnlyTheChord)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 200, 0);
+    addnote(st, 200, 4);
+    addnote(st, 300, 0);
+    sv::computechordstems(1, 200, false);
+    sv::computechordstems(1, 300, false);
+    sv::invalidatechordstems(1, 200);
+    EXPECT_FALSE(note(1).validated);
+    EXPECT_FALSE(note(2).validated);
+    EXPECT_TRUE(note(3).validated);
+    // Nothing at the x, a stave out of range: no effect, no crash.
+    sv::computechordstems(1, 999, true);
+    sv::computechordstems(7, 200, true);
+    sv::invalidatechordstems(7, 200);
+}
+
+} // namespace
