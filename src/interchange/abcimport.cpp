@@ -3,11 +3,13 @@
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
+#include "model/chordsets.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "operations/glyphgeometry.h"
 #include "operations/staveservices.h"
 #include "platform/canvas.h"
-#include "services/debugletters.h"
+#include "services/programstate.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -89,13 +91,11 @@ Tobjectrecord *appendobject(Tstaverecord &r)
 
 int32_t keywidthof(int key)
 {
-    const int k = key == 0 ? 1 : key;
-    const int n = k < 0 ? -k : k;
-    return symbolwidth(k > 0 ? 46 : 44) + (n - 1) * (k > 0 ? 10 : 8);
+    return keywidth(uint8_t(int8_t(key)));
 }
 
-// Beam groups are not crossed to other staves here; tie over or under
-// follows the two notes' places.
+// A tie or slur from note a to note b; it passes over the notes unless
+// both lie above the middle line.
 void linknotes(Tstaverecord &r, int a, int b)
 {
     if (a < 1 || b < 1 || a == b || r.objects[a].typ != oknote || r.objects[b].typ != oknote) return;
@@ -110,10 +110,7 @@ void linknotes(Tstaverecord &r, int a, int b)
 Tobjectset notesatx(const Tstaverecord &r, int32_t x)
 {
     Tobjectset set;
-    for (int k = 1; k <= r.nobj; ++k) {
-        const Tobjectrecord &o = r.objects[k];
-        if (o.typ == oknote && !o.note.rest && o.x == x) set.set(size_t(k));
-    }
+    notesatxrecord(r, x, set);
     return set;
 }
 
