@@ -738,7 +738,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     path = dir + name + ".SVQ";
-    if (debugoptions.test(size_t('*' - 32))) showinfomessage(loadstr(msgsaveabcto) + path);
+    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
 
     const int32_t right = std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX);
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);

@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "platform/canvas.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/screen.h"
 
 #include "../support/scriptedhooks.h"
@@ -160,8 +161,12 @@ TEST_F(Abcimport, FileLayoutTitleComposerAndStaves)
 
 TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
 {
+    debugoptions.set('*' - 32);  // tells where the file goes
     ASSERT_TRUE(convert("X:2\nK:C\nCDEF|\nGABc|\n"));
+    resetprogramstate();
     EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Save abc to " + path);
     EXPECT_TRUE(ofkind(1, oktext).empty());
     EXPECT_TRUE(ofkind(2, oktimesig).empty());  // same meter as stave 1
     EXPECT_EQ(bytes[20], 1);  // only the annotation font
