@@ -46,6 +46,7 @@ constexpr int msgnoroom = 10824;
 constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
+constexpr size_t maxabcfilename = 120;
 
 struct Tabcfont {
     Tscorefont font;
@@ -735,6 +736,9 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
 
     std::string name = title;
     makelegalfilename(name);
+    // A title may be 255 characters; a file name must stay well inside the
+    // system's limit once the extension is added.
+    if (name.size() > maxabcfilename) name.resize(maxabcfilename);
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     path = dir + name + ".SVQ";

@@ -302,6 +302,10 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
 
     // A title cannot lead the file out of its folder.
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    // A title of 255 characters still makes a file name the system takes.
+    ASSERT_TRUE(convert("T:" + std::string(255, 'x') + "\nK:C\nabc\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/" + std::string(120, 'x') + ".SVQ");
+
     ASSERT_TRUE(convert("T:../../up\nK:C\nabc\n"));
     EXPECT_EQ(path.rfind(dir.path().toStdString() + "/", 0), 0u);
     EXPECT_EQ(path.find("/../"), std::string::npos);
