@@ -99,8 +99,10 @@ void showfileheader();
 // ---------------------------------------------------------------------------
 // Reader
 
-// 0 read, 1 read error (the staves read so far are discarded by the caller),
-// 2 newer file declined or no staves found.
+// 0 read, 1 read error (the staves read so far are discarded by the caller;
+// scorereaderror says why), 2 newer file declined or no staves found. Every
+// failure inside the reader throws Ebadfile with its message also in
+// scorereaderror; these entry points and the section readers turn it into 1.
 int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
                         double &screenratio, bool &ghbmusic, uint8_t &nfonts);
 // The same over a text in memory, parsed where it lies.
@@ -109,6 +111,21 @@ int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, 
 
 // Why the last read failed: the reader's message, empty after a success.
 extern std::string scorereaderror;
+
+// A whole document read, as one record: the values the reader gives and
+// how it went (status as above, error its message).
+struct Ttaggedread {
+    int status = 0;
+    bool partial = false;
+    bool istemplate = false;
+    int version = 0;
+    double screenratio = 1.0; // stays 1 when the file names no screen resolution
+    bool ghbmusic = false;
+    uint8_t nfonts = 0;
+    std::string error;
+};
+Ttaggedread readtaggedscoretext(std::string_view text);
+Ttaggedread readtaggedscorefile(const std::string &filename);
 
 // Section readers over the open score text.
 int readfileheader(double &screenratio, int &version);

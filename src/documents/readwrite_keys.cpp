@@ -1,6 +1,8 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 
+#include "platform/ascii.h"
+
 #include <cstring>
 
 namespace sv {
@@ -71,10 +73,7 @@ struct Keytable {
     {
         for (int k = 1; k < kcount; ++k) {
             const std::string_view name = spelled(static_cast<Key>(k));
-            for (size_t i = 0; i < name.size(); ++i) {
-                const char c = name[i];
-                storage[k][i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            }
+            for (size_t i = 0; i < name.size(); ++i) storage[k][i] = asciilower(name[i]);
             lowered[k] = std::string_view(storage[k], name.size());
             const uint32_t full = hashof(lowered[k]);
             uint32_t h = (full >> 16 ^ full) & (slots - 1);
@@ -141,10 +140,7 @@ int clefindex(std::string_view token)
 {
     char upper[8];
     if (token.size() > sizeof upper) return -1;
-    for (size_t i = 0; i < token.size(); ++i) {
-        const char c = token[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
+    for (size_t i = 0; i < token.size(); ++i) upper[i] = asciiupper(token[i]);
     static const Wordlist list(clefkeywords);
     return list.find(std::string_view(upper, token.size()));
 }

@@ -2,7 +2,8 @@
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
 #include "operations/lyrictexts.h"
-
+#include "platform/ascii.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -25,6 +26,15 @@ std::string scorereaderror;
 namespace {
 
 constexpr size_t maxlinelength = 255;
+
+// Every failure of the reader goes this one way: the message is kept for
+// the caller and the read is abandoned with Ebadfile; the entry points turn
+// that into their status 1.
+[[noreturn]] void readfailure(const std::string &message)
+{
+    scorereaderror = message;
+    throw Ebadfile(message);
+}
 
 struct Token {
     std::string_view text;
@@ -104,7 +114,7 @@ struct Scoretext {
     [[noreturn]] void incomplete() const
     {
         incompletemessage();
-        throw Ebadfile(scorereaderror);
+        readfailure(scorereaderror);
     }
 
     bool fetchline()
@@ -224,48 +234,16 @@ Readcontext context;
 
 bool parseint(std::string_view s, int32_t &value)
 {
-    if (s.empty()) return false;
-    size_t i = 0;
-    bool negative = false;
-    if (s[0] == '-' || s[0] == '+') {
-        negative = s[0] == '-';
-        ++i;
-    }
-    if (i >= s.size()) return false;
-    uint64_t v = 0;
-    if (s[i] == '$') {
-        ++i;
-        if (i >= s.size() || s.size() - i > 8) return false;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
-            v = v * 16 + static_cast<uint64_t>(d);
-        }
-        const uint32_t u = static_cast<uint32_t>(v);
-        value = static_cast<int32_t>(negative ? 0u - u : u);
-        return true;
-    }
-    if (s.size() - i > 10) return false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (negative ? v > 2147483648ull : v > 2147483647ull) return false;
-    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-    return true;
+    const std::optional<int32_t> v = parseinteger(s, {.widthlimit = true});
+    if (v) value = *v;
+    return v.has_value();
 }
 
 std::string_view lowercase(std::string_view s)
 {
     std::string &out = scoretext.lowered;
     out.assign(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char &c : out) c = asciilower(c);
     return out;
 }
 
@@ -378,10 +356,7 @@ Key keyof(const Token &t)
 {
     char lowered[16];
     if (t.quoted || t.text.size() > sizeof lowered) return knone;
-    for (size_t i = 0; i < t.text.size(); ++i) {
-        const char c = t.text[i];
-        lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
+    for (size_t i = 0; i < t.text.size(); ++i) lowered[i] = asciilower(t.text[i]);
     return findkey(std::string_view(lowered, t.text.size()));
 }
 
@@ -424,13 +399,13 @@ void openscoretextbuffer(std::string text)
 void openscoretext(const std::string &filename)
 {
     std::ifstream in(filename, std::ios::binary);
-    if (!in) throw Ebadfile("cannot open " + filename);
+    if (!in) readfailure("cannot open " + filename);
     std::string data;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size > 0) data.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(data.data(), size)) throw Ebadfile("cannot read " + filename);
+    if (size > 0 && !in.read(data.data(), size)) readfailure("cannot read " + filename);
     scoretext.open(std::move(data));
 }
 
@@ -450,10 +425,7 @@ void readscorekey(bool lower, std::string &token)
 
 void skiptokey(std::string_view word)
 {
-    std::string lowered(word);
-    for (char &c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    skipto(lowered);
+    skipto(asciilowered(word));
 }
 
 bool scoretextended()
@@ -1105,6 +1077,23 @@ int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemp
         return 1;
     }
     return readtaggedscoretext(data, partial, istemplate, version, screenratio, ghbmusic, nfonts);
+}
+
+Ttaggedread readtaggedscoretext(std::string_view text)
+{
+    Ttaggedread r;
+    r.status = readtaggedscoretext(text, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
+    r.error = scorereaderror;
+    return r;
+}
+
+Ttaggedread readtaggedscorefile(const std::string &filename)
+{
+    Ttaggedread r;
+    r.status =
+        readtaggedscorefile(filename, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
+    r.error = scorereaderror;
+    return r;
 }
 
 void resetreadwrite()

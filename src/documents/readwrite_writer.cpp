@@ -373,7 +373,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.integer(k_rot, o.symbol.rot, 0);
         out.integer(k_rep, o.symbol.rep, 0);
         out.integer(k_spare, o.spare, 0);
-        out.flag(k_oglobal, o.gaset & 1);
+        out.flag(k_oglobal, o.gaset & gaglobal);
         if (o.symbol.rep != 0) {
             out.integer(k_repx, o.symbol.repx, 0);
             out.integer(k_repy, o.symbol.repy, 0);
@@ -407,7 +407,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.integer(k_high, o.hairpin.high);
         out.integer(k_deep, o.hairpin.deep, 1);
         out.integer(k_hvol, o.hairpin.hvol, 127);
-        out.flag(k_hglobal, o.gaset & 1);
+        out.flag(k_hglobal, o.gaset & gaglobal);
         break;
     case okdrawobject:
         out.integer(k_dtyp, o.draw.dtyp);
@@ -525,7 +525,7 @@ void writestave(Textout &out, int s, int k, int count, int firstpage, bool istem
     out.integer(k_nobj, r.nobj);
     out.endline();
     if (verbosefile()) out.endline();
-    const int nobj = std::min<int>(r.nobj, objectslots - 1);
+    const int nobj = lastobject(r);
     for (int n = 1; n <= nobj; ++n) writeobject(out, r, s, n);
     objects += r.nobj;
     out.line(" ]");

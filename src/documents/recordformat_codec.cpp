@@ -412,7 +412,7 @@ void packstaverecord(const Tstaverecord &st, bool isstavezero, uint8_t barnumtyp
     put16(&r[4], uint16_t(st.miny));
     r[6] = uint8_t(packflagbits(st.join, st.bracket, st.brackdown, st.brace, st.bthru, false, false, false) |
                    (barnumtype & 3) << 5);
-    r[7] = std::min<uint8_t>(st.nobj, objectslots - 1);
+    r[7] = static_cast<uint8_t>(lastobject(st));
     put16(&r[8], uint16_t(st.minx));
     put16(&r[10], uint16_t(st.maxx));
     r[12] = st.midiU;

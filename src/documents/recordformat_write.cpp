@@ -22,11 +22,6 @@ uint16_t thousandths(double inches)
     return uint16_t(std::clamp<int64_t>(roundeven(inches * 1000.0), 0, 65535));
 }
 
-int lastslot(const Tstaverecord &st)
-{
-    return std::min<int>(st.nobj, objectslots - 1);
-}
-
 void append(std::vector<uint8_t> &out, const Tfilerecord &r)
 {
     out.insert(out.end(), r.begin(), r.end());
@@ -90,7 +85,7 @@ bool fitsrecordformat(uint16_t first, uint16_t last)
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         const Tstaverecord &st = *staves[s];
         if (!fits16(st.sy) || !fits16(st.miny) || !fits16(st.maxy)) return false;
-        for (int k = 1; k <= lastslot(st); ++k) {
+        for (int k = 1; k <= lastobject(st); ++k) {
             if (!fits16(st.objects[k].y)) return false;
         }
     }
@@ -101,7 +96,7 @@ bool hasmorethanclefsandkeys(uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         const Tstaverecord &st = *staves[s];
-        for (int k = 1; k <= lastslot(st); ++k) {
+        for (int k = 1; k <= lastobject(st); ++k) {
             if (st.objects[k].typ > okkeysig) return true;
         }
     }
@@ -114,7 +109,7 @@ bool haslegacylosses(uint16_t first, uint16_t last)
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         const Tstaverecord &st = *staves[s];
         if (!st.sname.empty()) return true;
-        for (int k = 1; k <= lastslot(st); ++k) {
+        for (int k = 1; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
             if (o.typ == okfulltext || (o.typ == oktext && o.text.emel != 0)) return true;
         }
@@ -201,7 +196,7 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord &st = staveat(s);
         const uint8_t number = uint8_t(whole ? s : s - first + 1);
-        for (int k = 0; k <= lastslot(st); ++k) {
+        for (int k = 0; k <= lastobject(st); ++k) {
             Tfilerecord r;
             r[0] = number;
             r[1] = uint8_t(k);

@@ -6,6 +6,7 @@
 #include "model/chordsets.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/tuplets.h"
 #include "operations/glyphgeometry.h"
 #include "operations/staveservices.h"
 #include "platform/canvas.h"
@@ -113,88 +114,6 @@ Tobjectset notesatx(const Tstaverecord &r, int32_t x)
     Tobjectset set;
     notesatxrecord(r, x, set);
     return set;
-}
-
-// The point a tuplet mark keeps clear of: a rest's top, a stem's end.
-QPoint tupletanchor(const Tstaverecord &r, const Tobjectrecord &o)
-{
-    if (o.note.rest) return QPoint(o.x, o.y - 20);
-    if (o.note.s == 1) return QPoint(o.x - 5, std::max<int32_t>(o.y + o.note.linc + 28, r.sy));
-    return QPoint(o.x + 5, std::min<int32_t>(o.y - o.note.linc - 28, r.sy));
-}
-
-void addtupletdigit(Tstaverecord &r, int32_t x, int32_t y, int n)
-{
-    Tobjectrecord *o = appendobject(r);
-    if (!o) return;
-    o->typ = oksymbol;
-    o->sy = uint8_t(169 + n);
-    const Tglyphbox &b = glyphboxes[o->sy];
-    o->x = int16_t(x - (b.left + b.right) / 2 + 20);
-    o->y = y - (b.top + b.bottom) / 2 + 32;
-}
-
-// The digit over one beamed group, or a bracket with the digit over notes
-// that are not one group.
-void addtupletmark(Tstaverecord &r, const Tobjectset &members, int n)
-{
-    int f = 0, l = 0;
-    for (int k = 1; k <= r.nobj; ++k)
-        if (members.test(size_t(k)) && r.objects[k].typ == oknote) {
-            if (!f) f = k;
-            l = k;
-        }
-    if (!f) return;
-    Tobjectset chain;
-    for (int k = f, guard = 0; k >= 1 && k <= r.nobj && guard < objectslots; k = r.objects[k].note.b_rt, ++guard) {
-        if (r.objects[k].typ != oknote || chain.test(size_t(k))) break;
-        chain.set(size_t(k));
-        if (!r.objects[k].note.b_rt) break;
-    }
-    bool onegroup = true;
-    for (int k = f; k <= l; ++k)
-        if (members.test(size_t(k)) && r.objects[k].typ == oknote && !chain.test(size_t(k))) onegroup = false;
-    const Tobjectrecord &first = r.objects[f];
-    const Tobjectrecord &last = r.objects[l];
-    if (onegroup) {
-        const QPoint a = tupletanchor(r, first), b = tupletanchor(r, last);
-        int32_t y = (a.y() + b.y()) / 2 + 15;
-        if (first.note.s == 0) y -= 35;
-        addtupletdigit(r, (a.x() + b.x()) / 2, y, n);
-        return;
-    }
-    bool below = true;
-    for (int k = f; k <= l; ++k)
-        if (members.test(size_t(k)) && r.objects[k].typ == oknote && !r.objects[k].note.rest &&
-            r.objects[k].note.s != 1)
-            below = false;
-    const int32_t x1 = first.x - 12 + (below ? 0 : 8);
-    const int32_t x2 = last.x + 4 + (below ? 0 : 8);
-    const int32_t y1 = tupletanchor(r, first).y(), y2 = tupletanchor(r, last).y();
-    const double slope = x2 != x1 ? 0.8 * double(y2 - y1) / double(x2 - x1) : 0.0;
-    double start = y1 + (below ? 20 : -20);
-    for (int k = f; k <= l; ++k) {
-        if (!members.test(size_t(k)) || r.objects[k].typ != oknote) continue;
-        const QPoint p = tupletanchor(r, r.objects[k]);
-        const double liney = start + slope * (p.x() - x1);
-        if (below && liney < p.y() + 5) start += p.y() + 5 - liney;
-        if (!below && liney > p.y() - 5) start -= liney - (p.y() - 5);
-    }
-    Tobjectrecord *line = appendobject(r);
-    if (!line) return;
-    line->typ = okline;
-    line->x = int16_t(x1);
-    line->y = roundeven32(start);
-    line->line.relx = int16_t(x2 - x1);
-    line->line.rely = int16_t(roundeven32(slope * (x2 - x1)));
-    line->line.ldep = 1;
-    line->line.ltyp = 3;
-    line->line.seg = 0;
-    line->line.gap = 20;
-    line->line.leg = 15;
-    line->line.legdir = below ? 2 : 1;
-    line->line.wend = 6;
-    addtupletdigit(r, (x1 + x2) / 2, line->y + line->line.rely / 2, n);
 }
 
 int staveposition(const Tabcevent &e)
@@ -624,7 +543,9 @@ void abclinetostave(int n, bool firstline)
                 p = e.tuplet & 255;
             }
         }
-        if (set.any()) addtupletmark(r, set, p);
+        if (!set.any()) continue;
+        if (r.nobj + 2 > maxobjects) stavefull = true;
+        tupletmarkforgroup(r, set, uint8_t(p));
     }
     if (stavefull) ++abcimportlosses.stavescut;
 }

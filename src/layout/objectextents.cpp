@@ -240,7 +240,7 @@ int32_t firstnotex(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
     const Tstaverecord &r = *staves[s];
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i)
+    for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return 0;
 }
@@ -257,7 +257,7 @@ int32_t firstnotexrange(uint16_t first, uint16_t last)
 
 int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol)
 {
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oknote && o.note.s != 2 && std::abs(int64_t(o.x) - x) <= tol) return o.x;
     }
@@ -302,7 +302,7 @@ int pickobject(Tpagepoint p, bool near)
     const Tstaverecord &r = *staves[currentstave];
     int best = 0;
     int32_t bestdistance = INT32_MAX;
-    for (int i = 1; i <= std::min<int>(r.nobj, objectslots - 1); ++i) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         // What prints: not an empty slot, not a piece of a longer text.
         const bool piece = ((o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) &&

@@ -31,7 +31,7 @@ Tstaverecord *staverecord(uint16_t s)
 
 bool validindex(const Tstaverecord &r, int i)
 {
-    return i >= 1 && i <= std::min<int>(r.nobj, objectslots - 1);
+    return i >= 1 && i <= lastobject(r);
 }
 
 int pos(int p) { return p + 128; }

@@ -9,7 +9,7 @@ void collect(const Tstaverecord *r, Tobjectset &out, Test test)
 {
     out.reset();
     if (!r) return;
-    const int n = std::min<int>(r->nobj, objectslots - 1);
+    const int n = lastobject(*r);
     for (int i = 1; i <= n; ++i)
         if (test(r->objects[i])) out.set(i);
 }

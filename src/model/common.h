@@ -176,6 +176,29 @@ enum : uint8_t {
     tieinvisible = 0x80,
 };
 
+// Line styles (`ltyp` of a line object).
+enum Tlinestyle : int {
+    linesolid = 0,
+    linedashed = 1,
+    linewavy = 2,
+    linegapped = 3,   // a gap in the middle
+    linenochange = 4, // the line dialog's "no change": draws nothing
+    lineblunt = 5,    // a thick line built from one-pixel strokes
+    linepedal = 6,    // a pedal line with its sorted point list
+};
+
+// Flag bytes of lines (`lflags`), curve anchors (`cflags`) and draw objects.
+enum : uint8_t {
+    lineglobal = 0x01,  // `lglobal`
+    curveglobal = 0x01, // `cglobal`
+    drawglobal = 0x01,  // `dglobal` of draw objects (`dflags`)
+};
+
+// Curve anchor attribute bits (`catt`).
+enum : uint8_t {
+    cadotted = 0x01,
+};
+
 // Clef codes.
 enum : uint8_t {
     cleftreble = 0,
@@ -522,6 +545,12 @@ struct Tstaverecord {
 };
 
 static_assert(std::is_trivially_copyable_v<Tstaverecord>);
+
+// The last object slot in use: `nobj`, never past the record's last slot.
+inline int lastobject(const Tstaverecord &r)
+{
+    return std::min<int>(r.nobj, objectslots - 1);
+}
 
 // ---------------------------------------------------------------------------
 // Score-wide records

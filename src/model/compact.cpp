@@ -22,9 +22,6 @@ namespace {
 
 bool inslots(int k) { return k >= 1 && k <= 251; }
 
-// Objects in use, never past the record's last slot.
-int objectcount(const Tstaverecord &st) { return std::min<int>(st.nobj, objectslots - 1); }
-
 Tstaverecord *stave(int s)
 {
     if (s < 0 || s > stavecount) return nullptr;
@@ -76,10 +73,10 @@ void repairnote(int s, int k, Tstaverecord &st)
     if (n.b_rt > 250 || (n.b_rt == k && !n.boup && !n.bodn)) n.b_rt = 0;
     if (n.b_lf > 250 || (n.b_lf == k && !n.b_bup && !n.b_bdn)) n.b_lf = 0;
 
-    if (n.t_rt > 250 && n.t_rt != 255) n.t_rt = 0;
-    if (n.t_rt == 255) movetiemarkerforward(uint16_t(s), uint8_t(k));
+    if (n.t_rt > 250 && n.t_rt != tieacrosssystem) n.t_rt = 0;
+    if (n.t_rt == tieacrosssystem) movetiemarkerforward(uint16_t(s), uint8_t(k));
     if (n.t_rt == k) n.t_rt = 0;
-    if (n.t_lf > 250 && n.t_lf != 255) n.t_lf = 0;
+    if (n.t_lf > 250 && n.t_lf != tieacrosssystem) n.t_lf = 0;
     if (n.t_lf == k) n.t_lf = 0;
 
     const bool top = s == 1;
@@ -132,11 +129,11 @@ void repairnote(int s, int k, Tstaverecord &st)
         }
     }
 
-    if (n.t_lf != 0 && n.t_lf != 255) {
+    if (n.t_lf != 0 && n.t_lf != tieacrosssystem) {
         Tnotedata *p = noteat(s, n.t_lf);
         if (!p || p->t_rt != k) n.t_lf = 0;
     }
-    if (n.t_rt != 0 && n.t_rt != 255) {
+    if (n.t_rt != 0 && n.t_rt != tieacrosssystem) {
         Tnotedata *p = noteat(s, n.t_rt);
         if (!p || p->t_lf != k) n.t_rt = 0;
     }
@@ -184,7 +181,7 @@ void repairlinks(int s, Tstaverecord &st)
                 // Only a text that fills its piece goes on into another.
                 if (link <= 250) {
                     Tobjectrecord &p = st.objects[link];
-                    if (isheadtextkind(p.typ) && (p.text.tatt & 0x80)) nothing(p);
+                    if (isheadtextkind(p.typ) && (p.text.tatt & tacontinuation)) nothing(p);
                 }
                 o.text.link = 0;
             }
@@ -201,29 +198,22 @@ void repairlinks(int s, Tstaverecord &st)
     }
 }
 
-void setbit(uint8_t &set, int bit, bool on)
-{
-    if (on) set = uint8_t(set | (1u << bit));
-    else set = uint8_t(set & ~(1u << bit));
-}
-bool bit(uint8_t set, int b) { return (set >> b) & 1; }
-
 // Two flags that mean the same: either one set sets both.
-void joinbits(uint8_t &a, int abit, uint8_t &b, int bbit)
+void joinflags(uint8_t &a, uint8_t aflag, uint8_t &b, uint8_t bflag)
 {
-    const bool on = bit(a, abit) || bit(b, bbit);
-    setbit(a, abit, on);
-    setbit(b, bbit, on);
+    const bool on = (a & aflag) || (b & bflag);
+    setflag(a, aflag, on);
+    setflag(b, bflag, on);
 }
 
 // Global, immobile and transposable live both in the text attributes and in
 // gaset; a continuation piece sits at x 0 on the stave's line.
 void fixtextattributes(Tobjectrecord &o, uint8_t &att, int32_t stavey)
 {
-    joinbits(att, 0, o.gaset, 0);
-    joinbits(att, 2, o.gaset, 5);
-    joinbits(att, 1, o.gaset, 4);
-    if (bit(att, 7)) {
+    joinflags(att, taglobal, o.gaset, gaglobal);
+    joinflags(att, tatransposable, o.gaset, gatransposable);
+    joinflags(att, taimmobile, o.gaset, gaimmobile);
+    if (att & tacontinuation) {
         o.x = 0;
         o.y = stavey;
     }
@@ -240,7 +230,7 @@ void fixattributes(int s, Tstaverecord &st)
         Tobjectrecord &o = st.objects[k];
         switch (o.typ) {
         case okclef:
-            if (o.clef.clef == 4) nothing(o);
+            if (o.clef.clef == clefnone) nothing(o);
             break;
         case oknote: {
             Tnotedata &n = o.note;
@@ -260,11 +250,11 @@ void fixattributes(int s, Tstaverecord &st)
             o.y = st.sy - (stavespacing(uint16_t(s)) * o.acc.ap) / 2;
             break;
         case okline:
-            joinbits(o.line.lflags, 0, o.gaset, 0);
-            if (o.line.ltyp == 6) sortlinepoints(o.line);
+            joinflags(o.line.lflags, lineglobal, o.gaset, gaglobal);
+            if (o.line.ltyp == linepedal) sortlinepoints(o.line);
             break;
         case okcurve:
-            joinbits(o.curve.cflags, 0, o.gaset, 0);
+            joinflags(o.curve.cflags, curveglobal, o.gaset, gaglobal);
             if (o.curve.cgrad == 0) o.curve.cgrad = 90;
             break;
         case oktext:
@@ -274,7 +264,7 @@ void fixattributes(int s, Tstaverecord &st)
             fixtextattributes(o, o.ftext.fatt, st.sy);
             break;
         case okdrawobject:
-            joinbits(o.draw.dflags, 0, o.gaset, 0);
+            joinflags(o.draw.dflags, drawglobal, o.gaset, gaglobal);
             break;
         default:
             break;
@@ -284,7 +274,7 @@ void fixattributes(int s, Tstaverecord &st)
         case okdrawobject: case okfulltext: case oktempo:
             break;
         default:
-            setbit(o.gaset, 0, false);
+            o.gaset &= uint8_t(~gaglobal);
         }
     }
 }
@@ -307,8 +297,8 @@ void renumber(int s, int k, Tobjectrecord &o, const uint8_t *map)
         } else {
             n.b_lf = map[n.b_lf];
         }
-        if (n.t_rt != 255) n.t_rt = map[n.t_rt];
-        if (n.t_lf != 255) n.t_lf = map[n.t_lf];
+        if (n.t_rt != tieacrosssystem) n.t_rt = map[n.t_rt];
+        if (n.t_lf != tieacrosssystem) n.t_lf = map[n.t_lf];
         break;
     }
     case oktie:
@@ -400,10 +390,10 @@ void movetiemarkerforward(uint16_t s, uint8_t k)
     if (!st || !inslots(k) || st->objects[k].typ != oknote) return;
     const int8_t p = st->objects[k].note.p;
     int at = k;
-    for (int i = k + 1; i <= objectcount(*st); ++i) {
+    for (int i = k + 1; i <= lastobject(*st); ++i) {
         Tobjectrecord &o = st->objects[i];
         if (o.typ != oknote || o.note.rest || o.note.p != p) continue;
-        o.note.t_rt = 255;
+        o.note.t_rt = tieacrosssystem;
         st->objects[at].note.t_rt = 0;
         at = i;
     }
@@ -415,7 +405,7 @@ void compactstave(uint16_t s, bool dropbarlines)
     Tstaverecord *stp = stave(s);
     if (!stp) return;
     Tstaverecord &st = *stp;
-    st.nobj = uint8_t(objectcount(st));
+    st.nobj = uint8_t(lastobject(st));
 
     repairlinks(s, st);
     findduplicateobjects(s, true, false);
@@ -564,9 +554,9 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
     Tstaverecord &st = *stp;
     int count = 0;
     int bar = 1;
-    uint8_t clef = 4;
+    uint8_t clef = clefnone;
     char line[300];
-    const int n = objectcount(st);
+    const int n = lastobject(st);
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okbarline) ++bar;

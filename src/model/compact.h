@@ -18,7 +18,10 @@ void compactstave(uint16_t s, bool dropbarlines);
 
 void deleteobject(uint16_t s, uint8_t k);
 
-// True when a must be drawn before b.
+// True when a must be drawn before b. Not an ordering: for two accidentals
+// it holds both ways, so it must never be given to std::sort or any other
+// standard algorithm; compaction orders objects with its own stable
+// exchange passes.
 bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b);
 
 // Hands the tie-into-the-next-system marker of note k on to the last later

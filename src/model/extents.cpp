@@ -220,7 +220,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
         endangle = a.curve.cgrad;
     }
     int32_t lowest, highest;
-    if (!curvereach(pts, count, thickness, head.catt & 1, head.cgrad, endangle, lowest, highest)) return;
+    if (!curvereach(pts, count, thickness, head.catt & cadotted, head.cgrad, endangle, lowest, highest)) return;
     head.cminy = int16_t(lowest - 7 - st.sy);
     head.cmaxy = int16_t(highest + 7 - st.sy);
     raiseto(st.maxy, int64_t(st.sy) + head.cmaxy);
@@ -230,7 +230,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
 void computestaveextents(Tstaverecord &st)
 {
     const int spacing = linespacing[std::min<int>(st.size, 2)];
-    const int n = std::min<int>(st.nobj, objectslots - 1);
+    const int n = lastobject(st);
 
     for (int k = 1; k <= n; ++k) {
         Tobjectrecord &o = st.objects[k];

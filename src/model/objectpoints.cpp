@@ -318,7 +318,7 @@ uint16_t multirestbars(uint16_t s, int k)
     const int32_t w = symbolwidth(137), h = 6 * linespacing[0];
     const int32_t x = rest->x;
     int64_t value = 0;
-    for (int i = std::min<int>(r.nobj, objectslots - 1); i >= 1; --i) {
+    for (int i = lastobject(r); i >= 1; --i) {
         Tobjectrecord &o = r.objects[i];
         if (o.x < x - w) break;
         if (o.x >= x + w || o.y < r.sy - h || o.y > r.sy) continue;

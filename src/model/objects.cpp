@@ -108,7 +108,7 @@ void walkchain(Tstaverecord &r, const Textfamily &f, int h, std::array<bool, obj
 
 int removeorphans(Tstaverecord &r, const Textfamily &f)
 {
-    const int n = r.nobj < objectslots ? r.nobj : objectslots - 1;
+    const int n = lastobject(r);
     std::array<bool, objectslots> met{};
     int count = 0;
     for (int k = 1; k <= n; ++k) {

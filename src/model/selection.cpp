@@ -2,6 +2,7 @@
 
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "services/programstate.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ uint16_t blockfirststave = 0, blocklaststave = 0, targetfirststave = 0, targetla
 
 namespace {
 
-constexpr int emmusic = 1;
 
 // Entries that can be read: a tool may have set the count past the array.
 int32_t entriesinuse() { return std::clamp<int32_t>(selectioncount, 0, int32_t(selection.size()) - 1); }
@@ -49,7 +49,7 @@ void refreshselectionviews()
 void changechordselection(int32_t s, int32_t k, int mode)
 {
     const Tobjectrecord *o = objectfor(s, k);
-    if (!o) return;
+    if (!o || o->typ != oknote) return;
     Tobjectset chord;
     notesatxstem(uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i) {
@@ -65,7 +65,7 @@ void changechordselection(int32_t s, int32_t k, int mode)
 int32_t beamcarrier(int32_t s, int32_t k)
 {
     const Tobjectrecord *o = objectfor(s, k);
-    if (!o) return 0;
+    if (!o || o->typ != oknote) return 0;
     Tobjectset chord;
     notesatxstem(uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i)

@@ -20,9 +20,9 @@ int linkaccidentals(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
     Tstaverecord &st = *staves[s];
-    const int n = std::min<int>(st.nobj, objectslots - 1);
+    const int n = lastobject(st);
     int made = 0;
-    uint8_t clef = 4; // none yet
+    uint8_t clef = clefnone; // none yet
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okclef) clef = a.clef.clef;

@@ -182,7 +182,7 @@ void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents)
         stave.miny += dy;
         stave.maxy += dy;
     }
-    const int n = std::min<int>(stave.nobj, objectslots - 1);
+    const int n = lastobject(stave);
     for (int k = 1; k <= n; ++k) shiftobjecty(stave.objects[k], dy);
 }
 

@@ -1,6 +1,7 @@
 #include "operations/glyphgeometry.h"
 
 #include "model/presets.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 
@@ -65,9 +66,7 @@ std::string symbolinternalname(uint8_t n)
 {
     std::string name = symbolbitmapname(n, false);
     name.erase(0, std::min<size_t>(2, name.size()));
-    for (char &c : name)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return "sy" + name;
+    return "sy" + asciilowered(name);
 }
 
 bool isfulltextwithmelisma(const Tobjectrecord &o) { return o.typ == okfulltext && o.ftext.fmel > 0; }

@@ -4,6 +4,7 @@
 #include "model/continuation.h"
 #include "model/pitch.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 
@@ -16,8 +17,6 @@ namespace sv {
 namespace {
 
 Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
-
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
 
 bool barlinenear(const Tstaverecord &r, int32_t x)
 {
@@ -60,15 +59,6 @@ void stripbarlinestempo(uint16_t s)
     compactstave(s, true);
 }
 
-int lastnoteatpitch(uint16_t s, int8_t p)
-{
-    const Tstaverecord *r = stavefor(s);
-    if (!r || s < 1) return 0;
-    for (int i = lastobject(*r); i >= 1; --i)
-        if (isnote(r->objects[i]) && r->objects[i].note.p == p) return i;
-    return 0;
-}
-
 void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
 {
     shift = 12 * octaves;
@@ -98,7 +88,7 @@ double computestavepitches(uint16_t s, bool transpose)
 
     Tstaverecord &r = *staves[s];
     const float xpose = transpose ? float(r.xpose) : 0.0f;
-    uint8_t clef = 0;
+    uint8_t clef = cleftreble;
     int8_t key = 0;
     // Accidental met in this bar by stave position: 0 none, else code + 16.
     int32_t table[256] = {};

@@ -28,8 +28,5 @@ void copybarlinestostave(uint16_t a, uint16_t b, bool mark);
 // Empties the barlines whose `bind` is clear and every tempo mark of the
 // stave, then compacts it with barline removal.
 void stripbarlinestempo(uint16_t s);
-// Highest index of a note (not a rest) at the stave position; 0 when none
-// or s is not a stave.
-int lastnoteatpitch(uint16_t s, int8_t p);
 
 } // namespace sv

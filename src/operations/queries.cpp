@@ -52,7 +52,6 @@ uint32_t average(std::initializer_list<uint32_t> colours)
     return averagecolour(std::span<const uint32_t>(colours.begin(), colours.size()), int(colours.size()) - 1);
 }
 
-bool bit(uint8_t set, int n) { return (set >> n) & 1; }
 
 // The two selected objects when exactly two are selected on one stave.
 bool selectedpair(uint16_t &s, int &a, int &b)
@@ -77,16 +76,17 @@ uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour)
     const uint8_t ga = o.gaset;
     const bool picture = rendertobitmap || ispreviewmode();
     if (!picture && o.typ == okdrawobject && o.draw.dwhite) return erasecolour;
-    if (picture) return bit(ga, 1) ? papercolour : inkcolour;
-    if (bit(ga, 6)) return temporarycolour;
-    if (bit(ga, 1)) return invisiblecolour;
-    if (bit(ga, 0) && bit(ga, 3) && bit(ga, 4)) return average({replicatecolour, universalcolour, immobilecolour});
-    if (bit(ga, 0) && bit(ga, 3)) return average({replicatecolour, universalcolour});
-    if (bit(ga, 0) && bit(ga, 4)) return average({universalcolour, immobilecolour});
-    if (bit(ga, 0)) return universalcolour;
-    if (bit(ga, 3)) return replicatecolour;
-    if (bit(ga, 4)) return immobilecolour;
-    if (bit(ga, 5)) return transposecolour;
+    const bool global = ga & gaglobal, replicatable = ga & gareplicatable, immobile = ga & gaimmobile;
+    if (picture) return (ga & gainvisible) ? papercolour : inkcolour;
+    if (ga & gatemporary) return temporarycolour;
+    if (ga & gainvisible) return invisiblecolour;
+    if (global && replicatable && immobile) return average({replicatecolour, universalcolour, immobilecolour});
+    if (global && replicatable) return average({replicatecolour, universalcolour});
+    if (global && immobile) return average({universalcolour, immobilecolour});
+    if (global) return universalcolour;
+    if (replicatable) return replicatecolour;
+    if (immobile) return immobilecolour;
+    if (ga & gatransposable) return transposecolour;
     return inkcolour;
 }
 
@@ -98,7 +98,7 @@ bool keysigafterlastnote(uint16_t s)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return false;
-    for (int i = std::min<int>(r->nobj, objectslots - 1); i >= 1; --i) {
+    for (int i = lastobject(*r); i >= 1; --i) {
         if (r->objects[i].typ == okkeysig) return true;
         if (isnotelike(r->objects[i])) return false;
     }
@@ -160,7 +160,7 @@ bool anyquartertones(uint16_t first, uint16_t last)
 
 int samepitchnote(const Tstaverecord &r, int i, int direction)
 {
-    const int last = std::min<int>(r.nobj, objectslots - 1);
+    const int last = lastobject(r);
     if (i < 1 || i > last || (direction != 1 && direction != 2)) return 0;
     const int step = direction == 1 ? -1 : 1;
     const int8_t p = r.objects[i].note.p;
@@ -217,39 +217,26 @@ bool isonlyselectedanchor(int k)
 
 int32_t samevalue(int32_t n) { return n; }
 
-uint8_t setsetbit(uint8_t set, int element, bool flag)
-{
-    if (element < 0 || element > 7) return set;
-    return flag ? uint8_t(set | (1u << element)) : uint8_t(set & ~(1u << element));
-}
-
-bool togglesetbit(uint8_t &set, int element)
-{
-    if (element < 0 || element > 7) return false;
-    set ^= uint8_t(1u << element);
-    return bit(set, element);
-}
-
-void togglesetelement(uint8_t &set, int element) { togglesetbit(set, element); }
-
 uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags)
 {
-    textflags = setsetbit(textflags, 0, bit(gaset, 0));
-    textflags = setsetbit(textflags, 1, bit(gaset, 4));
-    return setsetbit(textflags, 2, bit(gaset, 5));
+    setflag(textflags, taglobal, gaset & gaglobal);
+    setflag(textflags, taimmobile, gaset & gaimmobile);
+    setflag(textflags, tatransposable, gaset & gatransposable);
+    return textflags;
 }
 
 uint8_t textflagstoattributes(uint8_t textflags, uint8_t gaset)
 {
-    gaset = setsetbit(gaset, 0, bit(textflags, 0));
-    gaset = setsetbit(gaset, 4, bit(textflags, 1));
-    return setsetbit(gaset, 5, bit(textflags, 2));
+    setflag(gaset, gaglobal, textflags & taglobal);
+    setflag(gaset, gaimmobile, textflags & taimmobile);
+    setflag(gaset, gatransposable, textflags & tatransposable);
+    return gaset;
 }
 
 int32_t setobjectweights(Tstaverecord &r)
 {
     int32_t total = 0;
-    const int last = std::min<int>(r.nobj, objectslots - 1);
+    const int last = lastobject(r);
     for (int i = 1; i <= last; ++i) {
         Tobjectrecord &o = r.objects[i];
         int weight = 1;

@@ -78,13 +78,8 @@ bool isonlyselectedanchor(int k);
 
 int32_t samevalue(int32_t n);
 
-// ---- Small sets and attribute bytes
-// A small set holds the elements 0..7; larger elements are ignored.
+// ---- Attribute bytes (the small-set helpers are in services/library1.h)
 
-uint8_t setsetbit(uint8_t set, int element, bool flag);
-// Toggles the element; true when it is now a member.
-bool togglesetbit(uint8_t &set, int element);
-void togglesetelement(uint8_t &set, int element);
 // Global, Immobile and Transposable between `gaset` and a text flag byte;
 // the other bits of the target stay.
 uint8_t attributestotextflags(uint8_t gaset, uint8_t textflags);

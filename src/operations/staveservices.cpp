@@ -14,8 +14,6 @@ namespace {
 
 Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
-int lastobject(const Tstaverecord &r) { return std::min<int>(r.nobj, objectslots - 1); }
-
 template <typename F>
 bool anyobjectin(uint16_t first, uint16_t last, F test)
 {

@@ -64,6 +64,16 @@ QString fontfamilyfor(const std::string &name)
     return family;
 }
 
+QString fixedpitchfamily()
+{
+    ensureguiapplication();
+    for (const char *name : {"Liberation Mono", "DejaVu Sans Mono"}) {
+        const QString family = QString::fromLatin1(name);
+        if (QFontDatabase::families().contains(family) && QFontDatabase::isFixedPitch(family)) return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
 QChar symbolfontchar(QChar c)
 {
     static const char16_t greekupper[26] = {

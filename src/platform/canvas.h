@@ -75,6 +75,11 @@ struct Font {
 
 // The family that stands in for a requested font name on this system.
 QString fontfamilyfor(const std::string &name);
+// A fixed-pitch family the program installs (Liberation Mono, else DejaVu
+// Sans Mono), as fontconfig describes it; the system's fixed font only when
+// neither is there. fontconfig's own "monospace" may name a face without
+// fixed spacing once other font packages are installed.
+QString fixedpitchfamily();
 // A character of the Windows "Symbol" font as the Unicode character it shows.
 QChar symbolfontchar(QChar c);
 // The QFont a Font request draws with (pixel size from the point size).

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/ascii.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -162,7 +164,7 @@ std::vector<Drive> mounteddrives()
 
 Drive drivebyletter(char letter)
 {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    letter = asciiupper(letter);
     for (const Drive &d : mounteddrives())
         if (d.letter == letter) return d;
     return {};

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 
+#include "platform/ascii.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,10 +45,7 @@ bool sameidentnocase(const std::string &a, const std::string &b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
+        if (asciilower(a[i]) != asciilower(b[i])) return false;
     }
     return true;
 }

@@ -1,7 +1,10 @@
 // The renderer: render target and glyph primitives, line and shape
-// primitives, text drawing. Every routine draws on the page image of the
-// score window, or, while `rendertobitmap` is set, on the page bitmap at
-// three times the scale (page unit u -> 3u + renderoffset), in black.
+// primitives, text drawing. Routines take page units and draw on the page
+// image of the score window, or, while `rendertobitmap` is set, on the print
+// bitmap at three times the scale in black; the page map turns one into the
+// other. Each group below says where and at which scale it draws. Every
+// routine leaves the pen and brush of the canvas as it found them, except
+// setshapebrush, whose purpose is to set the brush.
 #pragma once
 
 #include "model/common.h"
@@ -9,6 +12,7 @@
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 
 #include <bitset>
 #include <cstdint>
@@ -43,12 +47,72 @@ Canvas *rendercanvas();
 // targets, header and footer values); program-wide state has resetprogramstate.
 void resetdrawstate();
 
+// ---------------------------------------------------------------- page map
+
+// Page units to pixels of a drawing target: the screen image at 1x, the
+// print bitmap at 3x plus `renderoffset`.
+struct Tpagemap {
+    int scale = 1;
+    int dx = 0, dy = 0;
+    bool bitmap() const { return scale != 1; }
+    int x(int u) const { return scale * u + dx; }
+    int y(int u) const { return scale * u + dy; }
+    QPoint point(QPoint p) const { return QPoint(x(p.x()), y(p.y())); }
+    int length(int n) const { return scale * n; }
+    // Real page units, rounded half away from zero before the offset.
+    int xround(double u) const { return roundaway(scale * u) + dx; }
+    int yround(double u) const { return roundaway(scale * u) + dy; }
+};
+Tpagemap screenmap();
+Tpagemap bitmapmap();
+// The map of the current target: the print bitmap's while `rendertobitmap`.
+Tpagemap pagemap();
+
+// Saves the pen and brush of a canvas and gives them back when it goes, so
+// a drawing routine leaves the canvas as it found it.
+class Penbrushscope {
+public:
+    explicit Penbrushscope(Canvas &canvas) : canvas_(canvas), pen_(canvas.pen), brush_(canvas.brush) {}
+    ~Penbrushscope()
+    {
+        canvas_.pen = pen_;
+        canvas_.brush = brush_;
+    }
+    Penbrushscope(const Penbrushscope &) = delete;
+    Penbrushscope &operator=(const Penbrushscope &) = delete;
+
+private:
+    Canvas &canvas_;
+    Pen pen_;
+    Brush brush_;
+};
+
+// ---------------------------------------------------------------- codes
+
+// Line styles: Tlinestyle of model/common.h (`style` of drawline and
+// drawstyledline); values above lineblunt draw nothing.
+
+// Drawn shapes (`dtyp` of a draw object).
+enum Tshapekind : int {
+    shapecircle = 0,    // centred on the point, radius p1x
+    shapesquare = 1,    // centred on the point, half side p1x
+    shaperectangle = 2, // from the point, p1x wide and p1y high
+    shapeellipse = 3,   // in the box from the point, p1x wide and p1y high
+};
+
+// Styles of drawsmalllabel.
+enum Tlabelstyle : int { labelnormal = 0, labelsmall = 1, labelbold = 2 };
+
 // ---------------------------------------------------------------- glyphs
 
+// Page units on the current target (screen image 1x, print bitmap 3x plus
+// offset through the page map).
 void drawglyph(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float scale);
 void drawglyphscaled(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float zoom, float scale);
+// Page units on the given canvas, through the page map while rendering.
 void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
                       float zoom, float scale);
+// Pixels of the given canvas as they stand (no page map).
 void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
                        float scale);
 void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
@@ -58,47 +122,58 @@ void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, uint
 void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
                          bool small, bool secondreduction, float zoom, float scale);
 void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, float scale);
-void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
-
 // Copies a black-on-white picture (stretched from `source` onto `dest`): its
 // black pixels take the colour and its white pixels leave the page; with
 // `xorflag` it is combined by exclusive-or so that a second copy removes it;
 // `printimage` ANDs it into the monochrome print image as it is.
 void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
                   bool xorflag, bool printimage);
+// Page units on the screen's page image only, at 1x.
+void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
 
-// y on a small stave shrinks toward the stave's `sy` by 5/8.
+// ---------------------------------------------------------------- shapes and page furniture
+
+// No drawing: y on a small stave shrinks toward the stave's `sy` by 5/8.
 int32_t stavescaley(int32_t y, uint16_t stave);
 
-// The drawn shape (kind 18) at its point; returns the white-out byte on screen.
+// Page units on the current target through the page map. The drawn shape
+// (kind 18) at its point; returns the white-out byte on screen.
 uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag, bool small, bool copymode);
+// Sets the brush of the given canvas for a shape (and leaves it set).
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled);
+// Page units on the screen's page image only, at 1x.
 void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2);
 
-// Header and footer values, filled by setheaderfootervalues.
+// Header and footer values, filled by setheaderfootervalues; the header and
+// footer objects draw on the current target through the page map, the
+// print bitmap's offset down the page left out.
 extern int32_t hfpagenumber;
 extern std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
 void setheaderfootervalues(int32_t page);
 void drawheaderfooter(int32_t page);
 void drawheaderfooterobject(int index);
 
+// Page units on the screen's page image only, at 1x; style a Tlabelstyle.
 void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text);
 
+// No drawing.
 double pow15(double x);
 QPointF realpoint(double x, double y);
 
 // ---------------------------------------------------------------- lines
 
-// Arrow-head half-angles by arrow type, hundredths of a degree.
+// No drawing: arrow-head half-angles by arrow type, hundredths of a degree.
 extern const int arrowangles[5];
-
 double realsignof(double x);
-int32_t roundaway(double x);
 
+// Pixels of the given canvas as they stand (no page map); style a
+// Tlinestyle, a and b the dash and gap lengths.
 void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style,
               uint32_t colour, bool xorflag, bool split);
 void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, uint32_t colour,
                      bool xorflag);
+// Page units on the current target (screen image 1x, print bitmap 3x plus
+// offset through the page map).
 void drawlineatanglereal(double x, double y, double length, int angle, double width, uint32_t colour,
                          bool xorflag);
 void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
@@ -109,19 +184,30 @@ void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y
 void drawrealsegment(int width, uint32_t colour, bool xorflag, double x1, double y1, double x2, double y2,
                      bool obliqueoverride);
 void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorflag);
+// Print-bitmap pixels (already at 3x) on the current target; the page
+// map's offset is added here.
 void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour);
+// Page units on the current target through the page map.
 void drawrectangle(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
 void drawrectanglerecord(const QRect &r, uint32_t colour, bool xorflag);
 void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t colour, bool xorflag,
                          bool filled);
+// Page units on the given canvas, through the page map while rendering.
 void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag,
                 bool filled);
+// Page units on the current target through the page map.
 void drawrendercircle(int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled);
+// Page units on the screen's page image only, at 1x.
 void drawdisc(int x, int y, int radius, uint32_t colour);
 void drawdiscat(QPoint p, int radius, uint32_t colour);
+// Page units on the given canvas, through the page map while rendering.
 void drawtriangle(Canvas &canvas, QPoint p1, QPoint p2, QPoint p3, int penwidth, uint32_t colour, bool filled);
+// Page units on the current target through the page map.
 void drawrendertriangle(QPoint p1, QPoint p2, QPoint p3, int penwidth, uint32_t colour, bool filled);
+// With `rendering` the print bitmap at 3x (its offset down the page only),
+// else the screen's page image at 1x.
 void drawrenderpolygon(const QPoint points[4], uint32_t colour, bool rendering, bool rectangle);
+// Real page units on the current target through the page map.
 void drawrenderpolygonreal(const QPointF points[4], uint32_t colour, bool rectangle);
 
 // ---------------------------------------------------------------- text
@@ -132,17 +218,22 @@ extern int32_t textlastx, textlasty;
 // Placeholder expansion of header and footer texts; its owner installs it.
 extern std::function<std::string(const std::string &)> expandheaderfooter;
 
+// Page units on the given canvas, through the page map while rendering.
 void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
                     float factor, bool xorflag, bool small);
+// Pixels of the given canvas as they stand (no page map).
 int musictextwidth(Canvas &canvas, const std::string &text);
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text);
 void stampaccidentals(const std::string &text, const std::string &measured, Bitmap &work, int x, int fontsize);
-// The name of the accidental picture for a text code 27..29 at a point size,
-// with its offset from the letter's place ("h" names while rendering).
+// No drawing. The name of the accidental picture for a text code 27..29 at a
+// point size, with its offset from the letter's place ("h" names while
+// rendering).
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nullptr);
 std::string objecttext(uint16_t stave, int object, bool translate);
+// Page units on the given canvas, through the page map while rendering.
 void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
                          float factor, bool xorflag, bool small, int melisma);
+// Page units on the current target through the page map.
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
 void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
                     bool xorflag, bool small, int &width);

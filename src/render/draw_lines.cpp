@@ -15,11 +15,6 @@ double realsignof(double x)
     return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
 }
 
-int32_t roundaway(double x)
-{
-    return static_cast<int32_t>(realsignof(x) * std::floor(std::fabs(x) + 0.5));
-}
-
 namespace {
 
 int rnd(double x)
@@ -76,7 +71,7 @@ void dashedline(Canvas &c, int x1, int y1, int x2, int y2, int dash, int gap)
 
 void wavyline(Canvas &c, int x1, int y1, int x2, int y2, double wave)
 {
-    const int steps = rendertobitmap ? 18 : 6;
+    const int steps = pagemap().length(6);
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -120,17 +115,19 @@ void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, 
               bool xorflag, bool split)
 {
     if (x1 == x2 && y1 == y2) return;
-    if (split && (x1 == x2 || y1 == y2) && width > 2) style = 5;
-    canvas.pen = Pen{colour, style == 5 ? 1 : width, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Copy};
+    const Penbrushscope keep(canvas);
+    if (split && (x1 == x2 || y1 == y2) && width > 2) style = lineblunt;
+    canvas.pen =
+        Pen{colour, style == lineblunt ? 1 : width, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Copy};
     switch (style) {
-    case 0: segment(canvas, x1, y1, x2, y2); break;
-    case 1: dashedline(canvas, x1, y1, x2, y2, a ? a : 5, b ? b : 5); break;
-    case 2:
+    case linesolid: segment(canvas, x1, y1, x2, y2); break;
+    case linedashed: dashedline(canvas, x1, y1, x2, y2, a ? a : 5, b ? b : 5); break;
+    case linewavy:
         if (a == 0) segment(canvas, x1, y1, x2, y2);
         else wavyline(canvas, x1, y1, x2, y2, a);
         break;
-    case 3: gappedline(canvas, x1, y1, x2, y2, b ? b : 5); break;
-    case 5:
+    case linegapped: gappedline(canvas, x1, y1, x2, y2, b ? b : 5); break;
+    case lineblunt:
         for (int k = -width / 2; k <= width / 2; ++k) {
             if (x1 == x2) segment(canvas, x1 + k, y1, x2 + k, y2);
             else segment(canvas, x1, y1 + k, x2, y2 + k);
@@ -143,8 +140,8 @@ void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, 
 void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, uint32_t colour, bool xorflag)
 {
     const double r = angle * M_PI / 18000;
-    drawline(canvas, x, y, rnd(x + length * std::cos(r)), rnd(y + length * std::sin(r)), width, 0, 0, 0, colour,
-             xorflag, false);
+    drawline(canvas, x, y, rnd(x + length * std::cos(r)), rnd(y + length * std::sin(r)), width, 0, 0, linesolid,
+             colour, xorflag, false);
 }
 
 void drawlineatanglereal(double x, double y, double length, int angle, double width, uint32_t colour, bool xorflag)
@@ -157,12 +154,14 @@ void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour)
 {
     Canvas *c = rendercanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
+    const Tpagemap map = bitmapmap();
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
-    x1 += 1 + renderoffset.x;
-    x2 += 1 + renderoffset.x;
-    y1 += renderoffset.y;
-    y2 += renderoffset.y;
+    x1 += 1 + map.dx;
+    x2 += 1 + map.dx;
+    y1 += map.dy;
+    y2 += map.dy;
     if (x1 == x2) {
         ++x2;
         if (!debugoption('K')) --x1;
@@ -182,15 +181,17 @@ void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colou
     if (!straight && !obliquelines) return;
     Canvas *c = rendercanvas();
     if (!c) return;
-    if (!rendertobitmap) {
-        drawline(*c, x1, y1, x2, y2, thickness == -1 ? 0 : thickness, 0, 0, 0, colour, xorflag, false);
+    const Tpagemap map = pagemap();
+    if (!map.bitmap()) {
+        drawline(*c, x1, y1, x2, y2, thickness == -1 ? 0 : thickness, 0, 0, linesolid, colour, xorflag, false);
         return;
     }
     if (colour != 0) return; // the page bitmap takes black lines only
     const int t = thickness, h = t / 2;
+    // fillbitmaprect adds the offset itself: lengths only here.
     if (x1 == x2 && t == -1) {
         if (y2 < y1) std::swap(y1, y2);
-        fillbitmaprect(3 * x1 - 1, 3 * y1, 3 * x1 + 1, 3 * y2, 0);
+        fillbitmaprect(map.length(x1) - 1, map.length(y1), map.length(x1) + 1, map.length(y2), 0);
     } else if (x1 == x2 || y1 == y2) {
         if (x1 == x2 && y2 < y1) std::swap(y1, y2);
         if (y1 == y2 && x2 < x1) std::swap(x1, x2);
@@ -198,10 +199,9 @@ void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colou
         y2 += t - h;
         x1 -= h;
         x2 += t - h;
-        fillbitmaprect(3 * x1, 3 * y1, 3 * x2, 3 * y2, 0);
+        fillbitmaprect(map.length(x1), map.length(y1), map.length(x2), map.length(y2), 0);
     } else {
-        drawline(*c, 3 * x1 + renderoffset.x, 3 * y1 + renderoffset.y, 3 * x2 + renderoffset.x,
-                 3 * y2 + renderoffset.y, 3 * t, 0, 0, 0, 0, false, false);
+        drawline(*c, map.x(x1), map.y(y1), map.x(x2), map.y(y2), map.length(t), 0, 0, linesolid, 0, false, false);
     }
 }
 
@@ -210,18 +210,19 @@ void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int
 {
     Canvas *c = rendercanvas();
     if (!c) return;
-    if (rendertobitmap) {
-        x1 = 3 * x1 + renderoffset.x;
-        y1 = 3 * y1 + renderoffset.y;
-        x2 = 3 * x2 + renderoffset.x;
-        y2 = 3 * y2 + renderoffset.y;
-        width *= 3;
-        a *= 3;
-        b *= 3;
+    const Tpagemap map = pagemap();
+    x1 = map.x(x1);
+    y1 = map.y(y1);
+    x2 = map.x(x2);
+    y2 = map.y(y2);
+    width = map.length(width);
+    a = map.length(a);
+    b = map.length(b);
+    if (map.bitmap()) {
         colour = 0;
         xorflag = false;
     }
-    if (obliquelines || x1 == x2 || y1 == y2 || style != 0)
+    if (obliquelines || x1 == x2 || y1 == y2 || style != linesolid)
         drawline(*c, x1, y1, x2, y2, width, a, b, style, colour, xorflag, false);
 }
 
@@ -230,17 +231,18 @@ void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y
 {
     Canvas *c = rendercanvas();
     if (!c) return;
-    if (!rendertobitmap) {
-        drawline(*c, roundaway(x1), roundaway(y1), roundaway(x2), roundaway(y2),
-                 width == -1 ? 0 : roundaway(width), 0, 0, 0, colour, xorflag, split);
+    const Tpagemap map = pagemap();
+    const int px1 = map.xround(x1), py1 = map.yround(y1);
+    const int px2 = map.xround(x2), py2 = map.yround(y2);
+    if (!map.bitmap()) {
+        drawline(*c, px1, py1, px2, py2, width == -1 ? 0 : roundaway(width), 0, 0, linesolid, colour, xorflag,
+                 split);
         return;
     }
-    const int bx1 = roundaway(3 * x1) + renderoffset.x, by1 = roundaway(3 * y1) + renderoffset.y;
-    const int bx2 = roundaway(3 * x2) + renderoffset.x, by2 = roundaway(3 * y2) + renderoffset.y;
-    const double w = width == -1 ? 2 : 3 * width;
-    const bool oblique = bx1 != bx2 && by1 != by2;
+    const double w = width == -1 ? 2 : map.scale * width;
+    const bool oblique = px1 != px2 && py1 != py2;
     if (oblique && !obliquelines && !obliqueoverride) return;
-    drawline(*c, bx1, by1, bx2, by2, roundaway(w), 0, 0, 0, 0, false, split);
+    drawline(*c, px1, py1, px2, py2, roundaway(w), 0, 0, linesolid, 0, false, split);
 }
 
 void drawrealsegment(int width, uint32_t colour, bool xorflag, double x1, double y1, double x2, double y2,
@@ -255,15 +257,13 @@ void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorf
     if (!c) return;
     a.rx() += 1;
     b.rx() += 1;
-    int t = thickness;
-    if (rendertobitmap) {
-        t *= 3;
-        a = QPoint(3 * a.x() + renderoffset.x, 3 * a.y() + renderoffset.y);
-        b = QPoint(3 * b.x() + renderoffset.x, 3 * b.y() + renderoffset.y);
-    }
+    const Tpagemap map = pagemap();
+    int t = map.length(thickness);
+    a = map.point(a);
+    b = map.point(b);
     if (t % 2 == 0) --t;
     for (int k = -(t / 2); k <= t / 2; ++k)
-        drawline(*c, a.x(), a.y() + k, b.x(), b.y() + k, 1, 0, 0, 0, colour, xorflag, false);
+        drawline(*c, a.x(), a.y() + k, b.x(), b.y() + k, 1, 0, 0, linesolid, colour, xorflag, false);
 }
 
 void drawrectangle(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag)
@@ -283,12 +283,14 @@ void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t 
 {
     Canvas *c = rendercanvas();
     if (!c) return;
-    if (rendertobitmap) {
-        x1 = 3 * x1 + renderoffset.x - 2;
-        x2 = 3 * x2 + renderoffset.x - 2;
-        y1 = 3 * y1 + renderoffset.y;
-        y2 = 3 * y2 + renderoffset.y;
-        penwidth *= 3;
+    const Penbrushscope keep(*c);
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x1 = map.x(x1) - 2;
+        x2 = map.x(x2) - 2;
+        y1 = map.y(y1);
+        y2 = map.y(y2);
+        penwidth = map.length(penwidth);
         colour = 0;
     }
     c->pen = Pen{colour, penwidth, PenStyle::Solid, PenMode::Copy};
@@ -305,16 +307,18 @@ void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t 
 
 void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled)
 {
-    if (rendertobitmap) {
+    const Penbrushscope keep(canvas);
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
         if (penwidth == 0) {
-            x = 3 * x + renderoffset.x;
-            y = 3 * y + renderoffset.y + 1;
+            x = map.x(x);
+            y = map.y(y) + 1;
         } else {
-            x = 3 * x - 2 + renderoffset.x;
-            y = 3 * y + renderoffset.y;
+            x = map.x(x) - 2;
+            y = map.y(y);
         }
-        radius *= 3;
-        penwidth *= 3;
+        radius = map.length(radius);
+        penwidth = map.length(penwidth);
         colour = 0;
     }
     canvas.pen = Pen{colour, penwidth, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Copy};
@@ -331,6 +335,7 @@ void drawdisc(int x, int y, int radius, uint32_t colour)
 {
     Canvas *c = pageimagecanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
     c->pen = Pen{colour, 1, PenStyle::Solid, PenMode::Mask};
     c->brush = Brush{colour, BrushStyle::Solid};
     c->Ellipse(x - radius, y - radius, x + radius, y + radius);
@@ -343,10 +348,12 @@ void drawdiscat(QPoint p, int radius, uint32_t colour)
 
 void drawtriangle(Canvas &canvas, QPoint p1, QPoint p2, QPoint p3, int penwidth, uint32_t colour, bool filled)
 {
+    const Penbrushscope keep(canvas);
     std::vector<QPoint> path = {p1, p2, p3, p1};
-    if (rendertobitmap) {
-        for (QPoint &p : path) p = QPoint(3 * p.x() + renderoffset.x, 3 * p.y() + renderoffset.y);
-        penwidth *= 3;
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        for (QPoint &p : path) p = map.point(p);
+        penwidth = map.length(penwidth);
         colour = 0;
     }
     canvas.pen = Pen{colour, penwidth, PenStyle::Solid, filled ? PenMode::Copy : PenMode::Mask};
@@ -364,9 +371,13 @@ void drawrenderpolygon(const QPoint points[4], uint32_t colour, bool rendering, 
 {
     Canvas *c = rendering ? rendercanvas() : pageimagecanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
     std::vector<QPoint> p(points, points + 4);
     if (rendering) {
-        for (QPoint &q : p) q = QPoint(3 * q.x(), 3 * q.y() + renderoffset.y + 1);
+        // Across the bitmap without its sideways offset, as these shapes
+        // have always been placed.
+        const Tpagemap map = bitmapmap();
+        for (QPoint &q : p) q = QPoint(map.length(q.x()), map.y(q.y()) + 1);
         colour = 0;
     }
     c->pen = Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
@@ -379,16 +390,19 @@ void drawrenderpolygonreal(const QPointF points[4], uint32_t colour, bool rectan
 {
     Canvas *c = rendercanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
+    const Tpagemap map = pagemap();
     std::vector<QPoint> p;
     for (int i = 0; i < 4; ++i) {
         QPointF q = points[i];
-        if (rendertobitmap) q = QPointF(3 * q.x() - 1, 3 * q.y() + renderoffset.y + 1);
+        // Without the sideways offset, as drawrenderpolygon.
+        if (map.bitmap()) q = QPointF(map.scale * q.x() - 1, map.scale * q.y() + map.dy + 1);
         p.emplace_back(rnd(q.x()), rnd(q.y()));
     }
-    if (rendertobitmap) colour = 0;
+    if (map.bitmap()) colour = 0;
     c->pen = Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
     c->brush = Brush{colour, BrushStyle::Solid};
-    if (rectangle && !rendertobitmap) c->Rectangle(p[1].x(), p[1].y() + 1, p[3].x() + 1, p[3].y());
+    if (rectangle && !map.bitmap()) c->Rectangle(p[1].x(), p[1].y() + 1, p[3].x() + 1, p[3].y());
     else c->Polygon(p);
 }
 

@@ -47,6 +47,21 @@ Canvas *rendercanvas()
     return pagetarget;
 }
 
+Tpagemap screenmap()
+{
+    return Tpagemap{};
+}
+
+Tpagemap bitmapmap()
+{
+    return Tpagemap{3, renderoffset.x, renderoffset.y};
+}
+
+Tpagemap pagemap()
+{
+    return rendertobitmap ? bitmapmap() : screenmap();
+}
+
 void resetdrawstate()
 {
     exportingpicture = usedib = pagehaswhiteouts = false;
@@ -88,9 +103,10 @@ void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour,
     if (symbol < 0 || symbol > 255) return;
     x += symboloffsets[symbol].x;
     y += symboloffsets[symbol].y;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x + symbolrenderoffsets[symbol].x;
-        y = 3 * y + renderoffset.y + symbolrenderoffsets[symbol].y;
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x = map.x(x) + symbolrenderoffsets[symbol].x;
+        y = map.y(y) + symbolrenderoffsets[symbol].y;
         colour = 0;
         xorflag = false;
     }
@@ -184,8 +200,8 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
 void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
                   bool xorflag, bool printimage)
 {
+    const Penbrushscope keep(canvas);
     const Font keepfont = canvas.font;
-    const Brush keepbrush = canvas.brush;
     const CopyMode keepmode = canvas.copymode;
     if (xorflag) {
         // The picture's pixels carry the inverse of the colour and its
@@ -208,7 +224,6 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
         }
     }
     canvas.font = keepfont;
-    canvas.brush = keepbrush;
     canvas.copymode = keepmode;
 }
 
@@ -247,18 +262,20 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
 {
     Canvas *c = rendercanvas();
     if (!c) return 0;
+    const Penbrushscope keep(*c);
     int p1x = shape.p1x, p1y = shape.p1y;
     int x = point.x(), y = point.y();
     if (small) {
         p1y = muldiv(p1y, 5, 8);
-        if (!shape.dwhite && shape.dtyp != 2 && shape.dtyp != 3) p1x = muldiv(p1x, 5, 8);
+        if (!shape.dwhite && shape.dtyp != shaperectangle && shape.dtyp != shapeellipse) p1x = muldiv(p1x, 5, 8);
     }
     uint8_t result = shape.dwhite ? 1 : 0;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-        p1x *= 3;
-        p1y *= 3;
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x = map.x(x);
+        y = map.y(y);
+        p1x = map.length(p1x);
+        p1y = map.length(p1y);
         if (shape.dwhite) {
             c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
             c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
@@ -272,21 +289,22 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
         c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
         if (copymode) c->pen.mode = PenMode::Copy;
         setshapebrush(*c, colour, shape.solid);
-        if (shape.dtyp == 0 || shape.dtyp == 3) {
+        if (shape.dtyp == shapecircle || shape.dtyp == shapeellipse) {
             if (shape.solid) c->pen.width = 2;
             if (shape.dwhite && editmode == empreview) {
                 c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
                 c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
             }
         }
-        if (!shape.solid && !(shape.dwhite && editmode == empreview && (shape.dtyp == 0 || shape.dtyp == 3)))
+        if (!shape.solid &&
+            !(shape.dwhite && editmode == empreview && (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
             c->brush.style = BrushStyle::Clear;
     }
     switch (shape.dtyp) {
-    case 0: c->Ellipse(x - p1x, y - p1x, x + p1x, y + p1x); break;
-    case 1: c->Rectangle(x - p1x, y - p1x, x + p1x, y + p1x); break;
-    case 2: c->Rectangle(x, y, x + p1x, y + p1y); break;
-    case 3: c->Ellipse(x, y, x + p1x, y + p1y); break;
+    case shapecircle: c->Ellipse(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case shapesquare: c->Rectangle(x - p1x, y - p1x, x + p1x, y + p1x); break;
+    case shaperectangle: c->Rectangle(x, y, x + p1x, y + p1y); break;
+    case shapeellipse: c->Ellipse(x, y, x + p1x, y + p1y); break;
     default: break;
     }
     return result;
@@ -296,6 +314,7 @@ void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, i
 {
     Canvas *c = pageimagecanvas();
     if (!c) return;
+    const Penbrushscope keep(*c);
     int d = linespacing[0];
     if (stave <= stavecount && staves[stave]) {
         const Tstaverecord &r = *staves[stave];
@@ -345,7 +364,7 @@ void drawheaderfooterobject(int index)
     const Tobjectrecord &o = staves[0]->objects[index];
     switch (o.typ) {
     case okline:
-        if (o.line.ltyp == 0) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
+        if (o.line.ltyp == linesolid) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
         else
             drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
                            o.line.ltyp, 0, false);
@@ -369,8 +388,8 @@ void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string 
     Canvas *c = pageimagecanvas();
     if (!c) return;
     Font f{"Arial", 7, 0, DEFAULT_CHARSET, colour};
-    if (style == 1) f.size = 6;
-    if (style == 2) {
+    if (style == labelsmall) f.size = 6;
+    if (style == labelbold) {
         f.size = 8;
         f.style = fsBold;
     }

@@ -51,7 +51,7 @@ std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {
     const int kind = code == kSharp ? 0 : code == kNatural ? 1 : 2;
     const char *names[3] = {"bmSHARP", "bmNAT", "bmFLAT"};
-    const int s = rendertobitmap ? pointsize / 3 : pointsize;
+    const int s = pointsize / pagemap().scale;
     const Stampclass *c = &stampclasses[0];
     if (s >= 0)
         for (const Stampclass &k : stampclasses)
@@ -59,7 +59,7 @@ std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
                 c = &k;
                 break;
             }
-    if (offset) *offset = c->offset[kind] * (rendertobitmap ? 3 : 1);
+    if (offset) *offset = c->offset[kind] * pagemap().scale;
     return std::string(rendertobitmap ? "h" : "") + names[kind] + c->klass;
 }
 
@@ -70,6 +70,7 @@ int musictextwidth(Canvas &canvas, const std::string &text)
 
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text)
 {
+    const Penbrushscope keep(canvas);
     canvas.brush.style = BrushStyle::Clear;
     bool coded = false;
     for (char c : text) coded = coded || (c >= kSharp && c <= kHardspace) || c == '^';
@@ -107,14 +108,13 @@ void stampaccidentals(const std::string &text, const std::string &measuredtext, 
         if (bitmap.isNull()) continue;
         const int w = c.TextWidth(q(measuredtext.substr(0, i)));
         const int h = c.TextHeight(q(measuredtext));
-        const Brush keepbrush = c.brush;
+        const Penbrushscope keep(c);
         const uint32_t keepcolour = c.font.color;
         c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
         c.font.color = 0;
         c.copymode = CopyMode::SrcAnd;
         c.StretchDraw(QRect(x + w + offset.x(), h + offset.y(), bitmap.width(), bitmap.height()), bitmap,
                       bitmap.rect(), true);
-        c.brush = keepbrush;
         c.font.color = keepcolour;
     }
 }
@@ -137,10 +137,9 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
     const int w1 = canvas.TextWidth(q(m));
     const int wmax = std::max(w1, static_cast<int>(roundeven(w0 * static_cast<double>(factor))));
     const double r = (w0 == 0 ? 1.0 : static_cast<double>(wmax) / w0) / factor;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-    }
+    const Tpagemap map = pagemap();
+    x = map.x(x);
+    y = map.y(y);
     const int lead = canvas.TextWidth("M");
     const int wm = canvas.TextWidth(q("M" + m + "M"));
     const int h = canvas.TextHeight(q(m));
@@ -186,10 +185,9 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const Font font = scorefontfont(sf);
     drawscaledtext(canvas, text, font, x, y, colour, factor, xorflag, small);
     if (melisma <= 0) return;
-    if (rendertobitmap) {
-        x = 3 * x + renderoffset.x;
-        y = 3 * y + renderoffset.y;
-    }
+    const Tpagemap map = pagemap();
+    x = map.x(x);
+    y = map.y(y);
     const int length = static_cast<int>(roundeven(melisma * static_cast<double>(factor)));
     // Measured in the font the text was drawn in, as it stands on the canvas.
     const int w = musictextwidth(canvas, trimtrailingchars(text, lyricfillchars())) + 1;
@@ -200,7 +198,7 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const QFontMetrics fm(toqfont(sized));
     const int offset = fm.ascent() + fm.underlinePos();
     const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
-    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, 0, colour, xorflag, false);
+    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, colour, xorflag, false);
 }
 
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
@@ -211,8 +209,8 @@ void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, boo
     const std::string text(reinterpret_cast<const char *>(object.payload + 2), len);
     Canvas *c = rendercanvas();
     if (!c) return;
-    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
-                   false);
+    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
+                   xorflag, false);
 }
 
 namespace {
@@ -231,7 +229,10 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
     if (!target) return;
     // Canvas fonts are always sized at 96 pixels per inch, so rendered texts
     // need no correction for the screen's resolution.
-    if (rendertobitmap) drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * 3, false, small, melisma);
+    const Tpagemap map = pagemap();
+    if (map.bitmap())
+        drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * static_cast<float>(map.scale), false, small,
+                            melisma);
     else drawtextwithmelisma(*target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
     Canvas &measure = page ? *page : *target;
     const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];

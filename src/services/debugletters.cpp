@@ -1,5 +1,6 @@
 #include "services/debugletters.h"
 
+#include "platform/ascii.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/strings.h"
@@ -10,19 +11,15 @@ namespace sv {
 std::string debuglettersastext()
 {
     std::string s;
-    for (int c = '!'; c <= '~'; ++c)
-        if (debugoptions.test(static_cast<size_t>(c - 32))) s += static_cast<char>(c);
+    for (char c = '!'; c <= '~'; ++c)
+        if (debugoption(c)) s += c;
     return s;
 }
 
 void setdebuglettersfromtext(const std::string &text)
 {
     debugoptions.reset();
-    for (char ch : text) {
-        int c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') c -= 32;
-        if (c >= '!' && c <= '~') debugoptions.set(static_cast<size_t>(c - 32));
-    }
+    for (char ch : text) setdebugoption(asciiupper(ch), true);
 }
 
 void readdebugoptions() { setdebuglettersfromtext(readsettingstring("Debug", "Options", "")); }

@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,35 @@ void swappoints(QPoint &x, QPoint &y);
 void normaliserect(QRect &r);
 uint16_t swapwordbytes(uint16_t v);
 
+// ---- Bits and small sets
+// A small set holds the elements 0..7; larger elements are ignored.
+
+// Bit n (0 = lowest) of a value; false outside 0..31.
+inline constexpr bool hasbit(uint32_t set, int n)
+{
+    return n >= 0 && n < 32 && ((set >> n) & 1u) != 0;
+}
+// Sets or clears the flag bits of a byte.
+inline void setflag(uint8_t &set, uint8_t flag, bool on)
+{
+    set = on ? static_cast<uint8_t>(set | flag) : static_cast<uint8_t>(set & ~flag);
+}
+uint8_t setsetbit(uint8_t set, int element, bool flag);
+// Toggles the element; true when it is now a member.
+bool togglesetbit(uint8_t &set, int element);
+void togglesetelement(uint8_t &set, int element);
+
 // ---- Numbers and text
+
+// How parseinteger reads: an optional sign, then decimal digits or "$" and
+// hexadecimal digits, the whole text. A hexadecimal value is a 32-bit
+// pattern ("$FFFFFFFF" is -1); a decimal one must fit 32 bits.
+struct Tintegerform {
+    bool blanks = false;      // blanks and tabs before the sign are skipped
+    bool chex = false;        // "0x", "0X", "x" and "X" also start hexadecimal
+    bool widthlimit = false;  // at most 8 hexadecimal or 10 decimal digits
+};
+std::optional<int32_t> parseinteger(std::string_view text, const Tintegerform &form = {});
 std::string inttoshortstr(int64_t n);
 int32_t strtointdef(std::string_view text, int32_t def);
 // errorpos: 1-based position of the first bad character, 0 when all was read.

@@ -2,6 +2,7 @@
 
 #include "platform/inifile.h"
 #include "platform/shell.h"
+#include "services/library1.h"
 #include "services/textcodec.h"
 
 #include <QFile>
@@ -49,43 +50,13 @@ bool readtext(const std::string &section, const std::string &ident, std::string 
     return true;
 }
 
-int hexdigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool settingtoint(const std::string &text, int32_t &value)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    bool hex = false;
-    if (i < text.size() && text[i] == '$') { hex = true; ++i; }
-    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) { hex = true; i += 2; }
-    else if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) { hex = true; ++i; }
-    if (i >= text.size()) return false;
-    uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        const int d = hex ? hexdigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-        if (d < 0) return false;
-        v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-        if (v > 0xFFFFFFFFull) return false;
-    }
-    if (hex) {
-        // A hexadecimal text is a 32-bit pattern: "$FFFFFFFF" is -1.
-        const uint32_t bits = static_cast<uint32_t>(v);
-        value = static_cast<int32_t>(negative ? 0u - bits : bits);
-        return true;
-    }
-    if (negative ? v > 2147483648ull : v > 2147483647ull) return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
-    return true;
+    const std::optional<int32_t> v = parseinteger(text, {.blanks = true, .chex = true});
+    if (v) value = *v;
+    return v.has_value();
 }
 
 void opensettings(const std::string &name, int32_t mode)

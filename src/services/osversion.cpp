@@ -1,5 +1,6 @@
 #include "services/osversion.h"
 
+#include "platform/ascii.h"
 #include "services/hextext.h"
 
 #include <string_view>
@@ -25,8 +26,7 @@ bool sametextnocase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
+        if (asciiupper(a[i]) != asciiupper(b[i])) return false;
     }
     return true;
 }

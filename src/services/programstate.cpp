@@ -12,11 +12,18 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+int32_t leglength = 15;
 
 bool debugoption(char letter)
 {
     const int n = static_cast<unsigned char>(letter) - 32;
     return n >= 0 && n < 95 && debugoptions.test(static_cast<size_t>(n));
+}
+
+void setdebugoption(char letter, bool on)
+{
+    const int n = static_cast<unsigned char>(letter) - 32;
+    if (n > 0 && n < 95) debugoptions.set(static_cast<size_t>(n), on);
 }
 
 void resetprogramstate()
@@ -45,6 +52,7 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    leglength = 15;
 }
 
 namespace {

@@ -15,6 +15,7 @@ namespace sv {
 // ---- Edit mode: the score window sets it, drawing and saving read it.
 
 extern uint8_t editmode;
+inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emselecting = 4;
 inline constexpr uint8_t emmoving = 5;
 inline constexpr uint8_t empreview = 19;
@@ -27,6 +28,8 @@ inline constexpr uint8_t emsaving = 23;
 extern std::bitset<95> debugoptions;
 // Whether the letter's switch is on; characters outside "!" to "~" never are.
 bool debugoption(char letter);
+// Turns a letter's switch on or off; other characters are ignored.
+void setdebugoption(char letter, bool on);
 
 // ---- Drawing colours of the settings section Colours (0x00BBGGRR).
 
@@ -45,8 +48,12 @@ extern bool rendertobitmap;
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 
+// ---- Line defaults of the settings section Legform
+
+extern int32_t leglength;               // legs of new bracket lines, 15
+
 // Back to the start-up values: colours as the frame sets them when the
-// Colours section is empty, no debug letter, edit mode 0, Arial 12.
+// Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15.
 void resetprogramstate();
 
 } // namespace sv

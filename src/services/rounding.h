@@ -39,6 +39,13 @@ inline int32_t muldiv(int32_t a, int32_t b, int32_t c)
     return static_cast<int32_t>(q);
 }
 
+// Nearest 32-bit integer, halves away from zero.
+inline int32_t roundaway(double x)
+{
+    const double sign = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+    return static_cast<int32_t>(sign * std::floor(std::fabs(x) + 0.5));
+}
+
 // Integer division truncating toward zero; a zero divisor gives 0.
 inline int64_t divtrunc(int64_t a, int64_t b)
 {

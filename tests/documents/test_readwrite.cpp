@@ -13,26 +13,14 @@ namespace {
 
 using namespace documenttest;
 
-struct Readresult {
-    int result = -1;
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 0;
-    uint8_t nfonts = 0;
-};
-
-Readresult readtext(const std::string &text)
+sv::Ttaggedread readtext(const std::string &text)
 {
-    Readresult r;
-    r.result = sv::readtaggedscoretext(text, r.partial, r.istemplate, r.version, r.ratio, r.ghb, r.nfonts);
-    return r;
+    return sv::readtaggedscoretext(text);
 }
 
-Readresult readfile(const std::string &name)
+sv::Ttaggedread readfile(const std::string &name)
 {
-    Readresult r;
-    r.result = sv::readtaggedscorefile(name, r.partial, r.istemplate, r.version, r.ratio, r.ghb, r.nfonts);
-    return r;
+    return sv::readtaggedscorefile(name);
 }
 
 class Documents : public Cleanscore {
@@ -354,10 +342,10 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
 
     closescore();
     sv::naturalsinkeychange = false;
-    const Readresult rr = readtext(first);
-    ASSERT_EQ(rr.result, 0) << sv::scorereaderror;
+    const sv::Ttaggedread rr = readtext(first);
+    ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(rr.version, 801);
-    EXPECT_TRUE(rr.ghb);
+    EXPECT_TRUE(rr.ghbmusic);
     EXPECT_EQ(rr.nfonts, 2);
     EXPECT_FALSE(rr.partial);
     ASSERT_EQ(sv::stavecount, count);
@@ -425,7 +413,7 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
     r.nobj = sv::objectslots - 1;
     const std::string text = sv::writescoretext("full.svq", 0, 1, false, false, -1);
     sv::resetscore();
-    ASSERT_EQ(readtext(text).result, 0) << sv::scorereaderror;
+    ASSERT_EQ(readtext(text).status, 0) << sv::scorereaderror;
     const sv::Tobjectrecord &last = sv::staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
     EXPECT_EQ(last.sy, 254);
@@ -493,7 +481,7 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     const std::string text = writtentext();
     EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
     sv::resetscore();
-    ASSERT_EQ(readtext(text).result, 0);
+    ASSERT_EQ(readtext(text).status, 0);
     EXPECT_EQ(sv::staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
     EXPECT_EQ(sv::staves[0]->objects[1].text.text, "Title `Q\"");
 }
@@ -516,8 +504,8 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     EXPECT_EQ(descramble(scrambled), trimmedlines(plain));
 
     closescore();
-    const Readresult rr = readfile(name);
-    ASSERT_EQ(rr.result, 0) << sv::scorereaderror;
+    const sv::Ttaggedread rr = readfile(name);
+    ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scramblekey, 0);
     EXPECT_EQ(body(sv::writescoretext(name, 0, sv::stavecount, false, false, -1)), body(plain));
 }
@@ -548,7 +536,7 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
 
     sv::resetscore();
-    ASSERT_EQ(readfile(file).result, 0) << sv::scorereaderror;
+    ASSERT_EQ(readfile(file).status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scoreoptions.description, description);
     EXPECT_EQ(sv::staves[2]->sname, name);
     for (int row = 0; row < 16; ++row)
@@ -603,7 +591,7 @@ TEST_F(Documents, VerboseObjectLinesReadAlike)
     sv::debugoptions.reset();
     EXPECT_NE(verbose.find(" Object 6 {of 33, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
     closescore();
-    ASSERT_EQ(readtext(verbose).result, 0) << sv::scorereaderror;
+    ASSERT_EQ(readtext(verbose).status, 0) << sv::scorereaderror;
     EXPECT_EQ(body(writtentext()), body(plain));
 }
 

@@ -64,4 +64,56 @@ TEST(Svdoc, RefusedFilesExitNonZeroWithTheMessage)
     EXPECT_NE(svdoc({"frobnicate"}).code, 0);
 }
 
+// The stem and tuplet passes, run on documents from outside.
+bool has(const std::string &text, const std::string &line) { return text.find(line) != std::string::npos; }
+
+TEST(SvdocPasses, StemsThenTupletsOnABeamedTriplet)
+{
+    QTemporaryDir dir;
+    const QString in = QString::fromStdString(fixture("beamed-triplet-loose-stems-plain.svq"));
+    const QString stems = dir.filePath("stems.svq"), marked = dir.filePath("marked.svq"),
+                  again = dir.filePath("again.svq");
+
+    const Svdocrun s = svdoc({"stems", in, stems});
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_EQ(s.out, "5 stems changed\n");
+    const Svdocrun d = svdoc({"dump", stems});
+    ASSERT_EQ(d.code, 0) << d.err;
+    // The loose crotchets by position, the triplet down together.
+    for (const char *line : {"stave 1 object 1 s 1\n", "stave 1 object 2 s 0\n", "stave 1 object 3 s 1\n",
+                             "stave 1 object 4 s 1\n", "stave 1 object 5 s 1\n"})
+        EXPECT_TRUE(has(d.out, line)) << line << d.out;
+
+    // Twice over: still one digit, stored in x order among the notes.
+    ASSERT_EQ(svdoc({"tuplets", "--plain", stems, marked}).code, 0);
+    ASSERT_EQ(svdoc({"tuplets", marked, again}).code, 0);
+    EXPECT_EQ(readfile(again.toStdString()).substr(0, 3), "SV#");
+    const Svdocrun t = svdoc({"dump", again});
+    ASSERT_EQ(t.code, 0) << t.err;
+    EXPECT_TRUE(has(t.out, "stave 1 object 4 sy 172\n")) << t.out;
+    EXPECT_TRUE(has(t.out, "stave 1 object 4 typ symb\n")) << t.out;
+    EXPECT_FALSE(has(t.out, "typ line")) << t.out;
+    std::size_t digits = 0;
+    for (std::size_t at = t.out.find("typ symb"); at != std::string::npos; at = t.out.find("typ symb", at + 1))
+        ++digits;
+    EXPECT_EQ(digits, 1u);
+}
+
+TEST(SvdocPasses, DocumentsThatCannotBeReadAreRefused)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath("junk.svq"), out = dir.filePath("out.svq");
+    writefile(junk.toStdString(), std::string("\x01\x02 not a score at all, nor 22-byte records", 43));
+    for (const char *pass : {"stems", "tuplets"}) {
+        for (const QString &in : {junk, dir.filePath("missing.svq"),
+                                  QString::fromStdString(fixture("staves-cut-short-plain.svq"))}) {
+            const Svdocrun r = svdoc({pass, in, out});
+            EXPECT_GT(r.code, 0) << pass << " " << in.toStdString();
+            EXPECT_TRUE(has(r.err, "svdoc: ")) << r.err;
+            EXPECT_FALSE(QFile::exists(out));
+        }
+        EXPECT_EQ(svdoc({pass, "--plain", junk}).code, 64);
+    }
+}
+
 } // namespace

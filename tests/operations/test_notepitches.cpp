@@ -2,6 +2,7 @@
 
 #include "model/presets.h"
 #include "operations/notepitches.h"
+#include "model/stavelookups.h"
 
 namespace {
 

@@ -181,6 +181,10 @@ TEST(Canvas, FontsStandInWithMetricCompatibleFaces)
     EXPECT_EQ(fontfamilyfor("Times New Roman"), "Liberation Serif");
     EXPECT_EQ(fontfamilyfor("courier new"), "Liberation Mono");
     EXPECT_EQ(fontfamilyfor("Verdana"), "DejaVu Sans");
+    // The fixed-pitch family is one the program installs, whatever other
+    // fonts claim "monospace".
+    EXPECT_EQ(fixedpitchfamily(), "Liberation Mono");
+    EXPECT_TRUE(QFontInfo(QFont(fixedpitchfamily())).fixedPitch());
     EXPECT_EQ(QFontInfo(toqfont(Font{"Arial", 12})).family(), "Liberation Sans");
     EXPECT_EQ(toqfont(Font{"Arial", 12}).pixelSize(), 16);
 

@@ -4,6 +4,9 @@
 //   svdoc save [--plain] IN OUT   read IN, write OUT (scrambled unless --plain)
 //   svdoc dump IN                 print the score read from IN, one line per field
 //   svdoc legacy IN OUT           read IN, write OUT in the older record format
+//   svdoc stems [--plain] IN OUT  give every stave's notes their stems, save
+//   svdoc tuplets [--plain] IN OUT
+//                                 mark every beamed tuplet, save
 //
 // IN may be a tagged document or a record file.
 //
@@ -12,6 +15,10 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
+#include "model/compact.h"
+#include "model/presets.h"
+#include "model/stems.h"
+#include "model/tuplets.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 
@@ -27,7 +34,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n", stderr);
+    std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
+               "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n",
+               stderr);
     return 64;
 }
 
@@ -153,6 +162,37 @@ void dump(const std::string &text)
     }
 }
 
+// Reads IN, runs the pass over the score, saves OUT (scrambled unless
+// --plain).
+int passandsave(int argc, char **argv, void (*pass)())
+{
+    bool plain = false;
+    int i = 2;
+    if (i < argc && std::strcmp(argv[i], "--plain") == 0) {
+        plain = true;
+        ++i;
+    }
+    if (argc != i + 2) return usage();
+    const std::string in = argv[i], out = argv[i + 1];
+    if (!readscore(in)) return 1;
+    pass();
+    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
+    if (!plain) sv::scramblescorefile(out);
+    return 0;
+}
+
+void stemspass()
+{
+    std::cout << sv::optimisestemsrange(1, sv::stavecount) << " stems changed\n";
+}
+
+void tupletspass()
+{
+    sv::beamedtupletmarksrange(1, sv::stavecount);
+    // Marks that stood where new ones went are gone from their staves.
+    for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::compactstave(s, false);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,19 +200,14 @@ int main(int argc, char **argv)
     if (argc < 3) return usage();
     const std::string command = argv[1];
     try {
-        if (command == "save") {
-            bool plain = false;
-            int i = 2;
-            if (std::strcmp(argv[i], "--plain") == 0) {
-                plain = true;
-                ++i;
-            }
-            if (argc != i + 2) return usage();
-            const std::string in = argv[i], out = argv[i + 1];
-            if (!readscore(in)) return 1;
-            sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
-            if (!plain) sv::scramblescorefile(out);
-            return 0;
+        if (command == "save") return passandsave(argc, argv, [] {});
+        if (command == "stems" || command == "tuplets") {
+            sv::initpresets();
+            Stderrboxes boxes;
+            sv::installuihooks(&boxes);
+            const int code = passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
+            sv::installuihooks(nullptr);
+            return code;
         }
         if (command == "legacy") {
             if (argc != 4) return usage();

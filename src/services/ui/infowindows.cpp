@@ -1,12 +1,12 @@
 #include "services/ui/infowindows.h"
 
+#include "platform/canvas.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/ui/messageform.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,7 +88,7 @@ void TReportform::setfontsize(int points)
 
 void TReportform::setfixedpitch(bool fixed)
 {
-    QFont f = fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(QStringLiteral("Arial"));
+    QFont f = fixed ? QFont(fixedpitchfamily()) : QFont(QStringLiteral("Arial"));
     f.setPointSizeF(memo_->font().pointSizeF() > 0 ? memo_->font().pointSizeF() : 10);
     f.setFixedPitch(fixed);
     memo_->setFont(f);

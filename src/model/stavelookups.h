@@ -1,0 +1,110 @@
+// Read-only questions asked of one stave: rests, the clef, key and time
+// signature in force at a place, key transposition and widths, notes at
+// stave positions, the nearest object and stave; and the two writers that
+// patch a stave's opening clef and key signature. Objects are read in index
+// order, which after compaction is the order of x.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// ---- Rests
+
+bool isfullbarrest(const Tnotedata &n);
+bool objectisfullbarrest(const Tobjectrecord &o);
+bool ismultirest(const Tobjectrecord &o);
+bool isbarrest(const Tobjectrecord &o);
+bool isrest(const Tobjectrecord &o);
+bool isnotenotrest(const Tobjectrecord &o);
+
+// ---- Clefs: a clef code 4 record (other bytes 0) when none is found.
+
+Tclefdata noclef();
+Tclefdata firstclef(uint16_t s);
+Tclefdata lastclefinrecord(const Tstaverecord &r);
+Tclefdata lastclef(uint16_t s);
+// The last clef whose x is below x.
+Tclefdata clefat(uint16_t s, int32_t x);
+// The first clef before the first note takes the record's clef and octave
+// bytes; its size becomes normal.
+void setfirstclef(uint16_t s, const Tclefdata &clef);
+
+// ---- Key signatures
+
+// The three key bytes: key code (sharps positive), cancelling naturals and
+// a third byte.
+struct Tkeyrecord {
+    int8_t ks = 0;
+    uint8_t nat = 0;
+    uint8_t third = 1;
+};
+Tkeyrecord keyrecordof(const Tobjectrecord &o);
+// The key bytes as one value, the key code in the low byte.
+uint32_t packkey(const Tkeyrecord &k);
+Tkeyrecord unpackkey(uint32_t packed);
+
+// The opening key signature (before any barline, note or accidental); 0
+// and index 0 when there is none.
+int8_t stavekeysig(uint16_t s);
+int8_t findstavekeysig(uint16_t s, int32_t &index);
+// True when no key signature comes before the first note or accidental;
+// otherwise false with that key signature's x.
+bool noopeningkeysig(uint16_t s);
+bool findopeningkeysig(uint16_t s, int32_t &x);
+int8_t lastkeysig(uint16_t s);
+void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key);
+// The key of the last key signature whose x is below x.
+Tkeyrecord keysigat(uint16_t s, int32_t x);
+void setfirstkeysig(uint16_t s, int8_t keycode);
+// Accidental at position p in force at x, read backwards to the last
+// barline: its code + 16, else 0.
+uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p);
+int8_t transposekeycode(int8_t keycode, int32_t semitones);
+void transposekeysig(int32_t semitones, Tkeyrecord &out, const Tkeyrecord &in);
+// Key code + step, wrapping past either end to the other.
+int8_t stepkeycode(int8_t keycode, int32_t step);
+uint8_t accidentalsymbol(const Taccidentaldata &a);
+// Width of a key signature of the key code (keywidth of objectpoints.h).
+int32_t signedkeywidth(int8_t keycode);
+// Width key signature k of s needs when it becomes the packed key.
+int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey);
+
+// ---- Time signatures: packed values, numerator in the low byte; 0 means
+// there is no time signature at all.
+
+uint32_t packtimesig(uint8_t top, uint8_t bot);
+uint32_t stavetimesig(uint16_t s, uint8_t top, uint8_t bot);
+uint32_t timesigbefore(uint16_t s, uint8_t top, uint8_t bot, int32_t x);
+uint32_t timesigbeforeinrecord(const Tstaverecord &r, uint8_t top, uint8_t bot, int32_t x);
+uint32_t timesigbystep(uint16_t s, int32_t n);
+// The time in force at x on s, looked for on s, the staves it continues,
+// the same part in earlier systems and any earlier stave.
+uint32_t timesigat(uint16_t s, int32_t x);
+bool iscompoundtime(uint32_t packed);
+double crotchetsperbar(uint32_t packed);
+double tupletratio(uint16_t value);
+std::string tupletname(uint16_t value);
+
+// ---- Notes at positions, nearest objects
+
+int lastnoteatpitch(uint16_t s, int8_t p);
+int firstnoteatpitch(uint16_t s, int8_t p);
+int lastnoteinvoice(uint16_t s, uint8_t stem);
+// The stave carrying s's part in the previous / next system; 0 when none.
+uint16_t prevsystemstave(uint16_t s);
+uint16_t nextsystemstave(uint16_t s);
+uint8_t prevsystemhaspitch(uint16_t s, int8_t p);
+void setprevsystemtie(uint16_t s, int8_t p, uint8_t value);
+int nearestobjectx(int32_t x, uint16_t s);
+// The stave of the shown page nearest to the point.
+uint16_t nearestpagestave(int32_t x, int32_t y);
+uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y);
+bool systemhasnotes(uint16_t s);
+bool stavehaskind(uint16_t s, uint8_t kind);
+int32_t uniformsystemsize();
+
+} // namespace sv
