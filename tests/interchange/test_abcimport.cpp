@@ -209,6 +209,19 @@ TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
     EXPECT_EQ(n[19]->note.b_lf, 0);
 }
 
+TEST_F(Abcimport, StavePositionsFollowLetterAndOctave)
+{
+    ASSERT_TRUE(convert("K:C\nC,, C, C D E F G A B c d e f g a b c' c'' z\n"));
+    const auto n = notes(1);
+    const int expected[] = {-20, -13, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 0};
+    ASSERT_EQ(n.size(), std::size(expected));
+    for (size_t i = 0; i < n.size(); ++i) {
+        EXPECT_EQ(n[i]->note.p, expected[i]) << i;
+        EXPECT_EQ(n[i]->y, staves[1]->sy - 4 * expected[i]) << i;
+    }
+    EXPECT_TRUE(n.back()->note.rest);
+}
+
 TEST_F(Abcimport, EndingsAccidentalsTiesSlursAndDecorations)
 {
     ASSERT_TRUE(convert("T:Marks\nK:G\n|: ^c d- d (ef) !fermata!g \"_low\"a|1 b4 :|2 c4 |]\n"));
