@@ -37,7 +37,10 @@ std::vector<std::vector<std::string>> makebook()
                 while (left > 0) {
                     const int pick = int(random() % 10);
                     if (pick == 0 && left >= 2) {
-                        music += "[" + std::string(1, letters[random() % 7]) + std::string(1, letters[7 + random() % 7]) + "]2";
+                        music += '[';
+                        music += letters[random() % 7];
+                        music += letters[7 + random() % 7];
+                        music += "]2";
                         left -= 2;
                     } else if (pick == 1 && left >= 3 && !jig) {
                         music += "(3" + std::string(1, letters[random() % 14]) + letters[random() % 14] +

@@ -423,7 +423,8 @@ std::string decodeabctext(const std::string &text)
     if (text.find('\\') == std::string::npos) return text;
     std::string s = text;
     for (const Tescape &e : textescapes) {
-        const std::string from = "\\" + std::string(e.sequence);
+        std::string from(1, '\\');
+        from.append(e.sequence);
         size_t pos = 0;
         while ((pos = s.find(from, pos)) != std::string::npos) {
             s.replace(pos, from.size(), 1, char(e.result));
