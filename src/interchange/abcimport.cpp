@@ -4,6 +4,7 @@
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
 #include "model/chordsets.h"
+#include "model/importlinks.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/tuplets.h"
@@ -96,17 +97,10 @@ int32_t keywidthof(int key)
     return keywidth(uint8_t(int8_t(key)));
 }
 
-// A tie or slur from note a to note b; it passes over the notes unless
-// both lie above the middle line.
+// A tie or slur from note a to note b.
 void linknotes(Tstaverecord &r, int a, int b)
 {
-    if (a < 1 || b < 1 || a == b || r.objects[a].typ != oknote || r.objects[b].typ != oknote) return;
-    Tnotedata &na = r.objects[a].note;
-    Tnotedata &nb = r.objects[b].note;
-    if (na.rest || nb.rest) return;
-    na.t_rt = uint8_t(b);
-    nb.t_lf = uint8_t(a);
-    nb.t_ov = !(na.p >= 1 && nb.p >= 1);
+    if (a != b) tienotes(r, a, b);
 }
 
 Tobjectset notesatx(const Tstaverecord &r, int32_t x)

@@ -536,6 +536,7 @@ struct Tstaverecord {
     uint8_t workinginstrument; // playback
     int8_t laststep;    // note entry: step of the last note entered
     uint8_t drawbyte;   // rendering
+    bool startnumbershown; // bar numbering: the previous system's last number shows here
     uint8_t legacymark; // older-format reader
     bool addedstave;    // stave tools
     uint8_t curveoption; // stave tools

@@ -1,6 +1,5 @@
 #include "services/library1.h"
 
-#include "platform/ascii.h"
 #include "services/rounding.h"
 
 #include <QLocale>
@@ -340,40 +339,6 @@ bool togglesetbit(uint8_t &set, int element)
 void togglesetelement(uint8_t &set, int element) { togglesetbit(set, element); }
 
 // ---- Numbers and text
-
-std::optional<int32_t> parseinteger(std::string_view text, const Tintegerform &form)
-{
-    size_t i = 0;
-    if (form.blanks)
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (form.chex && i + 1 < text.size() && text[i] == '0' && asciilower(text[i + 1]) == 'x') {
-        base = 16;
-        i += 2;
-    } else if (form.chex && i < text.size() && asciilower(text[i]) == 'x') {
-        base = 16;
-        ++i;
-    }
-    const std::string_view digits = text.substr(i);
-    if (digits.empty() || (form.widthlimit && digits.size() > (base == 16 ? 8u : 10u))) return std::nullopt;
-    uint64_t v = 0;
-    const char *end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, v, base);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    if (base == 16) {
-        if (v > 0xFFFFFFFFull) return std::nullopt;
-        const uint32_t bits = static_cast<uint32_t>(v);
-        return static_cast<int32_t>(negative ? 0u - bits : bits);
-    }
-    if (negative ? v > 2147483648ull : v > 2147483647ull) return std::nullopt;
-    return static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-}
-
 
 std::string inttoshortstr(int64_t n)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitset>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "platform/ascii.h"
 #include "services/hextext.h" // the hexadecimal helpers
 
 namespace sv {
@@ -106,7 +108,39 @@ struct Tintegerform {
     bool chex = false;        // "0x", "0X", "x" and "X" also start hexadecimal
     bool widthlimit = false;  // at most 8 hexadecimal or 10 decimal digits
 };
-std::optional<int32_t> parseinteger(std::string_view text, const Tintegerform &form = {});
+// Inline: the readers call it per value, and the form folds away.
+inline std::optional<int32_t> parseinteger(std::string_view text, const Tintegerform &form = {})
+{
+    size_t i = 0;
+    if (form.blanks)
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (form.chex && i + 1 < text.size() && text[i] == '0' && asciilower(text[i + 1]) == 'x') {
+        base = 16;
+        i += 2;
+    } else if (form.chex && i < text.size() && asciilower(text[i]) == 'x') {
+        base = 16;
+        ++i;
+    }
+    const std::string_view digits = text.substr(i);
+    if (digits.empty() || (form.widthlimit && digits.size() > (base == 16 ? 8u : 10u))) return std::nullopt;
+    uint64_t v = 0;
+    const char *end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, v, base);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    if (base == 16) {
+        if (v > 0xFFFFFFFFull) return std::nullopt;
+        const uint32_t bits = static_cast<uint32_t>(v);
+        return static_cast<int32_t>(negative ? 0u - bits : bits);
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) return std::nullopt;
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+}
 std::string inttoshortstr(int64_t n);
 int32_t strtointdef(std::string_view text, int32_t def);
 // errorpos: 1-based position of the first bad character, 0 when all was read.

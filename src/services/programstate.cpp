@@ -12,6 +12,7 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 
 bool debugoption(char letter)
@@ -52,6 +53,8 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    for (std::size_t i = 0; i < favouritefonts.size(); ++i)
+        favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;
 }
 

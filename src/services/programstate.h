@@ -6,6 +6,7 @@
 
 #include "services/scorefont.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -48,12 +49,23 @@ extern bool rendertobitmap;
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 
+// ---- Favourite fonts: 16 entries (1..16 at indexes 0..15), each a title of
+// at most 32 characters and a font; a free entry is titled "FONT n". The
+// frame loads and saves them.
+
+struct Tfavouritefont {
+    std::string title;
+    Tscorefont font;
+};
+extern std::array<Tfavouritefont, 16> favouritefonts;
+
 // ---- Line defaults of the settings section Legform
 
 extern int32_t leglength;               // legs of new bracket lines, 15
 
 // Back to the start-up values: colours as the frame sets them when the
-// Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15.
+// Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15,
+// every favourite font free.
 void resetprogramstate();
 
 } // namespace sv

@@ -80,6 +80,10 @@ public:
     virtual void setinfosimpleactivity(const std::string &text) {}
     virtual void showinfosimple() {}
     virtual void closeinfosimple() {}
+    // The score window erases the half tie drawn for note k of stave s
+    // across a system break: half 0 from the note to the stave's end, half 1
+    // from the music's start to the note.
+    virtual void erasetiehalf(uint16_t s, int k, int half) {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

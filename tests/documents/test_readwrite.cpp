@@ -546,6 +546,38 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (int i = 1; i <= 30; ++i) EXPECT_EQ(back.pedpts[i], 65535 - i);
 }
 
+// Wherever the line break of a long value falls, an escape pair stays on
+// one line: some shift of a run of quotes (each written "`Q") puts a pair
+// exactly across the break.
+TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
+{
+    for (size_t shift = 0; shift < 4; ++shift) {
+        buildrichscore();
+        std::string name(shift, 'a');
+        name.resize(255, '"');
+        sv::staves[2]->sname = name;
+        const std::string text = sv::writescoretext("q.svq", 0, sv::stavecount, false, false, -1);
+        int broken = 0;
+        for (const std::string &line : crlflines(text)) {
+            EXPECT_LE(line.size(), 204u) << shift;
+            // A broken value's line ends in the break's backquote after
+            // whole pairs: an even count of backquotes before it.
+            if (line.find("sname") != std::string::npos || (!line.empty() && line[0] == '`')) {
+                if (line.back() != '`') continue;
+                ++broken;
+                size_t ticks = 0;
+                while (ticks < line.size() && line[line.size() - 1 - ticks] == '`') ++ticks;
+                EXPECT_EQ(ticks % 2, 1u) << shift << ": " << line;
+                EXPECT_EQ(line[line.size() - 2], 'Q') << shift << ": " << line;
+            }
+        }
+        EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
+        sv::resetscore();
+        ASSERT_EQ(readtext(text).status, 0) << shift << ": " << sv::scorereaderror;
+        EXPECT_EQ(sv::staves[2]->sname, name) << shift;
+    }
+}
+
 TEST_F(Documents, StaveRangesAndTemplates)
 {
     buildrichscore();

@@ -773,6 +773,24 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     EXPECT_EQ(staves[3]->nobj, 251);
 }
 
+// TAB staves of four and six strings keep their line count; only counts
+// the three bits cannot hold fall back to five.
+TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
+{
+    buildscore(3);
+    staves[1]->lines = 4;
+    staves[2]->lines = 6;
+    staves[3]->lines = 1;
+    for (int s = 1; s <= 3; ++s) staves[s]->stype = 2;
+    const auto bytes = buildlegacyscore({.first = 0, .last = 3});
+    resetscore();
+    Trecordreadresult result;
+    ASSERT_TRUE(read(bytes, result));
+    EXPECT_EQ(staves[1]->lines, 4);
+    EXPECT_EQ(staves[2]->lines, 6);
+    EXPECT_EQ(staves[3]->lines, 1);
+}
+
 TEST_F(RecordFile, ScoreTestsOfTheWriter)
 {
     buildscore(2);

@@ -223,6 +223,28 @@ TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
     EXPECT_EQ(sv::staves[1]->objects[1].ftext.ffnt, 1);
 }
 
+// Older files wrote a double quote inside a quoted value as two.
+TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
+{
+    const std::string plain = readfile(fixture("one-note-plain.svq"));
+    const struct {
+        const char *written;
+        const char *name;
+    } cases[] = {
+        {R"("Times ""New"" Roman")", R"(Times "New" Roman)"},
+        {R"("""")", R"(")"},
+        {R"("A""")", R"(A")"},
+        {R"("""B")", R"("B)"},
+    };
+    for (const auto &c : cases) {
+        sv::resetscore();
+        const std::string text = replaced(plain, "fname \"Times New Roman\"", std::string("fname ") + c.written);
+        ASSERT_EQ(readscore(text), 0) << c.written << ": " << sv::scorereaderror;
+        EXPECT_EQ(sv::scorefonts[0].name, c.name) << c.written;
+        EXPECT_EQ(sv::scorefonts[0].size, 12) << c.written; // the statement after it is read as before
+    }
+}
+
 TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 {
     const std::string good = readfile(fixture("one-note-plain.svq"));

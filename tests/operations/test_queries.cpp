@@ -177,6 +177,24 @@ TEST_F(Survival, KindRulesAndTheLeftEdge)
     }
 }
 
+// A note survives on the stave's own ends and nowhere beyond them.
+TEST_F(Survival, NoteBoundsAreTheStavesMinxAndMaxxInclusive)
+{
+    Tstaverecord &r = stave(100);
+    r.minx = 25;
+    r.maxx = 700;
+    const struct {
+        int16_t x;
+        bool survives;
+    } cases[] = {{24, false}, {25, true}, {26, true}, {699, true}, {700, true}, {701, false}};
+    for (const auto &c : cases) {
+        Tobjectrecord note;
+        initobjectkind(note, oknote);
+        note.x = c.x;
+        EXPECT_EQ(objectsurvives(note, r), c.survives) << "x " << c.x;
+    }
+}
+
 TEST_F(Survival, NoteOutsideTheStaveReleasesItsPartners)
 {
     Tstaverecord &r = stave(100);

@@ -9,6 +9,23 @@ namespace {
 using GlyphDraw = RenderTest;
 }
 
+// Xor drawing is not-xor for lines and shapes and an inverted stamp for
+// glyphs: once on white paper each shows in its own colour, where plain
+// exclusive-or would show the complement.
+TEST_F(GlyphDraw, XorDrawingShowsItsColourOnWhite)
+{
+    fill(page, 0xFFFFFF);
+    drawthickline(10, 20, 200, 20, 1, 0x0080FF, true);
+    EXPECT_EQ(page.canvas().pixel(100, 20), 0x0080FFu);
+    drawrendercircle(100, 100, 20, 1, 0x00FF00, true, true);
+    EXPECT_EQ(page.canvas().pixel(100, 100), 0x00FF00u);
+    fill(page, 0xFFFFFF);
+    drawglyph(46, 100, 100, 0x0000FF, true, false, 1.0f);
+    EXPECT_GT(count(page, 0x0000FF), 20);
+    EXPECT_EQ(count(page, 0xFFFF00), 0);
+    EXPECT_EQ(count(page, 0x0000FF) + count(page, 0xFFFFFF), page.width() * page.height());
+}
+
 TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
 {
     for (uint32_t paper : {0xFFFFFFu, 0x80E0FFu}) {

@@ -1,7 +1,10 @@
 #include "renderfixture.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -102,6 +105,107 @@ TEST_F(Lines, DashedLines)
         EXPECT_GT(all.size(), 20u) << y2;
         EXPECT_LT(all.size(), 52u) << y2; // gaps left
     }
+}
+
+// A steep upward line keeps the signs of its dash and gap: from (50, 100)
+// up to (52, 40) with dash 6 and gap 4, D' = -6 and G' = -4 give
+// n = -trunc((60.03 + 6) / 10) = -6: six dashes every 10 rows up from the
+// bottom (rows 100..95, 90..85, .. 50..45), the last dash down from the top
+// end (40..45) joining the sixth. Drawn downward the same line has n = 5,
+// dashes every 12 rows and its own end dash.
+TEST_F(Lines, SteepUpwardDashedLineKeepsItsPeriodCount)
+{
+    auto runs = [&] {
+        std::set<int> rows;
+        for (int x = 48; x <= 54; ++x) {
+            const std::set<int> r = inkrows(page, x);
+            rows.insert(r.begin(), r.end());
+        }
+        std::vector<std::pair<int, int>> out;
+        for (int y : rows) {
+            if (!out.empty() && out.back().second == y - 1) out.back().second = y;
+            else out.push_back({y, y});
+        }
+        return out;
+    };
+    drawline(page.canvas(), 50, 100, 52, 40, 1, 6, 4, linedashed, 0, false, false);
+    const auto up = runs();
+    ASSERT_EQ(up.size(), 6u);
+    EXPECT_EQ(up.front().first, 40);
+    EXPECT_EQ(up.back().second, 100);
+    for (size_t i = 1; i < up.size(); ++i) EXPECT_EQ(up[i].second - up[i - 1].second, 10) << i;
+    EXPECT_EQ(up.front().second, 50);
+    fill(page, 0xFFFFFF);
+    drawline(page.canvas(), 50, 40, 52, 100, 1, 6, 4, linedashed, 0, false, false);
+    const std::vector<std::pair<int, int>> down = {{40, 45}, {52, 57}, {64, 69}, {76, 81}, {88, 93}, {95, 100}};
+    EXPECT_EQ(runs(), down);
+}
+
+// Pen and brush come back as they were from every primitive, on screen and
+// while rendering.
+TEST_F(Lines, PrimitivesLeaveThePenAndBrushAsTheyFoundThem)
+{
+    const Pen pen{0x123456, 7, PenStyle::Solid, PenMode::Copy};
+    const Brush brush{0x654321, BrushStyle::Clear};
+    const std::vector<std::pair<const char *, std::function<void()>>> primitives = {
+        {"drawline", [&] { drawline(page.canvas(), 1, 1, 40, 30, 3, 0, 0, linedashed, 0xFF, true, false); }},
+        {"drawthickline", [&] { drawthickline(1, 1, 40, 1, 3, 0, false); }},
+        {"drawstyledline", [&] { drawstyledline(1, 1, 40, 30, 1, 0, 0, linewavy, 0, false); }},
+        {"drawrealline", [&] { drawrealline(0, false, false, 1.5, 2.5, 40.5, 2.5, 1, false); }},
+        {"drawthickband", [&] { drawthickband({1, 5}, {40, 9}, 3, 0, false); }},
+        {"drawrenderrectangle", [&] { drawrenderrectangle(1, 1, 40, 30, 1, 0, false, false); }},
+        {"drawrendercircle", [&] { drawrendercircle(20, 20, 5, 1, 0, false, true); }},
+        {"drawdisc", [&] { drawdisc(20, 20, 5, 0); }},
+        {"drawrendertriangle", [&] { drawrendertriangle({1, 1}, {20, 1}, {10, 15}, 1, 0, true); }},
+        {"drawrenderpolygonreal",
+         [&] {
+             const QPointF quad[4] = {{1, 1}, {20, 1}, {20, 9}, {1, 9}};
+             drawrenderpolygonreal(quad, 0, false);
+         }},
+        {"drawshape",
+         [&] {
+             Tdrawdata shape{};
+             shape.dtyp = shapesquare;
+             shape.p1x = 5;
+             drawshape(shape, {20, 20}, 0, false, false, false);
+         }},
+        {"drawghoststave", [&] { drawghoststave(1, 1, 50, 0, 3, 60); }},
+    };
+    for (const bool rendering : {false, true}) {
+        rendertobitmap = rendering;
+        for (const auto &[name, draw] : primitives) {
+            for (Canvas *c : {&page.canvas(), &print.canvas()}) {
+                c->pen = pen;
+                c->brush = brush;
+            }
+            draw();
+            for (Canvas *c : {&page.canvas(), &print.canvas()}) {
+                EXPECT_EQ(c->pen.color, pen.color) << name << " rendering " << rendering;
+                EXPECT_EQ(c->pen.width, pen.width) << name << " rendering " << rendering;
+                EXPECT_EQ(c->pen.mode, pen.mode) << name << " rendering " << rendering;
+                EXPECT_EQ(c->brush.color, brush.color) << name << " rendering " << rendering;
+                EXPECT_EQ(c->brush.style, brush.style) << name << " rendering " << rendering;
+            }
+        }
+    }
+}
+
+// Page units map onto the screen image as they are and onto the print
+// bitmap at three times plus its offset.
+TEST_F(Lines, PageMapOfEachTarget)
+{
+    startrendering(7);
+    renderoffset.x = 5;
+    EXPECT_FALSE(screenmap().bitmap());
+    EXPECT_EQ(screenmap().point({10, 20}), QPoint(10, 20));
+    const Tpagemap map = pagemap();
+    EXPECT_TRUE(map.bitmap());
+    EXPECT_EQ(map.point({10, 20}), QPoint(35, 67));
+    EXPECT_EQ(map.length(4), 12);
+    EXPECT_EQ(map.xround(2.5), 13);
+    EXPECT_EQ(map.yround(-2.5), -1);
+    rendertobitmap = false;
+    EXPECT_EQ(pagemap().point({10, 20}), QPoint(10, 20));
 }
 
 TEST_F(Lines, GappedLineLeavesItsGapInTheMiddle)

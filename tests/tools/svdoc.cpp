@@ -7,6 +7,7 @@
 //   svdoc stems [--plain] IN OUT  give every stave's notes their stems, save
 //   svdoc tuplets [--plain] IN OUT
 //                                 mark every beamed tuplet, save
+//   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //
 // IN may be a tagged document or a record file.
 //
@@ -15,6 +16,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
+#include "layout/barnumbers.h"
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/stems.h"
@@ -35,7 +37,8 @@ namespace {
 int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
-               "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n",
+               "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
+               "       svdoc renumber IN OUT\n",
                stderr);
     return 64;
 }
@@ -216,6 +219,14 @@ int main(int argc, char **argv)
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
             sv::installuihooks(nullptr);
             return written ? 0 : 1;
+        }
+        if (command == "renumber") {
+            if (argc != 4) return usage();
+            if (!readscore(argv[2])) return 1;
+            sv::refreshbarnumbers();
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
         }
         if (command == "dump") {
             if (argc != 3) return usage();

@@ -1,0 +1,298 @@
+#include "layout/barqueries.h"
+
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "operations/staveservices.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace sv {
+
+namespace {
+
+const Tstaverecord *stavefor(uint16_t s)
+{
+    return isstave(s) ? staves[s].get() : nullptr;
+}
+
+bool ismultirestsymbol(const Tobjectrecord &o)
+{
+    return o.typ == oksymbol && o.sy == 137;
+}
+
+constexpr uint32_t blue = 0xFF0000;
+
+} // namespace
+
+int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline)
+{
+    int32_t start = r.minx;
+    int32_t ends = 0;
+    int32_t notex = 0;
+    bool clef = false, key = false, time = false, music = false;
+    startswithbarline = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        switch (o.typ) {
+        case okclef:
+            if (!clef) {
+                clef = true;
+                const Tglyphbox &box = glyphboxes[clefsymbolnumber(o.clef)];
+                start = std::max<int32_t>(start, o.x + box.right - 21) + 20;
+                ends = std::max<int32_t>(ends, o.x + 10);
+            }
+            break;
+        case okkeysig:
+            if (!key) {
+                key = true;
+                const int32_t w = keywidth(packedkeysignature(o));
+                start = std::max<int32_t>(start, o.x + w) + 20;
+                ends = std::max<int32_t>(ends, o.x + w - 7);
+            }
+            break;
+        case oktimesig:
+            if (!time) {
+                time = true;
+                start = std::max<int32_t>(start, o.x + 10);
+                ends = std::max<int32_t>(ends, o.x + 10);
+            }
+            break;
+        case okbarline:
+            start = o.x;
+            startswithbarline = true;
+            break;
+        case oknote:
+        case okaccidental:
+            music = true;
+            notex = o.x - 5;
+            break;
+        default:
+            if (ismultirestsymbol(o)) {
+                music = true;
+                notex = o.x - 20;
+            }
+            break;
+        }
+        if (music || startswithbarline || (clef && key && time)) break;
+    }
+    if (!music && !startswithbarline && !time) start += 20;
+    if (music) start = std::min<int32_t>(start, int32_t(divtrunc(int64_t(notex) + ends, 2)));
+    if (layoutdebugging()) layouthooks().drawline(start, r.sy - 32, start, r.sy + 32, 2, blue);
+    return start;
+}
+
+int32_t musicstart(uint16_t s, bool &startswithbarline)
+{
+    startswithbarline = false;
+    const Tstaverecord *r = stavefor(s);
+    return r ? recordmusicstart(*r, startswithbarline) : 0;
+}
+
+int32_t musicstartx(uint16_t s)
+{
+    bool flag;
+    return musicstart(s, flag);
+}
+
+int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds)
+{
+    int32_t m = INT32_MAX;
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord *r = stavefor(uint16_t(s));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
+                                ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
+            if (!wanted) continue;
+            const int32_t right = objectrightx(uint16_t(s), i, false);
+            if (right < m) {
+                m = right;
+                break;
+            }
+        }
+    }
+    return m;
+}
+
+int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst)
+{
+    const int32_t bar = firstofkinds(first, last, kindbit(okbarline));
+    int32_t clef = firstofkinds(first, last, kindbit(okclef));
+    int32_t key = firstofkinds(first, last, kindbit(okkeysig));
+    int32_t time = firstofkinds(first, last, kindbit(oktimesig));
+    const int32_t other = firstofkinds(first, last, kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
+    if (bar != INT32_MAX && other > bar) {
+        barlinefirst = true;
+        return bar;
+    }
+    barlinefirst = false;
+    if (clef > other) clef = INT32_MAX;
+    if (key > other) key = INT32_MAX;
+    if (time > other) time = INT32_MAX;
+    if (time != INT32_MAX) return time + 10;
+    if (key != INT32_MAX) return key + 10;
+    if (clef != INT32_MAX) return clef + 10;
+    if (other == INT32_MAX) return 0;
+    return std::max(other - 20, 0);
+}
+
+int32_t firstmusicx(uint16_t first, uint16_t last)
+{
+    bool flag;
+    return firstmusicxflag(first, last, flag);
+}
+
+int32_t firstnotexinsystem(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    int32_t x = INT32_MAX;
+    for (uint32_t t = first; t <= last; ++t) {
+        const Tstaverecord *r = stavefor(uint16_t(t));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i)
+            if (r->objects[i].typ == oknote) {
+                x = std::min<int32_t>(x, r->objects[i].x);
+                break;
+            }
+    }
+    return x;
+}
+
+int32_t systemmusicstart(uint16_t s)
+{
+    const int32_t x = firstnotexinsystem(s);
+    if (x != INT32_MAX) return x;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    return firstmusicx(first, last);
+}
+
+int32_t firstbarlinex(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    if (!r) return INT32_MAX;
+    for (int i = 1; i <= lastobject(*r); ++i)
+        if (r->objects[i].typ == okbarline) return r->objects[i].x;
+    return INT32_MAX;
+}
+
+int32_t keysignatureend(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= lastobject(*r); ++i)
+        if (r->objects[i].typ == okkeysig) return r->objects[i].x + keywidth(packedkeysignature(r->objects[i]));
+    return 0;
+}
+
+int32_t clefend(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    int32_t end = 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == okclef) end = o.x + 10;
+        if (o.x > 30) break;
+    }
+    return end;
+}
+
+uint8_t finalbarlineindex(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = lastobject(*r); i >= 1; --i) {
+        if (r->objects[i].typ == okbarline) return uint8_t(i);
+        if (r->objects[i].typ == oknote) return 0;
+    }
+    return 0;
+}
+
+void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count)
+{
+    list.fill(0);
+    count = 0;
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    int32_t a = firstnotexinsystem(s);
+    if (a == INT32_MAX) a = INT32_MAX - 100;
+    // A barline beyond the 255th has no entry.
+    for (int i = 1; i <= lastobject(*r) && count < 255; ++i)
+        if (r->objects[i].typ == okbarline) list[count++] = r->objects[i].x;
+    if (count > 0 && list[0] > a) {
+        std::copy_backward(list.begin(), list.begin() + count, list.begin() + count + 1);
+        list[0] = a - 15;
+        ++count;
+    }
+    if (count == 0) {
+        list[0] = r->maxx;
+        count = 1;
+    }
+}
+
+int32_t barlinebefore(uint16_t s, int32_t x)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = lastobject(*r); i >= 1; --i)
+        if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].x;
+    return musicstartx(s);
+}
+
+int32_t nextbarlineafter(uint16_t s, int k)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = std::max(k + 1, 1); i <= lastobject(*r); ++i)
+        if (r->objects[i].typ == okbarline) return r->objects[i].x;
+    return r->maxx;
+}
+
+int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == okbarline && o.x >= x && o.barline.btyp < 16 && (types & (1u << o.barline.btyp))) return o.x;
+    }
+    return r->maxx;
+}
+
+uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 9;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == okbarline && o.x >= x && o.barline.btyp >= 2 && o.barline.btyp <= 4) return o.barline.btyp;
+    }
+    return 9;
+}
+
+uint8_t barlinetypebefore(uint16_t s, int32_t x)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 9;
+    for (int i = lastobject(*r); i >= 1; --i)
+        if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].barline.btyp;
+    return 9;
+}
+
+int clearmusicstart(uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    return clearmusicstartat(s, firstmusicx(first, last));
+}
+
+} // namespace sv

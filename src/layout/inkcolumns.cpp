@@ -1,0 +1,421 @@
+#include "layout/inkcolumns.h"
+
+#include "layout/barqueries.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/chordlayout.h"
+#include "model/notevalues.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "platform/shell.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace sv {
+
+std::vector<uint8_t> columnmap;
+int32_t columnmaphigh = 0;
+
+namespace {
+
+constexpr uint32_t green = 0x008000, darkred = 0x000080, blue = 0xFF0000;
+
+const Tstaverecord *stavefor(uint16_t s)
+{
+    return isstave(s) ? staves[s].get() : nullptr;
+}
+
+// The page image's width in page units; without a window the widest stave.
+int32_t pagewidth()
+{
+    int32_t w = scoreoptions.platewidth;
+    for (int s = 1; s <= stavecount; ++s)
+        if (staves[s]) w = std::max<int32_t>(w, staves[s]->maxx);
+    return std::max<int32_t>(w, 0);
+}
+
+struct Tmarker {
+    std::vector<uint8_t> &map;
+    int32_t high;
+    int32_t margin;
+    // Columns a..b as they stand, inside the map.
+    void columns(int32_t a, int32_t b)
+    {
+        a = std::max<int32_t>(a, 0);
+        b = std::min(b, high);
+        for (int32_t c = a; c <= b; ++c) map[c] = 1;
+    }
+    // A glyph range: its reference point is 21 units in, widened by the margin.
+    void range(int32_t a, int32_t b) { columns(a - 21 - margin, b - 21 + margin); }
+    void glyphbox(int32_t x, uint8_t g) { columns(x + glyphboxes[g].left - 21, x + glyphboxes[g].right - 21); }
+};
+
+void marknote(Tmarker &m, const Tobjectrecord &o, bool restsascrotchets)
+{
+    const Tnotedata &n = o.note;
+    if (isfullbarrest(n)) {
+        if (!restsascrotchets) m.columns(o.x - 20, o.x + 20);
+        return;
+    }
+    int32_t left, right;
+    if (restsascrotchets) {
+        Tobjectrecord plain;
+        initobjectkind(plain, oknote);
+        plain.note.s = 0;
+        noteextent(plain.note, false, left, right);
+        m.columns(o.x + left - m.margin - 21, o.x + right + m.margin - 21);
+        return;
+    }
+    noteextent(n, false, left, right);
+    left -= m.margin;
+    right += m.margin;
+    if (n.rest)
+        m.columns(o.x + left - 21, o.x + right - 21);
+    else if (n.validated)
+        m.columns(n.headx + left - 21, n.headx + right - 21);
+}
+
+void markobject(Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool restsascrotchets)
+{
+    const Tobjectrecord &o = r.objects[k];
+    const int32_t x = o.x;
+    switch (o.typ) {
+    case okclef:
+        m.glyphbox(x, clefsymbolnumber(o.clef));
+        break;
+    case okkeysig:
+        m.range(x + 10, x + keysigwidth(s, k, packkey(keyrecordof(o))) + 15);
+        break;
+    case oktimesig: {
+        const uint8_t spec = o.timesig.spec;
+        const uint8_t g = spec == 1 ? 19 : spec == 2 ? 20 : 17;
+        int32_t width = glyphboxes[g].right - glyphboxes[g].left;
+        if (o.timesig.top > 10 || o.timesig.bot > 10) width *= 3;
+        const int32_t extra = spec == 0 ? 5 : 0;
+        const int32_t off = glyphoffsets[g].x;
+        m.range(x + glyphboxes[g].left + off + extra, x + off + width + extra);
+        break;
+    }
+    case okbarline: {
+        const uint8_t g = barlinesymbol(o.barline, r.lines, true);
+        if (g == nosymbol) break;
+        m.range(x + glyphboxes[g].left + glyphoffsets[g].x, x + glyphboxes[g].right + glyphoffsets[g].x);
+        break;
+    }
+    case oknote:
+        marknote(m, o, restsascrotchets);
+        break;
+    case okaccidental: {
+        const uint8_t g = accidentalsymbol(o.acc);
+        const int32_t xa = x - (o.acc.asz == 1 ? 1 : 3);
+        m.range(xa + glyphboxes[g].left + glyphoffsets[g].x, xa + glyphboxes[g].right + glyphoffsets[g].x);
+        break;
+    }
+    case oksymbol:
+        if (o.sy == 137) m.range(x + glyphboxes[137].left - 20, x + glyphboxes[137].right + 20);
+        break;
+    case okarpeggiando:
+        m.range(x + glyphboxes[157].left + glyphoffsets[157].x, x + glyphboxes[157].right + glyphoffsets[157].x);
+        break;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+        // The cached right extent is an absolute x: the text covers x up to it.
+        if (countedtext(s, k)) m.columns(x, std::max<int32_t>(x, o.extright));
+        break;
+    default:
+        m.glyphbox(x, o.sy);
+        break;
+    }
+}
+
+int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
+{
+    int32_t n = 0;
+    for (int32_t c = std::max<int32_t>(a, 0); c <= b && c < int32_t(map.size()); ++c) n += map[c] != 0;
+    return n;
+}
+
+void tick(int32_t x, int32_t y1, int32_t y2, uint32_t colour)
+{
+    layouthooks().drawline(x, y1, x, y2, 1, colour);
+}
+
+int16_t tox16(int32_t x)
+{
+    return int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX));
+}
+
+// Moves every object of staves first..last but immobile texts through the
+// column map, offsets inside objects along with them.
+void moveobjects(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol)
+{
+    const int32_t w = int32_t(newcol.size()) - 1;
+    auto at = [&](int32_t x) { return x >= 0 && x <= w ? newcol[x] : x; };
+    for (uint32_t s = first; s <= last; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &o = r.objects[i];
+            if (o.typ == oknothing || hasimmobileattribute(o)) continue;
+            const int32_t x = o.x;
+            const int32_t nx = at(x);
+            o.x = tox16(nx);
+            if (o.typ == okline) {
+                if (o.line.ltyp == linepedal)
+                    for (int p = 1; p <= std::min<int>(o.line.count, 30); ++p)
+                        o.line.pedpts[p] = uint16_t(std::max<int32_t>(0, at(x + o.line.pedpts[p]) - nx));
+                o.line.relx = tox16(at(x + o.line.relx) - nx);
+            } else if (o.typ == oktext && o.text.emel > 0) {
+                o.text.emel = tox16(at(x + o.text.emel) - nx);
+            } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
+                o.ftext.fmel = tox16(at(x + o.ftext.fmel) - nx);
+            }
+        }
+    }
+}
+
+// The re-layout shared by the system and the one-stave forms: limits P of
+// the old bars in columns, OLD and NEW their old and new places.
+void relayout(uint16_t first, uint16_t last, int32_t w, const Tbarpositions &oldx, const Tbarpositions &newx,
+              const Tbarpositions &p, int32_t firstbar, int32_t lastbar, const std::vector<uint8_t> &occupied)
+{
+    std::vector<int32_t> newcol(std::size_t(w) + 1);
+    for (int32_t c = 0; c <= w; ++c) newcol[c] = c;
+    double pos = newx[firstbar];
+    double f = 1;
+    for (int32_t k = firstbar + 1; k <= lastbar; ++k) {
+        const int32_t black = countcolumns(occupied, p[k - 1], p[k] - 1);
+        const int32_t olddiff = oldx[k] - oldx[k - 1];
+        f = olddiff == black ? 1.0 : double(newx[k] - newx[k - 1] - black) / double(olddiff - black);
+        for (int32_t c = p[k - 1]; c < p[k]; ++c) {
+            const bool inside = c >= 0 && c <= w;
+            if (inside) newcol[c] = roundeven32(pos);
+            pos += inside && occupied[c] ? 1.0 : f;
+        }
+    }
+    if (p[lastbar] >= 0 && p[lastbar] <= w) newcol[p[lastbar]] = roundeven32(pos);
+
+    if (layoutdebugging()) {
+        const int32_t y1 = staves[first]->sy - 16, y2 = staves[last]->sy + 16;
+        for (int32_t c = 0; c <= w && c < int32_t(occupied.size()); ++c)
+            if (occupied[c]) tick(c, y1, y2, green);
+        for (int32_t k = firstbar; k <= lastbar; ++k) tick(p[k], y1 - 8, y2 + 8, darkred);
+        for (int32_t k = firstbar; k <= lastbar; ++k) tick(newx[k], y1 - 12, y2 + 12, blue);
+        showmessageboxtext("continue?", mtcustom, mbok);
+    }
+    moveobjects(first, last, newcol);
+}
+
+constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okbarline) |
+                                  (1u << oknote) | (1u << okaccidental) | (1u << okarpeggiando);
+
+} // namespace
+
+void restemsinrange(uint16_t s, int32_t fromx, int32_t tox)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    std::set<int32_t> done;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ != oknote || o.note.rest || o.x < fromx || o.x > tox) continue;
+        if (done.insert(o.x).second) computechordstems(s, o.x, false);
+    }
+}
+
+bool countedtext(uint16_t s, int k)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k >= objectslots) return false;
+    const Tobjectrecord &o = r->objects[k];
+    uint8_t flags;
+    if (o.typ == okfulltext)
+        flags = o.ftext.fatt;
+    else if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext)
+        flags = o.text.tatt;
+    else
+        return false;
+    if (flags & (0x80 | 0x02)) return false;
+    if (flags & 0x04) return true;
+    return o.y >= r->sy && (o.ttyp == 1 || o.ttyp == 8);
+}
+
+void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right)
+{
+    static constexpr uint8_t smallrests[8] = {231, 230, 232, 233, 234, 235, 236, 237};
+    static constexpr uint8_t rests[8] = {50, 49, 51, 52, 53, 54, 55, 56};
+    uint8_t g;
+    if (n.nsize == 1) {
+        if (n.rest)
+            g = smallrests[n.d < 8 ? n.d : 3];
+        else if (n.d >= 4 && n.b_rt == 0)
+            g = n.s == 0 ? 59 : n.s == 1 ? 60 : 89;
+        else
+            g = 89;
+    } else if (n.nsize == 5) {
+        g = n.s == 0 ? 91 : 92;
+    } else if (n.rest) {
+        // A rest without a head of its own measures as a crotchet rest.
+        g = n.d < 8 ? rests[n.d] : rests[3];
+    } else if (n.d == 0) {
+        g = 21;
+    } else if (n.d == 1) {
+        g = 156;
+    } else if (n.d >= 4 && n.b_lf == 0 && n.b_rt == 0) {
+        g = n.s == 0 ? 28 : n.s == 1 ? 29 : 23;
+    } else {
+        g = 23;
+    }
+    left = std::min(glyphboxes[g].left, glyphboxes[23].left) + glyphoffsets[g].x;
+    right = glyphboxes[g].right + glyphoffsets[g].x;
+    static constexpr int32_t dotroom[4] = {0, 7, 14, 16};
+    right += dotroom[std::min<int>(n.dots, 3)];
+    if (durationroom) right += roundeven32(noteduration(n, true) * 10);
+}
+
+void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+                       std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
+                       int32_t margin)
+{
+    count = 0;
+    if (high < 0) return;
+    if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
+    for (uint32_t s = first; s <= last; ++s) restemsinrange(uint16_t(s), INT32_MIN, INT32_MAX);
+    if (clear) std::fill(map.begin(), map.begin() + high + 1, 0);
+    Tmarker m{map, high, margin};
+    const bool notes = kinds & (1u << oknote);
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord *r = stavefor(uint16_t(s));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
+            if (!wanted || o.x < fromx || o.x > tox) continue;
+            if (o.typ == oksymbol && o.sy != 137) continue;
+            markobject(m, uint16_t(s), i, *r, restsascrotchets);
+        }
+    }
+    count = countcolumns(map, 0, high);
+    if (layoutdebugging() && isstave(first) && isstave(last)) {
+        for (int32_t c = 0; c <= high; ++c)
+            if (map[c]) tick(c, staves[first]->sy - 16, staves[last]->sy + 16, 0);
+    }
+}
+
+void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+{
+    uint32_t kinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << oknote) | (1u << okaccidental);
+    if (withtexts) kinds |= (1u << oktext) | (1u << okheadertext) | (1u << okfootertext);
+    std::vector<uint8_t> map;
+    occupiedcolumnmap(first, last, fromx, tox, kinds, map, pagewidth(), count, false, true, 0);
+}
+
+void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+                           int32_t &count, bool restsascrotchets)
+{
+    columnmaphigh = pagewidth();
+    columnmap.assign(std::size_t(columnmaphigh) + 1, 0);
+    occupiedcolumnmap(first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
+}
+
+void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    occupiedcolumns(first, last, fromx, tox, withtexts, count);
+}
+
+void justifybarsbyink(uint16_t s, uint32_t kinds)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    const Tstaverecord *r = stavefor(first);
+    if (!r) return;
+    Tbarpositions x{}, y{}, black{};
+    bool barlinefirst = false;
+    x[0] = firstmusicxflag(first, last, barlinefirst);
+    int32_t n = 0;
+    bool skipped = false;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        if (r->objects[i].typ != okbarline) continue;
+        if (barlinefirst && !skipped) {
+            // The opening barline is the first bar limit, not a bar.
+            x[0] = r->objects[i].x;
+            skipped = true;
+            continue;
+        }
+        if (n == 255) break;
+        x[++n] = r->objects[i].x;
+    }
+    if (n == 0) return;
+    int32_t total = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+        occupiedcolumnsshared(first, last, x[k - 1], x[k] - 1, kinds, black[k], false);
+        total += black[k];
+    }
+    if (total == 0) return;
+    y = x;
+    y[n] = r->maxx;
+    const double ratio = double(total) / double(y[n] - y[0]);
+    for (int32_t k = 1; k < n; ++k) y[k] = y[k - 1] + roundeven32(black[k] / ratio);
+
+    if (layoutdebugging()) {
+        const std::string folder = platform::programdatafolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (FILE *f = std::fopen((folder + "LAYOUT.LOG").c_str(), "w")) {
+            for (int32_t i = 0; i <= n; ++i) std::fprintf(f, "%4d%6d%6d%12d\n", i, x[i], i == 0 ? 0 : black[i], y[i]);
+            std::fprintf(f, "\tTot black%7d\n", total);
+            std::fclose(f);
+        }
+    }
+    rejustifybars(first, std::max({pagewidth(), x[n], y[n]}), false, x, y, 0, n, kinds);
+}
+
+void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
+                   int32_t firstbar, int32_t lastbar, uint32_t kinds)
+{
+    uint16_t a, b;
+    systemextent(first, a, b);
+    if (!isstave(a) || w < 0) return;
+    firstbar = std::clamp<int32_t>(firstbar, 0, 255);
+    lastbar = std::clamp<int32_t>(lastbar, 0, 255);
+    std::vector<uint8_t> occupied;
+    int32_t count;
+    occupiedcolumnmap(a, b, 0, staves[a]->maxx - 1, kinds, occupied, w, count, false, true, 0);
+    if (shift) {
+        for (int32_t i = std::max(firstbar, 1); i <= lastbar; ++i) oldx[i - 1] = oldx[i];
+        firstbar = std::max(firstbar - 1, 0);
+        lastbar = std::max(lastbar - 1, 0);
+    }
+    Tbarpositions p = oldx;
+    int32_t start = INT32_MAX;
+    for (uint32_t t = a; t <= b; ++t)
+        if (isstave(uint16_t(t))) start = std::min(start, musicstartx(uint16_t(t)));
+    p[0] = start;
+    relayout(a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
+}
+
+void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || count < 1) return;
+    count = std::min<int32_t>(count, 255);
+    const int32_t w = std::max({pagewidth(), oldx[count], newx[count]});
+    std::vector<uint8_t> occupied;
+    int32_t n;
+    occupiedcolumnmap(s, s, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
+    Tbarpositions p = oldx;
+    p[0] = musicstartx(s);
+    relayout(s, s, w, oldx, newx, p, 0, count, occupied);
+}
+
+} // namespace sv

@@ -1,0 +1,54 @@
+// How much of a stretch of a system is covered by printed symbols: a map
+// of one byte per page-unit column, set where the glyph of an object of
+// chosen kinds covers the column. Bar justification by ink shares a
+// system's width among its bars in proportion to their black columns and
+// re-lays them so that symbols keep their widths and only the white space
+// stretches.
+#pragma once
+
+#include "model/common.h"
+
+#include <array>
+#include <vector>
+
+namespace sv {
+
+// The layout's shared map, one entry per page-image column 0..columnmaphigh.
+extern std::vector<uint8_t> columnmap;
+extern int32_t columnmaphigh;
+
+// Marks in map (0..high) the columns covered by objects of the kinds (bit k
+// = kind k) with x in fromx..tox on staves first..last, widened by margin,
+// and counts the marked columns. Recomputes the stems of the staves first.
+void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+                       std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
+                       int32_t margin);
+// A fresh map of the page width: clefs, key and time signatures, notes and
+// accidentals, and with texts simple, header and footer texts.
+void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
+// The same into the shared map, sized to the page width first.
+void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+                           int32_t &count, bool restsascrotchets);
+void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
+// A text takes part in the count: marked so, or a lyric or chord text at
+// or below the stave's line; never an immobile text or a continuation piece.
+bool countedtext(uint16_t s, int k);
+// The head glyph's extent of a note or rest, from its x; with duration room
+// widened by ten units a crotchet.
+void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right);
+// Recomputes the stems of every chord of the stave with x in fromx..tox.
+void restemsinrange(uint16_t s, int32_t fromx, int32_t tox);
+
+using Tbarpositions = std::array<int32_t, 256>;
+
+// Spreads the bars of s's system in proportion to their black columns.
+void justifybarsbyink(uint16_t s, uint32_t kinds);
+// Re-lays the bars firstbar..lastbar of the system that begins at stave
+// first from the old limits to the new ones; the columns inside a bar keep
+// their black and share out its white.
+void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
+                   int32_t firstbar, int32_t lastbar, uint32_t kinds);
+// The same for bars 0..count of one stave, counting its own ink only.
+void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
+
+} // namespace sv

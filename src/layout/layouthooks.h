@@ -1,0 +1,28 @@
+// What the layout tools ask of the score window: diagnostic marks on the
+// page image while the debug letter "H" is on, and a redraw of the page it
+// shows. Layout cannot reach the window or the drawing layer, so the score
+// window installs its implementation here; without one nothing is drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+class Tlayouthooks {
+public:
+    virtual ~Tlayouthooks() = default;
+    // A straight line of the given thickness in page units and colour
+    // (0x00BBGGRR) on the page image.
+    virtual void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) {}
+    // Redraws the page the window shows and shows the edit cursor.
+    virtual void redrawshownpage() {}
+};
+
+// The installed hooks (never null); nullptr restores the silent ones.
+Tlayouthooks &layouthooks();
+void installlayouthooks(Tlayouthooks *hooks);
+
+// Debug letter "H": the layout tools mark and log what they do.
+bool layoutdebugging();
+
+} // namespace sv

@@ -1,0 +1,298 @@
+#include "model/objectgroups.h"
+
+#include "model/compact.h"
+#include "model/objectpoints.h"
+#include "model/selection.h"
+#include "model/systems.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdlib>
+#include <climits>
+
+namespace sv {
+
+namespace {
+
+constexpr int barlinerank[10] = {10, 20, 30, 30, 50, 25, 5, 7, 3, 0};
+
+int rankof(uint8_t btyp)
+{
+    return btyp < 10 ? barlinerank[btyp] : 0;
+}
+
+Tstaverecord *stavefor(uint16_t s)
+{
+    return isstave(s) ? staves[s].get() : nullptr;
+}
+
+void clearmembers(Tstaverecord &r, const Tobjectset &set)
+{
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i)) initobjectrecord(r.objects[i]);
+}
+
+Ttexttypeguesser texttypeguesser = nullptr;
+
+// Symbols that belong to the note column they stand over.
+bool iscolumnsymbol(uint8_t sy)
+{
+    static const auto set = [] {
+        std::bitset<256> b;
+        for (int v : {65, 66, 71, 91, 92, 110, 120, 129, 130, 146, 159, 160, 161, 162, 164, 165, 166, 168, 215})
+            b.set(v);
+        for (auto [lo, hi] : {std::pair{73, 76}, {105, 108}, {133, 136}, {138, 143}, {192, 212}, {221, 225},
+                              {244, 253}})
+            for (int v = lo; v <= hi; ++v) b.set(v);
+        return b;
+    }();
+    return set.test(sy);
+}
+
+bool istabmarksymbol(uint8_t sy)
+{
+    for (int v : {37, 38, 57, 59, 61, 63, 79, 89, 95, 97, 179})
+        if (sy == v) return true;
+    return false;
+}
+
+bool iscolumnmark(uint16_t s, const Tstaverecord &r, int k, int32_t x)
+{
+    const Tobjectrecord &o = r.objects[k];
+    const bool tab = r.stype >= 2 && r.stype <= 4;
+    if (tab && std::abs(o.x - x) <= 14 &&
+        ((o.typ == oksymbol && istabmarksymbol(o.sy)) || (o.typ == okfulltext && o.ttyp == 15)))
+        return true;
+    const bool fulltext = o.typ == okfulltext && (o.ttyp == 1 || o.ttyp == 8);
+    const bool symbol = o.typ == oksymbol && iscolumnsymbol(o.sy);
+    if (!fulltext && !symbol && o.typ != okarpeggiando) return false;
+    Tpagepoint p{o.x, o.y};
+    objectreferencepoint(s, k, p);
+    if (o.typ == okarpeggiando) return p.x >= x - 8 && p.x <= x;
+    return std::abs(p.x - x) <= 5;
+}
+
+bool inkinds(uint32_t kinds, uint8_t typ)
+{
+    return typ < 32 && (kinds & (1u << typ));
+}
+
+} // namespace
+
+void installtexttypeguesser(Ttexttypeguesser guesser)
+{
+    texttypeguesser = guesser;
+}
+
+void objectgroupset(uint16_t s, int k, Tobjectset &out)
+{
+    out.reset();
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k >= objectslots) return;
+    out.set(k);
+    if (r->objects[k].typ != okcurve) return;
+    // Follow the chain both ways; a link to a slot already met ends it.
+    for (int dir = 0; dir < 2; ++dir) {
+        int i = k;
+        for (;;) {
+            const Tobjectrecord &o = r->objects[i];
+            const int next = dir == 0 ? o.curve.c_lf : o.curve.c_rt;
+            if (next < 1 || next >= objectslots || out.test(next) || r->objects[next].typ != okcurve) break;
+            out.set(next);
+            i = next;
+        }
+    }
+}
+
+int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        if (r->objects[i].x != o.x || r->objects[i].y != o.y) continue;
+        clearselection();
+        Tobjectset group;
+        objectgroupset(s, i, group);
+        for (int k = 1; k < objectslots; ++k)
+            if (group.test(k)) selectobject(s, k);
+        sortselection();
+        return i;
+    }
+    return 0;
+}
+
+int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
+{
+    clearselection();
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(s, i);
+    }
+    return selectioncount;
+}
+
+int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x)
+{
+    uint16_t first, last;
+    systemextent(s, first, last);
+    if (texttypeguesser) texttypeguesser(first, last, false);
+    clearselection();
+    for (uint32_t t = first; t <= last; ++t) {
+        const Tstaverecord *r = stavefor(uint16_t(t));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.x > x + 20) break;
+            if ((o.x == x && inkinds(kinds, o.typ)) || iscolumnmark(uint16_t(t), *r, i, x)) selectobject(t, i);
+        }
+    }
+    return selectioncount;
+}
+
+void clearobjectset(uint16_t s, const Tobjectset &set)
+{
+    if (Tstaverecord *r = stavefor(s)) clearmembers(*r, set);
+}
+
+void deleteobjectset(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    clearmembers(*r, set);
+    compactstave(s, true);
+}
+
+void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    Tobjectset keep = set;
+    for (int i = 1; i < objectslots; ++i)
+        if (keep.test(i) && (r->objects[i].gaset & galinestart)) keep.reset(i);
+    deleteobjectset(s, keep);
+}
+
+int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return 0;
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i) && r->objects[i].typ == okfulltext && (r->objects[i].gaset & gaimmobile)) set.reset(i);
+    deleteobjectset(s, set);
+    return int32_t(set.count());
+}
+
+void mergecoincidentbarlines(uint16_t s, const Tobjectset &set)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r || set.count() < 2) return;
+    uint16_t types = 0;
+    int last = 0;
+    for (int i = 1; i < objectslots; ++i) {
+        if (!set.test(i)) continue;
+        types |= uint16_t(1u << (r->objects[i].barline.btyp & 15));
+        last = i;
+    }
+    if (types == ((1u << 2) | (1u << 3))) {
+        for (int i = 1; i < last; ++i)
+            if (set.test(i)) initobjectrecord(r->objects[i]);
+        r->objects[last].barline.btyp = 4;
+        return;
+    }
+    int best = 0;
+    for (int i = 1; i < objectslots; ++i)
+        if (set.test(i) && (!best || rankof(r->objects[i].barline.btyp) > rankof(r->objects[best].barline.btyp)))
+            best = i;
+    Tobjectset others = set;
+    others.reset(best);
+    deleteobjectset(s, others);
+}
+
+int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
+{
+    int32_t count = 0;
+    for (uint32_t s = first; s <= last; ++s) {
+        Tstaverecord *r = stavefor(uint16_t(s));
+        if (!r) continue;
+        Tobjectset group;
+        int32_t groupx = 0;
+        auto flush = [&] {
+            if (group.count() > 1) {
+                count += int32_t(group.count()) - 1;
+                mergecoincidentbarlines(uint16_t(s), group);
+            }
+            group.reset();
+        };
+        // Walking down keeps the lower indexes valid when a merge compacts.
+        for (int i = lastobject(*r); i >= 1; --i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.typ != okbarline) continue;
+            if (group.any() && o.x != groupx) flush();
+            group.set(i);
+            groupx = o.x;
+        }
+        flush();
+    }
+    return count;
+}
+
+bool hasbarnumbers()
+{
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == okbarline && r.objects[i].barline.bn != 0) return true;
+    }
+    return false;
+}
+
+bool isbarlikeobject(const Tobjectrecord &o)
+{
+    return o.typ == okbarline || (o.typ == oksymbol && (o.sy == 70 || o.sy == 137));
+}
+
+int32_t objectsetminy(const Tobjectset &set)
+{
+    int32_t y = INT32_MAX;
+    if (const Tstaverecord *r = stavefor(currentstave))
+        for (int i = 1; i < objectslots; ++i)
+            if (set.test(i)) y = std::min(y, r->objects[i].y);
+    return y;
+}
+
+int32_t objectsetmaxy(const Tobjectset &set)
+{
+    int32_t y = -INT32_MAX;
+    if (const Tstaverecord *r = stavefor(currentstave))
+        for (int i = 1; i < objectslots; ++i)
+            if (set.test(i)) y = std::max(y, r->objects[i].y);
+    return y;
+}
+
+bool beginsystemforbarnumbers(uint16_t s)
+{
+    if (s == 1) return true;
+    return s >= 2 && s <= stavecount && staves[s - 1] && !staves[s - 1]->join;
+}
+
+void showbarnumbersrange(uint16_t first, uint16_t last)
+{
+    const int a = std::max<int>(1, first);
+    const int b = std::min<int>(last, stavecount);
+    for (int s = a; s <= b; ++s)
+        if (staves[s] && beginsystemforbarnumbers(uint16_t(s))) staves[s]->showbn = true;
+}
+
+bool systemsizesdiffer()
+{
+    if (stavecount == 0) return false;
+    const int32_t size = systemstavecount(1);
+    for (int s = laststaveofsystem(1) + 1; s <= stavecount; s = laststaveofsystem(uint16_t(s)) + 1)
+        if (systemstavecount(uint16_t(s)) > size) return true;
+    return false;
+}
+
+} // namespace sv

@@ -1,0 +1,63 @@
+// Groups of objects of one stave given as object sets: deleting their
+// members, merging barlines that stand on top of each other, and a few
+// score-wide questions about barlines and systems.
+#pragma once
+
+#include "model/common.h"
+
+namespace sv {
+
+// The objects that form one group with object k: the anchors of its curve
+// for a curve anchor, else the object alone.
+void objectgroupset(uint16_t s, int k, Tobjectset &out);
+
+// The selection becomes the group of the first object of s at the record's
+// x and y, sorted by x; returns that object's index, 0 when none.
+int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o);
+// The selection becomes the objects of s of the kinds (bit k = kind k)
+// within 2 of y; returns their number.
+int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y);
+// The selection becomes the objects of s's system of the kinds standing at
+// x and the marks attached to that column; returns their number. The text
+// types of the system are guessed first when a guesser is installed.
+int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x);
+
+// Text-type guessing belongs to the score operations; they install it here.
+using Ttexttypeguesser = int32_t (*)(uint16_t first, uint16_t last, bool overwrite);
+void installtexttypeguesser(Ttexttypeguesser guesser);
+
+// Every member becomes Nothing, then the stave is compacted with barline
+// removal.
+void deleteobjectset(uint16_t s, const Tobjectset &set);
+// The same, sparing members with the stave-start mark (`gaset` bit 2).
+void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set);
+// The same, sparing immobile full texts; returns how many went.
+int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set);
+// Every member becomes Nothing; no compaction.
+void clearobjectset(uint16_t s, const Tobjectset &set);
+
+// Barlines of one stave at one x: a repeat end and a repeat start become one
+// repeat-both barline, otherwise the strongest barline stays.
+void mergecoincidentbarlines(uint16_t s, const Tobjectset &set);
+// Merges the barlines sharing an x on every stave of the range; returns how
+// many barlines went.
+int32_t removeduplicatebarlines(uint16_t first, uint16_t last);
+
+// Some barline of the score carries a bar number.
+bool hasbarnumbers();
+// A barline, a bar-repeat sign or a multi-bar rest.
+bool isbarlikeobject(const Tobjectrecord &o);
+
+// Smallest / largest y of the set's objects on the current stave;
+// 2147483647 / -2147483647 for an empty set.
+int32_t objectsetminy(const Tobjectset &set);
+int32_t objectsetmaxy(const Tobjectset &set);
+
+// Stave 1 and every stave whose predecessor is not joined to it.
+bool beginsystemforbarnumbers(uint16_t s);
+// Every stave of the range that begins a system shows bar numbers.
+void showbarnumbersrange(uint16_t first, uint16_t last);
+// Some system has more staves than the first.
+bool systemsizesdiffer();
+
+} // namespace sv

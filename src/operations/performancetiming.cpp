@@ -1,0 +1,208 @@
+#include "operations/performancetiming.h"
+
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/notevalues.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv {
+
+std::vector<Tperformancecolumn> performancecolumns(1);
+int32_t performancecolumncount = 0;
+
+namespace {
+
+struct Tevent {
+    int32_t key;
+    int32_t voice;
+    double length;      // own length, ties not included
+    bool firstinbar;
+    int32_t column = 0;
+    double start = 0;
+};
+
+double barlength(uint32_t packed)
+{
+    return packed == 0 ? 4.0 : crotchetsperbar(packed);
+}
+
+bool noteofsystembetween(uint16_t first, uint16_t last, int32_t a, int32_t b)
+{
+    for (uint32_t t = first; t <= last; ++t) {
+        if (!isstave(uint16_t(t))) continue;
+        const Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if ((o.typ == oknote || (o.typ == oksymbol && o.sy == 137)) && o.x > a && o.x < b) return true;
+        }
+    }
+    return false;
+}
+
+// Parts 0 upper, 1 lower: a note's resolved stem; rests go with the upper
+// part unless their stem is set down.
+int partof(const Tnotedata &n)
+{
+    if (n.rest) return n.s == 1 ? 1 : 0;
+    return stemdirection(n) == 1 ? 1 : 0;
+}
+
+bool twopartsat(const Tstaverecord &r, int32_t x)
+{
+    bool up = false, down = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest || o.x != x) continue;
+        (partof(o.note) ? down : up) = true;
+    }
+    return up && down;
+}
+
+void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, const Ttimingoptions &options,
+               std::vector<Tevent> &events)
+{
+    const Tstaverecord &r = *staves[t];
+    double bar = barlength(timesigat(t, r.minx));
+    bool noteseen = false;        // since the last barline
+    bool havebar = false;
+    int32_t lastbarx = 0;
+    // Two-part state: the flag and the time each part owes.
+    bool twovoices = false;
+    double owed[2] = {0, 0};
+    int32_t lastkey = 0;
+    double lastlength = 0;
+    int lastpart = -1;
+    const int32_t upper = 2 * t - 1;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        const int32_t key = system * 10000 + o.x;
+        if (o.typ == oktimesig) {
+            bar = barlength(packedtimesignature(o));
+        } else if (o.typ == okbarline) {
+            if (havebar && !noteseen && o.barline.btyp <= 1 && t == sysfirst &&
+                !noteofsystembetween(sysfirst, syslast, lastbarx, o.x)) {
+                events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true});
+            }
+            havebar = true;
+            lastbarx = o.x;
+            noteseen = false;
+        } else if (o.typ == oksymbol && o.sy == 137) {
+            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(t, uint8_t(i)));
+            events.push_back({key, upper, bar * bars, !noteseen});
+            noteseen = true;
+        } else if (o.typ == oknote) {
+            const Tnotedata &n = o.note;
+            if (n.nsize != 0 && !options.graceasnormal) continue;
+            if (!n.rest && stemdirection(n) > 1) continue;
+            const double length = isfullbarrest(n) ? bar : noteduration(n, options.tupletratios);
+            const int part = partof(n);
+            const bool newposition = lastpart < 0 || key != lastkey;
+            if (newposition && twovoices) {
+                owed[0] -= lastlength;
+                owed[1] -= lastlength;
+            }
+            if (!newposition && part != lastpart) {
+                twovoices = true;
+                owed[lastpart] = lastlength;
+                owed[part] = length;
+            } else if (newposition && twopartsat(r, o.x)) {
+                twovoices = true;
+                owed[part] = length;
+                owed[1 - part] = 0;
+            }
+            if (twovoices && newposition) {
+                if (std::fabs(owed[0] - owed[1]) <= 1e-6)
+                    twovoices = false;
+                else
+                    owed[part] += length;
+            }
+            if (!twovoices) owed[0] = owed[1] = 0;
+            events.push_back({key, twovoices && part == 1 ? 2 * t : upper, length, !noteseen});
+            noteseen = true;
+            lastkey = key;
+            lastlength = length;
+            lastpart = part;
+        }
+    }
+}
+
+} // namespace
+
+bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+{
+    resetperformancetiming();
+    std::vector<Tevent> events;
+    int32_t system = 0;
+    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
+        uint16_t a, b;
+        systemextent(uint16_t(s), a, b);
+        ++system;
+        for (uint32_t t = std::max<uint32_t>(a, first); t <= std::min<uint32_t>(b, last); ++t)
+            if (isstave(uint16_t(t))) walkstave(uint16_t(t), system, a, b, options, events);
+        s = uint32_t(b) + 1;
+    }
+    if (events.empty()) return false;
+
+    // The grid: one column per key, keys of one system within the
+    // proximity of a column's first key joining it.
+    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) { return p.key < q.key; });
+    std::vector<Tperformancecolumn> grid(1);
+    for (Tevent &e : events) {
+        Tperformancecolumn &c = grid.back();
+        if (grid.size() > 1 && e.key / 10000 == c.xkey / 10000 && e.key - c.xkey <= options.proximity) {
+            c.shortest = std::min(c.shortest, e.length);
+            c.longest = std::max(c.longest, e.length);
+        } else {
+            grid.push_back({e.key, -1, e.length, e.length, uint8_t(e.firstinbar ? 1 : 0)});
+        }
+        e.column = int32_t(grid.size()) - 1;
+    }
+    const int32_t n = int32_t(grid.size()) - 1;
+    if (n >= 2) grid[1].time = 0;
+
+    auto shiftfrom = [&](int32_t k, double d) {
+        for (int32_t j = k; j <= n; ++j)
+            if (grid[j].time >= 0) grid[j].time += d;
+    };
+    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) {
+        return p.voice != q.voice ? p.voice < q.voice : p.key < q.key;
+    });
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Tevent &e = events[i];
+        const bool voicestart = i == 0 || events[i - 1].voice != e.voice;
+        if (voicestart || events[i - 1].column != e.column) {
+            const double earliest = voicestart ? 0 : events[i - 1].start + events[i - 1].length;
+            Tperformancecolumn &c = grid[e.column];
+            if (c.time < 0)
+                c.time = earliest;
+            else if (c.time < earliest)
+                shiftfrom(e.column, earliest - c.time);
+        }
+        e.start = grid[e.column].time;
+    }
+    for (int32_t k = 2; k <= n; ++k) {
+        const double at = grid[k - 1].time + grid[k - 1].shortest;
+        if (grid[k].time <= grid[k - 1].time) {
+            const double d = at - grid[k].time;
+            grid[k].time = at;
+            for (int32_t j = k + 1; j <= n; ++j) grid[j].time += d;
+        }
+    }
+    performancecolumns = std::move(grid);
+    performancecolumncount = n;
+    return true;
+}
+
+void resetperformancetiming()
+{
+    performancecolumns.assign(1, Tperformancecolumn{});
+    performancecolumncount = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,38 @@
+// The timing of a performance without the performance: the notes and rests
+// of a run of systems are given times in crotchets on one grid of columns,
+// one column per distinct x at which events start, as the performance
+// builder times them. Layout reads the column list to learn when an x of a
+// system sounds (the length of an upbeat, spacing by time).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sv {
+
+struct Tperformancecolumn {
+    int32_t xkey = 0;      // x + 10000 x the system's number in the run (from 1)
+    double time = 0;       // crotchets from the start of the run
+    double shortest = 0;   // shortest and longest length starting here
+    double longest = 0;
+    uint8_t flag = 0;      // 1: the first column after a barline
+};
+
+// Used from element 1; element 0 holds nothing. Times never decrease.
+extern std::vector<Tperformancecolumn> performancecolumns;
+extern int32_t performancecolumncount;
+
+struct Ttimingoptions {
+    int32_t proximity = 0;      // x distance within which staves' events share a column
+    bool graceasnormal = false; // small notes are timed as ordinary notes
+    bool tupletratios = true;   // note lengths include their tuplet ratio
+    bool onebarmultirests = false;
+};
+
+// Times the systems from first's to last's (staves first..last only) into
+// the column list; false, with an empty list, when nothing is timed.
+bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options);
+
+void resetperformancetiming();
+
+} // namespace sv

@@ -1,0 +1,265 @@
+#include "layout/barqueries.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "services/debugletters.h"
+#include "services/programstate.h"
+#include "../model/scorebuilder.h"
+
+#include <climits>
+
+namespace {
+
+using namespace sv;
+
+struct Recordedline {
+    int32_t x1, y1, x2, y2, thickness;
+    uint32_t colour;
+};
+struct Recordinglayouthooks : Tlayouthooks {
+    std::vector<Recordedline> lines;
+    void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t t, uint32_t c) override
+    {
+        lines.push_back({x1, y1, x2, y2, t, c});
+    }
+};
+
+class Barqueries : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        debugoptions.reset();
+    }
+    void TearDown() override
+    {
+        debugoptions.reset();
+        installlayouthooks(nullptr);
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
+    {
+        Tobjectrecord &o = add(st, okbarline, x, st.sy);
+        o.barline.btyp = btyp;
+        return o;
+    }
+    static Tobjectrecord &clef(Tstaverecord &st, int x)
+    {
+        Tobjectrecord &o = add(st, okclef, x, st.sy);
+        o.clef.clef = cleftreble;
+        return o;
+    }
+    static int32_t clefright(const Tobjectrecord &c) { return glyphboxes[clefsymbolnumber(c.clef)].right; }
+};
+
+TEST_F(Barqueries, MusicStartOfAStaveStartingWithABarline)
+{
+    Tstaverecord &st = addstave();
+    st.minx = 200;   // the barline wins whatever the left end is
+    barline(st, 50);
+    clef(st, 60);
+    addnote(st, 100, 0);
+    bool flag = false;
+    EXPECT_EQ(recordmusicstart(st, flag), 50);
+    EXPECT_TRUE(flag);
+}
+
+TEST_F(Barqueries, MusicStartAfterAClefAlone)
+{
+    Tstaverecord &st = addstave();
+    const Tobjectrecord &c = clef(st, 20);
+    bool flag = true;
+    const int32_t want = std::max<int32_t>(st.minx, 20 + clefright(c) - 21) + 40;
+    EXPECT_EQ(recordmusicstart(st, flag), want);
+    EXPECT_FALSE(flag);
+    st.minx = 300;
+    EXPECT_EQ(musicstart(1, flag), 340);
+    EXPECT_EQ(musicstartx(1), 340);
+}
+
+TEST_F(Barqueries, MusicStartMeetsTheFirstNoteHalfWay)
+{
+    Tstaverecord &st = addstave();
+    const Tobjectrecord &c = clef(st, 15);
+    addnote(st, 60, 0);
+    bool flag;
+    // After the clef: max(10, 15 + right - 21) + 20; the note pulls it to
+    // the middle of (60 - 5) and the clef's end 15 + 10.
+    const int32_t afterclef = std::max<int32_t>(10, 15 + clefright(c) - 21) + 20;
+    EXPECT_EQ(recordmusicstart(st, flag), std::min<int32_t>(afterclef, (55 + 25) / 2));
+}
+
+TEST_F(Barqueries, MusicStartStopsAfterClefKeyAndTime)
+{
+    Tstaverecord &st = addstave();
+    const Tobjectrecord &c = clef(st, 15);
+    add(st, okkeysig, 40, st.sy).keysig.ks = 2;
+    Tobjectrecord &t = add(st, oktimesig, 90, st.sy);
+    t.timesig.top = 3;
+    t.timesig.bot = 4;
+    addnote(st, 130, 0);
+    int32_t want = std::max<int32_t>(10, 15 + clefright(c) - 21) + 20;
+    want = std::max<int32_t>(want, 40 + keywidth(2)) + 20;
+    want = std::max<int32_t>(want, 100);
+    bool flag;
+    EXPECT_EQ(recordmusicstart(st, flag), want);
+}
+
+TEST_F(Barqueries, DebugLetterHMarksTheMusicStart)
+{
+    Recordinglayouthooks hooks;
+    installlayouthooks(&hooks);
+    Tstaverecord &st = addstave();
+    clef(st, 20);
+    bool flag;
+    const int32_t x = recordmusicstart(st, flag);
+    EXPECT_TRUE(hooks.lines.empty());
+    setdebuglettersfromtext("h");
+    recordmusicstart(st, flag);
+    ASSERT_EQ(hooks.lines.size(), 1u);
+    const Recordedline &l = hooks.lines[0];
+    EXPECT_EQ(l.x1, x);
+    EXPECT_EQ(l.x2, x);
+    EXPECT_EQ(l.y1, st.sy - 32);
+    EXPECT_EQ(l.y2, st.sy + 32);
+    EXPECT_EQ(l.thickness, 2);
+    EXPECT_EQ(l.colour, 0xFF0000u);
+}
+
+TEST_F(Barqueries, BarlineLookups)
+{
+    Tstaverecord &st = addstave();
+    clef(st, 20);
+    addnote(st, 60, 0);
+    barline(st, 100, 0);          // 3
+    addnote(st, 130, 0);
+    barline(st, 200, 3);          // 5
+    barline(st, 300, 2);          // 6
+    addnote(st, 350, 0);
+    EXPECT_EQ(finalbarlineindex(1), 0);   // a note after the last barline
+    barline(st, 400, 1);          // 8
+    EXPECT_EQ(finalbarlineindex(1), 8);
+
+    EXPECT_EQ(barlinebefore(1, 250), 200);
+    EXPECT_EQ(barlinebefore(1, 200), 200);
+    EXPECT_EQ(barlinebefore(1, 99), musicstartx(1));
+    EXPECT_EQ(nextbarlineafter(1, 3), 200);
+    EXPECT_EQ(nextbarlineafter(1, 8), st.maxx);
+    EXPECT_EQ(nextbarlineoftype(1, 101, allbarlinetypes), 200);
+    EXPECT_EQ(nextbarlineoftype(1, 0, 1u << 1), 400);
+    EXPECT_EQ(nextbarlineoftype(1, 0, 1u << 7), st.maxx);
+    EXPECT_EQ(nextrepeatbarlinetype(1, 0), 3);
+    EXPECT_EQ(nextrepeatbarlinetype(1, 201), 2);
+    EXPECT_EQ(nextrepeatbarlinetype(1, 301), 9);
+    EXPECT_EQ(barlinetypebefore(1, 350), 2);
+    EXPECT_EQ(barlinetypebefore(1, 99), 9);
+    EXPECT_EQ(firstbarlinex(1), 100);
+
+    std::array<int32_t, 256> list;
+    int32_t count = 0;
+    barlinepositions(1, list, count);
+    // The first note stands before the first barline: its bar starts 15 before it.
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(list[0], 45);
+    EXPECT_EQ(list[1], 100);
+    EXPECT_EQ(list[4], 400);
+}
+
+TEST_F(Barqueries, BarlinePositionsWithoutBarlinesOrNotes)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 60, 0);
+    std::array<int32_t, 256> list;
+    int32_t count = 0;
+    barlinepositions(1, list, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_LE(list[0], st.maxx);
+
+    Tstaverecord &empty = addstave();
+    barline(empty, 100);
+    barlinepositions(2, list, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0], 100);
+    EXPECT_EQ(firstnotexinsystem(2), INT32_MAX);
+    EXPECT_EQ(firstbarlinex(2), 100);
+}
+
+TEST_F(Barqueries, ClefEndAndKeySignatureEnd)
+{
+    Tstaverecord &st = addstave();
+    clef(st, 10);
+    add(st, oksymbol, 35);
+    clef(st, 40);                 // beyond the first object past x 30
+    EXPECT_EQ(clefend(1), 20);
+    EXPECT_EQ(keysignatureend(1), 0);
+    add(st, okkeysig, 60, st.sy).keysig.ks = -3;
+    EXPECT_EQ(keysignatureend(1), 60 + keywidth(uint8_t(-3)));
+    Tstaverecord &bare = addstave();
+    add(bare, oksymbol, 5);
+    EXPECT_EQ(clefend(2), 0);
+}
+
+TEST_F(Barqueries, SystemMusicStart)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    clef(a, 20);
+    clef(b, 20);
+    EXPECT_EQ(firstnotexinsystem(2), INT32_MAX);
+    EXPECT_EQ(systemmusicstart(2), firstmusicx(1, 2));
+    addnote(a, 90, 0);
+    addnote(b, 70, 0);
+    EXPECT_EQ(firstnotexinsystem(1), 70);
+    EXPECT_EQ(systemmusicstart(2), 70);
+}
+
+TEST_F(Barqueries, FirstMusicXOfARun)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    barline(a, 30);
+    addnote(a, 80, 0);
+    addnote(b, 80, 0);
+    bool flag = false;
+    const int32_t bar = firstofkinds(1, 2, kindbit(okbarline));
+    EXPECT_EQ(bar, objectrightx(1, 1, false));
+    EXPECT_EQ(firstmusicxflag(1, 2, flag), bar);
+    EXPECT_TRUE(flag);
+
+    // No barline: the time signature's right edge + 10 when it comes before the music.
+    initobjectrecord(a.objects[1]);
+    Tobjectrecord &t = a.objects[1];
+    initobjectkind(t, oktimesig);
+    t.x = 30;
+    t.timesig.top = 4;
+    t.timesig.bot = 4;
+    EXPECT_EQ(firstmusicxflag(1, 2, flag), objectrightx(1, 1, false) + 10);
+    EXPECT_FALSE(flag);
+
+    // Only music: 20 before the first note's right edge.
+    initobjectrecord(a.objects[1]);
+    const int32_t other = firstofkinds(1, 2, kindbit(oknote));
+    EXPECT_EQ(firstmusicx(1, 2), std::max(other - 20, 0));
+    Tstaverecord &c = addstave();
+    add(c, oksymbol, 50);
+    EXPECT_EQ(firstmusicx(3, 3), 0);
+}
+
+TEST_F(Barqueries, ClearMusicStartMovesObjectsPastIt)
+{
+    Tstaverecord &st = addstave();
+    clef(st, 20);
+    add(st, oksymbol, 30);
+    add(st, oktempo, 35);
+    addnote(st, 150, 0);
+    const int32_t m = firstmusicx(1, 1);
+    ASSERT_GT(m, 35);
+    EXPECT_GE(clearmusicstart(1), 2);
+    EXPECT_EQ(st.objects[2].x, m + 1);
+    EXPECT_EQ(st.objects[3].x, m + 1);
+}
+
+} // namespace

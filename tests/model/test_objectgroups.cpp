@@ -1,0 +1,197 @@
+#include "model/objectgroups.h"
+#include "model/objectpoints.h"
+#include "model/selection.h"
+#include "scorebuilder.h"
+
+#include <climits>
+
+namespace {
+
+using namespace sv;
+
+class Objectgroups : public svtest::ScoreTest {
+protected:
+    Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp)
+    {
+        Tobjectrecord &o = add(st, okbarline, x, st.sy);
+        o.barline.btyp = btyp;
+        return o;
+    }
+    std::vector<int> barlinetypes(uint16_t s)
+    {
+        std::vector<int> v;
+        for (int i = 1; i <= staves[s]->nobj; ++i)
+            if (staves[s]->objects[i].typ == okbarline) v.push_back(staves[s]->objects[i].barline.btyp);
+        return v;
+    }
+};
+
+TEST_F(Objectgroups, CoincidentBarlinesMergeByRank)
+{
+    struct Case {
+        std::vector<uint8_t> types;
+        std::vector<int> left;
+    } cases[] = {
+        {{3, 2}, {4}},        // repeat end + repeat start = repeat both
+        {{2, 3}, {4}},
+        {{2, 3, 3}, {4}},
+        {{0, 1}, {1}},        // single + double keep the double
+        {{1, 0}, {1}},
+        {{6, 5, 0}, {5}},     // dotted, ending, single: the ending
+        {{2, 4}, {4}},
+        {{3, 2, 0}, {3}},     // not exactly the two repeats: the first of equal rank stays
+    };
+    for (const auto &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &st = addstave();
+        addnote(st, 50, 0);
+        for (uint8_t t : c.types) barline(st, 200, t);
+        addnote(st, 250, 0);
+        EXPECT_EQ(removeduplicatebarlines(1, 1), int32_t(c.types.size()) - 1);
+        EXPECT_EQ(barlinetypes(1), c.left) << int(c.types[0]) << "," << int(c.types[1]);
+    }
+}
+
+TEST_F(Objectgroups, BarlinesAtDifferentPlacesStay)
+{
+    Tstaverecord &st = addstave();
+    barline(st, 100, 0);
+    addnote(st, 150, 0);
+    barline(st, 200, 1);
+    EXPECT_EQ(removeduplicatebarlines(1, 1), 0);
+    EXPECT_EQ(barlinetypes(1), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 50, 0);
+    Tobjectrecord &marked = add(st, oksymbol, 60);
+    marked.gaset = galinestart;
+    addnote(st, 70, 0);
+    Tobjectset set;
+    set.set(1).set(2).set(3);
+    deleteobjectsetunflagged(1, set);
+    ASSERT_EQ(st.nobj, 1);
+    EXPECT_EQ(st.objects[1].typ, oksymbol);
+
+    Tobjectrecord &text = add(st, okfulltext, 80);
+    text.gaset = gaimmobile;
+    text.ftext.fstr = "Andante";
+    addnote(st, 90, 0);
+    Tobjectset both;
+    both.set(2).set(3);
+    EXPECT_EQ(deletekeepingimmobiletexts(1, both), 1);
+    ASSERT_EQ(st.nobj, 2);
+    EXPECT_EQ(st.objects[2].typ, okfulltext);
+
+    Tobjectset one;
+    one.set(1);
+    clearobjectset(1, one);
+    EXPECT_EQ(st.nobj, 2);
+    EXPECT_EQ(st.objects[1].typ, oknothing);
+}
+
+TEST_F(Objectgroups, ScoreQuestions)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave(false);
+    Tstaverecord &c = addstave(true);
+    Tstaverecord &d = addstave(false);
+    EXPECT_FALSE(systemsizesdiffer());   // two systems of two staves
+    d.join = true;
+    addstave();
+    EXPECT_TRUE(systemsizesdiffer());    // the second system now holds three
+    d.join = false;
+
+    EXPECT_FALSE(hasbarnumbers());
+    barline(a, 100, 0).barline.bn = 2;
+    EXPECT_TRUE(hasbarnumbers());
+
+    Tobjectrecord o;
+    initobjectkind(o, oksymbol);
+    for (uint8_t sy : {70, 137, 71}) {
+        o.sy = sy;
+        EXPECT_EQ(isbarlikeobject(o), sy != 71);
+    }
+
+    a.join = false;
+    b.join = false;
+    c.join = true;
+    showbarnumbersrange(0, 60);
+    EXPECT_TRUE(staves[1]->showbn);
+    EXPECT_TRUE(staves[2]->showbn);
+    EXPECT_TRUE(staves[3]->showbn);
+    EXPECT_FALSE(staves[4]->showbn);   // joined to stave 3
+}
+
+TEST_F(Objectgroups, SetHeights)
+{
+    Tstaverecord &st = addstave();
+    add(st, oksymbol, 10, 40);
+    add(st, oksymbol, 20, 90);
+    add(st, oksymbol, 30, 70);
+    currentstave = 1;
+    Tobjectset set;
+    EXPECT_EQ(objectsetminy(set), INT32_MAX);
+    EXPECT_EQ(objectsetmaxy(set), -INT32_MAX);
+    set.set(2).set(3);
+    EXPECT_EQ(objectsetminy(set), 70);
+    EXPECT_EQ(objectsetmaxy(set), 90);
+}
+
+TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
+{
+    resetselection();
+    Tstaverecord &st = addstave();
+    addnote(st, 10, 0);
+    Tobjectrecord &a = add(st, okcurve, 20, 50);
+    Tobjectrecord &b = add(st, okcurve, 60, 52);
+    Tobjectrecord &c = add(st, okcurve, 90, 48);
+    a.curve.c_rt = 3;
+    b.curve.c_lf = 2;
+    b.curve.c_rt = 4;
+    c.curve.c_lf = 3;
+    Tobjectrecord probe = b;
+    EXPECT_EQ(selectobjectgroup(1, probe), 3);
+    ASSERT_EQ(selectioncount, 3);
+    EXPECT_EQ(selection[1].object, 2);
+    EXPECT_EQ(selection[3].object, 4);
+
+    probe.y = 400;
+    EXPECT_EQ(selectobjectgroup(1, probe), 0);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 50), 3);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 47), 1);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 51), 2);
+    EXPECT_EQ(selectobjectsatheight(1, 1u << oknote, 50), 0);
+    clearselection();
+}
+
+TEST_F(Objectgroups, ColumnOfASystem)
+{
+    resetselection();
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addnote(a, 100, 0);
+    Tobjectrecord &fermata = add(a, oksymbol, 100, a.sy - 30);
+    fermata.sy = 65;
+    Tobjectrecord &far = add(a, oksymbol, 130, a.sy - 30);
+    far.sy = 65;
+    addnote(b, 100, 0);
+    addnote(b, 140, 0);
+    Tpagepoint p;
+    objectreferencepoint(1, 2, p);
+    const int32_t x = p.x;
+    a.objects[1].x = int16_t(x);
+    b.objects[1].x = int16_t(x);
+    EXPECT_EQ(selectcolumn(2, 1u << oknote, x), 3);
+    EXPECT_TRUE(isselected(1, 1));
+    EXPECT_TRUE(isselected(1, 2));
+    EXPECT_FALSE(isselected(1, 3));
+    EXPECT_TRUE(isselected(2, 1));
+    EXPECT_FALSE(isselected(2, 2));
+    clearselection();
+}
+
+} // namespace

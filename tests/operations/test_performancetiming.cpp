@@ -1,0 +1,133 @@
+#include "operations/performancetiming.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class Performancetiming : public svtest::ScoreTest {
+protected:
+    void TearDown() override
+    {
+        resetperformancetiming();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &note(Tstaverecord &st, int x, uint8_t d, uint8_t stem = 0)
+    {
+        Tobjectrecord &o = addnote(st, x, stem == 0 ? -2 : 2, d);
+        o.note.s = stem;
+        return o;
+    }
+    static Tobjectrecord &barline(Tstaverecord &st, int x)
+    {
+        return add(st, okbarline, x, st.sy);
+    }
+    static void timesig(Tstaverecord &st, int x, uint8_t top, uint8_t bot)
+    {
+        Tobjectrecord &t = add(st, oktimesig, x, st.sy);
+        t.timesig.top = top;
+        t.timesig.bot = bot;
+    }
+    // (x mod 10000, time) of every column.
+    static std::vector<std::pair<int, double>> columns()
+    {
+        std::vector<std::pair<int, double>> v;
+        for (int k = 1; k <= performancecolumncount; ++k)
+            v.push_back({performancecolumns[k].xkey % 10000, performancecolumns[k].time});
+        return v;
+    }
+    using Columns = std::vector<std::pair<int, double>>;
+};
+
+TEST_F(Performancetiming, StavesShareColumnsWithinTheProximity)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    note(a, 50, 3);
+    note(a, 80, 3);
+    note(b, 52, 2);       // a minim two units right of the first crotchet
+    note(b, 110, 3);
+    Ttimingoptions o;
+    o.proximity = 5;
+    ASSERT_TRUE(buildperformancecolumns(1, 2, o));
+    EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
+    EXPECT_DOUBLE_EQ(performancecolumns[1].shortest, 1);
+    EXPECT_DOUBLE_EQ(performancecolumns[1].longest, 2);
+    o.proximity = 0;
+    ASSERT_TRUE(buildperformancecolumns(1, 2, o));
+    EXPECT_EQ(performancecolumncount, 4);
+}
+
+TEST_F(Performancetiming, TwoVoicesOfOneStave)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50, 2, 1);    // minim, stem down
+    note(a, 50, 3, 0);    // crotchet, stem up
+    note(a, 80, 3, 0);
+    note(a, 110, 3, 0);
+    ASSERT_TRUE(buildperformancecolumns(1, 1, {}));
+    EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
+}
+
+TEST_F(Performancetiming, BarRestsKeepTheirBarsTime)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 6, 8);
+    Tobjectrecord &rest = note(a, 60, 1);
+    rest.note.rest = true;                // a full-bar rest in 6/8: 3 crotchets
+    barline(a, 100);
+    barline(a, 200);                      // an empty bar
+    note(a, 220, 3);
+    Tobjectrecord &multi = add(a, oksymbol, 260, a.sy);
+    multi.sy = 137;
+    multi.spare = 4;
+    note(a, 300, 3);
+    ASSERT_TRUE(buildperformancecolumns(1, 1, {}));
+    // 60: 0; the empty bar's rest halfway at 150: 3; 220: 6; the 4-bar rest: 7; 300: 7 + 12.
+    EXPECT_EQ(columns(), (Columns{{60, 0}, {150, 3}, {220, 6}, {260, 7}, {300, 19}}));
+    EXPECT_EQ(performancecolumns[1].flag, 1);
+    EXPECT_EQ(performancecolumns[3].flag, 1);
+    EXPECT_EQ(performancecolumns[4].flag, 0);
+
+    Ttimingoptions one;
+    one.onebarmultirests = true;
+    ASSERT_TRUE(buildperformancecolumns(1, 1, one));
+    EXPECT_DOUBLE_EQ(performancecolumns[5].time, 10);
+}
+
+TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, 4).note.nsize = 1;        // a small quaver
+    note(a, 60, 3);
+    note(a, 90, 3);
+    ASSERT_TRUE(buildperformancecolumns(1, 1, {}));
+    EXPECT_EQ(columns(), (Columns{{60, 0}, {90, 1}}));
+    Ttimingoptions grace;
+    grace.graceasnormal = true;
+    ASSERT_TRUE(buildperformancecolumns(1, 1, grace));
+    EXPECT_EQ(columns(), (Columns{{40, 0}, {60, 0.5}, {90, 1.5}}));
+
+    resetscore();
+    createstavezero();
+    addstave();
+    EXPECT_FALSE(buildperformancecolumns(1, 1, {}));
+    EXPECT_EQ(performancecolumncount, 0);
+}
+
+TEST_F(Performancetiming, SystemsFollowOneAnother)
+{
+    Tstaverecord &a = addstave();
+    Tstaverecord &b = addstave();
+    note(a, 50, 2);
+    note(b, 50, 3);
+    note(b, 80, 3);
+    ASSERT_TRUE(buildperformancecolumns(1, 2, {}));
+    ASSERT_EQ(performancecolumncount, 3);
+    EXPECT_EQ(performancecolumns[1].xkey, 10050);
+    EXPECT_EQ(performancecolumns[2].xkey, 20050);
+    EXPECT_DOUBLE_EQ(performancecolumns[2].time, 2);
+    EXPECT_DOUBLE_EQ(performancecolumns[3].time, 3);
+}
+
+} // namespace
