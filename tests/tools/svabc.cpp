@@ -18,6 +18,8 @@
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 
+#include "scoreread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,15 +38,16 @@ int usage()
     return 64;
 }
 
-class Collectingboxes : public sv::Tuihooks {
+// Messages go to standard error as for the other drivers and are kept, so
+// that a refused tune's line can say why.
+class Collectingboxes : public svtool::Stderrboxes {
 public:
+    Collectingboxes() : Stderrboxes("svabc") {}
     std::vector<std::string> messages;
     int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
     {
-        ticked = false;
         messages.push_back(sv::cp1252toutf8(request.text));
-        std::cerr << "svabc: " << messages.back() << "\n";
-        return sv::defaultbuttonresult(request.buttons);
+        return Stderrboxes::messagebox(request, ticked);
     }
 };
 
