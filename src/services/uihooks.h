@@ -73,12 +73,30 @@ public:
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }
     virtual int32_t scorewindowheight() { return 0; }
+    // After a score was read: the frame shows the page (its tabs), the
+    // window enables its menus for the mode, the frame hears that the
+    // staves changed.
+    virtual void showpage(int32_t page) {}
+    virtual void enablemenus() {}
+    virtual void staveschanged() {}
     // The window's Place clef, Place time signature, Place key signature
     // and Add tempo commands: enabled while the cursor stave is not a TAB
     // stave.
     virtual void enableplaceitems(bool enabled) {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
+    // The score window redraws the whole of page `page`.
+    virtual void drawpage(int32_t page) {}
+    // The score window shows the page of stave s and makes s the cursor
+    // stave with its highlight.
+    virtual void gotostave(uint16_t s) {}
+    // The score window focuses object k of stave s.
+    virtual void focusobject(uint16_t s, int k) {}
+    // The score window makes s the cursor stave again after a stave edit.
+    virtual void setcursorstave(uint16_t s) {}
+    // The score window's beam toggle on the focus object: beam it to the
+    // previous note, or unbeam it when it is beamed back.
+    virtual void togglefocusbeam() {}
     // The frame's simple information window: what is being saved.
     virtual void setinfosimplemessage(const std::string &text) {}
     virtual void setinfosimpleactivity(const std::string &text) {}
