@@ -1,7 +1,9 @@
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
 #include "documents/recordformat.h"
+#include "model/undo.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "platform/canvas.h"
@@ -157,6 +159,23 @@ TEST_F(Abcimport, FileLayoutTitleComposerAndStaves)
     // The meter changed: stave 2 shows its own; an unchanged meter would not.
     EXPECT_EQ(ofkind(2, oktimesig).size(), 1u);
     EXPECT_EQ(ofkind(2, oktext).size(), 0u);
+}
+
+TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
+{
+    ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
+    resetscore();
+    resetfonttable();
+    const Tscoreopening opening = readscorefile(path, false);
+    EXPECT_TRUE(opening.ok);
+    EXPECT_TRUE(opening.imported);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    ASSERT_EQ(stavecount, 1);
+    EXPECT_EQ(staves[1]->sy, 158);
+    EXPECT_EQ(ofkind(1, oktext)[0]->text.text, "Reel");
+    EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
+    EXPECT_EQ(notes(1).size(), 8u);
+    undoclose();
 }
 
 TEST_F(Abcimport, WithoutATitleTheFileIsNoName)

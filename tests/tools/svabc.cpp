@@ -4,11 +4,13 @@
 //   svabc IN.abc OUT.svq [--tune N]   tune N (X: number; default the first) into OUT.svq
 //   svabc IN.abc OUTDIR               every tune of the book into OUTDIR
 //
+// Each file is then opened as the editor opens an import's hand-over file.
 // One line per tune on standard output: number, title, staves, objects, or
 // why the tune was refused. Messages of the conversion go to standard error.
 // Exit 0 when every tune asked for was converted and read back; 1 when one
 // was refused; 2 when IN cannot be read; 64 for a wrong command line.
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
@@ -124,22 +126,28 @@ bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxe
         std::cout << tune.number << "\t" << shown << "\trefused: cannot write " << target << "\n";
         return false;
     }
-    sv::resetscore();
+    // The file is opened as the editor opens an import's hand-over file,
+    // which deletes it: a copy is opened, the file itself stays.
+    const QString handover = work.path() + "/handover.SVQ";
+    if (!QFile::copy(QString::fromStdString(target), handover)) {
+        std::cout << tune.number << "\t" << shown << "\trefused: cannot copy " << target << "\n";
+        return false;
+    }
     sv::resetfonttable();
     sv::resetrecordformat();
-    sv::Trecordreadresult result;
-    try {
-        if (!sv::readrecordscorefile(target, {}, result)) throw sv::Ebadfile("later version");
-    } catch (const sv::Ebadfile &e) {
-        std::cout << tune.number << "\t" << shown << "\trefused on reading back: " << sv::cp1252toutf8(e.what())
-                  << "\n";
+    sv::Tscoreopening opening;
+    if (!svtool::openscore(handover.toStdString(), &opening)) {
+        std::cout << tune.number << "\t" << shown << "\trefused on opening: "
+                  << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
         return false;
     }
     int objects = 0;
     for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
-    std::cout << tune.number << "\t" << shown << "\t" << sv::stavecount << " staves\t" << objects << " objects"
-              << (result.imported ? "" : "\tnot marked as an import") << "\n";
-    return true;
+    std::cout << tune.number << "\t" << shown << "\t" << sv::stavecount << " staves\t" << objects << " objects";
+    if (!opening.imported) std::cout << "\tnot taken as an import";
+    if (QFile::exists(handover)) std::cout << "\thand-over file left behind";
+    std::cout << "\n";
+    return opening.imported && !QFile::exists(handover);
 }
 
 std::string filenamefor(const Ttune &tune)
