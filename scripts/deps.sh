@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   lilypond-fonts
+  abcmidi abcm2ps
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth
   # What the printing and PDF tests read pages with, and the fonts these
