@@ -18,15 +18,6 @@ int32_t performancecolumncount = 0;
 
 namespace {
 
-struct Tevent {
-    int32_t key;
-    int32_t voice;
-    double length;      // own length, ties not included
-    bool firstinbar;
-    int32_t column = 0;
-    double start = 0;
-};
-
 double barlength(uint32_t packed)
 {
     return packed == 0 ? 4.0 : crotchetsperbar(packed);
@@ -65,7 +56,7 @@ bool twopartsat(const Tstaverecord &r, int32_t x)
 }
 
 void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, const Ttimingoptions &options,
-               std::vector<Tevent> &events)
+               std::vector<Ttimedevent> &events)
 {
     const Tstaverecord &r = *staves[t];
     double bar = barlength(timesigat(t, r.minx));
@@ -87,14 +78,14 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
         } else if (o.typ == okbarline) {
             if (havebar && !noteseen && o.barline.btyp <= 1 && t == sysfirst &&
                 !noteofsystembetween(sysfirst, syslast, lastbarx, o.x)) {
-                events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true});
+                events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true, t, 0});
             }
             havebar = true;
             lastbarx = o.x;
             noteseen = false;
         } else if (o.typ == oksymbol && o.sy == 137) {
             const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(t, uint8_t(i)));
-            events.push_back({key, upper, bar * bars, !noteseen});
+            events.push_back({key, upper, bar * bars, !noteseen, t, uint8_t(i)});
             noteseen = true;
         } else if (o.typ == oknote) {
             const Tnotedata &n = o.note;
@@ -123,7 +114,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
                     owed[part] += length;
             }
             if (!twovoices) owed[0] = owed[1] = 0;
-            events.push_back({key, twovoices && part == 1 ? 2 * t : upper, length, !noteseen});
+            events.push_back({key, twovoices && part == 1 ? 2 * t : upper, length, !noteseen, t, uint8_t(i)});
             noteseen = true;
             lastkey = key;
             lastlength = length;
@@ -134,10 +125,9 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
 
 } // namespace
 
-bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
+                           std::vector<Ttimedevent> &events)
 {
-    resetperformancetiming();
-    std::vector<Tevent> events;
     int32_t system = 0;
     for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
         uint16_t a, b;
@@ -147,15 +137,20 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
             if (isstave(uint16_t(t))) walkstave(uint16_t(t), system, a, b, options, events);
         s = uint32_t(b) + 1;
     }
+}
+
+bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
+{
+    resetperformancetiming();
     if (events.empty()) return false;
 
     // The grid: one column per key, keys of one system within the
     // proximity of a column's first key joining it.
-    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) { return p.key < q.key; });
+    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) { return p.key < q.key; });
     std::vector<Tperformancecolumn> grid(1);
-    for (Tevent &e : events) {
+    for (Ttimedevent &e : events) {
         Tperformancecolumn &c = grid.back();
-        if (grid.size() > 1 && e.key / 10000 == c.xkey / 10000 && e.key - c.xkey <= options.proximity) {
+        if (grid.size() > 1 && e.key / 10000 == c.xkey / 10000 && e.key - c.xkey <= proximity) {
             c.shortest = std::min(c.shortest, e.length);
             c.longest = std::max(c.longest, e.length);
         } else {
@@ -170,11 +165,11 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
         for (int32_t j = k; j <= n; ++j)
             if (grid[j].time >= 0) grid[j].time += d;
     };
-    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) {
+    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
         return p.voice != q.voice ? p.voice < q.voice : p.key < q.key;
     });
     for (std::size_t i = 0; i < events.size(); ++i) {
-        Tevent &e = events[i];
+        Ttimedevent &e = events[i];
         const bool voicestart = i == 0 || events[i - 1].voice != e.voice;
         if (voicestart || events[i - 1].column != e.column) {
             const double earliest = voicestart ? 0 : events[i - 1].start + events[i - 1].length;
@@ -196,7 +191,16 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
     }
     performancecolumns = std::move(grid);
     performancecolumncount = n;
+    for (Ttimedevent &e : events) e.start = performancecolumns[e.column].time;
     return true;
+}
+
+bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+{
+    resetperformancetiming();
+    std::vector<Ttimedevent> events;
+    walkperformanceevents(first, last, options, events);
+    return timeperformanceevents(events, options.proximity);
 }
 
 void resetperformancetiming()

@@ -1,0 +1,782 @@
+#include "playback/performance.h"
+
+#include "model/common.h"
+#include "model/notevalues.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/pitch.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "operations/notepitches.h"
+#include "operations/performancetiming.h"
+#include "playback/midistream.h"
+#include "playback/ornaments.h"
+#include "playback/repeats.h"
+#include "playback/tracks.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace sv {
+
+std::vector<Tscoreevent> scoreevents;
+std::vector<Tperformanceevent> performance;
+std::vector<Tplayposition> playpositions;
+
+void resetperformance()
+{
+    scoreevents.clear();
+    performance.clear();
+    playpositions.clear();
+    resettracks();
+}
+
+namespace {
+
+int roundeven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+constexpr uint8_t emphasisvelocity[8] = {0, 10, 30, 45, 10, 30, 45, 0};
+
+bool isuniforminstrument(int i)
+{
+    for (int u : {7, 11, 17, 20, 21, 23, 110})
+        if (i == u) return true;
+    return false;
+}
+
+// Every stave record and the score options as they were before the build.
+class Scoresnapshot {
+public:
+    Scoresnapshot()
+    {
+        options_ = scoreoptions;
+        count_ = stavecount;
+        for (uint32_t s = 0; s <= stavecount; ++s) {
+            if (!staves[s]) {
+                records_.push_back(nullptr);
+                continue;
+            }
+            auto copy = std::make_unique<Tstaverecord>();
+            std::memcpy(static_cast<void *>(copy.get()), staves[s].get(), sizeof(Tstaverecord));
+            records_.push_back(std::move(copy));
+        }
+    }
+    // Restores everything but the temperament and the seconds per crotchet,
+    // which the build settles for the score.
+    void restore()
+    {
+        const uint8_t temperament = scoreoptions.temperament;
+        const double seconds = scoreoptions.secspercrotchet;
+        scoreoptions = options_;
+        scoreoptions.temperament = temperament;
+        scoreoptions.secspercrotchet = seconds;
+        for (uint32_t s = 0; s <= count_ && s < records_.size(); ++s)
+            if (records_[s] && staves[s])
+                std::memcpy(static_cast<void *>(staves[s].get()), records_[s].get(), sizeof(Tstaverecord));
+    }
+
+private:
+    Tscoreoptions options_;
+    uint16_t count_ = 0;
+    std::vector<std::unique_ptr<Tstaverecord>> records_;
+};
+
+double dottedlength(uint8_t code, uint8_t dots)
+{
+    double l = codelength(code), add = l;
+    for (int i = 0; i < dots; ++i) l += (add /= 2);
+    return l;
+}
+
+// The time at which position key k sounds: the first column at or after it.
+double timeatkey(int32_t k, double endtime)
+{
+    for (int32_t c = 1; c <= performancecolumncount; ++c)
+        if (performancecolumns[size_t(c)].xkey >= k) return performancecolumns[size_t(c)].time;
+    return endtime;
+}
+
+// The note that continues a tie from note i of stave s; 0 when none.
+bool nexttied(uint16_t &s, int &i)
+{
+    const Tnotedata &n = staves[s]->objects[i].note;
+    if (n.t_rt >= 1 && n.t_rt <= 250) {
+        int j = n.t_rt;
+        if (j > lastobject(*staves[s]) || staves[s]->objects[j].typ != oknote || staves[s]->objects[j].note.rest)
+            return false;
+        i = j;
+        return true;
+    }
+    if (n.t_rt == 255) {
+        uint16_t t = nextsystemstave(s);
+        if (t == 0 || !isstave(t)) return false;
+        const Tstaverecord &r = *staves[t];
+        int found = 0;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &o = r.objects[j];
+            if (o.typ == oknote && !o.note.rest && o.note.p == n.p && o.note.t_lf == 255) found = j;
+        }
+        if (found == 0) return false;
+        s = t;
+        i = found;
+        return true;
+    }
+    return false;
+}
+
+struct Buildstate {
+    Tbuildoptions options;
+    double speed = 1;
+    int32_t initialtempo = 120;
+    std::vector<bool> inrange;
+    std::map<std::pair<uint16_t, int>, int> ornamentlinks; // (stave, note) -> ornament object
+};
+
+// Each ornament symbol goes with the nearest note of its stave.
+void linkornaments(Buildstate &b, uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oksymbol || !isornamentsymbol(o.sy)) continue;
+        int best = 0;
+        int32_t bestd = INT32_MAX;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &n = r.objects[j];
+            if (n.typ != oknote || n.note.rest) continue;
+            int32_t d = std::abs(n.x - o.x);
+            // A turn after a note belongs to the note on its left.
+            if (o.sy == 136 && n.x > o.x + 2) d += 1000;
+            if (d < bestd) bestd = d, best = j;
+        }
+        if (best != 0 && bestd < 1000) b.ornamentlinks[{s, best}] = i;
+    }
+}
+
+// Pitch at a stave position in the clef and key at x, with an accidental kind.
+float pitchat(uint16_t s, int32_t x, int p, uint8_t kind)
+{
+    const Tclefdata clef = clefat(s, x);
+    const Tkeyrecord key = keysigat(s, x);
+    return pitchtomidinote(int8_t(std::clamp(p, -60, 60)), clef.clef, key.ks, kind, staves[s]->xpose, 0);
+}
+
+uint8_t upperaccidentalkind(int8_t choice)
+{
+    switch (choice) {
+    case 1: return 17;
+    case 2: return 16;
+    case 3: return 15;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool playsuniformvolume(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    return r.uvol || isuniforminstrument(r.midiU) || isuniforminstrument(r.midiD);
+}
+
+double articulationfraction(uint8_t stac)
+{
+    switch (stac) {
+    case 1: case 3: return 0.625;
+    case 2: case 4: return 0.3125;
+    default: return 91.0 / 96.0;
+    }
+}
+
+int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents)
+{
+    const double keep = 1 - quiet * 0.01;
+    int u = roundeven(keep * velocity);
+    int v = firstinbar && accents ? u : std::max(roundeven(0.9 * u), 0);
+    return std::clamp(roundeven(keep * v), 0, 127);
+}
+
+bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b)
+{
+    if (a.time != b.time) return a.time < b.time;
+    if (a.track != b.track) return a.track < b.track;
+    return a.kind < b.kind;
+}
+
+int32_t tempomarkvalue(uint16_t s, int k)
+{
+    const Ttempodata &t = staves[s]->objects[k].tempo;
+    return int32_t(std::lround(double(t.tbpm) * dottedlength(t.tdur, t.tdots)));
+}
+
+void dynamicvelocities(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        Tstaverecord &r = *staves[s];
+        const bool uniform = playsuniformvolume(uint16_t(s));
+        // A mark at a note's x acts on that note: marks sort 10 units early.
+        std::vector<int> order;
+        for (int i = 1; i <= lastobject(r); ++i) order.push_back(i);
+        auto sortx = [&](int i) {
+            const Tobjectrecord &o = r.objects[i];
+            return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
+        double q = 90;
+        bool ramp = false;
+        double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
+        for (int i : order) {
+            Tobjectrecord &o = r.objects[i];
+            if (ramp && o.x > endx) {
+                ramp = false;
+                q = target;
+            }
+            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) {
+                if (!uniform) q = dynamicvelocity[o.sy], ramp = false;
+            } else if (o.typ == okhairpin && o.hairpin.hwid != 0) {
+                if (uniform) continue;
+                const bool cresc = o.hairpin.hwid > 0;
+                const int8_t step = int8_t(std::clamp<int>(o.hairpin.hvol, -100, 100));
+                target = cresc ? louderlevel(int(std::lround(q)), step) : softerlevel(int(std::lround(q)), step);
+                startx = cresc ? o.x : o.x + o.hairpin.hwid;
+                endx = startx + std::abs(o.hairpin.hwid);
+                startlevel = q;
+                rate = (target - q) / std::abs(o.hairpin.hwid);
+                ramp = true;
+            } else if (o.typ == oknote && !o.note.rest) {
+                double v = q;
+                if (ramp && o.x > startx) v = startlevel + (o.x - startx) * rate;
+                int add = uniform ? 0 : emphasisvelocity[o.note.emp & 7];
+                o.note.velocity = uint8_t(std::min(roundeven(v) + add, 127));
+            }
+        }
+    }
+}
+
+namespace {
+
+// Staves to play, by range kind.
+void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
+{
+    Tbuildoptions &o = b.options;
+    if (o.laststave == 0 || o.laststave > stavecount) o.laststave = stavecount;
+    if (o.firststave < 1) o.firststave = 1;
+    if (o.rangekind > 4) o.rangekind = 0;
+    if (o.rangekind != 3 && o.firststave == o.laststave) o.rangekind = 0;
+    x = o.firststave;
+    y = o.laststave;
+    switch (o.rangekind) {
+    case 0: y = o.continueon ? stavecount : x; break;
+    case 1: braceextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 2: systemextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 3: o.fromx = 0; if (o.continueon) y = stavecount; break;
+    default: x = 1; y = stavecount; o.fromx = 0; break;
+    }
+    b.inrange.assign(size_t(stavecount) + 1, false);
+    for (uint32_t s = x; s <= y; ++s) b.inrange[s] = true;
+    if (o.continueon && o.rangekind <= 1) {
+        // Later systems: the staves named as the first one.
+        uint16_t a, z;
+        systemextent(x, a, z);
+        std::string name = staves[x]->sname.str();
+        auto norm = [](std::string n) {
+            n.erase(0, n.find_first_not_of(' '));
+            n.erase(n.find_last_not_of(' ') + 1);
+            for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+            return n;
+        };
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s)
+            b.inrange[s] = !norm(name).empty() && norm(staves[s]->sname.str()) == norm(name);
+        if (o.rangekind == 0)
+            for (uint32_t s = uint32_t(x) + 1; s <= z; ++s) b.inrange[s] = false;
+    }
+}
+
+void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
+{
+    const Tbuildoptions &o = b.options;
+    Ttimingoptions topt;
+    topt.proximity = o.proximity;
+    topt.graceasnormal = o.graceasnormal;
+    topt.tupletratios = o.tupletratios;
+    topt.onebarmultirests = o.onebarmultirests;
+    std::vector<Ttimedevent> timed;
+    walkperformanceevents(x, y, topt, timed);
+    std::erase_if(timed, [&](const Ttimedevent &e) {
+        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx);
+    });
+    anynote = std::any_of(timed.begin(), timed.end(), [](const Ttimedevent &e) {
+        return e.object != 0 && staves[e.stave]->objects[e.object].typ == oknote &&
+               !staves[e.stave]->objects[e.object].note.rest;
+    });
+    if (!anynote) return;
+    timeperformanceevents(timed, o.proximity);
+    double endtime = 0;
+    for (const Ttimedevent &e : timed) endtime = std::max(endtime, e.start + e.length);
+
+    for (const Ttimedevent &e : timed) {
+        Tscoreevent ev;
+        ev.time = e.start;
+        ev.key = e.key;
+        ev.voice = e.voice;
+        ev.stave = e.stave;
+        ev.object = e.object;
+        ev.ownlength = ev.length = e.length;
+        ev.firstinbar = e.firstinbar;
+        ev.instrument = staves[e.stave]->midiU;
+        const Tobjectrecord *obj = e.object ? &staves[e.stave]->objects[e.object] : nullptr;
+        if (!obj || obj->typ != oknote || obj->note.rest) {
+            ev.rest = true;
+            ev.silent = true;
+            scoreevents.push_back(ev);
+            continue;
+        }
+        const Tnotedata &n = obj->note;
+        if (e.voice % 2 == 0 && staves[e.stave]->midiD != 0) ev.instrument = staves[e.stave]->midiD;
+        // Tied in from a note of the same pitch: silent, its length sounds earlier.
+        if (n.t_lf == 255 ||
+            (n.t_lf >= 1 && n.t_lf <= lastobject(*staves[e.stave]) &&
+             staves[e.stave]->objects[n.t_lf].typ == oknote && staves[e.stave]->objects[n.t_lf].note.m == n.m)) {
+            ev.silent = true;
+            scoreevents.push_back(ev);
+            continue;
+        }
+        uint16_t ts = e.stave;
+        int ti = e.object;
+        const Tnotedata *lastnote = &n;
+        while (nexttied(ts, ti)) {
+            const Tnotedata &next = staves[ts]->objects[ti].note;
+            if (next.m != lastnote->m) break;
+            ev.length += noteduration(next, o.tupletratios);
+            ev.tiedon = true;
+            lastnote = &next;
+        }
+        const double lastlength = noteduration(*lastnote, o.tupletratios);
+        const bool tenuto = lastnote->emp == 1 || lastnote->emp == 4;
+        ev.value = ev.length;
+        if (!lastnote->legato && !tenuto)
+            ev.value = ev.length - (1 - articulationfraction(lastnote->stac)) * lastlength;
+        ev.notekey = uint8_t(std::clamp<int>(int(n.m), 0, 127));
+        ev.quartertone = n.m != std::floor(n.m);
+        scoreevents.push_back(ev);
+    }
+
+    // Signs, marks and repeat signs at the time of the music after them.
+    uint32_t system = 0;
+    for (uint32_t s = firststaveofsystem(x); s >= 1 && s <= y && s <= stavecount;) {
+        uint16_t a, z;
+        systemextent(uint16_t(s), a, z);
+        ++system;
+        for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
+            if (!isstave(uint16_t(t)) || !b.inrange[t]) continue;
+            const Tstaverecord &r = *staves[t];
+            const bool top = t == a || (t == x && system == 1);
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &ob = r.objects[i];
+                Tscoreevent ev;
+                ev.key = int32_t(system) * 10000 + ob.x;
+                ev.stave = uint16_t(t);
+                ev.object = uint8_t(i);
+                ev.voice = int32_t(2 * t - 1);
+                ev.silent = true;
+                if (system == 1 && ob.x < o.fromx) continue;
+                if (ob.typ == okkeysig && top) {
+                    ev.kind = 1;
+                    ev.data[0] = ob.keysig.ks;
+                } else if (ob.typ == oktimesig && top) {
+                    ev.kind = 2;
+                    ev.data[0] = ob.timesig.top;
+                    ev.data[1] = ob.timesig.bot;
+                } else if (ob.typ == oktempo && top && ob.tempo.tetyp == 0) {
+                    ev.kind = 4;
+                    ev.data[0] = tempomarkvalue(uint16_t(t), i);
+                } else if (ob.typ == okpatch) {
+                    ev.kind = 5;
+                    ev.data[0] = ob.patch.cpatch1 & 0xFF;
+                } else if (o.repeats && top && ob.typ == okbarline && ob.barline.btyp >= 2 && ob.barline.btyp <= 4) {
+                    ev.repeatsign = true;
+                    ev.repeatend = ob.barline.btyp != 2;
+                    ev.kind = 3;
+                    if (ob.barline.btyp == 4) {
+                        ev.time = timeatkey(ev.key, endtime);
+                        scoreevents.push_back(ev);
+                        ev.repeatend = false;
+                    }
+                } else if (o.repeats && top && ob.typ == okline && voltabracketstart(uint16_t(t), i) >= 0) {
+                    ev.repeatsign = true;
+                    ev.volta = true;
+                    ev.kind = 3;
+                    ev.key = int32_t(system) * 10000 + voltabracketstart(uint16_t(t), i);
+                } else {
+                    continue;
+                }
+                ev.time = timeatkey(ev.key, endtime);
+                scoreevents.push_back(ev);
+            }
+        }
+        s = uint32_t(z) + 1;
+    }
+    // Position order; a repeat end before other signs at its place, signs before notes.
+    auto rank = [](const Tscoreevent &e) { return e.repeatend ? 0 : e.repeatsign ? 1 : e.kind != 0 ? 2 : 3; };
+    std::stable_sort(scoreevents.begin(), scoreevents.end(), [&](const Tscoreevent &p, const Tscoreevent &q) {
+        if (p.key != q.key) return p.key < q.key;
+        if (rank(p) != rank(q)) return rank(p) < rank(q);
+        return p.voice < q.voice;
+    });
+}
+
+void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity)
+{
+    const Tstaverecord &r = *staves[e.stave];
+    const Tnotedata &n = r.objects[e.object].note;
+    Tperformanceevent p;
+    p.track = track;
+    p.instrument = e.instrument;
+    p.stave = e.stave;
+    p.object = e.object;
+    p.key = e.key;
+    p.percussion = r.stype == 1;
+    p.data1 = uint8_t(std::clamp(key, 0, 127));
+    p.data2 = uint8_t(n.p);
+    p.data3 = n.head;
+    p.quartertone = e.quartertone;
+    p.kind = pknoteon;
+    p.time = on;
+    p.velocity = uint8_t(std::clamp(velocity, 0, 127));
+    performance.push_back(p);
+    p.kind = pknoteoff;
+    p.time = off;
+    p.velocity = 0;
+    performance.push_back(p);
+}
+
+void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double offset, int ornament)
+{
+    const uint16_t s = e.stave;
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &note = r.objects[e.object];
+    const Tobjectrecord &orn = r.objects[ornament];
+    const uint8_t mainkind = accidentalbefore(s, note.x + 1, note.note.p);
+    const int main = roundeven(pitchat(s, note.x, note.note.p, mainkind));
+    const uint8_t upkind = upperaccidentalkind(orn.sypar1);
+    const uint8_t lowkind = upperaccidentalkind(orn.sypar2);
+    const int up = roundeven(pitchat(s, note.x, note.note.p + 1,
+                                     upkind ? upkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p + 1))));
+    const int low = roundeven(pitchat(s, note.x, note.note.p - 1,
+                                      lowkind ? lowkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p - 1))));
+    Tornamentcase c;
+    c.symbol = orn.sy;
+    c.length = e.length;
+    c.upper = up - main;
+    c.lower = low - main;
+    c.tempo = note.objecttempo > 0 ? int32_t(note.objecttempo) : b.initialtempo;
+    c.trillspeed = uint8_t(orn.sypar5);
+    c.baroque = orn.sypar3 != 0;
+    c.durationcode = note.note.d;
+    c.dots = note.note.dots;
+    c.signafter = orn.x > note.x + 20;
+    c.signabove = orn.y + 5 < note.y;
+    c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    std::vector<Tfigureelement> figure = realiseornament(c);
+    // The speed settled here is written back; the rollback restores it.
+    staves[s]->objects[ornament].sypar5 = int8_t(c.trillspeed);
+    const int velocity = roundeven((1 - r.quiet * 0.01) * note.note.velocity);
+    double t = e.time + offset;
+    // The figure sounds at the octave the plain notes of the stave sound at.
+    const int shift = int(e.notekey) - main;
+    for (const Tfigureelement &f : figure) {
+        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity);
+        t += f.length;
+    }
+}
+
+void makeperformance(Buildstate &b)
+{
+    std::vector<Trepeatitem> items;
+    for (const Tscoreevent &e : scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
+    std::vector<Tplaystep> steps;
+    if (b.options.repeats) {
+        steps = repeatwalk(items);
+    } else {
+        for (size_t i = 0; i < scoreevents.size(); ++i) steps.push_back({i, 0});
+    }
+    bool firstkey = true, firsttime = true;
+    const bool fixed = b.options.tempo > 0;
+    for (const Tplaystep &step : steps) {
+        const Tscoreevent &e = scoreevents[step.index];
+        const double t = e.time + step.offset;
+        const uint16_t voicetrack = e.voice >= 1 && size_t(e.voice) < voicetracks.size() ? voicetracks[size_t(e.voice)] : 1;
+        Tperformanceevent p;
+        p.time = t;
+        p.stave = e.stave;
+        p.object = e.object;
+        p.key = e.key;
+        switch (e.kind) {
+        case 1:
+            p.kind = pkkeysig;
+            p.track = firstkey ? 1 : voicetrack;
+            p.data1 = uint8_t(int8_t(e.data[0]));
+            firstkey = false;
+            performance.push_back(p);
+            continue;
+        case 2:
+            p.kind = pktimesig;
+            p.track = firsttime ? 1 : voicetrack;
+            p.data1 = uint8_t(e.data[0]);
+            p.data2 = uint8_t(e.data[1]);
+            firsttime = false;
+            performance.push_back(p);
+            continue;
+        case 4:
+            if (fixed) continue;
+            p.kind = pktempo;
+            p.track = 1;
+            p.tempo = roundeven(b.speed * e.data[0]);
+            performance.push_back(p);
+            continue;
+        case 5:
+            p.kind = pkprogram;
+            p.track = voicetrack;
+            p.data1 = uint8_t(e.data[0]);
+            p.instrument = uint16_t(e.data[0]);
+            performance.push_back(p);
+            continue;
+        default: break;
+        }
+        if (e.kind != 0 || e.object == 0) continue;
+        const Tstaverecord &r = *staves[e.stave];
+        const Tobjectrecord &obj = r.objects[e.object];
+        if (obj.typ != oknote) continue;
+        const double secs = fixed ? 60.0 / b.options.tempo
+                                  : 60.0 / std::max(1.0, double(obj.objecttempo > 0 ? obj.objecttempo : b.initialtempo) * b.speed);
+        if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
+        if (e.rest || e.silent) continue;
+        auto link = b.ornamentlinks.find({e.stave, e.object});
+        if (link != b.ornamentlinks.end()) {
+            ornamentnotes(b, e, voicetrack, step.offset, link->second);
+            continue;
+        }
+        const bool accents = !playsuniformvolume(e.stave);
+        const int velocity = noteonvelocity(obj.note.velocity, r.quiet, e.firstinbar, accents);
+        addnote(b, e, voicetrack, e.notekey, t, t + e.value, velocity);
+    }
+}
+
+void writeperformance(const Buildstate &b, const std::string &filename, double shift)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec)) std::filesystem::remove(filename, ec);
+    Tmidistream out(filename);
+    const uint8_t temperament = scoreoptions.temperament;
+    const bool historical = temperament != 0 && temperament != 5;
+    out.writeheader(1, trackcount, 96);
+    const bool fixed = b.options.tempo > 0;
+    for (int k = 1; k <= trackcount; ++k) {
+        out.begintrack();
+        const int instrument = trackinstruments[size_t(k)];
+        double last = 0;
+        bool any = false;
+        if (k == 1) {
+            out.writetext("Produced by Scorevane");
+            out.writetempo(fixed ? b.options.tempo : roundeven(b.speed * b.initialtempo), 0);
+        } else {
+            if (instrument != 129) out.writeprogramchange(k - 2, instrument, 0);
+            if (quartertonetracks & (1u << k)) out.writepitchbend(k - 2, 10240, 0);
+        }
+        bool firstnote = true;
+        for (const Tperformanceevent &p : performance) {
+            if (p.track != k) continue;
+            const double t = p.time + shift;
+            switch (p.kind) {
+            case pkprogram: out.writeprogramchange(k - 2, p.data1, t); break;
+            case pknoteoff:
+                if (!p.percussion && instrument <= 128) out.writenoteoff(k - 2, p.data1, t);
+                break;
+            case pkkeysig: out.writekeysignature(int8_t(p.data1), t); break;
+            case pktimesig: out.writetimesignature(p.data1, p.data2, t); break;
+            case pknoteon:
+                if (historical && firstnote) {
+                    out.writeprogramchange(k - 2, std::max(1, int(b.options.instrument)), t);
+                    out.writepitchbend(k - 2, roundeven(temperamentbend(k - 2, temperament) * 8192) + 8192, t);
+                }
+                firstnote = false;
+                if (p.percussion) {
+                    const Tstaverecord &r = *staves[p.stave];
+                    const int line = int8_t(p.data2) + 5;
+                    int key = p.data1;
+                    if (p.data3 < 16 && line >= 0 && line < 13 && r.percmap[p.data3][line] != 0)
+                        key = r.percmap[p.data3][line];
+                    out.writepercussionnote(key, p.velocity, t);
+                } else if (instrument <= 128) {
+                    out.writenoteon(k - 2, p.data1, p.velocity, t);
+                }
+                break;
+            case pktempo:
+                if (!fixed && p.tempo >= 1) {
+                    out.writetempo(p.tempo, t);
+                    scoreoptions.secspercrotchet = 60.0 / p.tempo;
+                }
+                break;
+            case pkendmarker: out.writeallsoundoff(0, t); break;
+            default: break;
+            }
+            last = t;
+            any = true;
+        }
+        out.writeendoftrack(any ? last : 0);
+        out.finishtrack();
+    }
+    out.closetrack();
+}
+
+// Pickup offset: a bar less the time of the first note after the first barline.
+double pickupoffset(uint16_t first)
+{
+    const Tstaverecord &r = *staves[first];
+    double bar = -1;
+    bool barseen = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
+        if (o.typ == okbarline) barseen = true;
+        if (barseen && o.typ == oknote) {
+            if (bar < 0) return 0;
+            return bar - timeatkey(10000 + o.x, 0);
+        }
+    }
+    return bar < 0 ? 0 : bar;
+}
+
+} // namespace
+
+bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+{
+    resetperformance();
+    if (stavecount < 1) return false;
+    Buildstate b;
+    b.options = options;
+    // Everything below may change the score; it is all put back at the end.
+    Scoresnapshot snapshot;
+    struct Restore {
+        Scoresnapshot &s;
+        bool done = false;
+        ~Restore()
+        {
+            if (!done) s.restore();
+        }
+    } restore{snapshot};
+
+    // Tempo and speed.
+    if (b.options.tempo > 0) {
+        b.initialtempo = b.options.tempo;
+        b.speed = 1;
+    } else {
+        b.speed = -double(b.options.tempo) / 120.0;
+        if (b.speed <= 0) b.speed = 1;
+        b.initialtempo = scoreoptions.tempo > 0 ? scoreoptions.tempo : 120;
+        const Tstaverecord &r = *staves[std::clamp<uint16_t>(b.options.firststave, 1, stavecount)];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
+                b.initialtempo = tempomarkvalue(std::clamp<uint16_t>(b.options.firststave, 1, stavecount), i);
+                break;
+            }
+        if (scoreoptions.tempofactor == 0) scoreoptions.tempofactor = 1;
+    }
+    scoreoptions.secspercrotchet = 60.0 / std::max(1, b.initialtempo);
+    // Quarter-tone temperament when quarter-tone accidentals are in use.
+    if (scoreoptions.temperament == 5 && !scoreoptions.quartertones) scoreoptions.temperament = 0;
+    if (scoreoptions.temperament == 0 && scoreoptions.quartertones) {
+        for (uint32_t s = 1; s <= stavecount && scoreoptions.temperament == 0; ++s)
+            if (isstave(uint16_t(s)))
+                for (int i = 1; i <= lastobject(*staves[s]); ++i) {
+                    const Tobjectrecord &o = staves[s]->objects[i];
+                    if (o.typ == okaccidental && (std::abs(o.acc.atyp) == 3 || std::abs(o.acc.atyp) == 4))
+                        scoreoptions.temperament = 5;
+                }
+    }
+
+    uint16_t x, y;
+    chooserange(b, x, y);
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        computestavepitches(uint16_t(s), true);
+        Tstaverecord &r = *staves[s];
+        r.twoparts = scoreoptions.quartertones || r.twoparts;
+        if (r.midiD == 0) r.midiD = r.midiU;
+        if (!b.options.nofile) linkornaments(b, uint16_t(s));
+    }
+    dynamicvelocities(x, y);
+
+    bool anynote = false;
+    walkscoreevents(b, x, y, anynote);
+    if (!anynote) {
+        if (!b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1069), mtwarning, mbok);
+        return false;
+    }
+    const double shift = b.options.pickupshift ? pickupoffset(x) : 0;
+
+    // Tracks.
+    const uint8_t temperament = scoreoptions.temperament;
+    if (temperament != 0 && temperament != 5) {
+        resettracks();
+        voicetracks.assign(size_t(2 * stavecount + 2), 2);
+        trackcount = 13;
+        for (int k = 2; k <= 13; ++k) trackinstruments[size_t(k)] = std::max<int>(1, b.options.instrument);
+    } else {
+        assigntracks(x, y, b.options.continueon, temperament);
+        for (int k = 2; k <= trackcount; ++k) {
+            if (b.options.instrument != 0)
+                trackinstruments[size_t(k)] = b.options.instrument;
+            else if (trackinstruments[size_t(k)] <= 0)
+                trackinstruments[size_t(k)] = std::max<int>(1, scoreoptions.patch);
+        }
+    }
+
+    if (b.options.repeats) {
+        try {
+            checkrepeatstructure();
+        } catch (const Ebadrepeats &) {
+            return false;
+        }
+    }
+    makeperformance(b);
+    if (performance.empty()) return true;
+    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+    std::stable_sort(playpositions.begin(), playpositions.end(),
+                     [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
+    Tperformanceevent end;
+    end.kind = pkendmarker;
+    end.track = performance.back().track;
+    end.time = performance.back().time + 0.5;
+    performance.push_back(end);
+    for (Tperformanceevent &p : performance) {
+        if (p.kind != pknoteon && p.kind != pknoteoff) continue;
+        if (temperament == 5 && p.quartertone) ++p.track;
+        else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
+    }
+    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+
+    snapshot.restore();
+    restore.done = true;
+    if (!b.options.nofile) writeperformance(b, filename, shift);
+    return true;
+}
+
+bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options)
+{
+    options.fromx = 0;
+    return buildmidifile(filename, options);
+}
+
+} // namespace sv
