@@ -14,7 +14,7 @@ namespace svtest {
 struct Smfevent {
     uint32_t tick = 0;     // absolute
     uint32_t delta = 0;
-    std::vector<uint8_t> bytes; // status and data, meta as FF type data...
+    std::vector<uint8_t> bytes; // status and data; a meta event as FF, type, data (no length)
 };
 
 struct Smffile {

@@ -13,6 +13,7 @@
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
+#include "toolread.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
@@ -44,58 +45,8 @@ int usage()
 }
 
 // Message boxes go to standard error and take their default button.
-class Stderrboxes : public sv::Tuihooks {
-public:
-    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
-    {
-        ticked = false;
-        std::cerr << "svdoc: " << sv::cp1252toutf8(request.text) << "\n";
-        return sv::defaultbuttonresult(request.buttons);
-    }
-};
-
-// A file that is not a tagged document is read as a record file.
-bool readrecordscore(const std::string &name)
-{
-    sv::resetrecordformat();
-    sv::Trecordreadresult result;
-    try {
-        if (!sv::readrecordscorefile(name, {}, result)) {
-            std::cerr << "svdoc: " << name << ": a later version, not read\n";
-            return false;
-        }
-    } catch (const sv::Ebadfile &e) {
-        std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
-        return false;
-    }
-    for (const std::string &problem : result.problems) std::cerr << "svdoc: " << sv::cp1252toutf8(problem) << "\n";
-    sv::scoreoptions.patch = result.ghb;
-    return true;
-}
-
-bool readscore(const std::string &name)
-{
-    sv::resetscore();
-    sv::resetreadwrite();
-    std::ifstream in(name, std::ios::binary);
-    char tag[4] = {};
-    if (!in) {
-        std::cerr << "svdoc: " << name << ": cannot be opened\n";
-        return false;
-    }
-    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) return readrecordscore(name);
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1;
-    uint8_t nfonts = 0;
-    const int result = sv::readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
-    if (result == 0) return true;
-    const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
-                            : result == 2                ? std::string("no staves, or a newer file declined")
-                                                         : std::string("read error");
-    std::cerr << "svdoc: " << name << ": " << sv::cp1252toutf8(why) << "\n";
-    return false;
-}
+using svtool::Stderrboxes;
+using svtool::readscore;
 
 // Prints the statements of a plain score text with where they belong:
 // "score KEY VALUE", "font I KEY VALUE", "group N KEY VALUE",
@@ -200,6 +151,7 @@ void tupletspass()
 
 int main(int argc, char **argv)
 {
+    svtool::tooltag = "svdoc";
     if (argc < 3) return usage();
     const std::string command = argv[1];
     try {

@@ -1,0 +1,313 @@
+#include "playback/performance.h"
+
+#include "documents/readwrite.h"
+#include "model/presets.h"
+#include "playback/tracks.h"
+#include "smfreader.h"
+
+#include "../model/scorebuilder.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace sv;
+
+struct Heard {
+    int key;
+    uint32_t on, off;
+    int velocity;
+    bool operator==(const Heard &) const = default;
+};
+
+class Performance : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
+        path = (std::filesystem::temp_directory_path() / "svtest_performance.mid").string();
+    }
+    void TearDown() override
+    {
+        resetperformance();
+        std::filesystem::remove(path);
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &note(Tstaverecord &st, int x, int p = -6, uint8_t d = 3)
+    {
+        Tobjectrecord &o = addnote(st, x, p, d);
+        o.note.s = 0;
+        return o;
+    }
+    static Tobjectrecord &rest(Tstaverecord &st, int x, uint8_t d)
+    {
+        Tobjectrecord &o = addnote(st, x, 0, d);
+        o.note.rest = true;
+        return o;
+    }
+    static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t type = 0)
+    {
+        Tobjectrecord &b = add(st, okbarline, x, st.sy);
+        b.barline.btyp = type;
+        return b;
+    }
+    static void timesig(Tstaverecord &st, int x, uint8_t top, uint8_t bot)
+    {
+        Tobjectrecord &t = add(st, oktimesig, x, st.sy);
+        t.timesig.top = top;
+        t.timesig.bot = bot;
+    }
+    static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
+    {
+        Tobjectrecord &o = add(st, oksymbol, x, y);
+        o.sy = sy;
+        return o;
+    }
+    Tbuildoptions options() const
+    {
+        Tbuildoptions o;
+        o.tempo = 120;
+        o.nomessages = false;
+        return o;
+    }
+    // Every note heard in the file written, in time order.
+    std::vector<Heard> heard(const Tbuildoptions &o)
+    {
+        EXPECT_TRUE(buildmidifile(path, o));
+        svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        std::vector<Heard> notes;
+        for (const auto &track : f.tracks)
+            for (const svtest::Smfevent &e : track) {
+                const uint8_t kind = e.bytes[0] & 0xF0;
+                if (kind == 0x90 && e.bytes[2] > 0) notes.push_back({e.bytes[1], e.tick, 0, e.bytes[2]});
+                if (kind == 0x80)
+                    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+                        if (it->key == e.bytes[1] && it->off == 0 && it->on <= e.tick) {
+                            it->off = e.tick;
+                            break;
+                        }
+            }
+        std::stable_sort(notes.begin(), notes.end(), [](const Heard &a, const Heard &b) { return a.on < b.on; });
+        return notes;
+    }
+    std::vector<uint32_t> onsets(const Tbuildoptions &o)
+    {
+        std::vector<uint32_t> v;
+        for (const Heard &h : heard(o)) v.push_back(h.on);
+        return v;
+    }
+    std::string path;
+};
+
+TEST_F(Performance, ArticulationSetsTheSoundingLength)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50);
+    note(a, 80).note.stac = 1;
+    note(a, 110).note.stac = 2;
+    note(a, 140).note.emp = 1;
+    note(a, 170).note.legato = true;
+    std::vector<uint32_t> lengths;
+    for (const Heard &h : heard(options())) lengths.push_back(h.off - h.on);
+    // 0.9479 x 96, 0.625 x 96, 0.3125 x 96, then a tenuto and a legato crotchet whole.
+    EXPECT_EQ(lengths, (std::vector<uint32_t>{91, 60, 30, 96, 96}));
+}
+
+TEST_F(Performance, TiesSumAndPitchesFollowTheClef)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &first = note(a, 50);
+    note(a, 80);
+    first.note.t_rt = 2;
+    a.objects[2].note.t_lf = 1;
+    note(a, 110, -5);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].on, 0u);
+    EXPECT_EQ(h[0].off, 187u); // two crotchets less the gap of the last
+    EXPECT_EQ(h[1].on, 192u);
+    EXPECT_EQ(h[1].key, h[0].key + 2);
+}
+
+TEST_F(Performance, BarRestsAndPickups)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 4, 4);
+    note(a, 40);          // a crotchet upbeat
+    barline(a, 60);
+    note(a, 80, -6, 1);   // a semibreve
+    barline(a, 120);
+    rest(a, 140, 1);      // a full bar's rest
+    barline(a, 180);
+    barline(a, 240);      // an empty bar keeps its time
+    note(a, 260);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{0, 96, 96 + 384 * 3}));
+    Tbuildoptions shifted = options();
+    shifted.pickupshift = true;
+    // Shifted by the upbeat's missing three crotchets the first downbeat is on bar 2.
+    EXPECT_EQ(onsets(shifted), (std::vector<uint32_t>{288, 384, 384 + 384 * 3}));
+}
+
+TEST_F(Performance, RepeatsAndSecondTimeBars)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);
+    barline(a, 60, 2);
+    note(a, 80, -5);
+    Tobjectrecord &first = add(a, okline, 100, a.sy - 20);
+    first.line.relx = 40;
+    first.line.legdir = 1;
+    first.line.wend = 2;
+    note(a, 120, -4);
+    barline(a, 150, 3);
+    Tobjectrecord &second = add(a, okline, 160, a.sy - 20);
+    second.line = first.line;
+    note(a, 180, -3);
+    std::vector<Heard> h = heard(options());
+    std::vector<std::pair<int, uint32_t>> v;
+    for (const Heard &n : h) v.push_back({n.key - h[0].key, n.on / 96});
+    // A B C | B D: the second-time bar follows the repeated B at once.
+    EXPECT_EQ(v, (std::vector<std::pair<int, uint32_t>>{{0, 0}, {2, 1}, {4, 2}, {2, 3}, {5, 4}}));
+    Tbuildoptions plain = options();
+    plain.repeats = false;
+    EXPECT_EQ(heard(plain).size(), 4u);
+}
+
+TEST_F(Performance, BadRepeatsAreRefused)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    barline(a, 60, 2);
+    note(a, 80);
+    barline(a, 100, 2);
+    note(a, 120);
+    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_FALSE(messagetexts().empty());
+    EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
+}
+
+TEST_F(Performance, NoNotesNoFile)
+{
+    Tstaverecord &a = addstave();
+    rest(a, 40, 3);
+    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_EQ(messagetexts(), (std::vector<std::string>{"No notes to play in these staves!"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Performance, OrnamentFigures)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50, -6);
+    symbol(a, 50, 129, a.sy - 30); // upper mordent
+    note(a, 80, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0].on, 0u);
+    EXPECT_EQ(h[1].on, 12u);
+    EXPECT_EQ(h[1].key, h[0].key + 2); // the upper neighbour in C major
+    EXPECT_EQ(h[2].on, 24u);
+    EXPECT_EQ(h[2].off, 96u);
+    EXPECT_EQ(h[3].on, 96u);
+}
+
+TEST_F(Performance, DynamicsAndHairpins)
+{
+    Tstaverecord &a = addstave();
+    symbol(a, 40, 139, a.sy + 30); // piano
+    note(a, 40);
+    Tobjectrecord &hp = add(a, okhairpin, 40, a.sy + 30);
+    hp.hairpin.hwid = 100;
+    hp.hairpin.hvol = 99; // no target: the next level up
+    note(a, 90);
+    note(a, 140);
+    note(a, 200);
+    symbol(a, 230, 142, a.sy + 30); // forte
+    note(a, 230).note.emp = 3;      // marcato
+    dynamicvelocities(1, 1);
+    std::vector<int> v;
+    for (int i = 1; i <= a.nobj; ++i)
+        if (a.objects[i].typ == oknote) v.push_back(a.objects[i].note.velocity);
+    EXPECT_EQ(v, (std::vector<int>{60, 68, 75, 75, 127}));
+}
+
+TEST_F(Performance, AccentsAndQuietening)
+{
+    EXPECT_EQ(noteonvelocity(90, 50, true, true), 22);
+    EXPECT_EQ(noteonvelocity(90, 50, false, true), 20);
+    EXPECT_EQ(noteonvelocity(90, 0, true, false), 81);
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 7; // a harpsichord plays every note at 90 %
+    note(a, 40);
+    for (const Heard &h : heard(options())) EXPECT_EQ(h.velocity, 81);
+}
+
+TEST_F(Performance, FixedAndAutomaticTempo)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &mark = add(a, oktempo, 40, a.sy - 30);
+    mark.tempo.tdur = 3;
+    mark.tempo.tbpm = 100;
+    note(a, 40);
+    Tbuildoptions fixed = options();
+    fixed.tempo = 90;
+    ASSERT_TRUE(buildmidifile(path, fixed));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<uint8_t>> tempos;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) tempos.push_back(e.bytes);
+    EXPECT_EQ(tempos, (std::vector<std::vector<uint8_t>>{{0xFF, 0x51, 0x0A, 0x2C, 0x2A}}));
+    Tbuildoptions automatic = options();
+    automatic.tempo = -60; // half speed
+    ASSERT_TRUE(buildmidifile(path, automatic));
+    f = svtest::readsmf(svtest::filebytes(path));
+    tempos.clear();
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) tempos.push_back(e.bytes);
+    ASSERT_EQ(tempos.size(), 2u);
+    EXPECT_EQ(tempos.back(), (std::vector<uint8_t>{0xFF, 0x51, 0x12, 0x4F, 0x80})); // 50 a minute
+}
+
+TEST_F(Performance, TheScoreIsTheSameAfterwards)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    symbol(a, 40, 139, a.sy + 30);
+    note(a, 40);
+    symbol(a, 70, 166, a.sy - 30); // a trill whose speed the build settles
+    note(a, 70, -6, 2);
+    note(b, 40, 2, 2);
+    barline(a, 120, 3);
+    const std::string before = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    EXPECT_EQ(writescoretext(path + ".svq", 0, stavecount, false, false, -1), before);
+    EXPECT_EQ(svtest::independentreaders(path), "");
+}
+
+#ifdef SV_SVMIDI
+TEST(Svmidi, WritesAFileTheSynthesizerPlays)
+{
+    const std::string out = (std::filesystem::temp_directory_path() / "svtest_svmidi.mid").string();
+    const std::string wav = out + ".wav";
+    const std::string cmd = std::string(SV_SVMIDI) + " " + SV_FIXTURES +
+                            "/beamed-triplet-loose-stems-plain.svq " + out + " --wav " + wav + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NO_THROW(svtest::readsmf(svtest::filebytes(out)));
+    EXPECT_EQ(svtest::independentreaders(out), "");
+    std::vector<uint8_t> w = svtest::filebytes(wav);
+    ASSERT_GT(w.size(), 44u);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < w.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint16_t(w[i] | (w[i + 1] << 8))))));
+    EXPECT_GT(peak, 1000);
+    // Bad input: a message and a non-zero exit.
+    EXPECT_NE(std::system((std::string(SV_SVMIDI) + " /nonexistent.svq " + out + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((std::string(SV_SVMIDI) + " 2>/dev/null").c_str()), 0);
+    std::filesystem::remove(out);
+    std::filesystem::remove(wav);
+}
+#endif
+
+} // namespace

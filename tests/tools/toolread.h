@@ -1,0 +1,71 @@
+// What the command-line drivers share: message boxes on stderr and reading
+// a score document of either format, each message tagged with the tool's name.
+#pragma once
+
+#include "documents/readwrite.h"
+#include "documents/recordformat.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace svtool {
+
+inline const char *tooltag = "tool";
+
+class Stderrboxes : public sv::Tuihooks {
+public:
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        ticked = false;
+        std::cerr << tooltag << ": " << sv::cp1252toutf8(request.text) << "\n";
+        return sv::defaultbuttonresult(request.buttons);
+    }
+};
+
+// A file that is not a tagged document is read as a record file.
+inline bool readrecordscore(const std::string &name)
+{
+    sv::resetrecordformat();
+    sv::Trecordreadresult result;
+    try {
+        if (!sv::readrecordscorefile(name, {}, result)) {
+            std::cerr << tooltag << ": " << name << ": a later version, not read\n";
+            return false;
+        }
+    } catch (const sv::Ebadfile &e) {
+        std::cerr << tooltag << ": " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
+        return false;
+    }
+    for (const std::string &problem : result.problems) std::cerr << tooltag << ": " << sv::cp1252toutf8(problem) << "\n";
+    sv::scoreoptions.patch = result.ghb;
+    return true;
+}
+
+inline bool readscore(const std::string &name)
+{
+    sv::resetscore();
+    sv::resetreadwrite();
+    std::ifstream in(name, std::ios::binary);
+    char tag[4] = {};
+    if (!in) {
+        std::cerr << tooltag << ": " << name << ": cannot be opened\n";
+        return false;
+    }
+    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) return readrecordscore(name);
+    bool partial = false, istemplate = false, ghb = false;
+    int version = 0;
+    double ratio = 1;
+    uint8_t nfonts = 0;
+    const int result = sv::readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
+    if (result == 0) return true;
+    const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
+                            : result == 2                ? std::string("no staves, or a newer file declined")
+                                                         : std::string("read error");
+    std::cerr << tooltag << ": " << name << ": " << sv::cp1252toutf8(why) << "\n";
+    return false;
+}
+
+} // namespace svtool
