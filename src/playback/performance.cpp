@@ -9,6 +9,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/notepitches.h"
+#include "operations/playbackprep.h"
 #include "operations/performancetiming.h"
 #include "playback/midistream.h"
 #include "playback/ornaments.h"
@@ -43,15 +44,6 @@ namespace {
 int roundeven(double v)
 {
     return int(std::nearbyint(v));
-}
-
-constexpr uint8_t emphasisvelocity[8] = {0, 10, 30, 45, 10, 30, 45, 0};
-
-bool isuniforminstrument(int i)
-{
-    for (int u : {7, 11, 17, 20, 21, 23, 110})
-        if (i == u) return true;
-    return false;
 }
 
 // Every stave record and the score options as they were before the build.
@@ -90,13 +82,6 @@ private:
     uint16_t count_ = 0;
     std::vector<std::unique_ptr<Tstaverecord>> records_;
 };
-
-double dottedlength(uint8_t code, uint8_t dots)
-{
-    double l = codelength(code), add = l;
-    for (int i = 0; i < dots; ++i) l += (add /= 2);
-    return l;
-}
 
 // The time at which position key k sounds: the first column at or after it.
 double timeatkey(int32_t k, double endtime)
@@ -139,29 +124,7 @@ struct Buildstate {
     double speed = 1;
     int32_t initialtempo = 120;
     std::vector<bool> inrange;
-    std::map<std::pair<uint16_t, int>, int> ornamentlinks; // (stave, note) -> ornament object
 };
-
-// Each ornament symbol goes with the nearest note of its stave.
-void linkornaments(Buildstate &b, uint16_t s)
-{
-    const Tstaverecord &r = *staves[s];
-    for (int i = 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (o.typ != oksymbol || !isornamentsymbol(o.sy)) continue;
-        int best = 0;
-        int32_t bestd = INT32_MAX;
-        for (int j = 1; j <= lastobject(r); ++j) {
-            const Tobjectrecord &n = r.objects[j];
-            if (n.typ != oknote || n.note.rest) continue;
-            int32_t d = std::abs(n.x - o.x);
-            // A turn after a note belongs to the note on its left.
-            if (o.sy == 136 && n.x > o.x + 2) d += 1000;
-            if (d < bestd) bestd = d, best = j;
-        }
-        if (best != 0 && bestd < 1000) b.ornamentlinks[{s, best}] = i;
-    }
-}
 
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
 float pitchat(uint16_t s, int32_t x, int p, uint8_t kind)
@@ -182,12 +145,6 @@ uint8_t upperaccidentalkind(int8_t choice)
 }
 
 } // namespace
-
-bool playsuniformvolume(uint16_t s)
-{
-    const Tstaverecord &r = *staves[s];
-    return r.uvol || isuniforminstrument(r.midiU) || isuniforminstrument(r.midiD);
-}
 
 double articulationfraction(uint8_t stac)
 {
@@ -211,57 +168,6 @@ bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceeven
     if (a.time != b.time) return a.time < b.time;
     if (a.track != b.track) return a.track < b.track;
     return a.kind < b.kind;
-}
-
-int32_t tempomarkvalue(uint16_t s, int k)
-{
-    const Ttempodata &t = staves[s]->objects[k].tempo;
-    return int32_t(std::lround(double(t.tbpm) * dottedlength(t.tdur, t.tdots)));
-}
-
-void dynamicvelocities(uint16_t first, uint16_t last)
-{
-    for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
-        const bool uniform = playsuniformvolume(uint16_t(s));
-        // A mark at a note's x acts on that note: marks sort 10 units early.
-        std::vector<int> order;
-        for (int i = 1; i <= lastobject(r); ++i) order.push_back(i);
-        auto sortx = [&](int i) {
-            const Tobjectrecord &o = r.objects[i];
-            return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
-        double q = 90;
-        bool ramp = false;
-        double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
-        for (int i : order) {
-            Tobjectrecord &o = r.objects[i];
-            if (ramp && o.x > endx) {
-                ramp = false;
-                q = target;
-            }
-            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) {
-                if (!uniform) q = dynamicvelocity[o.sy], ramp = false;
-            } else if (o.typ == okhairpin && o.hairpin.hwid != 0) {
-                if (uniform) continue;
-                const bool cresc = o.hairpin.hwid > 0;
-                const int8_t step = int8_t(std::clamp<int>(o.hairpin.hvol, -100, 100));
-                target = cresc ? louderlevel(int(std::lround(q)), step) : softerlevel(int(std::lround(q)), step);
-                startx = cresc ? o.x : o.x + o.hairpin.hwid;
-                endx = startx + std::abs(o.hairpin.hwid);
-                startlevel = q;
-                rate = (target - q) / std::abs(o.hairpin.hwid);
-                ramp = true;
-            } else if (o.typ == oknote && !o.note.rest) {
-                double v = q;
-                if (ramp && o.x > startx) v = startlevel + (o.x - startx) * rate;
-                int add = uniform ? 0 : emphasisvelocity[o.note.emp & 7];
-                o.note.velocity = uint8_t(std::min(roundeven(v) + add, 127));
-            }
-        }
-    }
 }
 
 namespace {
@@ -398,9 +304,9 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.kind = 2;
                     ev.data[0] = ob.timesig.top;
                     ev.data[1] = ob.timesig.bot;
-                } else if (ob.typ == oktempo && top && ob.tempo.tetyp == 0) {
+                } else if (ob.typ == oktempo && top) {
                     ev.kind = 4;
-                    ev.data[0] = tempomarkvalue(uint16_t(t), i);
+                    ev.data[0] = roundeven(double(ob.objecttempo) * (ob.tempo.tetyp == 2 ? ob.tempofactor : 1.0));
                 } else if (ob.typ == okpatch) {
                     ev.kind = 5;
                     ev.data[0] = ob.patch.cpatch1 & 0xFF;
@@ -488,9 +394,23 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    if (orn.typ == oknote && orn.note.nsize == 1) {
+        c.smallnote = true;
+        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, 0)) - main;
+        c.smallcode = orn.note.d;
+    } else if (orn.typ == oknote) {
+        // An acciaccatura: its beamed chain by the left links, each grace once.
+        c.symbol = orn.note.s == 1 ? 92 : 91;
+        std::vector<bool> seen(size_t(lastobject(r)) + 1, false);
+        for (int k = ornament; k >= 1 && k <= lastobject(r) && !seen[size_t(k)]; k = r.objects[k].note.b_lf) {
+            seen[size_t(k)] = true;
+            if (r.objects[k].typ != oknote) break;
+            c.graces.push_back(roundeven(pitchat(s, r.objects[k].x, r.objects[k].note.p, 0)) - main);
+        }
+    }
     std::vector<Tfigureelement> figure = realiseornament(c);
     // The speed settled here is written back; the rollback restores it.
-    staves[s]->objects[ornament].sypar5 = int8_t(c.trillspeed);
+    if (orn.typ == oksymbol) staves[s]->objects[ornament].sypar5 = int8_t(c.trillspeed);
     const int velocity = roundeven((1 - r.quiet * 0.01) * note.note.velocity);
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
@@ -562,9 +482,8 @@ void makeperformance(Buildstate &b)
                                   : 60.0 / std::max(1.0, double(obj.objecttempo > 0 ? obj.objecttempo : b.initialtempo) * b.speed);
         if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
         if (e.rest || e.silent) continue;
-        auto link = b.ornamentlinks.find({e.stave, e.object});
-        if (link != b.ornamentlinks.end()) {
-            ornamentnotes(b, e, voicetrack, step.offset, link->second);
+        if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
+            ornamentnotes(b, e, voicetrack, step.offset, link);
             continue;
         }
         const bool accents = !playsuniformvolume(e.stave);
@@ -708,13 +627,16 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
 
     uint16_t x, y;
     chooserange(b, x, y);
+    settempofields(x, y, b.initialtempo);
+    clearornamentlinks();
     for (uint32_t s = x; s <= y; ++s) {
         if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(uint16_t(s), true);
         Tstaverecord &r = *staves[s];
         r.twoparts = scoreoptions.quartertones || r.twoparts;
         if (r.midiD == 0) r.midiD = r.midiU;
-        if (!b.options.nofile) linkornaments(b, uint16_t(s));
+        applytechniquetexts(uint16_t(s));
+        if (!b.options.nofile) linkornaments(uint16_t(s), b.options.graceasnormal ? 2 : 0);
     }
     dynamicvelocities(x, y);
 
@@ -751,7 +673,10 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         }
     }
     makeperformance(b);
-    if (performance.empty()) return true;
+    if (performance.empty()) {
+        clearornamentlinks();
+        return true;
+    }
     std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
     std::stable_sort(playpositions.begin(), playpositions.end(),
                      [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
@@ -769,6 +694,7 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
 
     snapshot.restore();
     restore.done = true;
+    clearornamentlinks();
     if (!b.options.nofile) writeperformance(b, filename, shift);
     return true;
 }

@@ -87,12 +87,6 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
 bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options);
 
-// Velocities from dynamic marks, hairpins and emphasis for staves first..last.
-void dynamicvelocities(uint16_t first, uint16_t last);
-// Whether every note of the stave plays at one level, unaccented.
-bool playsuniformvolume(uint16_t s);
-// Crotchets per minute of a tempo mark of the absolute kind.
-int32_t tempomarkvalue(uint16_t s, int k);
 // Seconds of sounding length lost by articulation: the fraction kept.
 double articulationfraction(uint8_t stac);
 // The Note On velocity of a note (quiet percentage, accent on the first of a bar).

@@ -1,5 +1,7 @@
 #include "playback/performance.h"
 
+#include "operations/playbackprep.h"
+
 #include "documents/readwrite.h"
 #include "model/presets.h"
 #include "playback/tracks.h"
