@@ -163,6 +163,50 @@ int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents)
     return std::clamp(roundeven(keep * v), 0, 127);
 }
 
+std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events)
+{
+    std::vector<Tperformanceevent> out;
+    int highest = trackcount;
+    for (int program = 1; program <= 128; ++program) {
+        if (programtracks[size_t(program)] == 0) continue;
+        Tperformanceevent p;
+        p.kind = pkprogram;
+        p.track = programtracks[size_t(program)];
+        p.data1 = uint8_t(program);
+        p.instrument = uint16_t(program);
+        out.push_back(p);
+        highest = std::max<int>(highest, p.track);
+    }
+    trackcount = uint8_t(highest);
+    for (const Tperformanceevent &e : events) {
+        if ((e.kind != pknoteon && e.kind != pknoteoff) || e.instrument <= 129 || e.instrument > 255) {
+            out.push_back(e);
+            continue;
+        }
+        for (const Tgroupmember &m : stavegroups[e.instrument].members) {
+            if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] == 0) continue;
+            Tperformanceevent c = e;
+            c.track = programtracks[m.instrument];
+            c.instrument = m.instrument;
+            c.data1 = uint8_t(std::clamp(int(e.data1) + m.shift, 0, 127));
+            if (e.kind == pknoteon) c.velocity = uint8_t(std::clamp(roundeven(m.volume * double(e.velocity) / 100), 0, 127));
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes)
+{
+    const int note = 2048 >> std::min<int>(code, 7);
+    const int stroke = 2048 >> std::min(strokes + 3, 11);
+    int n = std::max(1, note / std::max(1, stroke));
+    if (dots == 1) n = n * 3 / 2;
+    else if (dots == 2) n = n * 7 / 4;
+    else if (dots >= 3) n = n * 15 / 8;
+    return std::max(1, n);
+}
+
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b)
 {
     if (a.time != b.time) return a.time < b.time;
@@ -206,6 +250,14 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
             b.inrange[s] = !norm(name).empty() && norm(staves[s]->sname.str()) == norm(name);
         if (o.rangekind == 0)
             for (uint32_t s = uint32_t(x) + 1; s <= z; ++s) b.inrange[s] = false;
+        bool later = false;
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) later = later || b.inrange[s];
+        if (!later && z < stavecount && !o.nomessages) {
+            const std::string shown = norm(name).empty() ? loadstr(10305) : name;
+            char text[1024];
+            std::snprintf(text, sizeof text, loadstr(1094).c_str(), "Scorevane", shown.c_str());
+            showmessagebox(loadstr(10302), text, mtwarning, mbok);
+        }
     }
 }
 
@@ -340,6 +392,12 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (rank(p) != rank(q)) return rank(p) < rank(q);
         return p.voice < q.voice;
     });
+    // An instrument change holds for the stave's notes after it.
+    std::map<uint16_t, int> current;
+    for (Tscoreevent &ev : scoreevents) {
+        if (ev.kind == 5) current[ev.stave] = ev.data[0];
+        else if (ev.kind == 0 && current.count(ev.stave)) ev.instrument = uint8_t(current[ev.stave]);
+    }
 }
 
 void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity)
@@ -484,6 +542,15 @@ void makeperformance(Buildstate &b)
         if (e.rest || e.silent) continue;
         if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
+            continue;
+        }
+        if (obj.note.strem && obj.note.tbars > 0) {
+            const int n = tremolocount(obj.note.d, obj.note.dots, obj.note.tbars);
+            const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
+            for (int k = 0; k < n; ++k) {
+                const double on = t + k * e.length / n;
+                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity);
+            }
             continue;
         }
         const bool accents = !playsuniformvolume(e.stave);
@@ -647,6 +714,16 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         return false;
     }
     const double shift = b.options.pickupshift ? pickupoffset(x) : 0;
+    // Bar rests where no time signature is in force were timed as 4/4.
+    bool assumed = false;
+    for (uint32_t s = x; s <= y && !assumed; ++s) {
+        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        for (int i = 1; i <= lastobject(*staves[s]) && !assumed; ++i) {
+            const Tobjectrecord &ob = staves[s]->objects[i];
+            assumed = isbarrest(ob) && timesigat(uint16_t(s), ob.x) == 0;
+        }
+    }
+    if (assumed && !b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1082), mtwarning, mbok);
 
     // Tracks.
     const uint8_t temperament = scoreoptions.temperament;
@@ -691,6 +768,15 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
     }
     std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+    if (!b.options.nofile) {
+        const int groups = assigngrouptracks(x, y);
+        if (groups == -1) {
+            if (!b.options.nomessages) showmessagebox(loadstr(10304), loadstr(10303), mtwarning, mbok);
+        } else if (groups == 0) {
+            performance = expandgroupnotes(performance);
+            std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+        }
+    }
 
     snapshot.restore();
     restore.done = true;

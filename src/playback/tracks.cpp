@@ -1,10 +1,12 @@
 #include "playback/tracks.h"
 
 #include "model/common.h"
-#include "services/strings.h"
+#include "playback/midistream.h"
+#include "services/files.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace sv {
 
@@ -13,6 +15,7 @@ std::vector<uint8_t> voicetracks;
 uint8_t trackcount = 1;
 std::array<int32_t, 17> trackinstruments{};
 uint32_t quartertonetracks = 0;
+std::array<uint8_t, 129> programtracks{};
 
 namespace {
 
@@ -49,6 +52,7 @@ void resettracks()
     trackcount = 1;
     trackinstruments.fill(0);
     quartertonetracks = 0;
+    programtracks.fill(0);
 }
 
 int findnamedtrack(uint16_t stave, int32_t instrument)
@@ -125,6 +129,77 @@ void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temper
         }
     }
     for (int k = 2; k <= trackcount; ++k) trackinstruments[size_t(k)] = tracktable[size_t(k)].instrument;
+}
+
+int assigngrouptracks(uint16_t first, uint16_t last)
+{
+    programtracks.fill(0);
+    std::array<bool, 256> inuse{};
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        const Tstaverecord &r = *staves[s];
+        inuse[r.midiU] = inuse[r.midiD] = true;
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == okpatch) inuse[size_t(r.objects[i].patch.cpatch1 & 0xFF)] = true;
+    }
+    bool any = false;
+    for (int g = 130; g <= 255; ++g)
+        if (!inuse[size_t(g)] || stavegroups[g].name.empty()) inuse[size_t(g)] = false;
+        else any = true;
+    if (!any) return 1;
+    std::array<bool, 17> used{};
+    used[1] = used[10] = true;
+    for (uint8_t t : voicetracks)
+        if (t <= 16) used[t] = true;
+    for (int g = 130; g <= 255; ++g) {
+        if (!inuse[size_t(g)]) continue;
+        for (const Tgroupmember &m : stavegroups[g].members) {
+            if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] != 0) continue;
+            int t = 2;
+            while (t <= 16 && used[size_t(t)]) ++t;
+            if (t > 16) return -1;
+            used[size_t(t)] = true;
+            trackinstruments[size_t(t)] = m.instrument;
+            programtracks[m.instrument] = uint8_t(t);
+        }
+    }
+    return 0;
+}
+
+std::string writetemperamentdemo(uint8_t instrument)
+{
+    const std::string path = (std::filesystem::path(tempfolder()) / "Temper.MID").string();
+    Tmidistream out(path);
+    out.writeheader(1, 2, 96);
+    out.begintrack();
+    out.writetext("Produced by Tollanby Software");
+    out.writetempo(120, 0);
+    out.writeendoftrack(0);
+    out.finishtrack();
+    out.begintrack();
+    out.writeprogramchange(0, instrument, 0);
+    out.writeprogramchange(1, instrument, 0);
+    out.writepitchbend(0, 8192, 0);
+    double t = 0;
+    for (int o = -1; o <= 1; ++o) {
+        out.writepitchbend(1, 8192, t);
+        t += 1;
+        out.writenoteon(0, 60 + 12 * o, 100, t);
+        out.writenoteon(1, 64 + 12 * o, 100, t);
+        t += 4;
+        out.writenoteoff(0, 60 + 12 * o, t);
+        out.writenoteoff(1, 64 + 12 * o, t);
+        out.writepitchbend(1, 7631, t);
+        out.writenoteon(0, 60 + 12 * o, 100, t);
+        out.writenoteon(1, 64 + 12 * o, 100, t);
+        t += 4;
+        out.writenoteoff(0, 60 + 12 * o, t);
+        out.writenoteoff(1, 64 + 12 * o, t);
+    }
+    out.writeendoftrack(t);
+    out.finishtrack();
+    out.closetrack();
+    return path;
 }
 
 } // namespace sv

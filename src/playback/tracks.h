@@ -22,6 +22,8 @@ extern std::vector<uint8_t> voicetracks;
 extern uint8_t trackcount;
 extern std::array<int32_t, 17> trackinstruments;
 extern uint32_t quartertonetracks; // bit k: track k carries raised quarter tones
+// Per General MIDI program 1..128 the track that plays it for sound-overlay groups.
+extern std::array<uint8_t, 129> programtracks;
 
 void cleartracktable();
 void resettracks();
@@ -35,5 +37,13 @@ double temperamentbend(int pitchclass, uint8_t temperament);
 
 // Temperaments 0 (equal) and 5 (quarter tones); nothing for the others.
 void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temperament);
+
+// Tracks for the member programs of the sound-overlay groups in use: 1 when
+// no group is used, 0 when every member found a track, -1 when one did not.
+int assigngrouptracks(uint16_t first, uint16_t last);
+
+// Writes "Temper.MID" into the temporary folder: a major third played equal
+// tempered and then just, in three octaves. Returns the file's path.
+std::string writetemperamentdemo(uint8_t instrument);
 
 } // namespace sv

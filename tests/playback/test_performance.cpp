@@ -7,6 +7,8 @@
 #include "playback/tracks.h"
 #include "smfreader.h"
 
+#include <cmath>
+
 #include "../model/scorebuilder.h"
 
 #include <filesystem>
@@ -311,5 +313,102 @@ TEST(Svmidi, WritesAFileTheSynthesizerPlays)
     std::filesystem::remove(wav);
 }
 #endif
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, SignaturesGoToTheConductorTrack)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 20, a.sy).keysig.ks = -3;
+    timesig(a, 30, 6, 8);
+    note(a, 40);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<uint8_t>> metas;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && (e.bytes[1] == 0x58 || e.bytes[1] == 0x59)) metas.push_back(e.bytes);
+    EXPECT_EQ(metas, (std::vector<std::vector<uint8_t>>{{0xFF, 0x59, 0xFD, 0x00}, {0xFF, 0x58, 6, 3, 0x18, 0x08}}));
+}
+
+TEST_F(Performance, PercussionAndTremolo)
+{
+    Tstaverecord &a = addstave();
+    a.stype = 1;
+    a.percmap[0][-2 + 5] = 38;
+    note(a, 40, -2);
+    Tstaverecord &b = addstave();
+    Tobjectrecord &t = note(b, 40, -6, 2);
+    t.note.dots = 1;
+    t.note.strem = true;
+    t.note.tbars = 1;
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    int drums = 0, repeats = 0;
+    for (const auto &track : f.tracks)
+        for (const auto &e : track) {
+            if (e.bytes[0] == 0x99 && e.bytes[1] == 38) ++drums;
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[0] != 0x99) ++repeats;
+        }
+    EXPECT_EQ(drums, 1);
+    EXPECT_EQ(repeats, 6);
+    EXPECT_EQ(tremolocount(2, 1, 1), 6);
+    EXPECT_EQ(tremolocount(2, 1, 2), 12);
+}
+
+TEST_F(Performance, GroupNotesBecomeTheirMembers)
+{
+    stavegroups[130].name = "Layered";
+    stavegroups[130].members[1] = {49, 0, 100};
+    stavegroups[130].members[2] = {41, 12, 50};
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 130;
+    note(a, 40);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
+    EXPECT_EQ(h[1].key, h[0].key + 12);
+    EXPECT_EQ(h[1].velocity, int(std::nearbyint(h[0].velocity * 0.5)));
+    stavegroups[130] = {};
+}
+
+TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
+{
+    Tstaverecord &a = addstave();
+    a.sname = "Flute";
+    note(a, 40);
+    barline(a, 60);
+    rest(a, 80, 1);
+    barline(a, 120);
+    Tstaverecord &b = addstave();
+    b.sname = "Oboe";
+    note(b, 40);
+    Tbuildoptions o = options();
+    o.rangekind = 0;
+    o.continueon = true;
+    ASSERT_TRUE(buildmidifile(path, o));
+    EXPECT_EQ(messagetexts(),
+              (std::vector<std::string>{
+                  "Scorevane works out which staves follow on from this stave by using the Stave Name "
+                  "characteristic, in this case Flute.\n\nBut no more staves with this name were found in "
+                  "subsequent systems.",
+                  "There is no time signature in this piece yet full bar rests have been found.\n\n4/4 assumed "
+                  "for time signature."}));
+}
+
+TEST(Temperaments, DemonstrationFile)
+{
+    const std::string path = writetemperamentdemo(1);
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 2u);
+    int justbends = 0;
+    for (const auto &e : f.tracks[1])
+        if (e.bytes[0] == 0xE1 && (e.bytes[1] | e.bytes[2] << 7) == 7631) ++justbends;
+    EXPECT_EQ(justbends, 3);
+    EXPECT_EQ(f.tracks[1].back().tick, 27u * 96);
+    EXPECT_EQ(svtest::independentreaders(path), "");
+    std::filesystem::remove(path);
+}
 
 } // namespace
