@@ -63,6 +63,8 @@ struct Tfileheaderinfo {
     std::string maker;      // empty: the login name
 };
 extern Tfileheaderinfo fileheaderinfo;
+// The text the file header records under "maker".
+std::string makername();
 
 // Writes staves first..last (first 0 and last stavecount: the whole score)
 // as a plain tagged text. fontcount -1 compacts the fonts first. Changes the

@@ -226,6 +226,8 @@ std::string memorytext()
            groupedthousands(info.totalswap * unit / 1048576) + "Mb";
 }
 
+} // namespace
+
 std::string makername()
 {
     if (!fileheaderinfo.maker.empty()) return fileheaderinfo.maker;
@@ -233,6 +235,8 @@ std::string makername()
     const char *user = std::getenv("USER");
     return user ? user : "";
 }
+
+namespace {
 
 void writeobject(Textout &out, Tstaverecord &r, int s, int n)
 {

@@ -3,6 +3,7 @@
 #include "model/chordsets.h"
 #include "model/objects.h"
 #include "model/staves.h"
+#include "services/programstate.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -12,17 +13,17 @@
 
 namespace sv {
 
-// Program state the layout reads (the page is being drawn into the print
-// bitmap; the window's edit mode). Defined with the drawing state until it
-// moves to services/programstate.h.
-extern bool rendertobitmap;
-extern uint8_t editmode;
-
 namespace {
 
-constexpr uint8_t previewmode = 19;
-
 using Tpositionset = std::bitset<256>;
+
+// Members of an object set in index order, object 0 never among them.
+int firstmember(const Tobjectset &set)
+{
+    const size_t i = set._Find_first();
+    return i == 0 ? static_cast<int>(set._Find_next(0)) : static_cast<int>(i);
+}
+int nextmember(const Tobjectset &set, int i) { return static_cast<int>(set._Find_next(static_cast<size_t>(i))); }
 
 Tstaverecord *staverecord(uint16_t s)
 {
@@ -129,7 +130,7 @@ Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set)
     Tbeamholders h;
     const Tstaverecord *r = staverecord(s);
     if (!r) return h;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
         const Tnotedata &n = r->objects[i].note;
         const uint8_t dir = stemdirection(n);
@@ -150,7 +151,7 @@ bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
 {
     const Tstaverecord *r = staverecord(s);
     if (!r) return false;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
         const Tnotedata &n = r->objects[i].note;
         if (stemdirection(n) == stem && (n.b_lf != 0 || n.b_rt != 0)) return true;
@@ -164,7 +165,7 @@ int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
     notesatx(s, x, chord);
     const Tstaverecord *r = staverecord(s);
     if (!r) return 0;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || i == note) continue;
         const Tnotedata &n = r->objects[i].note;
         if (stemdirection(n) == stem && n.b_lf != 0) return i;
@@ -188,7 +189,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
     // each duration class, counting only notes of the note's size.
     Tpositionset same, up, down, whole, half, shorter;
     bool hasup = false;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tnotedata &m = r->objects[i].note;
         const uint8_t md = stemdirection(m);
@@ -214,7 +215,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
         if (m.p % 2 != 0) return static_cast<int>(m.p);
         return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
     };
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tnotedata &m = r->objects[i].note;
         if (m.dots == 0 || m.s != n.s) continue;
@@ -399,10 +400,10 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
     if (chord.none()) return;
     const Tbeamholders holders = chordbeamholders(s, chord);
     const int ls = stavespacing(s);
-    const bool stubs = !rendertobitmap && editmode != previewmode;
+    const bool stubs = !rendertobitmap && editmode != empreview;
 
     int32_t maxdotx = INT32_MIN;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tchordplacement place = placechordnote(s, i, chord);
         Tobjectrecord &o = r->objects[i];
@@ -454,14 +455,14 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
 
     // Inner notes draw their stem only as far as the outer head.
     int upouter = 0, downouter = 0;
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         const Tobjectrecord &o = r->objects[i];
         const uint8_t dir = stemdirection(o.note);
         if (dir == 0 && (upouter == 0 || o.y < r->objects[upouter].y)) upouter = i;
         if (dir == 1 && (downouter == 0 || o.y > r->objects[downouter].y)) downouter = i;
     }
-    for (int i = 1; i < 256; ++i) {
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
         Tnotedata &n = r->objects[i].note;
         const uint8_t dir = stemdirection(n);
@@ -478,7 +479,7 @@ void invalidatechordstems(uint16_t s, int32_t x)
     if (!r) return;
     Tobjectset chord;
     notesatx(s, x, chord);
-    for (int i = 1; i < 256; ++i)
+    for (int i = firstmember(chord); i < 256; i = nextmember(chord, i))
         if (chord[i] && validindex(*r, i)) r->objects[i].note.validated = false;
 }
 

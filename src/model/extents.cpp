@@ -184,17 +184,31 @@ void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const s
 
 } // namespace
 
+namespace {
+
+// The font of a score font table entry; an unassigned one measures in the
+// score font.
+Font measuringfont(uint8_t font)
+{
+    return scorefontfont(scorefonts[font].assigned ? scorefonts[font] : scorefonts[0]);
+}
+
+} // namespace
+
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
     (void)text; // every line of a font is as high
-    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    return textlineheight(scorefontfont(f));
+    return textlineheight(measuringfont(font));
+}
+
+int32_t scoremusictextwidth(uint8_t font, const std::string &text)
+{
+    return musictextwidth(measuringfont(font), text);
 }
 
 int32_t scoretextwidth(uint8_t font, const std::string &text)
 {
-    const Tscorefont &f = scorefonts[font].assigned ? scorefonts[font] : scorefonts[0];
-    return fontmetrics().textwidth(scorefontfont(f), toqstring(text));
+    return fontmetrics().textwidth(measuringfont(font), toqstring(text));
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)

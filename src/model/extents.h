@@ -22,6 +22,9 @@ void updatestave(uint16_t s);
 // an unassigned entry measures in the score font).
 int32_t scoretextheight(uint8_t font, const std::string &text);
 int32_t scoretextwidth(uint8_t font, const std::string &text);
+// The same as drawing measures a coded text (the glyph codes of sharp,
+// natural and flat as "d", the hard space as "i", "^" as "M").
+int32_t scoremusictextwidth(uint8_t font, const std::string &text);
 
 // Widens the stave's extents to the curve whose first anchor is k, as the
 // curve drawer measures it, and keeps the reach in that anchor (cminy,

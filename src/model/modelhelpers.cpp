@@ -59,8 +59,8 @@ void savestavetotempfile()
 
 uint8_t pagesetupfromprinter(Tpagedata &pagedata, Tpagesetup &record)
 {
-    pagedata.setlandscape(record.orientation == 1);
-    auto inches = [&](int selector) { return pagedata.pagemeasure(selector, 1) / 1000.0; };
+    pagedata.setlandscape(record.orientation == 1 ? 1 : 0);
+    auto inches = [&](uint8_t selector) { return pagedata.pagemeasure(selector, 1); };
     record.width = inches(0);
     record.height = inches(1);
     record.topm = inches(2);

@@ -13,7 +13,7 @@
 namespace sv {
 
 struct Tlinedata;
-class Tpagedata;
+class Tpagedata; // services/pagedata.h
 
 // An insertion is pending: the score window sets it while a provisional
 // object waits to be completed or abandoned.

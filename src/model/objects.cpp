@@ -40,6 +40,23 @@ uint8_t barlinesymbol(const Tbarlinedata &b, int stavelines, bool flag)
     }
 }
 
+bool istextobject(const Tobjectrecord &o)
+{
+    return o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext || o.typ == okfulltext;
+}
+
+uint8_t textflagsof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.fatt : o.text.tatt; }
+
+uint8_t &textflagsof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.fatt : o.text.tatt; }
+
+uint8_t textfontof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
+
+uint8_t textlinkof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.flink : o.text.link; }
+
+uint8_t &textlinkof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.flink : o.text.link; }
+
+bool istextcontinuation(const Tobjectrecord &o) { return istextobject(o) && (textflagsof(o) & tacontinuation); }
+
 bool isunmeasuredtext(const Tobjectrecord &o)
 {
     return (o.typ == oktext && (o.text.tatt & tacontinuation))

@@ -17,6 +17,18 @@ uint8_t clefsymbolnumber(const Tclefdata &c);
 // Glyph of a barline; on a one-line stave 225 with the flag set, else 254.
 uint8_t barlinesymbol(const Tbarlinedata &b, int stavelines, bool flag);
 
+// Simple, header, footer and full texts, and their flag byte, font number
+// and text link (`fatt`, `ffnt`, `flink` for a full text; `tatt`, `font`,
+// `link` for the others).
+bool istextobject(const Tobjectrecord &o);
+uint8_t textflagsof(const Tobjectrecord &o);
+uint8_t &textflagsof(Tobjectrecord &o);
+uint8_t textfontof(const Tobjectrecord &o);
+uint8_t textlinkof(const Tobjectrecord &o);
+uint8_t &textlinkof(Tobjectrecord &o);
+// A text object with the continuation flag.
+bool istextcontinuation(const Tobjectrecord &o);
+
 // Object k of stave s is a continuation piece of a simple or full text.
 bool isunmeasuredtext(uint16_t s, int k);
 bool isunmeasuredtext(const Tobjectrecord &o);

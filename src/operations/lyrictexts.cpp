@@ -40,7 +40,8 @@ int convertsimpletext(Tstaverecord &r, int object)
     std::memset(head.payload, 0, sizeof head.payload);
     head.typ = okfulltext;
     head.ftext.ffnt = text.font;
-    head.ftext.flink = text.link;
+    // The head links on only when the text goes on in a piece below.
+    head.ftext.flink = 0;
     head.ftext.fangle = 0;
     head.ftext.fatt = text.tatt;
     head.ftext.fmel = text.emel;

@@ -2,6 +2,8 @@
 
 #include "platform/fontmetrics.h"
 
+#include <unordered_map>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <cstdlib>
 
@@ -181,10 +184,18 @@ void Canvas::setpixel(int x, int y, TColor colour)
     reinterpret_cast<uint32_t *>(target_->scanLine(y))[x] = colourtoqrgb(colour);
 }
 
+void Canvas::lockpixels()
+{
+    pixels_ = reinterpret_cast<uint32_t *>(target_->bits());
+    stride_ = target_->bytesPerLine() / 4;
+    pixelswidth_ = target_->width();
+    pixelsheight_ = target_->height();
+}
+
 void Canvas::rop(int x, int y, uint32_t s, PenMode mode)
 {
-    if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
-    uint32_t &d = reinterpret_cast<uint32_t *>(target_->scanLine(y))[x];
+    if (x < 0 || y < 0 || x >= pixelswidth_ || y >= pixelsheight_) return;
+    uint32_t &d = pixels_[y * stride_ + x];
     uint32_t r;
     switch (mode) {
     case PenMode::Copy: r = s; break;
@@ -210,6 +221,7 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
     case PenStyle::DashDot: pattern = dashdot; parts = 4; break;
     default: break;
     }
+    lockpixels();
     const uint32_t s = colourtoqrgb(pen.color);
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
@@ -253,6 +265,27 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
     const bool hasbrush = brush.style == BrushStyle::Solid && kind != shPolyline;
     if (!haspen && !hasbrush) return;
 
+    // A filled rectangle without an outline, or with a one-pixel solid
+    // outline in the brush's colour, covers its box exactly.
+    const bool plainoutline = haspen && thin && pen.style == PenStyle::Solid && pen.color == brush.color;
+    if (kind == shFill || (kind == shRect && hasbrush && (!haspen || plainoutline))) {
+        const QRect area = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                                 QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1))
+                               .intersected(target_->rect());
+        if (area.isEmpty()) return;
+        lockpixels();
+        const uint32_t fill = colourtoqrgb(brush.color);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (pen.mode == PenMode::Copy) {
+                uint32_t *row = pixels_ + y * stride_;
+                std::fill(row + area.left(), row + area.right() + 1, 0xFF000000u | (fill & 0x00FFFFFFu));
+            } else {
+                for (int x = area.left(); x <= area.right(); ++x) rop(x, y, fill, pen.mode);
+            }
+        }
+        return;
+    }
+
     QRect box;
     if (points) {
         for (const QPoint &p : *points) box = box.united(QRect(p, QSize(1, 1)));
@@ -264,8 +297,19 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
     box = box.intersected(target_->rect());
     if (box.isEmpty()) return;
 
-    QImage cover(box.size(), QImage::Format_ARGB32_Premultiplied);
-    cover.fill(0);
+    // Work pictures are kept between calls (a new picture and painter per
+    // shape cost more than the shape); only their top-left box is used.
+    thread_local QImage coverpool, penpool;
+    auto workpicture = [&](QImage &pool, QImage::Format format, uint32_t clear) -> QImage & {
+        if (pool.width() < box.width() || pool.height() < box.height())
+            pool = QImage(std::max(pool.width(), box.width()), std::max(pool.height(), box.height()), format);
+        for (int y = 0; y < box.height(); ++y) {
+            uint32_t *row = reinterpret_cast<uint32_t *>(pool.scanLine(y));
+            std::fill(row, row + box.width(), clear);
+        }
+        return pool;
+    };
+    QImage &cover = workpicture(coverpool, QImage::Format_ARGB32_Premultiplied, 0);
     constexpr QRgb brushmark = 0xFF0000FFu, penmark = 0xFFFF0000u;
     {
         QPainter p(&cover);
@@ -324,8 +368,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
         // Mark the outline in the coverage picture, honouring the dash pattern.
         const Pen keep = pen;
         QImage *keeptarget = target_;
-        QImage penlayer(box.size(), QImage::Format_RGB32);
-        penlayer.fill(0xFF000000u);
+        QImage &penlayer = workpicture(penpool, QImage::Format_RGB32, 0xFF000000u);
         target_ = &penlayer;
         pen.mode = PenMode::Copy;
         pen.color = 0xFFFFFF;
@@ -335,6 +378,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
                      false);
         }
         // A lone point (a polygon of one place) still shows one pixel.
+        lockpixels();
         if (outline.size() == 1) rop(outline[0].x() - box.left(), outline[0].y() - box.top(), 0xFFFFFFFF, pen.mode);
         target_ = keeptarget;
         pen = keep;
@@ -345,6 +389,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
                 if (src[x] & 0xFFFFFF) dst[x] = penmark;
         }
     }
+    lockpixels();
     for (int y = 0; y < box.height(); ++y) {
         const uint32_t *c = reinterpret_cast<const uint32_t *>(cover.constScanLine(y));
         for (int x = 0; x < box.width(); ++x) {
@@ -431,38 +476,159 @@ void Canvas::TextOut(int x, int y, const QString &text)
     p.drawText(QPoint(x, y + fm.ascent()), shown);
 }
 
+namespace {
+
+// The box of a picture's dark pixels (those a monochrome copy shows in the
+// foreground colour), remembered per picture.
+QRect inkbounds(const QImage &image)
+{
+    thread_local std::unordered_map<qint64, QRect> known;
+    thread_local qint64 lastkey = 0;
+    thread_local QRect lastbox;
+    if (lastkey != 0 && image.cacheKey() == lastkey) return lastbox;
+    const auto found = known.find(image.cacheKey());
+    if (found != known.end()) {
+        lastkey = found->first;
+        lastbox = found->second;
+        return lastbox;
+    }
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(row[x]) < 128) box = box.united(QRect(x, y, 1, 1));
+    }
+    if (known.size() > 4096) known.clear();
+    known.emplace(image.cacheKey(), box);
+    lastkey = image.cacheKey();
+    lastbox = box;
+    return box;
+}
+
+} // namespace
+
+namespace {
+
+// One row of a copy: each target pixel combined with its source pixel.
+// Columns maps target columns (from clipleft) to source columns, -1 for
+// none; without it the source column is the target column less shift.
+template <CopyMode Mode>
+void copyrow(uint32_t *drow, const uint32_t *srow, const int *columns, int first, int last, int clipleft,
+             bool monochrome, uint32_t fore, uint32_t back)
+{
+    for (int tx = first; tx <= last; ++tx) {
+        const int sx = columns ? columns[tx - clipleft] : tx - clipleft;
+        uint32_t s = (srow && sx >= 0) ? srow[sx] : 0xFFFFFFFFu;
+        if (monochrome) s = qGray(s) < 128 ? fore : back;
+        uint32_t &d = drow[tx];
+        uint32_t r;
+        if constexpr (Mode == CopyMode::SrcAnd) r = s & d;
+        else if constexpr (Mode == CopyMode::SrcPaint) r = s | d;
+        else if constexpr (Mode == CopyMode::SrcInvert) r = s ^ d;
+        else if constexpr (Mode == CopyMode::NotSrcCopy) r = ~s;
+        else if constexpr (Mode == CopyMode::DstInvert) r = ~d;
+        else r = s;
+        d = 0xFF000000u | (r & 0x00FFFFFFu);
+    }
+}
+
+} // namespace
+
 void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &sourcerect, bool monochrome)
 {
     if (dest.width() <= 0 || dest.height() <= 0 || sourcerect.width() <= 0 || sourcerect.height() <= 0)
         return;
-    const QImage src = source.format() == QImage::Format_RGB32 ? source
-                                                                  : source.convertToFormat(QImage::Format_RGB32);
+    QImage converted;
+    const QImage *srcp = &source;
+    if (source.format() != QImage::Format_RGB32) {
+        converted = source.convertToFormat(QImage::Format_RGB32);
+        srcp = &converted;
+    }
+    const QImage &src = *srcp;
     const uint32_t fore = colourtoqrgb(font.color), back = colourtoqrgb(brush.color);
     const QRect clip = dest.intersected(target_->rect());
-    for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
-        const int sy = sourcerect.top() + static_cast<int>(
-                           static_cast<int64_t>(ty - dest.top()) * sourcerect.height() / dest.height());
-        const bool rowin = sy >= 0 && sy < src.height();
-        const uint32_t *srow = rowin ? reinterpret_cast<const uint32_t *>(src.constScanLine(sy)) : nullptr;
-        uint32_t *drow = reinterpret_cast<uint32_t *>(target_->scanLine(ty));
-        for (int tx = clip.left(); tx <= clip.right(); ++tx) {
-            const int sx = sourcerect.left() + static_cast<int>(
-                               static_cast<int64_t>(tx - dest.left()) * sourcerect.width() / dest.width());
-            uint32_t s = (srow && sx >= 0 && sx < src.width()) ? srow[sx] : 0xFFFFFFFFu;
-            if (monochrome) s = qGray(s) < 128 ? fore : back;
-            uint32_t &d = drow[tx];
-            uint32_t r;
-            switch (copymode) {
-            case CopyMode::SrcCopy: r = s; break;
-            case CopyMode::SrcAnd: r = s & d; break;
-            case CopyMode::SrcPaint: r = s | d; break;
-            case CopyMode::SrcInvert: r = s ^ d; break;
-            case CopyMode::NotSrcCopy: r = ~s; break;
-            case CopyMode::DstInvert: r = ~d; break;
-            default: r = s; break;
-            }
-            d = 0xFF000000u | (r & 0x00FFFFFFu);
+    if (clip.isEmpty()) return;
+    const uint32_t backrgb = back & 0x00FFFFFFu;
+    const bool inkonly = monochrome && ((copymode == CopyMode::SrcAnd && backrgb == 0x00FFFFFFu) ||
+                                        ((copymode == CopyMode::SrcPaint || copymode == CopyMode::SrcInvert) &&
+                                         backrgb == 0));
+    auto rowcopier = [&]() {
+        switch (copymode) {
+        case CopyMode::SrcAnd: return copyrow<CopyMode::SrcAnd>;
+        case CopyMode::SrcPaint: return copyrow<CopyMode::SrcPaint>;
+        case CopyMode::SrcInvert: return copyrow<CopyMode::SrcInvert>;
+        case CopyMode::NotSrcCopy: return copyrow<CopyMode::NotSrcCopy>;
+        case CopyMode::DstInvert: return copyrow<CopyMode::DstInvert>;
+        default: return copyrow<CopyMode::SrcCopy>;
         }
+    };
+    if (dest.size() == sourcerect.size()) {
+        // One to one: only the part of the picture that can change the page
+        // is visited (its inked box when the background leaves the page).
+        const QPoint shift = sourcerect.topLeft() - dest.topLeft();
+        QRect area = clip.intersected(src.rect().translated(-shift));
+        if (inkonly) area = area.intersected(inkbounds(src).translated(-shift));
+        const auto row = rowcopier();
+        const uint32_t *const srcbits = reinterpret_cast<const uint32_t *>(src.constBits());
+        const qsizetype srcstride = src.bytesPerLine() / 4;
+        uint32_t *const dstbits = reinterpret_cast<uint32_t *>(target_->bits());
+        const qsizetype dststride = target_->bytesPerLine() / 4;
+        for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
+            uint32_t *drow = dstbits + ty * dststride;
+            const bool inside = !area.isEmpty() && ty >= area.top() && ty <= area.bottom();
+            if (!inside) {
+                // A row beside the picture reads as white throughout.
+                if (!inkonly) row(drow, nullptr, nullptr, clip.left(), clip.right(), 0, monochrome, fore, back);
+                continue;
+            }
+            // Target column tx reads source column tx + shift.
+            const uint32_t *srow = srcbits + (ty + shift.y()) * srcstride;
+            if (!inkonly) {
+                row(drow, nullptr, nullptr, clip.left(), area.left() - 1, 0, monochrome, fore, back);
+                row(drow, nullptr, nullptr, area.right() + 1, clip.right(), 0, monochrome, fore, back);
+            }
+            row(drow, srow, nullptr, area.left(), area.right(), -shift.x(), monochrome, fore, back);
+        }
+        return;
+    }
+    // Source column of every target column, worked out once per copy; an
+    // unstretched copy maps pixels one to one.
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<size_t>(clip.width()));
+    const bool stretchx = dest.width() != sourcerect.width(), stretchy = dest.height() != sourcerect.height();
+    for (int tx = clip.left(); tx <= clip.right(); ++tx) {
+        const int sx = sourcerect.left() +
+                       (stretchx ? static_cast<int>(static_cast<int64_t>(tx - dest.left()) * sourcerect.width() /
+                                                    dest.width())
+                                 : tx - dest.left());
+        columns[static_cast<size_t>(tx - clip.left())] = sx >= 0 && sx < src.width() ? sx : -1;
+    }
+    // Pixels of the background that leave the page as it is need no visit:
+    // only the source's inked rows and columns are copied then.
+    const QRect ink = inkonly ? inkbounds(src) : src.rect();
+    int txfirst = clip.left(), txlast = clip.right();
+    if (inkonly) {
+        auto inked = [&](int tx) {
+            const int sx = columns[static_cast<size_t>(tx - clip.left())];
+            return sx >= ink.left() && sx <= ink.right();
+        };
+        while (txfirst <= txlast && !inked(txfirst)) ++txfirst;
+        while (txlast >= txfirst && !inked(txlast)) --txlast;
+        if (txfirst > txlast) return;
+    }
+    const uint32_t *const srcbits = reinterpret_cast<const uint32_t *>(src.constBits());
+    const qsizetype srcstride = src.bytesPerLine() / 4;
+    uint32_t *const dstbits = reinterpret_cast<uint32_t *>(target_->bits());
+    const qsizetype dststride = target_->bytesPerLine() / 4;
+    const auto row = rowcopier();
+    for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
+        const int sy = sourcerect.top() +
+                       (stretchy ? static_cast<int>(static_cast<int64_t>(ty - dest.top()) * sourcerect.height() /
+                                                    dest.height())
+                                 : ty - dest.top());
+        if (inkonly && (sy < ink.top() || sy > ink.bottom())) continue;
+        const uint32_t *srow = sy >= 0 && sy < src.height() ? srcbits + sy * srcstride : nullptr;
+        row(dstbits + ty * dststride, srow, columns.data(), txfirst, txlast, clip.left(), monochrome, fore, back);
     }
 }
 
@@ -515,14 +681,53 @@ Canvas &Bitmap::canvas()
     return *canvas_;
 }
 
+void Bitmap::monochromerow(int y, uint8_t *out) const
+{
+    const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
+    const int w = image_.width();
+    constexpr uint64_t white = 0x00FFFFFF00FFFFFFull;
+    // Bytes of eight pixels, the leftmost in the top bit; white is 1. Runs
+    // of white, the usual case on a page, are found 32 pixels at a time.
+    auto eight = [&](int x) {
+        uint64_t q[4];
+        std::memcpy(q, src + x, sizeof q);
+        if (((q[0] & q[1] & q[2] & q[3]) & white) == white) return static_cast<uint8_t>(0xFF);
+        uint8_t byte = 0;
+        for (int k = 0; k < 8; ++k) byte |= static_cast<uint8_t>(((src[x + k] & 0xFFFFFF) == 0xFFFFFF) << (7 - k));
+        return byte;
+    };
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        uint64_t q[16];
+        std::memcpy(q, src + x, sizeof q);
+        uint64_t all = q[0];
+        for (int k = 1; k < 16; ++k) all &= q[k];
+        if ((all & white) == white) {
+            std::memset(out + x / 8, 0xFF, 4);
+        } else {
+            for (int b = 0; b < 4; ++b) out[x / 8 + b] = eight(x + 8 * b);
+        }
+    }
+    for (; x + 8 <= w; x += 8) out[x / 8] = eight(x);
+    if (x < w) {
+        uint8_t byte = 0;
+        for (int k = 0; x + k < w; ++k)
+            if ((src[x + k] & 0xFFFFFF) == 0xFFFFFF) byte |= static_cast<uint8_t>(0x80 >> k);
+        out[x / 8] = byte;
+    }
+}
+
+void Bitmap::swapimage(Bitmap &other)
+{
+    std::swap(image_, other.image_);
+    std::swap(monochrome_, other.monochrome_);
+}
+
 QImage Bitmap::tomonochrome() const
 {
     QImage mono(image_.size(), QImage::Format_Mono);
     mono.setColorTable({0xFF000000u, 0xFFFFFFFFu});
-    for (int y = 0; y < image_.height(); ++y) {
-        const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
-        for (int x = 0; x < image_.width(); ++x) mono.setPixel(x, y, (src[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
-    }
+    for (int y = 0; y < image_.height(); ++y) monochromerow(y, mono.scanLine(y));
     return mono;
 }
 

@@ -136,8 +136,15 @@ private:
     void thinline(int x1, int y1, int x2, int y2, bool lastpixel);
     void shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points);
 
+    // The target's pixels for rop, taken once per primitive (writing through
+    // bits() detaches the image from any copy first).
+    void lockpixels();
+
     QImage *target_;
     QPoint penpos_;
+    uint32_t *pixels_ = nullptr;
+    qsizetype stride_ = 0;
+    int pixelswidth_ = 0, pixelsheight_ = 0;
 };
 
 // An RGB32 image with a canvas on it. A monochrome bitmap keeps only black
@@ -164,6 +171,10 @@ public:
 
     // The one-bit image (black 0 in the palette, white 1) for writing or printing.
     QImage tomonochrome() const;
+    // Row y of that image: (width + 7) / 8 bytes.
+    void monochromerow(int y, uint8_t *out) const;
+    // Exchanges the pictures; each canvas stays with its bitmap.
+    void swapimage(Bitmap &other);
 
 private:
     QImage image_;

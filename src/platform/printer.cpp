@@ -1,8 +1,13 @@
 #include "platform/printer.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 
 #include <memory>
 
@@ -11,20 +16,32 @@ namespace sv::platform {
 namespace {
 
 std::unique_ptr<QPrinter> printer;
+std::unique_ptr<QPainter> jobpainter;
 std::string printername;
+std::string outputfile;
 
 bool ispdf(const std::string &name) { return name == pdfprintername; }
 
 void makeprinter(const std::string &name)
 {
+    jobpainter.reset();
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printername = name;
     if (ispdf(name)) {
         printer->setOutputFormat(QPrinter::PdfFormat);
+        // A laser printer's resolution keeps the tiles of a page small.
+        printer->setResolution(300);
+        printer->setOutputFileName(QString::fromStdString(outputfile));
     } else {
         printer->setPrinterName(QString::fromStdString(name));
     }
     printer->setDuplex(QPrinter::DuplexNone);
+}
+
+QPrinter &current()
+{
+    if (!printer) makeprinter(defaultprintername());
+    return *printer;
 }
 
 } // namespace
@@ -58,16 +75,19 @@ bool printersupportsduplex(const std::string &name)
            modes.contains(QPrinter::DuplexAuto);
 }
 
-QPrinter &currentprinter()
-{
-    if (!printer) makeprinter(defaultprintername());
-    return *printer;
-}
-
 std::string currentprintername()
 {
-    currentprinter();
+    current();
     return printername;
+}
+
+int currentprinterindex()
+{
+    const std::vector<std::string> names = printernames();
+    const std::string name = currentprintername();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
 }
 
 bool selectprinter(const std::string &name)
@@ -79,7 +99,7 @@ bool selectprinter(const std::string &name)
 
 int currentduplex()
 {
-    switch (currentprinter().duplex()) {
+    switch (current().duplex()) {
     case QPrinter::DuplexLongSide: case QPrinter::DuplexAuto: return 2;
     case QPrinter::DuplexShortSide: return 3;
     default: return 1;
@@ -88,7 +108,7 @@ int currentduplex()
 
 bool setcurrentduplex(int mode)
 {
-    QPrinter &p = currentprinter();
+    QPrinter &p = current();
     if (mode == 1) {
         p.setDuplex(QPrinter::DuplexNone);
         return true;
@@ -98,9 +118,31 @@ bool setcurrentduplex(int mode)
     return true;
 }
 
+bool printerlandscape() { return current().pageLayout().orientation() == QPageLayout::Landscape; }
+
+void setprinterlandscape(bool landscape)
+{
+    current().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+// The PDF writer has no copies of its own: Qt would repeat the pages itself.
+bool printercancopy() { return !ispdf(currentprintername()) && current().supportsMultipleCopies(); }
+
+void setprintercopies(int copies) { current().setCopyCount(copies < 1 ? 1 : copies); }
+
+int printercopies() { return current().copyCount(); }
+
+void setprinteroutputfile(const std::string &path)
+{
+    outputfile = path;
+    if (printer && ispdf(printername)) printer->setOutputFileName(QString::fromStdString(path));
+}
+
+std::string printeroutputfile() { return current().outputFileName().toStdString(); }
+
 Pagemetrics currentpagemetrics()
 {
-    QPrinter &p = currentprinter();
+    QPrinter &p = current();
     Pagemetrics m;
     m.dpix = p.logicalDpiX();
     m.dpiy = p.logicalDpiY();
@@ -116,25 +158,76 @@ Pagemetrics currentpagemetrics()
     return m;
 }
 
-QPagedPaintDevice &currentprinterdevice()
+bool setprinterpapersize(double widthinches, double heightinches)
 {
-    return currentprinter();
+    const bool landscape = printerlandscape();
+    const bool done = current().setPageSize(QPageSize(QSizeF(widthinches, heightinches), QPageSize::Inch));
+    setprinterlandscape(landscape);
+    return done;
 }
 
-bool currentlandscape()
+bool printerknowsphysicalpage() { return current().pageLayout().isValid(); }
+
+bool startprintjob(const std::string &name)
 {
-    return currentprinter().pageLayout().orientation() == QPageLayout::Landscape;
+    QPrinter &p = current();
+    jobpainter.reset();
+    p.setDocName(QString::fromStdString(name));
+    if (ispdf(printername) && p.outputFileName().isEmpty())
+        p.setOutputFileName(QDir::temp().filePath(QStringLiteral("scorevane-print.pdf")));
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&p)) return false;
+    jobpainter = std::move(painter);
+    return true;
 }
 
-void setcurrentlandscape(bool on)
+bool printjobactive() { return jobpainter != nullptr; }
+
+bool printernewpage() { return jobpainter && printer->newPage(); }
+
+void endprintjob()
 {
-    currentprinter().setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (jobpainter) jobpainter->end();
+    jobpainter.reset();
+}
+
+bool printerdrawimage(int x, int y, const QImage &image)
+{
+    if (!jobpainter) return false;
+    jobpainter->drawImage(QPoint(x, y), image);
+    return true;
+}
+
+bool printerstretchimage(const QRect &dest, const QImage &image)
+{
+    if (!jobpainter) return false;
+    jobpainter->drawImage(dest, image);
+    return true;
+}
+
+QPainter *printjobpainter() { return jobpainter.get(); }
+
+bool editprinterproperties(QWidget *owner)
+{
+    QPageSetupDialog dialog(&current(), owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QSize screenpixels()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen()) {
+        const QSize s = QGuiApplication::primaryScreen()->size();
+        if (s.width() > 0 && s.height() > 0) return s;
+    }
+    return QSize(1024, 768);
 }
 
 void resetprinters()
 {
+    jobpainter.reset();
     printer.reset();
     printername.clear();
+    outputfile.clear();
 }
 
 } // namespace sv::platform

@@ -1,13 +1,18 @@
 // The printers: the system's printers plus a built-in one that writes PDF
 // files, so the list is never empty. One current printer with its settings
-// (the "device mode": duplex, orientation, output file) serves the program.
+// (the "device mode": duplex, orientation, copies, output file) serves the
+// program, and one print job at a time draws on it. Qt's print support stays
+// inside this unit.
 #pragma once
+
+#include <QImage>
+#include <QRect>
 
 #include <string>
 #include <vector>
 
-class QPagedPaintDevice;
-class QPrinter;
+class QPainter;
+class QWidget;
 
 namespace sv::platform {
 
@@ -19,12 +24,10 @@ std::string defaultprintername();
 bool isprinterinstalled(const std::string &name);
 bool printersupportsduplex(const std::string &name);
 
-// The current printer, created on first use on the default printer. Qt's
-// print support is private to this unit: the core draws on the printer as a
-// paint device; only windows (sv_ui) may use the QPrinter itself.
-QPrinter &currentprinter();
-QPagedPaintDevice &currentprinterdevice();
+// The current printer, created on first use on the default printer.
 std::string currentprintername();
+// Index of the current printer in printernames().
+int currentprinterindex();
 // Selects a printer with its driver's default settings; false when unknown.
 bool selectprinter(const std::string &name);
 
@@ -33,9 +36,15 @@ int currentduplex();
 // False (and nothing changed) for 2 or 3 when the printer cannot print on both sides.
 bool setcurrentduplex(int mode);
 
-// Orientation of the current printer's page.
-bool currentlandscape();
-void setcurrentlandscape(bool on);
+bool printerlandscape();
+void setprinterlandscape(bool landscape);
+// Whether the driver makes copies of each page itself, and how many it makes.
+bool printercancopy();
+void setprintercopies(int copies);
+int printercopies();
+// The file the built-in PDF printer writes (empty: a name in the temporary folder).
+void setprinteroutputfile(const std::string &path);
+std::string printeroutputfile();
 
 // Page measures of the current printer in device pixels.
 struct Pagemetrics {
@@ -45,8 +54,32 @@ struct Pagemetrics {
     int printablewidth = 0, printableheight = 0;
 };
 Pagemetrics currentpagemetrics();
+// Paper of the current printer, portrait measures in inches.
+bool setprinterpapersize(double widthinches, double heightinches);
+// Whether the driver answers the physical-page-size query (every Qt printer does).
+bool printerknowsphysicalpage();
 
-// Drops the current printer (tests).
+// One print job on the current printer. Coordinates are device pixels of
+// the printable area (origin at its top-left corner).
+bool startprintjob(const std::string &name);
+bool printjobactive();
+bool printernewpage();
+void endprintjob();
+// Copies the image one to one at (x, y); false when no job is running.
+bool printerdrawimage(int x, int y, const QImage &image);
+// Stretches the whole image onto the rectangle.
+bool printerstretchimage(const QRect &dest, const QImage &image);
+// The job's painter, for text and vector output; null when no job runs.
+QPainter *printjobpainter();
+
+// The driver's document properties for the current printer (paper,
+// orientation ...), edited in place; false when cancelled.
+bool editprinterproperties(QWidget *owner);
+
+// Size of the screen in pixels (1024 x 768 without a screen).
+QSize screenpixels();
+
+// Drops the current printer and any job (tests).
 void resetprinters();
 
 } // namespace sv::platform

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <string>
+#include <unordered_map>
+
 namespace sv {
 
 static QString resourcepath(const std::string &name)
@@ -13,9 +16,14 @@ static QString resourcepath(const std::string &name)
 QImage bitmapresource(const std::string &name)
 {
     if (name.empty()) return QImage();
+    // Decoded once: every glyph of a page is drawn from these.
+    static std::unordered_map<std::string, QImage> decoded;
+    const auto found = decoded.find(name);
+    if (found != decoded.end()) return found->second;
     QImage image(resourcepath(name));
-    if (image.isNull()) return QImage();
-    return image.convertToFormat(QImage::Format_RGB32);
+    if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGB32);
+    decoded.emplace(name, image);
+    return image;
 }
 
 bool hasbitmapresource(const std::string &name)

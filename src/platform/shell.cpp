@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace sv::platform {
 
@@ -79,6 +81,11 @@ std::string programbasename()
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "quenby8";
     return QFileInfo(QString::fromStdString(exe.string())).completeBaseName().toStdString();
+}
+
+bool opendocument(const std::string &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 } // namespace sv::platform

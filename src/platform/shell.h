@@ -32,4 +32,7 @@ std::string systemfolderpath();
 // The running program's file name without its folder and extension.
 std::string programbasename();
 
+// Opens a document with the desktop's program for it; false when none could be started.
+bool opendocument(const std::string &path);
+
 } // namespace sv::platform

@@ -1,5 +1,17 @@
-// The printing unit. The page data the model and layout read lives low in
-// services/pagedata.h.
+// The check of the score's page set-up against the printer before a print
+// job, with the measures shown in the user's units.
 #pragma once
 
-#include "services/pagedata.h"
+namespace sv {
+
+// True when printing may go ahead: the page fits the paper and no margin is
+// narrower than the printer can print, or the user said to print anyway.
+bool checkprinterlimits();
+
+// Inches shown as millimetres when the units option asks for them.
+double inchestodisplayunits(double inches);
+// Compared after rounding to a thousandth of an inch or a tenth of a millimetre.
+bool isgreaterrounded(double a, double b);
+bool islessrounded(double a, double b);
+
+} // namespace sv

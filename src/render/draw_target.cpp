@@ -201,7 +201,8 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
                   bool xorflag, bool printimage)
 {
     const Penbrushscope keep(canvas);
-    const Font keepfont = canvas.font;
+    // Only the font's colour takes part in the copies below.
+    const TColor keepfontcolour = canvas.font.color;
     const CopyMode keepmode = canvas.copymode;
     if (xorflag) {
         // The picture's pixels carry the inverse of the colour and its
@@ -223,7 +224,7 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
             canvas.StretchDraw(dest, picture, source, true);
         }
     }
-    canvas.font = keepfont;
+    canvas.font.color = keepfontcolour;
     canvas.copymode = keepmode;
 }
 

@@ -4,6 +4,7 @@ namespace sv {
 
 uint8_t editmode = 0;
 bool rendertobitmap = false;
+bool thinstavelines = false;
 std::bitset<95> debugoptions;
 
 uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
@@ -31,6 +32,7 @@ void resetprogramstate()
 {
     editmode = 0;
     rendertobitmap = false;
+    thinstavelines = false;
     debugoptions.reset();
     inkcolour = 0x000000;
     papercolour = 0xFFFFFF;

@@ -43,6 +43,8 @@ extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecol
 // sets it, drawing and the colour queries read it.
 
 extern bool rendertobitmap;
+// Setting Options/Thinstavelines: printed stave lines one row thinner.
+extern bool thinstavelines;
 
 // ---- Documents and texts
 

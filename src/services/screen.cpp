@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPagedPaintDevice>
 #include <QScreen>
 #include <QTimer>
 
@@ -334,9 +333,8 @@ bool setprinterduplex(int mode) { return platform::setcurrentduplex(mode); }
 
 int printtextlist(const std::string &title, const std::vector<std::string> &lines, const Font &font)
 {
-    QPagedPaintDevice &printer = platform::currentprinterdevice();
-    QPainter p;
-    if (!p.begin(&printer)) throw Einouterror("Cannot open the printer " + platform::currentprintername());
+    if (!platform::startprintjob(title)) throw Einouterror("Cannot open the printer " + platform::currentprintername());
+    QPainter &p = *platform::printjobpainter();
     Font f = font;
     f.size = 12;
     f.style = fsBold;
@@ -348,7 +346,7 @@ int printtextlist(const std::string &title, const std::vector<std::string> &line
     auto writeline = [&](const std::string &text) {
         const int h = p.fontMetrics().lineSpacing();
         if (y + h > page.height() && y > 0) {
-            printer.newPage();
+            platform::printernewpage();
             y = 0;
         }
         p.drawText(0, y + p.fontMetrics().ascent(), toqstring(text));
@@ -359,7 +357,7 @@ int printtextlist(const std::string &title, const std::vector<std::string> &line
     p.setFont(qf);
     writeline("");
     for (const std::string &line : lines) writeline(line);
-    p.end();
+    platform::endprintjob();
     return 0;
 }
 

@@ -73,6 +73,10 @@ public:
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }
     virtual int32_t scorewindowheight() { return 0; }
+    // The window's Place clef, Place time signature, Place key signature
+    // and Add tempo commands: enabled while the cursor stave is not a TAB
+    // stave.
+    virtual void enableplaceitems(bool enabled) {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
     // The frame's simple information window: what is being saved.
@@ -80,6 +84,12 @@ public:
     virtual void setinfosimpleactivity(const std::string &text) {}
     virtual void showinfosimple() {}
     virtual void closeinfosimple() {}
+    // The score window erases the half tie drawn for note k of stave s
+    // across a system break: half 0 from the note to the stave's end, half 1
+    // from the music's start to the note.
+    virtual void erasetiehalf(uint16_t s, int k, int half) {}
+    // The Cancel button of that window was pressed since it was shown.
+    virtual bool infosimplecancelled() { return false; }
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

@@ -1,10 +1,6 @@
 #include "model/chordlayout.h"
 #include "scorebuilder.h"
-
-namespace sv {
-extern bool rendertobitmap;
-extern uint8_t editmode;
-}
+#include "services/programstate.h"
 
 namespace {
 
@@ -102,7 +98,7 @@ TEST_F(ChordLayout, SemibreveStubOnScreenOnly)
     EXPECT_FALSE(note(1).stemstub);
     EXPECT_EQ(note(1).stemendy, note(1).stemstarty);
     sv::rendertobitmap = false;
-    sv::editmode = 19;
+    sv::editmode = sv::empreview;
     sv::computechordstems(1, 200, false);
     EXPECT_FALSE(note(1).stemstub);
 }

@@ -1,10 +1,10 @@
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "platform/printer.h"
-#include "services/pagedata.h"
 #include "scorebuilder.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
+#include "services/pagedata.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
 
@@ -108,7 +108,7 @@ TEST_F(Helpers, PageSetupFromThePdfPrinter)
     EXPECT_EQ(pagesetupfromprinter(pagedata, page), 0);
     EXPECT_GT(page.width, 5.0);
     EXPECT_GT(page.height, page.width);
-    EXPECT_EQ(page.width, pagedata.pagemeasure(0, 1) / 1000.0);
+    EXPECT_EQ(page.width, pagedata.pagemeasure(0, 1));
     EXPECT_GE(page.leftm, 0.0);
     EXPECT_GE(page.botm, 0.0);
     EXPECT_EQ(page.gutm, 0.0);
@@ -119,7 +119,7 @@ TEST_F(Helpers, PageSetupFromThePdfPrinter)
     EXPECT_EQ(pagesetupfromprinter(pagedata, page), 1);
     EXPECT_EQ(page.height, portraitwidth);
     EXPECT_GT(page.width, page.height);
-    pagedata.setlandscape(false);
+    pagedata.setlandscape(0);
     platform::resetprinters();
 }
 

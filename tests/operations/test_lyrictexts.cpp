@@ -47,6 +47,8 @@ TEST_F(Lyrictexts, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
     EXPECT_EQ(r.objects[1].ftext.fmel, 7);
     EXPECT_EQ(r.objects[2].typ, oknothing);
     EXPECT_EQ(r.objects[3].typ, oknothing);
+    // The whole text is in the head, which links to none of the emptied pieces.
+    EXPECT_EQ(r.objects[1].ftext.flink, 0);
     // Not a simple text any more, and a piece is never a head.
     EXPECT_EQ(convertsimpletext(1, 1), -1);
 }

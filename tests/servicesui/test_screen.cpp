@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -145,7 +144,7 @@ TEST(Printer, TextListPrintsToThePdfPrinter)
     QTemporaryDir dir;
     ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
     const QString out = dir.filePath(QStringLiteral("list.pdf"));
-    sv::platform::currentprinter().setOutputFileName(out);
+    sv::platform::setprinteroutputfile(out.toStdString());
     std::vector<std::string> lines(120, "A line of the report");
     EXPECT_EQ(sv::printtextlist("Title", lines, font("Arial", 8, 0)), 0);
     QFile f(out);

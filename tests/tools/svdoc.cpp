@@ -13,7 +13,6 @@
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
-#include "toolread.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
@@ -24,6 +23,7 @@
 #include "model/tuplets.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "scoreread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +35,8 @@
 
 namespace {
 
+using svtool::Stderrboxes;
+
 int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
@@ -44,9 +46,7 @@ int usage()
     return 64;
 }
 
-// Message boxes go to standard error and take their default button.
-using svtool::Stderrboxes;
-using svtool::readscore;
+bool readscore(const std::string &name) { return svtool::readscore("svdoc", name); }
 
 // Prints the statements of a plain score text with where they belong:
 // "score KEY VALUE", "font I KEY VALUE", "group N KEY VALUE",
@@ -151,14 +151,13 @@ void tupletspass()
 
 int main(int argc, char **argv)
 {
-    svtool::tooltag = "svdoc";
     if (argc < 3) return usage();
     const std::string command = argv[1];
     try {
         if (command == "save") return passandsave(argc, argv, [] {});
         if (command == "stems" || command == "tuplets") {
             sv::initpresets();
-            Stderrboxes boxes;
+            svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const int code = passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
             sv::installuihooks(nullptr);
@@ -166,7 +165,7 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            Stderrboxes boxes;
+            svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
             sv::installuihooks(nullptr);

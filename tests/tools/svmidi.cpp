@@ -1,7 +1,7 @@
 // svmidi: writes the performance of a score document as a Standard MIDI
 // File, as the Save MIDI command does; with --wav also plays that file
 // through the built-in synthesizer into a WAV file.
-#include "toolread.h"
+#include "scoreread.h"
 
 #include "model/presets.h"
 #include "platform/midi.h"
@@ -13,16 +13,15 @@
 
 int main(int argc, char **argv)
 {
-    svtool::tooltag = "svmidi";
     if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--wav") == 0)) {
         std::fputs("usage: svmidi IN OUT.mid [--wav OUT.wav]\n", stderr);
         return 64;
     }
     try {
         sv::initpresets();
-        svtool::Stderrboxes boxes;
+        svtool::Stderrboxes boxes("svmidi");
         sv::installuihooks(&boxes);
-        if (!svtool::readscore(argv[1])) return 1;
+        if (!svtool::readscore("svmidi", argv[1])) return 1;
         sv::Tbuildoptions options;
         options.pickupshift = true;
         options.rangekind = 4;

@@ -1,5 +1,6 @@
-// What the command-line drivers share: message boxes on stderr and reading
-// a score document of either format, each message tagged with the tool's name.
+// Reading a score document for the command-line drivers: a tagged document
+// through the tagged reader, anything else as a record file; refusals go to
+// standard error prefixed with the program's name.
 #pragma once
 
 #include "documents/readwrite.h"
@@ -13,48 +14,52 @@
 
 namespace svtool {
 
-inline const char *tooltag = "tool";
-
+// Message boxes go to standard error and take their default button.
 class Stderrboxes : public sv::Tuihooks {
 public:
+    explicit Stderrboxes(std::string program) : program_(std::move(program)) {}
     int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
     {
         ticked = false;
-        std::cerr << tooltag << ": " << sv::cp1252toutf8(request.text) << "\n";
+        std::cerr << program_ << ": " << sv::cp1252toutf8(request.text) << "\n";
         return sv::defaultbuttonresult(request.buttons);
     }
+
+private:
+    std::string program_;
 };
 
 // A file that is not a tagged document is read as a record file.
-inline bool readrecordscore(const std::string &name)
+inline bool readrecordscore(const std::string &program, const std::string &name)
 {
     sv::resetrecordformat();
     sv::Trecordreadresult result;
     try {
         if (!sv::readrecordscorefile(name, {}, result)) {
-            std::cerr << tooltag << ": " << name << ": a later version, not read\n";
+            std::cerr << program << ": " << name << ": a later version, not read\n";
             return false;
         }
     } catch (const sv::Ebadfile &e) {
-        std::cerr << tooltag << ": " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
+        std::cerr << program << ": " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
         return false;
     }
-    for (const std::string &problem : result.problems) std::cerr << tooltag << ": " << sv::cp1252toutf8(problem) << "\n";
+    for (const std::string &problem : result.problems) std::cerr << program << ": " << sv::cp1252toutf8(problem) << "\n";
     sv::scoreoptions.patch = result.ghb;
     return true;
 }
 
-inline bool readscore(const std::string &name)
+inline bool readscore(const std::string &program, const std::string &name)
 {
     sv::resetscore();
     sv::resetreadwrite();
     std::ifstream in(name, std::ios::binary);
     char tag[4] = {};
     if (!in) {
-        std::cerr << tooltag << ": " << name << ": cannot be opened\n";
+        std::cerr << program << ": " << name << ": cannot be opened\n";
         return false;
     }
-    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3])) return readrecordscore(name);
+    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3]))
+        return readrecordscore(program, name);
     bool partial = false, istemplate = false, ghb = false;
     int version = 0;
     double ratio = 1;
@@ -64,7 +69,7 @@ inline bool readscore(const std::string &name)
     const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
                             : result == 2                ? std::string("no staves, or a newer file declined")
                                                          : std::string("read error");
-    std::cerr << tooltag << ": " << name << ": " << sv::cp1252toutf8(why) << "\n";
+    std::cerr << program << ": " << name << ": " << sv::cp1252toutf8(why) << "\n";
     return false;
 }
 

@@ -1,0 +1,300 @@
+#include "operations/accidentals.h"
+
+#include "model/chordsets.h"
+#include "model/modelhelpers.h"
+#include "model/presets.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+using Tpositionset = std::bitset<256>;
+
+// Kern tables: row the accidental being placed, column the other one, both
+// in the order 0, 1, 2, 3, 4, -1, -2, -3, -4.
+constexpr int kernlower[9][9] = {
+    {0, -4, 0, -7, -7, 0, -5, -10, -5},
+    {-3, -10, -10, -10, -10, -6, -8, -12, -7},
+    {0, 0, 0, 0, 0, -9, -9, -10, -8},
+    {-5, -7, -5, -7, -7, -5, -5, -7, -5},
+    {-12, -13, 0, -15, -15, -12, -12, -15, -12},
+    {-3, -3, 0, 0, 0, -4, -5, 0, -5},
+    {-4, -7, 0, 0, 0, -10, -10, -13, -10},
+    {0, 0, 0, 0, 0, -3, -3, -7, 0},
+    {-5, 0, 0, 0, 0, -7, -7, -10, -10},
+};
+constexpr int kernhigher[9][9] = {
+    {0, -9, 0, -5, -12, -7, -14, -7, -12},
+    {-7, -8, 0, -5, -13, -4, -13, -5, -10},
+    {-6, -6, 0, 0, 0, -7, -10, -5, -7},
+    {-9, -9, -3, -5, -15, -9, -12, -6, -10},
+    {-7, -7, 0, -5, -13, -9, -12, -5, -10},
+    {-5, -7, 0, -5, -12, -7, -10, -5, -10},
+    {-10, -12, 0, -4, -10, -10, -10, -5, -10},
+    {-8, -10, 0, -5, -13, -8, -13, -4, -10},
+    {-4, -7, -7, -3, -10, -5, -11, -5, -8},
+};
+
+int kernindex(int8_t t)
+{
+    if (t >= 0 && t <= 4) return t;
+    if (t >= -4 && t <= -1) return 4 - t;
+    return -1;
+}
+
+Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+
+// The accidental object a note links to, or null.
+Tobjectrecord *linkedaccidental(Tstaverecord &r, const Tobjectrecord &note)
+{
+    const int a = note.note.nalink;
+    if (a < 1 || a > lastobject(r) || r.objects[a].typ != okaccidental) return nullptr;
+    return &r.objects[a];
+}
+
+// One chord's working state.
+struct Tarrangement {
+    std::array<Taccidentaldata, 256> table{}; // by position + 128
+    std::array<int, 256> index{};
+    Tpositionset shiftedleft;
+    std::array<int, 256> xoff{};
+};
+
+int accidentaloffset(const Tarrangement &w, int p, const std::vector<int> &placed)
+{
+    int best = 0;
+    const Taccidentaldata &a = w.table[p + 128];
+    for (int q : placed) {
+        const Taccidentaldata &b = w.table[q + 128];
+        const int d = std::abs(p - q);
+        const bool lower = p < q;
+        int c;
+        if (d == 0) c = 10;
+        else if (d <= 3) c = accidentalgap(a, b) - d;
+        else if (d == 4) {
+            const int8_t highertype = lower ? b.atyp : a.atyp;
+            c = highertype < 0 ? accidentalkern(lower, a.atyp, b.atyp) : accidentalgap(a, b) - 3;
+        } else if (d == 5) c = accidentalkern(lower, a.atyp, b.atyp);
+        else c = 0;
+        c += w.xoff[q + 128];
+        best = std::min(best, c);
+    }
+    return best;
+}
+
+void placeinorder(Tarrangement &w, std::vector<int> order)
+{
+    const int p0 = order[0];
+    w.xoff[p0 + 128] = (w.shiftedleft[p0 + 128] || (p0 > -128 && w.shiftedleft[p0 + 127])) ? -8 : 0;
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if (order[k + 1] == order[k] + 1) std::swap(order[k], order[k + 1]);
+    std::vector<int> placed{order[0]};
+    for (size_t k = 1; k < order.size(); ++k) {
+        w.xoff[order[k] + 128] = static_cast<int8_t>(accidentaloffset(w, order[k], placed));
+        placed.push_back(order[k]);
+    }
+}
+
+int placeaccidentalgroup(Tstaverecord &r, Tarrangement &w, const Tpositionset &group, int32_t x)
+{
+    std::vector<int> list; // highest first
+    for (int k = 255; k >= 0; --k)
+        if (group[k]) list.push_back(k - 128);
+    const int n = static_cast<int>(list.size());
+    if (n == 0) return 0;
+    std::vector<int> pick;
+    switch (n) {
+    case 1: pick = {1}; break;
+    case 2: pick = {1, 2}; break;
+    case 3: pick = {1, 3, 2}; break;
+    case 4: pick = {1, 4, 2, 3}; break;
+    case 5: pick = {1, 4, 2, 5, 3}; break;
+    case 6: pick = {1, 4, 6, 2, 5, 3}; break;
+    default:
+        pick = {1, n};
+        for (int k = 2; k < n; ++k) pick.push_back(k);
+        break;
+    }
+    std::vector<int> order;
+    for (int k : pick) order.push_back(list[k - 1]);
+    placeinorder(w, order);
+    int changed = 0;
+    for (int p : list) {
+        const int a = w.index[p + 128];
+        if (a < 1) continue;
+        const int32_t nx = x + static_cast<int8_t>(w.xoff[p + 128]);
+        if (r.objects[a].x != nx) {
+            r.objects[a].x = static_cast<int16_t>(nx);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+uint8_t accidentalglyph(int8_t type, uint8_t size)
+{
+    const bool normal = size == 0;
+    switch (type) {
+    case 0: return normal ? 48 : 123;
+    case 1: return normal ? 46 : 122;
+    case 2: return 47;
+    case 3: return 228;
+    case 4: return 229;
+    case -1: return normal ? 44 : 121;
+    case -2: return 45;
+    case -3: return 117;
+    case -4: return 118;
+    default: return 0;
+    }
+}
+
+int accidentalgap(const Taccidentaldata &a, const Taccidentaldata &b)
+{
+    const uint8_t ga = accidentalglyph(a.atyp, a.asz), gb = accidentalglyph(b.atyp, b.asz);
+    int gap = -((symboloffsets[ga].x + symbolboxes[ga].right) - (symboloffsets[gb].x + symbolboxes[gb].left) + 2);
+    if (a.abrk) gap -= 8;
+    return gap;
+}
+
+int accidentalkern(bool placedlower, int8_t placed, int8_t other)
+{
+    const int row = kernindex(placed), col = kernindex(other);
+    if (row < 0 || col < 0) return 0;
+    return placedlower ? kernlower[row][col] : kernhigher[row][col];
+}
+
+int arrangeaccidentalsatx(uint16_t s, int32_t x)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return 0;
+    Tobjectset chord;
+    notesatx(s, x, chord);
+    Tarrangement w;
+    for (auto &t : w.table) t.atyp = static_cast<int8_t>(naccidnone);
+    Tpositionset seen, plainacc, shiftedup, shifteddown;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i]) continue;
+        const Tobjectrecord &o = r->objects[i];
+        const int k = o.note.p + 128;
+        if (seen[k]) continue;
+        seen.set(k);
+        const Tobjectrecord *acc = linkedaccidental(*r, o);
+        if (acc && acc->acc.auser) return o.x;
+        const bool shifted = o.note.wrongside;
+        if (shifted && o.note.s == 1) w.shiftedleft.set(k);
+        if (!acc) continue;
+        if (!shifted) plainacc.set(k);
+        else if (o.note.s == 0) shiftedup.set(k);
+        else if (o.note.s == 1) shifteddown.set(k);
+        w.table[k] = acc->acc;
+        w.index[k] = o.note.nalink;
+    }
+    Tpositionset all = plainacc | shiftedup | shifteddown;
+    int result = 0;
+    while (all.any()) {
+        Tpositionset group;
+        int prev = -1;
+        for (int k = 0; k < 256; ++k) {
+            if (!all[k]) continue;
+            if (prev >= 0 && k - prev >= 6) break;
+            group.set(k);
+            prev = k;
+        }
+        all &= ~group;
+        result += placeaccidentalgroup(*r, w, group, x);
+    }
+    return result;
+}
+
+int arrangechordaccidentals(uint16_t s, int32_t x)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return 0;
+    int result = 0;
+    if (x != 0) {
+        result = arrangeaccidentalsatx(s, x);
+    } else {
+        std::vector<int32_t> done;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.typ != oknote || o.note.rest || !linkedaccidental(*r, o)) continue;
+            if (std::find(done.begin(), done.end(), o.x) != done.end()) continue;
+            done.push_back(o.x);
+            result += arrangeaccidentalsatx(s, o.x);
+        }
+    }
+    markactivewindowmodified(true);
+    return result;
+}
+
+int arrangestaveaccidentals(uint16_t first, uint16_t last)
+{
+    int sum = 0;
+    for (int s = first; s <= last; ++s) sum += arrangechordaccidentals(static_cast<uint16_t>(s), 0);
+    return sum;
+}
+
+int notewithaccidental(uint16_t s, int a)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r || a < 1) return 0;
+    for (int i = 1; i <= lastobject(*r); ++i)
+        if (r->objects[i].typ == oknote && r->objects[i].note.nalink == a) return i;
+    return 0;
+}
+
+int arrangeaccidentalsoflink(uint16_t s, int a)
+{
+    const int n = notewithaccidental(s, a);
+    return arrangeaccidentalsatx(s, n ? staves[s]->objects[n].x : 0);
+}
+
+int resetchordaccidentals(uint16_t s, int32_t x)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return 0;
+    Tobjectset chord;
+    notesatx(s, x, chord);
+    int count = 0;
+    for (int i = 1; i < 256; ++i) {
+        if (!chord[i]) continue;
+        if (Tobjectrecord *acc = linkedaccidental(*r, r->objects[i])) {
+            acc->acc.auser = false;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int resetaccidentalsofnote(uint16_t s, int a)
+{
+    const int n = notewithaccidental(s, a);
+    if (n == 0) return 0;
+    return resetchordaccidentals(s, staves[s]->objects[n].x);
+}
+
+int clearuserplacedaccidentals(uint16_t s)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return 0;
+    int count = 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ == okaccidental && o.acc.auser) {
+            o.acc.auser = false;
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace sv

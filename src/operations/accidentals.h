@@ -1,0 +1,42 @@
+// Accidental arrangement: the accidentals of a chord laid out in columns
+// left of the notes so that they do not collide, the highest nearest the
+// notes, the others stepping left in a fixed zig-zag order, at distances
+// from the glyph boxes of the music font and a table of how far two
+// accidental shapes may interlock.
+#pragma once
+
+#include "model/common.h"
+
+namespace sv {
+
+// Glyph of an accidental type at normal size (asz 0) or any other size.
+uint8_t accidentalglyph(int8_t type, uint8_t size);
+// How far left of accidental b accidental a stands with a two-unit
+// clearance between their glyph boxes (negative), 8 more when a is
+// bracketed.
+int accidentalgap(const Taccidentaldata &a, const Taccidentaldata &b);
+// How far left an accidental may stand against one a fifth or sixth away
+// where the shapes interlock; row the accidental being placed, column the
+// one already placed. 0 for types outside -4..4.
+int accidentalkern(bool placedlower, int8_t placed, int8_t other);
+
+// Lays out the accidentals of the chord at x; returns the number whose x
+// changed, or the x of the chord's note whose accidental was placed by hand
+// (nothing is moved then).
+int arrangeaccidentalsatx(uint16_t s, int32_t x);
+// x non-zero: the chord at x; x 0: every chord of the stave holding a note
+// with an accidental, once each. Marks the score modified. Sum of results.
+int arrangechordaccidentals(uint16_t s, int32_t x);
+int arrangestaveaccidentals(uint16_t first, uint16_t last);
+// The chord of the first note whose accidental is object a.
+int arrangeaccidentalsoflink(uint16_t s, int a);
+// The first note whose accidental is object a; 0 when none.
+int notewithaccidental(uint16_t s, int a);
+// Clears the hand-placed mark of the accidentals of the chord at x; returns
+// how many notes had an accidental.
+int resetchordaccidentals(uint16_t s, int32_t x);
+int resetaccidentalsofnote(uint16_t s, int a);
+// Clears the hand-placed mark of every accidental; returns how many were set.
+int clearuserplacedaccidentals(uint16_t s);
+
+} // namespace sv

@@ -1,0 +1,54 @@
+// Curves, ties and slurs as operations: walks over curve anchor chains, a
+// tie or slur turned into a three-anchor curve and back, merging curves,
+// the end gradient and flat shape of a curve, curve numbers for reflow and
+// the clearing of stored note points that lie far away.
+#pragma once
+
+#include "model/common.h"
+#include "operations/curvechains.h"
+
+#include <functional>
+
+namespace sv {
+
+struct Tcurvepoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The three points (start, middle, end) of the tie or slur from note left
+// to note right of stave s: the tie geometry of the drawing, which installs
+// it. False when it cannot give them.
+using Ttiegeometry = std::function<bool(uint16_t s, int left, int right, bool over, Tcurvepoint (&points)[3])>;
+// Erases (paper colour) or draws (ink) the curve whose first anchor is a.
+using Tcurvedrawer = std::function<void(uint16_t s, int first, bool erase)>;
+void settiegeometry(Ttiegeometry geometry);
+void setcurvedrawer(Tcurvedrawer drawer);
+
+int chainend(uint16_t s, int a);
+int chainendrecord(const Tstaverecord &r, int a);
+int curvelastanchor(uint16_t s, int a);
+// Every anchor of a's curve becomes an empty record; no compaction.
+void deletecurvechain(uint16_t s, int a);
+bool curvecrossesbarline(uint16_t s, int a);
+bool curvebendsup(uint16_t s, int a);
+bool anchornearnote(int32_t ay, int32_t ny, const Tnotedata &n, int tolerance);
+// The note or rest attached to anchor a; 0 when none.
+int noteatanchor(uint16_t s, int a);
+
+// The tie or slur ending at note n becomes a three-anchor curve.
+bool tietocurve(uint16_t s, int n);
+int tiestocurves(uint16_t s, bool acrossonly);
+int curvestoties(uint16_t s, bool acrossonly);
+int numbercurves(uint16_t first, uint16_t last);
+// Joins the curves of the two selected anchors.
+void mergetwocurves();
+void adjustcurvegradient(bool lower);
+bool togglecurveflat(uint16_t s, int a);
+void convertslurtocurve(uint16_t s, int n);
+bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy);
+int clearfarnotepoints(uint16_t s);
+
+void resetcurves();
+
+} // namespace sv

@@ -1,0 +1,414 @@
+#include "operations/objectedit.h"
+
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/queries.h"
+#include "model/stavewalk.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+constexpr int toomanyobjects = 926;
+constexpr int toofewtoalign = 1018;
+constexpr int fullsuffix = 12201;
+constexpr int aligncaption = 12202;
+
+// The score font a text uses: its first payload byte names it.
+const Tscorefont &fontof(const Tobjectrecord &o) { return scorefonts[o.payload[0]]; }
+
+Tobjectrecord selected(int32_t i)
+{
+    Tobjectrecord o;
+    getselectedobject(i, o);
+    return o;
+}
+
+// One value over the whole selection: `mixed` when nothing is selected or
+// two objects differ.
+template <typename T, typename Get>
+T reduce(T mixed, Get get)
+{
+    if (selectioncount < 1) return mixed;
+    const T first = get(1, selected(1));
+    for (int32_t i = 2; i <= selectioncount; ++i)
+        if (get(i, selected(i)) != first) return mixed;
+    return first;
+}
+
+template <typename Get>
+int reducenote(int mixed, Get get)
+{
+    return reduce<int>(mixed, [&](int32_t, const Tobjectrecord &o) { return int(get(o.note)); });
+}
+
+// The texts-only comparisons: the first entry is the reference, later
+// objects that are not texts are passed over.
+template <typename Get>
+int comparetexts(int empty, Get get)
+{
+    if (selectioncount < 1) return empty;
+    const auto first = get(selected(1));
+    for (int32_t i = 2; i <= selectioncount; ++i) {
+        const Tobjectrecord o = selected(i);
+        if (istextobject(o) && get(o) != first) return 2;
+    }
+    return 1;
+}
+
+int tristate(bool b) { return b ? 1 : 0; }
+
+int tiestate(uint16_t s, const Tnotedata &n, bool sameposition)
+{
+    if (n.t_lf == 0 || s > stavecount || !staves[s]) return 0;
+    const Tstaverecord &r = *staves[s];
+    if (n.t_lf > lastobject(r)) return 0;
+    const Tobjectrecord &partner = r.objects[n.t_lf];
+    if (!isnotenotrest(partner) || (partner.note.p == n.p) != sameposition) return 0;
+    return n.t_ov ? 1 : 2;
+}
+
+// The joined text a text is measured by: whole pieces while the text is
+// shorter than the limit.
+std::string measuredtext(const Tstaverecord &r, int k, int piece, int limit)
+{
+    const std::string text = textchain(r, k);
+    const size_t keep = size_t((limit + piece - 1) / piece * piece);
+    return text.substr(0, std::min(text.size(), keep));
+}
+
+} // namespace
+
+int selectiontextflag(int bit)
+{
+    if (selectioncount < 1) return 2;
+    auto flag = [bit](const Tobjectrecord &o) { return bit >= 0 && bit <= 7 && (textflagsof(o) >> bit) & 1; };
+    const Tobjectrecord first = selected(1);
+    const int start = istextobject(first) ? tristate(flag(first)) : 2;
+    for (int32_t i = 2; i <= selectioncount; ++i) {
+        const Tobjectrecord o = selected(i);
+        if (istextobject(o) && tristate(flag(o)) != start) return 2;
+    }
+    return start;
+}
+
+int selectionglobal()
+{
+    return reduce<int>(2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
+}
+
+int selectionfontsizesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).size; }); }
+
+int selectionfontnamesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).name; }); }
+
+int selectionfontstylesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).style; }); }
+
+int selectionfontstyle(int bit)
+{
+    if (selectioncount < 1) return 2;
+    auto member = [bit](const Tobjectrecord &o) { return tristate(bit >= 0 && bit <= 7 && (fontof(o).style >> bit) & 1); };
+    const int first = member(selected(1));
+    for (int32_t i = 2; i <= selectioncount; ++i) {
+        const Tobjectrecord o = selected(i);
+        if (istextobject(o) && member(o) != first) return 2;
+    }
+    return first;
+}
+
+int selectionallrests()
+{
+    if (selectioncount < 1) return 0;
+    int all = tristate(selected(1).note.rest);
+    for (int32_t i = 2; i <= selectioncount && all; ++i)
+        if (!selected(i).note.rest) all = 0;
+    return all;
+}
+
+int selectionduration() { return reducenote(nochangeduration, [](const Tnotedata &n) { return n.d; }); }
+int selectionstem() { return reducenote(nochangestem, [](const Tnotedata &n) { return n.s; }); }
+int selectiondots() { return reducenote(nochangedots, [](const Tnotedata &n) { return n.dots; }); }
+int selectionfirstposition() { return selected(1).note.p; }
+int32_t selectionstemlength()
+{
+    return reduce<int32_t>(nochangestemlength, [](int32_t, const Tobjectrecord &o) { return int32_t(o.note.linc); });
+}
+int selectionhead() { return reducenote(nochangehead, [](const Tnotedata &n) { return n.head; }); }
+int selectionnotesize() { return reducenote(nochangenotesize, [](const Tnotedata &n) { return n.nsize; }); }
+int selectionstaccato() { return reducenote(nochangestaccato, [](const Tnotedata &n) { return n.stac; }); }
+int selectionemphasis() { return reducenote(nochangeemphasis, [](const Tnotedata &n) { return n.emp; }); }
+int selectionautoshorten() { return reducenote(2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; }); }
+int selectionwhite() { return reducenote(2, [](const Tnotedata &n) { return tristate(n.white); }); }
+
+int selectiontiedback()
+{
+    return reduce<int>(nochangetie, [](int32_t i, const Tobjectrecord &o) { return tiedbackstate(selection[i].stave, o.note); });
+}
+
+int selectiontiedbackother()
+{
+    return reduce<int>(nochangetie,
+                       [](int32_t i, const Tobjectrecord &o) { return tiedbackotherstate(selection[i].stave, o.note); });
+}
+
+int tiedbackstate(uint16_t s, const Tnotedata &n) { return tiestate(s, n, true); }
+int tiedbackotherstate(uint16_t s, const Tnotedata &n) { return tiestate(s, n, false); }
+
+bool isfreestandingkind(uint8_t kind)
+{
+    switch (kind) {
+    case okoldtext:
+    case okline:
+    case okcurve:
+    case oksymbol:
+    case okarpeggiando:
+    case oktext:
+    case okhairpin:
+    case okdrawobject:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext:
+    case oktempo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t objectcentrey(const Tobjectrecord &o)
+{
+    switch (o.typ) {
+    case okline:
+        return o.y + o.line.rely / 2;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+        return o.y + scoretextheight(textfontof(o), o.text.text) / 2;
+    case okfulltext:
+        return o.y + scoretextheight(o.ftext.ffnt, o.ftext.fstr) / 2;
+    case okdrawobject:
+        return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.y + o.draw.p1y / 2 : o.y;
+    case oktempo:
+        return o.y + 8;
+    default:
+        return o.y;
+    }
+}
+
+int32_t objectcentrex(const Tstaverecord &r, int k)
+{
+    const Tobjectrecord &o = r.objects[k];
+    switch (o.typ) {
+    case okline:
+        return o.x + o.line.relx / 2;
+    case okhairpin:
+        return o.x + o.hairpin.hwid / 2;
+    case oksymbol:
+        return o.x + symboloffsets[o.sy].x;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext: {
+        if (istextcontinuation(o)) return 0;
+        const bool full = o.typ == okfulltext;
+        const std::string text = measuredtext(r, k, full ? 80 : 10, full ? 174 : 244);
+        return o.x + scoremusictextwidth(full ? o.ftext.ffnt : o.text.font, text) / 2;
+    }
+    case okdrawobject:
+        return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.x + o.draw.p1x / 2 : o.x;
+    default:
+        return o.x;
+    }
+}
+
+void alignselectedobjects(bool horizontal, bool toaverage)
+{
+    auto valid = [](int32_t s, int32_t k) {
+        return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+    };
+    auto reference = [horizontal](int32_t s, int32_t k) {
+        return horizontal ? objectcentrex(*staves[s], k) : objectcentrey(staves[s]->objects[k]);
+    };
+    std::vector<int32_t> movers;
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        if (!valid(selection[i].stave, selection[i].object)) continue;
+        const Tobjectrecord &o = staves[selection[i].stave]->objects[selection[i].object];
+        if (istextcontinuation(o)) continue;
+        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(i)) : isfreestandingkind(o.typ);
+        if (qualifies) movers.push_back(i);
+    }
+    int32_t target = 0;
+    if (toaverage) {
+        if (movers.size() < 2) {
+            showmessageboxover(loadstr(aligncaption), "", loadstr(toofewtoalign), mtwarning, mbok, 0, 0, false);
+            return;
+        }
+        int64_t sum = 0;
+        for (int32_t i : movers) sum += reference(selection[i].stave, selection[i].object);
+        target = int32_t(roundeven(double(sum) / double(movers.size())));
+    } else {
+        if (!valid(focusstave, focusobject)) return;
+        target = reference(focusstave, focusobject);
+    }
+    for (int32_t i : movers) {
+        const uint16_t s = selection[i].stave;
+        const int k = selection[i].object;
+        const int32_t shift = target - reference(s, k);
+        Tobjectrecord &o = staves[s]->objects[k];
+        if (horizontal) o.x = int16_t(o.x + shift);
+        else o.y += shift;
+    }
+}
+
+void clearcoveredbarrests(uint16_t t, int32_t dx)
+{
+    if (t < 1 || t > stavecount || !staves[t] || t < targetfirststave) return;
+    const uint16_t source = uint16_t(blockfirststave + (t - targetfirststave));
+    bool any = false;
+    int32_t lo = 0, hi = 0;
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        if (selection[i].stave != source) continue;
+        const Tobjectrecord o = selected(i);
+        if (o.typ != oknote) continue;
+        const int32_t x = o.x + dx;
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+    }
+    if (!any) return;
+    const Tstaverecord &first = *staves[firststaveofsystem(t)];
+    const int n = lastobject(first);
+    int32_t start = 0, end = staves[t]->maxx;
+    for (int k = 1; k <= n && first.objects[k].x <= lo; ++k)
+        if (first.objects[k].typ == okbarline) start = first.objects[k].x;
+    for (int k = n; k >= 1 && first.objects[k].x >= hi; --k)
+        if (first.objects[k].typ == okbarline) end = first.objects[k].x;
+    Tstaverecord &r = *staves[t];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (objectisfullbarrest(o) && o.x >= start && o.x <= end) initobjectrecord(o);
+    }
+}
+
+bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically)
+{
+    const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
+    auto exists = [](int s) { return s >= 1 && s <= stavecount && staves[s]; };
+    auto entrieson = [](int s) {
+        int n = 0;
+        for (int32_t i = 1; i <= selectioncount; ++i) n += selection[i].stave == s;
+        return n;
+    };
+    // Refused before anything is recorded or changed.
+    for (int i = 0; i < pairs; ++i) {
+        const int source = blockfirststave + i, target = targetfirststave + i;
+        if (!exists(source) || !exists(target)) continue;
+        if (entrieson(source) + staves[target]->nobj > maxobjects + 1) {
+            showmessageboxover(termstavecap() + loadstr(fullsuffix), "", loadstr(toomanyobjects), mterror, mbok, 0, 0,
+                               false);
+            return false;
+        }
+    }
+    if (recordundo) {
+        if (move)
+            undosaverange(std::min(blockfirststave, targetfirststave), std::max(blocklaststave, targetlaststave),
+                          uorange);
+        else
+            undosaverange(targetfirststave, targetlaststave, uorange);
+    }
+    const int32_t dx = dragblockstart.x() - blockstart.x();
+    int32_t dy = 0;
+    if (shiftvertically && exists(targetfirststave) && exists(blockfirststave))
+        dy = (dragblockstart.y() - staves[targetfirststave]->sy) - (blockstart.y() - staves[blockfirststave]->sy);
+    for (int i = 0; i < pairs; ++i)
+        if (exists(targetfirststave + i)) clearcoveredbarrests(uint16_t(targetfirststave + i), dx);
+
+    for (int i = 0; i < pairs; ++i) {
+        const int s = blockfirststave + i, t = targetfirststave + i;
+        if (!exists(s) || !exists(t)) continue;
+        const Tstaverecord &source = *staves[s];
+        auto work = std::make_unique<Tstaverecord>(*staves[t]);
+        uint8_t remap[256] = {};
+        int next = work->nobj;
+        for (int32_t e = 1; e <= selectioncount; ++e)
+            if (selection[e].stave == s && !remap[selection[e].object]) remap[selection[e].object] = uint8_t(++next);
+        auto relink = [&remap](uint8_t &link) {
+            if (link) link = remap[link];
+        };
+        for (int32_t e = 1; e <= selectioncount; ++e) {
+            if (selection[e].stave != s) continue;
+            const int k = selection[e].object;
+            if (k < 1 || k >= objectslots || work->nobj > maxobjects) continue;
+            Tobjectrecord &o = work->objects[++work->nobj];
+            o = source.objects[k];
+            const int32_t shift = isfreestandingkind(o.typ) ? work->sy + dy - source.sy : work->sy - source.sy;
+            if (istextcontinuation(o)) {
+                o.x = 0;
+                o.y = 0;
+            } else {
+                o.x = int16_t(o.x + dx);
+                o.y += shift;
+            }
+            switch (o.typ) {
+            case oknote: {
+                Tnotedata &n = o.note;
+                if (n.b_bup || n.b_bdn || n.boup || n.bodn) {
+                    // A beam running to another stave is not copied.
+                    n.b_bup = n.b_bdn = n.boup = n.bodn = false;
+                    n.b_lf = n.b_rt = 0;
+                } else {
+                    relink(n.b_lf);
+                    relink(n.b_rt);
+                }
+                relink(n.t_lf);
+                relink(n.t_rt);
+                break;
+            }
+            case oktie:
+                relink(o.tie.tleft);
+                relink(o.tie.tright);
+                break;
+            case okcurve:
+                relink(o.curve.c_rt);
+                relink(o.curve.c_lf);
+                o.curve.cminy = int16_t(o.curve.cminy + shift);
+                o.curve.cmaxy = int16_t(o.curve.cmaxy + shift);
+                break;
+            case oktext:
+            case okheadertext:
+            case okfootertext:
+                relink(o.text.link);
+                break;
+            case okfulltext:
+                relink(o.ftext.flink);
+                break;
+            default:
+                break;
+            }
+        }
+        *staves[t] = *work;
+    }
+
+    if (move) {
+        for (int32_t e = 1; e <= selectioncount; ++e)
+            if (exists(selection[e].stave)) deleteobject(selection[e].stave, selection[e].object);
+        for (int i = 0; i < pairs; ++i)
+            if (exists(blockfirststave + i)) updatestave(uint16_t(blockfirststave + i));
+    }
+    return true;
+}
+
+} // namespace sv

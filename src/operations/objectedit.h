@@ -1,0 +1,79 @@
+// Editing the selected objects as a group: the attribute dialogs read one
+// field over the selection as a single value, or as the field's own "No
+// change" value when the objects differ; the score window aligns selected
+// objects on one line and copies or moves the selected objects of a block
+// to target staves.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace sv {
+
+// "No change" values of the reductions (yes/no fields use 2).
+inline constexpr int nochangeduration = 8;
+inline constexpr int nochangestem = 4;
+inline constexpr int nochangedots = -1;
+inline constexpr int32_t nochangestemlength = std::numeric_limits<int32_t>::max();
+inline constexpr int nochangehead = 15;
+inline constexpr int nochangenotesize = 6;
+inline constexpr int nochangestaccato = 5;
+inline constexpr int nochangeemphasis = 7;
+inline constexpr int nochangetie = 3;
+
+// Texts of the selection: 1 all set, 0 all clear, 2 mixed or nothing
+// selected. Only texts are compared; a first entry that is no text gives 2.
+int selectiontextflag(int bit);
+int selectionglobal();
+// The score fonts of the selected texts against the first one's: 1 all
+// the same, 2 not, 0 nothing selected.
+int selectionfontsizesame();
+int selectionfontnamesame();
+int selectionfontstylesame();
+// Style bit b (0 bold, 1 italic, 2 underline, 3 strike-out) of their fonts.
+int selectionfontstyle(int bit);
+
+// Notes of the selection: the common value, or the "No change" value.
+int selectionallrests();
+int selectionduration();
+int selectionstem();
+int selectiondots();
+int selectionfirstposition();
+int32_t selectionstemlength();
+int selectionhead();
+int selectionnotesize();
+int selectionstaccato();
+int selectionemphasis();
+// 1 when automatic stem shortening is on.
+int selectionautoshorten();
+int selectionwhite();
+int selectiontiedback();
+int selectiontiedbackother();
+
+// Tie back to a note at the same (other) position on the stave: 1 drawn
+// over, 2 under, 0 none.
+int tiedbackstate(uint16_t s, const Tnotedata &n);
+int tiedbackotherstate(uint16_t s, const Tnotedata &n);
+
+// The objects that stand free of the stave: aligned and moved with a block.
+bool isfreestandingkind(uint8_t kind);
+// The lines an object is aligned on.
+int32_t objectcentrey(const Tobjectrecord &o);
+int32_t objectcentrex(const Tstaverecord &r, int k);
+
+// Aligns the selected objects on one vertical (horizontal) line: their
+// average, or the focus object's line.
+void alignselectedobjects(bool horizontal, bool toaverage);
+
+// Copies (or moves) the selected objects of the block's source staves to
+// the target staves. False, after a message, when a target would hold more
+// than 251 objects; nothing changes then.
+bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically);
+inline bool copyblockselection(bool move) { return copyselectiontostaves(move, true, true); }
+// Full-bar rests of target stave t in the bars the copied notes will cover
+// (moved by dx) become Nothing.
+void clearcoveredbarrests(uint16_t t, int32_t dx);
+
+} // namespace sv

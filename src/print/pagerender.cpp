@@ -1,0 +1,165 @@
+#include "print/pagerender.h"
+
+#include "model/common.h"
+#include "render/draw.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+
+#include <new>
+
+namespace sv {
+
+bool quietrender = false;
+Bitmap printimage;
+Bitmap printdibimage;
+
+void resetpagerender()
+{
+    quietrender = false;
+    printimage = Bitmap();
+    printdibimage = Bitmap();
+}
+
+double printbitmapscale() { return linespacing[0] * 12 / stavescale; }
+
+QSize printbitmapsize()
+{
+    const double g = printbitmapscale();
+    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
+    return QSize(static_cast<int>(roundeven(w * g)), static_cast<int>(roundeven(h * g)));
+}
+
+Bitmap &renderedprintbitmap() { return usedib ? printdibimage : printimage; }
+
+namespace {
+
+bool printable(const Tobjectrecord &o) { return !(o.gaset & gainvisible); }
+
+// The kinds the renderer can draw from a record alone, in ink.
+void drawobjectforprint(uint16_t s, int i)
+{
+    const Tobjectrecord &o = staves[s]->objects[i];
+    if (!printable(o)) return;
+    const bool small = staves[s]->size != 0;
+    int width = 0;
+    switch (o.typ) {
+    case okline:
+        if (o.line.ltyp == 0) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, inkcolour, false);
+        else
+            drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
+                           o.line.ltyp, inkcolour, false);
+        break;
+    case oksymbol:
+        if (o.sy != nosymbol) drawglyph(o.sy, o.x, o.y, inkcolour, false, small, 1.0f);
+        break;
+    case oktext:
+    case okheadertext:
+    case okfootertext: drawsimpletext(s, i, o.text, o.x, o.y, inkcolour, false, small, width); break;
+    case okfulltext: drawfulltext(s, i, o.ftext, o.x, o.y, inkcolour, false, small, width); break;
+    case okdrawobject:
+        if (!o.draw.dwhite) drawshape(o.draw, QPoint(o.x, o.y), inkcolour, false, small, false);
+        break;
+    default: break;
+    }
+}
+
+bool onpage(uint16_t s, int32_t page) { return staves[s] && staves[s]->pagen == page; }
+
+} // namespace
+
+void drawpageforprint(int32_t page)
+{
+    drawheaderfooter(page);
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        if (!onpage(s, page)) continue;
+        for (int i = 1; i <= staves[s]->nobj; ++i) drawobjectforprint(s, i);
+    }
+}
+
+void drawwhiteouts(uint16_t stave)
+{
+    if (!isstave(stave)) return;
+    const Tstaverecord &r = *staves[stave];
+    for (int i = 1; i <= r.nobj; ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == okdrawobject && o.draw.dwhite && printable(o))
+            drawshape(o.draw, QPoint(o.x, o.y), inkcolour, false, r.size != 0, false);
+    }
+}
+
+void drawfrontobjects(uint16_t stave)
+{
+    if (!isstave(stave)) return;
+    for (int i = 1; i <= staves[stave]->nobj; ++i)
+        if (staves[stave]->objects[i].gaset & gaindelible) drawobjectforprint(stave, i);
+}
+
+bool renderprintbitmap(int32_t page, bool quiet)
+{
+    const QSize size = printbitmapsize();
+    if (debugoption('P'))
+        showinfomessage(loadstr(20020) + int64commatext(size.width(), 1) + " x " + int64commatext(size.height(), 1));
+    Bitmap &target = renderedprintbitmap();
+    bool made = false;
+    try {
+        target.setmonochrome(!usedib);
+        if (size.width() > 0 && size.height() > 0 && target.width() == size.width() &&
+            target.height() == size.height()) {
+            // The same page size again: the memory is reused.
+            target.image().fill(0xFFFFFFFFu);
+            made = true;
+        } else if (size.width() > 0 && size.height() > 0) {
+            target.setsize(100, 100);
+            target.setsize(size.width(), size.height());
+            made = !target.empty();
+        }
+    } catch (const std::bad_alloc &) {
+        made = false;
+    }
+    if (!made) {
+        target = Bitmap();
+        showmessageboxtext(loadstr(20022), mterror, mbok);
+        return false;
+    }
+    if (debugoption('P'))
+        showinfomessage(loadstr(20021) + "(" + std::to_string(target.width()) + "," + std::to_string(target.height()) +
+                        ")");
+
+    Canvas *keeppage = pageimagecanvas();
+    setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas());
+    struct Restore {
+        Canvas *page;
+        ~Restore()
+        {
+            rendertobitmap = false;
+            quietrender = false;
+            renderoffset = {};
+            setrendertargets(page, nullptr, nullptr);
+        }
+    } restore{keeppage};
+    rendertobitmap = true;
+    quietrender = quiet;
+    renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale() * pagesetup.headm))};
+    drawpageforprint(page);
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        if (!onpage(s, page)) continue;
+        drawwhiteouts(s);
+        drawfrontobjects(s);
+    }
+    return true;
+}
+
+bool renderpagetobitmap(int32_t page, Bitmap &bitmap)
+{
+    if (!renderprintbitmap(page, true)) return true;
+    // The caller takes the picture; the print bitmap keeps the caller's old
+    // one, which the next render paints over.
+    bitmap.swapimage(renderedprintbitmap());
+    bitmap.setmonochrome(true);
+    return false;
+}
+
+} // namespace sv

@@ -1,0 +1,47 @@
+// A page of the score rendered into the one-bit print bitmap: the area
+// inside the page's margins at 96 / stave size pixels per inch, every page
+// coordinate drawn three times larger and shifted down by the header margin.
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QSize>
+
+#include <cstdint>
+
+namespace sv {
+
+// While set a page render shows no progress.
+extern bool quietrender;
+
+// The print bitmap (monochrome) and the colour print bitmap drawn into
+// instead when `usedib` is on.
+extern Bitmap printimage;
+extern Bitmap printdibimage;
+
+// Bitmap pixels per inch of the score's stave size.
+double printbitmapscale();
+// round(W x G) x round(H x G) of the page set-up.
+QSize printbitmapsize();
+// The bitmap that was drawn into by the last render.
+Bitmap &renderedprintbitmap();
+
+// Sizes the print bitmap and draws the page into it (the white-out and
+// front-object passes included); false after the resource box when the
+// bitmap cannot be made.
+bool renderprintbitmap(int32_t page, bool quiet);
+// Draws the page's objects from the records at the current render scale.
+void drawpageforprint(int32_t page);
+// Paints in white every white-out shape of the stave.
+void drawwhiteouts(uint16_t stave);
+// Draws again in ink every object of the stave that stands in front.
+void drawfrontobjects(uint16_t stave);
+
+// The page rendered into the one-bit print bitmap and copied into the
+// bitmap; true when the rendering failed.
+bool renderpagetobitmap(int32_t page, Bitmap &bitmap);
+
+// Both bitmaps released; quiet off.
+void resetpagerender();
+
+} // namespace sv

@@ -1,0 +1,241 @@
+#include "print/pdflib.h"
+
+#include "model/common.h"
+#include "platform/canvas.h"
+#include "print/pagerender.h"
+#include "services/files.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace sv {
+
+namespace {
+const std::string defaultversion = std::string("Internal version : ") + SV_VERSION_TEXT;
+}
+
+std::string internalversion = defaultversion;
+
+void resetpdflib() { internalversion = defaultversion; }
+
+std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length)
+{
+    std::vector<uint8_t> out;
+    out.reserve(length + length / 64 + 2);
+    size_t i = 0;
+    while (i < length) {
+        if (i + 1 < length && data[i] == data[i + 1]) {
+            size_t j = i;
+            while (j - i < 127 && j + 1 < length && data[j] == data[j + 1]) ++j;
+            out.push_back(static_cast<uint8_t>(257 - (j - i + 1)));
+            out.push_back(data[i]);
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < length && j - i < 127 && (j + 1 == length || data[j] != data[j + 1])) ++j;
+            out.push_back(static_cast<uint8_t>(j - i - 1));
+            out.insert(out.end(), data + i, data + j);
+            i = j;
+        }
+    }
+    out.push_back(128);
+    return out;
+}
+
+std::string pdfescape(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+int64_t pdfpoints(double inches) { return roundeven(inches * 72); }
+
+namespace {
+
+class Tpdfwriter {
+public:
+    explicit Tpdfwriter(std::FILE *f) : file_(f) {}
+
+    void write(const void *data, size_t n)
+    {
+        if (std::fwrite(data, 1, n, file_) != n) throw Einouterror("PDF write failed");
+        offset_ += n;
+    }
+    void line(const std::string &text)
+    {
+        write(text.data(), text.size());
+        write("\n", 1);
+    }
+    void startobject(int n)
+    {
+        if (static_cast<size_t>(n) >= offsets_.size()) offsets_.resize(n + 1, 0);
+        offsets_[n] = offset_;
+        line(std::to_string(n) + " 0 obj");
+    }
+    uint64_t offset() const { return offset_; }
+    uint64_t objectoffset(int n) const { return static_cast<size_t>(n) < offsets_.size() ? offsets_[n] : 0; }
+
+private:
+    std::FILE *file_;
+    uint64_t offset_ = 0;
+    std::vector<uint64_t> offsets_;
+};
+
+std::string pdfdatetext()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "(D:%4d%2.2d%2.2d%2.2d%2.2d%2.2d)", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return buffer;
+}
+
+// Rows of ceil(bw / 8) bytes, top row first, 0 black.
+std::vector<uint8_t> pdfimagebytes(const Bitmap &bitmap, std::vector<uint8_t> &rows)
+{
+    const size_t rowbytes = (static_cast<size_t>(bitmap.width()) + 7) / 8;
+    rows.resize(rowbytes * bitmap.height());
+    for (int y = 0; y < bitmap.height(); ++y) bitmap.monochromerow(y, rows.data() + y * rowbytes);
+    return pdfrunlengthencode(rows.data(), rows.size());
+}
+
+void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, int32_t lastpage)
+{
+    const int n = lastpage - firstpage + 1;
+    w.line("%PDF-1.1");
+    w.startobject(1);
+    w.line("<<");
+    w.line("/Author (" + pdfescape(author.substr(0, 255)) + ")");
+    const std::string date = pdfdatetext();
+    w.line("/CreationDate " + date);
+    w.line("/ModDate " + date);
+    // The short-string cut applies to the text, before escaping, so that
+    // no escape is cut in two.
+    const std::string producer = ("Scorevane " + internalversion).substr(0, 66 - 11);
+    w.line("/Producer (" + pdfescape(producer) + ")");
+    w.line(">>");
+    w.line("endobj");
+
+    w.startobject(2);
+    for (const char *l : {"<<", "/Type /Catalog", "/Pages 3 0 R", ">>", "endobj"}) w.line(l);
+
+    w.startobject(3);
+    w.line("<<");
+    w.line("/Type /Pages");
+    if (n == 1) {
+        w.line("/Kids [ 4 0 R ]");
+    } else {
+        w.line("/Kids [");
+        for (int s = 1; s <= n; ++s) w.line("  " + std::to_string(3 * s + 1) + " 0 R");
+        w.line("]");
+    }
+    w.line("/Count " + std::to_string(n));
+    w.line(">>");
+    w.line("endobj");
+
+    const std::string mediabox =
+        "/MediaBox [ 0 0 " + std::to_string(pdfpoints(pagesetup.width)) + " " + std::to_string(pdfpoints(pagesetup.height)) + " ]";
+    char content[160];
+    std::snprintf(content, sizeof content, "q %lld 0 0 %lld %lld %lld cm /Im%%d Do Q\n",
+                  static_cast<long long>(pdfpoints(pagesetup.width - pagesetup.rightm - pagesetup.leftm)),
+                  static_cast<long long>(pdfpoints(pagesetup.height - pagesetup.topm - pagesetup.botm)),
+                  static_cast<long long>(pdfpoints(pagesetup.leftm)), static_cast<long long>(pdfpoints(pagesetup.botm)));
+    Bitmap bitmap(100, 100, true);
+    std::vector<uint8_t> rows;
+    for (int s = 1; s <= n; ++s) {
+        // A page that cannot be rendered keeps the previous picture.
+        renderpagetobitmap(firstpage + s - 1, bitmap);
+        const std::string ss = std::to_string(s);
+        w.startobject(3 * s + 1);
+        w.line("<<");
+        w.line("/Type /Page");
+        w.line("/Parent 3 0 R");
+        w.line(mediabox);
+        w.line("/Contents " + std::to_string(3 * s + 2) + " 0 R");
+        for (const char *l : {"/Resources", "<<", "/XObject", "<<"}) w.line(l);
+        w.line("/Im" + ss + " " + std::to_string(3 * s + 3) + " 0 R");
+        for (const char *l : {">>", "/ProcSet [ /ImageB ]", ">>", ">>", "endobj"}) w.line(l);
+
+        char text[200];
+        std::snprintf(text, sizeof text, content, s);
+        const std::string contenttext = text;
+        w.startobject(3 * s + 2);
+        w.line("<<");
+        w.line("/Length " + std::to_string(contenttext.size()));
+        w.line(">>");
+        w.line("stream");
+        w.line(contenttext);
+        w.line("endstream");
+        w.line("endobj");
+
+        const std::vector<uint8_t> image = pdfimagebytes(bitmap, rows);
+        w.startobject(3 * s + 3);
+        w.line("<<");
+        w.line("/Length " + std::to_string(image.size()));
+        w.line("/Type /XObject");
+        w.line("/Subtype /Image");
+        w.line("/Name /Im" + ss);
+        // The whole bitmap is in the stream, so the whole height is declared.
+        w.line("/Width " + std::to_string(bitmap.width()) + " /Height " + std::to_string(bitmap.height()) +
+               " % bitmap size");
+        for (const char *l : {"/BitsPerComponent 1", "/ColorSpace /DeviceGray", "/Filter /RunLengthDecode", ">>",
+                              "stream"})
+            w.line(l);
+        w.write(image.data(), image.size());
+        w.line("endstream");
+        w.line("endobj");
+    }
+
+    const int last = 3 * n + 3;
+    const uint64_t xref = w.offset();
+    w.line("xref");
+    w.line("0 " + std::to_string(last + 1));
+    w.line("0000000000 65535 f ");
+    for (int k = 1; k <= last; ++k) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n ", static_cast<unsigned long long>(w.objectoffset(k)));
+        w.line(entry);
+    }
+    for (const char *l : {"trailer", "<<"}) w.line(l);
+    w.line("/Size " + std::to_string(last + 1));
+    for (const char *l : {"/Info 1 0 R", "/Root 2 0 R", ">>", "startxref"}) w.line(l);
+    w.line(std::to_string(xref));
+    w.line("%%EOF");
+}
+
+} // namespace
+
+void exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec) && !std::filesystem::remove(filename, ec)) {
+        showmessagebox(loadstr(20080),
+                       loadstr(20081) + filename + "\r\r" + loadstr(20082) + "\r\r" + loadstr(20083), mterror, mbok);
+        return;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(filename.c_str(), "wb"), std::fclose);
+    if (!file) throw Einouterror("Cannot create " + filename);
+    Tpdfwriter writer(file.get());
+    try {
+        if (firstpage <= lastpage) writedocument(writer, author, firstpage, lastpage);
+    } catch (const std::exception &) {
+        // What was written stays; the report names the file as it is.
+    }
+    file.reset();
+    showmessagebox(loadstr(20072), filename + loadstr(20084) + int64commatext(filesize64(filename), 1) + loadstr(20085),
+                   mtinformation, mbok);
+}
+
+} // namespace sv

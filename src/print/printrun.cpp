@@ -1,0 +1,143 @@
+#include "print/printrun.h"
+
+#include "model/common.h"
+#include "platform/printer.h"
+#include "print/bitmapoutput.h"
+#include "print/pagerender.h"
+#include "print/printlib.h"
+#include "render/draw.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/pagedata.h"
+#include "services/rounding.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sv {
+
+std::string copiestext(int copies)
+{
+    if (copies >= 1 && copies <= 5) return loadstr(20040 + copies);
+    return std::to_string(copies) + loadstr(20046);
+}
+
+std::string printstatustext(const Tprintchoice &c)
+{
+    std::string s = loadstr(20040) + " " + copiestext(c.copies) + " of";
+    switch (c.rangekind) {
+    case 1: s += loadstr(20048) + std::to_string(c.currentpage) + ")"; break;
+    case 2: s += loadstr(20049) + std::to_string(c.frompage) + loadstr(20050) + std::to_string(c.topage); break;
+    default: s += loadstr(20047); break;
+    }
+    if (!c.collate) s += loadstr(20051);
+    if (c.reversed) s += loadstr(20052);
+    if (c.parity == 1) s += loadstr(20053);
+    if (c.parity == 2) s += loadstr(20054);
+    return s + ".";
+}
+
+std::string pdfrangequestion(int first, int last, int pagecount)
+{
+    char buffer[200];
+    if (first == 1 && last == pagecount)
+        std::snprintf(buffer, sizeof buffer, loadstr(20057).c_str(), pagecount, pluralsuffix(pagecount).c_str());
+    else if (first == last)
+        std::snprintf(buffer, sizeof buffer, loadstr(20058).c_str(), first);
+    else
+        std::snprintf(buffer, sizeof buffer, loadstr(20059).c_str(), first, last);
+    return buffer + loadstr(20060);
+}
+
+Tprintsequence buildpagesequence(const Tprintchoice &c, bool drivercancopy)
+{
+    Tprintsequence q;
+    const bool evenonly = c.parity == 2, oddonly = c.parity == 1;
+    switch (c.rangekind) {
+    case 1: q.first = q.last = c.currentpage; break;
+    case 2: q.first = c.frompage; q.last = c.topage; break;
+    default: q.first = 1; q.last = c.pagecount; break;
+    }
+    q.collate = c.collate;
+    if (c.reversed) std::swap(q.first, q.last);
+    if (q.first == q.last) q.collate = false;
+    q.sets = q.collate ? c.copies : 1;
+    q.repeats = q.collate ? 1 : c.copies;
+    if (drivercancopy) {
+        q.drivercopies = q.repeats;
+        q.repeats = 1;
+    }
+    const int step = c.reversed ? -1 : 1;
+    const int lo = std::min(q.first, q.last), hi = std::max(q.first, q.last);
+    for (int set = 0; set < q.sets; ++set) {
+        for (int p = q.first; p >= lo && p <= hi; p += step) {
+            const bool odd = p % 2 != 0;
+            if ((odd && !evenonly) || (!odd && !oddonly))
+                for (int r = 0; r < q.repeats; ++r) q.pages.push_back(p);
+        }
+    }
+    return q;
+}
+
+void runprintjob(const Tprintchoice &choice, const std::string &documentname)
+{
+    const std::vector<std::string> names = platform::printernames();
+    if (choice.printerindex >= 0 && choice.printerindex < static_cast<int>(names.size()) &&
+        choice.printerindex != platform::currentprinterindex()) {
+        if (printerresets) resetprinter();
+        platform::selectprinter(names[choice.printerindex]);
+    }
+    const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
+    if (!checkprinterlimits()) return;
+
+    pagedata.refreshfromprinter();
+    int32_t xdpi = 0, ydpi = 0;
+    pagedata.resolution(xdpi, ydpi);
+    platform::setprintercopies(q.drivercopies);
+    platform::setprinterlandscape(pagesetup.orientation == 1);
+    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
+    const bool dryrun = debugoption('X');
+    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return;
+    struct Endjob {
+        ~Endjob() { platform::endprintjob(); }
+    } endjob;
+    const int destwidth = static_cast<int>(roundeven(w * xdpi)), destheight = static_cast<int>(roundeven(h * ydpi));
+    const int offsetx = static_cast<int>(pagedata.pagemeasure(3, 2)), offsety = static_cast<int>(pagedata.pagemeasure(2, 2));
+
+    const int count = static_cast<int>(q.pages.size());
+    uihooks().showinfosimple();
+    for (int k = 0; k < count; ++k) {
+        const int page = q.pages[k];
+        if (page <= 0) continue;
+        char text[80];
+        std::snprintf(text, sizeof text, loadstr(20066).c_str(), k + 1, count);
+        uihooks().setinfosimplemessage(text);
+        if (!renderprintbitmap(page, false)) break;
+        // Counted along the sequence: counting from the first page number
+        // goes below 1 for a reversed range and past the end for copies.
+        std::snprintf(text, sizeof text, loadstr(20067).c_str(), k + 1, count);
+        uihooks().setinfosimplemessage(text);
+        if (!dryrun) {
+            const bool leftpage = pagesetup.facing && page % 2 == 0;
+            const int x = static_cast<int>(roundeven((leftpage ? pagesetup.leftm : pagesetup.leftm + pagesetup.gutm) * xdpi)) - offsetx;
+            const int y = static_cast<int>(roundeven(pagesetup.topm * ydpi)) - offsety;
+            const Bitmap &bitmap = renderedprintbitmap();
+            if (debugoption('Q')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
+            else printbitmap(bitmap, x, y, destwidth, destheight);
+        }
+        // Cancel is looked at before the next sheet, so none comes out blank.
+        if (uihooks().infosimplecancelled()) {
+            uihooks().closeinfosimple();
+            showmessagebox(loadstr(20068), loadstr(20069), mtwarning, mbok);
+            return;
+        }
+        if (!dryrun && k != count - 1) platform::printernewpage();
+    }
+    uihooks().closeinfosimple();
+}
+
+} // namespace sv

@@ -1,0 +1,95 @@
+// The Print dialog: printer, page range, copies and collation, odd or even
+// pages, and the status sentence; its PDF button saves the pages instead.
+#pragma once
+
+#include "services/ui/dialogkit.h"
+
+#include <QImage>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace sv {
+
+class TFormPrint : public TKitDialog {
+    Q_OBJECT
+public:
+    explicit TFormPrint(QWidget *parent = nullptr);
+
+    // Set by the caller before the dialog is shown.
+    int currentpagefield = 1;
+    int firstpagefield = 1;
+    int lastpagefield = 1;
+    // The score's file name, for the PDF button.
+    std::string scorefilename;
+
+    int printerindex() const;
+    int copies() const;
+    void setcopies(int n);
+    bool collate() const;
+    void setcollate(bool on);
+    bool reversed() const;
+    void setreversed(bool on);
+    int rangekind() const;
+    void setrangekind(int k);
+    int frompage() const;
+    void setfrompage(int n);
+    int topage() const;
+    void settopage(int n);
+    int pageparity() const;
+    void setpageparity(int p);
+
+    void updatecollateimage();
+    void updatestatus();
+    QString statustext() const;
+    // Picture index of the collation picture shown.
+    int collateindex() const { return collateindex_; }
+    // One of the twelve collation pictures.
+    static QImage collatepicture(int index);
+
+    QRadioButton *rbAll, *rbCurrent, *rbrange, *rbevenodd, *rbEven, *rbodd;
+    QLineEdit *edFrom, *Edto;
+    QSpinBox *secopies;
+    QCheckBox *cbCollate, *cbReversed;
+    QComboBox *cbPrinters;
+    QLabel *imcollate, *lab_ostatus;
+    QPushButton *butProperties, *bbPDF, *bbOK, *bbCancel;
+
+public Q_SLOTS:
+    void FormActivate();
+    void cbCollateClick();
+    void cbReversedClick();
+    void secopiesChange();
+    void rbevenoddClick();
+    void rbAllClick();
+    void rbCurrentClick();
+    void edFromChange();
+    void EdtoChange();
+    void cbPrintersChange();
+    void butPropertiesClick();
+    void bbPDFClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int collateindex_ = 0;
+    bool filling_ = false;
+};
+
+// The score window's Print command: the dialog, then the run.
+void printpages(const std::string &scorefilename, int currentpage, QWidget *owner = nullptr);
+// The score window's PDF command: asks for the file name, writes and opens it.
+void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage);
+// "As PDF document": the whole score, after a question.
+void exportscoretopdf(QWidget *owner, const std::string &scorefilename);
+
+} // namespace sv

@@ -1,0 +1,66 @@
+// Drawing of stave lines and the parts of notes: stave lines, TAB letters,
+// string names and the capo mark, the section and page break markers;
+// note heads, rests, dots, ledger lines and accidental objects;
+// articulation marks; beam groups with their stems. The geometry of a chord
+// comes from the chord layout (model/chordlayout.h), computed beforehand.
+#pragma once
+
+#include "model/common.h"
+#include "services/programstate.h"
+
+#include <cstdint>
+
+namespace sv {
+
+// ---------------------------------------------------------------- stave lines
+
+// Line distance of a stave: by size for normal and drum staves, by TAB size
+// for TAB staves.
+int stavelinedistance(const Tstaverecord &r);
+// Offset of line i (0-based) from the middle line, in lines: 0, 1, -1, 2 ...
+int staveline(int i);
+
+// Draws the stave; on screen also records its top and bottom line offsets.
+void drawstavelines(Tstaverecord &r, uint32_t colour);
+void redrawstavelines(uint16_t s);
+void colourstavelines(uint16_t s, uint32_t colour);
+void colourstaverange(uint16_t first, uint16_t last, uint32_t colour);
+void drawsectionbreakmarker(uint16_t s);
+void drawpagebreakmarker(uint16_t s);
+
+// ---------------------------------------------------------------- notes
+
+// Symbol of a note's head, 254 when it has none.
+uint8_t noteheadglyph(const Tnotedata &n, bool outernote = true);
+// The ink colour becomes the Modnote colour for a note in a tuplet.
+uint32_t notedrawcolour(const Tnotedata &n, uint32_t colour);
+
+void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag);
+// Dots, articulations and ledger lines of a note at x whose stem base y is y.
+void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
+                  uint32_t colour, bool xorflag, bool invisiblestave);
+void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
+                          bool xorflag);
+// The accidental object a note links to, in the object's own colour unless
+// keepcolour.
+void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour);
+
+// ---------------------------------------------------------------- articulations
+
+// Emphasis and staccato marks of a note at x whose stem base y is y, on a
+// stave with middle line `mid` and line distance ls.
+void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, int ls, uint32_t colour,
+                       bool xorflag);
+// The emphasis mark moves outward by the amount.
+void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
+
+// ---------------------------------------------------------------- beams
+
+int beamcount(const Tnotedata &n);
+double clampslope(double slope);
+// Lays out (and with draw, draws) the beam group holding the note.
+void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag, bool draw);
+
+} // namespace sv

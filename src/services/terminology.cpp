@@ -1,0 +1,23 @@
+#include "services/terminology.h"
+
+#include "services/strings.h"
+
+namespace sv {
+
+namespace {
+
+constexpr int stavewords = 12210;    // British, American
+constexpr int stavecapwords = 12212;
+
+int choice() { return language == 1 ? 1 : 0; }
+
+} // namespace
+
+uint8_t language = 0;
+
+std::string termstave() { return loadstr(stavewords + choice()); }
+std::string termstavecap() { return loadstr(stavecapwords + choice()); }
+
+void resetterminology() { language = 0; }
+
+} // namespace sv

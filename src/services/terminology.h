@@ -1,0 +1,20 @@
+// The user's choice of words in messages and captions: British ("stave",
+// "bar") or American ("staff", "measure").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// 0 British words, 1 American words; the settings set it.
+extern uint8_t language;
+
+// "stave" or "staff", and with a capital.
+std::string termstave();
+std::string termstavecap();
+
+// British words again.
+void resetterminology();
+
+} // namespace sv

@@ -1,0 +1,147 @@
+#include "model/presets.h"
+#include "operations/accidentals.h"
+#include "render/draw.h"
+#include "scorefixture.h"
+
+namespace {
+
+using namespace sv;
+
+class Accidentals : public svtest::ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        stave(100);
+    }
+    Tstaverecord &st() { return *staves[1]; }
+    // An accidental of type t at position p linked to a note at x 200.
+    Tobjectrecord &noteacc(int8_t p, int8_t t, uint8_t stem = 0)
+    {
+        Tobjectrecord &a = add(st(), okaccidental, 190);
+        a.acc.ap = p;
+        a.acc.atyp = t;
+        const int ai = st().nobj;
+        Tobjectrecord &n = note(st(), 200, p);
+        n.note.s = stem;
+        n.note.naccid = t;
+        n.note.nalink = uint8_t(ai);
+        return a;
+    }
+    static int gap(int8_t a, int8_t b)
+    {
+        Taccidentaldata x{}, y{};
+        x.atyp = a;
+        y.atyp = b;
+        return accidentalgap(x, y);
+    }
+};
+
+TEST_F(Accidentals, GapComesFromTheGlyphBoxes)
+{
+    // Sharp (46) left of flat (44) with two units between the boxes.
+    const int expect = -((symboloffsets[46].x + symbolboxes[46].right) - (symboloffsets[44].x + symbolboxes[44].left) + 2);
+    EXPECT_EQ(gap(1, -1), expect);
+    EXPECT_LT(expect, 0);
+    Taccidentaldata a{}, b{};
+    a.atyp = 1;
+    a.abrk = true;
+    EXPECT_EQ(accidentalgap(a, b), gap(1, 0) - 8);
+    EXPECT_EQ(accidentalglyph(-1, 1), 121);
+    EXPECT_EQ(accidentalglyph(4, 0), 229);
+    EXPECT_EQ(accidentalglyph(9, 0), 0);
+    EXPECT_EQ(accidentalkern(true, 1, -1), -6);
+    EXPECT_EQ(accidentalkern(false, -4, 2), -7);
+    EXPECT_EQ(accidentalkern(true, 5, 0), 0);
+}
+
+TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
+{
+    Tobjectrecord &a = noteacc(0, 1);
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 1);
+    EXPECT_EQ(a.x, 200);
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 0); // nothing changes the second time
+
+    // A down-stem chord whose head one step below is pushed left.
+    Tobjectrecord &n = st().objects[2];
+    n.note.s = 1;
+    Tobjectrecord &shifted = note(st(), 200, -1);
+    shifted.note.s = 1;
+    shifted.note.wrongside = true;
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 1);
+    EXPECT_EQ(a.x, 192);
+}
+
+TEST_F(Accidentals, IntervalsPickGapsAndKerns)
+{
+    struct Case {
+        int8_t lowp, lowt, highp, hight;
+        int loweroffset;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, gap(1, 1) - 1},   // a second: box gap plus 2 and 1 more
+        {0, -1, 2, 1, gap(-1, 1) - 2}, // a third
+        {0, 1, 4, -1, -6},             // sharp a fifth below a flat: kern table
+        {0, -1, 4, 1, gap(-1, 1) - 3}, // flat a fifth below a sharp: gap less 3
+        {0, 0, 5, 0, 0},               // a sixth, naturals: kern 0
+        {0, 1, 6, 1, 0},               // a seventh: separate groups
+    };
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        stave(100);
+        Tobjectrecord &low = noteacc(c.lowp, c.lowt);
+        Tobjectrecord &high = noteacc(c.highp, c.hight);
+        arrangeaccidentalsatx(1, 200);
+        EXPECT_EQ(high.x, 200) << int(c.highp);
+        EXPECT_EQ(low.x, 200 + c.loweroffset) << int(c.highp);
+    }
+}
+
+TEST_F(Accidentals, ThreeInZigZagOrder)
+{
+    // Order (1, 3, 2): top, then bottom, then the middle against both.
+    Tobjectrecord &mid = noteacc(2, 1);
+    Tobjectrecord &top = noteacc(4, 1);
+    Tobjectrecord &bottom = noteacc(0, 1);
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 3);
+    EXPECT_EQ(top.x, 200);
+    const int b = std::min(0, gap(1, 1) - 3);               // a fifth below a sharp
+    EXPECT_EQ(bottom.x, 200 + b);
+    const int m = std::min(gap(1, 1) - 2, gap(1, 1) - 2 + b); // a third from each
+    EXPECT_EQ(mid.x, 200 + m);
+}
+
+TEST_F(Accidentals, HandPlacedChordIsLeftAlone)
+{
+    Tobjectrecord &a = noteacc(0, 1);
+    Tobjectrecord &b = noteacc(1, 1);
+    b.acc.auser = true;
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 200);
+    EXPECT_EQ(a.x, 190);
+    EXPECT_EQ(b.x, 190);
+    EXPECT_EQ(resetchordaccidentals(1, 200), 2);
+    EXPECT_FALSE(b.acc.auser);
+    b.acc.auser = true;
+    a.acc.auser = true;
+    EXPECT_EQ(clearuserplacedaccidentals(1), 2);
+    EXPECT_EQ(arrangechordaccidentals(1, 0), 2);
+    EXPECT_EQ(a.x, 200 + gap(1, 1) - 1);
+    EXPECT_EQ(notewithaccidental(1, 3), 4);
+    EXPECT_EQ(notewithaccidental(1, 9), 0);
+    EXPECT_EQ(resetaccidentalsofnote(1, 9), 0);
+}
+
+TEST_F(Accidentals, OnlyTheFirstNoteAtAPositionCounts)
+{
+    Tobjectrecord &a = noteacc(0, 1);
+    // A second note at the same position with its own hand-placed accidental.
+    Tobjectrecord &b = noteacc(0, -1);
+    b.acc.auser = true;
+    EXPECT_EQ(arrangeaccidentalsatx(1, 200), 1);
+    EXPECT_EQ(a.x, 200);
+    EXPECT_EQ(b.x, 190);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// A score of a few pages for the printing tests: a Letter page set-up, one
+// stave a page, and on each page a solid box whose left edge moves right
+// with the page number, so that a printed or exported page shows which page
+// it is. Message boxes are scripted.
+#pragma once
+
+#include "model/common.h"
+#include "model/presets.h"
+#include "platform/canvas.h"
+#include "platform/printer.h"
+#include "print/bitmapoutput.h"
+#include "print/pagerender.h"
+#include "print/pdflib.h"
+#include "render/draw.h"
+#include "services/mydialoglib.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace svtest {
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sv::ensureguiapplication();
+        sv::initpresets();
+        sv::resetscore();
+        sv::resetdrawstate();
+        sv::resetprogramstate();
+        sv::resetpagedata();
+        sv::resetpagerender();
+        sv::resetbitmapoutput();
+        sv::resetpdflib();
+        sv::resetmydialoglib();
+        sv::platform::resetprinters();
+        sv::createstavezero();
+        letter(0.5);
+        sv::setstavescale(0.27);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        sv::platform::resetprinters();
+        sv::resetpagerender();
+        sv::resetdrawstate();
+        sv::resetprogramstate();
+        sv::resetpagedata();
+        sv::resetscore();
+    }
+
+    static void letter(double margin)
+    {
+        sv::pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
+    }
+
+    // Page p holds a stave with a box 20 x 30 page units at x = 20 p.
+    void makepages(int pages)
+    {
+        for (int p = 1; p <= pages; ++p) {
+            sv::Tstaverecord *r = sv::appendstave();
+            r->sy = 100;
+            r->lines = 5;
+            r->pagen = static_cast<uint16_t>(p);
+            sv::Tobjectrecord &o = r->objects[++r->nobj];
+            sv::initobjectkind(o, sv::okdrawobject);
+            o.x = static_cast<int16_t>(20 * p);
+            o.y = 100;
+            o.draw.dtyp = 2;
+            o.draw.solid = true;
+            o.draw.p1x = 20;
+            o.draw.p1y = 30;
+        }
+        sv::scorepagecount = static_cast<uint16_t>(pages);
+    }
+
+    std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    // Runs a tool; its standard output, or the test fails when it is missing.
+    static QByteArray run(const QString &program, const QStringList &args, int *exitcode = nullptr)
+    {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+        if (exitcode) *exitcode = p.exitCode();
+        return p.readAllStandardOutput();
+    }
+
+    QTemporaryDir dir;
+    Scriptedhooks hooks;
+};
+
+} // namespace svtest

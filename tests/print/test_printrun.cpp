@@ -1,0 +1,228 @@
+// The print run: page sequences, the status sentence, the PDF question, and
+// a whole run on the built-in PDF printer; the page render it uses.
+#include "printfixture.h"
+
+#include "print/printrun.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+using svtest::PrintTest;
+
+sv::Tprintchoice choice(int copies, bool collate, bool reversed, int kind, int from, int to, int parity, int count)
+{
+    sv::Tprintchoice c;
+    c.copies = copies;
+    c.collate = collate;
+    c.reversed = reversed;
+    c.rangekind = kind;
+    c.frompage = from;
+    c.topage = to;
+    c.parity = parity;
+    c.pagecount = count;
+    c.currentpage = 3;
+    return c;
+}
+
+TEST(PrintSequence, FollowsCopiesCollationOrderAndParity)
+{
+    struct Case {
+        sv::Tprintchoice c;
+        bool drivercopies;
+        std::vector<int> pages;
+        int driver;
+    } cases[] = {
+        {choice(2, true, true, 0, 1, 4, 3, 4), false, {4, 3, 2, 1, 4, 3, 2, 1}, 1},
+        {choice(2, false, true, 0, 1, 4, 3, 4), false, {4, 4, 3, 3, 2, 2, 1, 1}, 1},
+        {choice(2, false, true, 0, 1, 4, 3, 4), true, {4, 3, 2, 1}, 2},
+        {choice(1, true, false, 2, 1, 5, 1, 9), false, {1, 3, 5}, 1},
+        {choice(1, true, true, 2, 2, 5, 3, 9), false, {5, 4, 3, 2}, 1},
+        {choice(1, true, false, 2, 5, 2, 3, 9), false, {5}, 1},
+        {choice(1, true, true, 2, 5, 2, 3, 9), false, {2}, 1},
+        {choice(1, true, false, 2, 3, 3, 2, 9), false, {}, 1},
+        {choice(3, true, false, 1, 0, 0, 3, 9), false, {3, 3, 3}, 1}, // one page: uncollated
+        {choice(1, true, false, 2, 0, 2, 3, 9), false, {0, 1, 2}, 1},   // the run skips 0
+    };
+    for (const Case &k : cases) {
+        const sv::Tprintsequence q = sv::buildpagesequence(k.c, k.drivercopies);
+        EXPECT_EQ(q.pages, k.pages) << sv::printstatustext(k.c);
+        EXPECT_EQ(q.drivercopies, k.driver) << sv::printstatustext(k.c);
+    }
+    EXPECT_FALSE(sv::buildpagesequence(choice(3, true, false, 1, 0, 0, 3, 9), false).collate);
+}
+
+TEST(PrintSequence, StatusSentencesAndPdfQuestions)
+{
+    EXPECT_EQ(sv::printstatustext(choice(1, true, false, 0, 1, 9, 3, 9)), "Print one copy of whole score.");
+    EXPECT_EQ(sv::printstatustext(choice(2, false, false, 2, 3, 5, 3, 9)), "Print two copies of page 3 to page 5 uncollated.");
+    EXPECT_EQ(sv::printstatustext(choice(12, true, true, 1, 1, 1, 1, 9)),
+              "Print 12 copies of current page (page 3) in reverse order, printing odd pages only.");
+    EXPECT_EQ(sv::printstatustext(choice(5, false, false, 0, 1, 1, 2, 9)),
+              "Print five copies of whole score uncollated, printing even pages only.");
+    const char *words[] = {"0 copies", "one copy", "two copies", "three copies", "four copies", "five copies", "6 copies"};
+    for (int n = 0; n <= 6; ++n) EXPECT_EQ(sv::copiestext(n), words[n]);
+
+    EXPECT_EQ(sv::pdfrangequestion(1, 1, 1), "This command saves the whole score (1 page) to a PDF file.\r\rOK?");
+    EXPECT_EQ(sv::pdfrangequestion(1, 7, 7), "This command saves the whole score (7 pages) to a PDF file.\r\rOK?");
+    EXPECT_EQ(sv::pdfrangequestion(4, 4, 7), "This command saves just page 4 to a PDF file.\r\rOK?");
+    EXPECT_EQ(sv::pdfrangequestion(2, 5, 7), "This command saves pages 2 to 5 to a PDF file.\r\rOK?");
+}
+
+class PageRender : public PrintTest {};
+
+TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
+{
+    EXPECT_NEAR(sv::printbitmapscale(), 355.56, 0.01);
+    EXPECT_EQ(sv::printbitmapsize(), QSize(2667, 3556));
+    makepages(2);
+    // A white-out on page 2 only must not touch page 1's box.
+    sv::Tobjectrecord &w = sv::staves[2]->objects[++sv::staves[2]->nobj];
+    sv::initobjectkind(w, sv::okdrawobject);
+    w.x = 20;
+    w.y = 100;
+    w.draw = sv::Tdrawdata{true, true, 0, 2, 25, 40};
+    sv::pagesetup.headm = 0.1;
+    sv::Bitmap page;
+    EXPECT_FALSE(sv::renderpagetobitmap(1, page));
+    EXPECT_TRUE(page.monochrome());
+    ASSERT_EQ(QSize(page.width(), page.height()), QSize(2667, 3556));
+    // Page units are three pixels, shifted down by the header margin.
+    const int dy = 36; // round(355.56 x 0.1)
+    EXPECT_EQ(page.canvas().pixel(60 + 30, 300 + 45 + dy), 0u);
+    EXPECT_EQ(page.canvas().pixel(60 - 3, 300 + 45 + dy), 0xFFFFFFu);
+    EXPECT_EQ(page.canvas().pixel(60 + 30, 300 - 3 + dy), 0xFFFFFFu);
+    // Page 2: its own box (x 40..60) is drawn, the white-out over x 20..45
+    // clears the part it covers.
+    EXPECT_FALSE(sv::renderpagetobitmap(2, page));
+    EXPECT_EQ(page.canvas().pixel(3 * 42, 300 + 45 + dy), 0xFFFFFFu);
+    EXPECT_EQ(page.canvas().pixel(3 * 50, 300 + 45 + dy), 0u);
+    EXPECT_EQ(page.canvas().pixel(60 + 30, 300 + 45 + dy), 0xFFFFFFu);
+    EXPECT_FALSE(sv::rendertobitmap);
+    EXPECT_FALSE(sv::quietrender);
+}
+
+TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
+{
+    makepages(1);
+    sv::pagesetup.width = 0.5; // nothing inside the margins
+    sv::Bitmap page(10, 10, true);
+    EXPECT_TRUE(sv::renderpagetobitmap(1, page));
+    EXPECT_EQ(page.width(), 10); // left as it was
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
+    EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
+
+    sv::pagesetup.width = 8.5;
+    sv::debugoptions.set('P' - 32);
+    hooks.messages.clear();
+    EXPECT_FALSE(sv::renderpagetobitmap(1, page));
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[0].text, "Trying to create a bitmap size 2,667 x 3,556");
+    EXPECT_EQ(hooks.messages[1].text, "Created a print bitmap = (2667,3556)");
+}
+
+class PrintRun : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
+        ASSERT_TRUE(sv::platform::setprinterpapersize(8.5, 11));
+        sv::platform::setprinteroutputfile(path("printed.pdf"));
+        makepages(4);
+    }
+    // The pages of the printed file, by the left edge of each page's box.
+    std::vector<int> printedpages()
+    {
+        const QString file = QString::fromStdString(path("printed.pdf"));
+        const QString prefix = QString::fromStdString(path("p"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("24"), QStringLiteral("-png"), file, prefix});
+        const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {file}));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        EXPECT_TRUE(m.hasMatch()) << info.toStdString();
+        const int count = m.captured(1).toInt();
+        std::vector<int> pages;
+        for (int i = 1; i <= count; ++i) {
+            QImage page(prefix + QStringLiteral("-%1.png").arg(i, count >= 10 ? 2 : 1, 10, QLatin1Char('0')));
+            EXPECT_FALSE(page.isNull()) << i;
+            int left = -1;
+            for (int x = 0; x < page.width() && left < 0; ++x)
+                for (int y = 0; y < page.height(); ++y)
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = x;
+                        break;
+                    }
+            // Box of page p from x = 0.5 inch + 60 p / 355.56 inch, at 24 dpi.
+            const double p = (left / 24.0 - 0.5) * sv::printbitmapscale() / 60.0;
+            pages.push_back(left < 0 ? 0 : static_cast<int>(p + 0.5));
+        }
+        return pages;
+    }
+};
+
+TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    sv::runprintjob(choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
+    EXPECT_EQ(printedpages(), (std::vector<int>{4, 3, 2, 1, 4, 3, 2, 1}));
+    EXPECT_EQ(hooks.messages.size(), 0u); // the Letter page fits
+}
+
+TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    sv::runprintjob(choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
+    EXPECT_EQ(printedpages(), (std::vector<int>{1, 3}));
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:score.svq"))) << info.toStdString();
+}
+
+TEST_F(PrintRun, RefusedLimitsPrintNothing)
+{
+    sv::pagesetup.width = 9;
+    hooks.answers = {sv::mrno};
+    sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+}
+
+class Recordinginfo : public svtest::Scriptedhooks {
+public:
+    std::vector<std::string> infos;
+    void setinfosimplemessage(const std::string &text) override { infos.push_back(text); }
+};
+
+TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
+{
+    Recordinginfo info;
+    sv::debugoptions.set('X' - 32);
+    sv::runprintjob(choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
+    EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
+                                                    "Preparing page 2 of 2.", "Printing page 2 of 2."}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
+    EXPECT_EQ(sv::renderedprintbitmap().width(), 2667); // the pages were rendered
+}
+
+class Cancelling : public svtest::Scriptedhooks {
+public:
+    std::vector<std::string> infos;
+    void setinfosimplemessage(const std::string &text) override { infos.push_back(text); }
+    bool infosimplecancelled() override { return infos.size() >= 4; }
+};
+
+TEST_F(PrintRun, CancelStopsAfterThePageInHand)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    Cancelling cancel;
+    sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    EXPECT_EQ(cancel.infos, (std::vector<std::string>{"Preparing page 1 of 4.", "Printing page 1 of 4.",
+                                                      "Preparing page 2 of 4.", "Printing page 2 of 4."}));
+    ASSERT_EQ(cancel.messages.size(), 1u);
+    EXPECT_EQ(cancel.messages[0].heading, "Printing");
+    EXPECT_EQ(cancel.messages[0].text, "Printing aborted.");
+    EXPECT_EQ(printedpages(), (std::vector<int>{1, 2}));
+}
+
+} // namespace

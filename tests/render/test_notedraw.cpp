@@ -1,0 +1,408 @@
+#include "model/chordlayout.h"
+#include "render/notedraw.h"
+#include "renderfixture.h"
+
+#include <functional>
+#include <set>
+
+using namespace sv;
+using sv::test::RenderTest;
+
+namespace {
+
+class NoteDraw : public RenderTest {
+protected:
+    Bitmap expect{300, 200};
+    Tstaverecord &st() { return *staves[1]; }
+    Tobjectrecord &addnote(int x, int p, uint8_t d = 3, uint8_t stem = 0)
+    {
+        Tobjectrecord &o = st().objects[++st().nobj];
+        initobjectkind(o, oknote);
+        o.x = int16_t(x);
+        o.y = st().sy - 4 * p;
+        o.note.p = int8_t(p);
+        o.note.d = d;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        return o;
+    }
+    // The same drawing done on the expectation page.
+    void onexpect(const std::function<void()> &draw)
+    {
+        setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+        draw();
+        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
+    }
+    bool same() { return page.image() == expect.image(); }
+    static std::set<int> columns(Bitmap &b, int y)
+    {
+        std::set<int> c;
+        for (int x = 0; x < b.width(); ++x)
+            if (b.canvas().pixel(x, y) != 0xFFFFFF) c.insert(x);
+        return c;
+    }
+    static std::set<int> rows(Bitmap &b, int x)
+    {
+        std::set<int> r;
+        for (int y = 0; y < b.height(); ++y)
+            if (b.canvas().pixel(x, y) != 0xFFFFFF) r.insert(y);
+        return r;
+    }
+    static std::set<int> span(int a, int b)
+    {
+        std::set<int> s;
+        for (int i = a; i <= b; ++i) s.insert(i);
+        return s;
+    }
+};
+
+TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
+{
+    struct Case {
+        int p;
+        uint8_t d, nsize;
+        std::set<int> lines; // drawn rows at the note's x
+        int halfwidth;
+    };
+    const Case cases[] = {
+        {8, 3, 0, {67, 75}, 7},  // steps 6 and 8
+        {7, 3, 0, {75}, 7},      // only 6
+        {-8, 1, 0, {123, 131}, 9}, // semibreve: 18 wide
+        {6, 3, 5, {75}, 5},      // grace note: 10 wide
+        {-9, 0, 0, {123, 131}, 11},
+        {4, 3, 0, {}, 7},
+    };
+    for (const Case &c : cases) {
+        fill(page, 0xFFFFFF);
+        Tnotedata n{};
+        n.p = int8_t(c.p);
+        n.d = c.d;
+        n.nsize = c.nsize;
+        drawnotebody(1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
+        EXPECT_EQ(rows(page, 150), c.lines) << c.p;
+        for (int y : c.lines) EXPECT_EQ(columns(page, y), span(150 - c.halfwidth + 1, 150 + c.halfwidth)) << c.p;
+    }
+    // Printed: a filled band three times as wide.
+    startrendering();
+    Tnotedata n{};
+    n.p = 6;
+    n.d = 3;
+    drawnotebody(1, n, 100, 50, 76, 0, 0, 0, false, false);
+    const QRect box = inkbox(print);
+    EXPECT_EQ(box.left(), 3 * 50 - 21 + 1);
+    EXPECT_EQ(box.right(), 3 * 50 + 21 + 3);
+    EXPECT_EQ(box.top(), 3 * 76 - 1);
+    EXPECT_EQ(box.bottom(), 3 * 76);
+}
+
+TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
+{
+    Tobjectrecord &r = addnote(150, 6, 1);
+    r.note.rest = true;
+    drawrest(1, 1, 0, false);
+    EXPECT_EQ(r.sy, 49);
+    // The line it hangs from: step 8.
+    onexpect([] {
+        drawglyph(49, 150, 76, 0, false, false, 1.0f);
+        drawledgerline(1, 100, 150, 7, 8, 0, false);
+    });
+    EXPECT_TRUE(same());
+    // A minim rest below the stave stands on a line at its own step.
+    fill(page, 0xFFFFFF);
+    fill(expect, 0xFFFFFF);
+    r.note.d = 2;
+    r.note.p = -6;
+    r.y = 124;
+    drawrest(1, 1, 0, false);
+    onexpect([] {
+        drawglyph(51, 150, 124, 0, false, false, 1.0f);
+        drawledgerline(1, 100, 150, 7, -6, 0, false);
+    });
+    EXPECT_TRUE(same());
+}
+
+TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
+{
+    addnote(150, 1).note.s = 0;
+    addnote(150, 0).note.s = 0;
+    computechordstems(1, 150, false);
+    drawnotehead(1, 1, 0, false);
+    onexpect([] { drawglyph(25, 159, 97, 0, false, false, 1.0f); }); // moved right by a head
+    EXPECT_TRUE(same());
+
+    // Triangle heads: the joining hairline only with an up stem.
+    fill(page, 0xFFFFFF);
+    st().nobj = 0;
+    Tobjectrecord &t = addnote(150, 0, 3, 0);
+    t.note.head = 9;
+    computechordstems(1, 150, false);
+    drawnotehead(1, 1, 0, false);
+    const int stemx = t.note.stemstartx;
+    EXPECT_EQ(stemx, 155);
+    EXPECT_EQ(page.canvas().pixel(stemx, 102), 0u);
+    fill(page, 0xFFFFFF);
+    t.note.s = 1;
+    computechordstems(1, 150, false);
+    drawnotehead(1, 1, 0, false);
+    EXPECT_EQ(columns(page, 103).count(t.note.stemstartx), 0u);
+    // Type 4 draws nothing.
+    fill(page, 0xFFFFFF);
+    t.note.head = 4;
+    drawnotehead(1, 1, 0, false);
+    EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
+{
+    Taccidentaldata a{};
+    a.atyp = 2;
+    a.asz = 1;
+    drawaccidentalobject(150, 100, 8, a, 0, false);
+    const QRect x = inkbox(page);
+    onexpect([] { drawglyph(47, 149, 101, 0, false, false, 1.0f); });
+    EXPECT_FALSE(same());
+    EXPECT_FALSE(x.isEmpty());
+    EXPECT_LT(x.right(), 150); // the letter stands left of the glyph's place
+    // A normal flat is its glyph 3 units left.
+    fill(page, 0xFFFFFF);
+    fill(expect, 0xFFFFFF);
+    a.atyp = -1;
+    a.asz = 0;
+    drawaccidentalobject(150, 100, 8, a, 0, false);
+    onexpect([] { drawglyph(44, 147, 100, 0, false, false, 1.0f); });
+    EXPECT_TRUE(same());
+}
+
+// ---------------------------------------------------------------- articulations
+
+TEST_F(NoteDraw, ArticulationsAtTheHead)
+{
+    struct Case {
+        uint8_t emp, stac;
+        int ey, sy; // offsets from the stem base y; 0 for no glyph
+        int eglyph, sglyph;
+    };
+    const Case cases[] = {
+        {1, 0, 12, 0, 77, -1},  // tenuto on the line below moves off it
+        {0, 1, 0, 12, -1, 71},  // staccato dot the same
+        {1, 1, 19, 12, 77, 71}, // both: the tenuto out by 4 + 3
+        {3, 0, 16, 0, 221, -1}, // marcato at the lowest line
+    };
+    for (const Case &c : cases) {
+        fill(page, 0xFFFFFF);
+        fill(expect, 0xFFFFFF);
+        st().nobj = 0;
+        Tobjectrecord &o = addnote(150, 0, 3, 0);
+        o.note.emp = c.emp;
+        o.note.stac = c.stac;
+        computechordstems(1, 150, false);
+        drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+        onexpect([&] {
+            if (c.sglyph >= 0) drawglyph(c.sglyph, 150, 100 + c.sy, 0, false, false, 1.0f);
+            if (c.eglyph >= 0) drawglyph(c.eglyph, 150, 100 + c.ey, 0, false, false, 1.0f);
+        });
+        EXPECT_TRUE(same()) << int(c.emp) << " " << int(c.stac);
+    }
+}
+
+TEST_F(NoteDraw, ArticulationsAtTheTail)
+{
+    // An accent at the tail of a stem-down note ending inside the stave goes
+    // one space below the lowest line.
+    Tobjectrecord &o = addnote(150, 4, 3, 1);
+    o.note.emp = 5;
+    computechordstems(1, 150, false);
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+    onexpect([&] { drawglyph(76, o.note.stemendx + 4, 124, 0, false, false, 1.0f); });
+    EXPECT_TRUE(same());
+
+    // A staccato at the tail of a beamed note sits at the beam stem end.
+    fill(page, 0xFFFFFF);
+    fill(expect, 0xFFFFFF);
+    o.note.emp = 0;
+    o.note.stac = 3;
+    o.note.b_rt = 2;
+    o.note.fbx = 160;
+    o.note.fby = 150;
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+    onexpect([] { drawglyph(71, 159, 150 + 4 + 3, 0, false, false, 1.0f); });
+    EXPECT_TRUE(same());
+
+    // Only the chord's stem-end note draws tail marks.
+    fill(page, 0xFFFFFF);
+    o.note.stemendnote = false;
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+    EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+// ---------------------------------------------------------------- beams
+
+class Beams : public NoteDraw {
+protected:
+    void beam(std::initializer_list<int> notes)
+    {
+        int prev = 0;
+        for (int i : notes) {
+            if (prev) {
+                st().objects[prev].note.b_rt = uint8_t(i);
+                st().objects[i].note.b_lf = uint8_t(prev);
+            }
+            prev = i;
+        }
+    }
+};
+
+TEST_F(Beams, EqualEndsGiveOneFlatBand)
+{
+    addnote(100, -2, 4);
+    addnote(150, -2, 4);
+    beam({1, 2});
+    drawbeams(1, 2, 0, false, true);
+    const Tnotedata &a = st().objects[1].note, &b = st().objects[2].note;
+    const int y = a.beamliney;
+    EXPECT_EQ(y, 108 - 28);
+    EXPECT_EQ(b.beamliney, y);
+    EXPECT_EQ(a.fby, y - 2);
+    EXPECT_EQ(a.fbx, 105);
+    EXPECT_EQ(rows(page, 130), span(y - 3, y));
+    // The stems from the heads to the beam.
+    EXPECT_EQ(page.canvas().pixel(105, 100), 0u);
+    EXPECT_EQ(page.canvas().pixel(155, 100), 0u);
+    EXPECT_EQ(a.s, 0);
+}
+
+TEST_F(Beams, SlopeIsHalvedAndClamped)
+{
+    struct Case {
+        int p2;
+        int rise;
+    };
+    // Stem ends 40 units apart over 50: 0.4; 60 apart: 0.6 clamped to 0.4.
+    const Case cases[] = {{8, 20}, {13, 20}, {3, 10}};
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord *s = appendstave();
+        s->sy = 150;
+        s->lines = 5;
+        // Long unshortened stems keep the ends clear of the heads.
+        for (int p : {-2, c.p2}) {
+            Tobjectrecord &n = addnote(p == -2 ? 100 : 150, p, 4, 0);
+            n.note.linc = 10;
+            n.note.xautosh = true;
+        }
+        beam({1, 2});
+        drawbeams(1, 1, 0, false, false);
+        EXPECT_EQ(st().objects[1].note.stemendy - st().objects[2].note.stemendy, 4 * (c.p2 + 2)) << c.p2;
+        EXPECT_EQ(st().objects[1].note.beamliney - st().objects[2].note.beamliney, c.rise) << c.p2;
+    }
+}
+
+TEST_F(Beams, StubsPointTheRightWay)
+{
+    // Dotted quaver, semiquaver, quaver: the semiquaver's second beam is a
+    // left stub.
+    addnote(100, -2, 4).note.dots = 1;
+    addnote(150, -2, 5);
+    addnote(200, -2, 4);
+    beam({1, 2, 3});
+    drawbeams(1, 1, 0, false, true);
+    const int y = st().objects[1].note.beamliney;
+    const int second = y + 6; // level -1 below the principal beam
+    std::set<int> expect = span(155 - 9, 155);
+    expect.insert({105, 205}); // the two outer stems cross the row
+    EXPECT_EQ(columns(page, second - 1), expect) << "a head wide, left of the stem";
+
+    // Quaver, semiquaver, semiquaver with a single beam on the last: the
+    // middle note's stub turns left; only the principal beam joins the last two.
+    fill(page, 0xFFFFFF);
+    st().objects[1].note.dots = 0;
+    st().objects[3].note.d = 5;
+    st().objects[3].note.singleb = true;
+    drawbeams(1, 1, 0, false, true);
+    std::set<int> c = columns(page, second - 1);
+    EXPECT_TRUE(c.count(150));
+    EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
+    EXPECT_TRUE(c.count(200));
+
+    // Quaver and two semiquavers: one beam, then two; no stubs.
+    fill(page, 0xFFFFFF);
+    st().objects[3].note.singleb = false;
+    drawbeams(1, 1, 0, false, true);
+    c = columns(page, second - 1);
+    EXPECT_FALSE(c.count(130));
+    EXPECT_FALSE(c.count(146));
+    EXPECT_TRUE(c.count(155));
+    EXPECT_TRUE(c.count(170));
+}
+
+TEST_F(Beams, SmallStavesMoveStemsAsideAndScaleHeights)
+{
+    st().size = 1;
+    addnote(100, -2, 4, 0);
+    addnote(150, -2, 4, 1);
+    beam({1, 2});
+    drawbeams(1, 1, 0, false, false);
+    const Tnotedata &up = st().objects[1].note, &down = st().objects[2].note;
+    EXPECT_EQ(up.beamlinex, up.stemstartx - 2);
+    EXPECT_EQ(down.beamlinex, down.stemstartx + 2);
+    // With a small note in the group only the up stem moves.
+    st().objects[2].note.nsize = 1;
+    drawbeams(1, 1, 0, false, false);
+    EXPECT_EQ(st().objects[1].note.beamlinex, st().objects[1].note.stemstartx - 2);
+    EXPECT_EQ(st().objects[2].note.beamlinex, st().objects[2].note.stemstartx);
+}
+
+TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
+{
+    addnote(100, -2, 4);
+    addnote(150, 3, 4);
+    addnote(200, 0, 4).note.s = 0;
+    beam({1, 2, 3});
+    st().objects[2].note.flatb = true;
+    drawbeams(1, 3, 0, false, false);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(st().objects[i].note.flatb) << i;
+    EXPECT_EQ(st().objects[1].note.beamliney, st().objects[3].note.beamliney);
+    EXPECT_TRUE(inkbox(page).isEmpty()); // draw off
+
+    Tobjectrecord &lone = addnote(250, 0, 4);
+    const Tnotedata before = lone.note;
+    drawbeams(1, 4, 0, false, true);
+    EXPECT_TRUE(inkbox(page).isEmpty());
+    EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
+}
+
+TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
+{
+    addnote(100, -2, 4);
+    addnote(150, -2, 4);
+    beam({1, 2});
+    st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
+    st().objects[2].note.b_rt = 1;
+    drawbeams(1, 1, 0, false, true);
+    EXPECT_FALSE(inkbox(page).isEmpty());
+
+    // Two staves: the lower note of the group comes first in the link order
+    // but lies to the right; the layout sorts by x.
+    fill(page, 0xFFFFFF);
+    st().objects[1].note.b_lf = 0;
+    st().objects[2].note.b_rt = 0;
+    Tstaverecord *two = appendstave();
+    two->sy = 160;
+    Tobjectrecord &low = two->objects[++two->nobj];
+    initobjectkind(low, oknote);
+    low.x = 250;
+    low.note.d = 4;
+    low.note.p = 0;
+    low.note.s = 0;
+    low.y = 160;
+    st().objects[2].note.b_rt = 1;
+    st().objects[2].note.bodn = true;
+    low.note.b_lf = 2;
+    low.note.b_bup = true;
+    drawbeams(2, 1, 0, false, false);
+    EXPECT_EQ(two->objects[1].note.fbx, 255);
+    EXPECT_NE(st().objects[1].note.fbx, 0);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The svrender driver as scripts use it, on a score written by the
+// program's own writer.
+#include "documents/readwrite.h"
+#include "model/extents.h"
+#include "model/presets.h"
+#include "operations/tabstaves.h"
+#include "renderfixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace sv;
+
+int svrender(const QStringList &arguments, std::string *err = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVRENDER), arguments);
+    if (!p.waitForFinished(60000)) return -1;
+    if (err) *err = p.readAllStandardError().toStdString();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int x, int y)
+{
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectkind(o, kind);
+    o.x = int16_t(x);
+    o.y = y;
+    return o;
+}
+
+Tobjectrecord &note(Tstaverecord &r, int x, int p, uint8_t d)
+{
+    Tobjectrecord &o = add(r, oknote, x, r.sy - 4 * p);
+    o.note.p = int8_t(p);
+    o.note.d = d;
+    o.note.s = 3;
+    o.note.naccid = int8_t(naccidnone);
+    return o;
+}
+
+// One stave of music (clef, chord with a sharp, a beamed pair, a rest) and
+// the TAB stave below it, on a page of Letter size.
+void writesample(const std::string &file)
+{
+    resetscore();
+    initpresets();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+    createstavezero();
+    Tstaverecord &r = *appendstave();
+    r.sy = 100;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 1;
+    add(r, okclef, 30, 100).clef.clef = 0;
+    Tobjectrecord &acc = add(r, okaccidental, 90, 0);
+    acc.acc.ap = -2;
+    acc.acc.atyp = 1;
+    note(r, 100, -6, 3).note.s = 0;
+    note(r, 100, -2, 3).note.s = 0;
+    Tobjectrecord &q1 = note(r, 150, 1, 4);
+    Tobjectrecord &q2 = note(r, 180, 3, 4);
+    q1.note.b_rt = uint8_t(r.nobj);
+    q2.note.b_lf = uint8_t(r.nobj - 1);
+    note(r, 220, 0, 3).note.rest = true;
+    add(r, okbarline, 260, 100);
+    computestaveextents(r);
+    const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
+    ASSERT_TRUE(addtabstave(1, 3, 10, 0, 0, tuning));
+    staves[2]->pagen = 1;
+    filltabstave(1, true, false, false);
+    writescorefile(file, 0, stavecount, false, false, false, -1);
+}
+
+using Svrender = sv::test::RenderTest;
+
+TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("sample.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+    writesample(doc.toStdString());
+    std::string err;
+    ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
+    const QImage image(png);
+    const int w = int(std::nearbyint(7.5 * pixelsperinch)), h = int(std::nearbyint(10 * pixelsperinch));
+    EXPECT_EQ(image.size(), QSize(w, h));
+    // The music stave's lines one row above their y, from minx to maxx.
+    for (int y : {83, 91, 99, 107, 115}) {
+        EXPECT_EQ(image.pixel(300, y) & 0xFFFFFF, 0u) << y;
+        EXPECT_EQ(image.pixel(300, y + 1) & 0xFFFFFF, 0xFFFFFFu) << y;
+    }
+    EXPECT_EQ(image.pixel(10, 99) & 0xFFFFFF, 0xFFFFFFu);
+
+    ASSERT_EQ(svrender({doc, printed, "--print", "--page", "1"}, &err), 0) << err;
+    const QImage bitmap(printed);
+    EXPECT_EQ(bitmap.size(), QSize(3 * w, 3 * h));
+    EXPECT_EQ(bitmap.depth(), 1);
+    EXPECT_EQ(bitmap.pixel(900, 300) & 0xFFFFFF, 0u);
+}
+
+TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("sample.svq");
+    writesample(doc.toStdString());
+    std::string err;
+    EXPECT_EQ(svrender({doc, dir.filePath("a.png"), "--page", "2"}, &err), 2);
+    EXPECT_NE(err.find("no page 2"), std::string::npos) << err;
+    EXPECT_NE(svrender({dir.filePath("missing.svq"), dir.filePath("a.png")}, &err), 0);
+    EXPECT_NE(err.find("cannot be opened"), std::string::npos) << err;
+    EXPECT_NE(svrender({QString::fromStdString(std::string(SV_FIXTURES) + "/staves-cut-short-plain.svq"),
+                        dir.filePath("a.png")}),
+              0);
+    EXPECT_EQ(svrender({doc, dir.filePath("a.png"), "--page", "0"}), 64);
+    EXPECT_EQ(svrender({doc}), 64);
+    EXPECT_NE(svrender({doc, dir.filePath("no/such/folder/a.png")}), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
+}
+
+} // namespace
