@@ -207,6 +207,26 @@ int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes)
     return std::max(1, n);
 }
 
+double arpeggiodelay(uint16_t s, int k, bool downward)
+{
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &o = r.objects[k];
+    std::vector<int> positions;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &n = r.objects[i];
+        if (n.typ == oknote && !n.note.rest && n.x == o.x &&
+            std::find(positions.begin(), positions.end(), n.note.p) == positions.end())
+            positions.push_back(n.note.p);
+    }
+    if (positions.empty()) return 0;
+    const auto count = std::count_if(positions.begin(), positions.end(),
+                                     [&](int p) { return downward ? p > o.note.p : p < o.note.p; });
+    double step = 0.5;
+    if (o.note.d == 0) step = 4;
+    else if (o.note.d > 3) step = 8.0 / double(1u << std::min<uint8_t>(o.note.d, 7)) / 2;
+    return double(count) * step / double(positions.size());
+}
+
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b)
 {
     if (a.time != b.time) return a.time < b.time;
@@ -359,6 +379,14 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 } else if (ob.typ == oktempo && top) {
                     ev.kind = 4;
                     ev.data[0] = roundeven(double(ob.objecttempo) * (ob.tempo.tetyp == 2 ? ob.tempofactor : 1.0));
+                } else if (ob.typ == okarpeggiando) {
+                    // Top and foot of the mark as stave positions.
+                    const int half = std::max(1, linespacing[std::min<int>(r.size, 2)] / 2);
+                    auto position = [&](int32_t yy) { return -roundeven(double(yy - r.sy) / half); };
+                    ev.kind = 7;
+                    ev.data[0] = ob.arpeggio.adn && !ob.arpeggio.aup;
+                    ev.data[1] = position(ob.y + 8);
+                    ev.data[2] = position(ob.y - 10 * ob.arpeggio.ntw + 18);
                 } else if (ob.typ == okpatch) {
                     ev.kind = 5;
                     ev.data[0] = ob.patch.cpatch1 & 0xFF;
@@ -491,6 +519,11 @@ void makeperformance(Buildstate &b)
     }
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
+    struct {
+        bool active = false, justset = false, down = false;
+        int low = 0, high = 0;
+        int32_t lastkey = -1;
+    } arpeggio;
     for (const Tplaystep &step : steps) {
         const Tscoreevent &e = scoreevents[step.index];
         const double t = e.time + step.offset;
@@ -530,9 +563,20 @@ void makeperformance(Buildstate &b)
             p.instrument = uint16_t(e.data[0]);
             performance.push_back(p);
             continue;
+        case 7:
+            arpeggio.active = arpeggio.justset = true;
+            arpeggio.down = e.data[0] != 0;
+            arpeggio.low = std::min(e.data[1], e.data[2]);
+            arpeggio.high = std::max(e.data[1], e.data[2]);
+            continue;
         default: break;
         }
         if (e.kind != 0 || e.object == 0) continue;
+        if (e.key != arpeggio.lastkey) {
+            if (!arpeggio.justset) arpeggio.active = false;
+            arpeggio.lastkey = e.key;
+        }
+        arpeggio.justset = false;
         const Tstaverecord &r = *staves[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
@@ -555,7 +599,10 @@ void makeperformance(Buildstate &b)
         }
         const bool accents = !playsuniformvolume(e.stave);
         const int velocity = noteonvelocity(obj.note.velocity, r.quiet, e.firstinbar, accents);
-        addnote(b, e, voicetrack, e.notekey, t, t + e.value, velocity);
+        double delay = 0;
+        if (arpeggio.active && obj.note.p >= arpeggio.low && obj.note.p <= arpeggio.high)
+            delay = arpeggiodelay(e.stave, e.object, arpeggio.down);
+        addnote(b, e, voicetrack, e.notekey, t + delay, t + e.value, velocity);
     }
 }
 

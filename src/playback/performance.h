@@ -17,7 +17,7 @@ struct Tscoreevent {
     uint16_t stave = 0;
     uint8_t object = 0;
     bool silent = false;
-    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument
+    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 7 arpeggio
     int32_t data[3] = {0, 0, 0};
     double value = 0;       // time signature's bar length; tempo; a note's sounding length
     double ownlength = 0;
@@ -95,6 +95,8 @@ int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents);
 std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events);
 // Repetitions of a stem tremolo: the note's ticks over the stroke value's, times the dots.
 int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes);
+// How late an arpeggiated chord note starts: one step per chord note it follows.
+double arpeggiodelay(uint16_t s, int k, bool downward);
 // Orders performance events: time, then track, then kind.
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);
 

@@ -412,3 +412,23 @@ TEST(Temperaments, DemonstrationFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, ArpeggiatedChord)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &mark = add(a, okarpeggiando, 30, a.sy + 30); // positions -10 up to 0
+    mark.arpeggio.aup = true;
+    mark.arpeggio.ntw = 5;
+    for (int p : {-6, -4, -2, 0}) note(a, 40, p);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 4u);
+    std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
+    std::vector<uint32_t> on, off;
+    for (const Heard &n : h) on.push_back(n.on), off.push_back(n.off);
+    EXPECT_EQ(on, (std::vector<uint32_t>{0, 12, 24, 36}));
+    EXPECT_EQ(off, (std::vector<uint32_t>{91, 91, 91, 91}));
+}
+
+} // namespace
