@@ -432,3 +432,53 @@ TEST_F(Performance, ArpeggiatedChord)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, TuningsGiveTracksTheirBends)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);     // C
+    note(a, 70, -4);     // E
+    scoreoptions.temperament = 2; // just intonation
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 13u);
+    // Pitch class 4 (E) plays on track 6 with its bend before its first note.
+    std::vector<std::vector<uint8_t>> e;
+    for (const auto &ev : f.tracks[5]) e.push_back(ev.bytes);
+    ASSERT_GE(e.size(), 4u);
+    EXPECT_EQ(e[e.size() - 4][0], 0xE4);
+    EXPECT_EQ(e[e.size() - 4][1] | e[e.size() - 4][2] << 7, 7631);
+    EXPECT_EQ(scoreoptions.temperament, 2);
+    scoreoptions.temperament = 0;
+}
+
+TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
+{
+    scoreoptions.quartertones = true;
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);
+    Tobjectrecord &acc = add(a, okaccidental, 65, a.sy);
+    acc.acc.ap = -6;
+    acc.acc.atyp = 3; // a quarter-tone sharp
+    note(a, 70, -6);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    EXPECT_EQ(scoreoptions.temperament, 5);
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 3u);
+    int plain = 0, raised = 0;
+    bool bent = false;
+    for (const auto &ev : f.tracks[1]) plain += (ev.bytes[0] & 0xF0) == 0x90;
+    for (const auto &ev : f.tracks[2]) {
+        raised += (ev.bytes[0] & 0xF0) == 0x90;
+        bent = bent || (ev.bytes[0] == 0xE1 && (ev.bytes[1] | ev.bytes[2] << 7) == 10240);
+    }
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(bent);
+    scoreoptions.temperament = 0;
+    scoreoptions.quartertones = false;
+}
+
+} // namespace
