@@ -303,6 +303,17 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     double endtime = 0;
     for (const Ttimedevent &e : timed) endtime = std::max(endtime, e.start + e.length);
 
+    // Harmonics: a diamond head is the touch point of the note stopped with it.
+    std::map<std::pair<uint16_t, int32_t>, float> touches;
+    if (!o.nofile)
+        for (const Ttimedevent &e : timed)
+            if (e.object && staves[e.stave]->objects[e.object].typ == oknote) {
+                const Tnotedata &n = staves[e.stave]->objects[e.object].note;
+                if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
+            }
+    std::stable_sort(timed.begin(), timed.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
+        return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
+    });
     for (const Ttimedevent &e : timed) {
         Tscoreevent ev;
         ev.time = e.start;
@@ -345,8 +356,22 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         ev.value = ev.length;
         if (!lastnote->legato && !tenuto)
             ev.value = ev.length - (1 - articulationfraction(lastnote->stac)) * lastlength;
-        ev.notekey = uint8_t(std::clamp<int>(int(n.m), 0, 127));
-        ev.quartertone = n.m != std::floor(n.m);
+        float pitch = n.m;
+        if (!o.nofile && n.head == 2) {
+            ev.silent = true; // a touch point makes no sound of its own
+            scoreevents.push_back(ev);
+            continue;
+        }
+        if (auto touch = touches.find({e.stave, e.key}); touch != touches.end()) {
+            const int d = int(std::lround(touch->second - pitch));
+            if (d >= 1 && d <= 12) {
+                const int interval = d == 3 ? 34 : d == 4 ? 31 : d == 5 ? 24 : d == 7 ? 19 : 0;
+                pitch += float(interval);
+                touches.erase(touch);
+            }
+        }
+        ev.notekey = uint8_t(std::clamp<int>(int(pitch), 0, 127));
+        ev.quartertone = pitch != std::floor(pitch);
         scoreevents.push_back(ev);
     }
 

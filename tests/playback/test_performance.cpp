@@ -482,3 +482,20 @@ TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, ArtificialHarmonics)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);                      // stopped C
+    note(a, 40, -3).note.head = 2;        // touched a fourth above: two octaves up
+    note(a, 80, -6);
+    note(a, 80, -4).note.head = 2;        // touched a major third above: two octaves and a third up
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].key, 60 + 24);
+    EXPECT_EQ(h[1].key, 60 + 31);
+}
+
+} // namespace
