@@ -19,7 +19,7 @@ PACKAGES=(
   poppler-utils qpdf ghostscript imagemagick
   # MIDI output (built-in synthesizer with its SoundFont, sequencer ports) and
   # the independent readers the MIDI file tests check written files with.
-  libfluidsynth-dev fluid-soundfont-gm librtmidi-dev midicsv python3-mido
+  libfluidsynth-dev fluid-soundfont-gm librtmidi-dev libasound2-dev midicsv python3-mido
 )
 
 missing=()

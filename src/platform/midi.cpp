@@ -1,7 +1,8 @@
 #include "platform/midi.h"
 
-#include <fluidsynth.h>
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
 
 #include <filesystem>
 #include <mutex>
@@ -17,10 +18,26 @@ std::vector<std::vector<uint8_t>> logged;
 
 const char *const synthname = "Scorevane synthesizer";
 
+// The sound library's own complaints (no card, no sequencer) would reach
+// the terminal; the failures themselves are reported as texts.
+void quietalsa(const char *, int, const char *, int, const char *, ...) {}
+
+void quietsoundlibrary()
+{
+    static const bool done = [] {
+        snd_lib_error_set_handler(quietalsa);
+        return true;
+    }();
+    (void)done;
+}
+
 // Output ports of the ALSA sequencer, asked afresh each time (ports come and go).
 std::vector<std::string> sequencerports()
 {
     std::vector<std::string> names;
+    quietsoundlibrary();
+    std::error_code ec;
+    if (!std::filesystem::exists("/dev/snd/seq", ec)) return names;
     try {
         RtMidiOut out(RtMidi::LINUX_ALSA, "Scorevane");
         unsigned int n = out.getPortCount();
@@ -96,6 +113,7 @@ struct Synthcore {
     std::string start(bool filerender)
     {
         quietfluidsynth();
+        quietsoundlibrary();
         std::string font = soundfontpath();
         if (font.empty()) return "No General MIDI SoundFont is installed for the synthesizer";
         settings = new_fluid_settings();
@@ -210,6 +228,7 @@ std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error)
         error = "The specified device identifier is out of range";
         return nullptr;
     }
+    quietsoundlibrary();
     try {
         auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "Scorevane");
         out->openPort(unsigned(id - 1), "Scorevane output");
