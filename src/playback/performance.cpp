@@ -8,6 +8,7 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "operations/chordsuffixes.h"
 #include "operations/notepitches.h"
 #include "operations/playbackprep.h"
 #include "operations/performancetiming.h"
@@ -16,6 +17,7 @@
 #include "playback/repeats.h"
 #include "playback/tracks.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/strings.h"
 
 #include <algorithm>
@@ -124,6 +126,7 @@ struct Buildstate {
     double speed = 1;
     int32_t initialtempo = 120;
     std::vector<bool> inrange;
+    uint16_t chordtrack = 15;
 };
 
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
@@ -412,6 +415,25 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.data[0] = ob.arpeggio.adn && !ob.arpeggio.aup;
                     ev.data[1] = position(ob.y + 8);
                     ev.data[2] = position(ob.y - 10 * ob.arpeggio.ntw + 18);
+                } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
+                                           (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
+                    // At the note nearest to it; a full text lasts as the shortest note there.
+                    int nearest = 0;
+                    for (int j = 1; j <= lastobject(r); ++j)
+                        if (r.objects[j].typ == oknote &&
+                            (!nearest || std::abs(r.objects[j].x - ob.x) < std::abs(r.objects[nearest].x - ob.x)))
+                            nearest = j;
+                    if (!nearest) continue;
+                    ev.kind = 6;
+                    ev.key = int32_t(system) * 10000 + r.objects[nearest].x;
+                    ev.chord = (ob.typ == oktext ? ob.text.text.str() : ob.ftext.fstr.str()).substr(0, 20);
+                    ev.length = ob.typ == okfulltext ? -1 : 0;
+                    if (ob.typ == okfulltext)
+                        for (int j = 1; j <= lastobject(r); ++j)
+                            if (r.objects[j].typ == oknote && r.objects[j].x == r.objects[nearest].x) {
+                                const double l = noteduration(r.objects[j].note, o.tupletratios);
+                                ev.length = ev.length < 0 ? l : std::min(ev.length, l);
+                            }
                 } else if (ob.typ == okpatch) {
                     ev.kind = 5;
                     ev.data[0] = ob.patch.cpatch1 & 0xFF;
@@ -445,6 +467,17 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (rank(p) != rank(q)) return rank(p) < rank(q);
         return p.voice < q.voice;
     });
+    // A chord symbol written as a simple text sounds until the stave's next one.
+    for (size_t i = 0; i < scoreevents.size(); ++i) {
+        Tscoreevent &c = scoreevents[i];
+        if (c.kind != 6 || c.length != 0) continue;
+        c.length = endtime - c.time;
+        for (size_t j = i + 1; j < scoreevents.size(); ++j)
+            if (scoreevents[j].kind == 6 && scoreevents[j].stave == c.stave) {
+                c.length = scoreevents[j].time - c.time;
+                break;
+            }
+    }
     // An instrument change holds for the stave's notes after it.
     std::map<uint16_t, int> current;
     for (Tscoreevent &ev : scoreevents) {
@@ -532,6 +565,49 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     }
 }
 
+void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
+{
+    uint8_t root = 0, bass = 0;
+    std::array<int8_t, 8> intervals{};
+    if (!chordsuffixtable(e.chord, root, bass, intervals)) return;
+    int shift = staves[e.stave]->xpose;
+    while (shift > 6) shift -= 12;
+    while (shift < -6) shift += 12;
+    static const double steps[] = {0.25, 0.125, 0.0625, 0}; // codes 5 .. 8
+    const double step = playarpeggio >= 5 && playarpeggio <= 8 ? steps[playarpeggio - 5] : 0;
+    const int velocity = std::clamp(roundeven(feedbackpatch * 1.27), 0, 127);
+    std::vector<int> keys;
+    if (bass) keys.push_back(bass);
+    keys.push_back(root);
+    for (int8_t i : intervals) {
+        if (i <= 0) break;
+        keys.push_back(root + i);
+    }
+    Tperformanceevent p;
+    p.kind = pkprogram;
+    p.track = track;
+    p.data1 = uint8_t(chordinstrument);
+    p.instrument = uint16_t(chordinstrument);
+    p.time = 0;
+    performance.push_back(p);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        Tperformanceevent n;
+        n.track = track;
+        n.stave = e.stave;
+        n.key = e.key;
+        n.instrument = uint16_t(chordinstrument);
+        n.data1 = uint8_t(std::clamp(keys[k] + shift, 0, 127));
+        n.kind = pknoteon;
+        n.velocity = uint8_t(velocity);
+        n.time = t + double(k) * step;
+        performance.push_back(n);
+        n.kind = pknoteoff;
+        n.velocity = 0;
+        n.time = t + e.length;
+        performance.push_back(n);
+    }
+}
+
 void makeperformance(Buildstate &b)
 {
     std::vector<Trepeatitem> items;
@@ -587,6 +663,9 @@ void makeperformance(Buildstate &b)
             p.data1 = uint8_t(e.data[0]);
             p.instrument = uint16_t(e.data[0]);
             performance.push_back(p);
+            continue;
+        case 6:
+            chordsymbolnotes(e, t, b.chordtrack);
             continue;
         case 7:
             arpeggio.active = arpeggio.justset = true;
@@ -814,6 +893,12 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         }
     }
 
+    if (std::any_of(scoreevents.begin(), scoreevents.end(), [](const Tscoreevent &e) { return e.kind == 6; })) {
+        // The chord track follows the voices' tracks; with fifteen it shares the last.
+        b.chordtrack = uint16_t(std::min(trackcount + 1, 15));
+        trackcount = uint8_t(std::max<int>(trackcount, b.chordtrack));
+        trackinstruments[b.chordtrack] = chordinstrument;
+    }
     if (b.options.repeats) {
         try {
             checkrepeatstructure();

@@ -17,7 +17,7 @@ struct Tscoreevent {
     uint16_t stave = 0;
     uint8_t object = 0;
     bool silent = false;
-    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 7 arpeggio
+    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 6 chord symbol, 7 arpeggio
     int32_t data[3] = {0, 0, 0};
     double value = 0;       // time signature's bar length; tempo; a note's sounding length
     double ownlength = 0;
@@ -30,6 +30,7 @@ struct Tscoreevent {
     bool repeatsign = false;
     bool volta = false;
     bool repeatend = false;
+    std::string chord;      // a chord symbol's text
 };
 
 enum Tperformancekind : uint8_t {

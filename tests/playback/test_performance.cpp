@@ -499,3 +499,30 @@ TEST_F(Performance, ArtificialHarmonics)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &c = add(a, okfulltext, 42, a.sy - 40);
+    c.ftext.fstr = "Dm7";
+    c.ftext.fatt = 4;
+    note(a, 40, -6, 2);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 3u);
+    std::vector<int> keys;
+    for (const auto &e : f.tracks[2]) {
+        if ((e.bytes[0] & 0xF0) == 0x90) {
+            keys.push_back(e.bytes[1]);
+            EXPECT_EQ(e.bytes[2], 76); // 60 x 1.27
+        }
+        if ((e.bytes[0] & 0xF0) == 0x80) {
+            EXPECT_EQ(e.tick, 192u); // the minim under it
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<int>{50, 53, 57, 60}));
+}
+
+} // namespace
