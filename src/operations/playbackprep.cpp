@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 namespace sv {
 
@@ -107,6 +108,20 @@ int linkornamentsymbol(uint16_t s, int k)
     return 0;
 }
 
+bool isdynamicorhairpin(const Tobjectrecord &o)
+{
+    return o.typ == okhairpin || (o.typ == oksymbol && dynamicvelocity[o.sy] > 0);
+}
+
+std::string stavekey(uint16_t s)
+{
+    std::string n = staves[s]->sname.str();
+    n.erase(0, n.find_first_not_of(' '));
+    n.erase(n.find_last_not_of(' ') + 1);
+    for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return n;
+}
+
 bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 23, 110}); }
 
 double dottedlength(uint8_t code, uint8_t dots)
@@ -165,8 +180,85 @@ bool playsuniformvolume(uint16_t s)
     return r.uvol || isuniforminstrument(r.midiU) || isuniforminstrument(r.midiD);
 }
 
+int replicatedynamics(uint16_t first, uint16_t last)
+{
+    int copies = 0;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        uint16_t sa, sb, ga, gb;
+        systemextent(uint16_t(s), sa, sb);
+        braceextent(uint16_t(s), ga, gb);
+        const bool braced = staves[s]->brace || (s > sa && isstave(uint16_t(s - 1)) && staves[s - 1]->brace);
+        const int count = lastobject(*staves[s]);
+        for (int k = 1; k <= count; ++k) {
+            const Tobjectrecord o = staves[s]->objects[k];
+            if (!isdynamicorhairpin(o) || (o.gaset & gatemporary)) continue;
+            const bool global = o.gaset & gaglobal;
+            if (!global && !braced) continue;
+            const uint16_t a = global ? sa : ga, b = global ? sb : gb;
+            const bool mark = o.typ == oksymbol;
+            if (mark && !global && !(s == ga && o.y > staves[s]->sy)) continue;
+            for (uint32_t t = a; t <= b; ++t) {
+                if (t == s || !isstave(uint16_t(t))) continue;
+                Tstaverecord &target = *staves[t];
+                if (target.nobj >= maxobjects) continue;
+                if (!mark) {
+                    const int32_t lo = std::min<int32_t>(o.x, o.x + o.hairpin.hwid);
+                    const int32_t hi = std::max<int32_t>(o.x, o.x + o.hairpin.hwid);
+                    bool overlap = false;
+                    for (int j = 1; j <= lastobject(target) && !overlap; ++j) {
+                        const Tobjectrecord &h = target.objects[j];
+                        if (h.typ != okhairpin) continue;
+                        overlap = std::max<int32_t>(h.x, h.x + h.hairpin.hwid) >= lo &&
+                                  std::min<int32_t>(h.x, h.x + h.hairpin.hwid) <= hi;
+                    }
+                    if (overlap) continue;
+                }
+                Tobjectrecord &copy = target.objects[++target.nobj];
+                copy = o;
+                copy.y = o.y + target.sy - staves[s]->sy;
+                copy.gaset |= gatemporary;
+                ++copies;
+            }
+        }
+    }
+    return copies;
+}
+
+void deletetemporaryobjects(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        bool any = false;
+        for (int i = lastobject(*staves[s]); i >= 1; --i)
+            if (staves[s]->objects[i].gaset & gatemporary) {
+                deleteobject(uint16_t(s), uint8_t(i));
+                any = true;
+            }
+        if (any) compactstave(uint16_t(s), true);
+    }
+}
+
+int initialvelocity(uint16_t s, int fallback)
+{
+    const std::string name = stavekey(s);
+    for (int t = int(s) - 1; t >= 1; --t) {
+        if (!isstave(uint16_t(t)) || stavekey(uint16_t(t)) != name) continue;
+        const Tstaverecord &r = *staves[t];
+        for (int i = lastobject(r); i >= 1; --i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
+            if (o.typ == okhairpin && o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
+                return velocitylevels[size_t(o.hairpin.hvol + 4)];
+        }
+        return fallback;
+    }
+    return fallback;
+}
+
 void dynamicvelocities(uint16_t first, uint16_t last)
 {
+    replicatedynamics(first, last);
     for (uint32_t s = first; s <= last; ++s) {
         if (!isstave(uint16_t(s))) continue;
         Tstaverecord &r = *staves[s];
@@ -179,7 +271,7 @@ void dynamicvelocities(uint16_t first, uint16_t last)
             return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
-        double q = 90;
+        double q = initialvelocity(uint16_t(s), 90);
         bool ramp = false;
         double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
         for (int i : order) {

@@ -18,8 +18,15 @@ void clearornamentlinks();
 // many ornament symbols were linked.
 int linkornaments(uint16_t s, uint8_t options);
 
-// Velocities from dynamic marks, hairpins and emphasis for staves first..last.
+// Velocities from dynamic marks, hairpins and emphasis for staves first..last;
+// marks and hairpins of a brace group, or global ones, act on its other
+// staves through temporary copies (replicatedynamics).
 void dynamicvelocities(uint16_t first, uint16_t last);
+int replicatedynamics(uint16_t first, uint16_t last);
+// Deletes every temporary object of the staves and compacts those that had one.
+void deletetemporaryobjects(uint16_t first, uint16_t last);
+// The level at the end of the nearest earlier stave of the same name.
+int initialvelocity(uint16_t s, int fallback);
 bool playsuniformvolume(uint16_t s);
 
 // Crotchets per minute of an absolute tempo mark; the factor a relative or

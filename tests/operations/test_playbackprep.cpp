@@ -98,3 +98,53 @@ TEST_F(Playbackprep, TempoInForce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Playbackprep, DynamicsOfABraceGroup)
+{
+    Tstaverecord &upper = addstave(true);
+    Tstaverecord &lower = addstave(true);
+    Tstaverecord &other = addstave();
+    upper.brace = true;
+    upper.sname = "RH";
+    lower.sname = "LH";
+    other.sname = "Flute";
+    symbol(upper, 40, 142, upper.sy + 40); // forte below the upper stave: both hands
+    addnote(upper, 50, 0);
+    addnote(lower, 50, 0);
+    addnote(other, 50, 0);
+    symbol(lower, 90, 138, lower.sy + 30); // pp on the lower stave: that stave only
+    addnote(upper, 100, 0);
+    addnote(lower, 100, 0);
+    dynamicvelocities(1, 3);
+    EXPECT_EQ(upper.objects[2].note.velocity, 105);
+    EXPECT_EQ(lower.objects[1].note.velocity, 105);
+    EXPECT_EQ(other.objects[1].note.velocity, 90);
+    EXPECT_EQ(upper.objects[3].note.velocity, 105);
+    EXPECT_EQ(lower.objects[3].note.velocity, 50);
+    const int before = lower.nobj;
+    deletetemporaryobjects(1, 3);
+    EXPECT_EQ(lower.nobj, before - 1);
+    for (int i = 1; i <= lower.nobj; ++i) EXPECT_FALSE(lower.objects[i].gaset & gatemporary);
+}
+
+TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    a.sname = b.sname = "";
+    Tobjectrecord &p = symbol(a, 40, 139, a.sy - 30);
+    p.gaset |= gaglobal;
+    addnote(a, 50, 0);
+    addnote(b, 50, 0);
+    Tstaverecord &c = addstave();
+    c.sname = "Solo";
+    a.sname = "Solo";
+    addnote(c, 50, 0);
+    dynamicvelocities(1, 3);
+    EXPECT_EQ(b.objects[1].note.velocity, 60);
+    EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
+}
+
+} // namespace
