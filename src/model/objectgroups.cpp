@@ -84,6 +84,11 @@ void installtexttypeguesser(Ttexttypeguesser guesser)
     texttypeguesser = guesser;
 }
 
+int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite)
+{
+    return texttypeguesser ? texttypeguesser(first, last, overwrite) : 0;
+}
+
 void objectgroupset(uint16_t s, int k, Tobjectset &out)
 {
     out.reset();

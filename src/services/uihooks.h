@@ -79,6 +79,18 @@ public:
     virtual void enableplaceitems(bool enabled) {}
     // The "Set Stave Size" dialog: true and the chosen size after OK.
     virtual bool askstavesize(double &size) { return false; }
+    // The score window redraws the whole of page `page`.
+    virtual void drawpage(int32_t page) {}
+    // The score window shows the page of stave s and makes s the cursor
+    // stave with its highlight.
+    virtual void gotostave(uint16_t s) {}
+    // The score window focuses object k of stave s.
+    virtual void focusobject(uint16_t s, int k) {}
+    // The score window makes s the cursor stave again after a stave edit.
+    virtual void setcursorstave(uint16_t s) {}
+    // The score window's beam toggle on the focus object: beam it to the
+    // previous note, or unbeam it when it is beamed back.
+    virtual void togglefocusbeam() {}
     // The frame's simple information window: what is being saved.
     virtual void setinfosimplemessage(const std::string &text) {}
     virtual void setinfosimpleactivity(const std::string &text) {}

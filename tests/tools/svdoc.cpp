@@ -8,6 +8,8 @@
 //   svdoc tuplets [--plain] IN OUT
 //                                 mark every beamed tuplet, save
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
+//   svdoc staveop IN OUT add|delete|join|release N
+//                                 run one stave operation on stave N, write OUT
 //
 // IN may be a tagged document or a record file.
 //
@@ -17,6 +19,7 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
+#include "layout/staveops.h"
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/stems.h"
@@ -26,6 +29,7 @@
 #include "scoreread.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -41,7 +45,8 @@ int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
-               "       svdoc renumber IN OUT\n",
+               "       svdoc renumber IN OUT\n"
+               "       svdoc staveop IN OUT add|delete|join|release N\n",
                stderr);
     return 64;
 }
@@ -178,6 +183,29 @@ int main(int argc, char **argv)
             sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
             sv::scramblescorefile(argv[3]);
             return 0;
+        }
+        if (command == "staveop") {
+            if (argc != 6) return usage();
+            const std::string op = argv[4];
+            if (op != "add" && op != "delete" && op != "join" && op != "release") return usage();
+            char *end = nullptr;
+            const long n = std::strtol(argv[5], &end, 10);
+            if (!end || *end != '\0') return usage();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= sv::stavecount;
+            if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
+            if (stave) {
+                sv::currentstave = uint16_t(n);
+                if (op == "add") sv::addstave(uint16_t(n), false, false, 0, 0, false, false);
+                else if (op == "delete") sv::deletestave();
+                else if ((op == "join") != sv::staves[n]->join) sv::joinstaves(false);
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return stave ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();

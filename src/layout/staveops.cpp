@@ -1,0 +1,680 @@
+#include "layout/staveops.h"
+
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "layout/inkcolumns.h"
+#include "model/compact.h"
+#include "model/notelinks.h"
+#include "model/pitch.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/notepitches.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sv {
+
+namespace {
+
+Tstaveophooks silenthooks;
+Tstaveophooks *installed = &silenthooks;
+
+constexpr int msgtoomanyobjects = 977;
+constexpr int msgnostaves = 980;
+constexpr int msglaststave = 915;
+constexpr int msgbetterway = 1104;
+constexpr int msgtransposition = 2015;
+constexpr int msgrenameclash = 12300;
+constexpr int msgrenamedone = 12301;     // 12302 for several
+
+Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+
+std::string fill(std::string text, std::initializer_list<std::string> values)
+{
+    for (const std::string &v : values) {
+        const size_t at = text.find('%');
+        if (at == std::string::npos || at + 1 >= text.size()) break;
+        text.replace(at, 2, v);
+    }
+    return text;
+}
+
+bool istempoorsystembarline(const Tobjectrecord &o)
+{
+    return o.typ == oktempo || (o.typ == okbarline && !o.barline.bind);
+}
+
+void unhook(int s, int k, bool fromleft, bool clearup)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != oknote) return;
+    Tnotedata &n = r->objects[k].note;
+    if (fromleft) {
+        n.b_rt = 0;
+        (clearup ? n.boup : n.bodn) = false;
+    } else {
+        n.b_lf = 0;
+        (clearup ? n.b_bup : n.b_bdn) = false;
+    }
+}
+
+} // namespace
+
+Tstaveophooks &staveophooks() { return *installed; }
+void installstaveophooks(Tstaveophooks *hooks) { installed = hooks ? hooks : &silenthooks; }
+
+// ---- Barlines and tempo marks of the system head
+
+void handoverbarlines(uint16_t a, uint16_t b)
+{
+    copybarlinestostave(a, b, false);
+    if (stavep(b)) compactstave(b, false);
+    stripbarlinestempo(a);
+}
+
+void foldbarlines(uint16_t a, uint16_t b)
+{
+    for (int i = a + 1; i <= b; ++i) handoverbarlines(uint16_t(i), a);
+}
+
+// ---- Grouping flags
+
+void applybracketcontinuation(uint16_t s)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r) return;
+    if (r->brackdown) {
+        int t = s;
+        while (stavep(t) && staves[t]->brackdown && t < stavecount && staves[t]->bracket != staves[t + 1]->bracket) {
+            staves[t + 1]->bracket = staves[t]->bracket;
+            ++t;
+        }
+    }
+    if (s > 1 && staves[s - 1]->brackdown && !r->bracket) staves[s - 1]->brackdown = false;
+}
+
+void copygroupingflags(uint16_t a, uint16_t b)
+{
+    Tstaverecord *from = stavep(a), *to = stavep(b);
+    if (!from || !to) return;
+    to->brackdown = from->brackdown;
+    to->bracket = from->bracket;
+    to->bthru = from->bthru;
+    to->brace = from->brace;
+    to->sqbrace = from->sqbrace;
+    applybracketcontinuation(b);
+}
+
+// ---- Adding and deleting staves
+
+bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int32_t shift, bool ask,
+              bool repaginate)
+{
+    if (stavecount >= maxstaves) {
+        showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnostaves), mterror, mbok, 0, false);
+        return false;
+    }
+    if (s > stavecount) return false;
+    uint16_t first = 0, last = 0;
+    if (s > 0) {
+        systemextent(s, first, last);
+        if (ask && s != last && showinfoonce(msgbetterway, 2147483647, true) != mrok) return false;
+    }
+    if (recordundo) undosave(int16_t(s), uoinserted, 1);
+    staveophooks().flattenpages();
+
+    // The system the new stave joins: the one below when settings come from
+    // below, else the one of s.
+    const uint16_t ref = frombelow ? uint16_t(s + 1) : s;
+    const bool multi = stavep(ref) && systemstavecount(ref) > 1;
+    const bool reflast = stavep(ref) && islastofsystem(ref);
+
+    int32_t y;
+    if (s < stavecount) y = staves[s + 1]->sy;
+    else y = stavecount > 0 ? staves[stavecount]->maxy + 50 : 50;
+    int32_t gap;
+    if (s == 0) gap = stavecount > 0 ? staves[1]->sy : 0;
+    else if (s == stavecount) gap = 0;
+    else gap = staves[s + 1]->sy - staves[s]->sy;
+    gap += extragap;
+
+    Tstaverecord *added = insertstaverecord(uint16_t(s + 1));
+    if (!added) return false;
+    const uint16_t n = uint16_t(s + 1);
+    added->sy = y;
+    for (int i = n + 1; i <= stavecount; ++i) shiftstave(uint16_t(i), gap + shift);
+
+    uint16_t t = frombelow ? uint16_t(s + 2) : s;
+    if (multi) {
+        if (frombelow) handoverbarlines(t, n);
+        added->bracket = staves[t]->bracket;
+        added->brackdown = staves[t]->brackdown;
+        added->brace = staves[t]->brace;
+        added->bthru = staves[t]->bthru;
+        added->sqbrace = staves[t]->sqbrace;
+        added->join = staves[t]->join;
+        if (!frombelow && reflast) {
+            staves[t]->join = true;
+            staves[t]->brackdown = staves[t]->bracket;
+        }
+        if (frombelow) {
+            added->join = true;
+            added->brackdown = staves[t]->bracket;
+        }
+    }
+    if (!stavep(t)) t = stavep(n + 1) ? uint16_t(n + 1) : uint16_t(n > 1 ? n - 1 : 0);
+    if (const Tstaverecord *from = stavep(t); from && t != n) {
+        added->pagen = from->pagen;
+        added->minx = from->minx;
+        added->maxx = from->maxx;
+        added->lines = from->lines;
+        added->miny = from->miny + gap;
+        added->maxy = from->maxy + gap;
+    } else {
+        added->lines = 5;
+        added->miny = y - 20;
+        added->maxy = y + 20;
+    }
+    added->brace = false;
+    added->size = 0;
+    if (n == stavecount) shiftstave(n, shift);
+    if (repaginate) staveophooks().repaginate(false);
+    return true;
+}
+
+void deletestave()
+{
+    const uint16_t c = currentstave;
+    if (!stavep(c)) return;
+    if (c == stavecount) {
+        undosavestave(int16_t(c), uoremoved, true);
+    } else {
+        undosavestave(int16_t(c + 1), uoinplace, true);
+        undosave(int16_t(c), uoremoved, 2);
+    }
+    Tstaverecord &r = *staves[c];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest) continue;
+        const Tnotedata &n = o.note;
+        if (n.b_bup) unhook(c - 1, n.b_lf, true, false);
+        if (n.boup) unhook(c - 1, n.b_rt, false, false);
+        if (n.bodn) unhook(c + 1, n.b_rt, false, true);
+        if (n.b_bdn) unhook(c + 1, n.b_lf, true, true);
+    }
+
+    uint16_t first = 0, last = 0;
+    systemextent(c, first, last);
+    const bool headed = first == c && last > c;
+    const bool showbn = r.showbn;
+    if (headed) {
+        Tstaverecord &next = *staves[c + 1];
+        const int32_t dy = next.sy - r.sy;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            if (!istempoorsystembarline(r.objects[k])) continue;
+            if (next.nobj >= maxobjects) {
+                showmessageboxcentred(termstavecap() + " deletion", "", loadstr(msgtoomanyobjects), mtwarning, mbok,
+                                      0, false);
+                break;
+            }
+            Tobjectrecord &copy = next.objects[++next.nobj];
+            copy = r.objects[k];
+            shiftobjecty(copy, dy);
+        }
+    }
+    if (last == c && first < c) {
+        Tstaverecord &above = *staves[c - 1];
+        above.brackdown = above.bthru = above.brace = above.join = false;
+    }
+    if (c > 1 && c < stavecount && r.join) {
+        Tstaverecord &above = *staves[c - 1];
+        if (above.brackdown) above.brackdown = staves[c + 1]->bracket;
+        if (r.brace) above.brace = staves[c + 1]->brace;
+    }
+    removestaverecord(c);
+    if (headed) {
+        compactstave(c, true);
+        if (showbn) staves[c]->showbn = true;
+    }
+    if (currentstave > stavecount) currentstave = stavecount;
+    staveophooks().repaginate(true);
+    staveophooks().showcursorpage();
+}
+
+// ---- Binding and the stave attributes
+
+void loadstaveattributes(uint16_t c, Tstaveattributes &a)
+{
+    const Tstaverecord &r = *staves[c];
+    a.name = r.sname.str();
+    a.bracket = r.bracket;
+    a.brackdown = r.join && r.brackdown;
+    a.bthru = r.join && r.bthru;
+    a.brace = r.join && r.brace;
+    a.sqbrace = r.sqbrace;
+    a.join = r.join;
+    a.joinenabled = c < stavecount;
+    a.pagebreak = r.pagebreak;
+    a.invisible = r.invisible;
+    a.lines = r.lines;
+    a.size = r.ossia ? 2 : r.size;
+    a.stype = r.stype;
+    std::memcpy(a.tabp, r.tabp, sizeof a.tabp);
+    a.tabsize = r.tabsize;
+    a.capo = r.capo;
+    std::memcpy(a.percmap, r.percmap, sizeof a.percmap);
+    a.xpose = r.xpose;
+    a.midiU = r.midiU;
+    a.midiD = r.midiD;
+    a.uvol = r.uvol;
+    a.quiet = r.quiet;
+    a.showbn = r.showbn;
+    a.replicate = true;
+    a.tabchanged = false;
+}
+
+namespace {
+
+void releaseorjoin(uint16_t c, uint16_t f, bool released)
+{
+    if (released) {
+        copybarlinestostave(f, uint16_t(c + 1), false);
+        if (stavep(c + 1)) compactstave(uint16_t(c + 1), false);
+    } else {
+        copybarlinestostave(uint16_t(c + 1), f, false);
+        if (stavep(f)) compactstave(f, false);
+        stripbarlinestempo(uint16_t(c + 1));
+    }
+}
+
+bool anybarnumbered()
+{
+    for (int s = 1; s <= stavecount; ++s)
+        for (int k = 1; k <= lastobject(*staves[s]); ++k)
+            if (staves[s]->objects[k].typ == okbarline && staves[s]->objects[k].barline.bn != 0) return true;
+    return false;
+}
+
+void refreshtab(uint16_t s)
+{
+    for (int i = 0; i < 2; ++i) {
+        staveophooks().cleartabtexts(s);
+        staveophooks().filltabstave(s);
+    }
+}
+
+} // namespace
+
+void joinstaves(bool showdialog)
+{
+    const uint16_t c = currentstave;
+    if (!stavep(c)) return;
+    if (!showdialog && c == stavecount) {
+        showmessageboxcentred("Joining Staves", "", loadstr(msglaststave), mterror, mbok, 0, false);
+        return;
+    }
+    undosavestave(int16_t(c), uopair, false);
+    const uint16_t f = firststaveofsystem(c);
+    if (!showdialog) {
+        uihooks().setmodified(true);
+        const bool released = staves[c]->join;
+        if (released || c < stavecount) releaseorjoin(c, f, released);
+        staves[c]->join = !staves[c]->join;
+    } else {
+        Tstaveattributes a;
+        loadstaveattributes(c, a);
+        if (!staveophooks().staveattributesdialog(a)) {
+            undodropsteps(c < stavecount ? 2 : 1);
+            return;
+        }
+        applystaveattributes(c, f, a);
+    }
+    uihooks().setcursorstave(c);
+    uihooks().showstatusline();
+    refreshbarnumbers();
+    uihooks().drawpage(uihooks().currentpage());
+}
+
+void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
+{
+    Tstaverecord &r = *staves[c];
+    const bool replicate = a.replicate;
+    uihooks().setmodified(true);
+    const std::string oldname = r.sname.str();
+    const int8_t oldxpose = r.xpose;
+    const int32_t d = int32_t(a.xpose) - oldxpose;
+
+    bool transpose = false;
+    const bool hasnotes = replicate ? stavehasnotes(c) : namedstavehasnotes(a.name);
+    if (hasnotes && d != 0) {
+        const std::string text = fill(loadstr(msgtransposition),
+                                      {transpositiontext(oldxpose), transpositiontext(a.xpose),
+                                       transpositiondirection(oldxpose - a.xpose), std::to_string(std::abs(d)),
+                                       std::abs(d) == 1 ? "semitone" : "semitones"});
+        transpose = showmessageboxcentred("Change of transposition distance", "", text, mtconfirmation,
+                                          mbyes | mbno, 0, false) == mryes;
+    }
+
+    if (replicate && !samenamenocase(a.name, oldname)) {
+        const int count = renamestaves(oldname, a.name, c);
+        const std::string text = fill(loadstr(count == 1 ? msgrenamedone : msgrenamedone + 1),
+                                      {std::to_string(count), termstave(), oldname, a.name});
+        showmessageboxcentred(termstavecap() + " name change", "", text, mtinformation, mbok, 0, false);
+    }
+
+    const bool oldjoin = r.join;
+    const int8_t oldtabsize = r.tabsize;
+    const bool oldpagebreak = r.pagebreak;
+    r.stype = a.stype;
+    std::memcpy(r.tabp, a.tabp, sizeof r.tabp);
+    r.capo = a.capo;
+    if (a.stype == 1) std::memcpy(r.percmap, a.percmap, sizeof r.percmap);
+    r.join = c < stavecount ? a.join : false;
+    r.brackdown = a.brackdown;
+    r.bracket = a.bracket;
+    r.brace = a.brace;
+    r.sqbrace = a.sqbrace;
+    r.bthru = a.bthru;
+    r.pagebreak = a.pagebreak;
+    r.invisible = a.invisible;
+    r.tabsize = a.tabsize;
+    r.lines = a.lines;
+
+    if (transpose) {
+        uint16_t sf = 0, sl = 0;
+        systemextent(c, sf, sl);
+        Tkeysigends ends{};
+        const int32_t from = systemkeysigends(sf, sl, ends);
+        transposestavemusic(c, d);
+        const int32_t to = systemkeysigends(sf, sl, ends);
+        rescalestaveleft(c, from, to);
+    }
+
+    r.xpose = a.xpose;
+    r.midiU = a.midiU;
+    r.midiD = a.midiD;
+    r.uvol = a.uvol;
+    r.quiet = a.quiet;
+    r.showbn = a.showbn;
+
+    if (replicate && transpose)
+        for (int t = c + 1; t <= stavecount; ++t)
+            if (staves[t]->sname == a.name) {
+                uint16_t sf = 0, sl = 0;
+                systemextent(uint16_t(t), sf, sl);
+                Tkeysigends ends{};
+                systemkeysigends(sf, sl, ends);
+                transposestavemusic(uint16_t(t), d);
+                rescalesystemleft(uint16_t(t), ends);
+            }
+    if (replicate) replicatesound(a.name, c);
+    r.sname = a.name;
+
+    if (scoreoptions.barnumtype != 0 && !anybarnumbered())
+        renumberbars(1, stavecount, 1, scoreoptions.barnumfreq, false, 0, 0, true, "");
+
+    const uint8_t oldsize = r.size;
+    if (a.size == 2) {
+        r.ossia = true;
+    } else {
+        r.size = a.size;
+        r.ossia = false;
+    }
+    if (r.size != oldsize) restavesize(c, r.size > oldsize);
+    if (replicate) replicatestavesize(c);
+    applybracketcontinuation(c);
+    if (r.join != oldjoin) releaseorjoin(c, f, !r.join);
+
+    const bool tabtype = a.stype >= 2 && a.stype <= 4;
+    if (tabtype && (a.tabchanged || a.tabsize != oldtabsize)) {
+        refreshtab(c);
+        if (replicate)
+            for (int t = c + 1; t <= stavecount; ++t)
+                if (staves[t]->sname == a.name && staves[t]->stype >= 2 && staves[t]->stype <= 4)
+                    refreshtab(uint16_t(t));
+        uihooks().setmodified(true);
+    }
+    if (r.pagebreak != oldpagebreak) {
+        staveophooks().flattenpages();
+        staveophooks().repaginate(false);
+    }
+
+    if (replicate) {
+        uint16_t sf = 0, sl = 0;
+        systemextent(c, sf, sl);
+        if (sl < stavecount) undosave(int16_t(sl + 1), uorange, uint16_t(stavecount - sl));
+        const int32_t size = int32_t(sl) - sf + 1, place = int32_t(c) - sf;
+        for (int t = sl + 1; t <= stavecount;) {
+            uint16_t tf = 0, tl = 0;
+            systemextent(uint16_t(t), tf, tl);
+            if (int32_t(tl) - tf + 1 == size && tf + place <= stavecount) {
+                const uint16_t u = uint16_t(tf + place);
+                copygroupingflags(c, u);
+                staves[u]->showbn = r.showbn;
+                staves[u]->sname = r.sname;
+            }
+            t = tl + 1;
+        }
+    }
+}
+
+// ---- Same-named staves
+
+int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c)
+{
+    for (int t = 1; t <= stavecount; ++t)
+        if (t != c && staves[t]->sname == newname) {
+            const std::string text = fill(loadstr(msgrenameclash), {newname, oldname, newname});
+            if (showmessageboxcentred(termstavecap() + " name change", "", text, mtconfirmation, mbyes | mbno, 0,
+                                      false) != mryes)
+                return 1;
+            break;
+        }
+    int count = 1;
+    for (int t = c + 1; t <= stavecount; ++t)
+        if (staves[t]->sname == oldname) {
+            staves[t]->sname = newname;
+            ++count;
+        }
+    return count;
+}
+
+void replicatesound(const std::string &name, uint16_t s)
+{
+    const Tstaverecord *from = stavep(s);
+    if (!from) return;
+    for (int t = s; t <= stavecount; ++t) {
+        Tstaverecord &to = *staves[t];
+        if (to.sname != name || &to == from) continue;
+        to.midiU = from->midiU;
+        to.midiD = from->midiD;
+        to.xpose = from->xpose;
+        to.quiet = from->quiet;
+        to.uvol = from->uvol;
+        to.stype = from->stype;
+        std::memcpy(to.percmap, from->percmap, sizeof to.percmap);
+        to.ptrack = from->ptrack;
+        std::memcpy(to.tabp, from->tabp, sizeof to.tabp);
+        to.capo = from->capo;
+    }
+}
+
+void replicatestavesize(uint16_t s)
+{
+    const Tstaverecord *from = stavep(s);
+    if (!from) return;
+    for (int t = s + 1; t <= stavecount; ++t) {
+        Tstaverecord &to = *staves[t];
+        if (to.sname != from->sname) continue;
+        const uint8_t old = to.size;
+        to.tabsize = from->tabsize;
+        to.size = from->size;
+        if (to.size != old) restavesize(uint16_t(t), to.size > old);
+    }
+}
+
+// ---- Size and start of the music
+
+void restavesize(uint16_t s, bool grew)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r) return;
+    const int32_t spacing = linespacing[r->size < 3 ? r->size : 0];
+    const int32_t l = grew ? linespacing[1] : linespacing[0];
+    for (int k = 1; k <= lastobject(*r); ++k) {
+        Tobjectrecord &o = r->objects[k];
+        if (o.typ == oknote) o.y = r->sy - spacing * o.note.p / 2;
+        else if (o.typ == okaccidental) o.y = r->sy - spacing * o.acc.ap / 2;
+        else if (o.typ == oksymbol && o.y == r->sy + l &&
+                 (grew ? o.sy >= 190 && o.sy <= 199 : o.sy >= 8 && o.sy <= 17))
+            o.y = r->sy + 2 * spacing;
+    }
+    clearnotecaches(s);
+}
+
+void rescalestaveleft(uint16_t s, int32_t from, int32_t to)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || from == to || r->maxx < from || r->maxx == from) return;
+    std::array<int32_t, 256> list{};
+    int32_t count = 0;
+    barlinepositions(s, list, count);
+    Tbarpositions oldx{}, newx{};
+    // The bar re-spacing walks the first bar from the music start.
+    oldx[0] = musicstartx(s);
+    newx[0] = oldx[0] + to - from;
+    const int64_t m = r->maxx;
+    int32_t n = 0;
+    for (int32_t i = 0; i < count && n < 255; ++i) {
+        if (list[i] <= oldx[0]) continue;
+        ++n;
+        oldx[n] = list[i];
+        newx[n] = int32_t(m - std::llround(double((m - list[i]) * (m - to)) / double(m - from)));
+    }
+    if (n == 0) return;
+    rejustifystavebars(s, n, oldx, newx);
+}
+
+int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends)
+{
+    int32_t value = 0;
+    for (int i = a; i <= b && i <= stavecount; ++i) ends[i] = stavep(i) ? keysignatureend(uint16_t(i)) : 0;
+    for (int i = std::max<int>(a, 1); i <= b && i <= stavecount;) {
+        uint16_t f = 0, l = 0;
+        systemextent(uint16_t(i), f, l);
+        int32_t top = 0;
+        for (int j = i; j <= l && j <= b; ++j) top = std::max(top, ends[j]);
+        for (int j = i; j <= l && j <= b; ++j) ends[j] = top;
+        value = top;
+        i = l + 1;
+    }
+    return value;
+}
+
+void rescalesystemleft(uint16_t s, const Tkeysigends &oldends)
+{
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    Tkeysigends now{};
+    systemkeysigends(f, l, now);
+    int32_t from = INT32_MAX, to = 0;
+    for (int i = f; i <= l; ++i) {
+        if (oldends[i] != 0) from = std::min(from, oldends[i]);
+        to = std::max(to, now[i]);
+    }
+    if (from == INT32_MAX) return;
+    for (int i = f; i <= l; ++i) rescalestaveleft(uint16_t(i), from, to);
+}
+
+// ---- Transposition
+
+std::string transpositiondirection(int32_t n) { return n > 0 ? " up" : n < 0 ? " down" : " no"; }
+
+std::string transpositiontext(int32_t n)
+{
+    if (n == 0) return "no transposition";
+    if (std::abs(n) == 1) return "1 semitone" + transpositiondirection(n);
+    return std::to_string(std::abs(n)) + " semitones" + transpositiondirection(n);
+}
+
+namespace {
+
+constexpr int pitchclass[7] = {0, 2, 4, 5, 7, 9, 11}; // C D E F G A B
+
+int letterindex(char l) { return l == 'A' ? 5 : l == 'B' ? 6 : l - 'C'; }
+
+int wrap(int v)
+{
+    v %= 12;
+    if (v > 6) v -= 12;
+    if (v < -5) v += 12;
+    return v;
+}
+
+// Accidental code of an alteration in semitones; 127 when none fits.
+int8_t accidentalcode(int alteration)
+{
+    for (int code = -4; code <= 4; ++code)
+        if (accidentalalteration(uint8_t(code + 16)) == float(alteration) && code != 0) return int8_t(code);
+    for (int code = -4; code <= 4; ++code)
+        if (accidentalalteration(uint8_t(code + 16)) == float(alteration)) return int8_t(code);
+    return int8_t(naccidnone);
+}
+
+} // namespace
+
+void transposeobject(uint16_t s, int k, int dir)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || k < 1 || k > lastobject(*r) || (dir != 1 && dir != -1)) return;
+    Tobjectrecord &o = r->objects[k];
+    if (o.typ == okkeysig) {
+        o.keysig.ks = transposekeycode(o.keysig.ks, dir);
+        return;
+    }
+    if (o.typ != oknote || o.note.rest) return;
+    Tnotedata &n = o.note;
+    const uint8_t clef = clefcodeat(*r, o.x);
+    const char letter = noteletter(clef, n.p);
+    if (letter == '?') return;
+    const int8_t ks = ksonstaveat(s, o.x);
+    const int alteration = n.naccid == int8_t(naccidnone) ? keyalteration(ks, letter)
+                                                          : int(accidentalalteration(uint8_t(n.naccid + 16)));
+    const int li = letterindex(letter);
+    const int target = pitchclass[li] + alteration + dir;
+    const int nextli = (li + dir + 7) % 7;
+    const int stepped = wrap(target - pitchclass[nextli]);
+    int newp = n.p, newalt;
+    if (stepped == 0 || std::abs(alteration + dir) > 1) {
+        newp = n.p + dir;
+        newalt = stepped;
+    } else {
+        newalt = alteration + dir;
+    }
+    if (newp < -50 || newp > 50) return;
+    n.p = int8_t(newp);
+    const char newletter = noteletter(clef, newp);
+    n.naccid = newalt == keyalteration(ks, newletter) ? int8_t(naccidnone) : accidentalcode(newalt);
+    o.y = r->sy - stavespacing(s) * n.p / 2;
+    n.m = 0;
+}
+
+void transposestavemusic(uint16_t s, int32_t n)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || n == 0) return;
+    const int dir = n > 0 ? -1 : 1;
+    for (int32_t i = 0; i < std::abs(n); ++i)
+        for (int k = 1; k <= lastobject(*r); ++k) transposeobject(s, k, dir);
+}
+
+} // namespace sv

@@ -1,0 +1,94 @@
+// Operations that change the column of staves: adding a stave, deleting
+// the cursor stave, binding it to the next one or releasing it, applying
+// the stave attributes dialog's result, and what they share: handing the
+// system's barlines and tempo marks to the stave that heads the system,
+// bracket groups, same-named staves in later systems, transposition of the
+// written music and re-placing objects after a size change.
+#pragma once
+
+#include "model/common.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// What the stave attributes dialog edits; loaded from a stave, edited by
+// the dialog, applied after OK.
+struct Tstaveattributes {
+    std::string name;
+    bool bracket = false, brackdown = false, bthru = false, brace = false, sqbrace = false;
+    bool join = false, pagebreak = false, invisible = false;
+    bool joinenabled = true;     // off on the last stave
+    uint8_t lines = 5;
+    uint8_t size = 0;            // 0 normal, 1 small, 2 ossia
+    uint8_t stype = 0;
+    uint8_t tabp[12] = {};
+    int8_t tabsize = 0;
+    int8_t capo = 0;
+    uint8_t percmap[16][13] = {};
+    int8_t xpose = 0;
+    uint8_t midiU = 0, midiD = 0;
+    bool uvol = false;
+    int32_t quiet = 0;
+    bool showbn = false;
+    bool replicate = true;       // "&Replicate Attributes"
+    bool tabchanged = false;     // the dialog changed the TAB settings
+};
+
+// What the stave operations need from the dialogs, the pagination and the
+// TAB tools, which live above them. Without an installed set the dialog is
+// cancelled and the rest does nothing.
+class Tstaveophooks {
+public:
+    virtual ~Tstaveophooks() = default;
+    // Shows the stave attributes dialog on the record; true after OK.
+    virtual bool staveattributesdialog(Tstaveattributes &attributes) { return false; }
+    // Every stave on one continuous page.
+    virtual void flattenpages() {}
+    // Repagination with the score window's page height.
+    virtual void repaginate(bool withundo) {}
+    // The frame shows the page of the cursor stave.
+    virtual void showcursorpage() {}
+    // The fret numbers of a TAB stave removed and filled in again.
+    virtual void cleartabtexts(uint16_t s) {}
+    virtual void filltabstave(uint16_t s) {}
+};
+Tstaveophooks &staveophooks();
+void installstaveophooks(Tstaveophooks *hooks);
+
+// Inserts an empty stave after s (0: before the first); false when nothing
+// was added.
+bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int32_t shift, bool ask,
+              bool repaginate);
+void deletestave();
+void joinstaves(bool showdialog);
+
+void loadstaveattributes(uint16_t c, Tstaveattributes &a);
+// Applies an accepted dialog result to the cursor stave c (the undo step
+// of joinstaves already recorded); f is the first stave of c's system.
+void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a);
+
+void handoverbarlines(uint16_t a, uint16_t b);
+void foldbarlines(uint16_t a, uint16_t b);
+void copygroupingflags(uint16_t a, uint16_t b);
+void applybracketcontinuation(uint16_t s);
+void restavesize(uint16_t s, bool grew);
+void rescalestaveleft(uint16_t s, int32_t from, int32_t to);
+
+// Returns 1 + the number of later staves renamed; 1 when the user declined.
+int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c);
+void replicatesound(const std::string &name, uint16_t s);
+void replicatestavesize(uint16_t s);
+void transposestavemusic(uint16_t s, int32_t n);
+// Transposes one object of s by one semitone (dir -1 or +1): notes and key
+// signatures.
+void transposeobject(uint16_t s, int k, int dir);
+std::string transpositiontext(int32_t n);
+std::string transpositiondirection(int32_t n);
+using Tkeysigends = std::array<int32_t, maxstaves + 1>;
+int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends);
+void rescalesystemleft(uint16_t s, const Tkeysigends &oldends);
+
+} // namespace sv

@@ -1,0 +1,377 @@
+#include "model/notequeries.h"
+
+#include "model/chordsets.h"
+#include "model/compact.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "model/conversions.h"
+#include "services/library1.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+Tstaverecord *stavep(int s)
+{
+    return s >= 0 && s <= stavecount ? staves[s].get() : nullptr;
+}
+
+bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
+
+Tnotedata *noteat(int s, int k)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != oknote) return nullptr;
+    return &r->objects[k].note;
+}
+
+bool insizes(uint8_t sizes, uint8_t nsize) { return nsize < 8 && (sizes >> nsize) & 1; }
+
+} // namespace
+
+int chordmainnote(uint16_t s, int32_t x, uint8_t stem)
+{
+    const Tstaverecord *r = stavep(s);
+    if (!r || s == 0) return 0;
+    int best = 0;
+    for (int k = 1; k <= lastobject(*r); ++k) {
+        const Tobjectrecord &o = r->objects[k];
+        if (!isplainnote(o) || o.x != x || o.note.s != stem) continue;
+        if (!best) best = k;
+        else if (stem == 0 ? o.note.p > r->objects[best].note.p : o.note.p < r->objects[best].note.p) best = k;
+    }
+    return best;
+}
+
+bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem)
+{
+    Tobjectset chord;
+    notesatxstem(s, x, stem, chord);
+    if (chord.count() < 2) return false;
+    const int main = chordmainnote(s, x, stem);
+    if (!main) return false;
+    Tstaverecord &r = *staves[s];
+    bool moved = false;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (!chord.test(k) || k == main) continue;
+        Tnotedata &m = r.objects[k].note;
+        if (m.b_rt) {
+            const int ps = m.boup ? s - 1 : m.bodn ? s + 1 : s;
+            if (Tnotedata *partner = noteat(ps, m.b_rt)) partner->b_lf = uint8_t(main);
+            r.objects[main].note.b_rt = m.b_rt;
+            m.b_rt = 0;
+            moved = true;
+        }
+        if (m.b_lf) {
+            const int ps = m.b_bup ? s - 1 : m.b_bdn ? s + 1 : s;
+            if (Tnotedata *partner = noteat(ps, m.b_lf)) partner->b_rt = uint8_t(main);
+            r.objects[main].note.b_lf = m.b_lf;
+            m.b_lf = 0;
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+void releasependingnotebeams(uint16_t s)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || s == 0 || r->nobj == 0) return;
+    Tobjectrecord &o = r->objects[lastobject(*r)];
+    if (!isplainnote(o)) return;
+    o.note.p = o.note.s == 1 ? 127 : -127;
+    gatherchordbeamlinks(s, o.x, o.note.s);
+}
+
+void unifychordduration(uint16_t s, int32_t x, uint8_t stem)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || s == 0) return;
+    int largest = -1;
+    for (int k = 1; k <= lastobject(*r) && r->objects[k].x <= x; ++k) {
+        const Tobjectrecord &o = r->objects[k];
+        if (isplainnote(o) && o.x == x && o.note.s == stem) largest = std::max<int>(largest, o.note.d);
+    }
+    if (largest < 0) return;
+    for (int k = 1; k <= lastobject(*r); ++k) {
+        Tobjectrecord &o = r->objects[k];
+        if (isplainnote(o) && o.x == x && o.note.s == stem) o.note.d = uint8_t(largest);
+    }
+}
+
+uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note)
+{
+    const Tstaverecord *r = stavep(s);
+    if (!r || note.s != 3 || note.rest || note.d < 4 || note.b_lf == 0) return stemdirection(note);
+    int n = 1, below = 0, onmiddle = 0, above = 0;
+    int highest = note.p, lowest = note.p;
+    auto count = [&](const Tnotedata &m) {
+        if (m.p < 0) ++below;
+        else if (m.p == 0) ++onmiddle;
+        else ++above;
+        highest = std::max<int>(highest, m.p);
+        lowest = std::min<int>(lowest, m.p);
+    };
+    count(note);
+    // A guard of one step per slot ends a walk that meets a damaged cycle.
+    int k = note.b_lf;
+    for (int guard = 0; k && guard < objectslots; ++guard) {
+        const Tnotedata *m = noteat(s, k);
+        if (!m || m->boup || m->bodn) break;
+        count(*m);
+        ++n;
+        k = m->b_lf;
+    }
+    k = note.b_rt;
+    for (int guard = 0; k && guard < objectslots; ++guard) {
+        const Tnotedata *m = noteat(s, k);
+        if (!m || m->b_bup || m->b_bdn) break;
+        count(*m);
+        ++n;
+        k = m->b_rt;
+    }
+    if (n == 1) return stemdirection(note);
+    const bool fartherup = std::abs(highest) >= std::abs(lowest);
+    if (n == 2) {
+        if (below == 2) return 0;
+        if (onmiddle == 0) return fartherup ? 1 : 0;
+        if (onmiddle == 1) return below == 1 ? 1 : 0;
+        return 1;
+    }
+    const int a = onmiddle + above, b = below;
+    if (b < a) return 1;
+    if (b == a) return fartherup ? 1 : 0;
+    return 0;
+}
+
+int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x)
+{
+    Tnotedata fixed = newnote;
+    fixstemdirection(fixed);
+    int best = 0;
+    int32_t bestdistance = INT32_MAX;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (!isplainnote(o) || o.x >= x || o.note.d < 4 || o.note.s != fixed.s || o.note.nsize != fixed.nsize ||
+            o.note.b_rt != 0 || !o.note.showtail)
+            continue;
+        if (x - o.x < bestdistance) {
+            bestdistance = x - o.x;
+            best = k;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+template <typename Pred>
+int nearestbefore(const Tstaverecord &r, int32_t x, Pred pred)
+{
+    int best = 0;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && o.x < x && pred(o.note) && (!best || o.x > r.objects[best].x)) best = k;
+    }
+    return best;
+}
+
+} // namespace
+
+int previoussamepitchnote(const Tstaverecord &r, int8_t p, int32_t x)
+{
+    return nearestbefore(r, x, [p](const Tnotedata &n) { return n.p == p; });
+}
+
+int previoussamepitchnotestem(const Tstaverecord &r, int8_t p, int32_t x, uint8_t stem)
+{
+    return nearestbefore(r, x, [p, stem](const Tnotedata &n) { return n.p == p && n.s == stem; });
+}
+
+int previousnotewithstem(const Tstaverecord &r, uint8_t stem, int32_t x)
+{
+    return nearestbefore(r, x, [stem](const Tnotedata &n) { return !n.rest && stemdirection(n) == stem; });
+}
+
+bool samenotebody(const Tnotedata &a, const Tnotedata &b)
+{
+    return a.d == b.d && a.p == b.p && a.dots == b.dots && a.s == b.s && a.b_lf == b.b_lf && a.b_rt == b.b_rt &&
+           a.rest == b.rest;
+}
+
+bool selectionhasduplicatenotes()
+{
+    auto selected = [](int32_t i, Tobjectrecord &o) {
+        const Tselectionentry &e = selection[i];
+        const Tstaverecord *r = stavep(e.stave);
+        if (!r || e.object < 1 || e.object > lastobject(*r)) return false;
+        o = r->objects[e.object];
+        return isplainnote(o);
+    };
+    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
+        Tobjectrecord a;
+        if (!selected(i, a)) continue;
+        for (int32_t j = i + 1; j <= selectioncount && j < int32_t(selection.size()); ++j) {
+            Tobjectrecord b;
+            if (selected(j, b) && samenotebody(a.note, b.note) && std::abs(a.x - b.x) < 5) return true;
+        }
+    }
+    return false;
+}
+
+int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes)
+{
+    int32_t n = 0;
+    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
+        if (const Tstaverecord *r = stavep(s))
+            for (int k = 1; k <= lastobject(*r); ++k)
+                if (r->objects[k].typ == oknote && insizes(sizes, r->objects[k].note.nsize)) ++n;
+    return n;
+}
+
+int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
+{
+    const uint16_t firstsystemend = laststaveofsystem(first);
+    int32_t n = 0;
+    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
+        if (const Tstaverecord *r = stavep(s))
+            for (int k = 1; k <= lastobject(*r); ++k) {
+                const Tobjectrecord &o = r->objects[k];
+                if (isplainnote(o) && insizes(sizes, o.note.nsize) && (s > firstsystemend || o.x > x)) ++n;
+            }
+    return n;
+}
+
+int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
+{
+    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
+        if (const Tstaverecord *r = stavep(s))
+            for (int k = 1; k <= lastobject(*r); ++k) {
+                const Tobjectrecord &o = r->objects[k];
+                if (o.x < xfrom || o.x > xto) continue;
+                if (isplainnote(o) || (restsalso && (o.typ == oknote || ismultirest(o)))) return 0;
+            }
+    return 1;
+}
+
+int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes)
+{
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    int64_t f = INT32_MAX;
+    for (int t = std::max<int>(first, 1); t <= last && t <= stavecount; ++t) {
+        const Tstaverecord *r = stavep(t);
+        if (!r) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            const Tobjectrecord &o = r->objects[k];
+            if (o.x <= x) continue;
+            if (o.typ == oknote && insizes(sizes, o.note.nsize)) {
+                f = std::min<int64_t>(f, o.x - x);
+                break;
+            }
+            if (o.typ == okbarline) {
+                f = std::min<int64_t>(f, int64_t(o.x) - 10 - x);
+                break;
+            }
+        }
+    }
+    // Nothing follows: the largest value, not an overflowed sum.
+    if (f == INT32_MAX) return INT32_MAX;
+    return int32_t(std::clamp<int64_t>(x + f, INT32_MIN, INT32_MAX));
+}
+
+int notewithinreach(uint16_t s, int k, int32_t distance)
+{
+    const Tstaverecord *r = stavep(s);
+    if (!r || k < 1 || k > lastobject(*r)) return 0;
+    const int32_t x0 = r->objects[k].x;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (i != k && o.typ == oknote && o.x > x0 && o.x - x0 <= distance && (o.note.nsize == 0 || o.note.rest))
+            return i;
+    }
+    return 0;
+}
+
+int chordcount(const Tobjectset &set)
+{
+    return int(set.count() - (set.test(0) ? 1 : 0));
+}
+
+int firstlinkedinset(uint16_t s, int which, const Tobjectset &set)
+{
+    const Tstaverecord *r = stavep(s);
+    if (!r) return 0;
+    for (int k = 1; k <= lastobject(*r); ++k)
+        if (set.test(k) && r->objects[k].typ == oknote &&
+            (which == 0 ? r->objects[k].note.b_rt : r->objects[k].note.b_lf))
+            return k;
+    return 0;
+}
+
+uint32_t timesigatstavestart(uint16_t s) { return timesigat(s, INT32_MIN); }
+
+int32_t dottedlength(uint8_t code, uint8_t dots)
+{
+    const int32_t t = durationticks(code);
+    switch (dots) {
+    case 1: return t * 3 / 2;
+    case 2: return t * 7 / 4;
+    case 3: return t * 15 / 8;
+    default: return t;
+    }
+}
+
+bool tickstoduration(int32_t ticks, uint8_t &code, int32_t &num, int32_t &den)
+{
+    if (ticks < 1) {
+        code = 8;
+        num = den = 1;
+        return false;
+    }
+    code = ticks >= 1024 ? 0 : ticks >= 512 ? 1 : ticks >= 256 ? 2 : ticks >= 128 ? 3 : ticks >= 64 ? 4
+         : ticks >= 32 ? 5 : ticks >= 16 ? 6 : 7;
+    const int32_t h = durationticks(code) / 2;
+    const int32_t g = highestcommonfactor(ticks, h);
+    num = h / g;
+    den = ticks / g;
+    return true;
+}
+
+bool formatforghb(const Tghboptions &o)
+{
+    undosave(1, uorange, stavecount);
+    if (o.temperament) scoreoptions.temperament = 4;
+    if (o.remove) scoreoptions.temperament = 0;
+    bool notes = false;
+    for (int s = 1; s <= stavecount; ++s) {
+        Tstaverecord *r = stavep(s);
+        if (!r) continue;
+        if (o.transpose) r->xpose = 1;
+        if (o.impliedkey) r->impliedkeysig = 2;
+        if (o.sound) r->midiU = r->midiD = 110;
+        if (o.remove) {
+            r->xpose = 0;
+            r->impliedkeysig = 0;
+            r->midiU = r->midiD = 0;
+        }
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &ob = r->objects[k];
+            if (!isplainnote(ob)) continue;
+            notes = true;
+            if (ob.note.nsize == 0 && o.largestemdown) ob.note.s = 1;
+            if (ob.note.nsize == 1) {
+                if (o.gracestemup) ob.note.s = 0;
+                if (o.gracethreebeams) ob.note.d = 6;
+            }
+        }
+    }
+    return notes;
+}
+
+} // namespace sv

@@ -1,0 +1,69 @@
+// Questions asked about notes and chords (a chord is the notes of one stave
+// at one x with one stem value), the chord edits that keep a chord
+// consistent, note lengths in ticks and the pipe-music formatting command.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+
+namespace sv {
+
+// The chord member that carries the beam: the highest note for stem up
+// (0), the lowest otherwise; the first wins a tie; 0 when none.
+int chordmainnote(uint16_t s, int32_t x, uint8_t stem);
+// Beam links held by other members move to the main note; true when one
+// moved.
+bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem);
+// An abandoned pending note (the last object of s) hands its beam links
+// to the rest of its chord.
+void releasependingnotebeams(uint16_t s);
+// Every note of the chord takes the chord's largest duration code.
+void unifychordduration(uint16_t s, int32_t x, uint8_t stem);
+// Automatic stem of a beamed note from the notes of its beam on s.
+uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note);
+
+int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x);
+int previoussamepitchnote(const Tstaverecord &r, int8_t p, int32_t x);
+int previoussamepitchnotestem(const Tstaverecord &r, int8_t p, int32_t x, uint8_t stem);
+int previousnotewithstem(const Tstaverecord &r, uint8_t stem, int32_t x);
+
+bool samenotebody(const Tnotedata &a, const Tnotedata &b);
+bool selectionhasduplicatenotes();
+
+// `sizes`: bit n stands for `nsize` n (0..7).
+int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes);
+int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x);
+// 1 when no stave of first..last holds a note (with restsalso a note, rest
+// or multi-bar rest) from xfrom to xto inclusive; else 0.
+int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto);
+// x of the nearest following note (of the sizes) or barline (10 before
+// it) on the system of s; INT32_MAX when nothing follows.
+int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes);
+int notewithinreach(uint16_t s, int k, int32_t distance);
+
+int chordcount(const Tobjectset &set);
+// which 0: first member with `b_rt`, 1: with `b_lf`.
+int firstlinkedinset(uint16_t s, int which, const Tobjectset &set);
+uint32_t timesigatstavestart(uint16_t s);
+
+int32_t dottedlength(uint8_t code, uint8_t dots);
+// The duration code one longer than the ticks and the ratio (num, den)
+// that fits them; false (code 8, ratio 1:1) for a count below 1.
+bool tickstoduration(int32_t ticks, uint8_t &code, int32_t &num, int32_t &den);
+
+struct Tghboptions {
+    bool gracestemup = false;
+    bool gracethreebeams = false;
+    bool largestemdown = false;
+    bool remove = false;
+    bool temperament = false;
+    bool sound = false;
+    bool transpose = false;
+    bool impliedkey = false;
+};
+// Pipe-music formatting of the whole score as one undo step; true when the
+// score holds notes.
+bool formatforghb(const Tghboptions &options);
+
+} // namespace sv

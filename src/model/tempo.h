@@ -1,0 +1,38 @@
+// Tempo in crotchets per minute anywhere in the score: tempo marks on the
+// first stave of each system, tempo words in full texts, beat lengths, and
+// the musical defaults of a new score.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+// Lines "word = value", loaded from the string table.
+extern std::vector<std::string> tempowords;
+
+int32_t tempomarkvalue(const Ttempodata &t);
+double tempochangefactor(const Ttempodata &t);
+int32_t firsttempoonstave(uint16_t s);
+// Also sets the score's tempo factor from the percentage marks walked.
+int32_t tempoat(uint16_t s, int32_t x);
+double beatlength(uint32_t packedtimesig);
+double stavebeatlength(uint16_t s);
+int32_t systemstarttempo(uint16_t s);
+
+void loadtempowords();
+// Accents stripped, case ignored; 0 when the word is not listed.
+int32_t tempowordvalue(std::string_view word);
+// The musical defaults of a new score; spacing is the program's default
+// spacing setting.
+void setmusicdefaults(Tscoreoptions &o, uint8_t spacing);
+// A programmer's test: asks for a word and shows its tempo.
+void tempowordtest();
+
+void resettempowords();
+
+} // namespace sv

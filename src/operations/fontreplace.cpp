@@ -1,0 +1,35 @@
+#include "operations/fontreplace.h"
+
+#include "documents/fonttable.h"
+#include "model/common.h"
+#include "services/uihooks.h"
+
+namespace sv {
+
+void replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
+{
+    if (!uihooks().hasscorewindow()) return;
+    const uint8_t a = findoraddfont(oldfont);
+    const uint8_t b = findoraddfont(newfont);
+    const int32_t shown = uihooks().currentpage();
+    bool redraw = false;
+    for (int s = 0; s <= stavecount; ++s) {
+        Tstaverecord *r = staves[s].get();
+        if (!r) continue;
+        bool changed = false;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &o = r->objects[k];
+            if ((o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) && o.text.font == a) {
+                o.text.font = b;
+                changed = true;
+            } else if (o.typ == okfulltext && o.ftext.ffnt == a) {
+                o.ftext.ffnt = b;
+                changed = true;
+            }
+        }
+        if (changed && r->pagen == shown) redraw = true;
+    }
+    if (redraw) uihooks().drawpage(shown);
+}
+
+} // namespace sv

@@ -1,0 +1,321 @@
+#include "layout/staveops.h"
+
+#include "../model/scorebuilder.h"
+
+#include <functional>
+#include "model/pitch.h"
+#include "services/terminology.h"
+
+using namespace sv;
+
+namespace {
+
+struct Dialoghooks : Tstaveophooks {
+    // What the dialog's user does to the loaded record; false is Cancel.
+    std::function<bool(Tstaveattributes &)> dialog;
+    int repaginations = 0, tabfills = 0;
+    bool staveattributesdialog(Tstaveattributes &a) override { return dialog ? dialog(a) : false; }
+    void repaginate(bool) override { ++repaginations; }
+    void filltabstave(uint16_t) override { ++tabfills; }
+};
+
+class StaveOps : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetterminology();
+        installstaveophooks(&hooks);
+    }
+    void TearDown() override
+    {
+        installstaveophooks(nullptr);
+        ScoreTest::TearDown();
+    }
+    // Stave n of a system of `size` staves from `first`.
+    void system(int size)
+    {
+        for (int i = 1; i <= size; ++i) {
+            Tstaverecord &st = addstave(i < size);
+            st.miny = st.sy - 20;
+            st.maxy = st.sy + 20;
+            st.pagen = 3;
+            st.minx = 15;
+            st.maxx = 900;
+        }
+    }
+    static int count(const Tstaverecord &st, uint8_t kind)
+    {
+        int n = 0;
+        for (int k = 1; k <= st.nobj; ++k) n += st.objects[k].typ == kind;
+        return n;
+    }
+    Dialoghooks hooks;
+};
+
+} // namespace
+
+TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
+{
+    system(3);
+    ASSERT_TRUE(sv::addstave(3, false, false, 0, 0, false, false));
+    ASSERT_EQ(stavecount, 4);
+    EXPECT_TRUE(staves[3]->join);
+    EXPECT_FALSE(staves[4]->join);
+    EXPECT_EQ(staves[4]->pagen, 3);
+    EXPECT_EQ(staves[4]->minx, 15);
+    EXPECT_EQ(staves[4]->maxx, 900);
+    EXPECT_EQ(staves[4]->sy, 370); // 50 below the old last stave's extent
+    EXPECT_TRUE(links.messages.empty());
+}
+
+TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
+{
+    system(2);
+    add(*staves[1], okbarline, 300, 100);
+    add(*staves[1], oktempo, 40, 100);
+    links.answers.push_back(mrcancel);
+    EXPECT_FALSE(sv::addstave(1, false, false, 0, 0, true, false));
+    EXPECT_EQ(stavecount, 2);
+    EXPECT_NE(links.messages.at(0).text.find("System Construction Wizard"), std::string::npos);
+
+    ASSERT_TRUE(sv::addstave(0, true, false, 0, 0, false, true));
+    ASSERT_EQ(stavecount, 3);
+    EXPECT_EQ(count(*staves[1], okbarline), 1);
+    EXPECT_EQ(count(*staves[2], okbarline), 0);
+    EXPECT_EQ(count(*staves[2], oktempo), 0);
+    EXPECT_TRUE(staves[1]->join);
+    EXPECT_EQ(staves[2]->sy, 200); // moved down by the gap of 100
+    EXPECT_EQ(hooks.repaginations, 1);
+}
+
+TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
+{
+    system(1);
+    const uint16_t real = stavecount;
+    stavecount = maxstaves;
+    EXPECT_FALSE(sv::addstave(1, false, false, 0, 0, false, false));
+    stavecount = real;
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
+    EXPECT_EQ(links.messages[0].caption, "Stave addition");
+    EXPECT_EQ(links.messages[0].kind, mterror);
+}
+
+TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
+{
+    system(2);
+    Tstaverecord &head = *staves[1];
+    head.showbn = true;
+    add(head, oktempo, 40, 90);
+    add(head, okbarline, 300, 100).barline.bn = 2;
+    Tobjectrecord &up = addnote(head, 200, 0, 4);
+    Tobjectrecord &down = addnote(*staves[2], 250, 0, 4);
+    up.note.b_rt = 1;
+    up.note.bodn = true;
+    down.note.b_lf = 3;
+    down.note.b_bup = true;
+    currentstave = 1;
+    deletestave();
+    ASSERT_EQ(stavecount, 1);
+    const Tstaverecord &r = *staves[1];
+    EXPECT_TRUE(r.showbn);
+    EXPECT_EQ(count(r, okbarline), 1);
+    EXPECT_EQ(count(r, oktempo), 1);
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oktempo) {
+            EXPECT_EQ(o.y, 190);
+        } else if (o.typ == okbarline) {
+            EXPECT_EQ(o.y, 200);
+        } else if (o.typ == oknote) {
+            EXPECT_EQ(o.note.b_lf, 0);
+            EXPECT_FALSE(o.note.b_bup);
+        }
+    }
+    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(staves[2], nullptr);
+}
+
+TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
+{
+    system(2);
+    add(*staves[1], oktempo, 40, 90);
+    add(*staves[1], okbarline, 300, 100);
+    for (int i = 0; i < maxobjects - 1; ++i) addnote(*staves[2], 50 + i, 0);
+    currentstave = 1;
+    deletestave();
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text,
+              "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
+    EXPECT_EQ(links.messages[0].caption, "Stave deletion");
+    EXPECT_EQ(count(*staves[1], oktempo), 1);
+    EXPECT_EQ(count(*staves[1], okbarline), 0);
+}
+
+TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
+{
+    system(3);
+    staves[2]->brackdown = staves[2]->brace = true;
+    currentstave = 3;
+    deletestave();
+    EXPECT_EQ(stavecount, 2);
+    EXPECT_FALSE(staves[2]->join);
+    EXPECT_FALSE(staves[2]->brackdown);
+    EXPECT_FALSE(staves[2]->brace);
+    EXPECT_TRUE(staves[1]->join);
+}
+
+TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
+{
+    system(2);
+    add(*staves[1], okbarline, 300, 100);
+    add(*staves[1], okbarline, 600, 100);
+    add(*staves[1], oktempo, 40, 90);
+    add(*staves[2], okbarline, 604, 200); // within 5 units: no second copy
+    currentstave = 1;
+    joinstaves(false);
+    EXPECT_FALSE(staves[1]->join);
+    EXPECT_EQ(count(*staves[2], okbarline), 2);
+    for (int k = 2; k <= staves[2]->nobj; ++k) EXPECT_GE(staves[2]->objects[k].x, staves[2]->objects[k - 1].x);
+    joinstaves(false);
+    EXPECT_TRUE(staves[1]->join);
+    EXPECT_EQ(count(*staves[2], okbarline), 0);
+    EXPECT_EQ(count(*staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
+    EXPECT_EQ(count(*staves[1], oktempo), 1);
+    EXPECT_FALSE(links.modified.empty());
+
+    currentstave = 2;
+    joinstaves(false);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].caption, "Joining Staves");
+    EXPECT_FALSE(staves[2]->join);
+}
+
+TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
+{
+    system(1);
+    Tstaverecord &st = *staves[1];
+    add(st, okclef, 20, 100).clef.clef = cleftreble;
+    addnote(st, 100, 0);  // B
+    addnote(st, 150, 1);  // C
+    addnote(st, 200, -1); // A
+    currentstave = 1;
+    hooks.dialog = [](Tstaveattributes &a) {
+        a.xpose = 2;
+        return true;
+    };
+    links.answers.push_back(mryes);
+    joinstaves(true);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].caption, "Change of transposition distance");
+    EXPECT_NE(links.messages[0].text.find("from no transposition to 2 semitones up"), std::string::npos);
+    EXPECT_NE(links.messages[0].text.find("by 2 semitones"), std::string::npos);
+    EXPECT_EQ(st.xpose, 2);
+    // written two semitones down: B -> A, C -> Bb, A -> G
+    const int8_t ps[] = {-1, 0, -2};
+    for (int i = 0; i < 3; ++i) {
+        const Tnotedata &n = st.objects[2 + i].note;
+        EXPECT_EQ(n.p, ps[i]) << i;
+        EXPECT_EQ(st.objects[2 + i].y, 100 - 4 * n.p);
+    }
+    EXPECT_EQ(st.objects[2].note.naccid, int8_t(naccidnone));
+    EXPECT_EQ(accidentalalteration(uint8_t(st.objects[3].note.naccid + 16)), -1.0f);
+
+    // answered No: the written music stays
+    hooks.dialog = [](Tstaveattributes &a) {
+        a.xpose = 0;
+        return true;
+    };
+    links.answers.push_back(mrno);
+    joinstaves(true);
+    EXPECT_EQ(st.xpose, 0);
+    EXPECT_EQ(st.objects[2].note.p, -1);
+}
+
+TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
+{
+    for (int sys = 0; sys < 2; ++sys) {
+        Tstaverecord &a = addstave(true);
+        a.sname = "Flute";
+        Tstaverecord &b = addstave();
+        b.sname = "Oboe";
+    }
+    currentstave = 1;
+    hooks.dialog = [](Tstaveattributes &a) {
+        a.name = "Piccolo";
+        a.midiU = 73;
+        a.bracket = true;
+        a.brackdown = true;
+        a.size = 1;
+        return true;
+    };
+    addnote(*staves[1], 100, 2);
+    joinstaves(true);
+    EXPECT_EQ(staves[1]->sname, "Piccolo");
+    EXPECT_EQ(staves[3]->sname, "Piccolo");
+    EXPECT_EQ(staves[3]->midiU, 73);
+    EXPECT_TRUE(staves[3]->bracket);
+    EXPECT_TRUE(staves[4]->bracket); // bracket continued down the system
+    EXPECT_EQ(staves[1]->size, 1);
+    EXPECT_EQ(staves[1]->objects[1].y, 100 - 5); // re-placed on the small stave
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "2 stave names changed from Flute to Piccolo.");
+    EXPECT_EQ(links.messages.back().caption, "Stave name change");
+
+    // Cancel changes nothing
+    hooks.dialog = [](Tstaveattributes &a) {
+        a.name = "Nothing";
+        return false;
+    };
+    joinstaves(true);
+    EXPECT_EQ(staves[1]->sname, "Piccolo");
+}
+
+TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
+{
+    for (const char *name : {"A", "B", "A"}) addstave().sname = name;
+    links.answers.push_back(mrno);
+    EXPECT_EQ(renamestaves("A", "B", 1), 1);
+    EXPECT_EQ(staves[3]->sname, "A");
+    links.answers.push_back(mryes);
+    EXPECT_EQ(renamestaves("A", "B", 1), 2);
+    EXPECT_EQ(staves[3]->sname, "B");
+    EXPECT_EQ(staves[1]->sname, "A"); // the caller stores the new name
+}
+
+TEST_F(StaveOps, TranspositionTextsAndBracketContinuation)
+{
+    EXPECT_EQ(transpositiontext(0), "no transposition");
+    EXPECT_EQ(transpositiontext(-1), "1 semitone down");
+    EXPECT_EQ(transpositiontext(3), "3 semitones up");
+    EXPECT_EQ(transpositiondirection(0), " no");
+    system(3);
+    staves[1]->brackdown = staves[1]->bracket = true;
+    staves[2]->brackdown = true;
+    applybracketcontinuation(1);
+    EXPECT_TRUE(staves[2]->bracket);
+    EXPECT_TRUE(staves[3]->bracket);
+    staves[3]->bracket = false;
+    staves[2]->bracket = false;
+    applybracketcontinuation(2);
+    EXPECT_FALSE(staves[1]->brackdown);
+}
+
+TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
+{
+    system(1);
+    Tstaverecord &st = *staves[1];
+    st.minx = 10;
+    st.maxx = 1000;
+    addnote(st, 60, 0);
+    add(st, okbarline, 550, 100);
+    addnote(st, 600, 0);
+    add(st, okbarline, 1000, 100);
+    rescalestaveleft(1, 50, 100);
+    // 1000 - (1000 - 550) * 900 / 950 = 573.7 -> 574
+    EXPECT_EQ(st.objects[2].x, 574);
+    EXPECT_EQ(st.objects[4].x, 1000);
+    rescalestaveleft(1, 100, 100);
+    EXPECT_EQ(st.objects[2].x, 574);
+}

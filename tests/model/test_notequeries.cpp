@@ -1,0 +1,229 @@
+#include "model/notequeries.h"
+
+#include "scorebuilder.h"
+#include "model/selection.h"
+
+#include <climits>
+
+using namespace sv;
+
+namespace {
+
+class NoteQueries : public svtest::ScoreTest {
+protected:
+    Tobjectrecord &stemmed(Tstaverecord &st, int x, int p, uint8_t stem, uint8_t d = 4)
+    {
+        Tobjectrecord &o = addnote(st, x, p, d);
+        o.note.s = stem;
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(NoteQueries, ChordMainNoteFollowsTheStem)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 100, -2, 0);
+    stemmed(a, 100, 3, 0);
+    stemmed(a, 100, 0, 0);
+    stemmed(a, 100, 5, 1);
+    addnote(a, 100, 9).note.rest = true;
+    EXPECT_EQ(chordmainnote(1, 100, 0), 2);
+    for (int k = 1; k <= 3; ++k) a.objects[k].note.s = 1;
+    EXPECT_EQ(chordmainnote(1, 100, 1), 1);
+    EXPECT_EQ(chordmainnote(1, 101, 1), 0);
+}
+
+TEST_F(NoteQueries, GatherChordBeamLinksMovesLinksToTheMainNote)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 50, 0, 0);         // 1: earlier note beamed to the chord
+    stemmed(a, 100, -2, 0);       // 2: low member holding the links
+    stemmed(a, 100, 3, 0);        // 3: main note
+    stemmed(a, 150, 1, 0);        // 4: later note
+    a.objects[1].note.b_rt = 2;
+    a.objects[2].note.b_lf = 1;
+    a.objects[2].note.b_rt = 4;
+    a.objects[4].note.b_lf = 2;
+    EXPECT_FALSE(gatherchordbeamlinks(1, 50, 0)); // a single note
+    EXPECT_TRUE(gatherchordbeamlinks(1, 100, 0));
+    EXPECT_EQ(a.objects[3].note.b_lf, 1);
+    EXPECT_EQ(a.objects[3].note.b_rt, 4);
+    EXPECT_EQ(a.objects[1].note.b_rt, 3);
+    EXPECT_EQ(a.objects[4].note.b_lf, 3);
+    EXPECT_EQ(a.objects[2].note.b_lf, 0);
+    EXPECT_EQ(a.objects[2].note.b_rt, 0);
+    EXPECT_FALSE(gatherchordbeamlinks(1, 100, 0));
+}
+
+TEST_F(NoteQueries, AbandonedPendingNoteHandsItsLinksOn)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 50, 0, 0);
+    stemmed(a, 100, 1, 0);
+    stemmed(a, 100, 6, 0); // pending, highest: would be the main note
+    a.objects[1].note.b_rt = 3;
+    a.objects[3].note.b_lf = 1;
+    releasependingnotebeams(1);
+    EXPECT_EQ(a.objects[3].note.p, -127);
+    EXPECT_EQ(a.objects[2].note.b_lf, 1);
+    EXPECT_EQ(a.objects[1].note.b_rt, 2);
+}
+
+TEST_F(NoteQueries, UnifyChordDurationTakesTheShortest)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 100, 0, 0, 3);
+    stemmed(a, 100, 4, 0, 4);
+    stemmed(a, 100, 2, 1, 2); // other stem: another chord
+    unifychordduration(1, 100, 0);
+    EXPECT_EQ(a.objects[1].note.d, 4);
+    EXPECT_EQ(a.objects[2].note.d, 4);
+    EXPECT_EQ(a.objects[3].note.d, 2);
+}
+
+TEST_F(NoteQueries, BeamGroupStemDirection)
+{
+    struct Case { std::vector<int> ps; uint8_t stem; };
+    const Case cases[] = {
+        {{2, 5}, 1}, {{-2, -5}, 0}, {{0, -3}, 1}, {{0, 3}, 0},
+        {{1, -1, -2}, 0}, {{1, 2, -4}, 1}, {{2, -3}, 0}, {{3, -3}, 1},
+    };
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        for (size_t i = 0; i < c.ps.size(); ++i) {
+            Tobjectrecord &o = stemmed(a, 100 + 20 * int(i), c.ps[i], 3);
+            if (i > 0) o.note.b_lf = uint8_t(i);
+            if (i + 1 < c.ps.size()) o.note.b_rt = uint8_t(i + 2);
+        }
+        const Tnotedata last = a.objects[a.nobj].note;
+        EXPECT_EQ(beamgroupstemdirection(1, last), c.stem) << c.ps[0] << "," << c.ps[1];
+    }
+}
+
+TEST_F(NoteQueries, NearestAndPreviousNotes)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 100, 2, 0, 4).note.showtail = true;
+    stemmed(a, 150, 2, 0, 4).note.showtail = true;
+    stemmed(a, 170, 2, 0, 3).note.showtail = true; // crotchet: not beamable
+    stemmed(a, 180, 5, 1, 4).note.showtail = true; // other stem
+    Tnotedata n = a.objects[1].note;
+    n.s = 0;
+    EXPECT_EQ(nearestbeamablenote(a, n, 200), 2);
+    a.objects[2].note.b_rt = 9;
+    EXPECT_EQ(nearestbeamablenote(a, n, 200), 1);
+    EXPECT_EQ(nearestbeamablenote(a, n, 100), 0);
+    EXPECT_EQ(previoussamepitchnote(a, 2, 175), 3);
+    EXPECT_EQ(previoussamepitchnotestem(a, 5, 200, 0), 0);
+    EXPECT_EQ(previousnotewithstem(a, 1, 200), 4);
+}
+
+TEST_F(NoteQueries, DuplicatesAmongTheSelection)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 2);
+    addnote(a, 104, 2);
+    addnote(a, 110, 2);
+    selectobject(1, 1);
+    selectobject(1, 3);
+    EXPECT_FALSE(selectionhasduplicatenotes());
+    selectobject(1, 2);
+    EXPECT_TRUE(selectionhasduplicatenotes());
+}
+
+TEST_F(NoteQueries, CountsAndEmptyRanges)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addstave();
+    addnote(a, 100, 0);
+    addnote(a, 200, 0).note.nsize = 1;
+    addnote(b, 300, 0).note.rest = true;
+    addnote(*staves[3], 50, 0);
+    EXPECT_EQ(countnotesinsizeset(1, 3, 0x01), 3);
+    EXPECT_EQ(countnotesinsizeset(1, 3, 0x03), 4);
+    EXPECT_EQ(countnotesinsizesetafter(1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
+    EXPECT_EQ(nonotesbetween(1, 2, 250, false, 350), 1);
+    EXPECT_EQ(nonotesbetween(1, 2, 250, true, 350), 0);
+    EXPECT_EQ(nonotesbetween(1, 2, 100, false, 100), 0);
+    EXPECT_EQ(nonotesbetween(2, 1, 0, true, 1000), 1);
+}
+
+TEST_F(NoteQueries, NextNoteOrBarline)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    add(a, okbarline, 130);
+    EXPECT_EQ(nextnoteorbarline(100, 1, 0x01), 120);
+    addnote(b, 110, 0);
+    EXPECT_EQ(nextnoteorbarline(100, 1, 0x01), 110);
+    EXPECT_EQ(nextnoteorbarline(100, 2, 0x02), 120); // the note's size is not asked for
+    EXPECT_EQ(nextnoteorbarline(200, 1, 0x01), INT32_MAX);
+}
+
+TEST_F(NoteQueries, ReachSetsAndLinks)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    addnote(a, 110, 0).note.nsize = 1;
+    addnote(a, 120, 0).note.rest = true;
+    EXPECT_EQ(notewithinreach(1, 1, 20), 3);
+    EXPECT_EQ(notewithinreach(1, 1, 19), 0);
+    Tobjectset set;
+    set.set(1).set(2).set(3);
+    EXPECT_EQ(chordcount(set), 3);
+    a.objects[2].note.b_lf = 1;
+    EXPECT_EQ(firstlinkedinset(1, 1, set), 2);
+    EXPECT_EQ(firstlinkedinset(1, 0, set), 0);
+}
+
+TEST(NoteLengths, DottedLengthAndTicksToDuration)
+{
+    EXPECT_EQ(dottedlength(3, 1), 384);
+    EXPECT_EQ(dottedlength(3, 2), 448);
+    EXPECT_EQ(dottedlength(3, 3), 480);
+    EXPECT_EQ(dottedlength(4, 0), 128);
+    struct Case { int32_t ticks; uint8_t code; int32_t num, den; };
+    const Case cases[] = {{384, 2, 2, 3}, {1024, 0, 1, 1}, {256, 2, 1, 1}, {3, 7, 8, 3}, {170, 3, 64, 85}};
+    for (const Case &c : cases) {
+        uint8_t code = 99;
+        int32_t num = 0, den = 0;
+        EXPECT_TRUE(tickstoduration(c.ticks, code, num, den));
+        EXPECT_EQ(code, c.code) << c.ticks;
+        EXPECT_EQ(num, c.num) << c.ticks;
+        EXPECT_EQ(den, c.den) << c.ticks;
+    }
+    uint8_t code = 0;
+    int32_t num = 0, den = 0;
+    EXPECT_FALSE(tickstoduration(0, code, num, den));
+    EXPECT_EQ(code, 8);
+}
+
+TEST_F(NoteQueries, FormatForPipeMusic)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    addnote(a, 90, 2).note.nsize = 1;
+    Tghboptions o;
+    o.gracestemup = o.gracethreebeams = o.largestemdown = o.sound = o.transpose = o.impliedkey = o.temperament = true;
+    EXPECT_TRUE(formatforghb(o));
+    EXPECT_EQ(a.objects[1].note.s, 1);
+    EXPECT_EQ(a.objects[2].note.s, 0);
+    EXPECT_EQ(a.objects[2].note.d, 6);
+    EXPECT_EQ(a.xpose, 1);
+    EXPECT_EQ(a.impliedkeysig, 2);
+    EXPECT_EQ(a.midiU, 110);
+    EXPECT_EQ(scoreoptions.temperament, 4);
+    Tghboptions r;
+    r.remove = true;
+    EXPECT_TRUE(formatforghb(r));
+    EXPECT_EQ(a.xpose, 0);
+    EXPECT_EQ(a.midiD, 0);
+    EXPECT_EQ(scoreoptions.temperament, 0);
+    a.nobj = 0;
+    EXPECT_FALSE(formatforghb(r));
+}

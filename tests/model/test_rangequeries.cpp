@@ -1,0 +1,80 @@
+#include "model/rangequeries.h"
+
+#include "scorebuilder.h"
+
+using namespace sv;
+
+namespace {
+
+struct Windowlinks : svtest::Recordinglinks {
+    std::vector<int> shown, focused;
+    int32_t page = 2;
+    int32_t currentpage() override { return page; }
+    void gotostave(uint16_t s) override { shown.push_back(s); }
+    void focusobject(uint16_t, int k) override { focused.push_back(k); }
+};
+
+class RangeQueries : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        installuihooks(&window);
+    }
+    static void multirest(Tstaverecord &st) { add(st, oksymbol, 200).sy = 137; }
+    Windowlinks window;
+};
+
+} // namespace
+
+TEST_F(RangeQueries, MultiRestByRangeKind)
+{
+    // system 1: staves 1..2 on page 1; system 2: staves 3..4 on page 2
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &st = addstave(i % 2 == 1);
+        st.pagen = i <= 2 ? 1 : 2;
+    }
+    multirest(*staves[4]);
+    currentstave = 3;
+    EXPECT_TRUE(rangehasmultirest(3, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(3, rangestave));
+    EXPECT_FALSE(rangehasmultirest(3, rangewhole)); // the first system only
+    EXPECT_TRUE(rangehasmultirest(3, rangepage));
+    window.page = 1;
+    EXPECT_FALSE(rangehasmultirest(3, rangepage));
+    EXPECT_FALSE(rangehasmultirest(3, 9));
+    EXPECT_FALSE(rangehasmultirest(0, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(5, rangesystem));
+    staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
+    staves[3]->brace = true;
+    EXPECT_EQ(rangehasmultirest(3, rangebraced), true);
+}
+
+TEST_F(RangeQueries, GoToStaveObject)
+{
+    Tstaverecord &a = addstave();
+    addstave();
+    addnote(a, 100, 0);
+    EXPECT_FALSE(gotostaveobject(2, 0));
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_TRUE(gotostaveobject(1, 1));
+    EXPECT_FALSE(gotostaveobject(1, 2));
+    EXPECT_FALSE(gotostaveobject(3, 1));
+    EXPECT_EQ(window.shown, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(window.focused, std::vector<int>{1});
+}
+
+TEST_F(RangeQueries, InstrumentNames)
+{
+    stavegroups[130].name = "Strings";
+    EXPECT_EQ(instrumentname(0), "");
+    EXPECT_EQ(instrumentname(1), "Acoustic Grand Piano");
+    EXPECT_EQ(instrumentname(41), "Violin");
+    EXPECT_EQ(instrumentname(130), "130 Strings");
+    EXPECT_EQ(instrumentname(256), "");
+    EXPECT_EQ(instrumentshortname(0), "(Not allocated)");
+    EXPECT_EQ(instrumentshortname(1), "Acoustic");
+    EXPECT_EQ(instrumentshortname(130), "Strings group");
+    stavegroups[131].name = std::string(30, 'x');
+    EXPECT_EQ(instrumentshortname(131).size(), 36u);
+}

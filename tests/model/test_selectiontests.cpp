@@ -1,0 +1,255 @@
+#include "model/selectiontests.h"
+
+#include "model/selection.h"
+#include "scorebuilder.h"
+
+using namespace sv;
+
+namespace {
+
+struct Beamlinks : svtest::Recordinglinks {
+    int toggles = 0;
+    void togglefocusbeam() override { ++toggles; }
+};
+
+class SelectionTests : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        installuihooks(&beams);
+        resetselection();
+    }
+    static Tobjectrecord &quaver(Tstaverecord &st, int x, int p, uint8_t stem = 0)
+    {
+        Tobjectrecord &o = addnote(st, x, p, 4);
+        o.note.s = stem;
+        o.note.showtail = true;
+        return o;
+    }
+    static void select(std::initializer_list<std::pair<int, int>> entries)
+    {
+        clearselection();
+        for (auto [s, k] : entries) selectobject(s, k);
+    }
+    Beamlinks beams;
+};
+
+} // namespace
+
+TEST_F(SelectionTests, CrossStaveBeamPairNeedsMoreThanTenUnits)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    quaver(a, 100, 0);
+    quaver(b, 110, 0);
+    quaver(b, 111, 0);
+    select({{1, 1}, {2, 1}});
+    EXPECT_FALSE(crossstavebeampair());
+    select({{1, 1}, {2, 2}});
+    EXPECT_TRUE(crossstavebeampair());
+    a.objects[1].note.b_rt = 5; // the upper note's right end is taken
+    EXPECT_FALSE(crossstavebeampair());
+    a.objects[1].note.b_rt = 2; // ... by the lower note itself: already partners
+    a.objects[1].note.bodn = true;
+    EXPECT_TRUE(crossstavebeamlinked(1, 1, 2, 2));
+    EXPECT_TRUE(crossstavebeampair());
+    a.objects[1].note.b_rt = 0;
+    a.objects[1].note.bodn = false;
+    a.join = false;
+    EXPECT_FALSE(crossstavebeampair());
+    a.join = true;
+    b.objects[2].note.showtail = false;
+    EXPECT_FALSE(crossstavebeampair());
+}
+
+TEST_F(SelectionTests, SameStavePairsAndTremolos)
+{
+    Tstaverecord &a = addstave();
+    quaver(a, 100, 0);
+    quaver(a, 130, 0);
+    addnote(a, 160, 0);
+    addnote(a, 190, 0);
+    select({{1, 2}, {1, 1}});
+    EXPECT_TRUE(samestavebeampair());
+    a.objects[1].note.b_rt = 2;
+    EXPECT_FALSE(samestavebeampair());
+    a.objects[2].note.b_lf = 1;
+    EXPECT_TRUE(tremolopairselected()); // linked to each other only, 30 apart
+    a.objects[2].x = 119;
+    EXPECT_FALSE(tremolopairselected());
+    select({{1, 3}, {1, 4}});
+    EXPECT_FALSE(samestavebeampair()); // crotchets cannot be beamed
+    EXPECT_TRUE(tremolopairselected());
+    EXPECT_TRUE(equaldurationpair(2));
+    a.objects[4].note.d = 2;
+    EXPECT_FALSE(equaldurationpair(2));
+    EXPECT_FALSE(equaldurationpair(3));
+}
+
+TEST_F(SelectionTests, TupletPossible)
+{
+    Tstaverecord &a = addstave();
+    quaver(a, 100, 0);
+    quaver(a, 140, 0);
+    quaver(a, 180, 0);
+    select({{1, 3}, {1, 1}, {1, 2}});
+    EXPECT_TRUE(tupletpossible(3));   // 48 units
+    EXPECT_FALSE(tupletpossible(5));
+    EXPECT_EQ(selection[1].object, 1); // sorted
+    select({{1, 1}, {1, 3}});
+    EXPECT_FALSE(tupletpossible(2));  // the quaver at 140 is not selected
+    a.objects[2].note.s = 1;          // another voice
+    EXPECT_TRUE(tupletpossible(2));
+
+    // a chord of two quavers plus one quaver: 16 + 16 units
+    resetscore();
+    createstavezero();
+    Tstaverecord &b = addstave();
+    quaver(b, 100, 0);
+    quaver(b, 100, 4);
+    quaver(b, 140, 0);
+    select({{1, 1}, {1, 2}, {1, 3}});
+    EXPECT_FALSE(tupletpossible(3));
+    EXPECT_TRUE(tupletpossible(2));
+    Tstaverecord &c = addstave();
+    quaver(c, 120, 0);
+    select({{1, 1}, {2, 1}});
+    EXPECT_FALSE(tupletpossible(2)); // two staves
+}
+
+TEST_F(SelectionTests, OneTupletButtonIsShown)
+{
+    Tstaverecord &a = addstave();
+    for (int i = 0; i < 5; ++i) quaver(a, 100 + 30 * i, 0);
+    bool enabled = false;
+    select({{1, 1}, {1, 2}});
+    EXPECT_EQ(tupletbutton(enabled), 2);
+    EXPECT_TRUE(enabled);
+    select({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}});
+    EXPECT_EQ(tupletbutton(enabled), 5);
+    select({{1, 1}, {1, 2}, {1, 3}});
+    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_TRUE(enabled);
+    select({{1, 1}, {1, 2}, {1, 3}, {1, 4}});
+    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(SelectionTests, UnselectedVoiceNoteBetweenLooksAtAChordOnce)
+{
+    Tstaverecord &a = addstave();
+    quaver(a, 100, 0);
+    quaver(a, 140, 0);
+    quaver(a, 140, 3);
+    quaver(a, 180, 0);
+    select({{1, 1}, {1, 2}, {1, 4}});
+    EXPECT_FALSE(unselectedvoicenotebetween(1, 100, 180, 0, 0));
+    select({{1, 1}, {1, 3}, {1, 4}});
+    EXPECT_TRUE(unselectedvoicenotebetween(1, 100, 180, 0, 0));
+    EXPECT_FALSE(unselectedvoicenotebetween(1, 100, 140, 0, 0));
+}
+
+TEST_F(SelectionTests, ChordsStemsAndBeamEnds)
+{
+    Tstaverecord &a = addstave();
+    quaver(a, 100, 0);
+    quaver(a, 100, 3);
+    quaver(a, 130, 2, 1);
+    select({{1, 1}, {1, 2}});
+    EXPECT_TRUE(selectedbeamablechord());
+    select({{1, 1}, {1, 3}});
+    EXPECT_FALSE(selectedbeamablechord());
+    Tobjectset set;
+    set.set(1).set(2);
+    EXPECT_TRUE(stemsnotmixed(1, set));
+    set.set(3);
+    EXPECT_FALSE(stemsnotmixed(1, set));
+    a.objects[1].note.b_rt = 3;
+    a.objects[3].note.b_lf = 1;
+    EXPECT_TRUE(beamedbackto(1, 1, 1, 3));
+    EXPECT_FALSE(beamedbackto(1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeam(1, 1, 1, 3));
+    EXPECT_TRUE(twonotebeam(1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeamend(1, 1));
+    EXPECT_TRUE(twonotebeamend(1, 3));
+    quaver(a, 160, 0);
+    a.objects[3].note.b_rt = 4;
+    a.objects[4].note.b_lf = 3;
+    EXPECT_FALSE(twonotebeamend(1, 1));
+    EXPECT_FALSE(twonotebeam(1, 1, 1, 3));
+    EXPECT_TRUE(isbeamcandidate(1, 1));
+    a.objects[1].note.s = 3;
+    EXPECT_FALSE(isbeamcandidate(1, 1));
+}
+
+TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    quaver(a, 100, 0);
+    quaver(a, 130, 0).note.showtail = false;
+    quaver(a, 160, 0);
+    quaver(a, 190, 0);
+    select({{1, 4}, {1, 1}, {1, 2}, {1, 3}});
+    beamselection();
+    EXPECT_EQ(a.objects[1].note.b_rt, 3);
+    EXPECT_EQ(a.objects[3].note.b_lf, 1);
+    EXPECT_EQ(a.objects[3].note.b_rt, 4);
+    EXPECT_EQ(a.objects[4].note.b_lf, 3);
+    EXPECT_EQ(a.objects[2].note.b_lf, 0);
+    select({{1, 3}, {1, 4}});
+    unbeamselection();
+    EXPECT_EQ(a.objects[1].note.b_rt, 0);
+    EXPECT_EQ(a.objects[3].note.b_lf, 0);
+    EXPECT_EQ(a.objects[3].note.b_rt, 0);
+    EXPECT_EQ(a.objects[4].note.b_lf, 0);
+
+    // a cross-stave partner loses its forward link and flags
+    quaver(b, 220, 0);
+    a.objects[4].note.b_rt = 1;
+    a.objects[4].note.bodn = true;
+    b.objects[1].note.b_lf = 4;
+    b.objects[1].note.b_bup = true;
+    select({{2, 1}});
+    unbeamselection();
+    EXPECT_EQ(a.objects[4].note.b_rt, 0);
+    EXPECT_FALSE(a.objects[4].note.bodn);
+    EXPECT_FALSE(b.objects[1].note.b_bup);
+
+    // two staves: nothing; one entry: the window's toggle
+    select({{1, 1}, {2, 1}});
+    beamselection();
+    EXPECT_EQ(beams.toggles, 0);
+    select({{2, 1}});
+    beamselection();
+    EXPECT_EQ(beams.toggles, 1);
+    EXPECT_EQ(focusstave, 2);
+    EXPECT_EQ(focusobject, 1);
+}
+
+TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 2);
+    addnote(a, 150, 2);
+    addnote(a, 200, 2);
+    a.objects[1].note.t_rt = 2;
+    a.objects[2].note.t_lf = 1;
+    a.objects[2].note.t_rt = 3;
+    a.objects[3].note.t_lf = 2;
+    select({{1, 1}, {1, 2}});
+    cleanselectiontielinks();
+    EXPECT_EQ(a.objects[1].note.t_rt, 2); // both ends selected: kept
+    EXPECT_EQ(a.objects[2].note.t_rt, 255);
+    EXPECT_EQ(a.objects[3].note.t_lf, 255);
+    EXPECT_EQ(resolvependingties(1, 1), 0);
+    EXPECT_EQ(a.objects[2].note.t_rt, 3);
+    EXPECT_EQ(a.objects[3].note.t_lf, 2);
+
+    a.objects[1].note.t_lf = 255; // nothing earlier at that position
+    a.objects[3].note.t_rt = 255;
+    resolvependingties(1, 1);
+    EXPECT_EQ(a.objects[1].note.t_lf, 255);
+    EXPECT_EQ(a.objects[3].note.t_rt, 255);
+}

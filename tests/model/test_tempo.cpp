@@ -1,0 +1,161 @@
+#include "model/tempo.h"
+
+#include "model/objectgroups.h"
+#include "scorebuilder.h"
+#include "services/strings.h"
+
+using namespace sv;
+
+namespace {
+
+class Tempo : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        loadtempowords();
+        scoreoptions.tempo = 120;
+    }
+    void TearDown() override
+    {
+        installtexttypeguesser(nullptr);
+        resettempowords();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &mark(Tstaverecord &st, int x, uint8_t dur, uint8_t dots, int bpm)
+    {
+        Tobjectrecord &o = add(st, oktempo, x);
+        o.tempo.tdur = dur;
+        o.tempo.tdots = dots;
+        o.tempo.tbpm = bpm;
+        return o;
+    }
+};
+
+Ttempodata absolute(uint8_t dur, uint8_t dots, int bpm)
+{
+    Ttempodata t{};
+    t.tdur = dur;
+    t.tdots = dots;
+    t.tbpm = bpm;
+    return t;
+}
+
+} // namespace
+
+TEST(TempoMarks, ValuesAndFactors)
+{
+    EXPECT_EQ(tempomarkvalue(absolute(3, 0, 96)), 96);
+    EXPECT_EQ(tempomarkvalue(absolute(3, 1, 60)), 90);
+    EXPECT_EQ(tempomarkvalue(absolute(2, 0, 60)), 120);
+    Ttempodata t = absolute(3, 0, 0);
+    t.tetyp = 1;
+    t.tdur2 = 3;
+    t.tdots2 = 1;
+    EXPECT_DOUBLE_EQ(tempochangefactor(t), 1.5);
+    t.tetyp = 2;
+    t.tpercent = 20;
+    EXPECT_DOUBLE_EQ(tempochangefactor(t), 1.2);
+    t.tetyp = 0;
+    EXPECT_EQ(tempochangefactor(t), 0);
+}
+
+TEST(TempoMarks, BeatLengths)
+{
+    struct Case { uint8_t top, bot, fig1, spec; double beat; };
+    const Case cases[] = {{6, 8, 0, 0, 1.5}, {3, 4, 0, 0, 1}, {2, 2, 0, 0, 2}, {3, 8, 0, 0, 0.5},
+                          {12, 16, 0, 0, 0.75}, {4, 4, 0, 1, 1}, {2, 2, 0, 2, 2}, {4, 4, 0, 3, 0},
+                          {5, 0, 1, 0, 4}, {4, 5, 0, 0, 0}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(beatlength(c.top | c.bot << 8 | c.fig1 << 16 | uint32_t(c.spec) << 24), c.beat)
+            << int(c.top) << "/" << int(c.bot);
+}
+
+TEST_F(Tempo, TempoWords)
+{
+    EXPECT_EQ(tempowords.size(), 46u);
+    EXPECT_EQ(tempowordvalue("allegro"), 140);
+    EXPECT_EQ(tempowordvalue("ALLEGRO"), 140);
+    EXPECT_EQ(tempowordvalue("Tr\xE8s vif"), 208);
+    EXPECT_EQ(tempowordvalue("Allegro ma non troppo"), 0);
+    EXPECT_EQ(tempowordvalue("Fast"), 120);
+    EXPECT_EQ(tempowordvalue(""), 0);
+    resettempowords();
+    EXPECT_EQ(tempowordvalue("Presto"), 180); // loaded on first use
+}
+
+TEST_F(Tempo, TempoInForceWalksBackThroughSystems)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    Tstaverecord &c = addstave();
+    EXPECT_EQ(tempoat(2, 500), 120); // no mark anywhere: the default
+    mark(a, 100, 3, 1, 60);
+    mark(b, 200, 3, 0, 200);         // not on the system's first stave
+    EXPECT_EQ(tempoat(2, 50), 120);
+    EXPECT_EQ(tempoat(2, 500), 90);
+    // note = note on the next system's head: crotchet = dotted crotchet
+    Tobjectrecord &r = add(c, oktempo, 300);
+    r.tempo.tetyp = 1;
+    r.tempo.tdur = 3;
+    r.tempo.tdur2 = 3;
+    r.tempo.tdots2 = 1;
+    EXPECT_EQ(tempoat(3, 500), 135);
+    EXPECT_EQ(tempoat(3, 200), 90);
+    Tobjectrecord &pc = add(c, oktempo, 400);
+    pc.tempo.tetyp = 2;
+    pc.tempo.tpercent = 20;
+    tempoat(3, 500); // the absolute mark found in the system before resets the factor
+    EXPECT_FLOAT_EQ(scoreoptions.tempofactor, 1.0f);
+    Tobjectrecord &pa = add(a, oktempo, 150);
+    pa.tempo.tetyp = 2;
+    pa.tempo.tpercent = 20;
+    EXPECT_EQ(tempoat(1, 500), 90);
+    EXPECT_FLOAT_EQ(scoreoptions.tempofactor, 1.2f);
+    EXPECT_EQ(firsttempoonstave(1), 90);
+    EXPECT_EQ(firsttempoonstave(3), 0);
+}
+
+TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    EXPECT_EQ(systemstarttempo(2), 0);
+    Tobjectrecord &ts = add(a, oktimesig, 20);
+    ts.timesig.top = 6;
+    ts.timesig.bot = 8;
+    Tobjectrecord &t = add(a, okfulltext, 40);
+    t.ftext.fstr = "Allegro";
+    t.ttyp = 7;
+    installtexttypeguesser([](uint16_t first, uint16_t last, bool overwrite) -> int32_t {
+        EXPECT_TRUE(overwrite);
+        for (int s = first; s <= last; ++s)
+            for (int k = 1; k <= staves[s]->nobj; ++k) staves[s]->objects[k].ttyp = 4;
+        return 1;
+    });
+    EXPECT_EQ(systemstarttempo(2), 210); // 1.5 x 140
+    mark(a, 300, 3, 0, 72);               // too far from the start
+    EXPECT_EQ(systemstarttempo(2), 210);
+    mark(a, 100, 3, 0, 72);
+    EXPECT_EQ(systemstarttempo(1), 72);
+}
+
+TEST_F(Tempo, MusicDefaultsAndProgrammerTest)
+{
+    Tscoreoptions o{};
+    o.tempo = 60;
+    o.quartertones = true;
+    setmusicdefaults(o, 7);
+    EXPECT_EQ(o.tempo, 120);
+    EXPECT_EQ(o.fullbarrest, 1);
+    EXPECT_EQ(o.barnumfreq, 5);
+    EXPECT_EQ(o.pulse, 3);
+    EXPECT_EQ(o.spacing, 7);
+    EXPECT_EQ(o.pnpos, 4);
+    EXPECT_EQ(o.proximity, 5);
+    EXPECT_TRUE(o.quartertones);
+    links.inputanswers.push_back("Vif");
+    tempowordtest();
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "Vif has tempo 150");
+}
