@@ -6,6 +6,7 @@
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/tempo.h"
 #include "services/strings.h"
 
 #include <algorithm>
@@ -45,30 +46,6 @@ std::string fulltext(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ft
 
 } // namespace
 
-int32_t tempowordvalue(const std::string &word)
-{
-    // The common Italian tempo words and a middle metronome value for each.
-    static const std::pair<const char *, int> words[] = {
-        {"GRAVE", 40}, {"LARGO", 50}, {"LENTO", 55}, {"LARGHETTO", 63}, {"ADAGIO", 70}, {"ADAGIETTO", 75},
-        {"ANDANTE", 90}, {"ANDANTINO", 96}, {"MODERATO", 112}, {"ALLEGRETTO", 116}, {"ALLEGRO", 132},
-        {"VIVACE", 160}, {"VIVACISSIMO", 172}, {"PRESTO", 184}, {"PRESTISSIMO", 208},
-    };
-    std::string w;
-    for (char c : word) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0xE0 && u <= 0xE5) c = 'a';
-        else if (u >= 0xE8 && u <= 0xEB) c = 'e';
-        else if (u >= 0xEC && u <= 0xEF) c = 'i';
-        else if (u >= 0xF2 && u <= 0xF6) c = 'o';
-        else if (u >= 0xF9 && u <= 0xFC) c = 'u';
-        if (std::isalpha(static_cast<unsigned char>(c))) w += char(std::toupper(static_cast<unsigned char>(c)));
-        else if (!w.empty()) break; // the first word counts
-    }
-    for (const auto &[name, value] : words)
-        if (w == name) return value;
-    return 0;
-}
-
 int32_t tempochangevalue(const std::string &text)
 {
     if (text.empty()) return -100;
@@ -91,16 +68,6 @@ int32_t tempochangevalue(const std::string &text)
             return -100;
         }
     }
-}
-
-double timesigbeatlength(uint32_t packed)
-{
-    if (packed == 0) return 1;
-    const uint8_t top = uint8_t(packed), bot = uint8_t(packed >> 8);
-    if (bot == 0) return top == 2 ? 2 : 1; // common and cut time
-    double beat = 4.0 / bot;
-    if (iscompoundtime(packed)) beat *= 3;
-    return beat;
 }
 
 void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots)
@@ -159,7 +126,7 @@ void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole)
     if (isstave(first))
         for (int i = 1; i <= lastobject(*staves[first]) && running == 0; ++i)
             if (staves[first]->objects[i].typ == oktimesig)
-                running = packtimesig(staves[first]->objects[i].timesig.top, staves[first]->objects[i].timesig.bot);
+                running = packedtimesignature(staves[first]->objects[i]);
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         if (!isstave(uint16_t(s))) continue;
         Tstaverecord &r = *staves[s];
@@ -171,14 +138,14 @@ void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole)
         const int count = lastobject(r);
         for (int i = 1; i <= count; ++i) {
             const Tobjectrecord o = r.objects[i];
-            if (o.typ == oktimesig) running = packtimesig(o.timesig.top, o.timesig.bot);
+            if (o.typ == oktimesig) running = packedtimesignature(o);
             if (o.typ != okfulltext || o.ttyp != tempowordtype) continue;
             const int32_t value = tempowordvalue(lowered(fulltext(o)));
             if (value <= 10 || !roomfor(r, 1)) continue;
             Tobjectrecord &m = appendmark(r, o.x);
             m.tempo.tetyp = 0;
             m.tempo.tbpm = value;
-            beatnoteofbeatlength(timesigbeatlength(running), m.tempo.tdur, m.tempo.tdots);
+            beatnoteofbeatlength(beatlength(running), m.tempo.tdur, m.tempo.tdots);
             added = true;
         }
         if (added) compactstave(uint16_t(s), true);

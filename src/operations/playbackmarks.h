@@ -10,12 +10,8 @@ namespace sv {
 extern uint16_t playmarkfirst;
 extern uint16_t playmarklast;
 
-// Metronome value of a tempo word (case and accents ignored); 0 when unknown.
-int32_t tempowordvalue(const std::string &word);
 // Percentage at the end of a tempo-change word; 0 when unknown, -100 for an empty text.
 int32_t tempochangevalue(const std::string &text);
-// Beat length in crotchets of a packed time signature.
-double timesigbeatlength(uint32_t packed);
 void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots);
 // The x where the music of s's system starts; the stave's right end when none.
 int32_t firstnotex(uint16_t s);

@@ -4,6 +4,7 @@
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/tempo.h"
 #include "model/systems.h"
 
 #include <algorithm>
@@ -123,13 +124,6 @@ std::string stavekey(uint16_t s)
 }
 
 bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 23, 110}); }
-
-double dottedlength(uint8_t code, uint8_t dots)
-{
-    double l = 8.0 / double(1u << std::min<uint8_t>(code, 7)), add = l;
-    for (int i = 0; i < dots && i < 3; ++i) l += (add /= 2);
-    return l;
-}
 
 } // namespace
 
@@ -303,22 +297,9 @@ void dynamicvelocities(uint16_t first, uint16_t last)
     }
 }
 
-int32_t tempomarkvalue(uint16_t s, int k)
-{
-    const Ttempodata &t = staves[s]->objects[k].tempo;
-    return int32_t(std::lround(double(t.tbpm) * dottedlength(t.tdur, t.tdots)));
-}
-
-double tempochangefactor(uint16_t s, int k)
-{
-    const Ttempodata &t = staves[s]->objects[k].tempo;
-    if (t.tetyp == 2) return std::max(0.01, (100.0 + t.tpercent) / 100.0);
-    // The old beat now lasts as long as the new one: tempo in crotchets scales by their ratio.
-    return dottedlength(t.tdur2, t.tdots2) / dottedlength(t.tdur, t.tdots);
-}
-
 double settempofields(uint16_t first, uint16_t last, double tempo)
 {
+    if (first == 1) tempo = systemstarttempo(1);
     if (tempo == 0) tempo = scoreoptions.tempo;
     if (tempo == 0) tempo = 120;
     tempo = std::fabs(tempo);
@@ -338,9 +319,9 @@ double settempofields(uint16_t first, uint16_t last, double tempo)
         for (int i = 1; i <= lastobject(top); ++i) {
             const Tobjectrecord &m = top.objects[i];
             if (m.typ != oktempo) continue;
-            if (m.tempo.tetyp == 0) tempo = tempomarkvalue(a, i);
-            else if (m.tempo.tetyp == 1) tempo *= tempochangefactor(a, i);
-            else factor = tempochangefactor(a, i);
+            if (m.tempo.tetyp == 0) tempo = tempomarkvalue(m.tempo);
+            else if (m.tempo.tetyp == 1) tempo *= tempochangefactor(m.tempo);
+            else factor = tempochangefactor(m.tempo);
             for (uint32_t s = a; s <= b; ++s) {
                 if (!isstave(uint16_t(s))) continue;
                 for (int j = 1; j <= lastobject(*staves[s]); ++j)

@@ -29,10 +29,6 @@ void deletetemporaryobjects(uint16_t first, uint16_t last);
 int initialvelocity(uint16_t s, int fallback);
 bool playsuniformvolume(uint16_t s);
 
-// Crotchets per minute of an absolute tempo mark; the factor a relative or
-// percentage mark applies.
-int32_t tempomarkvalue(uint16_t s, int k);
-double tempochangefactor(uint16_t s, int k);
 // Stamps every object of the system-starting staves first..last (and their
 // systems) with the tempo and factor in force; returns the tempo after them.
 double settempofields(uint16_t first, uint16_t last, double tempo);

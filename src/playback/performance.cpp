@@ -8,6 +8,7 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/tempo.h"
 #include "operations/chordsuffixes.h"
 #include "operations/notepitches.h"
 #include "operations/playbackprep.h"
@@ -825,7 +826,7 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         const Tstaverecord &r = *staves[std::clamp<uint16_t>(b.options.firststave, 1, stavecount)];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
-                b.initialtempo = tempomarkvalue(std::clamp<uint16_t>(b.options.firststave, 1, stavecount), i);
+                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
                 break;
             }
         if (scoreoptions.tempofactor == 0) scoreoptions.tempofactor = 1;

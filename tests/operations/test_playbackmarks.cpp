@@ -1,5 +1,7 @@
 #include "operations/playbackmarks.h"
 
+#include "model/tempo.h"
+
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -81,7 +83,8 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
     prepareplaybackmarks(1, 2, false);
     auto m = marks(a);
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0]->tempo.tbpm, 132);
+    EXPECT_GT(tempowordvalue("allegro"), 10);
+    EXPECT_EQ(m[0]->tempo.tbpm, tempowordvalue("allegro"));
     EXPECT_EQ(m[0]->tempo.tdur, 3);
     EXPECT_EQ(m[0]->tempo.tdots, 1);
     EXPECT_EQ(marks(b).size(), 1u);

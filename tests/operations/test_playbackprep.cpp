@@ -92,9 +92,10 @@ TEST_F(Playbackprep, TempoInForce)
     mark.tempo.tdots2 = 1;
     addnote(b, 50, 0);
     addnote(b, 150, 0);
-    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 150);
-    EXPECT_FLOAT_EQ(b.objects[1].objecttempo, 100);
-    EXPECT_FLOAT_EQ(b.objects[2].objecttempo, 150);
+    // From stave 1 the piece's own starting tempo (120 here) counts, not the one given.
+    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
+    EXPECT_FLOAT_EQ(b.objects[1].objecttempo, 120);
+    EXPECT_FLOAT_EQ(b.objects[2].objecttempo, 180);
 }
 
 } // namespace
