@@ -55,6 +55,35 @@ bool twopartsat(const Tstaverecord &r, int32_t x)
     return up && down;
 }
 
+} // namespace
+
+int tremolopartner(const Tstaverecord &r, int k)
+{
+    const Tobjectrecord &o = r.objects[k];
+    if (o.typ != oknote || o.note.rest) return 0;
+    const int j = o.note.b_rt;
+    if (j < 1 || j > lastobject(r)) return 0;
+    const Tnotedata &n = r.objects[j].note;
+    return r.objects[j].typ == oknote && n.btrem && n.tbars > 0 ? j : 0;
+}
+
+Tobjectset tremolochordset(const Tstaverecord &r)
+{
+    Tobjectset set;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const int j = tremolopartner(r, k);
+        if (!j) continue;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ != oknote || o.note.rest || i == k) continue;
+            if (o.x == r.objects[j].x || (o.x == r.objects[k].x && o.note.s == r.objects[k].note.s)) set.set(size_t(i));
+        }
+    }
+    return set;
+}
+
+namespace {
+
 void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, const Ttimingoptions &options,
                std::vector<Ttimedevent> &events)
 {
@@ -70,6 +99,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
     double lastlength = 0;
     int lastpart = -1;
     const int32_t upper = 2 * t - 1;
+    const Tobjectset chordset = tremolochordset(r);
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         const int32_t key = system * 10000 + o.x;
@@ -91,6 +121,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
             const Tnotedata &n = o.note;
             if (n.nsize != 0 && !options.graceasnormal) continue;
             if (!n.rest && stemdirection(n) > 1) continue;
+            if (chordset.test(size_t(i))) continue;
             const double length = isfullbarrest(n) ? bar : noteduration(n, options.tupletratios);
             const int part = partof(n);
             const bool newposition = lastpart < 0 || key != lastkey;

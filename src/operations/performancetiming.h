@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/common.h"
+
 namespace sv {
 
 struct Tperformancecolumn {
@@ -41,6 +43,12 @@ struct Ttimedevent {
     int32_t column = 0;
     double start = 0;
 };
+
+// The notes that sound within a two-chord tremolo led by another note: the
+// leader's chord-mates and the whole second chord.
+Tobjectset tremolochordset(const Tstaverecord &r);
+// The second chord of the tremolo that note k leads; 0 when k leads none.
+int tremolopartner(const Tstaverecord &r, int k);
 
 // Walks the notes and rests of staves first..last of the systems from
 // first's to last's, in stave order.

@@ -693,6 +693,24 @@ void makeperformance(Buildstate &b)
             ornamentnotes(b, e, voicetrack, step.offset, link);
             continue;
         }
+        if (const int partner = tremolopartner(r, e.object)) {
+            // Two chords in alternation: the first at odd repetitions, the second at even.
+            const Tobjectrecord &second = r.objects[partner];
+            const int n = tremolocount(obj.note.d, obj.note.dots, second.note.tbars);
+            const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
+            std::vector<int> chords[2];
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &c = r.objects[i];
+                if (c.typ != oknote || c.note.rest) continue;
+                if (c.x == obj.x && c.note.s == obj.note.s) chords[0].push_back(int(c.note.m));
+                if (c.x == second.x && c.note.s == second.note.s) chords[1].push_back(int(c.note.m));
+            }
+            for (int k = 0; k < n; ++k) {
+                const double on = t + k * e.length / n;
+                for (int key : chords[k % 2]) addnote(b, e, voicetrack, key, on, on + e.value / n, velocity);
+            }
+            continue;
+        }
         if (obj.note.strem && obj.note.tbars > 0) {
             const int n = tremolocount(obj.note.d, obj.note.dots, obj.note.tbars);
             const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);

@@ -526,3 +526,26 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, TwoChordTremolo)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
+    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
+    first.note.b_rt = 2;
+    second.note.b_lf = 1;
+    second.note.btrem = true;
+    second.note.tbars = 2;                      // semiquavers
+    note(a, 100, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 9u);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(h[size_t(k)].on, uint32_t(24 * k)) << k;
+        EXPECT_EQ(h[size_t(k)].key, k % 2 ? 67 : 60) << k;
+    }
+    EXPECT_EQ(h[8].on, 192u); // the tremolo lasts one minim
+}
+
+} // namespace
