@@ -254,7 +254,15 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     case 0: y = o.continueon ? stavecount : x; break;
     case 1: braceextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
     case 2: systemextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
-    case 3: o.fromx = 0; if (o.continueon) y = stavecount; break;
+    case 3: {
+        // The page the first stave stands on.
+        const uint8_t page = uint8_t(std::clamp<int>(staves[o.firststave]->pagen, 1, 255));
+        const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(page);
+        if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
+        o.fromx = 0;
+        if (o.continueon) y = stavecount;
+        break;
+    }
     default: x = 1; y = stavecount; o.fromx = 0; break;
     }
     b.inrange.assign(size_t(stavecount) + 1, false);

@@ -549,3 +549,33 @@ TEST_F(Performance, TwoChordTremolo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, RangeKinds)
+{
+    for (int page = 1; page <= 2; ++page)
+        for (int k = 0; k < 2; ++k) {
+            Tstaverecord &s = addstave();
+            s.pagen = uint16_t(page);
+            note(s, 40, -6 + page * 2 + k); // a pitch for each stave
+        }
+    Tbuildoptions o = options();
+    o.rangekind = 3; // this page: staves 3 and 4
+    o.firststave = 3;
+    o.laststave = 3;
+    std::vector<Heard> h = heard(o);
+    ASSERT_EQ(h.size(), 2u);
+    o.continueon = true; // on to the end of the score from the page's first stave
+    EXPECT_EQ(heard(o).size(), 2u);
+    o = options();
+    o.rangekind = 0; // one stave
+    o.firststave = o.laststave = 2;
+    ASSERT_EQ(heard(o).size(), 1u);
+    o.rangekind = 4; // a range of one stave plays that stave, whatever the kind
+    EXPECT_EQ(heard(o).size(), 1u);
+    o.laststave = 4;
+    EXPECT_EQ(heard(o).size(), 4u);
+}
+
+} // namespace
