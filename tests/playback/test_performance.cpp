@@ -579,3 +579,21 @@ TEST_F(Performance, RangeKinds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, MultiBarRests)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 3, 4);
+    Tobjectrecord &multi = symbol(a, 40, 137, a.sy);
+    multi.spare = 4; // four bars
+    barline(a, 80);
+    note(a, 100);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{12 * 96}));
+    Tbuildoptions one = options();
+    one.onebarmultirests = true;
+    EXPECT_EQ(onsets(one), (std::vector<uint32_t>{3 * 96}));
+}
+
+} // namespace
