@@ -55,6 +55,24 @@ bool twopartsat(const Tstaverecord &r, int32_t x)
     return up && down;
 }
 
+// A fermata between the barlines around object k doubles a full bar's rest.
+bool fermatainbar(const Tstaverecord &r, int k)
+{
+    int32_t from = INT32_MIN, to = INT32_MAX;
+    const int32_t x = r.objects[k].x;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != okbarline) continue;
+        if (o.x <= x) from = std::max<int32_t>(from, o.x);
+        else to = std::min<int32_t>(to, o.x);
+    }
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oksymbol && (o.sy == 65 || o.sy == 66) && o.x > from && o.x < to) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int tremolopartner(const Tstaverecord &r, int k)
@@ -122,7 +140,8 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
             if (n.nsize != 0 && !options.graceasnormal) continue;
             if (!n.rest && stemdirection(n) > 1) continue;
             if (chordset.test(size_t(i))) continue;
-            const double length = isfullbarrest(n) ? bar : noteduration(n, options.tupletratios);
+            const double length = isfullbarrest(n) ? bar * (fermatainbar(r, i) ? 2 : 1)
+                                                   : noteduration(n, options.tupletratios);
             const int part = partof(n);
             const bool newposition = lastpart < 0 || key != lastkey;
             if (newposition && twovoices) {

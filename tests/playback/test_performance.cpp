@@ -596,4 +596,15 @@ TEST_F(Performance, MultiBarRests)
     EXPECT_EQ(onsets(one), (std::vector<uint32_t>{3 * 96}));
 }
 
+TEST_F(Performance, FullBarRestUnderAFermata)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 6, 8);
+    rest(a, 40, 1);
+    symbol(a, 45, 65, a.sy - 30);
+    barline(a, 80);
+    note(a, 100);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{6 * 96}));
+}
+
 } // namespace
