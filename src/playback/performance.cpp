@@ -246,6 +246,8 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     Tbuildoptions &o = b.options;
     if (o.laststave == 0 || o.laststave > stavecount) o.laststave = stavecount;
     if (o.firststave < 1) o.firststave = 1;
+    if (o.firststave > stavecount) o.firststave = stavecount;
+    if (o.laststave < o.firststave) o.laststave = o.firststave;
     if (o.rangekind > 4) o.rangekind = 0;
     if (o.rangekind != 3 && o.firststave == o.laststave) o.rangekind = 0;
     x = o.firststave;
@@ -828,6 +830,8 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
 {
     resetperformance();
     if (stavecount < 1) return false;
+    for (uint32_t s = 1; s <= stavecount; ++s)
+        if (!staves[s]) return false;
     Buildstate b;
     b.options = options;
     // Everything below may change the score; it is all put back at the end.

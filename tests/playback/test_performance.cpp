@@ -608,3 +608,18 @@ TEST_F(Performance, FullBarRestUnderAFermata)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Performance, RangesOutsideTheScoreAreClamped)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    Tbuildoptions o = options();
+    o.firststave = 7;
+    o.laststave = 3;
+    o.rangekind = 9;
+    EXPECT_EQ(heard(o).size(), 1u);
+}
+
+} // namespace
