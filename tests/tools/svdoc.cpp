@@ -10,6 +10,8 @@
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc staveop IN OUT add|delete|join|release N
 //                                 run one stave operation on stave N, write OUT
+//   svdoc mergerests IN OUT       merge every run of full-bar rests of consecutive
+//                                 bars on the systems' first staves, write OUT
 //
 // IN may be a tagged document or a record file.
 //
@@ -19,9 +21,13 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
+#include "layout/bartools.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
 #include "model/stems.h"
 #include "model/tuplets.h"
 #include "services/textcodec.h"
@@ -46,7 +52,8 @@ int usage()
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
                "       svdoc renumber IN OUT\n"
-               "       svdoc staveop IN OUT add|delete|join|release N\n",
+               "       svdoc staveop IN OUT add|delete|join|release N\n"
+               "       svdoc mergerests IN OUT\n",
                stderr);
     return 64;
 }
@@ -152,6 +159,37 @@ void tupletspass()
     for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::compactstave(s, false);
 }
 
+// The first pair of bar rests in neighbouring bars of a system's first
+// stave, merged; false when there is none.
+bool mergeonepair()
+{
+    for (uint16_t s = 1; s <= sv::stavecount; s = uint16_t(sv::laststaveofsystem(s) + 1)) {
+        const sv::Tstaverecord &r = *sv::staves[s];
+        int pending = 0;   // a bar rest followed so far only by its barline
+        bool barlinemet = false;
+        for (int i = 1; i <= sv::lastobject(r); ++i) {
+            const sv::Tobjectrecord &o = r.objects[i];
+            const bool barrest = sv::isbarrest(o);
+            if (pending && barlinemet && barrest) {
+                sv::clearselection();
+                sv::selectobject(s, pending);
+                sv::selectobject(s, i);
+                return sv::compressmultirests();
+            }
+            if (barrest) {
+                pending = i;
+                barlinemet = false;
+            } else if (o.typ == sv::okbarline) {
+                if (barlinemet) pending = 0;
+                barlinemet = true;
+            } else if (o.typ == sv::oknote) {
+                pending = 0;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,6 +244,21 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return stave ? 0 : 1;
+        }
+        if (command == "mergerests") {
+            if (argc != 4) return usage();
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            if (read) {
+                int guard = 0;
+                while (guard++ < 100000 && mergeonepair()) {}
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return read ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
