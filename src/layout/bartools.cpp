@@ -37,7 +37,8 @@ namespace {
 constexpr int32_t msgotherrests = 761;
 constexpr uint8_t multirestsymbol = 137;
 
-Tsystemjustifier justifier = nullptr;
+Tspacinghooks silentspacing;
+Tspacinghooks *spacing = &silentspacing;
 
 Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
 
@@ -49,9 +50,22 @@ int16_t checked16(int32_t v)
 
 std::string multirestcaption() { return "Multi-" + termbar() + " rests"; }
 
+// Some note or rest other than a full-bar rest stands in x1..x2 of s.
+bool hasrealnotebetween(uint16_t s, int32_t x1, int32_t x2)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == oknote && o.x >= x1 && o.x <= x2 && !objectisfullbarrest(o)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void installsystemjustifier(Tsystemjustifier j) { justifier = j; }
+Tspacinghooks &spacinghooks() { return *spacing; }
+void installspacinghooks(Tspacinghooks *hooks) { spacing = hooks ? hooks : &silentspacing; }
 
 // ---- Courtesy key signatures
 
@@ -105,7 +119,7 @@ void addcourtesykeysignatures(uint16_t first, uint16_t last, bool recordundo)
     if (recordundo) undosave(int16_t(first), uorange, uint16_t(last - first + 1));
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(s);
-        if (isfirstofsystem(s) && justifier) justifier(s, musicstartx(s));
+        if (isfirstofsystem(s)) spacing->justifysystem(s, musicstartx(s), false);
         if (s == 0xFFFF) break;
     }
 }
@@ -286,17 +300,6 @@ void deletestaverecord(uint16_t s)
 
 std::vector<Tbardensity> bardensities;
 int32_t bardensitycount = 0;
-
-bool hasrealnotebetween(uint16_t s, int32_t x1, int32_t x2)
-{
-    const Tstaverecord *r = stavefor(s);
-    if (!r) return false;
-    for (int i = 1; i <= lastobject(*r); ++i) {
-        const Tobjectrecord &o = r->objects[i];
-        if (o.typ == oknote && o.x >= x1 && o.x <= x2 && !objectisfullbarrest(o)) return true;
-    }
-    return false;
-}
 
 bool twobarrestsselected()
 {
@@ -512,7 +515,7 @@ std::string barslogpath() { return platform::programdatafolder() + "Bars.LOG"; }
 
 void resetbartools()
 {
-    justifier = nullptr;
+    spacing = &silentspacing;
     bardensities.clear();
     bardensitycount = 0;
 }

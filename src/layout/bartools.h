@@ -15,10 +15,20 @@ namespace sv {
 
 // ---- Courtesy key signatures
 
-// Justification belongs to a later layout tool; it installs itself here.
-// Arguments: stave, from x.
-using Tsystemjustifier = void (*)(uint16_t s, int32_t fromx);
-void installsystemjustifier(Tsystemjustifier justifier);
+// Justification and respacing belong to other layout tools, which install
+// themselves here; without them systems keep their spacing.
+class Tspacinghooks {
+public:
+    virtual ~Tspacinghooks() = default;
+    // Justifies s's system from fromx, without message; true when it changed
+    // something (and, with undo, recorded a step).
+    virtual bool justifysystem(uint16_t s, int32_t fromx, bool withundo) { return false; }
+    // The same for the system of the cursor stave, without messages.
+    virtual bool justifycurrentsystem(int32_t fromx) { return false; }
+    virtual void respacesystem(uint16_t s, double notespacing) {}
+};
+Tspacinghooks &spacinghooks();
+void installspacinghooks(Tspacinghooks *hooks);
 
 // Walking back from the last object, a key signature comes before any note
 // or multi-bar rest.
@@ -74,8 +84,6 @@ struct Tbardensity {
 extern std::vector<Tbardensity> bardensities;
 extern int32_t bardensitycount;
 
-// Some note or rest other than a full-bar rest stands in x1..x2 of s.
-bool hasrealnotebetween(uint16_t s, int32_t x1, int32_t x2);
 bool twobarrestsselected();
 bool onlybarrestsbetween();
 bool compressmultirests();

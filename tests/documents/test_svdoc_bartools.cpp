@@ -1,5 +1,5 @@
-// svdoc mergerests (and the other bar tools): layout changes, the music of
-// every stave read in time order stays the same.
+// svdoc mergerests and movebar: layout changes, the music of every part
+// read in time order stays the same.
 #include "documents/readwrite.h"
 #include "documenttest.h"
 #include "model/stavelookups.h"
@@ -80,7 +80,9 @@ protected:
         uint8_t nfonts = 0;
         ASSERT_EQ(readtaggedscorefile(out.toStdString(), partial, istemplate, version, ratio, ghb, nfonts), 0);
     }
-    // Pitches and durations of the notes (rests left out) of every stave in x order.
+    // Pitches and durations of the notes (rests left out) of every part (the
+    // staves at one place of their systems), system after system, each stave
+    // in x order.
     static std::vector<std::vector<std::pair<int, int>>> music()
     {
         std::vector<std::vector<std::pair<int, int>>> all;
@@ -91,9 +93,10 @@ protected:
                 if (isnotenotrest(o)) notes.emplace_back(o.x, o.note.p, o.note.d);
             }
             std::stable_sort(notes.begin(), notes.end());
-            std::vector<std::pair<int, int>> v;
-            for (auto &[x, p, d] : notes) v.emplace_back(p, d);
-            all.push_back(v);
+            int part = 0;
+            for (int t = s - 1; t >= 1 && staves[t]->join; --t) ++part;
+            if (int(all.size()) <= part) all.resize(size_t(part + 1));
+            for (auto &[x, p, d] : notes) all[size_t(part)].emplace_back(p, d);
         }
         return all;
     }
@@ -121,6 +124,21 @@ TEST_F(Svdocbartools, MergingRestsKeepsTheMusic)
         for (int k = 1; k <= staves[s]->nobj; ++k) barlines += staves[s]->objects[k].typ == okbarline;
         EXPECT_EQ(barlines, 3) << s;   // 150, the rests' closing barline, 800
     }
+}
+
+TEST_F(Svdocbartools, MovingBarsKeepsTheMusic)
+{
+    QTemporaryDir dir;
+    const QString in = QString::fromStdString(build(dir));
+    const QString out = dir.filePath("out.svq");
+    const auto before = music();
+    for (const char *way : {"up", "down"})
+        for (const char *system : {"1", "2"}) {
+            ASSERT_EQ(runsvdoc({"movebar", in, out, way, system}), 0) << way << system;
+            readback(out);
+            EXPECT_EQ(music(), before) << way << system;
+        }
+    EXPECT_NE(runsvdoc({"movebar", in, out, "up", "3"}), 0);
 }
 
 } // namespace

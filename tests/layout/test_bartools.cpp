@@ -16,7 +16,13 @@ namespace {
 using namespace sv;
 
 std::vector<std::pair<uint16_t, int32_t>> justified;
-void recordjustify(uint16_t s, int32_t x) { justified.push_back({s, x}); }
+struct Recordingspacing : Tspacinghooks {
+    bool justifysystem(uint16_t s, int32_t x, bool) override
+    {
+        justified.push_back({s, x});
+        return true;
+    }
+};
 
 class Bartools : public svtest::ScoreTest {
 protected:
@@ -63,7 +69,8 @@ protected:
 
 TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
 {
-    installsystemjustifier(recordjustify);
+    Recordingspacing hooks;
+    installspacinghooks(&hooks);
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
     barline(a, 500);

@@ -10,6 +10,9 @@
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc staveop IN OUT add|delete|join|release N
 //                                 run one stave operation on stave N, write OUT
+//   svdoc movebar IN OUT up|down SYSTEM
+//                                 move the first bar of system SYSTEM (from 1) up,
+//                                 or its last bar down, write OUT
 //   svdoc mergerests IN OUT       merge every run of full-bar rests of consecutive
 //                                 bars on the systems' first staves, write OUT
 //
@@ -21,6 +24,7 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
+#include "layout/barmoves.h"
 #include "layout/bartools.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
@@ -53,6 +57,7 @@ int usage()
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
                "       svdoc renumber IN OUT\n"
                "       svdoc staveop IN OUT add|delete|join|release N\n"
+               "       svdoc movebar IN OUT up|down SYSTEM\n"
                "       svdoc mergerests IN OUT\n",
                stderr);
     return 64;
@@ -244,6 +249,34 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return stave ? 0 : 1;
+        }
+        if (command == "movebar") {
+            if (argc != 6) return usage();
+            const std::string way = argv[4];
+            if (way != "up" && way != "down") return usage();
+            char *end = nullptr;
+            const long n = std::strtol(argv[5], &end, 10);
+            if (!end || *end != '\0' || n < 1) return usage();
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            uint16_t first = 0;
+            for (long i = 1, s = 1; read && s <= sv::stavecount; ++i, s = sv::laststaveofsystem(uint16_t(s)) + 1)
+                if (i == n) {
+                    first = uint16_t(s);
+                    break;
+                }
+            if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
+            if (first) {
+                sv::currentstave = first;
+                if (way == "up") sv::movefirstbarup(first, false);
+                else sv::movelastbardown(first, false);
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return first ? 0 : 1;
         }
         if (command == "mergerests") {
             if (argc != 4) return usage();
