@@ -5,6 +5,7 @@
 #include "layout/bartools.h"
 #include "layout/compression.h"
 #include "model/common.h"
+#include "model/compact.h"
 #include "model/extents.h"
 #include "model/objects.h"
 #include "model/selection.h"
@@ -137,6 +138,105 @@ bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
     for (uint16_t t = f; t <= l; ++t) (mode == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
     uihooks().setmodified(true);
     return true;
+}
+
+bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k > lastobject(*r)) return false;
+    auto inside = [&](int i) {
+        const Tobjectrecord &o = r->objects[i];
+        return left <= o.x && o.x < right && top <= o.y && o.y < bottom;
+    };
+    if (!inside(k)) return false;
+    for (bool rightward : {true, false}) {
+        std::vector<bool> seen(objectslots);
+        seen[size_t(k)] = true;
+        for (int i = k;;) {
+            const Tobjectrecord &o = r->objects[i];
+            const int next = o.typ == okcurve ? (rightward ? o.curve.c_rt : o.curve.c_lf) : 0;
+            if (next < 1 || next > lastobject(*r) || seen[size_t(next)]) break;
+            if (!inside(next)) return false;
+            seen[size_t(next)] = true;
+            i = next;
+        }
+    }
+    return true;
+}
+
+void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
+                       uint32_t &kinds)
+{
+    constexpr uint32_t pointkinds = 0x0A7F6EBFu;   // 0-5, 7, 9-11, 13, 14, 16-22, 25, 27
+    clearselection();
+    const int32_t left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by), bottom = std::max(ay, by);
+    bool cut = false;
+    const int32_t page = hooks->shownpage();
+    const uint16_t from = firststaveonpage(uint8_t(page)), to = laststaveonpage(uint8_t(page));
+    for (uint16_t s = from; s >= 1 && s <= to && s <= stavecount; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            const bool inside = left <= o.x && o.x < right && top <= o.y && o.y < bottom;
+            if (!inside) continue;
+            if (o.typ == okcurve) {
+                if (curveinside(left, top, right, bottom, s, k))
+                    changeselection(s, k, 1, 0);
+                else
+                    cut = true;
+                continue;
+            }
+            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(s, k, 1, 0);
+            if (istextobject(o) && !istextcontinuation(o)) {
+                std::vector<bool> seen(objectslots);
+                seen[size_t(k)] = true;
+                for (int at = textlinkof(o); at >= 1 && at <= lastobject(r) && !seen[size_t(at)];
+                     at = textlinkof(r.objects[at])) {
+                    seen[size_t(at)] = true;
+                    changeselection(s, at, 1, 0);
+                }
+            }
+        }
+    }
+    first = 10000;
+    last = 1;
+    kinds = 0;
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        hooks->drawmarked(entry.stave, entry.object);
+        kinds |= 1u << staves[entry.stave]->objects[entry.object].typ;
+        first = std::min<uint16_t>(first, entry.stave);
+        last = std::max<uint16_t>(last, entry.stave);
+    }
+    any = selectioncount > 0;
+    if (cut) showmessageonce(940, 4, false);
+}
+
+void deleteblock()
+{
+    if (!stavefor(blockfirststave) || !stavefor(blocklaststave)) return;
+    undosaverange(blockfirststave, blocklaststave, uorange);
+    bool barlines = false;
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (stavefor(entry.stave) && staves[entry.stave]->objects[entry.object].typ == okbarline) barlines = true;
+    }
+    const bool keepbarlines = barlines && showmessageboxcentred("Block deletion", "",
+                                                                "Delete bar lines along with everything else?",
+                                                                mtconfirmation, mbyes | mbno, 0, false) != mryes;
+    std::vector<bool> touched(size_t(stavecount) + 1);
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (!stavefor(entry.stave)) continue;
+        if (keepbarlines && staves[entry.stave]->objects[entry.object].typ == okbarline) continue;
+        deleteobject(entry.stave, uint8_t(entry.object));
+        touched[entry.stave] = true;
+    }
+    clearselection();
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (touched[s]) updatestave(s);
+    hooks->redrawpage();
+    uihooks().setmodified(true);
 }
 
 void moveblocktargetsystem(int32_t d)

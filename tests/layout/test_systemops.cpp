@@ -152,3 +152,53 @@ TEST_F(Systemops, BlockTargetBetweenSystems)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+class Rubberband : public Systemops {};
+
+TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    Tobjectrecord &c1 = add(st, okcurve, 100, st.sy);
+    Tobjectrecord &c2 = add(st, okcurve, 300, st.sy);
+    c1.curve.c_rt = 2;
+    c2.curve.c_lf = 1;
+    Tobjectrecord &head = add(st, okfulltext, 120, st.sy - 10);
+    Tobjectrecord &piece = add(st, okfulltext, 0, 0);
+    head.ftext.flink = 4;
+    piece.ftext.fatt = tacontinuation;
+    add(st, okbarline, 150, st.sy);
+    uint16_t first = 0, last = 0;
+    bool any = false;
+    uint32_t kinds = 0;
+    selectinrectangle(200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(selectioncount, 3);   // head, piece, barline; neither curve anchor
+    EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+
+    blockfirststave = blocklaststave = 1;
+    links.answers.push_back(mrno);
+    deleteblock();
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
+    int barlines = 0, texts = 0;
+    for (int k = 1; k <= st.nobj; ++k) {
+        barlines += st.objects[k].typ == okbarline;
+        texts += st.objects[k].typ == okfulltext;
+    }
+    EXPECT_EQ(barlines, 1);
+    EXPECT_EQ(texts, 0);
+
+    selectinrectangle(0, 0, 1, 1, first, last, any, kinds);
+    EXPECT_FALSE(any);
+    EXPECT_EQ(first, 10000);
+    EXPECT_EQ(last, 1);
+}
+
+} // namespace
