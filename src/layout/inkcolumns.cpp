@@ -318,6 +318,8 @@ void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, 
     occupiedcolumnmap(first, last, fromx, tox, kinds, map, pagewidth(), count, false, true, 0);
 }
 
+int32_t pageimagewidth() { return pagewidth(); }
+
 void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                            int32_t &count, bool restsascrotchets)
 {

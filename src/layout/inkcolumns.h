@@ -16,6 +16,8 @@ namespace sv {
 // The layout's shared map, one entry per page-image column 0..columnmaphigh.
 extern std::vector<uint8_t> columnmap;
 extern int32_t columnmaphigh;
+// The page image's width in page units; without a window the widest stave.
+int32_t pageimagewidth();
 
 // Marks in map (0..high) the columns covered by objects of the kinds (bit k
 // = kind k) with x in fromx..tox on staves first..last, widened by margin,

@@ -16,6 +16,8 @@ public:
     virtual void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) {}
     // Redraws the page the window shows and shows the edit cursor.
     virtual void redrawshownpage() {}
+    // Puts the mouse pointer at a page point.
+    virtual void movemouseto(int32_t x, int32_t y) {}
 };
 
 // The installed hooks (never null); nullptr restores the silent ones.

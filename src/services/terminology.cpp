@@ -8,6 +8,7 @@ namespace {
 
 constexpr int stavewords = 12210;    // British, American
 constexpr int stavecapwords = 12212;
+constexpr int barwords = 12214;
 
 int choice() { return language == 1 ? 1 : 0; }
 
@@ -17,6 +18,8 @@ uint8_t language = 0;
 
 std::string termstave() { return loadstr(stavewords + choice()); }
 std::string termstavecap() { return loadstr(stavecapwords + choice()); }
+
+std::string termbar() { return loadstr(barwords + choice()); }
 
 void resetterminology() { language = 0; }
 

@@ -13,6 +13,8 @@ extern uint8_t language;
 // "stave" or "staff", and with a capital.
 std::string termstave();
 std::string termstavecap();
+// "bar" or "measure".
+std::string termbar();
 
 // British words again.
 void resetterminology();

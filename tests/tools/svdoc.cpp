@@ -12,6 +12,11 @@
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc staveop IN OUT add|delete|join|release N
 //                                 run one stave operation on stave N, write OUT
+//   svdoc movebar IN OUT up|down SYSTEM
+//                                 move the first bar of system SYSTEM (from 1) up,
+//                                 or its last bar down, write OUT
+//   svdoc mergerests IN OUT       merge every run of full-bar rests of consecutive
+//                                 bars on the systems' first staves, write OUT
 //   svdoc open IN                 open IN as the program does: its messages on
 //                                 standard error, then the stave and object counts
 //
@@ -25,10 +30,15 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
+#include "layout/barmoves.h"
+#include "layout/bartools.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
 #include "model/presets.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
 #include "model/stems.h"
 #include "model/tuplets.h"
 #include "services/textcodec.h"
@@ -59,7 +69,9 @@ int usage()
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
                "       svdoc paginate [--plain] IN OUT\n       svdoc renumber IN OUT\n       svdoc open IN\n"
-               "       svdoc staveop IN OUT add|delete|join|release N\n",
+               "       svdoc staveop IN OUT add|delete|join|release N\n"
+               "       svdoc movebar IN OUT up|down SYSTEM\n"
+               "       svdoc mergerests IN OUT\n",
                stderr);
     return 64;
 }
@@ -195,6 +207,37 @@ void paginatepass()
     std::cout << sv::repaginate(sv::pageimageheight(), false) << " pages\n";
 }
 
+// The first pair of bar rests in neighbouring bars of a system's first
+// stave, merged; false when there is none.
+bool mergeonepair()
+{
+    for (uint16_t s = 1; s <= sv::stavecount; s = uint16_t(sv::laststaveofsystem(s) + 1)) {
+        const sv::Tstaverecord &r = *sv::staves[s];
+        int pending = 0;   // a bar rest followed so far only by its barline
+        bool barlinemet = false;
+        for (int i = 1; i <= sv::lastobject(r); ++i) {
+            const sv::Tobjectrecord &o = r.objects[i];
+            const bool barrest = sv::isbarrest(o);
+            if (pending && barlinemet && barrest) {
+                sv::clearselection();
+                sv::selectobject(s, pending);
+                sv::selectobject(s, i);
+                return sv::compressmultirests();
+            }
+            if (barrest) {
+                pending = i;
+                barlinemet = false;
+            } else if (o.typ == sv::okbarline) {
+                if (barlinemet) pending = 0;
+                barlinemet = true;
+            } else if (o.typ == sv::oknote) {
+                pending = 0;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,6 +297,49 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return stave ? 0 : 1;
+        }
+        if (command == "movebar") {
+            if (argc != 6) return usage();
+            const std::string way = argv[4];
+            if (way != "up" && way != "down") return usage();
+            char *end = nullptr;
+            const long n = std::strtol(argv[5], &end, 10);
+            if (!end || *end != '\0' || n < 1) return usage();
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            uint16_t first = 0;
+            for (long i = 1, s = 1; read && s <= sv::stavecount; ++i, s = sv::laststaveofsystem(uint16_t(s)) + 1)
+                if (i == n) {
+                    first = uint16_t(s);
+                    break;
+                }
+            if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
+            if (first) {
+                sv::currentstave = first;
+                if (way == "up") sv::movefirstbarup(first, false);
+                else sv::movelastbardown(first, false);
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return first ? 0 : 1;
+        }
+        if (command == "mergerests") {
+            if (argc != 4) return usage();
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            if (read) {
+                int guard = 0;
+                while (guard++ < 100000 && mergeonepair()) {}
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return read ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();

@@ -1,0 +1,287 @@
+#include "layout/barmoves.h"
+
+#include "layout/barqueries.h"
+#include "layout/bartools.h"
+#include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/compact.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/selectiontests.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/objectedit.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace sv {
+
+namespace {
+
+constexpr uint8_t combination[10][10] = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 0, 0}, {1, 1, 2, 3, 4, 5, 1, 1, 1, 1}, {2, 2, 2, 4, 4, 2, 2, 2, 2, 2},
+    {3, 3, 4, 3, 4, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {5, 5, 2, 3, 4, 5, 5, 5, 5, 5},
+    {0, 1, 2, 3, 4, 5, 6, 7, 6, 6}, {0, 1, 2, 3, 4, 5, 7, 7, 7, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+};
+
+Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+
+Tobjectrecord &appendobject(Tstaverecord &r, uint8_t kind)
+{
+    if (r.nobj >= objectslots - 1) throw std::range_error("stave already holds 251 objects");
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectkind(o, kind);
+    return o;
+}
+
+void appendsinglebarline(Tstaverecord &r, int32_t x)
+{
+    Tobjectrecord &o = appendobject(r, okbarline);
+    o.x = int16_t(x);
+    o.y = r.sy;
+}
+
+struct Barlist {
+    std::array<int32_t, 256> x{};
+    int32_t count = 0;
+    int32_t at(int i) const { return x[size_t(i - 1)]; }   // entries from 1
+    int32_t last() const { return x[size_t(count - 1)]; }
+};
+
+Barlist positions(uint16_t s)
+{
+    Barlist l;
+    barlinepositions(s, l.x, l.count);
+    return l;
+}
+
+// The movable objects of first..last with a <= x <= b become the selection.
+void selectmovable(uint16_t first, uint16_t last, int32_t a, int32_t b)
+{
+    clearselection();
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            const Tobjectrecord &o = r->objects[k];
+            if (o.x < a || o.x > b || o.typ == oknothing) continue;
+            if (hasimmobileattribute(o) || istextcontinuation(o)) continue;
+            selectobject(s, k);
+        }
+    }
+}
+
+void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
+               int32_t tx2, bool cleanties)
+{
+    blockfirststave = from1;
+    blocklaststave = from2;
+    targetfirststave = to1;
+    targetlaststave = to2;
+    blockstart = QPoint(ax, staves[from1]->miny);
+    blockend = QPoint(bx, staves[from2]->maxy);
+    dragblockstart = QPoint(tx, staves[to1]->miny);
+    dragblockend = QPoint(tx2, staves[to2]->maxy);
+    if (debugoption('E'))
+        for (auto [x1, y1, x2, y2] : {std::array<int32_t, 4>{tx, dragblockstart.y(), tx2, dragblockstart.y()},
+                                     {tx2, dragblockstart.y(), tx2, dragblockend.y()},
+                                     {tx2, dragblockend.y(), tx, dragblockend.y()},
+                                     {tx, dragblockend.y(), tx, dragblockstart.y()}})
+            layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
+    selectmovable(from1, from2, ax, bx);
+    if (cleanties) cleanselectiontielinks();
+    copyselectiontostaves(true, false, false);
+    clearselection();
+}
+
+void addmaxx(uint16_t first, uint16_t last, int32_t w)
+{
+    for (uint16_t s = first; s <= last; ++s) staves[s]->maxx = int16_t(staves[s]->maxx + w);
+}
+
+void repairopenings(uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
+{
+    for (uint16_t i = s1; i <= e1; ++i) {
+        const uint16_t j = uint16_t(i - s1 + s2);
+        if (j > e2) break;
+        const Tclefdata last = lastclef(i);
+        if (!sameclef(last, firstclef(j))) setfirstclef(j, last);
+        const int8_t key = lastkeysig(i);
+        if (stavekeysig(j) != key) setfirstkeysig(j, key);
+    }
+}
+
+void problem(const std::string &text)
+{
+    showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
+}
+
+} // namespace
+
+uint8_t combinedbarlinetype(uint8_t own, uint8_t removed)
+{
+    if (own > 9 || removed > 9) return own;
+    return combination[own][removed];
+}
+
+int32_t barlinecount(const Tstaverecord &r)
+{
+    int32_t n = 0;
+    for (int i = 1; i <= lastobject(r); ++i) n += r.objects[i].typ == okbarline;
+    return n;
+}
+
+bool endswithbarline(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    for (int i = lastobject(*r); i >= 1; --i) {
+        switch (r->objects[i].typ) {
+        case okbarline: return true;
+        case okclef: case okkeysig: case oktimesig: case oknote: return false;
+        default: break;
+        }
+    }
+    return false;
+}
+
+void addopeningbarline(uint16_t first, uint16_t last)
+{
+    Tstaverecord *r = stavefor(first);
+    if (!r) return;
+    bool barlinefirst = false;
+    int32_t m = musicstart(first, barlinefirst);
+    if (barlinefirst) return;
+    if (m == r->minx) m = 30;
+    int32_t c = 0;
+    for (uint16_t s = first; s <= last; ++s) {
+        const int32_t f = firstnotex(s);
+        if (f > 0 && (c == 0 || f < c)) c = f;
+    }
+    appendsinglebarline(*r, c > 30 ? std::min(c - 30, m) : m);
+}
+
+void barlinebeforeopeningrest(uint16_t s)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    int32_t b = 0, c = 0;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) b = std::max(b, objectrightx(s, i, false));
+        else if (o.typ == okbarline || o.typ == oknote) return;
+        else if (ismultirest(o)) {
+            c = o.x;
+            break;
+        }
+    }
+    if (c <= 0) return;
+    int32_t x = c - symbolwidth(137) / 2 - 15;
+    if (x < b) x = b + 5;
+    Tobjectrecord &o = appendobject(*r, okbarline);
+    o.sy = barlinesymbol(o.barline, r->lines, false);
+    o.x = int16_t(x);
+    o.y = r->sy;
+    compactstave(s, false);
+}
+
+void movelastbardown(uint16_t s, bool recordundo)
+{
+    if (!stavefor(s)) return;
+    uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+    systemextent(s, s1, e1);
+    if (e1 >= stavecount) return;
+    systemextent(uint16_t(e1 + 1), s2, e2);
+    const Barlist l1 = positions(s1);
+    if (l1.count < 2) {
+        problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
+        return;
+    }
+    if (recordundo) undosave(int16_t(s1), uorange, uint16_t(e2 - s1 + 1));
+    if (barlinecount(*staves[s2]) == 0) addopeningbarline(s2, e2);
+    Barlist l2 = positions(s2);
+    if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
+    const int32_t w = l1.last() - l1.at(l1.count - 1);
+    addmaxx(s2, e2, w);
+    blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
+    blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
+    const uint16_t keep = currentstave;
+    currentstave = s1;
+    if (spacinghooks().justifycurrentsystem(firstmusicx(s1, e1))) undodropsteps(e1 - s1 + 1);
+    currentstave = keep;
+    addmaxx(s2, e2, -w);
+    if (spacinghooks().justifysystem(s2, musicstartx(s2), true)) undodropsteps(e2 - s2 + 1);
+    resolvependingties(s2, e2);
+    repairopenings(s1, e1, s2, e2);
+    spacinghooks().respacesystem(s1, 0.5);
+    spacinghooks().respacesystem(s2, 0.5);
+    layouthooks().redrawshownpage();
+}
+
+void movefirstbarup(uint16_t s, bool recordundo)
+{
+    if (!stavefor(s)) return;
+    uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+    systemextent(s, s2, e2);
+    if (s2 <= 1) return;
+    systemextent(uint16_t(s2 - 1), s1, e1);
+    if (recordundo) undosave(int16_t(s1), uorange, uint16_t(e2 - s1 + 1));
+    barlinebeforeopeningrest(s2);
+    const Barlist l1 = positions(s1), l2 = positions(s2);
+    if (l2.count < 2) {
+        problem("No clear bars found in this system : move not performed");
+        return;
+    }
+    // The break is merged when the lower system opens with a real barline,
+    // not with the entry standing in before its first note.
+    Tstaverecord &lower = *staves[s2];
+    bool openswithbarline = false;
+    for (int i = 1; i <= lastobject(lower); ++i)
+        if (lower.objects[i].typ == okbarline) {
+            openswithbarline = lower.objects[i].x == l2.at(1);
+            break;
+        }
+    if (openswithbarline) {
+        for (int i = 1; i <= lastobject(lower); ++i) {
+            Tobjectrecord &o = lower.objects[i];
+            if (o.typ != okbarline || o.x != l2.at(1)) continue;
+            const uint8_t removed = o.barline.btyp;
+            o.typ = oknothing;
+            Tstaverecord &upper = *staves[s1];
+            for (int k = 1; k <= lastobject(upper); ++k) {
+                Tobjectrecord &u = upper.objects[k];
+                if (u.typ == okbarline && u.x == l1.last()) u.barline.btyp = combinedbarlinetype(u.barline.btyp, removed);
+            }
+            break;
+        }
+    }
+    const int32_t w = l2.at(2) - l2.at(1);
+    addmaxx(s1, e1, w);
+    blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), l1.last(), l1.last() + w, true);
+    blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
+    compactstave(s2, false);
+    const uint16_t keep = currentstave;
+    currentstave = s2;
+    if (spacinghooks().justifycurrentsystem(firstmusicx(s2, e2))) undodropsteps(e2 - s2 + 1);
+    currentstave = keep;
+    addmaxx(s1, e1, -w);
+    if (spacinghooks().justifysystem(s1, musicstartx(s1), true)) undodropsteps(e1 - s1 + 1);
+    resolvependingties(s1, e1);
+    justifybarsbyink(s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
+                             kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
+    repairopenings(s1, e1, s2, e2);
+    spacinghooks().respacesystem(s1, 0.5);
+    spacinghooks().respacesystem(s2, 0.5);
+    layouthooks().redrawshownpage();
+}
+
+} // namespace sv

@@ -1,0 +1,523 @@
+#include "layout/bartools.h"
+
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "layout/staveops.h"
+#include "model/chordsets.h"
+#include "model/compact.h"
+#include "model/objectgroups.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/notepitches.h"
+#include "operations/objectedit.h"
+#include "platform/shell.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace sv {
+
+namespace {
+
+constexpr int32_t msgotherrests = 761;
+constexpr uint8_t multirestsymbol = 137;
+
+Tspacinghooks silentspacing;
+Tspacinghooks *spacing = &silentspacing;
+
+Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+
+int16_t checked16(int32_t v)
+{
+    if (v < -32768 || v > 32767) throw std::range_error("value outside 16 bits");
+    return int16_t(v);
+}
+
+std::string multirestcaption() { return "Multi-" + termbar() + " rests"; }
+
+// Some note or rest other than a full-bar rest stands in x1..x2 of s.
+bool hasrealnotebetween(uint16_t s, int32_t x1, int32_t x2)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    for (int i = 1; i <= lastobject(*r); ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == oknote && o.x >= x1 && o.x <= x2 && !objectisfullbarrest(o)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Tspacinghooks &spacinghooks() { return *spacing; }
+void installspacinghooks(Tspacinghooks *hooks) { spacing = hooks ? hooks : &silentspacing; }
+
+// ---- Courtesy key signatures
+
+bool endswithkeysignature(uint16_t s)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    for (int i = lastobject(*r); i >= 1; --i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == okkeysig) return true;
+        if (o.typ == oknote || ismultirest(o)) return false;
+    }
+    return false;
+}
+
+void appendkeysignatureafterlastbarline(int8_t key, uint16_t s)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    int32_t b = 0;
+    for (int i = lastobject(*r); i >= 1; --i)
+        if (r->objects[i].typ == okbarline) {
+            b = objectrightx(s, i, false);
+            break;
+        }
+    if (b <= 0 || r->nobj >= maxobjects) return;
+    if (key < -7 || key > 7) throw std::range_error("key signature outside -7..7");
+    Tobjectrecord &o = r->objects[++r->nobj];
+    initobjectkind(o, okkeysig);
+    o.x = checked16(b + 20);
+    o.y = r->sy;
+    o.keysig.ks = key;
+    o.keysig.nat = true;
+}
+
+void endingcourtesykey(uint16_t s)
+{
+    if (!stavefor(s)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    if (last >= stavecount) return;
+    const uint16_t counterpart = uint16_t(last + 1 + (s - first));
+    if (!stavefor(counterpart)) return;
+    const int8_t next = stavekeysig(counterpart);
+    if (lastkeysig(s) != next && !endswithkeysignature(s)) appendkeysignatureafterlastbarline(next, s);
+}
+
+void addcourtesykeysignatures(uint16_t first, uint16_t last, bool recordundo)
+{
+    if (first < 1 || last < first || last > stavecount) return;
+    if (recordundo) undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+    for (uint16_t s = first; s <= last && s >= first; ++s) {
+        endingcourtesykey(s);
+        if (isfirstofsystem(s)) spacing->justifysystem(s, musicstartx(s), false);
+        if (s == 0xFFFF) break;
+    }
+}
+
+// ---- Object points
+
+void objectanchorpoint(uint16_t s, int k, Tpagepoint &p)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k > lastobject(*r)) return;
+    const Tobjectrecord &o = r->objects[k];
+    switch (o.typ) {
+    case okline:
+        p = {o.x + o.line.relx / 2, o.y + o.line.rely / 2};
+        break;
+    case oksymbol: {
+        const Tglyphbox &box = glyphboxes[o.sy];
+        p.x = (objectleftx(s, k, false, false) + objectrightx(s, k, false)) / 2;
+        p.y = o.y + (box.top + box.bottom) / 2 + glyphoffsets[o.sy].y - 31;
+        break;
+    }
+    case okfulltext:
+        if (o.ftext.fatt & tacontinuation) return;
+        p.y = o.y;
+        if (o.tal == 1)
+            p.x = (objectleftx(s, k, false, false) + objectrightx(s, k, false)) / 2;
+        else if (o.tal == 2)
+            p.x = objectrightx(s, k, false);
+        else
+            p.x = o.x;
+        break;
+    default:
+        p = {o.x, o.y};
+    }
+}
+
+void refreshobjectextents(uint16_t s)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    const int n = lastobject(*r);
+    for (int i = 1; i <= n; ++i) {
+        r->objects[i].extleft = checked16(objectleftx(s, i, false, false) - 3);
+        r->objects[i].extright = checked16(objectrightx(s, i, false) + 3);
+    }
+    Tobjectset handled;
+    for (int i = 1; i <= n; ++i) {
+        if (r->objects[i].typ != oknote || handled[i]) continue;
+        Tobjectset chord;
+        notesatx(s, r->objects[i].x, chord);
+        chord.set(i);
+        int16_t lo = r->objects[i].extleft, hi = r->objects[i].extright;
+        for (int j = 1; j <= n; ++j)
+            if (chord[j]) {
+                lo = std::min(lo, r->objects[j].extleft);
+                hi = std::max(hi, r->objects[j].extright);
+            }
+        for (int j = 1; j <= n; ++j)
+            if (chord[j]) {
+                r->objects[j].extleft = lo;
+                r->objects[j].extright = hi;
+                handled.set(j);
+            }
+    }
+}
+
+// ---- Stave-start marks
+
+void markstavestart(Tstaverecord &r)
+{
+    const int n = lastobject(r);
+    int32_t a = 0;
+    bool found = false;
+    for (int i = 1; i <= n; ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oknote) break;
+        if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
+            a = found ? std::min<int32_t>(a, o.x) : o.x;
+            found = true;
+        }
+        if (o.typ == oktimesig) break;
+    }
+    bool notemet = false, clefmet = false;
+    for (int i = 1; i <= n; ++i) {
+        Tobjectrecord &o = r.objects[i];
+        auto mark = [&o](bool on) { o.gaset = on ? uint8_t(o.gaset | galinestart) : uint8_t(o.gaset & ~galinestart); };
+        switch (o.typ) {
+        case okclef:
+            if (!clefmet && !notemet) mark(true);
+            clefmet = true;
+            break;
+        case okkeysig:
+        case oktimesig:
+            mark(!notemet);
+            break;
+        case oknote:
+            notemet = true;
+            break;
+        case oktext:
+            mark((o.text.tatt & (0x80 | 0x02)) != 0 || o.x < a);
+            break;
+        case okfulltext:
+            mark((o.ftext.fatt & (0x80 | 0x02)) != 0 || o.x < a || (o.gaset & gaimmobile) != 0);
+            break;
+        default:
+            mark(false);
+        }
+    }
+}
+
+void markstavestarts()
+{
+    for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
+        if (Tstaverecord *r = stavefor(s)) markstavestart(*r);
+}
+
+// ---- Bar limits
+
+int32_t barstartinrecord(const Tstaverecord &r, int32_t x)
+{
+    int32_t start = r.minx;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.x > x) break;
+        if (o.typ == okbarline) start = o.x;
+    }
+    return start;
+}
+
+int32_t barendinrecord(const Tstaverecord &r, int32_t x)
+{
+    int32_t end = r.maxx;
+    for (int i = lastobject(r); i >= 1; --i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.x < x) break;
+        if (o.typ == okbarline) end = o.x;
+    }
+    return end;
+}
+
+int32_t barstartat(uint16_t s, int32_t x)
+{
+    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    return r ? barstartinrecord(*r, x) : 0;
+}
+
+// ---- Stave removal
+
+void deletestaverecord(uint16_t s)
+{
+    if (!stavefor(s)) return;
+    staveophooks().flattenpages();
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    if (s == first && last > first) copybarlinestostave(s, uint16_t(s + 1), false);
+    if (s != first) {
+        Tstaverecord &before = *staves[s - 1];
+        if (s == last) {
+            before.join = before.brackdown = before.bthru = before.brace = false;
+        } else {
+            const Tstaverecord &r = *staves[s];
+            before.join = r.join;
+            before.brackdown = r.brackdown;
+            before.bthru = r.bthru;
+            before.brace = r.brace;
+        }
+    }
+    if (s < stavecount) {
+        const int32_t dy = staves[s]->miny - staves[s + 1]->miny;
+        for (int i = s + 1; i <= stavecount; ++i) shiftstave(uint16_t(i), dy);
+    }
+    // Unlike moving records down in place, this frees the old last record.
+    removestaverecord(s);
+    staveophooks().repaginate(false);
+}
+
+// ---- Multi-bar rests
+
+std::vector<Tbardensity> bardensities;
+int32_t bardensitycount = 0;
+
+bool twobarrestsselected()
+{
+    if (selectioncount != 2 || int32_t(selection.size()) <= 2) return false;
+    for (int e = 1; e <= 2; ++e) {
+        const Tstaverecord *r = stavefor(selection[e].stave);
+        const int k = selection[e].object;
+        if (!r || k < 1 || k > lastobject(*r) || !isbarrest(r->objects[k])) return false;
+    }
+    return true;
+}
+
+bool onlybarrestsbetween()
+{
+    if (selectioncount < 2 || int32_t(selection.size()) <= 2) throw std::out_of_range("fewer than two selected objects");
+    if (selection[2].stave < selection[1].stave ||
+        (selection[2].stave == selection[1].stave && selection[2].object < selection[1].object))
+        std::swap(selection[1], selection[2]);
+    const uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
+    const Tstaverecord *r1 = stavefor(s1), *r2 = stavefor(s2);
+    if (!r1 || !r2) return false;
+    const int32_t x1 = r1->objects[selection[1].object].x, x2 = r2->objects[selection[2].object].x;
+    if (s1 == s2) return !hasrealnotebetween(s1, x1, x2);
+    uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+    systemextent(s1, f1, e1);
+    systemextent(s2, f2, e2);
+    for (uint16_t s = f1; s <= e1; ++s)
+        if (hasrealnotebetween(s, x1, r1->maxx)) return false;
+    for (uint16_t s = f2; s <= e2; ++s)
+        if (hasrealnotebetween(s, r2->minx, x2)) return false;
+    for (int s = e1 + 1; s < f2; ++s)
+        if (hasrealnotebetween(uint16_t(s), staves[s]->minx, staves[s]->maxx)) return false;
+    return true;
+}
+
+namespace {
+
+// The first barline after object k; 0 when none.
+int barlineafter(const Tstaverecord &r, int k)
+{
+    for (int i = k + 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okbarline) return i;
+    return 0;
+}
+
+Tobjectset objectrange(int from, int to)
+{
+    Tobjectset set;
+    for (int i = std::max(from, 1); i <= to && i < 256; ++i) set.set(i);
+    return set;
+}
+
+void writebarslog()
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::programdatafolder(), ignored);
+    std::ofstream out(barslogpath(), std::ios::trunc);
+    if (out) out << barslogtext();
+}
+
+} // namespace
+
+bool compressmultirests()
+{
+    if (!onlybarrestsbetween()) {
+        showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
+        return false;
+    }
+    undosaveall();
+    recountbars(uint16_t(std::min<int>(stavecount, std::max(selection[1].stave, selection[2].stave) + 1)));
+    sortselectionbystave();
+    uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
+    const int k1 = selection[1].object, k2 = selection[2].object;
+    Tstaverecord *r1 = stavefor(s1), *r2 = stavefor(s2);
+    if (!r1 || !r2) return false;
+    const int b1 = barlineafter(*r1, k1);
+    if (!b1) {
+        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 1st selected object.",
+                              mterror, mbok, 0, false);
+        return false;
+    }
+    const int b2 = barlineafter(*r2, k2);
+    if (!b2) {
+        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 2nd selected object.",
+                              mterror, mbok, 0, false);
+        return false;
+    }
+    const int32_t X1 = r1->objects[b1].x, X2 = r2->objects[b2].x;
+    const Tobjectrecord &rest1 = r1->objects[k1];
+    const int32_t bars1 = rest1.typ == oksymbol ? multirestbars(s1, k1) : 1;
+    const int32_t count = int32_t(r2->objects[b2].barline.bn) - (int32_t(r1->objects[b1].barline.bn) - bars1);
+    if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
+    r1->objects[b1].barline.btyp = r2->objects[b2].barline.btyp;
+    const int32_t x1 = rest1.x;
+
+    if (s1 != s2) {
+        uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+        systemextent(s1, f1, e1);
+        systemextent(s2, f2, e2);
+        for (int s = f2 - 1; s >= e1 + 1; --s) {
+            deletestaverecord(uint16_t(s));
+            --s2;
+        }
+        r2 = stavefor(s2);
+    }
+
+    Tobjectrecord &rest = r1->objects[k1];
+    initobjectkind(rest, oksymbol);
+    rest.sy = multirestsymbol;
+    rest.spare = uint16_t(count);
+    rest.payload[0] = rest.payload[1] = 0;
+    rest.gaset = 0;
+    rest.x = checked16((barendinrecord(*r1, x1) + barstartinrecord(*r1, x1)) / 2 + 2);
+
+    auto deletefroms1 = [&](int from, int to) {
+        if (s1 == 1)
+            deletekeepingimmobiletexts(s1, objectrange(from, to));
+        else
+            deleteobjectset(s1, objectrange(from, to));
+    };
+    if (s1 == s2) {
+        deletefroms1(b1 + 1, b2);
+    } else if (X1 <= X2) {
+        deletefroms1(b1 + 1, r1->nobj);
+        deleteobjectset(s2, objectrange(1, b2));
+        clearselection();
+        for (int i = 1; i <= lastobject(*r2); ++i) selectobject(s2, i);
+        blockfirststave = blocklaststave = s2;
+        targetfirststave = targetlaststave = s1;
+        blockstart = QPoint(X2 - 1, r2->sy - 40);
+        blockend = QPoint(r2->maxx, r2->sy + 40);
+        dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
+        dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
+        copyselectiontostaves(true, false, true);
+        clearselection();
+        deletestaverecord(s2);
+    } else {
+        markstavestart(*r2);
+        deletefroms1(b1 + 1, r1->nobj);
+        deleteobjectsetunflagged(s2, objectrange(1, b2));
+    }
+    clearselection();
+    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, 0, 0, false,
+                 "A barline renumber was performed following the merging of rests and it was found that ");
+    return true;
+}
+
+void recountbars(uint16_t last)
+{
+    const bool collect = last == stavecount;
+    if (collect) {
+        bardensitycount = 0;
+        bardensities.assign(501, Tbardensity{});
+    }
+    int32_t n = 1;
+    if (stavecount >= 1) copystartbarnumber(1, laststaveofsystem(1));
+    const int32_t frequency = scoreoptions.barnumfreq;
+    bool met = false;
+    for (int first = 1; first <= last && first <= stavecount;) {
+        const uint16_t f = uint16_t(first), e = laststaveofsystem(f);
+        Tstaverecord &r = *staves[f];
+        r.sbarn = uint16_t(n);
+        int32_t start = firstmusicx(f, e);
+        const int fb = finalbarlineindex(f);
+        int lastbar = 0;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &o = r.objects[i];
+            if (o.typ == okbarline) {
+                if (met) ++n;
+                o.barline.bn = uint16_t(n);
+                o.barline.show = frequency != 0 && n % frequency == 0 && n != 1 && i != fb;
+                met = true;
+                lastbar = i;
+                if (collect && start < o.x) {
+                    if (bardensitycount + 1 >= int32_t(bardensities.size())) bardensities.resize(bardensities.size() + 100);
+                    Tbardensity &d = bardensities[++bardensitycount];
+                    d.stave = f;
+                    d.start = start;
+                    d.end = o.x;
+                    d.width = o.x - start;
+                    occupiedcolumnsofsystem(f, start, o.x, false, d.black);
+                    d.density = double(d.black) / double(d.width);
+                }
+                start = o.x;
+            } else if (o.typ == oknote) {
+                met = true;
+            } else if (ismultirest(o)) {
+                const int32_t bars = multirestbars(f, i);
+                if (bars > 1) n += bars - 1;
+            }
+        }
+        if (lastbar) r.objects[lastbar].barline.show = false;
+        copystartbarnumber(f, e);
+        first = e + 1;
+    }
+    if (debugoption('H')) writebarslog();
+}
+
+std::string barslogtext()
+{
+    std::string text;
+    char line[64];
+    for (int32_t i = 1; i <= bardensitycount && i < int32_t(bardensities.size()); ++i) {
+        const Tbardensity &d = bardensities[i];
+        std::snprintf(line, sizeof line, "%4d%4d%6d%6d%6d%6d%5.2f\n", i, d.stave, d.start, d.end, d.width, d.black,
+                      d.density);
+        text += line;
+    }
+    return text;
+}
+
+std::string barslogpath() { return platform::programdatafolder() + "Bars.LOG"; }
+
+void resetbartools()
+{
+    spacing = &silentspacing;
+    bardensities.clear();
+    bardensitycount = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,336 @@
+#include "layout/compression.h"
+
+#include "layout/barqueries.h"
+#include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/common.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace sv {
+
+uint8_t compressdirection = 0;
+int32_t compressiontarget = 0;
+
+namespace {
+
+const char *const heading = "System compression";
+
+Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+
+void emptymap()
+{
+    columnmap.clear();
+    columnmaphigh = 0;
+}
+
+bool occupied(int32_t c) { return c >= 0 && c <= columnmaphigh && size_t(c) < columnmap.size() && columnmap[size_t(c)]; }
+
+int32_t occupiedbetween(int32_t a, int32_t b)
+{
+    int32_t n = 0;
+    for (int32_t c = std::max(a, 0); c <= b && c <= columnmaphigh; ++c) n += occupied(c);
+    return n;
+}
+
+void recordsystem(uint16_t f, uint16_t l)
+{
+    if (f == l)
+        undosavestave(int16_t(f), uoinplace, true);
+    else
+        undosave(int16_t(f), uorange, uint16_t(l - f + 1));
+}
+
+} // namespace
+
+void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2) { layouthooks().drawline(x, y1, x, y2, 2, 0x0000FF); }
+
+void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage)
+{
+    done = true;
+    int64_t best = INT64_MAX;
+    int32_t target = cursorx;
+    if (!stavefor(s)) {
+        done = false;
+        return;
+    }
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    bool any = false;
+    for (uint16_t t = f; t <= l; ++t) {
+        const Tstaverecord &r = *staves[t];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            any = true;
+            int32_t ox = o.x;
+            if (o.typ == okline) ox = d == 1 ? std::max<int32_t>(o.x, o.x + o.line.relx) : std::min<int32_t>(o.x, o.x + o.line.relx);
+            if (d == 1 && ox < x0 && int64_t(x0) - ox < best) {
+                best = int64_t(x0) - ox;
+                target = o.typ == okbarline ? objectrightx(t, k, false) : ox + glyphboxes[o.sy].right - 21;
+            } else if (d == 2 && ox > x0 && int64_t(ox) - x0 < best) {
+                best = int64_t(ox) - x0;
+                target = objectleftx(t, k, false, false) - 7;
+            }
+        }
+    }
+    if (target == cursorx) {
+        done = false;
+        return;
+    }
+    if (interactive) {
+        layouthooks().movemouseto(target, staves[s]->sy);
+        recordsystem(f, l);
+    }
+    if (!any) return;
+    const Tstaverecord &head = *staves[f];
+    columnmaphigh = pageimagewidth();
+    columnmap.assign(size_t(columnmaphigh) + 1, 0);
+    int32_t count = 0;
+    occupiedcolumnmap(f, l, head.minx, head.maxx,
+                      kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) | kindbit(oknote),
+                      columnmap, columnmaphigh, count, false, true, 1);
+    for (int32_t c = std::max<int32_t>(head.minx, 0); c <= firstmusicx(f, l) && c <= columnmaphigh; ++c)
+        columnmap[size_t(c)] = 1;
+    const Tstaverecord &r = *staves[s];
+    int32_t n = 0;
+    if (d == 2)
+        for (int32_t c = x0; c <= r.maxx; ++c) n += occupied(c);
+    else
+        for (int32_t c = x0; c >= r.minx; --c) n += occupied(c);
+    if (n == 0) {
+        if (withmessage) showmessageboxcentred(heading, "", "Nothing to do!", mtinformation, mbok, 0, false);
+        emptymap();
+        return;
+    }
+    if (interactive) {
+        const int32_t limit = d == 2 ? r.maxx - n : r.minx + n;
+        drawcompressionlimit(limit, staves[f]->sy - doublestavespacing(s), staves[l]->sy + doublestavespacing(s));
+    }
+    cursorx = x0;
+    compressiontarget = target;
+}
+
+bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
+{
+    if (columnmap.empty() || d == 0 || !stavefor(f) || !stavefor(l)) return false;
+    const Tstaverecord &head = *staves[f];
+    int32_t n = 0, free = 0, span = 0;
+    if (d == 1) {
+        n = occupiedbetween(head.minx, t);
+        free = t - head.minx - n;
+        span = x - head.minx - n;
+    } else {
+        n = occupiedbetween(t, head.maxx);
+        free = head.maxx - t - n;
+        span = head.maxx - x - n;
+    }
+    if (free <= 0) {
+        showmessageboxcentred(heading, "", "Cannot compress: too little space available", mterror, mbok, 0, false);
+        emptymap();
+        return false;
+    }
+    double ratio = double(span) / double(free);
+    if (ratio < 0) ratio = 0;
+    // Columns off the page keep their place; the map covers 0..high only.
+    std::vector<int32_t> moved(size_t(columnmaphigh) + 1);
+    for (int32_t c = 0; c <= columnmaphigh; ++c) moved[size_t(c)] = c;
+    double pos = d == 1 ? head.minx : head.maxx;
+    if (d == 1) {
+        for (int32_t c = head.minx; c <= t; ++c) {
+            if (c >= 0 && c <= columnmaphigh) moved[size_t(c)] = roundeven32(pos);
+            pos += occupied(c) ? 1 : ratio;
+        }
+    } else {
+        for (int32_t c = head.maxx; c >= t; --c) {
+            if (c >= 0 && c <= columnmaphigh) moved[size_t(c)] = roundeven32(pos);
+            pos -= occupied(c) ? 1 : ratio;
+        }
+    }
+    auto map = [&moved](int32_t c) { return c >= 0 && c < int32_t(moved.size()) ? moved[size_t(c)] : c; };
+    for (uint16_t s = f; s <= l; ++s) {
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if (istextobject(o) && hasimmobileattribute(o)) continue;
+            const int32_t x0 = o.x, nx = map(x0);
+            if (o.typ == okline) {
+                const int32_t relx = o.line.relx;
+                o.line.relx = int16_t(map(x0 + relx) - nx);
+                if (o.line.ltyp == 6)
+                    for (int p = 1; p <= o.line.count && p <= 30; ++p)
+                        o.line.pedpts[p] = uint16_t(map(x0 + int16_t(o.line.pedpts[p])) - nx);
+            } else if (o.typ == oktext && o.text.emel > 0) {
+                o.text.emel = int16_t(map(x0 + o.text.emel) - nx);
+            } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
+                o.ftext.fmel = int16_t(map(x0 + o.ftext.fmel) - nx);
+            }
+            o.x = int16_t(nx);
+        }
+    }
+    emptymap();
+    return true;
+}
+
+bool columnroom(uint16_t s, int32_t x, uint8_t d)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    const int32_t n = occupiedbetween(r->minx, r->maxx);
+    return d == 1 ? x - r->minx > n : r->maxx - x > n;
+}
+
+bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r) return false;
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    bool done = false;
+    compressstep(s, d, d == 1 ? r->minx : r->maxx, done, false, true);
+    if (!done) return false;
+    if (!columnroom(s, x, d)) {
+        showmessageboxcentred(std::string("Moving system ") + (d == 1 ? "left" : "right"), "",
+                              "The system is too full to compress this much. The musical objects would overlap.",
+                              mterror, mbok, 0, false);
+        emptymap();
+        return false;
+    }
+    undosave(int16_t(f), uorange, uint16_t(l - f + 1));
+    compresssystem(f, l, compressiontarget, x, d);
+    for (uint16_t t = f; t <= l; ++t) (d == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
+    cursorx = x;
+    return true;
+}
+
+void compresspress(int32_t x)
+{
+    compressdirection = 0;
+    cursorx = x;
+}
+
+void compressdrag(int32_t x)
+{
+    if (compressdirection != 0) return;
+    const uint8_t d = x > cursorx + 5 ? 2 : x < cursorx - 5 ? 1 : 0;
+    if (d == 0) return;
+    bool done = false;
+    compressstep(currentstave, d, cursorx, done, true, true);
+    if (done) compressdirection = d;
+}
+
+void compressatx(int32_t x)
+{
+    if (compressdirection == 0) {
+        uihooks().setmode(1);
+        showmessageboxcentred(heading, "", "No objects in that direction to compress!", mterror, mbok, 0, false);
+        return;
+    }
+    uint16_t f = 0, l = 0;
+    systemextent(currentstave, f, l);
+    recordsystem(f, l);
+    const bool ok = compresssystem(f, l, compressiontarget, x, compressdirection);
+    cursorx = compressiontarget;
+    if (!ok) undodropsteps(l - f + 1);
+    uihooks().setmode(1);
+    uihooks().setmodified(true);
+    if (ok) layouthooks().redrawshownpage();
+}
+
+void widthchange(int32_t dx)
+{
+    const bool spread = showmessageboxcentred("Width change", "",
+                                              "... and would you like me to spread the objects proportionately across "
+                                              "the page?",
+                                              mtconfirmation, mbyes | mbno, 0, false) == mryes;
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        const int32_t old = r->maxx;
+        r->maxx = int16_t(old + dx);
+        if (!spread || old == r->minx) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &o = r->objects[k];
+            o.x = int16_t(muldiv(o.x - r->minx, r->maxx - r->minx, old - r->minx) + r->minx);
+        }
+    }
+}
+
+void changestavewidths(int32_t dx, bool spread)
+{
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        int32_t b = musicstartx(s);
+        const int32_t old = r->maxx;
+        r->maxx = int16_t(old + dx);
+        if (muldiv(b, 3, 2) > r->maxx - r->minx) b = r->minx;
+        if (!spread || old == b) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &o = r->objects[k];
+            if (o.x > b) o.x = int16_t(muldiv(o.x - b, r->maxx - b, old - b) + b);
+        }
+    }
+}
+
+int32_t maxobjectrightx()
+{
+    int32_t m = 0;
+    bool any = false;
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        const Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            const int32_t x = objectrightx(s, k, false);
+            m = any ? std::max(m, x) : x;
+            any = true;
+        }
+    }
+    return m;
+}
+
+void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok)
+{
+    TBits offending(size_t(stavecount) + 1, false);
+    bool any = false;
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        const Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        for (int k = 1; k <= lastobject(*r); ++k)
+            if (!isunmeasuredtext(r->objects[k]) && r->objects[k].x > newwidth + 2) {
+                offending[s] = true;
+                any = true;
+            }
+    }
+    if (!any) {
+        for (uint16_t s = 1; s <= stavecount; ++s)
+            if (Tstaverecord *r = stavefor(s); r && r->maxx > newwidth) r->maxx = int16_t(r->maxx - (oldwidth - newwidth));
+        ok = true;
+        return;
+    }
+    ok = false;
+    std::string text = "The staves below have objects which would fall off the edge of the paper if I reduced the "
+                       "paper width:\n\nStaves %s\n\nSorry.";
+    text.replace(text.find("%s"), 2, bitsrangetextnoall(offending));
+    showmessageboxcentred("Width reduction", "", text, mterror, mbok, 0, false);
+}
+
+void resetcompression()
+{
+    compressdirection = 0;
+    compressiontarget = 0;
+    emptymap();
+}
+
+} // namespace sv

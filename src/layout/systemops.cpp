@@ -1,0 +1,401 @@
+#include "layout/systemops.h"
+
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "layout/bartools.h"
+#include "layout/compression.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+Tsystemhooks silenthooks;
+Tsystemhooks *hooks = &silenthooks;
+
+Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+
+constexpr uint32_t endtestkinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okcommontime) |
+                                  (1u << okbarline) | (1u << oknote) | (1u << okaccidental) | (1u << okpatch);
+
+void recordsystem(uint16_t f, uint16_t l)
+{
+    if (f == l)
+        undosavestave(int16_t(f), uoinplace, true);
+    else
+        undosave(int16_t(f), uorange, uint16_t(l - f + 1));
+}
+
+void shiftsystem(uint16_t first, uint16_t last, int32_t dy)
+{
+    for (uint16_t s = first; s <= last; ++s) shiftstave(s, dy);
+}
+
+// Systems of the score as (first, last) pairs, from 1.
+std::vector<std::pair<uint16_t, uint16_t>> systemlist()
+{
+    std::vector<std::pair<uint16_t, uint16_t>> v{{0, 0}};
+    for (uint16_t s = 1; s <= stavecount; s = uint16_t(laststaveofsystem(s) + 1)) v.push_back({s, laststaveofsystem(s)});
+    return v;
+}
+
+} // namespace
+
+void installsystemhooks(Tsystemhooks *h) { hooks = h ? h : &silenthooks; }
+
+void objectextentrange(uint16_t s, int32_t &left, int32_t &right)
+{
+    Tstaverecord *r = stavefor(s);
+    if (!r) return;
+    refreshobjectextents(s);
+    left = r->maxx;
+    right = r->minx;
+    for (int k = 1; k <= lastobject(*r); ++k) {
+        left = std::min<int32_t>(left, r->objects[k].extleft);
+        right = std::max<int32_t>(right, r->objects[k].extright);
+    }
+}
+
+bool leftmoveroom(uint16_t first, uint16_t last, int32_t x)
+{
+    int32_t L = INT32_MAX, R = INT32_MIN, E = INT32_MAX;
+    for (uint16_t s = first; s <= last; ++s) {
+        if (!stavefor(s)) continue;
+        int32_t l = 0, r = 0;
+        objectextentrange(s, l, r);
+        L = std::min(L, l);
+        R = std::max(R, r);
+        E = std::min<int32_t>(E, staves[s]->maxx);
+    }
+    return int64_t(E) - R > int64_t(x) - L;
+}
+
+void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx)
+{
+    for (uint16_t s = first; s <= last; ++s) {
+        Tstaverecord *r = stavefor(s);
+        if (!r) continue;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &o = r->objects[k];
+            if (istextcontinuation(o)) continue;
+            o.x = int16_t(o.x + dx);
+            o.extleft = int16_t(o.extleft + dx);
+            o.extright = int16_t(o.extright + dx);
+        }
+    }
+}
+
+bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
+{
+    if (!stavefor(s)) return false;
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    for (uint16_t t = f; t <= l; ++t) {
+        const Tstaverecord &r = *staves[t];
+        bool wrong = false;
+        for (int k = 1; k <= lastobject(r) && !wrong; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!(endtestkinds & (1u << o.typ))) continue;
+            wrong = mode == 1 ? o.x <= x : o.x > x;
+        }
+        if (!wrong) continue;
+        if (mode == 1) {
+            if (!leftmoveroom(f, l, x)) {
+                std::string text = "Not enough %s length: objects would fall off one or more of the staves.";
+                text.replace(text.find("%s"), 2, termstave());
+                showmessageboxcentred("Change of left position of system", "", text, mterror, mbok, 0, false);
+                return false;
+            }
+            undosavesystem(f);
+            const int32_t dx = x - staves[f]->minx;
+            staves[t]->minx = int16_t(x);
+            // Once for the whole system: later staves find the music moved already.
+            shiftobjectsx(f, l, dx);
+            uihooks().setmodified(true);
+            break;
+        }
+        undosavesystem(f);
+        if (!compresssystemto(s, x, 2)) {
+            undodroplaststep();
+            return false;
+        }
+        uihooks().setmodified(true);
+    }
+    recordsystem(f, l);
+    for (uint16_t t = f; t <= l; ++t) (mode == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
+    uihooks().setmodified(true);
+    return true;
+}
+
+bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
+{
+    const Tstaverecord *r = stavefor(s);
+    if (!r || k < 1 || k > lastobject(*r)) return false;
+    auto inside = [&](int i) {
+        const Tobjectrecord &o = r->objects[i];
+        return left <= o.x && o.x < right && top <= o.y && o.y < bottom;
+    };
+    if (!inside(k)) return false;
+    for (bool rightward : {true, false}) {
+        std::vector<bool> seen(objectslots);
+        seen[size_t(k)] = true;
+        for (int i = k;;) {
+            const Tobjectrecord &o = r->objects[i];
+            const int next = o.typ == okcurve ? (rightward ? o.curve.c_rt : o.curve.c_lf) : 0;
+            if (next < 1 || next > lastobject(*r) || seen[size_t(next)]) break;
+            if (!inside(next)) return false;
+            seen[size_t(next)] = true;
+            i = next;
+        }
+    }
+    return true;
+}
+
+void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
+                       uint32_t &kinds)
+{
+    constexpr uint32_t pointkinds = 0x0A7F6EBFu;   // 0-5, 7, 9-11, 13, 14, 16-22, 25, 27
+    clearselection();
+    const int32_t left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by), bottom = std::max(ay, by);
+    bool cut = false;
+    const int32_t page = hooks->shownpage();
+    const uint16_t from = firststaveonpage(uint8_t(page)), to = laststaveonpage(uint8_t(page));
+    for (uint16_t s = from; s >= 1 && s <= to && s <= stavecount; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            const bool inside = left <= o.x && o.x < right && top <= o.y && o.y < bottom;
+            if (!inside) continue;
+            if (o.typ == okcurve) {
+                if (curveinside(left, top, right, bottom, s, k))
+                    changeselection(s, k, 1, 0);
+                else
+                    cut = true;
+                continue;
+            }
+            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(s, k, 1, 0);
+            if (istextobject(o) && !istextcontinuation(o)) {
+                std::vector<bool> seen(objectslots);
+                seen[size_t(k)] = true;
+                for (int at = textlinkof(o); at >= 1 && at <= lastobject(r) && !seen[size_t(at)];
+                     at = textlinkof(r.objects[at])) {
+                    seen[size_t(at)] = true;
+                    changeselection(s, at, 1, 0);
+                }
+            }
+        }
+    }
+    first = 10000;
+    last = 1;
+    kinds = 0;
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        hooks->drawmarked(entry.stave, entry.object);
+        kinds |= 1u << staves[entry.stave]->objects[entry.object].typ;
+        first = std::min<uint16_t>(first, entry.stave);
+        last = std::max<uint16_t>(last, entry.stave);
+    }
+    any = selectioncount > 0;
+    if (cut) showmessageonce(940, 4, false);
+}
+
+void deleteblock()
+{
+    if (!stavefor(blockfirststave) || !stavefor(blocklaststave)) return;
+    undosaverange(blockfirststave, blocklaststave, uorange);
+    bool barlines = false;
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (stavefor(entry.stave) && staves[entry.stave]->objects[entry.object].typ == okbarline) barlines = true;
+    }
+    const bool keepbarlines = barlines && showmessageboxcentred("Block deletion", "",
+                                                                "Delete bar lines along with everything else?",
+                                                                mtconfirmation, mbyes | mbno, 0, false) != mryes;
+    std::vector<bool> touched(size_t(stavecount) + 1);
+    for (int32_t e = 1; e <= selectioncount; ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (!stavefor(entry.stave)) continue;
+        if (keepbarlines && staves[entry.stave]->objects[entry.object].typ == okbarline) continue;
+        deleteobject(entry.stave, uint8_t(entry.object));
+        touched[entry.stave] = true;
+    }
+    clearselection();
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (touched[s]) updatestave(s);
+    hooks->redrawpage();
+    uihooks().setmodified(true);
+}
+
+void moveblocktargetsystem(int32_t d)
+{
+    if (!stavefor(targetfirststave)) return;
+    const uint16_t head = firststaveofsystem(targetfirststave);
+    const int32_t o = targetfirststave - head;
+    int32_t target = 0;
+    bool room = true;
+    if (d > 0) {
+        target = laststaveofsystem(targetfirststave) + 1 + o;
+        room = target + (blocklaststave - blockfirststave) <= stavecount;
+    } else {
+        target = head == 1 ? 1 : firststaveofsystem(uint16_t(head - 1)) + o;
+    }
+    if (!room) {
+        showmessageboxcentred("Block operation", "", "Cannot fit block into target system.", mterror, mbok, 0, false);
+        return;
+    }
+    hooks->shiftblocktarget(target - targetfirststave);
+    if (stavefor(uint16_t(target))) hooks->showpage(staves[target]->pagen);
+}
+
+void moveblocktargetpage(int32_t d)
+{
+    if (!stavefor(targetfirststave)) return;
+    const int32_t page = staves[targetfirststave]->pagen;
+    if ((d < 0 && page <= 1) || (d > 0 && page >= scorepagecount)) return;
+    const int32_t next = page + (d > 0 ? 1 : d < 0 ? -1 : 0);
+    const int32_t target = firststaveonpage(uint8_t(next));
+    if (target >= 1 && target <= stavecount) hooks->shiftblocktarget(target - targetfirststave);
+    hooks->showpage(next);
+}
+
+bool addsystem()
+{
+    if (stavecount < 1) return false;
+    const uint16_t l = stavecount, f = firststaveofsystem(l);
+    for (uint16_t s = f; s <= l; ++s) computestaveextents(*staves[s]);
+    const int32_t n = l - f + 1;
+    if (stavecount + n > maxstaves) {
+        showmessageboxcentred("Add system", "", "Not enough staves available to complete this operation.", mterror,
+                              mbok, 0, false);
+        return false;
+    }
+    const int32_t h = staves[l]->sy - staves[f]->sy + 6 * 8;
+    const int32_t height = hooks->pageimageheight();
+    bool newpage = staves[l]->pagebreak;
+    if (height > 0 && height < staves[l]->maxy + 30 + h) {
+        if (showmessageboxcentred("Add system", "", "No room on this page for another system of this size.\n\nStart new page?",
+                                  mtconfirmation, mbyes | mbcancel, 0, false) != mryes)
+            return false;
+        newpage = true;
+    }
+    undosave(int16_t(stavecount), uoinserted, uint16_t(n));
+    const bool wasenabled = undoenabled;
+    undoenabled = false;
+    const int32_t start = systemmusicstart(f);
+    int32_t bottom = staves[l]->maxy;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (staves[s]->pagen == staves[l]->pagen || staves[s]->pagen == 0) bottom = std::max(bottom, staves[s]->maxy);
+    const int32_t dy = newpage ? 63 - staves[f]->sy : bottom + 30 + 2 * 8 - staves[f]->sy;
+    const int16_t right = int16_t(std::max<int32_t>(scoreoptions.platewidth - 5, 26));
+    for (uint16_t k = f; k <= l; ++k) {
+        const Tstaverecord &old = *staves[k];
+        Tstaverecord *r = appendstave();
+        if (!r) break;
+        *r = old;
+        if (newpage) r->pagen = uint16_t(old.pagen + 1);
+        shiftstaverecord(*r, dy, true);
+        r->minx = 25;
+        r->maxx = right;
+        r->pagebreak = false;
+        r->invisible = false;
+        r->nobj = 0;
+        int32_t clefk = 0, keyk = 0;
+        for (int i = 1; i <= lastobject(old); ++i) {
+            if (old.objects[i].typ == okclef) clefk = i;
+            if (old.objects[i].typ == okkeysig) keyk = i;
+        }
+        if (clefk) {
+            Tobjectrecord &c = r->objects[++r->nobj];
+            c = old.objects[clefk];
+            c.x = 45;
+            c.clef.csize = 0;
+            c.y = r->sy;
+        }
+        if (keyk) {
+            Tobjectrecord &c = r->objects[++r->nobj];
+            c = old.objects[keyk];
+            int32_t x = c.x - old.minx + 25;
+            if (c.x - old.minx >= 60 || x < 25 || x > 85) x = 75;
+            c.x = int16_t(x);
+            c.y = r->sy;
+        }
+        for (int i = 1; i <= lastobject(old) && r->nobj < maxobjects; ++i) {
+            const Tobjectrecord &o = old.objects[i];
+            if (!(o.gaset & gareplicatable) || i == clefk || i == keyk) continue;
+            Tobjectrecord &c = r->objects[++r->nobj];
+            c = o;
+            c.x = int16_t(o.x - old.minx + 25);
+            shiftobjecty(c, dy);
+        }
+        computestaveextents(*r);
+    }
+    if (25 > staves[l]->minx)
+        for (uint16_t s = uint16_t(l + 1); s <= stavecount; ++s) {
+            const int32_t dx = staves[l]->minx - staves[s]->minx;
+            shiftobjectsx(s, s, dx);
+            staves[s]->minx = staves[l]->minx;
+        }
+    refreshbarnumbers();
+    currentstave = uint16_t(l + 1);
+    cursorx = start;
+    if (newpage) {
+        scorepagecount = staves[l + 1]->pagen;
+        hooks->showpage(scorepagecount);
+    }
+    hooks->redrawpage();
+    uihooks().setmodified(true);
+    undoenabled = wasenabled;
+    return true;
+}
+
+void respacestaves(uint16_t page, bool equaldistances)
+{
+    const uint16_t first = firststaveonpage(uint8_t(page)), last = laststaveonpage(uint8_t(page));
+    const auto systems = systemlist();
+    int32_t a = 0, b = 0;
+    for (size_t i = 1; i < systems.size(); ++i) {
+        if (first >= systems[i].first && first <= systems[i].second) a = int32_t(i);
+        if (last >= systems[i].first && last <= systems[i].second) b = int32_t(i);
+    }
+    if (!stavefor(first) || b - a < 2) {
+        showmessageboxcentred("Respace staves", "",
+                              "There are not enough systems on this page to perform a respace.\nYou must have at least 3 "
+                              "systems.\nOperation cancelled.",
+                              mtwarning, mbok, 0, false);
+        return;
+    }
+    undosaverange(first, last, uorange);
+    if (equaldistances) {
+        const int32_t top = staves[first]->sy;
+        const int32_t step = (staves[systems[size_t(b)].first]->sy - top) / (b - a);
+        for (int32_t k = a + 1; k < b; ++k) {
+            const auto [f, l] = systems[size_t(k)];
+            shiftsystem(f, l, top + (k - a) * step - staves[f]->sy);
+        }
+    } else {
+        int32_t sum = 0;
+        for (int32_t k = a + 1; k <= b; ++k)
+            sum += staves[systems[size_t(k)].first]->miny - staves[systems[size_t(k - 1)].second]->maxy;
+        const int32_t g = sum / (b - a);
+        for (int32_t k = a + 1; k < b; ++k) {
+            const auto [f, l] = systems[size_t(k)];
+            shiftsystem(f, l, staves[systems[size_t(k - 1)].second]->maxy + g - staves[f]->miny);
+        }
+    }
+    hooks->redrawpage();
+}
+
+} // namespace sv

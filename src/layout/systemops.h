@@ -1,0 +1,51 @@
+// Whole-system layout edits: moving a system's left or right end, moving
+// the target of a block copy between systems, appending a system after the
+// last one, and re-spacing the systems of a page vertically.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+// What these edits ask of the score window, installed by it; without one
+// the page is unbounded and nothing is shown.
+class Tsystemhooks {
+public:
+    virtual ~Tsystemhooks() = default;
+    // Height of the page image in page units; 0 for no limit.
+    virtual int32_t pageimageheight() { return 0; }
+    virtual void shiftblocktarget(int32_t staves) {}
+    virtual void showpage(int32_t page) {}
+    virtual void redrawpage() {}
+    // The page the window shows (from 1).
+    virtual int32_t shownpage() { return 1; }
+    // Draws an object in the Marked colour.
+    virtual void drawmarked(uint16_t s, int k) {}
+};
+void installsystemhooks(Tsystemhooks *hooks);
+
+bool setsystemleft(uint16_t s, int32_t x, uint8_t mode);
+void objectextentrange(uint16_t s, int32_t &left, int32_t &right);
+bool leftmoveroom(uint16_t first, uint16_t last, int32_t x);
+void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx);
+
+// Rubber band with corners a and b over the shown page: the selection
+// becomes what it encloses; the kinds set has bit k for kind k.
+void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
+                       uint32_t &kinds);
+// Anchor k and every anchor linked to it lie inside left <= x < right,
+// top <= y < bottom.
+bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
+void deleteblock();
+
+void moveblocktargetsystem(int32_t direction);
+void moveblocktargetpage(int32_t direction);
+
+// A copy of the last system below it (its last clef and key and its
+// replicatable objects only); false when nothing was added.
+bool addsystem();
+// Equal distances between the systems' first staves, or equal gaps
+// between consecutive systems; the first and last system stay.
+void respacestaves(uint16_t page, bool equaldistances);
+
+} // namespace sv

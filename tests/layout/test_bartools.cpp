@@ -1,0 +1,280 @@
+#include "layout/bartools.h"
+#include "layout/objectextents.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "services/programstate.h"
+#include "../model/scorebuilder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+
+std::vector<std::pair<uint16_t, int32_t>> justified;
+struct Recordingspacing : Tspacinghooks {
+    bool justifysystem(uint16_t s, int32_t x, bool) override
+    {
+        justified.push_back({s, x});
+        return true;
+    }
+};
+
+class Bartools : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        debugoptions.reset();
+        resetbartools();
+        justified.clear();
+        scoreoptions.fullbarrest = 0;
+    }
+    void TearDown() override
+    {
+        debugoptions.reset();
+        resetbartools();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
+    {
+        Tobjectrecord &o = add(st, okbarline, x, st.sy);
+        o.barline.btyp = btyp;
+        return o;
+    }
+    static Tobjectrecord &key(Tstaverecord &st, int x, int8_t ks)
+    {
+        Tobjectrecord &o = add(st, okkeysig, x, st.sy);
+        o.keysig.ks = ks;
+        return o;
+    }
+    static Tobjectrecord &barrest(Tstaverecord &st, int x)
+    {
+        Tobjectrecord &o = addnote(st, x, 0, 0);
+        o.note.rest = true;
+        return o;
+    }
+    static int count(const Tstaverecord &st, uint8_t kind)
+    {
+        int n = 0;
+        for (int i = 1; i <= st.nobj; ++i) n += st.objects[i].typ == kind;
+        return n;
+    }
+};
+
+TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
+{
+    Recordingspacing hooks;
+    installspacinghooks(&hooks);
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    barline(a, 500);
+    Tstaverecord &b = addstave();
+    key(b, 40, 2);
+    addnote(b, 100, 0);
+    addcourtesykeysignatures(1, 2, false);
+    ASSERT_EQ(a.nobj, 3);
+    const Tobjectrecord &k = a.objects[3];
+    EXPECT_EQ(k.typ, okkeysig);
+    EXPECT_EQ(k.keysig.ks, 2);
+    EXPECT_TRUE(k.keysig.nat);
+    EXPECT_EQ(k.x, objectrightx(1, 2, false) + 20);
+    EXPECT_EQ(k.y, a.sy);
+    EXPECT_EQ(justified.size(), 2u);   // each stave begins its own system
+
+    addcourtesykeysignatures(1, 2, false);
+    EXPECT_EQ(a.nobj, 3);
+    EXPECT_EQ(count(b, okkeysig), 1);   // the last system never gets one
+}
+
+TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
+{
+    Tstaverecord &a = addstave();
+    key(a, 40, 2);
+    addnote(a, 100, 0);
+    barline(a, 500);
+    Tstaverecord &b = addstave();
+    key(b, 40, 2);
+    Tstaverecord &c = addstave();
+    addnote(c, 100, 0);
+    addcourtesykeysignatures(1, 3, false);
+    EXPECT_EQ(count(a, okkeysig), 1);
+    EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
+}
+
+TEST_F(Bartools, AnchorPointsByKind)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &line = add(st, okline, 100, 50);
+    line.line.relx = 31;
+    line.line.rely = -11;
+    Tobjectrecord &piece = add(st, okfulltext, 300, 70);
+    piece.ftext.fatt = tacontinuation;
+    addnote(st, 400, 2);
+    Tpagepoint p{1, 2};
+    objectanchorpoint(1, 1, p);
+    EXPECT_EQ(p.x, 115);
+    EXPECT_EQ(p.y, 45);   // -11 / 2 truncates to -5
+    p = {1, 2};
+    objectanchorpoint(1, 2, p);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 2);
+    objectanchorpoint(1, 3, p);
+    EXPECT_EQ(p.x, 400);
+    EXPECT_EQ(p.y, st.sy);
+}
+
+TEST_F(Bartools, ChordMembersShareTheWidestCachedExtents)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 200, 0);
+    Tobjectrecord &dotted = addnote(st, 200, 4);
+    dotted.note.dots = 1;
+    addnote(st, 400, 0);
+    refreshobjectextents(1);
+    const int32_t l1 = objectleftx(1, 1, false, false) - 3, l2 = objectleftx(1, 2, false, false) - 3;
+    const int32_t r1 = objectrightx(1, 1, false) + 3, r2 = objectrightx(1, 2, false) + 3;
+    for (int k : {1, 2}) {
+        EXPECT_EQ(st.objects[k].extleft, std::min(l1, l2));
+        EXPECT_EQ(st.objects[k].extright, std::max(r1, r2));
+    }
+    EXPECT_EQ(st.objects[3].extleft, objectleftx(1, 3, false, false) - 3);
+}
+
+TEST_F(Bartools, StaveStartMarks)
+{
+    Tstaverecord &st = addstave();
+    Tobjectrecord &clef = add(st, okclef, 20, st.sy);
+    key(st, 50, 1);
+    Tobjectrecord &title = add(st, okfulltext, 10, 40);   // before the opening: stays with it
+    Tobjectrecord &late = add(st, okfulltext, 300, 40);
+    late.gaset = galinestart;
+    addnote(st, 100, 0);
+    key(st, 300, 2).gaset = galinestart;
+    add(st, okclef, 350, st.sy);
+    markstavestart(st);
+    EXPECT_TRUE(clef.gaset & galinestart);
+    EXPECT_TRUE(st.objects[2].gaset & galinestart);
+    EXPECT_TRUE(title.gaset & galinestart);
+    EXPECT_FALSE(late.gaset & galinestart);
+    EXPECT_FALSE(st.objects[6].gaset & galinestart);
+    EXPECT_FALSE(st.objects[7].gaset & galinestart);
+}
+
+class Multirests : public Bartools {
+protected:
+    // Rests in bars 1 and 2, a note in bar 3.
+    Tstaverecord &onestave()
+    {
+        Tstaverecord &st = addstave();
+        add(st, okclef, 20, st.sy).clef.clef = cleftreble;
+        barrest(st, 100);
+        barline(st, 200);
+        barrest(st, 250);
+        barline(st, 400, 3);
+        addnote(st, 450, 0);
+        barline(st, 600);
+        return st;
+    }
+    static void select2(uint16_t s1, int k1, uint16_t s2, int k2)
+    {
+        clearselection();
+        selectobject(s1, k1);
+        selectobject(s2, k2);
+    }
+};
+
+TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
+{
+    Tstaverecord &st = onestave();
+    select2(1, 4, 1, 2);   // in reverse order on purpose
+    ASSERT_TRUE(twobarrestsselected());
+    ASSERT_TRUE(compressmultirests());
+    ASSERT_EQ(st.nobj, 5);
+    const Tobjectrecord &rest = st.objects[2];
+    EXPECT_EQ(rest.typ, oksymbol);
+    EXPECT_EQ(rest.sy, 137);
+    EXPECT_EQ(rest.spare, 2);
+    EXPECT_EQ(rest.x, (200 + 10) / 2 + 2);
+    EXPECT_EQ(st.objects[3].typ, okbarline);
+    EXPECT_EQ(st.objects[3].x, 200);
+    EXPECT_EQ(st.objects[3].barline.btyp, 3);
+    EXPECT_EQ(st.objects[4].typ, oknote);
+    EXPECT_EQ(selectioncount, 0);
+}
+
+TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
+{
+    Tstaverecord &st = onestave();
+    barrest(st, 700);
+    barline(st, 800);
+    const Tstaverecord before = st;
+    select2(1, 2, 1, 8);
+    EXPECT_FALSE(compressmultirests());
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text,
+              "There are other notes than simple full bar rests between the two rests.\n\nOperation cannot be "
+              "performed.");
+    EXPECT_EQ(st.nobj, before.nobj);
+    for (int i = 1; i <= st.nobj; ++i) EXPECT_EQ(st.objects[i].typ, before.objects[i].typ);
+}
+
+TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    barline(a, 200);
+    barrest(a, 300);
+    barline(a, 500);
+    addstave();   // a whole system of rests in between goes
+    barrest(*staves[2], 300);
+    barline(*staves[2], 500);
+    Tstaverecord &c = addstave();
+    add(c, okclef, 20, c.sy).clef.clef = cleftreble;
+    barrest(c, 100);
+    barline(c, 300);
+    addnote(c, 400, 2);
+    barline(c, 600);
+    select2(1, 3, 3, 2);
+    ASSERT_TRUE(onlybarrestsbetween());
+    ASSERT_TRUE(compressmultirests());
+    ASSERT_EQ(stavecount, 2);   // the system between went
+    EXPECT_EQ(a.objects[3].typ, oksymbol);
+    EXPECT_EQ(a.objects[3].spare, 3);
+    EXPECT_EQ(a.nobj, 4);
+    // The second barline lies left of the first: the lower stave keeps its
+    // opening clef and what follows the rest's bar.
+    const Tstaverecord &lower = *staves[2];
+    ASSERT_EQ(lower.nobj, 3);
+    EXPECT_EQ(lower.objects[1].typ, okclef);
+    EXPECT_EQ(lower.objects[2].typ, oknote);
+    EXPECT_EQ(lower.objects[3].x, 600);
+}
+
+TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sv-barslog-test";
+    std::filesystem::remove_all(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    debugoptions.set('H' - 32);
+    onestave();
+    recountbars(1);
+    ASSERT_EQ(bardensitycount, 3);
+    EXPECT_EQ(staves[1]->objects[5].barline.bn, 3);
+    std::ifstream in(barslogpath());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), barslogtext());
+    const Tbardensity &d = bardensities[2];
+    char want[64];
+    std::snprintf(want, sizeof want, "   2   1   200   400   200%6d%5.2f\n", d.black, d.density);
+    EXPECT_NE(text.str().find(want), std::string::npos) << text.str();
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

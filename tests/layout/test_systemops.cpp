@@ -1,0 +1,204 @@
+#include "layout/systemops.h"
+#include "layout/bartools.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class Systemops : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        scoreoptions.platewidth = 1005;
+    }
+    static Tobjectrecord &key(Tstaverecord &st, int x, int8_t ks)
+    {
+        Tobjectrecord &o = add(st, okkeysig, x, st.sy);
+        o.keysig.ks = ks;
+        return o;
+    }
+    // System of one stave on page 1 with y extents around sy.
+    Tstaverecord &pagestave(int32_t sy)
+    {
+        Tstaverecord &st = addstave();
+        st.sy = sy;
+        st.miny = sy - 20;
+        st.maxy = sy + 20;
+        st.pagen = 1;
+        return st;
+    }
+};
+
+TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
+{
+    Tstaverecord &a = addstave();
+    a.pagen = 1;
+    a.minx = 25;
+    add(a, okclef, 20, a.sy).clef.clef = 1;
+    key(a, 50, 3);   // 25 from the left end
+    addnote(a, 100, 0);
+    Tobjectrecord &marked = add(a, okfulltext, 200, a.sy - 30);
+    marked.gaset = gareplicatable;
+    add(a, okfulltext, 300, a.sy - 30);
+    add(a, okclef, 400, a.sy).clef.clef = 2;   // the last clef is the one carried
+    ASSERT_TRUE(addsystem());
+    ASSERT_EQ(stavecount, 2);
+    const Tstaverecord &b = *staves[2];
+    EXPECT_FALSE(a.join);
+    ASSERT_EQ(b.nobj, 3);
+    EXPECT_EQ(b.objects[1].typ, okclef);
+    EXPECT_EQ(b.objects[1].x, 45);
+    EXPECT_EQ(b.objects[1].clef.clef, 2);
+    EXPECT_EQ(b.objects[2].typ, okkeysig);
+    EXPECT_EQ(b.objects[2].x, 50);
+    EXPECT_EQ(b.objects[2].keysig.ks, 3);
+    EXPECT_EQ(b.objects[3].typ, okfulltext);
+    EXPECT_EQ(b.minx, 25);
+    EXPECT_EQ(b.maxx, 1000);
+    EXPECT_GT(b.sy, a.maxy);
+    EXPECT_EQ(currentstave, 2);
+
+    a.objects[2].x = 90;   // 65 from the left end: the key goes to 75
+    ASSERT_TRUE(addsystem());
+    EXPECT_EQ(staves[3]->objects[2].x, 50);   // copied from the second system
+    staves[3]->objects[2].x = 90;
+    staves[3]->minx = 10;   // a left end further left: the new system follows it
+    ASSERT_TRUE(addsystem());
+    EXPECT_EQ(staves[4]->minx, 10);
+    EXPECT_EQ(staves[4]->objects[1].x, 45 - 15);
+    EXPECT_EQ(staves[4]->objects[2].x, 75 - 15);
+}
+
+TEST_F(Systemops, EqualGapsAndTooFewSystems)
+{
+    pagestave(100);
+    pagestave(150);
+    respacestaves(1, false);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].caption, "Respace staves");
+    EXPECT_EQ(links.messages[0].text, "There are not enough systems on this page to perform a respace.\nYou must have at "
+                                      "least 3 systems.\nOperation cancelled.");
+    EXPECT_EQ(staves[2]->sy, 150);
+
+    pagestave(400);
+    pagestave(451);
+    respacestaves(1, false);
+    EXPECT_EQ(staves[1]->sy, 100);
+    EXPECT_EQ(staves[4]->sy, 451);
+    const int32_t gap = staves[2]->miny - staves[1]->maxy;
+    for (int s = 3; s <= 4; ++s) EXPECT_EQ(staves[s]->miny - staves[s - 1]->maxy, gap) << s;
+
+    respacestaves(1, true);
+    EXPECT_EQ(staves[2]->sy, 100 + 351 / 3);
+    EXPECT_EQ(staves[3]->sy, 100 + 2 * (351 / 3));
+}
+
+TEST_F(Systemops, SystemEnds)
+{
+    Tstaverecord &a = addstave(true);
+    addnote(a, 100, 0);
+    add(a, okbarline, 300, a.sy);
+    Tstaverecord &b = addstave();
+    addnote(b, 120, 0);
+    EXPECT_TRUE(setsystemleft(1, 800, 2));   // right of everything: only the ends move
+    EXPECT_EQ(a.maxx, 800);
+    EXPECT_EQ(b.maxx, 800);
+    EXPECT_EQ(a.objects[1].x, 100);
+
+    EXPECT_TRUE(setsystemleft(2, 110, 1));   // right of the first note: the music follows once
+    EXPECT_EQ(a.minx, 110);
+    EXPECT_EQ(b.minx, 110);
+    EXPECT_EQ(a.objects[1].x, 200);
+    EXPECT_EQ(b.objects[1].x, 220);
+
+    EXPECT_FALSE(setsystemleft(1, 700, 1));
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
+    EXPECT_EQ(a.minx, 110);
+}
+
+TEST_F(Systemops, BlockTargetBetweenSystems)
+{
+    addstave(true);
+    addstave();
+    addstave(true);
+    addstave();
+    struct Hooks : Tsystemhooks {
+        int32_t shifted = 0;
+        void shiftblocktarget(int32_t n) override { shifted += n; }
+    } hooks;
+    installsystemhooks(&hooks);
+    blockfirststave = 1;
+    blocklaststave = 2;
+    targetfirststave = 2;
+    moveblocktargetsystem(-1);
+    EXPECT_EQ(hooks.shifted, -1);
+    hooks.shifted = 0;
+    moveblocktargetsystem(1);   // stave 4 + one more runs past the last stave
+    EXPECT_EQ(hooks.shifted, 0);
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "Cannot fit block into target system.");
+    targetfirststave = 1;
+    moveblocktargetsystem(1);
+    EXPECT_EQ(hooks.shifted, 2);
+    installsystemhooks(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+class Rubberband : public Systemops {};
+
+TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    Tobjectrecord &c1 = add(st, okcurve, 100, st.sy);
+    Tobjectrecord &c2 = add(st, okcurve, 300, st.sy);
+    c1.curve.c_rt = 2;
+    c2.curve.c_lf = 1;
+    Tobjectrecord &head = add(st, okfulltext, 120, st.sy - 10);
+    Tobjectrecord &piece = add(st, okfulltext, 0, 0);
+    head.ftext.flink = 4;
+    piece.ftext.fatt = tacontinuation;
+    add(st, okbarline, 150, st.sy);
+    uint16_t first = 0, last = 0;
+    bool any = false;
+    uint32_t kinds = 0;
+    selectinrectangle(200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(selectioncount, 3);   // head, piece, barline; neither curve anchor
+    EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+
+    blockfirststave = blocklaststave = 1;
+    links.answers.push_back(mrno);
+    deleteblock();
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
+    int barlines = 0, texts = 0;
+    for (int k = 1; k <= st.nobj; ++k) {
+        barlines += st.objects[k].typ == okbarline;
+        texts += st.objects[k].typ == okfulltext;
+    }
+    EXPECT_EQ(barlines, 1);
+    EXPECT_EQ(texts, 0);
+
+    selectinrectangle(0, 0, 1, 1, first, last, any, kinds);
+    EXPECT_FALSE(any);
+    EXPECT_EQ(first, 10000);
+    EXPECT_EQ(last, 1);
+}
+
+} // namespace
