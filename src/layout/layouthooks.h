@@ -16,6 +16,9 @@ public:
     virtual void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) {}
     // Redraws the page the window shows and shows the edit cursor.
     virtual void redrawshownpage() {}
+    // A left click on the page image at (x, y), then the window's neaten
+    // command with spacing choice 0..3.
+    virtual void neatennotes(int32_t x, int32_t y, int choice) {}
 };
 
 // The installed hooks (never null); nullptr restores the silent ones.
