@@ -10,6 +10,8 @@
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc staveop IN OUT add|delete|join|release N
 //                                 run one stave operation on stave N, write OUT
+//   svdoc neaten IN OUT [LEVEL]   neaten every system (left spacing LEVEL 0..2,
+//                                 the document's own when absent), write OUT
 //
 // IN may be a tagged document or a record file.
 //
@@ -19,10 +21,12 @@
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
+#include "layout/neaten.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/stems.h"
+#include "model/systems.h"
 #include "model/tuplets.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
@@ -46,7 +50,8 @@ int usage()
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
                "       svdoc renumber IN OUT\n"
-               "       svdoc staveop IN OUT add|delete|join|release N\n",
+               "       svdoc staveop IN OUT add|delete|join|release N\n"
+               "       svdoc neaten IN OUT [LEVEL]\n",
                stderr);
     return 64;
 }
@@ -206,6 +211,28 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return stave ? 0 : 1;
+        }
+        if (command == "neaten") {
+            if (argc != 4 && argc != 5) return usage();
+            long level = -1;
+            if (argc == 5) {
+                char *end = nullptr;
+                level = std::strtol(argv[4], &end, 10);
+                if (!end || *end != '\0' || level < 0 || level > 2) return usage();
+            }
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            if (read) {
+                if (level >= 0) sv::scoreoptions.neaten1 = uint8_t(level);
+                for (uint32_t s = 1; s <= sv::stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
+                    sv::respacesystem(uint16_t(s), sv::scoreoptions.proximity, 0);
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return read ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
