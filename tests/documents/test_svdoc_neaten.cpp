@@ -141,7 +141,9 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
             const Shape after = shapeofscore();
             std::vector<int32_t> moved;
             for (int i = 1; i <= staves[1]->nobj; ++i) moved.push_back(staves[1]->objects[i].x);
-            if (name == in) EXPECT_NE(moved, xs) << "the crowded score is respaced";
+            if (name == in) {
+                EXPECT_NE(moved, xs) << "the crowded score is respaced";
+            }
             EXPECT_EQ(after.notes, before.notes) << name << " level " << level;
             for (size_t s = 0; s < after.rightmost.size(); ++s)
                 EXPECT_LE(after.rightmost[s], ends[s]) << name << " stave " << s + 1;
