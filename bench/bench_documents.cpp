@@ -1,7 +1,11 @@
 // Writing and reading a tagged score of 2,000 staves and about 200,000
-// objects: bytes per second and objects per second in each direction.
+// objects: bytes per second and objects per second in each direction; and
+// opening the same score from a file as the program does (check, read,
+// conversions, compaction, tidying).
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "model/undo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,8 +144,21 @@ void BM_write(benchmark::State &state)
     state.counters["objects"] = static_cast<double>(objects);
 }
 
+// What is read writes back as the same text, once the reader's own
+// normalisations (an unset page number of stave 0 reads as 1) are in it.
+void checkroundtrip(const std::string &text)
+{
+    const auto score = [](const std::string &t) { return t.substr(t.find("SCORE")); };
+    readonce(text);
+    const std::string first = sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1);
+    readonce(first);
+    if (score(sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1)) != score(first))
+        throw std::runtime_error("the score read back differs from the score written");
+}
+
 void readbench(benchmark::State &state, const std::string &text)
 {
+    checkroundtrip(text);
     int64_t objects = 0;
     for (auto _ : state) {
         readonce(text);
@@ -164,9 +181,35 @@ void BM_readscrambled(benchmark::State &state)
     readbench(state, scrambledtext());
 }
 
+// Opening the scrambled score from a file through the program's one entry.
+void BM_open(benchmark::State &state)
+{
+    char name[] = "/tmp/svopenXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    close(fd);
+    std::ofstream(name, std::ios::binary) << scrambledtext();
+    sv::undolevels = 0;
+    int64_t objects = 0;
+    for (auto _ : state) {
+        sv::resetscore();
+        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        if (!opening.ok) throw std::runtime_error("the score did not open");
+        state.PauseTiming();
+        objects = objectcount();
+        state.ResumeTiming();
+    }
+    std::remove(name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["staves"] = static_cast<double>(sv::stavecount);
+}
+
 } // namespace
 
 BENCHMARK(BM_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readplain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readscrambled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

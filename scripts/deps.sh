@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   libgl-dev libxkbcommon-dev
-  fonts-liberation2 fonts-dejavu-core fontconfig
+  fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   lilypond-fonts
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth

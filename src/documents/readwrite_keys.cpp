@@ -41,66 +41,132 @@ std::string_view spelled(Key k)
     }
 }
 
-bool sameword(std::string_view a, std::string_view b)
+// A key of at most 15 characters as two zero-padded words: hashing and
+// comparing them costs a few instructions whatever the key.
+struct Packedkey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const Packedkey &o) const { return a == o.a && b == o.b; }
+};
+
+// Lower-cases on the way; false for an empty or too long text. The words
+// are built in registers: bytes stored one by one and read back as a word
+// would stall the load.
+bool packkey(std::string_view s, Packedkey &out)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    const size_t n = s.size();
+    if (n == 0 || n > 15) return false;
+    uint64_t w[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = static_cast<uint8_t>(asciilower(s[i]));
+        w[i >> 3] |= static_cast<uint64_t>(c) << (8 * (i & 7));
+    }
+    out.a = w[0];
+    out.b = w[1];
     return true;
 }
 
-// Keys are short: length and three characters tell them apart well enough
-// for the probe, and cost far less than hashing every byte.
-uint32_t hashof(std::string_view s)
+// The same from 16 readable bytes at s.data(), a word at a time: letters
+// A-Z gain 0x20, bytes past the text are masked off.
+inline uint64_t lowercaseword(uint64_t x)
 {
-    const size_t n = s.size();
-    if (n == 0) return 0;
-    const uint32_t a = static_cast<unsigned char>(s[0]);
-    const uint32_t b = static_cast<unsigned char>(s[n / 2]);
-    const uint32_t c = static_cast<unsigned char>(s[n - 1]);
-    return (static_cast<uint32_t>(n) * 0x9E3779B1u) ^ (a * 0x85EBCA77u) ^ (b * 0xC2B2AE3Du) ^ (c * 0x27D4EB2Fu);
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t low = x & ~highs;
+    const uint64_t atleastA = low + (0x80 - 'A') * ones;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * ones;
+    const uint64_t upper = atleastA & ~aboveZ & ~x & highs;
+    return x | upper >> 2;
 }
 
-// Open addressing over lower-case names; built once.
+inline uint64_t firstbytes(size_t n)
+{
+    return n >= 8 ? ~0ull : n == 0 ? 0 : ~0ull >> (64 - 8 * n);
+}
+
+bool packkeywide(std::string_view s, Packedkey &out)
+{
+    const size_t n = s.size();
+    if (n == 0 || n > 15) return false;
+    uint64_t a, b;
+    std::memcpy(&a, s.data(), 8);
+    std::memcpy(&b, s.data() + 8, 8);
+    out.a = lowercaseword(a) & firstbytes(n);
+    out.b = n > 8 ? lowercaseword(b) & firstbytes(n - 8) : 0;
+    return true;
+}
+
+uint32_t slotof(const Packedkey &k, uint32_t bits)
+{
+    // One multiply: the lookup sits on the reader's critical path.
+    const uint64_t h = (k.a ^ (k.b << 7 | k.b >> 57)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> (64 - bits));
+}
+
+// Open addressing over lower-case names; built before any reading. A slot
+// holds the name and its key together, one cache line a probe.
 struct Keytable {
-    static constexpr uint32_t slots = 1024;
-    Key table[slots] = {};
-    uint32_t hashes[slots] = {};
-    std::string_view lowered[kcount];
-    char storage[kcount][16] = {};
+    static constexpr uint32_t bits = 10;
+    static constexpr uint32_t slots = 1u << bits;
+    struct Slot {
+        Packedkey name;
+        Key key = knone;
+    };
+    Slot table[slots] = {};
 
     Keytable()
     {
         for (int k = 1; k < kcount; ++k) {
-            const std::string_view name = spelled(static_cast<Key>(k));
-            for (size_t i = 0; i < name.size(); ++i) storage[k][i] = asciilower(name[i]);
-            lowered[k] = std::string_view(storage[k], name.size());
-            const uint32_t full = hashof(lowered[k]);
-            uint32_t h = (full >> 16 ^ full) & (slots - 1);
-            while (table[h] != knone) h = (h + 1) & (slots - 1);
-            table[h] = static_cast<Key>(k);
-            hashes[h] = full;
+            Packedkey p;
+            packkey(spelled(static_cast<Key>(k)), p);
+            uint32_t h = slotof(p, bits);
+            while (table[h].key != knone) h = (h + 1) & (slots - 1);
+            table[h] = {p, static_cast<Key>(k)};
         }
     }
 
-    Key find(std::string_view s) const
+    Key find(std::string_view s, size_t readable) const
     {
-        if (s.empty() || s.size() > 15) return knone;
-        const uint32_t full = hashof(s);
-        uint32_t h = (full >> 16 ^ full) & (slots - 1);
-        while (table[h] != knone) {
-            if (hashes[h] == full && sameword(lowered[table[h]], s)) return table[h];
-            h = (h + 1) & (slots - 1);
-        }
+        Packedkey p;
+        if (!(readable >= 16 ? packkeywide(s, p) : packkey(s, p))) return knone;
+        for (uint32_t h = slotof(p, bits); table[h].key != knone; h = (h + 1) & (slots - 1))
+            if (table[h].name == p) return table[h].key;
         return knone;
     }
 };
 
-const Keytable &keytable()
-{
-    static const Keytable t;
-    return t;
-}
+const Keytable keys;
+
+// A keyword table searched like the keys: letters in any case, one probe.
+template <size_t N>
+struct Hashedwords {
+    static constexpr uint32_t bits = 7;
+    static constexpr uint32_t slots = 1u << bits;
+    static_assert(N < slots / 2);
+    struct Slot {
+        Packedkey name;
+        int index = -1;
+    };
+    Slot table[slots] = {};
+
+    explicit Hashedwords(const char *const (&words)[N])
+    {
+        for (size_t i = 0; i < N; ++i) {
+            Packedkey p;
+            packkey(words[i], p);
+            uint32_t h = slotof(p, bits);
+            while (table[h].index >= 0) h = (h + 1) & (slots - 1);
+            table[h] = {p, static_cast<int>(i)};
+        }
+    }
+
+    int find(std::string_view s) const
+    {
+        Packedkey p;
+        if (!packkey(s, p)) return -1;
+        for (uint32_t h = slotof(p, bits); table[h].index >= 0; h = (h + 1) & (slots - 1))
+            if (table[h].name == p) return table[h].index;
+        return -1;
+    }
+};
 
 // The keyword tables as views, measured once.
 template <size_t N>
@@ -120,9 +186,14 @@ struct Wordlist {
 
 } // namespace
 
-Key findkey(std::string_view lowered)
+Key findkey(std::string_view text)
 {
-    return keytable().find(lowered);
+    return keys.find(text, text.size());
+}
+
+Key findkey(std::string_view text, size_t readable)
+{
+    return keys.find(text, readable);
 }
 
 std::string_view keyname(Key k)
@@ -130,10 +201,10 @@ std::string_view keyname(Key k)
     return k > knone && k < kcount ? spelled(k) : std::string_view();
 }
 
-int durationindex(std::string_view lowered)
+int durationindex(std::string_view text)
 {
-    static const Wordlist list(durationkeywords);
-    return list.find(lowered);
+    static const Hashedwords table(durationkeywords);
+    return table.find(text);
 }
 
 int clefindex(std::string_view token)
@@ -145,10 +216,10 @@ int clefindex(std::string_view token)
     return list.find(std::string_view(upper, token.size()));
 }
 
-int objectkindindex(std::string_view lowered)
+int objectkindindex(std::string_view text)
 {
-    static const Wordlist list(objectkeywords);
-    return list.find(lowered);
+    static const Hashedwords table(objectkeywords);
+    return table.find(text);
 }
 
 } // namespace tagged

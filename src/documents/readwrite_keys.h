@@ -53,14 +53,18 @@ enum Key : uint16_t {
     kcount
 };
 
-// The key of a lower-case token; knone when the format has no such key.
-Key findkey(std::string_view lowered);
+// The key of a token in any letter case; knone when the format has no such key.
+Key findkey(std::string_view text);
+// The same when `readable` bytes (16 or more makes it faster) can be read
+// from text.data().
+Key findkey(std::string_view text, size_t readable);
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
 
-// Index in durationkeywords, clefkeywords or objectkeywords; -1 when none.
-int durationindex(std::string_view lowered);
+// Index in durationkeywords, clefkeywords or objectkeywords, letters in any
+// case; -1 when none.
+int durationindex(std::string_view text);
 int clefindex(std::string_view token);
-int objectkindindex(std::string_view lowered);
+int objectkindindex(std::string_view text);
 
 } // namespace sv::tagged

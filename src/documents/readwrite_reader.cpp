@@ -134,28 +134,39 @@ struct Scoretext {
         return true;
     }
 
-    // The next token; its text stays valid until the next call.
-    Token next()
+    // The next token; its text stays valid until the next call. The scan
+    // works on locals: the members are written back once, not per byte.
+    [[gnu::always_inline]] Token next()
     {
         if (haspeeked) {
             haspeeked = false;
             return peeked;
         }
+        const char *d = line.data();
+        size_t n = line.size(), pos = linepos;
         for (;;) {
-            while (linepos < line.size() && isseparator(line[linepos])) ++linepos;
-            if (linepos < line.size()) break;
+            while (pos < n && isseparator(d[pos])) ++pos;
+            if (pos < n) break;
             if (!fetchline()) incomplete();
+            d = line.data();
+            n = line.size();
+            pos = 0;
         }
         Token t;
-        if (line[linepos] == '"') {
+        if (d[pos] == '"') {
+            linepos = pos;
             t.quoted = true;
             t.text = quoted();
+            d = line.data();
+            n = line.size();
+            pos = linepos;
         } else {
-            const size_t start = linepos;
-            while (linepos < line.size() && !isseparator(line[linepos])) ++linepos;
-            t.text = line.substr(start, linepos - start);
+            const size_t start = pos;
+            while (pos < n && !isseparator(d[pos])) ++pos;
+            t.text = std::string_view(d + start, pos - start);
         }
-        t.endsstatement = linepos < line.size() && line[linepos] == ';';
+        t.endsstatement = pos < n && d[pos] == ';';
+        linepos = pos;
         return t;
     }
 
@@ -260,10 +271,34 @@ bool valuetoken(const Token &key, Token &value)
     return true;
 }
 
+// A plain decimal of at most nine digits that follows in the pending line,
+// read in one pass; false (nothing taken) for anything else, which the
+// token path then reads.
+bool shortdecimal(int32_t &value)
+{
+    Scoretext &st = scoretext;
+    if (st.haspeeked) return false;
+    const char *d = st.line.data();
+    const size_t n = st.line.size();
+    size_t pos = st.linepos;
+    while (pos < n && isseparator(d[pos])) ++pos;
+    const bool negative = pos < n && d[pos] == '-';
+    const size_t start = negative ? pos + 1 : pos;
+    size_t end = start;
+    uint32_t v = 0;
+    while (end < n && end - start < 9 && d[end] >= '0' && d[end] <= '9') v = v * 10 + uint32_t(d[end++] - '0');
+    if (end == start || (end < n && !isseparator(d[end]))) return false;
+    st.linepos = end;
+    value = negative ? -int32_t(v) : int32_t(v);
+    return true;
+}
+
 int32_t intvalue(const Token &key, int32_t fallback)
 {
-    Token v;
+    if (key.endsstatement) return fallback;
     int32_t n;
+    if (shortdecimal(n)) return n;
+    Token v;
     if (valuetoken(key, v) && parseint(v.text, n)) return n;
     return fallback;
 }
@@ -298,7 +333,7 @@ uint16_t fractionvalue(const Token &key)
 
 uint8_t durationvalue(const Token &key)
 {
-    const int i = durationindex(lowercase(rawvalue(key)));
+    const int i = durationindex(rawvalue(key));
     return static_cast<uint8_t>(i < 0 ? 3 : i);
 }
 
@@ -342,22 +377,33 @@ int32_t checkedvalue(const Token &key, int32_t low, int32_t high)
     return n;
 }
 
+// Equal ignoring the case of ASCII letters; word is lower case.
+bool islowercaseword(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (asciilower(text[i]) != word[i]) return false;
+    return true;
+}
+
 // Skips tokens up to an unquoted token equal (lower-cased) to word.
 void skipto(std::string_view word)
 {
     for (;;) {
         const Token t = scoretext.next();
-        if (!t.quoted && t.text.size() == word.size() && lowercase(t.text) == word) return;
+        if (!t.quoted && islowercaseword(t.text, word)) return;
     }
 }
 
 // The key of a token; quoted tokens are never keys.
 Key keyof(const Token &t)
 {
-    char lowered[16];
-    if (t.quoted || t.text.size() > sizeof lowered) return knone;
-    for (size_t i = 0; i < t.text.size(); ++i) lowered[i] = asciilower(t.text[i]);
-    return findkey(std::string_view(lowered, t.text.size()));
+    if (t.quoted) return knone;
+    // A key lies in the pending line: the rest of the line may be read with it.
+    const char *begin = scoretext.line.data(), *end = begin + scoretext.line.size();
+    const char *at = t.text.data();
+    const size_t readable = at >= begin && at + t.text.size() <= end ? size_t(end - at) : t.text.size();
+    return findkey(t.text, readable);
 }
 
 void setflagbit(uint8_t &flags, bool on)
@@ -623,14 +669,14 @@ void readgroupblock()
     // when there are no groups. An empty GROUP block is closed at once.
     Token t = scoretext.next();
     if (t.is(']')) return;
-    if (t.quoted || lowercase(t.text) != "group") {
+    if (t.quoted || !islowercaseword(t.text, "group")) {
         scoretext.pushback(t);
         return;
     }
     std::vector<std::string> unknowngroups;
     for (;;) {
         if (t.is(']')) break;
-        if (!t.quoted && lowercase(t.text) == "group") {
+        if (!t.quoted && islowercaseword(t.text, "group")) {
             skipto("[");
             for (;;) {
                 const Token e = scoretext.next();
@@ -665,7 +711,7 @@ void readfontblock(uint8_t &nfonts, int base)
     for (;;) {
         const Token t = scoretext.next();
         if (t.is(']')) break;
-        if (t.quoted || lowercase(t.text) != "font") continue;
+        if (t.quoted || !islowercaseword(t.text, "font")) continue;
         const int i = checkedvalue(t, 0, 255 - base);
         Tscorefont font{true, previousname, 12, 0, 0, 1};
         skipto("[");
@@ -721,6 +767,19 @@ bool keyfitskind(Key k, uint8_t kind)
     return true; // header keys
 }
 
+// keyfitskind as one bit per kind, looked up once per key read.
+struct Kindmasks {
+    uint32_t mask[kcount] = {};
+    Kindmasks()
+    {
+        for (int k = 0; k < kcount; ++k)
+            for (uint8_t kind = 0; kind < 32; ++kind)
+                if (keyfitskind(static_cast<Key>(k), kind)) mask[k] |= 1u << kind;
+    }
+    bool fits(Key k, uint8_t kind) const { return kind >= 32 || (mask[k] >> kind & 1u); }
+};
+const Kindmasks kindmasks;
+
 } // namespace
 
 void readobjectline(Tstaverecord &stave, bool skipobject0)
@@ -742,7 +801,7 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         t = scoretext.next();
         if (t.is(']')) break;
         const Key key = keyof(t);
-        if (!keyfitskind(key, o.typ)) {
+        if (!kindmasks.fits(key, o.typ)) {
             skipvalue(t);
             continue;
         }
@@ -752,7 +811,7 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         case k_sy: o.sy = static_cast<uint8_t>(intvalue(t, 254)); break;
         case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(t, 0)); break;
         case k_typ: {
-            const int kind = objectkindindex(lowercase(rawvalue(t)));
+            const int kind = objectkindindex(rawvalue(t));
             const int16_t x = o.x;
             const int32_t y = o.y;
             const uint8_t sy = o.sy, gaset = o.gaset;

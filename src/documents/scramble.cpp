@@ -82,7 +82,19 @@ std::string &unscrambleline(std::string_view line, std::string &out)
     const uint64_t mask = static_cast<uint64_t>(scramblemask(scramblekey));
     const size_t groups = (line.size() + 4) / 5;
     out.resize(groups * 4);
-    for (size_t g = 0; g < groups; ++g) {
+    const auto digit = [&](size_t i) { return int64_t(static_cast<unsigned char>(line[i])) - 33; };
+    // Whole groups: no end to check, four bytes stored at once (lowest first).
+    const size_t whole = line.size() / 5;
+    char *o = out.data();
+    for (size_t g = 0; g < whole; ++g) {
+        const size_t i = g * 5;
+        const int64_t value = (((digit(i + 4) * 94 + digit(i + 3)) * 94 + digit(i + 2)) * 94 + digit(i + 1)) * 94 +
+                              digit(i);
+        const uint64_t v = static_cast<uint64_t>(value) ^ mask;
+        const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::memcpy(o + g * 4, bytes, 4);
+    }
+    for (size_t g = whole; g < groups; ++g) {
         int64_t value = 0;
         for (size_t d = 5; d-- > 0;) {
             const size_t i = g * 5 + d;

@@ -1,6 +1,9 @@
 #include "layout/objectextents.h"
 
+#include "model/chordlayout.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "operations/glyphgeometry.h"
 
 #include <algorithm>
@@ -34,12 +37,6 @@ const Tobjectrecord *objectof(uint16_t s, int k)
     return &r.objects[k];
 }
 
-// A quaver or shorter showing its own flag: no beam, not a rest.
-bool hasownflag(const Tnotedata &n)
-{
-    return n.d >= 4 && n.showtail && !n.rest && n.b_lf == 0 && n.b_rt == 0;
-}
-
 int clamped(int v, int high)
 {
     return std::clamp(v, 0, high);
@@ -48,31 +45,6 @@ int clamped(int v, int high)
 int clefglyph(uint8_t sy)
 {
     return sy < 4 ? sy : 3;
-}
-
-// Width of key signature k when it shows the packed key: its signs, and
-// the naturals that cancel the previous key when it asks for them.
-int32_t keysignaturewidth(uint16_t s, int k, uint32_t packedkey)
-{
-    const Tobjectrecord *o = objectof(s, k);
-    if (!o || o->typ != okkeysig) return 0;
-    const int c = int8_t(packedkey & 0xFF);
-    const bool naturals = (packedkey >> 8) & 0xFF;
-    if (naturals || c == 0) {
-        int f = c;
-        const Tstaverecord &r = *staves[s];
-        for (int i = k - 1; i >= 1; --i)
-            if (r.objects[i].typ == okkeysig) {
-                f = r.objects[i].keysig.ks;
-                break;
-            }
-        if (c != 0 || f != 0) {
-            int g = std::abs(f);
-            if (c != 0) g = (c > 0) == (f > 0) ? std::max(std::abs(c), g) : g + std::abs(c);
-            return c <= 0 ? symbolwidth(44) + 8 * g - 5 : symbolwidth(46) + 10 * g - 10;
-        }
-    }
-    return keywidth(packedkey);
 }
 
 int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
@@ -94,7 +66,7 @@ int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool f
             left = x - 3;
         } else {
             left = n.rest ? x - 5 : (useownx ? x : noteheadx(s, k)) - headleft[clamped(n.d, 8)];
-            if (n.wrongside && n.s == 0 && !hasownflag(n)) left += 9;
+            if (n.wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
         }
         if (fromlink && n.nalink != 0) {
             if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - 15;
@@ -165,7 +137,10 @@ int32_t noteheadx(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);
     if (!o) return 0;
-    return o->note.validated ? o->note.headx : o->x;
+    // The head x is the chord layout's; a query lays out the chord without
+    // moving its beam links.
+    if (!o->note.validated) computechordstems(s, o->x, false);
+    return o->note.headx;
 }
 
 int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink)
@@ -184,14 +159,14 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
     case okclef:
         return x - 20 + glyphboxes[clefglyph(o.sy)].right;
     case okkeysig:
-        return leftedge(s, o, k, useownx, false) + keysignaturewidth(s, k, packedkeysignature(o));
+        return leftedge(s, o, k, useownx, false) + keysigwidth(s, k, packkey(keyrecordof(o)));
     case oktimesig:
         return leftedge(s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
     case okbarline:
         return x + barlineright[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        const bool flag = hasownflag(n) && n.s == 0;
+        const bool flag = isfreebeamablenote(n) && n.s == 0;
         if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
         if (n.rest) {
             static constexpr uint8_t dotglyphs[4] = {0, 37, 38, 179};
@@ -201,7 +176,7 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
         if (flag && !n.wrongside) right += 9;
         right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
         if (n.wrongside) {
-            if (n.s == 0 && !hasownflag(n)) right += 9;
+            if (n.s == 0 && !isfreebeamablenote(n)) right += 9;
             else if (n.s == 1) right -= 9;
         }
         return right;

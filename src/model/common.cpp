@@ -78,7 +78,12 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
 void initstaverecord(Tstaverecord &r)
 {
     std::memset(static_cast<void *>(&r), 0, sizeof r);
-    for (int k = 1; k <= maxobjects; ++k) initobjectrecord(r.objects[k]);
+    // What initobjectrecord sets beyond the zeros, without clearing each
+    // slot a second time.
+    for (int k = 1; k <= maxobjects; ++k) {
+        r.objects[k].sy = nosymbol;
+        r.objects[k].typ = oknothing;
+    }
 }
 
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page)

@@ -1,9 +1,13 @@
 #include "model/objectpoints.h"
 
 #include "model/extents.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "model/stavelookups.h"
+#include "model/stavewalk.h"
 #include "model/systems.h"
+#include "model/textmeasure.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
@@ -38,11 +42,6 @@ uint8_t textfont(const Tobjectrecord &o)
     return o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
 }
 
-bool hasbeamlink(const Tnotedata &n)
-{
-    return n.b_rt != 0 || n.b_lf != 0;
-}
-
 // x of the beam partner k on the stave above (up), below (down) or s itself.
 bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
 {
@@ -62,29 +61,12 @@ bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
 std::string rawobjecttext(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);
-    if (!o || !istextkind(o->typ)) return {};
-    const Tstaverecord &r = *staves[s];
-    const bool full = o->typ == okfulltext;
-    std::string text;
-    std::bitset<objectslots> seen;
-    for (int at = k; at >= 1 && at <= r.nobj && at < objectslots && !seen.test(size_t(at)) && text.size() < 255;) {
-        seen.set(size_t(at));
-        const Tobjectrecord &piece = r.objects[at];
-        text += full ? piece.ftext.fstr.view() : piece.text.text.view();
-        at = full ? piece.ftext.flink : piece.text.link;
-    }
-    if (text.size() > 255) text.resize(255);
-    return text;
+    return o && istextkind(o->typ) ? textchain(*staves[s], k) : std::string();
 }
 
 std::string measuretext(const std::string &text)
 {
-    std::string out = text;
-    for (char &c : out) {
-        if (c == 27 || c == 28 || c == 29) c = 'd';
-        else if (c == 30) c = 'i';
-    }
-    return out;
+    return measuredtext(text);
 }
 
 int32_t textwidth(uint16_t s, int k)
@@ -114,7 +96,7 @@ int32_t keywidth(uint32_t packedkey)
 
 uint32_t packedkeysignature(const Tobjectrecord &o)
 {
-    return uint32_t(uint8_t(o.keysig.ks)) | (uint32_t(o.keysig.nat ? 1 : 0) << 8);
+    return packkey(keyrecordof(o));
 }
 
 int32_t timesigwidth(uint32_t packedtime)
@@ -184,7 +166,7 @@ void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
     const Tobjectrecord *o = objectof(s, k);
     if (!st || !o) return;
     const int32_t height = scoreoptions.plateheight;
-    if (o->typ != oknote || o->note.rest || !hasbeamlink(o->note)) {
+    if (o->typ != oknote || o->note.rest || !payloadhasbeamlinks(o->note)) {
         r = {st->minx, 0, st->maxx, height};
         return;
     }

@@ -73,6 +73,12 @@ public:
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }
     virtual int32_t scorewindowheight() { return 0; }
+    // After a score was read: the frame shows the page (its tabs), the
+    // window enables its menus for the mode, the frame hears that the
+    // staves changed.
+    virtual void showpage(int32_t page) {}
+    virtual void enablemenus() {}
+    virtual void staveschanged() {}
     // The window's Place clef, Place time signature, Place key signature
     // and Add tempo commands: enabled while the cursor stave is not a TAB
     // stave.

@@ -103,11 +103,18 @@ TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
     QTemporaryDir dir;
     writefile(dir.filePath("in.svq"), in);
 
+    // Reading tidies the score as opening it does (extents, barlines only on
+    // a system's first stave); a tidied file then comes back byte for byte.
     const Outcome r = svdoc({"legacy", dir.filePath("in.svq"), dir.filePath("out.svq")});
     ASSERT_EQ(r.exitcode, 0) << r.err.toStdString();
     QFile out(dir.filePath("out.svq"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), in);
+    const QByteArray tidied = out.readAll();
+    EXPECT_EQ(tidied.left(2 * 22), in.left(2 * 22));
+    ASSERT_EQ(svdoc({"legacy", dir.filePath("out.svq"), dir.filePath("out2.svq")}).exitcode, 0);
+    QFile out2(dir.filePath("out2.svq"));
+    ASSERT_TRUE(out2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out2.readAll(), tidied);
 
     // The record file also goes through the tagged writer and dumps.
     const Outcome dump = svdoc({"dump", dir.filePath("in.svq")});
@@ -134,14 +141,24 @@ TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
     EXPECT_TRUE(r.err.contains("Cannot load NoteWorthy files into this program.")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("out.svq")));
 
-    // A file that ends inside its page record.
+    // A file that ends inside a record is refused by the file check.
     QByteArray cutshort = old.left(30);
     cutshort[8] = char(801 & 255);
     cutshort[9] = char(801 >> 8);
     writefile(dir.filePath("short.svq"), cutshort);
     const Outcome cut = svdoc({"dump", dir.filePath("short.svq")});
     EXPECT_NE(cut.exitcode, 0);
-    EXPECT_TRUE(cut.err.contains("File read error in ")) << cut.err.toStdString();
+    EXPECT_TRUE(cut.err.contains("File is not a valid Scorevane file: ")) << cut.err.toStdString();
+
+    // One that ends before the stave records its header announces.
+    QByteArray nostaves = old;
+    nostaves[0] = 1;
+    nostaves[8] = char(801 & 255);
+    nostaves[9] = char(801 >> 8);
+    writefile(dir.filePath("nostaves.svq"), nostaves);
+    const Outcome missing = svdoc({"dump", dir.filePath("nostaves.svq")});
+    EXPECT_NE(missing.exitcode, 0);
+    EXPECT_TRUE(missing.err.contains("File read error in ")) << missing.err.toStdString();
 }
 
 } // namespace

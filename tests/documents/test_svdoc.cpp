@@ -64,6 +64,21 @@ TEST(Svdoc, RefusedFilesExitNonZeroWithTheMessage)
     EXPECT_NE(svdoc({"frobnicate"}).code, 0);
 }
 
+TEST(Svdoc, OpenReportsWhatTheOpeningSaid)
+{
+    const Svdocrun ok = svdoc({"open", QString::fromStdString(fixture("record-three-staves-801.svq"))});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_NE(ok.out.find("opened record version 801\nstaves 3\nobjects 8\n"), std::string::npos) << ok.out;
+    const Svdocrun cut = svdoc({"open", QString::fromStdString(fixture("staves-cut-short-plain.svq"))});
+    EXPECT_EQ(cut.code, 1);
+    EXPECT_NE(cut.err.find("File is incomplete at line 29"), std::string::npos) << cut.err;
+    EXPECT_EQ(cut.out, "refused\n");
+    QTemporaryDir dir;
+    const Svdocrun missing = svdoc({"open", dir.filePath("none.svq")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("Score cannot be found: "), std::string::npos) << missing.err;
+}
+
 // The stem and tuplet passes, run on documents from outside.
 bool has(const std::string &text, const std::string &line) { return text.find(line) != std::string::npos; }
 

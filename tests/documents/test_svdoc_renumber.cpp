@@ -87,7 +87,7 @@ TEST_F(Svdocrenumber, RefusesWhatItCannotRead)
     QTemporaryDir dir;
     std::string err;
     EXPECT_NE(runsvdoc({"renumber", dir.filePath("missing.svq"), dir.filePath("o.svq")}, &err), 0);
-    EXPECT_NE(err.find("cannot be opened"), std::string::npos) << err;
+    EXPECT_NE(err.find("Score cannot be found: "), std::string::npos) << err;
     EXPECT_FALSE(QFile::exists(dir.filePath("o.svq")));
     EXPECT_NE(runsvdoc({"renumber", QString::fromStdString(fixture("staves-cut-short-plain.svq")),
                         dir.filePath("o.svq")}, &err),

@@ -1,11 +1,15 @@
-// Reading a score document for the command-line drivers: a tagged document
-// through the tagged reader, anything else as a record file; refusals go to
-// standard error prefixed with the program's name.
+// Reading a score document for the command-line drivers: openscore as the
+// program opens it (file check, readers, repairs and conversions), readscore
+// with the bare readers (a tagged document through the tagged reader,
+// anything else as a record file); refusals go to standard error prefixed
+// with the program's name.
 #pragma once
 
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "services/textcodec.h"
+#include "model/undo.h"
 #include "services/uihooks.h"
 
 #include <fstream>
@@ -21,7 +25,10 @@ public:
     int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
     {
         ticked = false;
-        std::cerr << program_ << ": " << sv::cp1252toutf8(request.text) << "\n";
+        std::string text = sv::cp1252toutf8(request.text);
+        for (char &c : text)
+            if (c == '\r') c = '\n';
+        std::cerr << program_ << ": " << text << "\n";
         return sv::defaultbuttonresult(request.buttons);
     }
 
@@ -71,6 +78,17 @@ inline bool readscore(const std::string &program, const std::string &name)
                                                          : std::string("read error");
     std::cerr << program << ": " << name << ": " << sv::cp1252toutf8(why) << "\n";
     return false;
+}
+
+// The whole opening, its messages through the installed message boxes.
+inline bool openscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
+{
+    sv::resetscore();
+    sv::resetreadwrite();
+    const sv::Tscoreopening result = sv::readscorefile(name, false);
+    sv::undoclose();
+    if (opening) *opening = result;
+    return result.ok;
 }
 
 } // namespace svtool

@@ -12,11 +12,15 @@
 //                                 run one stave operation on stave N, write OUT
 //   svdoc neaten IN OUT [LEVEL]   neaten every system (left spacing LEVEL 0..2,
 //                                 the document's own when absent), write OUT
+//   svdoc open IN                 open IN as the program does: its messages on
+//                                 standard error, then the stave and object counts
 //
-// IN may be a tagged document or a record file.
+// IN may be a tagged document or a record file; it passes the same check,
+// repairs and conversions as when the program opens it.
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
@@ -35,11 +39,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+// Fontconfig keeps its caches until the process ends; the sanitizer
+// builds' leak check is told so.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -49,14 +59,38 @@ int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
-               "       svdoc renumber IN OUT\n"
+               "       svdoc renumber IN OUT\n       svdoc open IN\n"
                "       svdoc staveop IN OUT add|delete|join|release N\n"
                "       svdoc neaten IN OUT [LEVEL]\n",
                stderr);
     return 64;
 }
 
-bool readscore(const std::string &name) { return svtool::readscore("svdoc", name); }
+// Reads IN as the program opens a score: the same check, readers, repairs
+// and conversions.
+bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
+{
+    return svtool::openscore(name, opening);
+}
+
+// svdoc open: what the opening reported, then the score's size.
+int open(const std::string &name)
+{
+    sv::Tscoreopening opening;
+    const bool ok = readscore(name, &opening);
+    if (!ok) {
+        std::cout << "refused\n";
+        return 1;
+    }
+    sv::checkscorefonts();
+    int64_t objects = 0;
+    for (int s = 0; s <= sv::stavecount; ++s)
+        if (sv::staves[s]) objects += sv::staves[s]->nobj;
+    std::cout << "opened " << (opening.classification < 0 ? "tagged" : "record") << " version " << opening.version
+              << (opening.templateflag ? " template" : "") << (opening.imported ? " imported" : "") << "\n"
+              << "staves " << sv::stavecount << "\nobjects " << objects << "\n";
+    return std::cout.flush() ? 0 : 1;
+}
 
 // Prints the statements of a plain score text with where they belong:
 // "score KEY VALUE", "font I KEY VALUE", "group N KEY VALUE",
@@ -163,22 +197,24 @@ int main(int argc, char **argv)
 {
     if (argc < 3) return usage();
     const std::string command = argv[1];
+    svtool::Stderrboxes boxes("svdoc");
+    sv::installuihooks(&boxes);
+    struct Uninstall {
+        ~Uninstall() { sv::installuihooks(nullptr); }
+    } uninstall;
     try {
+        if (command == "open") {
+            if (argc != 3) return usage();
+            return open(argv[2]);
+        }
         if (command == "save") return passandsave(argc, argv, [] {});
         if (command == "stems" || command == "tuplets") {
             sv::initpresets();
-            svtool::Stderrboxes boxes("svdoc");
-            sv::installuihooks(&boxes);
-            const int code = passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
-            sv::installuihooks(nullptr);
-            return code;
+            return passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            svtool::Stderrboxes boxes("svdoc");
-            sv::installuihooks(&boxes);
             const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
-            sv::installuihooks(nullptr);
             return written ? 0 : 1;
         }
         if (command == "renumber") {

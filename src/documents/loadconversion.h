@@ -1,0 +1,31 @@
+// Bringing scores of earlier versions up to date after they are read or
+// merged, and the two checks every loaded score gets: multi-bar rest counts
+// cached, curves with broken anchor chains removed.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+// The early-version update of a whole score (record files of versions
+// 300..499): duplicates removed with a report, header and footer texts of
+// stave 0 sorted out, old stave settings and object fields reset, old
+// two-line time signatures joined, notes brought to the current layout.
+void updateearlyversion(bool shownotice);
+// One early note (not a rest) of stave s: stem, chord, duration, beam and
+// head fields as the current version keeps them.
+void convertearlynote(uint16_t s, int k);
+// Conversions for files older than 602 and for version 600 itself.
+void convertbyversion(int version, uint16_t first, uint16_t last);
+// Stores the bar count of every multi-bar rest of the stave in the rest.
+void cachemultirestcounts(uint16_t s);
+// Clears every curve anchor met on a broken chain (a link to something that
+// is not an anchor, or back to an anchor already met); true when any.
+bool checkcurvelinks(uint16_t first, uint16_t last);
+
+// Packed time signatures: numerator in byte 0, denominator in byte 1; the
+// second form also sets the single-figure byte when the denominator is 1.
+uint32_t timesigcode(uint8_t numerator, uint8_t denominator);
+uint32_t timesigcodefig(uint8_t numerator, uint8_t denominator);
+
+} // namespace sv

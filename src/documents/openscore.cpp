@@ -1,0 +1,403 @@
+#include "documents/openscore.h"
+
+#include "documents/fonttable.h"
+#include "documents/loadconversion.h"
+#include "documents/readwrite.h"
+#include "documents/recordbytes.h"
+#include "documents/recordformat.h"
+#include "documents/scramble.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/importlinks.h"
+#include "model/modelhelpers.h"
+#include "model/objects.h"
+#include "model/tuplets.h"
+#include "model/undo.h"
+#include "operations/importtexts.h"
+#include "platform/fontlist.h"
+#include "services/programstate.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+double defaultstavesize = 0.3;
+
+namespace {
+
+constexpr int msgfilenotfound = 102;
+constexpr int msgcheckbase = 9710;
+constexpr int msgnostaves = 9730;
+constexpr int msgdataerror = 9731;
+constexpr int msgbadcurves = 9732;
+constexpr int msgmissingfonts = 9733;
+constexpr int msgchangefonts = 9734;
+constexpr int msgomitkinds = 9735;
+constexpr int msgomitstaves = 9736;
+constexpr int msglaterversion = 972;
+constexpr int msgreaderror = 902;
+constexpr const char *readingscore = "Reading Score";
+
+// A read-only descriptor that closes itself.
+class Readfile {
+public:
+    explicit Readfile(const std::string &name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Readfile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Readfile(const Readfile &) = delete;
+    Readfile &operator=(const Readfile &) = delete;
+
+    // Exactly n bytes from the start, else false.
+    bool readstart(uint8_t *out, size_t n) const
+    {
+        if (fd_ < 0) return false;
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, out + got, n - got, off_t(got));
+            if (r <= 0) return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+std::string uppercaseextension(const std::string &name)
+{
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = name.substr(dot);
+    for (char &c : ext)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return ext;
+}
+
+std::string barename(const std::string &name)
+{
+    const size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool fileexists(const std::string &name)
+{
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+void showreadingerror(const std::string &text)
+{
+    showmessagebox(readingscore, text, mterror, mbok);
+}
+
+// The usable page in page units, as the score window sizes its page image.
+void setplatesize()
+{
+    const double u = 4.0 * linespacing[0] / stavescale;
+    const Tpagesetup &p = pagesetup;
+    scoreoptions.platewidth = int32_t(roundeven((p.width - p.leftm - p.rightm - p.gutm) * u));
+    scoreoptions.plateheight = int32_t(roundeven((p.height - p.topm - p.botm - p.headm - p.footm) * u));
+}
+
+// The pipe-music option of the score window and what it implies for playback.
+void setghbmusicoption(bool on)
+{
+    scoreoptions.patch = on ? 1 : 0;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        if (on) staves[s]->xpose = 1;
+        staves[s]->impliedkeysig = on ? 2 : 0;
+    }
+}
+
+void resetscoreheader()
+{
+    scoreoptions.description.clear();
+    scoreoptions.title.clear();
+    scoreoptions.maker.clear();
+    scoreoptions.progver.clear();
+    scoreoptions.datestamp.clear();
+    scoreoptions.fileversion = 0;
+    scoreoptions.fileformat = 1;
+}
+
+// What a record file's reading left, for the shared steps.
+struct Readstate {
+    bool ok = true;
+    bool stop = false;         // refused before anything was read
+    bool recordfile = false;
+    bool imported = false;
+    int32_t skipped = 0;
+    uint8_t ghb = 0;
+};
+
+void readtagged(const std::string &name, Tscoreopening &result, Readstate &state)
+{
+    const Ttaggedread r = readtaggedscorefile(name);
+    result.version = r.version;
+    result.templateflag = r.istemplate;
+    result.ratio = r.screenratio;
+    result.fontcount = r.nfonts;
+    state.ghb = r.ghbmusic ? 1 : 0;
+    if (r.status == 0) {
+        scoreoptions.fileformat = 1;
+    } else if (r.status == 2 && r.version > scorefileversion) {
+        // The user declined a newer file: nothing was read.
+        state.ok = false;
+        state.stop = true;
+    } else if (r.status == 2) {
+        showreadingerror(loadstr(msgnostaves));
+    } else {
+        state.ok = false;
+        showreadingerror(r.error.empty() ? loadstr(msgreaderror) + utf8tocp1252(name) : r.error);
+    }
+}
+
+void readrecord(const std::string &name, Tscoreopening &result, Readstate &state)
+{
+    state.recordfile = true;
+    resetrecordformat();
+    Trecordreadoptions options;
+    options.skipmarkertest = debugoption('F');
+    options.screenppi = currentscreenppi();
+    options.acceptlaterversion = [] {
+        std::string text = loadstr(msglaterversion);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, "Scorevane");
+        return showmessageboxtext(text, mtwarning, mbok | mbcancel) == mrok;
+    };
+    Trecordreadresult r;
+    try {
+        if (!readrecordscorefile(name, options, r)) {
+            state.ok = false;
+            state.stop = true;
+            return;
+        }
+    } catch (const Ebadfile &e) {
+        // Refusals come before anything is read; a read error part way
+        // leaves what was read for the shared steps.
+        const std::string text = e.what();
+        state.ok = false;
+        state.stop = text.rfind(loadstr(msgreaderror), 0) != 0;
+        showreadingerror(text);
+        if (state.stop) return;
+    }
+    for (const std::string &problem : r.problems) showinfomessage(problem);
+    if (state.ok) scoreoptions.fileformat = 1;
+    result.version = r.version;
+    result.templateflag = r.templateflag;
+    result.ratio = r.ratio;
+    result.fontcount = r.fontcount;
+    state.imported = r.imported;
+    state.skipped = r.skipped;
+    state.ghb = r.ghb;
+}
+
+void omitobjects(const Temergencyoptions &emergency)
+{
+    if (emergency.kinds.none() || emergency.staves.none()) return;
+    for (uint32_t s = 1; s <= stavecount && s <= 255; ++s) {
+        if (!staves[s] || !emergency.staves.test(s)) continue;
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ < 32 && emergency.kinds.test(r.objects[k].typ)) r.objects[k].typ = oknothing;
+    }
+}
+
+void opentemplatepage()
+{
+    pagesetup = defaultpagesetup;
+    setstavescale(askstavesize(defaultstavesize));
+    scoreangle = 10;
+    setplatesize();
+    for (uint32_t s = 1; s <= stavecount; ++s)
+        if (staves[s]) staves[s]->maxx = int16_t(scoreoptions.platewidth - 5);
+}
+
+} // namespace
+
+int checkscorefile(const std::string &name, bool skip)
+{
+    if (skip) return cfrecord;
+    {
+        std::array<uint8_t, 10> head{};
+        const Readfile file(name);
+        if (file.readstart(head.data(), head.size()) && isscorefiletag(char(head[0]), char(head[1]), char(head[2]),
+                                                                         char(head[3])))
+            return head[4] >= 'B' && head[4] <= 'M' ? cfplaintagged : -(256 + head[4]);
+    }
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? cfnotfound : cfreaderror;
+    if (!S_ISREG(st.st_mode)) return cfbadattributes;
+    if (st.st_size == 0) return cfzerosize;
+    if (st.st_size % off_t(recordsize) != 0) return cfinvalid;
+    Tfilerecord first{};
+    const Readfile file(name);
+    if (!file.readstart(first.data(), first.size())) return cfreaderror;
+    if (get16(&first[1]) == recordformatmarker && first[4] == 'B') return cfrecord;
+    if (get16(&first[8]) == 200 && uppercaseextension(name) == ".NW") return cfrecord;
+    return cfinvalid;
+}
+
+std::string checkscorefilemessage(int result, const std::string &name)
+{
+    std::string text = loadstr(msgcheckbase + result);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(name).substr(0, 255));
+    return text;
+}
+
+int32_t scramblekeyof(int result)
+{
+    return result < cfplaintagged ? -result - 256 : 0;
+}
+
+void askemergencyoptions(Temergencyoptions &options)
+{
+    options = {};
+    std::string answer;
+    askforstringordefault("Emergency options", loadstr(msgomitkinds), "CLHBST~K#&DN", answer);
+    for (char c : answer) {
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+        switch (c) {
+        case '#': options.kinds.set(okaccidental); break;
+        case '&': options.kinds.set(okclef); break;
+        case 'B': options.kinds.set(okbarline); break;
+        case 'C': options.kinds.set(okcurve); break;
+        case 'D': options.kinds.set(okdrawobject); break;
+        case 'H': options.kinds.set(okhairpin); break;
+        case 'K': options.kinds.set(okkeysig); break;
+        case 'L': options.kinds.set(okline); break;
+        case 'N': options.kinds.set(oknote); break;
+        case 'S': options.kinds.set(oksymbol); break;
+        case 'T':
+            for (uint8_t k : {okoldtext, oktext, okheadertext, okfootertext, okfulltext}) options.kinds.set(k);
+            break;
+        case '~': options.kinds.set(okarpeggiando); break;
+        default: break;
+        }
+    }
+    askforstringordefault("Emergency options", loadstr(msgomitstaves), "1-255", answer);
+    Tbyteset staveset;
+    parsenumberset(answer, staveset);
+    options.staves = staveset;
+}
+
+Tscoreopening readscorefile(const std::string &name, bool astemplate)
+{
+    Tscoreopening result;
+    const int check = checkscorefile(name, debugoption('F'));
+    result.classification = check;
+    scramblekey = scramblekeyof(check);
+    if (check > 0) {
+        showreadingerror(checkscorefilemessage(check, name));
+        return result;
+    }
+    Temergencyoptions emergency;
+    if (debugoption('C')) askemergencyoptions(emergency);
+
+    std::string path = name;
+    if (!fileexists(path)) {
+        // Reached only when the check was skipped.
+        if (uppercaseextension(path).empty() && fileexists(path + ".NW")) path += ".NW";
+        else if (uppercaseextension(path).empty() && fileexists(path + ".SVQ")) path += ".SVQ";
+        else {
+            showreadingerror(loadstr(msgfilenotfound) + "'" + utf8tocp1252(barename(name)) + "'");
+            return result;
+        }
+    }
+
+    resetscoreheader();
+    scoreoptions.taggedformat = check < 0;
+    Readstate state;
+    if (check < 0) readtagged(path, result, state);
+    else readrecord(path, result, state);
+    if (state.stop) return result;
+
+    if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
+    omitobjects(emergency);
+    if (state.recordfile && result.version >= 300 && result.version <= 499)
+        updateearlyversion(uppercaseextension(path) != ".SVT");
+    if (astemplate) {
+        result.ratio = 1.0;
+        opentemplatepage();
+    }
+    for (uint32_t s = 1; s <= stavecount; ++s) cachemultirestcounts(uint16_t(s));
+    if (checkcurvelinks(1, stavecount)) showreadingerror(loadstr(msgbadcurves));
+    for (uint32_t s = 1; s <= stavecount; ++s)
+        if (staves[s]) updatestave(uint16_t(s));
+    if (state.imported && state.ok) {
+        // A hand-over file of an import: what the import could not settle
+        // is settled here, then the file has served its purpose.
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            if (!staves[s]) continue;
+            curvestoties(uint16_t(s));
+            separatelyrichyphens(*staves[s]);
+            beamedtupletmarks(*staves[s]);
+            convertaccidentalchars(*staves[s]);
+        }
+        std::remove(path.c_str());
+        result.imported = true;
+    }
+    convertbyversion(state.recordfile ? 0 : result.version, 1, stavecount);
+    setghbmusicoption(state.ghb != 0);
+    if (stavecount > 0) {
+        currentstave = 1;
+        uihooks().showpage(1);
+    }
+    if (uihooks().hasscorewindow()) uihooks().enablemenus();
+    for (uint32_t s = 0; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        removeorphantextpieces(*staves[s]);
+        if (s >= 1) compactstave(uint16_t(s), true);
+    }
+    undoopen();
+    uihooks().setmodified(false);
+    ++fontmetricsgeneration;
+    uihooks().staveschanged();
+    uihooks().showstatusline();
+    result.ok = state.ok;
+    return result;
+}
+
+int checkscorefonts()
+{
+    std::vector<std::string> installed = installedfontfamilies();
+    for (std::string &f : installed) f = utf8tocp1252(f);
+    const auto known = [&](const std::string &name) {
+        for (const std::string &f : installed)
+            if (f.size() == name.size() &&
+                std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
+                    return (a >= 'A' && a <= 'Z' ? a + 32 : a) == (b >= 'A' && b <= 'Z' ? b + 32 : b);
+                }))
+                return true;
+        return false;
+    };
+    std::string missing;
+    for (const Tscorefont &f : scorefonts)
+        if (!f.name.empty() && !known(f.name)) missing += "\r" + f.name;
+    if (missing.empty()) return 0;
+    showmessagebox("Font check", loadstr(msgmissingfonts) + missing + "\r\r" + loadstr(msgchangefonts), mterror,
+                   mbok);
+    return 1;
+}
+
+} // namespace sv
