@@ -147,6 +147,14 @@ TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
     respacesystem(1, 0, 0.5);
     EXPECT_LT(a.objects[1].x, a.objects[2].x);
     EXPECT_LE(objectrightx(1, 2, true), a.maxx);
+
+    // A barline and one note after it: one timed column only.
+    a.nobj = 0;
+    add(a, okbarline, 50, a.sy);
+    addnote(a, 200, 0);
+    respacesystem(1, 0, 0.5);
+    EXPECT_GT(a.objects[2].x, a.objects[1].x);
+    EXPECT_LE(a.objects[2].x, a.maxx);
 }
 
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
