@@ -2,6 +2,8 @@
 
 #include "model/chordsets.h"
 #include "model/extents.h"
+#include "model/notecolumns.h"
+#include "model/systems.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
@@ -82,6 +84,22 @@ uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
         if (staves[s] && uppertrimmed(staves[s]->sname.view()) == wanted) return uint16_t(s);
     return 0;
+}
+
+bool partshastwoparts(uint16_t s)
+{
+    if (!isstave(s)) return false;
+    if (twopartsonstave(s, true) == 2) return true;
+    const std::string name(staves[s]->sname.view());
+    uint16_t next = uint16_t(laststaveofsystem(s) + 1);
+    while (next >= 1 && next <= stavecount) {
+        const uint16_t last = laststaveofsystem(next);
+        const uint16_t t = findstavebyname(name, next, last);
+        if (t != 0 && twopartsonstave(t, true) == 2) return true;
+        if (last < next) break;
+        next = uint16_t(last + 1);
+    }
+    return false;
 }
 
 bool hasglobalobjects(const Tstaverecord &r)

@@ -15,6 +15,9 @@ namespace sv {
 // equals the name treated the same way; 0 when none.
 uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last);
 
+// s holds two parts, or a stave of the same name in a later system does.
+bool partshastwoparts(uint16_t s);
+
 // A global simple text, or a global line, curve anchor, symbol, hairpin,
 // drawn object, full text or tempo mark.
 bool hasglobalobjects(const Tstaverecord &r);

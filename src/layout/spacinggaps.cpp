@@ -4,7 +4,6 @@ namespace sv {
 
 int32_t neatengap(uint8_t left, uint8_t right, uint8_t level)
 {
-    if (level > 2) return 0;
     struct Tgap {
         uint8_t left, right;
         int32_t gaps[3];
@@ -19,7 +18,7 @@ int32_t neatengap(uint8_t left, uint8_t right, uint8_t level)
     };
     if (left == ncstart) return right == ncopeningclef ? 8 : 16;
     for (const Tgap &g : table)
-        if (g.left == left && g.right == right) return g.gaps[level];
+        if (g.left == left && g.right == right) return g.gaps[level < 2 ? level : 2];
     return 0;
 }
 

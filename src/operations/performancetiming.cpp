@@ -253,6 +253,14 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
     return timeperformanceevents(events, options.proximity);
 }
 
+void appendperformancecolumn(const Tperformancecolumn &column)
+{
+    ++performancecolumncount;
+    if (int32_t(performancecolumns.size()) <= performancecolumncount)
+        performancecolumns.resize(size_t(performancecolumncount) + 1);
+    performancecolumns[size_t(performancecolumncount)] = column;
+}
+
 void resetperformancetiming()
 {
     performancecolumns.assign(1, Tperformancecolumn{});

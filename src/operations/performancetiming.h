@@ -62,6 +62,9 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity);
 // the column list; false, with an empty list, when nothing is timed.
 bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options);
 
+// Adds a column after the last (neaten marks the end of a system's music).
+void appendperformancecolumn(const Tperformancecolumn &column);
+
 void resetperformancetiming();
 
 } // namespace sv

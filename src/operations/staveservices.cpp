@@ -1,6 +1,7 @@
 #include "operations/staveservices.h"
 
 #include "documents/fonttable.h"
+#include "model/chordsets.h"
 #include "model/systems.h"
 #include "operations/curvechains.h"
 #include "operations/queries.h"
@@ -205,5 +206,42 @@ bool isdynamicsobject(const Tobjectrecord &o)
 uint8_t textflagbits(uint8_t flags) { return textflagstoattributes(flags, 0); }
 
 void movedobjecthook(Tstaverecord &) {}
+
+int tidychordemphases(uint16_t first, uint16_t last)
+{
+    int changed = 0;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.note.rest || o.note.s > 1) continue;
+            Tobjectset chord, other;
+            notesatx(uint16_t(s), o.x, chord);
+            notesatxstem(uint16_t(s), o.x, uint8_t(1 - o.note.s), other);
+            bool extreme = true, voice = false;
+            for (int j = 1; j <= lastobject(r); ++j) {
+                if (chord.test(size_t(j)) && r.objects[j].typ == oknote && !r.objects[j].note.rest) {
+                    const int8_t p = r.objects[j].note.p;
+                    if (o.note.s == 0 ? p > o.note.p : p < o.note.p) extreme = false;
+                }
+                if (other.test(size_t(j)) && r.objects[j].typ == oknote && !r.objects[j].note.rest) {
+                    const int8_t p = r.objects[j].note.p;
+                    if (o.note.s == 0 ? p < o.note.p : p > o.note.p) voice = true;
+                }
+            }
+            if (!extreme || !voice) continue;
+            if (o.note.emp >= 1 && o.note.emp <= 3) {
+                o.note.emp = uint8_t(o.note.emp + 3);
+                ++changed;
+            }
+            if (o.note.stac >= 1 && o.note.stac <= 2) {
+                o.note.stac = uint8_t(o.note.stac + 2);
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
 
 } // namespace sv

@@ -23,6 +23,10 @@ bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std
 // from the stave and empties the others; returns how many it emptied. The
 // stave is not compacted.
 int deleteduplicatefermatas(uint16_t s);
+// The top note of a chord with stem up over a second voice below, and the
+// bottom note with stem down under one above, carry their emphasis and
+// staccato at the tail; returns how many marks moved.
+int tidychordemphases(uint16_t first, uint16_t last);
 // Moves objects lying between the stave's left end and the music start m
 // to m + 1, and lines and hairpins that end by m to end there; returns how
 // many moved.

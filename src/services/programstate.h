@@ -19,7 +19,10 @@ extern uint8_t editmode;
 inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emselecting = 4;
 inline constexpr uint8_t emmoving = 5;
+inline constexpr uint8_t emedit = 6;
 inline constexpr uint8_t empreview = 19;
+inline constexpr uint8_t emhead = 20;
+inline constexpr uint8_t emfoot = 21;
 inline constexpr uint8_t emsaving = 23;
 
 // ---- Debug letters: one switch per character "!" to "~".

@@ -17,6 +17,8 @@
 //                                 or its last bar down, write OUT
 //   svdoc mergerests IN OUT       merge every run of full-bar rests of consecutive
 //                                 bars on the systems' first staves, write OUT
+//   svdoc neaten IN OUT [LEVEL]   neaten every system (left spacing LEVEL 0..2,
+//                                 the document's own when absent), write OUT
 //   svdoc open IN                 open IN as the program does: its messages on
 //                                 standard error, then the stave and object counts
 //
@@ -32,6 +34,7 @@
 #include "layout/barnumbers.h"
 #include "layout/barmoves.h"
 #include "layout/bartools.h"
+#include "layout/neaten.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
@@ -40,6 +43,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/stems.h"
+#include "model/systems.h"
 #include "model/tuplets.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
@@ -71,7 +75,8 @@ int usage()
                "       svdoc paginate [--plain] IN OUT\n       svdoc renumber IN OUT\n       svdoc open IN\n"
                "       svdoc staveop IN OUT add|delete|join|release N\n"
                "       svdoc movebar IN OUT up|down SYSTEM\n"
-               "       svdoc mergerests IN OUT\n",
+               "       svdoc mergerests IN OUT\n"
+               "       svdoc neaten IN OUT [LEVEL]\n",
                stderr);
     return 64;
 }
@@ -335,6 +340,28 @@ int main(int argc, char **argv)
             if (read) {
                 int guard = 0;
                 while (guard++ < 100000 && mergeonepair()) {}
+                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+                sv::scramblescorefile(argv[3]);
+            }
+            sv::installuihooks(nullptr);
+            return read ? 0 : 1;
+        }
+        if (command == "neaten") {
+            if (argc != 4 && argc != 5) return usage();
+            long level = -1;
+            if (argc == 5) {
+                char *end = nullptr;
+                level = std::strtol(argv[4], &end, 10);
+                if (!end || *end != '\0' || level < 0 || level > 2) return usage();
+            }
+            sv::initpresets();
+            svtool::Stderrboxes boxes("svdoc");
+            sv::installuihooks(&boxes);
+            const bool read = readscore(argv[2]);
+            if (read) {
+                if (level >= 0) sv::scoreoptions.neaten1 = uint8_t(level);
+                for (uint32_t s = 1; s <= sv::stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
+                    sv::respacesystem(uint16_t(s), sv::scoreoptions.proximity, 0);
                 sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
                 sv::scramblescorefile(argv[3]);
             }

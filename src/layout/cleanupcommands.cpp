@@ -1,0 +1,153 @@
+#include "layout/cleanupcommands.h"
+
+#include "layout/layouthooks.h"
+#include "layout/stavehelpers.h"
+#include "model/common.h"
+#include "model/notecolumns.h"
+#include "model/notequeries.h"
+#include "model/systems.h"
+#include "model/tuplets.h"
+#include "operations/staveservices.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+std::optional<int32_t> number(const std::string &text)
+{
+    int32_t v = 0;
+    const char *end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> words(const std::string &text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+} // namespace
+
+void tupletcommand(const std::string &arguments)
+{
+    const std::vector<std::string> w = words(arguments);
+    if (w.size() < 3) return;
+    const auto s = number(w[0]), n = number(w[1]);
+    if (!s || !n || *s <= 0 || *n <= 0 || *n > 255 || !isstave(uint16_t(*s)) || *s > stavecount) return;
+    const std::string &list = w[2];
+    if (list.size() < 2 || list.front() != '[' || list.back() != ']') return;
+    Tobjectset set;
+    std::istringstream items(list.substr(1, list.size() - 2));
+    Tstaverecord &r = *staves[size_t(*s)];
+    for (std::string item; std::getline(items, item, ',');) {
+        const auto k = number(item);
+        if (k && *k >= 1 && *k <= lastobject(r)) set.set(size_t(*k));
+    }
+    if (set.none()) return;
+    tupletmarkforgroup(r, set, uint8_t(*n));
+}
+
+void neatencommand(const std::string &arguments)
+{
+    const std::vector<std::string> w = words(arguments);
+    if (w.empty() || stavecount == 0) return;
+    const auto choice = number(w[0]);
+    if (!choice || *choice < 0 || *choice > 3) return;
+    layouthooks().neatennotes(cursorx, staves[1]->sy, *choice);
+}
+
+void ghbcommand(const std::string &)
+{
+    Tghboptions o;
+    o.gracestemup = o.gracethreebeams = o.largestemdown = o.remove = true;
+    o.temperament = o.sound = o.transpose = true;
+    o.impliedkey = false;
+    formatforghb(o);
+}
+
+void delstavecommand(const std::string &arguments)
+{
+    const std::vector<std::string> w = words(arguments);
+    if (w.empty()) return;
+    const auto s = number(w[0]);
+    if (s && *s >= 1 && *s <= stavecount) deletestaveat(uint16_t(*s));
+}
+
+void huntthepianocommand(const std::string &) { alignbraces(1, stavecount); }
+
+void fixupnotealignmentcommand(const std::string &)
+{
+    for (uint32_t s = 1; s <= stavecount; ++s)
+        if (isfirstofsystem(uint16_t(s))) alignsystemcolumns(uint16_t(s), 3, false, false, true);
+}
+
+void delduplicfermatacommand(const std::string &)
+{
+    for (uint32_t s = 1; s <= stavecount; ++s) deleteduplicatefermatas(uint16_t(s));
+}
+
+void tidyemphasescommand(const std::string &) { tidychordemphases(1, stavecount); }
+
+bool runcleanupline(const std::string &line)
+{
+    std::string upper;
+    for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    const size_t start = upper.find_first_not_of(' ');
+    if (start == std::string::npos) return false;
+    const size_t end = upper.find(' ', start);
+    const std::string word = upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string rest = end == std::string::npos ? std::string() : upper.substr(end + 1);
+    using Handler = void (*)(const std::string &);
+    static const struct { const char *word; Handler handler; } table[] = {
+        {"TUPLET", tupletcommand},
+        {"NEATEN", neatencommand},
+        {"GHB", ghbcommand},
+        {"DELSTAVE", delstavecommand},
+        {"HUNTTHEPIANO", huntthepianocommand},
+        {"FIXUPNOTEALIGNMENT", fixupnotealignmentcommand},
+        {"DELDUPLICFERMATA", delduplicfermatacommand},
+        {"TIDYEMPHASES", tidyemphasescommand},
+    };
+    for (const auto &entry : table)
+        if (word == entry.word) {
+            entry.handler(rest);
+            return true;
+        }
+    return false;
+}
+
+bool deletestaveat(uint16_t s)
+{
+    if (!isstave(s) || stavecount <= 1) return false;
+    if (s > 1 && staves[s - 1]) {
+        Tstaverecord &before = *staves[s - 1];
+        before.join = staves[s]->join;
+        before.brackdown = staves[s]->brackdown;
+        before.bthru = staves[s]->bthru;
+    }
+    return removestaverecord(s);
+}
+
+bool deletestaveclosegap(uint16_t s)
+{
+    if (!isstave(s)) return false;
+    if (islastonpage(s)) return deletestaveat(s);
+    const int32_t gap = staves[s + 1]->sy - staves[s]->sy;
+    const uint8_t page = uint8_t(staves[s]->pagen);
+    if (!deletestaveat(s)) return false;
+    const uint16_t last = laststaveonpage(page);
+    for (uint32_t t = s; t <= last && t <= stavecount; ++t) shiftstave(uint16_t(t), -gap);
+    return true;
+}
+
+} // namespace sv

@@ -1,0 +1,30 @@
+// The clean-up command words run over a score after a scan import, one
+// command per line, and the two stave-deletion routines one of them and the
+// system wizard use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// Upper-cases the line, splits off the first word and runs its handler
+// with the rest; false for an unknown word.
+bool runcleanupline(const std::string &line);
+
+void tupletcommand(const std::string &arguments);
+void neatencommand(const std::string &arguments);
+void ghbcommand(const std::string &arguments);
+void delstavecommand(const std::string &arguments);
+void huntthepianocommand(const std::string &arguments);
+void fixupnotealignmentcommand(const std::string &arguments);
+void delduplicfermatacommand(const std::string &arguments);
+void tidyemphasescommand(const std::string &arguments);
+
+// Removes stave s; the stave before it takes its grouping flags so that the
+// system stays connected. False when s is not a stave or is the only one.
+bool deletestaveat(uint16_t s);
+// The same, moving the rest of s's page up to close the gap.
+bool deletestaveclosegap(uint16_t s);
+
+} // namespace sv

@@ -1,0 +1,663 @@
+#include "layout/neaten.h"
+
+#include "layout/barqueries.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "model/chordsets.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/notequeries.h"
+#include "model/notevalues.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "operations/accidentals.h"
+#include "operations/notepitches.h"
+#include "operations/performancetiming.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace sv {
+
+std::vector<Tneatencolumn> neatencolumns(1);
+int32_t neatencolumncount = 0;
+
+namespace {
+
+constexpr int32_t mergedplace = 1073741823;
+
+// The staves of the system being neatened.
+uint16_t nfirst = 0, nlast = 0;
+
+Tneatencolumn &col(int32_t i) { return neatencolumns[size_t(i)]; }
+
+int64_t roundeven(double v) { return int64_t(std::nearbyint(v)); }
+
+int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+bool isimmobiletextobject(const Tobjectrecord &o) { return hasimmobileattribute(o); }
+
+void appendcolumn(const Tneatencolumn &c)
+{
+    ++neatencolumncount;
+    if (int32_t(neatencolumns.size()) <= neatencolumncount) neatencolumns.resize(neatencolumns.size() + 20);
+    col(neatencolumncount) = c;
+}
+
+void sortneatencolumns()
+{
+    std::stable_sort(neatencolumns.begin() + 1, neatencolumns.begin() + 1 + neatencolumncount,
+                     [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; });
+}
+
+void dropmergedcolumns()
+{
+    sortneatencolumns();
+    while (neatencolumncount > 1 && col(neatencolumncount).cls == ncmerged) --neatencolumncount;
+}
+
+void markmerged(Tneatencolumn &c)
+{
+    c.cls = ncmerged;
+    c.left = c.right = mergedplace;
+    c.members.clear();
+}
+
+void display(const std::string &caption)
+{
+    if (debugoption('(')) showneatencolumns(caption);
+}
+
+void addtocolumn(uint8_t cls, uint16_t s, int k)
+{
+    const Tobjectrecord &o = staves[s]->objects[k];
+    if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
+    int32_t l = objectleftx(s, k, true, false);
+    if (cls == ncmultirest) l -= 7;
+    int32_t r;
+    if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
+        r = l + 1;
+    else
+        r = objectrightx(s, k, true);
+    if (cls == ncmultirest) r += 5;
+    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+        Tneatencolumn &c = col(i);
+        if (c.cls != cls || !rangesoverlap(l, r, c.left, c.right)) continue;
+        c.left = std::min(c.left, l);
+        c.right = std::max(c.right, r);
+        c.objleft = c.left;
+        c.objright = c.right;
+        c.laststave = s;
+        if (int(c.members.size()) >= neatenmembers)
+            showinfomessage("system too complex to neaten");
+        else
+            c.members.push_back({s, uint8_t(k)});
+        return;
+    }
+    Tneatencolumn c;
+    c.cls = cls;
+    c.left = c.objleft = l;
+    c.right = c.objright = r;
+    c.laststave = s;
+    c.members.push_back({s, uint8_t(k)});
+    appendcolumn(c);
+}
+
+bool isinnotelessbar(uint16_t s, int k)
+{
+    const int32_t x = staves[s]->objects[k].x;
+    const Tstaverecord &head = *staves[nfirst];
+    const int32_t start = barlinebefore(nfirst, x);
+    int32_t end = head.maxx;
+    for (int i = 1; i <= lastobject(head); ++i)
+        if (head.objects[i].typ == okbarline && head.objects[i].x >= x) {
+            end = head.objects[i].x;
+            break;
+        }
+    for (uint16_t t = nfirst; t <= nlast; ++t) {
+        const Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.x > end) break;
+            if (o.typ == oknote && !o.note.rest && o.x >= start) return false;
+        }
+    }
+    return true;
+}
+
+bool ismember(int32_t i, uint16_t s, int k)
+{
+    for (const Tneatenmember &m : col(i).members)
+        if (m.stave == s && m.object == k) return true;
+    return false;
+}
+
+// Where x goes when the columns after column i move by delta.
+int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
+{
+    const int32_t ri = col(i).right, ln = col(i + 1).left;
+    if (ri <= x && x <= ln) {
+        if (ln == ri) return ri;
+        // Proportional across the gap: nothing at column i's edge, delta at the next column's.
+        return x + int32_t(roundeven(double(x - ri) * delta / double(ln - ri)));
+    }
+    if (x > ri + (kind == okaccidental ? 3 : 0)) return x + delta;
+    return x;
+}
+
+void shiftcolumnsafter(int32_t i, int32_t delta)
+{
+    if (delta == 0 || i >= neatencolumncount) return;
+    for (uint16_t s = nfirst; s <= nlast; ++s) {
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if (o.typ == oknothing || isimmobiletextobject(o) || ismember(i, s, k)) continue;
+            const int32_t oldx = o.x;
+            const int32_t anchor = o.typ == okkeysig ? oldx - 7 : oldx;
+            const int32_t nx = shiftedx(i, delta, anchor, o.typ);
+            if (o.typ == okline)
+                o.line.relx = clamp16(shiftedx(i, delta, oldx + o.line.relx, o.typ) - nx);
+            else if (o.typ == oktext && o.text.emel > 0)
+                o.text.emel = clamp16(shiftedx(i, delta, oldx + o.text.emel, o.typ) - nx);
+            else if (o.typ == okfulltext && o.ftext.fmel > 0)
+                o.ftext.fmel = clamp16(shiftedx(i, delta, oldx + o.ftext.fmel, o.typ) - nx);
+            o.x = clamp16(o.typ == okkeysig ? nx + 7 : nx);
+        }
+    }
+    for (int32_t j = i + 1; j <= neatencolumncount; ++j) {
+        Tneatencolumn &c = col(j);
+        if (c.cls == ncpadding || c.cls == ncmerged) continue;
+        c.left += delta;
+        c.right += delta;
+    }
+}
+
+} // namespace
+
+int32_t gracenotegap(int32_t i, int32_t j, int32_t g)
+{
+    if (col(i).cls != ncgrace || col(j).cls != ncnote) return g;
+    auto noteof = [](const Tneatenmember &m) -> const Tobjectrecord & { return staves[m.stave]->objects[m.object]; };
+    int32_t maxx = INT32_MIN, minx = INT32_MAX;
+    for (const Tneatenmember &m : col(i).members) maxx = std::max<int32_t>(maxx, noteof(m).x);
+    for (const Tneatenmember &m : col(j).members) minx = std::min<int32_t>(minx, noteof(m).x);
+    bool up = false, beamed = false, down = false;
+    int low = INT_MAX, high = INT_MIN;
+    for (const Tneatenmember &m : col(i).members) {
+        const Tobjectrecord &o = noteof(m);
+        if (o.x != maxx || o.typ != oknote) continue;
+        if (o.note.b_lf != 0) beamed = true;
+        if (o.note.s == 0) {
+            up = true;
+            low = std::min<int>(low, o.note.p);
+        }
+    }
+    for (const Tneatenmember &m : col(j).members) {
+        const Tobjectrecord &o = noteof(m);
+        if (o.x != minx || o.typ != oknote || o.note.s != 1) continue;
+        down = true;
+        high = std::max<int>(high, o.note.p);
+    }
+    if (!up || !down) return g;
+    int32_t w = low <= high ? 4 : 2;
+    if (low <= high && !beamed) w = 8;
+    return std::max(g, w);
+}
+
+namespace {
+
+void mergecolumnpairs(uint8_t a, uint8_t b, uint8_t c, int32_t g)
+{
+    bool merged = true;
+    while (merged && !(neatencolumncount >= 2 && col(2).cls == ncmerged)) {
+        merged = false;
+        for (int32_t i = 1; i < neatencolumncount; ++i) {
+            if (col(i).cls != a || col(i + 1).cls != b) continue;
+            const int32_t gap = gracenotegap(i, i + 1, g);
+            const int32_t d = col(i + 1).left - col(i).right - gap;
+            shiftcolumnsafter(i, -d);
+            Tneatencolumn &next = col(i + 1);
+            next.cls = c;
+            next.left = col(i).left;
+            if (col(i).time >= 0) next.time = col(i).time;
+            for (const Tneatenmember &m : col(i).members)
+                if (int(next.members.size()) < neatenmembers) next.members.push_back(m);
+            markmerged(col(i));
+            merged = true;
+        }
+    }
+    dropmergedcolumns();
+}
+
+void padcolumnpair(int32_t i, uint8_t level)
+{
+    const int32_t g = neatengap(col(i).cls, col(i + 1).cls, level);
+    if (g <= 0) return;
+    shiftcolumnsafter(i, col(i).right + g - col(i + 1).left);
+    Tneatencolumn pad;
+    pad.cls = ncpadding;
+    pad.left = pad.objleft = col(i).right;
+    pad.right = pad.objright = col(i).right + g;
+    appendcolumn(pad);
+}
+
+bool needsextraroom(uint16_t s, const Tobjectrecord &note)
+{
+    if (note.note.s != 1) return false;
+    Tobjectset set;
+    notesatxstem(s, note.x, 1, set);
+    const Tstaverecord &r = *staves[s];
+    for (int j = 1; j <= lastobject(r); ++j)
+        if (set.test(size_t(j)) && r.objects[j].note.wrongside && std::abs(r.objects[j].note.p - note.note.p) < 5)
+            return true;
+    return false;
+}
+
+void reattachaccidentals(uint16_t s)
+{
+    Tstaverecord copy = *staves[s];
+    const int n = lastobject(copy);
+    for (int a = 1; a <= n; ++a) {
+        Tobjectrecord &acc = copy.objects[a];
+        if (acc.typ != okaccidental) continue;
+        for (int k = a + 1; k <= n; ++k) {
+            const Tobjectrecord &o = copy.objects[k];
+            if (o.typ == okbarline || o.typ == okaccidental) break;
+            if (o.typ != oknote) continue;
+            for (int j = k; j <= n && copy.objects[j].x == o.x; ++j) {
+                const Tobjectrecord &q = copy.objects[j];
+                if (q.typ != oknote || q.note.rest) continue;
+                if (q.note.p == acc.acc.ap) {
+                    acc.x = clamp16(q.x - (needsextraroom(s, q) ? 10 : 0));
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    *staves[s] = copy;
+}
+
+void markfirstbarrests(uint16_t first, uint16_t last)
+{
+    clearselection();
+    selection.resize(std::max<size_t>(selection.size(), size_t(last - first + 3)));
+    const int32_t b = staves[first]->nobj > 0 ? firstbarlinex(first) : INT32_MAX;
+    std::vector<Tselectionentry> found;
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        bool have = false;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.x >= b) continue;
+            if (!(o.note.rest && o.note.d == scoreoptions.fullbarrest)) return;
+            if (!have) found.push_back({s, uint8_t(k), 0});
+            have = true;
+        }
+    }
+    for (const Tselectionentry &e : found) {
+        selectobject(e.stave, e.object);
+        staves[e.stave]->objects[e.object].note.d = 3;
+    }
+}
+
+void restorefirstbarrests()
+{
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        const Tselectionentry &e = selection[size_t(i)];
+        if (!isstave(e.stave)) continue;
+        Tobjectrecord &o = staves[e.stave]->objects[e.object];
+        if (o.typ == oknote && o.note.rest) o.note.d = scoreoptions.fullbarrest;
+    }
+}
+
+} // namespace
+
+int32_t knotmap(int32_t x, const std::vector<double> &o, const std::vector<double> &n, int32_t count)
+{
+    if (count < 1) return x;
+    if (x <= o[1]) return x;
+    if (x >= o[size_t(count)]) return x - int32_t(roundeven(o[size_t(count)] - n[size_t(count)]));
+    for (int32_t j = 1; j < count; ++j) {
+        const double a = o[size_t(j)], b = o[size_t(j + 1)];
+        if (a <= x && x <= b) {
+            if (b == a) return int32_t(roundeven(n[size_t(j)]));
+            return int32_t(roundeven(n[size_t(j)] + (n[size_t(j + 1)] - n[size_t(j)]) / (b - a) * (x - a)));
+        }
+    }
+    return x;
+}
+
+void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count)
+{
+    if (!isstave(s) || k < 1 || k > lastobject(*staves[s])) return;
+    Tobjectrecord &obj = staves[s]->objects[k];
+    if (obj.typ == oknothing || hasimmobileattribute(obj)) return;
+    const int32_t x = obj.x;
+    auto extent = [&](int32_t e) { return knotmap(x + e, o, n, count) - knotmap(x, o, n, count); };
+    switch (obj.typ) {
+    case okaccidental:
+        obj.acc.datx = extent(obj.acc.datx);
+        break;
+    case okline:
+        obj.line.relx = clamp16(extent(obj.line.relx));
+        break;
+    case okhairpin:
+        obj.hairpin.hwid = clamp16(extent(obj.hairpin.hwid));
+        break;
+    case oktext:
+        if (obj.text.emel > 0) obj.text.emel = clamp16(extent(obj.text.emel));
+        break;
+    case okfulltext:
+        if (obj.ftext.fmel > 0) obj.ftext.fmel = clamp16(extent(obj.ftext.fmel));
+        break;
+    default:
+        break;
+    }
+    obj.x = clamp16(obj.typ == okaccidental ? knotmap(x - 3, o, n, count) + 3 : knotmap(x, o, n, count));
+}
+
+void centrebarrests(uint16_t s)
+{
+    if (!isstave(s)) return;
+    const bool head = isfirstofsystem(s);
+    if (!head) {
+        copybarlinestostave(firststaveofsystem(s), s, false);
+        compactstave(s, false);
+    }
+    Tstaverecord &r = *staves[s];
+    int32_t barstart = musicstartx(s);
+    int count = 0, rest = 0;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ == okbarline) {
+            if (count == 1) r.objects[rest].x = clamp16((int64_t(nextbarlineafter(s, rest)) + barstart) / 2);
+            count = 0;
+            barstart = o.x;
+        } else if (isbarrest(o) && o.x >= r.minx && o.x <= r.maxx) {
+            ++count;
+            rest = k;
+        }
+    }
+    if (count == 1) r.objects[rest].x = clamp16((int64_t(r.maxx) + barstart) / 2);
+    if (!head) compactstave(s, true);
+}
+
+void showneatencolumns(const std::string &caption)
+{
+    if (!debugoption('L') || nfirst == 0) return;
+    Tlayouthooks &h = layouthooks();
+    h.redrawshownpage();
+    const int32_t top = staves[nfirst]->sy - 32, bottom = staves[nlast]->sy + 32;
+    constexpr uint32_t blue = 0xFF0000, block = 0x808080;
+    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+        const Tneatencolumn &c = col(i);
+        const uint32_t colour = c.cls == ncpadding ? blue : block;
+        h.drawline(c.left, top, c.right + 1, top, 1, colour);
+        h.drawline(c.right + 1, top, c.right + 1, bottom, 1, colour);
+        h.drawline(c.right + 1, bottom, c.left, bottom, 1, colour);
+        h.drawline(c.left, bottom, c.left, top, 1, colour);
+    }
+    showinfomessage(caption);
+}
+
+bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+{
+    if (!isstave(first) || !isstave(last) || last < first) return false;
+    bool barlines = false;
+    for (uint16_t s = first; s <= last && !barlines; ++s) {
+        if (!isfirstofsystem(s)) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r) && !barlines; ++k) barlines = r.objects[k].typ == okbarline;
+    }
+    if (!barlines) {
+        showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
+        return false;
+    }
+    nfirst = first;
+    nlast = last;
+    neatencolumncount = 0;
+    neatencolumns.assign(size_t(std::max<int>(50, staves[first]->nobj)) + 1, Tneatencolumn{});
+    {
+        Tneatencolumn start;
+        start.cls = ncstart;
+        start.left = start.right = start.objleft = start.objright = staves[first]->minx;
+        appendcolumn(start);
+    }
+
+    int32_t m = INT32_MAX;
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const uint8_t t = r.objects[k].typ;
+            if (t == okbarline || t == oknote || t == okaccidental || t == okarpeggiando) {
+                m = std::min<int32_t>(m, r.objects[k].x);
+                break;
+            }
+        }
+    }
+
+    for (uint16_t s = first; s <= last; ++s) {
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okaccidental) r.objects[k].acc.auser = false;
+        arrangechordaccidentals(s, 0);
+    }
+
+    for (uint16_t s = first; s <= last; ++s) {
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const uint8_t t = r.objects[k].typ;
+            if (t == okclef) {
+                r.objects[k].x = clamp16(r.minx + 20);
+                break;
+            }
+            if (t == okkeysig || t == okbarline || t == oknote || t == okaccidental || t == okarpeggiando) break;
+        }
+        bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            switch (o.typ) {
+            case okclef:
+                if (!clefseen && !noteseen && o.x < m) addtocolumn(ncopeningclef, s, k);
+                else if (!leaveout) addtocolumn(ncclef, s, k);
+                clefseen = true;
+                break;
+            case okkeysig:
+                addtocolumn(!keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
+                keyseen = true;
+                break;
+            case oktimesig:
+                addtocolumn(!timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
+                timeseen = true;
+                break;
+            case okbarline:
+                addtocolumn(ncbarline, s, k);
+                break;
+            case oksymbol:
+                if (o.sy == 70 || o.sy == 137) addtocolumn(ncmultirest, s, k);
+                break;
+            case oknote:
+                if (isinnotelessbar(s, k)) addtocolumn(ncnote, s, k);
+                if (!isfullbarrest(o.note)) {
+                    if (o.note.nsize == 0) addtocolumn(ncnote, s, k);
+                    else if (!leaveout) addtocolumn(ncgrace, s, k);
+                }
+                noteseen = true;
+                break;
+            case okaccidental:
+                if (!leaveout) addtocolumn(o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    for (int32_t i = 1; i <= neatencolumncount; ++i) col(i).time = -1.0;
+    for (int32_t j = 1; j <= performancecolumncount; ++j) {
+        const int32_t x = performancecolumns[size_t(j)].xkey;
+        for (int32_t i = 1; i <= neatencolumncount; ++i) {
+            Tneatencolumn &c = col(i);
+            if ((c.cls == ncnote || c.cls == ncmultirest) && c.objleft <= x && x <= c.objright) {
+                c.time = performancecolumns[size_t(j)].time;
+                break;
+            }
+        }
+    }
+    sortneatencolumns();
+    const int32_t e = col(neatencolumncount).right;
+    double total = 0;
+    if (performancecolumncount > 0) {
+        const Tperformancecolumn &lastp = performancecolumns[size_t(performancecolumncount)];
+        total = lastp.time + lastp.shortest - performancecolumns[1].time;
+    }
+    if (col(neatencolumncount).cls != ncnote) col(neatencolumncount).time = total;
+    sortneatencolumns();
+    showneatencolumns("start");
+
+    const int32_t gracegap = scoreoptions.spin == 1 ? 0 : -1;
+    struct Step { uint8_t a, b, c; int32_t g; const char *caption; };
+    const Step steps[] = {
+        {ncsmallaccidental, ncsmallaccidental, ncsmallaccidental, 0, "after merge small acc"},
+        {ncsmallaccidental, ncgrace, ncgrace, 2, "after merge smallacc+grace"},
+        {ncgrace, ncgrace, ncgrace, 2, "after merging gracenotes"},
+        {ncgrace, ncbarline, ncbarline, 6, "after merging gracenotes-barline"},
+        {ncgrace, ncnote, ncnote, gracegap, "after merge grace+note"},
+        {ncclef, ncbarline, ncbarline, 3, "after combining clef-barline"},
+        {ncopeningtime, nctime, ncopeningtime, 5, "after combining First-TS"},
+        {nctime, nctime, nctime, 5, "after combining TSs"},
+        {ncbarline, nckey, ncbarline, 6, "after combining barline-KS"},
+        {nckey, ncnote, ncnote, 0, "after combining KS+note"},
+        {ncbarline, nctime, ncbarline, 3, "after combining barline-TS"},
+        {ncaccidental, ncaccidental, ncaccidental, 2, "after merge accids"},
+        {ncclef, ncnote, ncnote, 5, "after Clef+note"},
+    };
+    for (const Step &st : steps) {
+        mergecolumnpairs(st.a, st.b, st.c, st.g);
+        display(st.caption);
+    }
+
+    const int32_t n = neatencolumncount;
+    for (int32_t i = 1; i < n && i < neatencolumncount; ++i) {
+        padcolumnpair(i, level);
+        sortneatencolumns();
+    }
+    display("after add padding");
+
+    mergecolumnpairs(ncaccidental, ncnote, ncnote, 2);
+    display("after accid-note");
+    static constexpr int32_t barnote[3] = {5, 10, 15};
+    mergecolumnpairs(ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
+    mergecolumnpairs(ncbarline, ncmultirest, ncmultirest, 10);
+    display("after bar-note");
+
+    dropmergedcolumns();
+    for (int32_t i = 2; i <= neatencolumncount; ++i) {
+        Tneatencolumn &c = col(i);
+        if (c.cls == ncmerged || col(1).right != c.left) continue;
+        col(1).right = c.right;
+        col(1).time = 0;
+        for (const Tneatenmember &mm : c.members)
+            if (int(col(1).members.size()) < neatenmembers) col(1).members.push_back(mm);
+        markmerged(c);
+    }
+    if (debugoption('I'))
+        for (int32_t i = neatencolumncount - 1; i >= 1; --i)
+            if (col(i).time == -1.0) col(i).time = col(i + 1).time;
+    display("after merge -1s");
+    dropmergedcolumns();
+
+    int64_t w = 0;
+    int32_t rests = 0;
+    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+        w += col(i).right - col(i).left;
+        if (col(i).cls == ncmultirest) ++rests;
+    }
+    const int32_t x1 = col(1).left, x2 = col(neatencolumncount).right;
+    const double freew = double(x2 - x1 - w);
+    if (freew <= 0) showinfomessage("error");
+    // A system whose music takes no time is spaced as one column.
+    const double u = total > 0 ? (freew - rests * symbolwidth(137)) / total : 0;
+    {
+        Tperformancecolumn extra;
+        extra.xkey = x2;
+        extra.time = total;
+        extra.shortest = 0;
+        appendperformancecolumn(extra);
+    }
+
+    std::vector<int32_t> timed;
+    for (int32_t i = 1; i <= neatencolumncount; ++i)
+        if (col(i).time >= 0) timed.push_back(i);
+    const int32_t kcount = int32_t(timed.size());
+    if (kcount == 0) return true;
+    std::vector<int64_t> g(size_t(kcount) + 1);
+    for (int32_t k = 1; k <= kcount; ++k) {
+        const double a = double(roundeven(u * col(timed[size_t(k - 1)]).time));
+        const double eq = kcount > 1 ? double(roundeven((k - 1) * freew / (kcount - 1))) : 0.0;
+        g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
+    }
+    const int32_t nk = 2 * kcount;
+    std::vector<double> ok(size_t(nk) + 1), nw(size_t(nk) + 1);
+    for (int32_t k = 1; k <= kcount; ++k) {
+        const Tneatencolumn &c = col(timed[size_t(k - 1)]);
+        ok[size_t(2 * k - 1)] = c.left;
+        ok[size_t(2 * k)] = c.right;
+        if (k == 1) {
+            nw[1] = c.left;
+            nw[2] = c.right;
+        } else {
+            nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + double(g[size_t(k)] - g[size_t(k - 1)]);
+            nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
+        }
+    }
+    display("ready to relocate");
+    const double span = nw[size_t(nk)] - nw[2];
+    double sc = span != 0 ? (std::min<int32_t>(staves[first]->maxx, e) - nw[2]) / span : 1.0;
+    if (!std::isfinite(sc)) sc = 1.0;
+    if (sc != 1.0)
+        for (int32_t mm = 3; mm <= nk; ++mm) nw[size_t(mm)] = nw[2] + double(roundeven((nw[size_t(mm)] - nw[2]) * sc));
+
+    for (uint16_t s = first; s <= last; ++s)
+        for (int k = 1; k <= lastobject(*staves[s]); ++k) relocateobject(s, k, ok, nw, nk);
+    return true;
+}
+
+void respacesystem(uint16_t s, int32_t proximity, double notespacing)
+{
+    if (!isstave(s)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    if (nomusicafter(first, last, 0)) return;
+    markfirstbarrests(first, last);
+    Ttimingoptions options;
+    options.proximity = proximity;
+    buildperformancecolumns(first, last, options);
+    for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
+    for (uint16_t t = first; t <= last; ++t) {
+        arrangechordaccidentals(t, 0);
+        reattachaccidentals(t);
+    }
+    neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
+    restorefirstbarrests();
+    for (uint16_t t = first; t <= last; ++t) centrebarrests(t);
+    clearselection();
+}
+
+void resetneaten()
+{
+    neatencolumns.assign(1, Tneatencolumn{});
+    neatencolumncount = 0;
+    nfirst = nlast = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,102 @@
+#include "layout/cleanupcommands.h"
+#include "layout/layouthooks.h"
+#include "model/presets.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+struct NeatenSpy : Tlayouthooks {
+    std::vector<int> choices;
+    void neatennotes(int32_t, int32_t, int choice) override { choices.push_back(choice); }
+};
+
+class CleanupCommands : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+    }
+    void TearDown() override
+    {
+        installlayouthooks(nullptr);
+        ScoreTest::TearDown();
+    }
+    static int symbols(const Tstaverecord &r, int sy)
+    {
+        int n = 0;
+        for (int k = 1; k <= r.nobj; ++k) n += r.objects[k].typ == oksymbol && r.objects[k].sy == sy;
+        return n;
+    }
+};
+
+TEST_F(CleanupCommands, TupletLineNeedsItsBracketedList)
+{
+    addstave();
+    Tstaverecord &b = addstave();
+    for (int i = 0; i < 6; ++i) addnote(b, 100 + 40 * i, 0).note.s = 0;
+    EXPECT_TRUE(runcleanupline("tuplet 2 3 4,5,6"));
+    EXPECT_EQ(symbols(b, 172), 0);
+    EXPECT_TRUE(runcleanupline("TUPLET 0 3 [4,5,6]"));
+    EXPECT_TRUE(runcleanupline("TUPLET 2 x [4,5,6]"));
+    EXPECT_EQ(symbols(b, 172), 0);
+    EXPECT_TRUE(runcleanupline("TUPLET 2 3 [4,5,6]"));
+    EXPECT_EQ(symbols(b, 172), 1) << "the triplet digit";
+    EXPECT_FALSE(runcleanupline("FROBNICATE 1"));
+}
+
+TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
+{
+    addstave();
+    NeatenSpy spy;
+    installlayouthooks(&spy);
+    runcleanupline("NEATEN 5");
+    runcleanupline("NEATEN two");
+    runcleanupline("NEATEN 2");
+    EXPECT_EQ(spy.choices, std::vector<int>{2});
+}
+
+TEST_F(CleanupCommands, DelstaveKeepsTheSystemJoined)
+{
+    addstave();
+    addstave(true).sname = "two";
+    addstave(true).sname = "three";
+    addstave().sname = "four";
+    runcleanupline("DELSTAVE 3");
+    ASSERT_EQ(stavecount, 3);
+    EXPECT_EQ(staves[3]->sname, "four");
+    EXPECT_TRUE(staves[2]->join);
+    EXPECT_FALSE(staves[3]->join);
+    runcleanupline("DELSTAVE 9");
+    runcleanupline("DELSTAVE x");
+    EXPECT_EQ(stavecount, 3);
+}
+
+TEST_F(CleanupCommands, CloseGapMovesTheRestOfThePageUp)
+{
+    for (int i = 0; i < 3; ++i) addstave().pagen = 1;
+    addstave().pagen = 2;
+    const int32_t y4 = staves[4]->sy;
+    EXPECT_TRUE(deletestaveclosegap(2));
+    EXPECT_EQ(staves[2]->sy, 200) << "stave 3 took stave 2's place";
+    EXPECT_EQ(staves[3]->sy, y4) << "the next page is left alone";
+    EXPECT_TRUE(deletestaveclosegap(2));
+    EXPECT_EQ(staves[2]->sy, y4) << "the last stave of a page moves nothing";
+}
+
+TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &up = addnote(a, 100, 4);
+    up.note.s = 0;
+    up.note.emp = 2;
+    up.note.stac = 1;
+    addnote(a, 100, -2).note.s = 1;
+    runcleanupline("TIDYEMPHASES");
+    EXPECT_EQ(a.objects[1].note.emp, 5);
+    EXPECT_EQ(a.objects[1].note.stac, 3);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "layout/neaten.h"
+#include "layout/objectextents.h"
+#include "model/presets.h"
+#include "services/programstate.h"
+#include "../model/scorebuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace sv;
+
+class Neaten : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetneaten();
+        scoreoptions.platewidth = 1200;
+        scoreoptions.plateheight = 1600;
+    }
+    void TearDown() override
+    {
+        resetneaten();
+        ScoreTest::TearDown();
+    }
+    // Clef, minim, crotchet, quaver, quaver, closing barline, crowded at the
+    // left; the clef and the first note already stand at their opening gaps
+    // for standard spacing, so no column moves before the spacing by time.
+    void onesystem()
+    {
+        Tstaverecord &a = addstave();
+        add(a, okclef, 30, a.sy);
+        const int d[] = {2, 3, 4, 4};
+        for (int i = 0; i < 4; ++i) addnote(a, 67 + 30 * i, 0, uint8_t(d[i])).note.s = 0;
+        add(a, okbarline, 220, a.sy);
+    }
+    // Gaps between the right edge of each timed object and the left edge of the next.
+    std::vector<int32_t> gaps() const
+    {
+        std::vector<int32_t> v;
+        for (int k = 2; k <= 5; ++k) v.push_back(objectleftx(1, k + 1, true, false) - objectrightx(1, k, true));
+        return v;
+    }
+};
+
+TEST_F(Neaten, OpeningGapTableForEveryPairAndLevel)
+{
+    struct Row { uint8_t a, b; int32_t g[3]; };
+    const Row rows[] = {
+        {ncopeningclef, ncopeningkey, {5, 7, 9}},     {ncopeningclef, ncopeningtime, {5, 7, 9}},
+        {ncopeningclef, ncbarline, {18, 24, 32}},     {ncopeningclef, ncnote, {18, 24, 32}},
+        {ncopeningclef, ncaccidental, {15, 20, 30}},  {ncopeningkey, ncopeningtime, {10, 14, 21}},
+        {ncopeningkey, ncbarline, {16, 22, 30}},      {ncopeningkey, ncnote, {16, 22, 30}},
+        {ncopeningkey, ncaccidental, {12, 16, 24}},   {ncopeningtime, ncbarline, {12, 16, 24}},
+        {ncopeningtime, ncnote, {14, 18, 22}},        {ncopeningtime, ncaccidental, {10, 14, 21}},
+    };
+    for (uint8_t level = 0; level <= 2; ++level)
+        for (uint8_t a = 0; a <= 15; ++a)
+            for (uint8_t b = 0; b <= 15; ++b) {
+                int32_t want = 0;
+                if (a == ncstart) want = b == ncopeningclef ? 8 : 16;
+                for (const Row &r : rows)
+                    if (r.a == a && r.b == b) want = r.g[level];
+                EXPECT_EQ(neatengap(a, b, level), want) << int(a) << " " << int(b) << " " << int(level);
+            }
+}
+
+TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
+{
+    std::vector<int32_t> result[3];
+    const double spacing[3] = {0, 1, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        resetscore();
+        createstavezero();
+        onesystem();
+        respacesystem(1, 0, spacing[i]);
+        result[i] = gaps();
+    }
+    const double times[4] = {2, 1, 0.5, 0.5};
+    const double perunit = (result[0][0] + result[0][1] + result[0][2] + result[0][3]) / 4.0;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(result[0][k], perunit * times[k], 1.0) << k;
+    EXPECT_GT(result[0][0], 3 * result[0][2]);
+    const auto [lo, hi] = std::minmax_element(result[1].begin(), result[1].end());
+    EXPECT_LE(*hi - *lo, 1);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(result[2][k], (result[0][k] + result[1][k]) / 2.0, 1.0) << k;
+    EXPECT_TRUE(messagetexts().empty());
+    // Order and the system's end are kept.
+    for (int k = 1; k < 6; ++k) EXPECT_LT(staves[1]->objects[k].x, staves[1]->objects[k + 1].x);
+}
+
+TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
+{
+    for (uint8_t level : {uint8_t(2), uint8_t(0)}) {
+        resetscore();
+        createstavezero();
+        onesystem();
+        scoreoptions.neaten1 = level;
+        respacesystem(1, 0, 0);
+        EXPECT_EQ(objectleftx(1, 2, true, false) - objectrightx(1, 1, true), level == 2 ? 32 : 18);
+    }
+}
+
+TEST_F(Neaten, GraceNoteGapsBeforeAStemDownNote)
+{
+    Tstaverecord &a = addstave();
+    struct Case { int gracep; bool beamed; int notep; uint8_t spin; int32_t want; } cases[] = {
+        {0, false, 2, 0, 8},   // the note reaches up to the grace notes
+        {0, true, 2, 0, 4},
+        {4, false, 2, 0, 2},   // the note lies wholly below
+        {0, false, 2, 0, 8},
+    };
+    for (const Case &c : cases) {
+        a.nobj = 0;
+        Tobjectrecord &g = addnote(a, 100, c.gracep);
+        g.note.nsize = 1;
+        g.note.s = 0;
+        g.note.b_lf = c.beamed ? 9 : 0;
+        addnote(a, 110, c.notep).note.s = 1;
+        neatencolumns.assign(3, Tneatencolumn{});
+        neatencolumncount = 2;
+        neatencolumns[1].cls = ncgrace;
+        neatencolumns[1].members = {{1, 1}};
+        neatencolumns[2].cls = ncnote;
+        neatencolumns[2].members = {{1, 2}};
+        EXPECT_EQ(gracenotegap(1, 2, -1), c.want) << c.gracep << c.beamed;
+    }
+    a.objects[2].note.s = 0;
+    EXPECT_EQ(gracenotegap(1, 2, -1), -1) << "a stem-up note";
+    EXPECT_EQ(gracenotegap(1, 2, 0), 0) << "the gap with spin 1";
+    neatencolumns[1].cls = ncnote;
+    EXPECT_EQ(gracenotegap(1, 2, 5), 5);
+}
+
+TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    respacesystem(1, 0, 0);
+    EXPECT_EQ(messagetexts(), std::vector<std::string>{"Cannot neaten on staves without barlines"});
+    EXPECT_EQ(a.objects[1].x, 100);
+
+    add(a, okbarline, 300, a.sy);
+    links.messages.clear();
+    respacesystem(1, 0, 0.5);
+    EXPECT_LT(a.objects[1].x, a.objects[2].x);
+    EXPECT_LE(objectrightx(1, 2, true), a.maxx);
+
+    // A barline and one note after it: one timed column only.
+    a.nobj = 0;
+    add(a, okbarline, 50, a.sy);
+    addnote(a, 200, 0);
+    respacesystem(1, 0, 0.5);
+    EXPECT_GT(a.objects[2].x, a.objects[1].x);
+    EXPECT_LE(a.objects[2].x, a.maxx);
+}
+
+TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
+{
+    const std::vector<double> o = {0, 100, 110, 200, 210};
+    const std::vector<double> n = {0, 100, 110, 300, 310};
+    EXPECT_EQ(knotmap(50, o, n, 4), 50);
+    EXPECT_EQ(knotmap(105, o, n, 4), 105);
+    EXPECT_EQ(knotmap(155, o, n, 4), 205);
+    EXPECT_EQ(knotmap(205, o, n, 4), 305);
+    EXPECT_EQ(knotmap(400, o, n, 4), 500);
+    const std::vector<double> flat = {0, 100, 100};
+    EXPECT_EQ(knotmap(100, flat, flat, 2), 100) << "zero-width column";
+}
+
+TEST_F(Neaten, LoneBarRestsAreCentred)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    add(a, okbarline, 100, a.sy);
+    addnote(a, 150, 0);
+    add(a, okbarline, 400, a.sy);
+    Tobjectrecord &r = addnote(b, 120, 0, 1);
+    r.note.rest = true;
+    Tobjectrecord &m = add(b, oksymbol, 420, b.sy);
+    m.sy = 137;
+    centrebarrests(2);
+    EXPECT_EQ(b.objects[1].x, 250);
+    EXPECT_EQ(b.objects[2].x, (1000 + 400) / 2) << "the last bar runs to the stave end";
+    EXPECT_EQ(b.nobj, 2) << "the copied barlines are gone again";
+}
+
+} // namespace

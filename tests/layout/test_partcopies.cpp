@@ -1,0 +1,110 @@
+#include "layout/partcopies.h"
+#include "model/modelhelpers.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class PartCopies : public svtest::ScoreTest {
+protected:
+    void TearDown() override
+    {
+        resetpartcopies();
+        editmode = emmusic;
+        userlevel = 1;
+        inserting = false;
+        ScoreTest::TearDown();
+    }
+};
+
+TEST_F(PartCopies, PartNameTextAndGlobalCurveAreCopiedRelinked)
+{
+    Tstaverecord &full = addstave();
+    full.sname = "Flute";
+    Tstaverecord &part = addstave();
+    part.sname = "Flute part";
+    add(full, oknote, 50, full.sy);                    // 1: not global
+    Tobjectrecord &head = add(full, oktext, 60, full.sy - 30);
+    head.text.text = "[PartName]";
+    head.text.link = 4;                                 // 2 -> 4
+    add(full, okbarline, 70, full.sy).gaset = gaglobal; // 3
+    Tobjectrecord &piece = add(full, oktext, 80, full.sy - 30);
+    piece.text.tatt = tacontinuation;                   // 4
+    Tobjectrecord &c1 = add(full, okcurve, 90, full.sy);
+    c1.gaset = gaglobal;
+    c1.curve.c_rt = 6;                                  // 5 -> 6
+    Tobjectrecord &c2 = add(full, okcurve, 120, full.sy);
+    c2.curve.c_lf = 5;
+    copyglobalobjects(full, part);
+    ASSERT_EQ(part.nobj, 5);
+    EXPECT_EQ(part.objects[1].typ, oktext);
+    EXPECT_TRUE(part.objects[1].text.tatt & taglobal);
+    EXPECT_EQ(part.objects[1].text.link, 2);
+    EXPECT_EQ(part.objects[1].y, part.sy - 30) << "moved with the stave";
+    EXPECT_EQ(part.objects[2].x, 80);
+    EXPECT_EQ(part.objects[2].text.link, 0);
+    EXPECT_EQ(part.objects[3].typ, okbarline);
+    EXPECT_EQ(part.objects[4].curve.c_rt, 5);
+    EXPECT_EQ(part.objects[5].curve.c_lf, 4);
+    EXPECT_EQ(part.objects[5].curve.c_rt, 0);
+
+    Tstaverecord &same = addstave();
+    same.sname = " FLUTE";
+    copyglobalobjects(full, same);
+    EXPECT_EQ(same.nobj, 0);
+}
+
+TEST_F(PartCopies, DragLimitsFollowThePage)
+{
+    for (int i = 0; i < 3; ++i) addstave().pagen = 1;
+    setdraglimits(2, 2);
+    EXPECT_EQ(dragtoplimit, 100);
+    EXPECT_EQ(dragbottomlimit, 300);
+    setdraglimits(1, 1);
+    EXPECT_EQ(dragtoplimit, -2147483647);
+    userlevel = 4;
+    setdraglimits(2, 2);
+    EXPECT_EQ(dragbottomlimit, 2147483647);
+}
+
+TEST_F(PartCopies, NoviceHints)
+{
+    Tstaverecord &a = addstave();
+    currentstave = 1;
+    editmode = emselecting;
+    EXPECT_EQ(novicehintid(), 32767);
+    editmode = emedit;
+    EXPECT_EQ(novicehintid(), 516);
+    editmode = emmusic;
+    EXPECT_EQ(novicehintid(), 560);
+    isnewscore = true;
+    EXPECT_EQ(novicehintid(), 506);
+    add(a, okclef, 20);
+    EXPECT_EQ(novicehintid(), 508);
+    add(a, okkeysig, 40);
+    EXPECT_EQ(novicehintid(), 518);
+    addnote(a, 60, 0);
+    EXPECT_EQ(novicehintid(), 514);
+    inserting = true;
+    inserttemplate.typ = oknote;
+    EXPECT_EQ(novicehintid(), 524);
+}
+
+TEST_F(PartCopies, ProgramInfoLines)
+{
+    Tprograminfo info;
+    info.versiontext = "8.1";
+    info.version[0] = 8;
+    info.version[1] = 1;
+    info.screenppi = 96;
+    info.backupinterval = 60000;
+    const std::string t = programinfotext(info);
+    EXPECT_EQ(t.rfind("Version 8.1 (8.1.0.0)\rFile version 801:", 0), 0u) << t;
+    EXPECT_NE(t.find("\rEach  stave = 45,224 bytes.\r"), std::string::npos);
+    EXPECT_NE(t.find("\rBackup=60000"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "layout/stavehelpers.h"
+#include "model/defaultnames.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "services/terminology.h"
+#include "../model/scorebuilder.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace sv;
+
+class StaveHelpers : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        scoreoptions.fullbarrest = 1;
+        scoreoptions.platewidth = 1200;
+        scoreoptions.plateheight = 1600;
+    }
+    void TearDown() override
+    {
+        resetterminology();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &addrest(Tstaverecord &st, int x, uint8_t d = 1)
+    {
+        Tobjectrecord &o = addnote(st, x, 0, d);
+        o.note.rest = true;
+        return o;
+    }
+    static uint32_t threefour()
+    {
+        Tobjectrecord t{};
+        initobjectkind(t, oktimesig);
+        t.timesig.top = 3;
+        t.timesig.bot = 4;
+        uint32_t v;
+        std::memcpy(&v, t.payload, 4);
+        return v;
+    }
+};
+
+TEST_F(StaveHelpers, DefaultNameFromPlaceInSystemInEitherLanguage)
+{
+    addstave();
+    addstave(true);
+    addstave(true);
+    addstave();
+    defaultstavename(3);
+    EXPECT_EQ(staves[3]->sname, "STAVE 2");
+    staves[3]->sname = "";
+    language = 1;
+    defaultstavename(3);
+    EXPECT_EQ(staves[3]->sname, "STAFF 2");
+    staves[2]->sname = "Oboe";
+    defaultstavename(2);
+    EXPECT_EQ(staves[2]->sname, "Oboe");
+}
+
+TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 5, a.sy);
+    add(a, okclef, 5, a.sy);
+    add(a, okbarline, 1300, a.sy);
+    add(a, okcurve, 1300, a.sy);
+    EXPECT_TRUE(isoffplate(1, 1));
+    EXPECT_FALSE(isoffplate(1, 2));
+    EXPECT_TRUE(isoffplate(1, 3));
+    EXPECT_FALSE(isoffplate(1, 4)) << "curves are never off the plate";
+    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 2);
+    EXPECT_EQ(a.nobj, 4);
+    EXPECT_EQ(deleteoffplateobjects(1, 1, true), 2);
+    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 0);
+}
+
+TEST_F(StaveHelpers, FullBarRestsInThreeFour)
+{
+    Tstaverecord &a = addstave();
+    addrest(a, 100);
+    add(a, okbarline, 200);
+    addrest(a, 250);
+    addnote(a, 300, 0);
+    add(a, okbarline, 400);
+    EXPECT_EQ(fixfullbarrests(1, threefour(), false, false), 1);
+    EXPECT_EQ(a.objects[1].note.dm, 4 + 3 * 256) << "bytes (4, 3)";
+    EXPECT_EQ(a.objects[3].typ, oknothing) << "a rest sharing its bar with a note goes";
+
+    a.objects[1].note.d = 0;
+    fixfullbarrests(1, threefour(), false, false);
+    scoreoptions.fullbarrest = 0;
+    EXPECT_EQ(fixfullbarrests(1, threefour(), false, false), 1);
+    EXPECT_EQ(a.objects[1].note.dm, 8 + 3 * 256) << "a breve rest doubles the denominator";
+    EXPECT_EQ(fixfullbarrests(1, threefour(), false, true), 1);
+    EXPECT_EQ(a.objects[1].note.dm, 1 + 256);
+}
+
+TEST_F(StaveHelpers, FullBarRestMovesToFirstNoteOfItsBarInAGroup)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    add(a, okbarline, 100);
+    addrest(a, 180);
+    add(a, okbarline, 400);
+    addnote(b, 130, 0);
+    EXPECT_EQ(firstnoteinbar(180, 1, 2), 130);
+    EXPECT_EQ(firstnoteinbar(500, 1, 2), INT32_MAX);
+    fixfullbarrests(1, threefour(), true, false);
+    EXPECT_EQ(a.objects[2].x, 180) << "stave 2 is outside the group";
+    a.brace = true;
+    fixfullbarrests(1, threefour(), true, false);
+    EXPECT_EQ(a.objects[2].x, 130);
+}
+
+TEST_F(StaveHelpers, RangeTestsAndGathering)
+{
+    Tstaverecord &a = addstave();
+    add(a, okbarline, 100);
+    addrest(a, 150);
+    Tobjectrecord &t = add(a, oktext, 160);
+    t.text.link = 4;
+    Tobjectrecord &piece = add(a, oktext, 500);
+    piece.text.tatt = 0x80;
+    EXPECT_TRUE(hasobjectnear(1, okbarline, 100, 0));
+    EXPECT_FALSE(hasobjectnear(1, okbarline, 101, 0));
+    EXPECT_TRUE(hasobjectnear(1, okbarline, 115, 15));
+    EXPECT_FALSE(hasrealnotebetween(1, 100, 200)) << "only a full-bar rest";
+    addnote(a, 180, 0);
+    EXPECT_TRUE(hasrealnotebetween(1, 100, 200));
+    EXPECT_EQ(gathermovableobjects(1, 1, 200, 100), 0);
+    EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 4) << "rest, text, its piece, note";
+    EXPECT_TRUE(isselected(1, 4));
+}
+
+TEST_F(StaveHelpers, NoteHeadExtentByGlyph)
+{
+    Tnotedata n{};
+    n.d = 1;
+    n.s = 1;
+    int32_t l = -999, r = -999;
+    noteheadextent(n, l, r);
+    EXPECT_EQ(l, glyphboxes[156].left + glyphoffsets[156].x);
+    EXPECT_EQ(r, glyphboxes[156].right + glyphoffsets[156].x + 5);
+    n.nsize = 3;
+    l = r = -999;
+    noteheadextent(n, l, r);
+    EXPECT_EQ(l, -999);
+    EXPECT_EQ(plaintitletext(std::string("a") + char(30) + "b"), "a b");
+}
+
+TEST_F(StaveHelpers, HuntThePianoPutsTheBraceOnTheMatchingPair)
+{
+    EXPECT_EQ(alignbraces(1, 0), 2);
+    // Each system: a treble stave, then the piano's treble and bass.
+    for (int system = 0; system < 2; ++system) {
+        addstave(true);
+        addstave(true);
+        add(addstave(), okclef, 20).clef.clef = 2;
+    }
+    EXPECT_EQ(alignbraces(1, stavecount), 1);
+    staves[2]->brace = true;
+    EXPECT_EQ(alignbraces(1, stavecount), 0);
+    EXPECT_TRUE(staves[2]->brace);
+    EXPECT_FALSE(staves[4]->brace);
+    EXPECT_TRUE(staves[5]->brace) << "its clefs follow the first system's brace pair";
+    EXPECT_TRUE(staves[5]->bthru);
+}
+
+} // namespace
