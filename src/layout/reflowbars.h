@@ -1,0 +1,49 @@
+// The bar-side tools of reflowing: every bar of a system described by its
+// limits, ink and object slots; duplicate opening key signatures merged;
+// where music may start after a stave's opening; and the ink-preserving
+// squeeze of staves to a new right end.
+#pragma once
+
+#include "model/common.h"
+
+#include <vector>
+
+namespace sv {
+
+struct Tbarinfo {
+    uint8_t barlinetype = 0;
+    int32_t barstart = 0;
+    int32_t barend = 0;
+    int32_t freewidth = 0;
+    int32_t inkwidth = 0;
+    uint16_t sourcestave = 0;
+    uint8_t firstobject = 0;
+    uint8_t barlineobject = 0;
+    int32_t notecount = 0;
+    uint8_t restsonly = 0;
+    uint16_t targetstave = 0;
+    int8_t weight = 0;
+};
+
+// Object slots each object takes, stored in its `slots` field: a text
+// head the length of its continuation chain, a continuation piece 0,
+// anything else 1.
+void objectslotcounts(Tstaverecord &r);
+
+// Describes the bars of s's system in bars[1..n] (bars[0] unused) and
+// returns n; throws std::range_error when a bar's weight leaves -128..127.
+int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts);
+
+// Removes a doubled opening key signature and every key signature that
+// repeats the key before it; returns how many repeats were removed.
+int32_t mergeopeningkeysignatures(uint16_t s);
+
+// Where music may start after the stave's opening clef, key and time.
+int32_t openingend(const Tstaverecord &r, int32_t gap);
+int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap);
+
+// Moves the objects of staves first..last so that what reached oldright
+// ends at newright; glyphs keep their widths, only white space changes.
+void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright);
+
+} // namespace sv
