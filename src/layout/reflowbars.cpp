@@ -17,33 +17,6 @@
 
 namespace sv {
 
-namespace {
-
-bool istextkind(uint8_t typ)
-{
-    return typ == oktext || typ == okheadertext || typ == okfootertext || typ == okfulltext;
-}
-
-} // namespace
-
-void objectslotcounts(Tstaverecord &r)
-{
-    for (int i = 1; i <= lastobject(r); ++i) {
-        Tobjectrecord &o = r.objects[i];
-        if (!istextkind(o.typ)) {
-            o.slots = 1;
-        } else if (istextcontinuation(o)) {
-            o.slots = 0;
-        } else {
-            // A broken or looping chain ends at the stave's size.
-            int n = 1;
-            for (int k = textlinkof(o); k > 0 && k <= lastobject(r) && n < objectslots; k = textlinkof(r.objects[k]))
-                ++n;
-            o.slots = int8_t(std::min(n, 127));
-        }
-    }
-}
-
 int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
 {
     bars.assign(1, Tbarinfo{});
@@ -57,11 +30,11 @@ int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
     if (withtexts) kinds |= kindbit(oktext) | kindbit(okfulltext);
 
     Tstaverecord &r = *staves[first];
-    objectslotcounts(r);
+    setobjectweights(r);
     int32_t weight = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (!(o.gaset & galinestart)) weight += o.slots;
+        if (!(o.gaset & galinestart)) weight += o.weight;
         if (o.typ == okbarline) {
             if (weight < -128 || weight > 127) throw std::range_error("bar weight out of range");
             Tbarinfo b;

@@ -25,13 +25,9 @@ struct Tbarinfo {
     int8_t weight = 0;
 };
 
-// Object slots each object takes, stored in its `slots` field: a text
-// head the length of its continuation chain, a continuation piece 0,
-// anything else 1.
-void objectslotcounts(Tstaverecord &r);
-
 // Describes the bars of s's system in bars[1..n] (bars[0] unused) and
-// returns n; throws std::range_error when a bar's weight leaves -128..127.
+// returns n. A bar weighs the object slots its objects take (texts with
+// their chains) but for those with the stave-start mark. Throws std::range_error when a bar's weight leaves -128..127.
 int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts);
 
 // Removes a doubled opening key signature and every key signature that

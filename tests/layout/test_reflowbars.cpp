@@ -113,25 +113,6 @@ TEST_F(Reflowbars, TooHeavyBarIsARangeError)
     EXPECT_THROW(collectbars(1, bars, false), std::range_error);
 }
 
-TEST_F(Reflowbars, SlotCountsFollowTextChains)
-{
-    Tstaverecord &a = addstave();
-    Tobjectrecord &head = add(a, okfulltext, 100, 50);
-    head.ftext.flink = 2;
-    add(a, okfulltext, 0, 50).ftext.fatt = tacontinuation;
-    a.objects[2].ftext.flink = 3;
-    add(a, okfulltext, 0, 50).ftext.fatt = tacontinuation;
-    addnote(a, 200, 0);
-    // A head linking to itself still ends.
-    Tobjectrecord &loop = add(a, oktext, 300, 50);
-    loop.text.link = 5;
-    objectslotcounts(a);
-    EXPECT_EQ(a.objects[1].slots, 3);
-    EXPECT_EQ(a.objects[2].slots, 0);
-    EXPECT_EQ(a.objects[4].slots, 1);
-    EXPECT_GE(a.objects[5].slots, 1);
-}
-
 TEST_F(Reflowbars, DuplicateOpeningKeysMerge)
 {
     Tstaverecord &a = addstave();
