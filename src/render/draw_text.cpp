@@ -3,6 +3,7 @@
 #include "render/draw.h"
 
 #include "operations/lyrictexts.h"
+#include "render/pagefurniture.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
@@ -15,7 +16,7 @@ namespace sv {
 
 int32_t textlastx = 0, textlasty = 0;
 
-std::function<std::string(const std::string &)> expandheaderfooter = [](const std::string &t) { return t; };
+std::function<std::string(const std::string &)> expandheaderfooter = expandheaderfootertext;
 
 namespace {
 

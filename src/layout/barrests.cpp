@@ -1,0 +1,246 @@
+#include "layout/barrests.h"
+
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "operations/queries.h"
+#include "services/terminology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace sv {
+
+std::string fractiontext(double v)
+{
+    const double n = std::trunc(v), f = v - n;
+    const std::string whole = std::to_string(static_cast<long long>(n));
+    if (f < 0.0001) return whole;
+    if (std::fabs(f - 0.5) < 0.001) return whole + '\xBD';
+    if (std::fabs(f - 0.25) < 0.001) return whole + '\xBC';
+    if (std::fabs(f - 0.75) < 0.001) return whole + '\xBE';
+    char text[64];
+    std::snprintf(text, sizeof text, "%1.3f", v);
+    return text;
+}
+
+std::string formatcrotchets(double v)
+{
+    return fractiontext(v) + " " + (language == 0 ? "crotchets" : "quarter notes");
+}
+
+void numberbarlines(uint16_t s)
+{
+    Tstaverecord &r = *staves[s];
+    uint16_t n = 0;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okbarline) r.objects[i].barline.bn = ++n;
+}
+
+int32_t barnumberat(uint16_t s, int32_t x)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okbarline && r.objects[i].x >= x) return r.objects[i].barline.bn;
+    return 0;
+}
+
+int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2)
+{
+    Tstaverecord &r = *staves[s];
+    int32_t n = 0;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ == oknote && o.note.rest && o.x >= x1 && o.x <= x2) {
+            initobjectrecord(o);
+            ++n;
+        }
+    }
+    return n;
+}
+
+void addfullbarrest(uint16_t s, int32_t x, bool temporary)
+{
+    Tstaverecord &r = *staves[s];
+    if (r.nobj < maxobjects) {
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectrecord(o);
+        o.typ = oknote;
+        o.x = int16_t(x);
+        o.note.p = r.lines == 1 ? -2 : 0;
+        o.y = r.sy - linespacing[std::min<int>(r.size, 2)] * o.note.p;
+        o.note.d = scoreoptions.fullbarrest;
+        o.note.rest = true;
+        o.note.dm = 0x0101;
+        o.note.s = 1;
+        o.sy = noteglyphs[scoreoptions.fullbarrest][1][0];
+        if (temporary) o.gaset |= gatemporary;
+    }
+    compactstave(s, true);
+}
+
+int32_t deletefullbarrests(uint16_t first, uint16_t last)
+{
+    int32_t n = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &o = r.objects[i];
+            if (o.typ == oknote && o.note.rest && isfullbarrest(o.note)) {
+                initobjectrecord(o);
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+namespace {
+
+// Contents of a bar: notes, and with temporary also rests and multi-bar rests.
+bool nonotesbetween(uint16_t s, int32_t x1, int32_t x2, bool temporary)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.x <= x1 || o.x >= x2) continue;
+        if (o.typ == oknote && !o.note.rest) return false;
+        if (temporary && isnotelike(o)) return false;
+    }
+    return true;
+}
+
+int32_t firstmusicx(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == oknote) return r.objects[i].x;
+    return -1;
+}
+
+} // namespace
+
+int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed)
+{
+    removed = 0;
+    int32_t added = 0;
+    for (uint16_t i = first; i <= last && i <= stavecount; ++i) {
+        if (!staves[i]) continue;
+        uint16_t sf = i, sl = i;
+        systemextent(i, sf, sl);
+        const bool upbeat = sf == 1 && firstbarisshort(1);
+        std::vector<int32_t> p(1, 0);
+        const Tstaverecord &f = *staves[sf];
+        for (int k = 1; k <= lastobject(f); ++k)
+            if (f.objects[k].typ == okbarline) p.push_back(f.objects[k].x);
+        const int n = int(p.size()) - 1;
+        if (n == 0) return added;
+        int32_t start = -1;
+        for (uint16_t t = sf; t <= sl; ++t) {
+            const int32_t x = staves[t] ? firstmusicx(t) : -1;
+            if (x >= 0 && (start < 0 || x < start)) start = x;
+        }
+        if (start < 0) start = 0;
+        int from = 1;
+        if (start < p[1]) {
+            p[0] = clefend(i);
+            from = 0;
+        }
+        for (int k = from; k < n; ++k) {
+            if (k == from && upbeat) continue;
+            if (!nonotesbetween(i, p[k], p[k + 1], temporary)) continue;
+            removed += deleterestsbetween(i, p[k], p[k + 1]);
+            addfullbarrest(i, (p[k] + p[k + 1]) / 2, temporary);
+            ++added;
+        }
+    }
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s]) updatestave(s);
+    return added;
+}
+
+int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary)
+{
+    int32_t removed = 0;
+    return fillemptybars(first, last, temporary, removed);
+}
+
+int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
+{
+    int64_t sum[2] = {0, 0};
+    int32_t count[2] = {0, 0}, n = 0;
+    const int last = lastobject(stave);
+    for (int i = 1; i <= last; ++i) {
+        const Tobjectrecord &o = stave.objects[i];
+        if (o.typ != okhairpin) continue;
+        const int g = o.y < stave.sy ? 0 : 1;
+        sum[g] += o.y;
+        ++count[g];
+    }
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = stave.objects[i];
+        if (o.typ != okhairpin) continue;
+        ++n;
+        o.hairpin.high = int16_t(std::abs(height) / 2);
+        if (align) {
+            const int g = o.y < stave.sy ? 0 : 1;
+            o.y = int32_t(sum[g] / count[g]);
+        }
+    }
+    return n;
+}
+
+int32_t deletedegenerateobjects(uint16_t first, uint16_t last)
+{
+    int32_t total = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        std::vector<uint8_t> doomed;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            const bool degenerate =
+                (o.typ == okline && o.line.relx == 0 && o.line.rely == 0) ||
+                (o.typ == okhairpin && std::abs(o.hairpin.hwid) < 2) ||
+                (o.typ == okdrawobject && o.draw.p1x == 0 && (o.draw.dtyp <= 1 || (o.draw.dtyp <= 3 && o.draw.p1y == 0)));
+            if (degenerate) doomed.push_back(uint8_t(i));
+        }
+        if (doomed.empty()) continue;
+        total += int32_t(doomed.size());
+        // From the end, so earlier indices stay valid.
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) deleteobject(s, *it);
+        compactstave(s, false);
+    }
+    return total;
+}
+
+int32_t normaliselines(uint16_t first, uint16_t last)
+{
+    int32_t n = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        bool changed = false;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &o = r.objects[i];
+            if (o.typ != okline || o.line.relx >= 0) continue;
+            o.x = int16_t(o.x + o.line.relx);
+            o.line.relx = int16_t(-o.line.relx);
+            changed = true;
+            ++n;
+        }
+        if (changed) compactstave(s, false);
+    }
+    return n;
+}
+
+} // namespace sv

@@ -1,0 +1,334 @@
+#include "operations/scoreservices.h"
+
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "operations/queries.h"
+#include "platform/fontlist.h"
+#include "platform/shell.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace sv {
+
+uint8_t pictureformats = 0x0E;
+
+double usablewidth(const Tpagesetup &p)
+{
+    return p.width - p.leftm - p.rightm - p.gutm;
+}
+
+int32_t layoutratio(const Tpagesetup &p, double scale)
+{
+    return int32_t(std::nearbyint(usablewidth(p) * (linespacing[0] * 4) / scale));
+}
+
+namespace {
+
+std::string pair(const char *what, double a, double b, const char *tail = "")
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s : %1.3f\" / %1.3f\"%s", what, a, b, tail);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> pagelayoutdifferences(const Tpagesetup &cur, const Tpagesetup &next, double nextscale,
+                                               double curscale)
+{
+    std::vector<std::string> lines;
+    if (std::fabs(curscale - nextscale) > 0.01) lines.push_back(pair("staves have different sizes", curscale, nextscale));
+    auto differs = [](double a, double b) { return std::fabs(a - b) > 0.02; };
+    if (differs(usablewidth(cur), usablewidth(next))) {
+        if (differs(cur.width, next.width)) lines.push_back(pair("page width differs", cur.width, next.width, " "));
+        if (differs(cur.leftm, next.leftm)) lines.push_back(pair("left margin differs", cur.leftm, next.leftm));
+        if (differs(cur.rightm, next.rightm)) lines.push_back(pair("right margin differs", cur.rightm, next.rightm));
+        if (differs(cur.gutm, next.gutm)) lines.push_back(pair("gutter differs", cur.gutm, next.gutm));
+    }
+    if (differs(cur.height, next.height)) {
+        lines.push_back(pair("page length differs", cur.height, next.height));
+        if (differs(cur.topm, next.topm)) lines.push_back(pair("top margin differs", cur.topm, next.topm));
+        if (differs(cur.botm, next.botm)) lines.push_back(pair("bottom margin differs", cur.botm, next.botm));
+    }
+    if (!lines.empty() && std::abs(layoutratio(cur, curscale) - layoutratio(next, nextscale)) < 10)
+        lines.push_back("(although the page width/stave size ratios are pretty compatibile)");
+    return lines;
+}
+
+bool comparepagelayout(const Tpagesetup &cur, const Tpagesetup &next, double nextscale, double curscale)
+{
+    const std::vector<std::string> lines = pagelayoutdifferences(cur, next, nextscale, curscale);
+    if (lines.empty()) return true;
+    std::string text = "There is a significant difference in the current score and the next scores's layout:\r\r";
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r" : "") + lines[i];
+    text += "\r\rDo you wish to continue the merge?";
+    return showmessagebox("File merge", text, mtwarning, mbyes | mbno) == mryes;
+}
+
+namespace {
+
+bool issign(char c)
+{
+    return c == 27 || c == 29 || c == '#' || c == 'b';
+}
+
+} // namespace
+
+bool chordhasaccidental(const std::string &text)
+{
+    if (text.size() <= 1) return false;
+    bool r = issign(text[1]);
+    const auto slash = text.find('/');
+    if (slash != std::string::npos && text.size() - slash - 1 >= 2) r = issign(text[slash + 2]);
+    return r;
+}
+
+char nextnoteletter(char c)
+{
+    if (c == 'G') return 'A';
+    if (c == 'g') return 'a';
+    return char(c + 1);
+}
+
+char prevnoteletter(char c)
+{
+    if (c == 'A') return 'G';
+    if (c == 'a') return 'g';
+    return char(c - 1);
+}
+
+std::string enharmonictext(const std::string &text, bool translate)
+{
+    std::string t = text;
+    if (!chordhasaccidental(text)) return t;
+    auto isletter = [](char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); };
+    for (std::size_t i = 0; i + 1 < t.size();) {
+        if (!isletter(t[i]) || !issign(t[i + 1])) {
+            ++i;
+            continue;
+        }
+        const char upper = char(t[i] & ~0x20);
+        bool removed = false;
+        if (t[i + 1] == 27 || t[i + 1] == '#') {
+            t[i] = nextnoteletter(t[i]);
+            removed = upper == 'B' || upper == 'E';
+            if (!removed) t[i + 1] = t[i + 1] == 27 ? char(29) : 'b';
+        } else {
+            t[i] = prevnoteletter(t[i]);
+            removed = upper == 'C' || upper == 'F';
+            if (!removed) t[i + 1] = t[i + 1] == 29 ? char(27) : '#';
+        }
+        if (removed) t.erase(i + 1, 1);
+        i += removed ? 1 : 2;
+    }
+    if (translate)
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            if (t[i] == 27) t[i] = '#';
+            else if (t[i] == 29) t[i] = 'b';
+        }
+    return t;
+}
+
+std::string picturefilefilter()
+{
+    static const char *const parts[6] = {"Windows bitmap BMP|*.BMP", "|Windows Paint PCX|*.pcx",
+                                         "|Compuserve GIF format|*.gif", "|TIFF format|*.tif",
+                                         "|PNG format|*.png", "|EPS format|*.eps"};
+    std::string f;
+    for (int bit = 1; bit <= 6; ++bit)
+        if (pictureformats >> bit & 1) f += parts[bit - 1];
+    return f;
+}
+
+int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list)
+{
+    list.clear();
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const std::string name = staves[s]->sname.size() ? staves[s]->sname.str() : "(Unnamed)";
+        if (findnameinlist(list, name) < 0) list.push_back(name);
+    }
+    return int(list.size());
+}
+
+int nameunnamedstaves(uint16_t first, uint16_t last)
+{
+    int n = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        std::string name = staves[s]->sname.str();
+        if (name.find_first_not_of(' ') != std::string::npos) continue;
+        uint16_t sf = s, sl = s;
+        systemextent(s, sf, sl);
+        staves[s]->sname = termstavecap() + " " + std::to_string(s - sf + 1);
+        ++n;
+    }
+    return n;
+}
+
+uint8_t nextnotevariant(const Tnotedata &n)
+{
+    if (n.d == 7) return n.tbars;
+    const int a = n.d <= 3 ? 0 : n.d - 3;
+    int c = n.tbars == 4 ? 0 : n.tbars + 1;
+    if (c >= 1 && c <= a) c = a + 1;
+    return uint8_t(c);
+}
+
+bool ismultistavesystem(uint16_t s)
+{
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    return last > first;
+}
+
+uint16_t bracegroupfirst(uint16_t s)
+{
+    uint16_t first = s, last = s;
+    braceextent(s, first, last);
+    return first;
+}
+
+int32_t trebleclefoffset(uint16_t s, int32_t range)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.x > r.minx + range) continue;
+        if (o.typ == okclef && o.clef.clef == 0) return o.x - r.minx;
+    }
+    return 0;
+}
+
+bool hastextobjects(uint16_t first, uint16_t last)
+{
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const uint8_t k = r.objects[i].typ;
+            if (k == oktext || k == okheadertext || k == okfootertext || k == okfulltext) return true;
+        }
+    }
+    return false;
+}
+
+float notelength(const Tnotedata &n)
+{
+    static const float lengths[9] = {8, 4, 2, 1, 0.5f, 0.25f, 0.125f, 0.0625f, 0};
+    static const float dots[4] = {1, 1.5f, 1.75f, 1.875f};
+    return lengths[n.d <= 8 ? n.d : 8] * dots[n.dots <= 3 ? n.dots : 0];
+}
+
+float musicduration(uint16_t s, int32_t from, int32_t to)
+{
+    const Tstaverecord &r = *staves[s];
+    auto isnote = [](const Tobjectrecord &o) { return o.typ == oknote && !objectisfullbarrest(o); };
+    int startnote = 0;
+    for (int i = 1; i <= lastobject(r) && !startnote; ++i)
+        if (isnote(r.objects[i]) && r.objects[i].x > from) startnote = i;
+    if (!startnote) return 0;
+    const float begin = r.objects[startnote].timepos;
+    float end = begin;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (isnote(o)) end = o.timepos + notelength(o.note);
+        if (o.x >= to) break;
+    }
+    return end - begin;
+}
+
+namespace {
+
+bool resizable(uint8_t sy, const std::bitset<256> &palette)
+{
+    switch (sy) {
+    case 137:
+    case 180:
+    case 224:
+    case 225:
+    case 240:
+    case 241: return false;
+    default: return palette[sy];
+    }
+}
+
+} // namespace
+
+int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette)
+{
+    int32_t n = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i)
+            n += r.objects[i].typ == oksymbol && resizable(r.objects[i].sy, palette);
+    }
+    return n;
+}
+
+int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
+                              int16_t newmag)
+{
+    int32_t n = 0;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &o = r.objects[i];
+            if (o.typ == oksymbol && resizable(o.sy, palette) && o.omag == oldmag) {
+                o.omag = newmag;
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+namespace {
+
+// A key's subkeys live in the folder named like its file, without ".ini".
+bool copytree(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo &e : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + e.fileName();
+        if (e.isDir() ? !copytree(e.filePath(), target) : !QFile::copy(e.filePath(), target)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool migratesettingskey()
+{
+    const QString oldfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane 6"));
+    const QString newfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane"));
+    const QString olddir = oldfile.chopped(4), newdir = newfile.chopped(4);
+    const bool oldexists = QFileInfo::exists(oldfile) || QFileInfo(olddir).isDir();
+    const bool newexists = QFileInfo::exists(newfile) || QFileInfo(newdir).isDir();
+    if (!oldexists || newexists) return false;
+    bool ok = true;
+    if (QFileInfo::exists(oldfile)) ok = QFile::copy(oldfile, newfile);
+    if (ok && QFileInfo(olddir).isDir()) ok = copytree(olddir, newdir);
+    return ok;
+}
+
+bool fontinstalled(const std::string &name)
+{
+    const QString wanted = toqstring(name);
+    for (const std::string &family : installedfontfamilies())
+        if (QString::fromStdString(family).compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace sv

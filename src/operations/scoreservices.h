@@ -1,0 +1,55 @@
+// Small services several commands lean on: comparing another score's page
+// layout before a merge, enharmonic chord names, the picture-file filter,
+// stave name lists, tremolo stroke stepping, and a few stave and duration
+// queries.
+#pragma once
+
+#include "model/common.h"
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// Picture formats offered for export: bit 1 BMP, 2 PCX, 3 GIF, 4 TIFF, 5 PNG, 6 EPS.
+extern uint8_t pictureformats;
+
+double usablewidth(const Tpagesetup &p);
+int32_t layoutratio(const Tpagesetup &p, double scale);
+// The findings of a layout comparison, one line each; empty when they match.
+std::vector<std::string> pagelayoutdifferences(const Tpagesetup &cur, const Tpagesetup &next, double nextscale,
+                                               double curscale);
+// True when the layouts match or the user agrees to merge all the same.
+bool comparepagelayout(const Tpagesetup &cur, const Tpagesetup &next, double nextscale, double curscale);
+
+bool chordhasaccidental(const std::string &text);
+char nextnoteletter(char c);
+char prevnoteletter(char c);
+std::string enharmonictext(const std::string &text, bool translate);
+
+std::string picturefilefilter();
+// Distinct stave names of the range ("(Unnamed)" for none); the count.
+int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list);
+int nameunnamedstaves(uint16_t first, uint16_t last);
+uint8_t nextnotevariant(const Tnotedata &n);
+
+bool ismultistavesystem(uint16_t s);
+uint16_t bracegroupfirst(uint16_t s);
+int32_t trebleclefoffset(uint16_t s, int32_t range);
+bool hastextobjects(uint16_t first, uint16_t last);
+// Written length in crotchets, dots applied, tuplet ratio not.
+float notelength(const Tnotedata &n);
+// Crotchets of music on stave s between two xs, from the time positions.
+float musicduration(uint16_t s, int32_t from, int32_t to);
+// Symbols of the palette set that can be resized.
+int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette);
+int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
+                              int16_t newmag);
+bool fontinstalled(const std::string &name);
+// Copies the previous generation's settings to the current key when only
+// the old one exists; true when it copied.
+bool migratesettingskey();
+
+} // namespace sv

@@ -1,0 +1,154 @@
+// The score window: one page of the score in an image inside a scroll box,
+// with the user-interface state of the editing code (modified flag, focus
+// state, mouse points, tool settings). The score itself is program-wide, so
+// the program has at most one such window at a time.
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+
+namespace sv {
+
+class Twindowhooks;
+
+class TMDIChild : public QWidget {
+public:
+    // The frame names the window after the score's path (the caption).
+    explicit TMDIChild(const QString &caption, QWidget *parent = nullptr);
+    ~TMDIChild() override;
+
+    // ------------------------------------------------ state (mdichild_state.cpp)
+    bool modified = false;
+    bool focusopen = false;
+    bool autosaveready = false;
+    bool holdacted = false;
+    int32_t hoverstave = -1, hoverobject = -1;
+    int32_t templatechoice = -1;
+    bool blocktargetmoved = false;
+    bool copyonce = false;
+    bool noscroll = true;
+    bool playwindowshown = false;
+    uint8_t shiftstate = 0;
+    bool scoreloaded = false;
+    int32_t mousedownx = 0, mousedowny = 0, rightclickx = 0, rightclicky = 0;
+    bool rulerinches = false;
+    bool midiinenabled = true;
+    bool cursorshown = false;
+    bool columnlinesshown = false;
+    int16_t printstavetotal = 0, printstavesdone = 0;
+    bool followingplayback = false;
+    bool wheelscrolling = false;
+    bool hidebuttonnotice = true;
+    int32_t linethickness = 0;
+    uint8_t linestyle = 0, dotspacing = 5, dotgap = 5;
+    QRect moverect{QPoint(-2147483647, -2147483647), QPoint(2147483647, 2147483647)};
+    QRect pendingrect{QPoint(0, 0), QPoint(2147483647, 2147483647)};
+
+    // Records the flag and keeps the caption's " (modified)" suffix.
+    void setmodified(bool flag);
+    void setfocusopen(bool open);
+    bool checkautosaveready();
+    static bool scorehasnotes();
+    bool focusindexvalid(int32_t k) const;
+    // The caption of a new score's window: "NoName" + (open windows + 1) + ".SVQ".
+    static QString newscorecaption();
+    static int openwindows();
+    // Pointer shapes over the page and over the whole program (0 restores).
+    void setimagecursor(Qt::CursorShape c);
+    void setscreencursor(int c);
+    // Moves the mouse pointer to a page-image point.
+    void movemouseto(int32_t x, int32_t y);
+    void movemousetopoint(QPoint p) { movemouseto(p.x(), p.y()); }
+    // Writes the window's settings and clears the program-wide marks of an
+    // open score window.
+    void formclose();
+
+    // ------------------------------------------------ page image (mdichild_page.cpp)
+    QWidget *ScrollBox1 = nullptr;
+    QLabel *MainImage = nullptr;
+    Bitmap pageimage{100, 100};
+    Bitmap printimage{300, 300, true};
+    Bitmap printimagebitmap{300, 300};
+    Bitmap savedpageimage{100, 100};
+
+    // Sizes the page image for the page set-up and stave size; false when
+    // the bitmap could not be made.
+    bool setuppageimage();
+    // Width and height of the page image for the current page set-up.
+    static QSize pageimagesize();
+    // Page bitmap bytes at the given bits per pixel.
+    static int64_t pageimagebytes(int bitsperpixel);
+    // Shows what the page image holds.
+    void repaintpage();
+    void imagescroll(int32_t dx, int32_t dy, bool &atlimit);
+    void scrollpointintoview(QPoint p);
+    bool isabovetheview(int32_t x, int32_t y) const;
+    bool isbelowtheview(int32_t x, int32_t y) const;
+    bool visiblecursorstave(uint16_t &stave) const;
+    QPoint imagepos() const;
+    // The rulers above and left of the page, ticked every tenth of an inch
+    // (or centimetre), moving with the page.
+    QWidget *panRulerT = nullptr, *panrulerL = nullptr;
+    QLabel *ImrulerT = nullptr, *ImrulerL = nullptr;
+    Bitmap rulertop{1, 1}, rulerleft{1, 1};
+    bool showruler = false;
+    void showrulers(bool show, bool redraw);
+    void layoutboxes();
+    // The page the window shows (0 the header/footer page).
+    int32_t shownpage = 1;
+    // Bit 0: stave names and instruments in the left margin.
+    uint8_t screenmarks = 0;
+
+    // ------------------------------------------------ drawing (mdichild_draw.cpp)
+    void drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+                           bool objects);
+    void drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds);
+    void drawstave(uint16_t s, uint32_t colour);
+    void redrawstave(uint16_t s);
+    void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
+    void drawall(uint8_t page);
+    void erasestaves(uint16_t first, uint16_t last);
+    void redrawstaves(uint16_t first, uint16_t last);
+    void redrawstavearea(uint16_t s, int32_t reach);
+    // Redraws only the systems of the shown page that hold selected objects.
+    void redrawchanged();
+    void redrawbeamneighbours(uint16_t s, uint32_t colour);
+    // The edit cursor on the cursor stave, drawn once however often asked.
+    void showeditcursor(bool show, bool scroll);
+    // Redraws the staves of the page reaching into the band y1..y2, or the
+    // whole page when none does.
+    void redrawband(uint8_t page, int32_t y1, int32_t y2);
+    // Page p reduced into a preview image: with details the drawn page and
+    // its header and footer texts, else blue stave lines with red ends.
+    void drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details);
+    // The bar number at a stave's start.
+    void drawstavebarnumber(uint16_t s, uint32_t colour);
+
+    static constexpr uint32_t allkinds = 0x1FFFFFFF;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Twindowhooks> hooks_;
+    bool closed_ = false;
+};
+
+// The open score window, or null.
+TMDIChild *scorewindow();
+// Program-wide scroll state: the last page point brought into view.
+extern QPoint lastscrollpoint;
+void resetscorewindowstate();
+
+} // namespace sv

@@ -1,0 +1,290 @@
+// Drawing on the page image: one stave with its margin information and bar
+// number, a whole page (also into the print image while rendering), and the
+// partial redraws after an edit.
+#include "window/mdichild.h"
+
+#include "layout/barnumbers.h"
+#include "model/common.h"
+#include "model/notelinks.h"
+#include "model/objects.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "model/textmeasure.h"
+#include "model/rangequeries.h"
+#include "operations/queries.h"
+#include "operations/scoreservices.h"
+#include "render/draw.h"
+#include "render/notedraw.h"
+#include "render/pagefurniture.h"
+#include "render/stavesketch.h"
+#include "services/programstate.h"
+#include "services/textcodec.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <bitset>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+constexpr uint32_t silver = 0xC0C0C0;
+
+bool kindin(uint32_t kinds, uint8_t kind)
+{
+    return kind < 32 && (kinds >> kind & 1u) != 0;
+}
+
+int screenwidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size().width() : 1024;
+}
+
+uint8_t pageof(uint16_t s)
+{
+    return uint8_t(staves[s]->pagen);
+}
+
+} // namespace
+
+void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+                                  bool objects)
+{
+    if (s > stavecount || !staves[s]) return;
+    if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+    clearnotecaches(s);
+    Tstaverecord &r = *staves[s];
+    const uint32_t ink = rendertobitmap ? 0 : colour;
+    const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
+    if (s != 0 && lines) drawstavelines(r, stavecolour);
+    (void)connectors; // system connectors and brackets arrive with the brace drawers
+    drawstavebarnumber(s, ink);
+    if (objects) {
+        preparestavesketch(s);
+        const int n = lastobject(r);
+        for (int i = 1; i <= n; ++i)
+            if (kindin(kinds, r.objects[i].typ)) sketchobject(s, i, ink);
+    }
+    if (!rendertobitmap && !ispreviewmode()) {
+        if (r.pagebreak) drawpagebreakmarker(s);
+        if (r.endsec) drawsectionbreakmarker(s);
+    }
+}
+
+void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds)
+{
+    drawstavecontents(s, colour, kinds, true, true, true);
+}
+
+void TMDIChild::drawstave(uint16_t s, uint32_t colour)
+{
+    drawstavecontents(s, colour, allkinds, true, true, true);
+    if (s == 0) return;
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+}
+
+void TMDIChild::redrawstave(uint16_t s)
+{
+    drawstave(s, inkcolour);
+}
+
+void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
+{
+    if (s == 0) return;
+    const Tstaverecord &r = *staves[s];
+    const uint8_t type = scoreoptions.barnumtype;
+    // Type 3 (numbers at system starts) needs the layout's system-start
+    // query, which the window does not have yet.
+    if (!((type == 1 || type == 2) && r.showbn && r.sbarn != 1)) return;
+    const std::string text = std::to_string(r.sbarn);
+    Canvas &page = pageimage.canvas();
+    const Font font = scorefontfont(scoreoptions.scorefont);
+    const Font keep = page.font;
+    page.font = font;
+    const QSize extent = page.TextExtent(toqstring(text));
+    Tbarnumberpoint off{0, 0};
+    barnumberoffset(s, off);
+    const int w = type == 2 ? extent.width() : 0;
+    const int h = type == 2 ? extent.height() / 2 : extent.height();
+    int x = r.minx + off.x - w;
+    const int y = r.sy + off.y - h;
+    if (type == 1 && s > 1 && staves[s - 1] && staves[s - 1]->join) x += scoreoptions.boxedbarnums ? 5 : 3;
+    if (rendertobitmap) drawscaledtext(*rendercanvas(), text, font, x, y, colour, 3.0f, false, false);
+    else drawscaledtext(page, text, font, x, y, colour, 1.0f, false, false);
+    if (scoreoptions.boxedbarnums) {
+        const int x1 = x - 2;
+        const int width = extent.width() + page.TextWidth(QStringLiteral(" "));
+        drawrectangle(x1, y, x1 + width, y + extent.height(), 1, colour, false);
+    }
+    page.font = keep;
+}
+
+void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag)
+{
+    if (!(screenmarks & 1) || ispreviewmode() || rendertobitmap || s == 0) return;
+    const Tstaverecord &r = *staves[s];
+    Canvas &page = pageimage.canvas();
+    const int x = r.minx + 2, y = r.sy - doublestavespacing(s) - 29;
+    Font big{"Arial", 10, 0, 1, colour};
+    const std::string name = r.sname.size() ? r.sname.str() : "(Unnamed)";
+    drawscaledtext(page, name, big, x, y, colour, 1.0f, xorflag, false);
+    const Font keep = page.font;
+    page.font = big;
+    const int x2 = x + page.TextWidth(toqstring(name + "I"));
+    const int bigh = page.TextHeight(QStringLiteral("M"));
+    Font italic{"Arial", 8, fsItalic, 1, shade};
+    page.font = italic;
+    const int y2 = y + (bigh - page.TextHeight(QStringLiteral("M")));
+    page.font = keep;
+    std::string second;
+    switch (r.stype) {
+    case 1: second = "Drum kit"; break;
+    case 2:
+    case 3:
+    case 4: second = "TAB"; break;
+    case 0:
+        second = instrumentname(r.midiU);
+        if (r.midiD != r.midiU) second += " /" + instrumentname(r.midiD);
+        if (instrumentname(r.midiU).empty()) second.clear();
+        break;
+    default: second = name; break;
+    }
+    if (!second.empty()) drawscaledtext(page, "(" + second + ")", italic, x2, y2, shade, 1.0f, xorflag, false);
+    if (r.xpose != 0) {
+        const int tx = trebleclefoffset(s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(s);
+        const int amount = std::abs(int(r.xpose));
+        std::string mark(1, char(r.xpose == -12 ? 0xDF : r.xpose == 12 ? 0xDD : r.xpose < 0 ? 0xAF : 0xAD));
+        if (amount != 12) mark += std::to_string(amount);
+        const Font symbol{"Symbol", 10, amount == 12 ? fsBold : 0, SYMBOL_CHARSET, shade};
+        drawscaledtext(page, mark, symbol, tx, ty, shade, 1.0f, xorflag, false);
+    }
+}
+
+void TMDIChild::drawall(uint8_t page)
+{
+    if (editmode == 20 || editmode == 21) {
+        const uint8_t kind = editmode == 20 ? okheadertext : okfootertext;
+        if (staves[0])
+            for (int i = 1; i <= staves[0]->nobj; ++i)
+                if (staves[0]->objects[i].typ == kind) drawheaderfooterobject(i);
+        repaintpage();
+        return;
+    }
+    const uint16_t keep = currentstave;
+    const bool preview = ispreviewmode();
+    if (rendertobitmap) {
+        Canvas &c = usedib ? printimagebitmap.canvas() : printimage.canvas();
+        clearrect(c, QRect(0, 0, printimage.width(), printimage.height()));
+        drawpagenumber(page, scoreoptions, printimage.width(), printimage.height(), 3, c, 0);
+    } else {
+        clearpreview(pageimage.canvas());
+        drawpagenumber(page, scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
+                       preview ? 0 : silver);
+        cursorshown = false;
+    }
+    const uint32_t colour = page == 0 && !rendertobitmap && !preview ? universalcolour : inkcolour;
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s] || pageof(uint16_t(s)) != page) continue;
+        drawstavekinds(uint16_t(s), colour, allkinds);
+        if (rendertobitmap && !exportingpicture) ++printstavesdone;
+    }
+    if (rendertobitmap) drawheaderfooter(page + scoreoptions.startpage - 1);
+    else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());
+    if (!preview) currentstave = keep;
+    columnlinesshown = false;
+    if (!rendertobitmap) repaintpage();
+}
+
+void TMDIChild::erasestaves(uint16_t first, uint16_t last)
+{
+    if (first < 1 || last < first) return;
+    int top = 2147483647, bottom = -2147483647;
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        top = std::min<int>(top, staves[s]->miny);
+        bottom = std::max<int>(bottom, staves[s]->maxy);
+    }
+    if (top > bottom) return;
+    Canvas &c = pageimage.canvas();
+    const Brush keep = c.brush;
+    c.brush = Brush{papercolour, BrushStyle::Solid};
+    c.FillRect(0, std::max(0, top), c.width(), std::min(c.height(), bottom + 1));
+    c.brush = keep;
+}
+
+void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
+{
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s)
+        if (staves[s]) drawstavekinds(s, inkcolour, allkinds);
+}
+
+void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    const uint8_t page = pageof(s);
+    const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(page), s - reach));
+    const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(page), s + reach));
+    const bool hadcursor = cursorshown;
+    erasestaves(lo, hi);
+    redrawstaves(lo, hi);
+    if (hadcursor) cursorshown = false; // the erase may have taken it
+    showeditcursor(true, true);
+    repaintpage();
+}
+
+void TMDIChild::redrawchanged()
+{
+    const uint8_t page = uint8_t(shownpage);
+    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    if (first == 0 || last < first) return;
+    if (last - first >= 256) {
+        drawall(page);
+        return;
+    }
+    std::bitset<258> marked; // page-relative positions 1..256
+    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k) {
+        const uint16_t s = selection[k].stave;
+        if (s < first || s > last) continue;
+        uint16_t sf = s, sl = s;
+        systemextent(s, sf, sl);
+        for (uint16_t t = sf; t <= sl; ++t)
+            if (t >= first && t <= last) marked[t - first + 1] = true;
+    }
+    const int32_t keep = selectioncount;
+    selectioncount = 0;
+    int start = 0;
+    for (int j = 1; j <= 256; ++j) {
+        if (!marked[j]) continue;
+        if (!marked[j - 1]) start = j;
+        if (!marked[j + 1]) {
+            erasestaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
+            redrawstaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
+        }
+    }
+    selectioncount = keep;
+    repaintpage();
+}
+
+void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    const Tstaverecord &r = *staves[s];
+    bool up = false, down = false;
+    for (int i = 1; i <= r.nobj; ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest) continue;
+        up = up || o.note.b_bup || o.note.boup;
+        down = down || o.note.b_bdn || o.note.bodn;
+    }
+    const uint8_t page = pageof(s);
+    if (up && s != firststaveonpage(page)) drawstave(uint16_t(s - 1), colour);
+    if (down && s != laststaveonpage(page)) drawstave(uint16_t(s + 1), colour);
+}
+
+} // namespace sv

@@ -1,0 +1,87 @@
+// The edit cursor and partial redraws of the shown page: the window
+// decides when the marks of editing are drawn.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/systems.h"
+#include "render/draw.h"
+#include "model/staves.h"
+#include "render/editmarks.h"
+#include "render/pagefurniture.h"
+#include "services/programstate.h"
+
+namespace sv {
+
+void TMDIChild::showeditcursor(bool show, bool scroll)
+{
+    if (rendertobitmap || editmode == 20 || editmode == 21) return;
+    if (currentstave == 0 || currentstave > stavecount || !staves[currentstave] || cursorshown == show) return;
+    draweditcursor(currentstave, cursorx, cursortype, cursorthickness, cursorcolour);
+    const int32_t sy = staves[currentstave]->sy;
+    if (scroll) scrollpointintoview(QPoint(cursorx, sy));
+    cursory = sy;
+    cursordrawnx = cursorx;
+    cursorshown = show;
+    repaintpage();
+}
+
+void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details)
+{
+    const Tpreviewrects rects = previewrects(image.width(), gutterleft);
+    clearpreview(image.canvas());
+    if (details) {
+        drawall(uint8_t(p));
+        showeditcursor(false, false);
+        Canvas &c = image.canvas();
+        const CopyMode keep = c.copymode;
+        c.copymode = CopyMode::SrcAnd; // dark in either stays dark
+        c.StretchDraw(QRect(rects.music.topLeft(), rects.music.size()), pageimage.image(),
+                      QRect(0, 0, pageimage.width(), pageimage.height()), false);
+        c.copymode = keep;
+        if (staves[0]) {
+            for (int k = 1; k <= staves[0]->nobj; ++k) {
+                const uint8_t kind = staves[0]->objects[k].typ;
+                if (kind == okheadertext)
+                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.header);
+                else if (kind == okfootertext)
+                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.footer);
+            }
+        }
+    }
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s] || staves[s]->pagen != p || staves[s]->invisible) continue;
+        const Tstaverecord &r = *staves[s];
+        drawpreviewstavelines(image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(uint16_t(s)),
+                              r.lines, r.sy);
+        if (!details) drawpreviewstaveends(image.canvas(), uint16_t(s), rects.music);
+    }
+}
+
+void TMDIChild::redrawband(uint8_t page, int32_t y1, int32_t y2)
+{
+    uint16_t first = 0, last = 0;
+    if (y1 < y2) {
+        for (int s = 1; s <= stavecount; ++s) {
+            if (!staves[s] || staves[s]->pagen != page) continue;
+            const Tstaverecord &r = *staves[s];
+            if ((r.miny >= y1 && r.miny <= y2) || (r.maxy >= y1 && r.maxy <= y2)) {
+                if (first == 0) first = uint16_t(s);
+                last = uint16_t(s);
+            }
+        }
+    }
+    if (first == 0) {
+        drawall(page);
+        return;
+    }
+    const bool hadcursor = cursorshown && currentstave >= first && currentstave <= last;
+    erasestaves(first, last);
+    redrawstaves(first, last);
+    if (hadcursor) {
+        cursorshown = false; // the erase took the cursor with it
+        showeditcursor(true, false);
+    }
+    repaintpage();
+}
+
+} // namespace sv

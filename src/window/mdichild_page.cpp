@@ -1,0 +1,273 @@
+// The page image: its size for the page set-up and stave size, scrolling it
+// inside the scroll box, and bringing a page point into view.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/rounding.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace sv {
+
+QPoint lastscrollpoint(2147483647, 2147483647);
+
+void resetscorewindowstate()
+{
+    lastscrollpoint = QPoint(2147483647, 2147483647);
+}
+
+namespace {
+
+constexpr int viewmarginy = 50, viewmarginx = 20;
+constexpr int edgelimitx = 10, edgelimity = 20;
+constexpr int64_t videolimit = 16777216;
+
+double printablewidth()
+{
+    return pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+}
+double printableheight()
+{
+    return pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.headm - pagesetup.footm;
+}
+
+int scrollstep()
+{
+    return std::max<int>(1, int(readsettingint("Options", "Scrollspeed", 16)));
+}
+
+} // namespace
+
+QSize TMDIChild::pageimagesize()
+{
+    const double scale = 4.0 * linespacing[0] / stavescale;
+    return QSize(std::max(1, int(roundeven(printablewidth() * scale))),
+                 std::max(1, int(roundeven(printableheight() * scale))));
+}
+
+int64_t TMDIChild::pageimagebytes(int bitsperpixel)
+{
+    const QSize size = pageimagesize();
+    return int64_t(size.width()) * size.height() * bitsperpixel / 8;
+}
+
+bool TMDIChild::setuppageimage()
+{
+    pixelsperinch = 4.0 * linespacing[0] / stavescale;
+    const QSize size = pageimagesize();
+    const int bits = screencolourbits();
+    if (pageimagebytes(bits) > videolimit) {
+        const double critical = std::sqrt(bits * printablewidth() * printableheight() / 131072.0);
+        char text[1024];
+        std::snprintf(text, sizeof text, loadstr(1033).c_str(), language == 0 ? "colour" : "color",
+                      colourdepthname(bits, language == 0 ? 1 : 0).c_str(), critical, critical * 25.4);
+        showmessagebox("Video page over 16Mb", text, mtwarning, mbok);
+    }
+    bool failed = false;
+    try {
+        MainImage->hide();
+        pageimage.setsize(100, 100);
+        pageimage.setsize(size.width(), size.height());
+        if (pageimage.width() != size.width() || pageimage.height() != size.height()) throw std::bad_alloc();
+        MainImage->show();
+    } catch (const std::bad_alloc &) {
+        failed = true;
+        showmessagebox("Configuration problem", loadstr(938), mterror, mbok);
+    }
+    if (!failed) {
+        MainImage->resize(pageimage.width(), pageimage.height());
+        const int top = std::max(20, (height() - MainImage->height()) / 2);
+        const int left = ScrollBox1->width() > MainImage->width() ? (ScrollBox1->width() - MainImage->width()) / 2
+                                                                  : 10;
+        MainImage->move(left, top);
+        repaintpage();
+        showrulers(showruler, showruler);
+    }
+    return !failed;
+}
+
+void TMDIChild::repaintpage()
+{
+    if (MainImage) MainImage->setPixmap(QPixmap::fromImage(pageimage.image()));
+}
+
+QPoint TMDIChild::imagepos() const
+{
+    return MainImage->pos();
+}
+
+void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
+{
+    if (noscroll) return;
+    atlimit = false;
+    const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
+    QPoint pos = MainImage->pos();
+    if (dx != 0) {
+        const int left = pos.x() + dx, right = left + MainImage->width();
+        if (left > edgelimitx && right > boxw - edgelimitx) dx = edgelimitx - pos.x();
+        else if (right < boxw - edgelimitx && left < edgelimitx) dx = boxw - MainImage->width() - pos.x() - edgelimitx;
+        atlimit = dx == 0;
+        pos.rx() += dx;
+    }
+    if (dy != 0) {
+        const int top = pos.y() + dy, bottom = top + MainImage->height();
+        if (top > edgelimity && bottom > boxh - edgelimity) dy = edgelimity - pos.y();
+        else if (bottom < boxh - edgelimity && top < edgelimity) dy = boxh - MainImage->height() - pos.y() - edgelimity;
+        atlimit = dy == 0;
+        pos.ry() += dy;
+    }
+    MainImage->move(pos);
+    showrulers(showruler, showruler);
+    uint16_t stave = 0;
+    if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
+}
+
+bool TMDIChild::isabovetheview(int32_t x, int32_t y) const
+{
+    return MainImage->mapTo(ScrollBox1, QPoint(x, y)).y() < 0;
+}
+
+bool TMDIChild::isbelowtheview(int32_t x, int32_t y) const
+{
+    return MainImage->mapTo(ScrollBox1, QPoint(x, y)).y() > ScrollBox1->height();
+}
+
+bool TMDIChild::visiblecursorstave(uint16_t &stave) const
+{
+    if (currentstave < 1 || currentstave > stavecount || !staves[currentstave]) return false;
+    const Tstaverecord &c = *staves[currentstave];
+    const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
+    if (above == below) return false;
+    const uint8_t page = uint8_t(shownpage);
+    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    if (first == 0 || last < first) return false;
+    if (above) {
+        for (uint16_t s = first; s <= last; ++s)
+            if (staves[s] && !isabovetheview(0, staves[s]->miny)) return stave = s, true;
+    } else {
+        for (uint16_t s = last; s >= first && s > 0; --s)
+            if (staves[s] && !isbelowtheview(0, staves[s]->maxy)) return stave = s, true;
+    }
+    return false;
+}
+
+void TMDIChild::scrollpointintoview(QPoint p)
+{
+    if (noscroll || p == lastscrollpoint) return;
+    const bool narrow = MainImage->width() < ScrollBox1->width();
+    const int step = scrollstep();
+    bool atlimit = false;
+    auto boxpoint = [&] { return MainImage->mapTo(ScrollBox1, p); };
+    const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
+    while (!atlimit && boxpoint().y() < viewmarginy) imagescroll(0, step, atlimit);
+    while (!atlimit && boxpoint().y() > boxh - viewmarginy) imagescroll(0, -step, atlimit);
+    if (!narrow) {
+        while (!atlimit && boxpoint().x() < viewmarginx) imagescroll(step, 0, atlimit);
+        while (!atlimit && boxpoint().x() > boxw - viewmarginx) imagescroll(-step, 0, atlimit);
+    }
+    lastscrollpoint = p;
+    showrulers(showruler, showruler);
+}
+
+void TMDIChild::layoutboxes()
+{
+    const int depth = showruler ? 25 : 0;
+    ScrollBox1->setGeometry(depth, depth, std::max(0, width() - depth), std::max(0, height() - depth));
+    panRulerT->setGeometry(depth, 0, std::max(0, width() - depth), depth);
+    panrulerL->setGeometry(0, depth, depth, std::max(0, height() - depth));
+}
+
+void TMDIChild::showrulers(bool show, bool redraw)
+{
+    const bool changed = show != showruler;
+    showruler = show;
+    panRulerT->setVisible(show);
+    panrulerL->setVisible(show);
+    if (changed) layoutboxes();
+    if (!show) return;
+    const int pw = pageimage.width(), ph = pageimage.height();
+    const QPoint origin = MainImage->pos(); // the page's corner in the box, the panels lined up with it
+    ImrulerT->setGeometry(origin.x(), 0, pw + 25, 25);
+    ImrulerL->setGeometry(0, origin.y(), 25, ph + 25);
+    if (!redraw) return;
+    double px = 4.0 * linespacing[0] / stavescale;
+    if (!rulerinches) px /= 2.54;
+    const uint32_t green = 0x008000;
+    auto draw = [&](Bitmap &b, bool horizontal, int length) {
+        b.setsize(horizontal ? length + 25 : 25, horizontal ? 25 : length + 25);
+        Canvas &c = b.canvas();
+        c.brush = Brush{clWhite, BrushStyle::Solid};
+        c.FillRect(0, 0, b.width(), b.height());
+        c.pen = Pen{green, 1, PenStyle::Solid, PenMode::Copy};
+        c.font = Font{"Arial", 6, 0, DEFAULT_CHARSET, green};
+        c.brush.style = BrushStyle::Clear;
+        for (int i = 0;; ++i) {
+            const int at = int(roundeven(i * px / 10));
+            if (at > length + 25) break;
+            const int tick = i % 10 == 0 ? 20 : i % 10 == 5 ? 15 : 10;
+            if (horizontal) {
+                c.MoveTo(at, 0);
+                c.LineTo(at, tick);
+            } else {
+                c.MoveTo(0, at);
+                c.LineTo(tick, at);
+            }
+            if (i % 10 == 0) {
+                const QString n = QString::number(i / 10);
+                if (horizontal) c.TextOut(at + 3, 12, n);
+                else c.TextOut(17, at, n);
+            }
+        }
+    };
+    draw(rulertop, true, pw);
+    draw(rulerleft, false, ph);
+    ImrulerT->setPixmap(QPixmap::fromImage(rulertop.image()));
+    ImrulerL->setPixmap(QPixmap::fromImage(rulerleft.image()));
+}
+
+void TMDIChild::wheelEvent(QWheelEvent *event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0) return;
+    wheelscrolling = true;
+    bool atlimit = false;
+    imagescroll(0, notches * 3 * scrollstep(), atlimit);
+    wheelscrolling = false;
+    event->accept();
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent *event)
+{
+    bool atlimit = false;
+    const int page = std::max(1, ScrollBox1->height() - viewmarginy);
+    switch (event->key()) {
+    case Qt::Key_PageUp: imagescroll(0, page, atlimit); break;
+    case Qt::Key_PageDown: imagescroll(0, -page, atlimit); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TMDIChild::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutboxes();
+    noscroll = parentWidget() && width() < parentWidget()->width();
+}
+
+} // namespace sv

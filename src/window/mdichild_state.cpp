@@ -1,0 +1,166 @@
+// The score window's state and life cycle: creation, the modified caption,
+// the small predicates the editing code asks, and closing.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/objects.h"
+#include "render/draw.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "window/windowhooks.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QLabel>
+
+namespace sv {
+
+namespace {
+
+TMDIChild *openwindow = nullptr;
+const QString modifiedsuffix = QStringLiteral(" (modified)");
+
+} // namespace
+
+TMDIChild *scorewindow() { return openwindow; }
+
+int TMDIChild::openwindows() { return openwindow ? 1 : 0; }
+
+QString TMDIChild::newscorecaption()
+{
+    return QStringLiteral("NoName%1.SVQ").arg(openwindows() + 1);
+}
+
+TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(caption);
+    setFocusPolicy(Qt::StrongFocus);
+    midiinenabled = readsettingbool("Options", "MidiIn", true);
+    scoreoptions.neaten1 = 1;
+    scoreoptions.quartertones = false;
+    scoreoptions.pnpos = 4;
+    scoreoptions.startpage = 1;
+
+    ScrollBox1 = new QWidget(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAutoFillBackground(true);
+    MainImage = new QLabel(ScrollBox1);
+    MainImage->setObjectName(QStringLiteral("MainImage"));
+    MainImage->hide();
+    panRulerT = new QWidget(this);
+    panrulerL = new QWidget(this);
+    ImrulerT = new QLabel(panRulerT);
+    ImrulerL = new QLabel(panrulerL);
+    panRulerT->hide();
+    panrulerL->hide();
+    showruler = readsettingbool("Options", "Ruler", false);
+    layoutboxes();
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
+
+    noscroll = true;
+    cursorshown = false;
+    obliquelines = true;
+    dotgap = 5;
+    dotspacing = 5;
+    templatechoice = -1;
+    hoverstave = hoverobject = -1;
+    setfocusopen(false);
+    autosaveready = false;
+    rulerinches = unitsoption == 0;
+    openwindow = this;
+    hooks_ = std::make_unique<Twindowhooks>(*this);
+    setmodified(false);
+    scoreoptions.lsg = 30;
+    shiftstate = 0;
+    hidebuttonnotice = true;
+    wheelscrolling = false;
+    holdacted = false;
+}
+
+TMDIChild::~TMDIChild()
+{
+    if (!closed_) formclose();
+    hooks_.reset();
+    if (openwindow == this) openwindow = nullptr;
+    if (pageimagecanvas() == &pageimage.canvas()) setrendertargets(nullptr, nullptr, nullptr);
+}
+
+void TMDIChild::setmodified(bool flag)
+{
+    QString caption = windowTitle();
+    if (!caption.isEmpty()) {
+        if (flag) {
+            if (!caption.endsWith(QLatin1Char(')'))) setWindowTitle(caption + modifiedsuffix);
+        } else if (caption.endsWith(modifiedsuffix)) {
+            // Only our own suffix goes: a path ending in ")" keeps its name.
+            caption.chop(modifiedsuffix.size());
+            setWindowTitle(caption);
+        }
+    }
+    modified = flag;
+}
+
+void TMDIChild::setfocusopen(bool open)
+{
+    focusopen = open;
+    checkautosaveready();
+}
+
+bool TMDIChild::checkautosaveready()
+{
+    autosaveready = modified && focusobject == -1 && !inserting && !focusopen && editmode == 1;
+    return autosaveready;
+}
+
+bool TMDIChild::scorehasnotes()
+{
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == oknote && !r.objects[i].note.rest) return true;
+    }
+    return false;
+}
+
+bool TMDIChild::focusindexvalid(int32_t k) const
+{
+    if (k <= 0 || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return false;
+    const Tstaverecord &r = *staves[focusstave];
+    return k <= r.nobj && r.objects[k].typ != oknothing;
+}
+
+void TMDIChild::setimagecursor(Qt::CursorShape c)
+{
+    MainImage->setCursor(c);
+}
+
+void TMDIChild::setscreencursor(int c)
+{
+    QGuiApplication::restoreOverrideCursor();
+    if (c != 0) QGuiApplication::setOverrideCursor(QCursor(Qt::CursorShape(c)));
+}
+
+void TMDIChild::movemouseto(int32_t x, int32_t y)
+{
+    QCursor::setPos(MainImage->mapToGlobal(QPoint(x, y)));
+}
+
+void TMDIChild::formclose()
+{
+    closed_ = true;
+    editmode = 0;
+    writesettingbool("Options", "MidiIn", midiinenabled);
+    if (openwindow == this) openwindow = nullptr;
+}
+
+void TMDIChild::closeEvent(QCloseEvent *event)
+{
+    if (!closed_) formclose();
+    event->accept();
+}
+
+} // namespace sv

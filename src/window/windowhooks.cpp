@@ -1,0 +1,93 @@
+#include "window/windowhooks.h"
+
+#include "model/common.h"
+#include "render/draw.h"
+#include "window/mdichild.h"
+
+namespace sv {
+
+Twindowhooks::Twindowhooks(TMDIChild &window)
+    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks())
+{
+    installuihooks(this);
+    installlayouthooks(this);
+}
+
+Twindowhooks::~Twindowhooks()
+{
+    // Only what is still ours goes back.
+    if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
+    if (&layouthooks() == this) installlayouthooks(previouslayout_ == this ? nullptr : previouslayout_);
+}
+
+int Twindowhooks::messagebox(const Tmessagerequest &request, bool &ticked)
+{
+    return previous_->messagebox(request, ticked);
+}
+bool Twindowhooks::inputbox(const std::string &caption, const std::string &prompt, std::string &value)
+{
+    return previous_->inputbox(caption, prompt, value);
+}
+bool Twindowhooks::isonprimarymonitor() { return previous_->isonprimarymonitor(); }
+void Twindowhooks::startreport(const std::string &caption) { previous_->startreport(caption); }
+void Twindowhooks::addreportline(const std::string &line) { previous_->addreportline(line); }
+void Twindowhooks::setreportfontsize(int points) { previous_->setreportfontsize(points); }
+void Twindowhooks::setreportfixedpitch(bool fixed) { previous_->setreportfixedpitch(fixed); }
+void Twindowhooks::showreport() { previous_->showreport(); }
+void Twindowhooks::showflash(const std::string &text) { previous_->showflash(text); }
+void Twindowhooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
+void Twindowhooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
+void Twindowhooks::setmodified(bool modified) { window_.setmodified(modified); }
+void Twindowhooks::setmode(int mode) { previous_->setmode(mode); }
+void Twindowhooks::setundoenabled(bool enabled) { previous_->setundoenabled(enabled); }
+void Twindowhooks::showstatusline() { previous_->showstatusline(); }
+void Twindowhooks::showselectioncount() { previous_->showselectioncount(); }
+void Twindowhooks::showtoolstatus() { previous_->showtoolstatus(); }
+int32_t Twindowhooks::currentpage() { return window_.shownpage; }
+int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
+void Twindowhooks::enableplaceitems(bool enabled) { previous_->enableplaceitems(enabled); }
+bool Twindowhooks::askstavesize(double &size) { return previous_->askstavesize(size); }
+void Twindowhooks::drawpage(int32_t page)
+{
+    window_.shownpage = page;
+    window_.drawall(uint8_t(page));
+}
+void Twindowhooks::gotostave(uint16_t s)
+{
+    if (s > stavecount || !staves[s]) return;
+    if (staves[s]->pagen != window_.shownpage) drawpage(staves[s]->pagen);
+    window_.showeditcursor(false, false);
+    currentstave = s;
+    window_.showeditcursor(true, true);
+}
+void Twindowhooks::focusobject(uint16_t s, int k)
+{
+    focusstave = s;
+    sv::focusobject = k;
+}
+void Twindowhooks::setcursorstave(uint16_t s)
+{
+    window_.showeditcursor(false, false);
+    currentstave = s;
+    window_.showeditcursor(true, false);
+}
+void Twindowhooks::togglefocusbeam() { previous_->togglefocusbeam(); }
+void Twindowhooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
+void Twindowhooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
+void Twindowhooks::showinfosimple() { previous_->showinfosimple(); }
+void Twindowhooks::closeinfosimple() { previous_->closeinfosimple(); }
+void Twindowhooks::erasetiehalf(uint16_t s, int k, int half) { previous_->erasetiehalf(s, k, half); }
+bool Twindowhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+
+void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour)
+{
+    drawthickline(x1, y1, x2, y2, thickness, colour, false);
+    window_.repaintpage();
+}
+
+void Twindowhooks::redrawshownpage()
+{
+    window_.drawall(uint8_t(window_.shownpage));
+}
+
+} // namespace sv

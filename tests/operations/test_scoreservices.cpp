@@ -1,0 +1,164 @@
+#include "operations/scoreservices.h"
+
+#include "model/presets.h"
+#include "platform/fontlist.h"
+#include "platform/shell.h"
+#include "services/terminology.h"
+#include "../model/scorebuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using namespace sv;
+
+using Scoreservices = svtest::ScoreTest;
+
+TEST_F(Scoreservices, EnharmonicChordNames)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"D#", "Eb"}, {"E#", "F"}, {"Cb", "B"}, {"Bb/F#", "A#/Gb"}, {"Dm7b5", "Dm7b5"},
+        {std::string("D\x1B") + "m", std::string("E\x1D") + "m"}, {"F#m7", "Gbm7"}, {"C/Bb", "C/A#"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(enharmonictext(c.in, false), c.out) << c.in;
+    EXPECT_EQ(enharmonictext("D\x1B", true), "Eb");
+    EXPECT_TRUE(chordhasaccidental("C/Bb"));
+    EXPECT_FALSE(chordhasaccidental("D#/Em"));
+    EXPECT_FALSE(chordhasaccidental("D"));
+    EXPECT_EQ(nextnoteletter('G'), 'A');
+    EXPECT_EQ(prevnoteletter('a'), 'g');
+}
+
+TEST_F(Scoreservices, LayoutComparison)
+{
+    const Tpagesetup a{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    EXPECT_TRUE(pagelayoutdifferences(a, a, 0.255, 0.25).empty());
+    EXPECT_TRUE(comparepagelayout(a, a, 0.255, 0.25));
+    EXPECT_TRUE(links.messages.empty());
+    Tpagesetup b = a;
+    b.width = 8.45;
+    b.height = 11.69;
+    const auto lines = pagelayoutdifferences(a, b, 0.25, 0.25);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "page width differs : 8.500\" / 8.450\" ");
+    EXPECT_EQ(lines[1], "page length differs : 11.000\" / 11.690\"");
+    EXPECT_EQ(lines[2], "(although the page width/stave size ratios are pretty compatibile)");
+    links.answers.push_back(mrno);
+    EXPECT_FALSE(comparepagelayout(a, b, 0.25, 0.25));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].heading, "File merge");
+}
+
+TEST_F(Scoreservices, FilterNamesAndTremolos)
+{
+    pictureformats = 0x0E;
+    EXPECT_EQ(picturefilefilter(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
+    Tnotedata n{};
+    n.d = 4;
+    n.tbars = 0;
+    EXPECT_EQ(nextnotevariant(n), 2);
+    n.tbars = 4;
+    EXPECT_EQ(nextnotevariant(n), 0);
+    n.d = 6;
+    n.tbars = 0;
+    EXPECT_EQ(nextnotevariant(n), 4);
+    n.d = 3;
+    n.dots = 1;
+    EXPECT_EQ(notelength(n), 1.5f);
+    n.d = 4;
+    n.dots = 0;
+    n.dm = 0x0302;
+    EXPECT_EQ(notelength(n), 0.5f);
+
+    language = 0;
+    addstave(true);
+    addstave(true);
+    Tstaverecord &third = addstave();
+    third.sname = "  ";
+    addstave().sname = "Flute";
+    EXPECT_EQ(nameunnamedstaves(3, 4), 1);
+    EXPECT_EQ(staves[3]->sname.str(), "Stave 3");
+    std::vector<std::string> names;
+    EXPECT_EQ(liststavenames(1, 4, names), 3);
+    EXPECT_EQ(names[0], "(Unnamed)");
+}
+
+TEST_F(Scoreservices, StaveQueries)
+{
+    Tstaverecord &st = addstave();
+    add(st, okclef, 50, st.sy).clef.clef = 0;
+    EXPECT_EQ(trebleclefoffset(1, 30), 0) << "beyond the range";
+    EXPECT_EQ(trebleclefoffset(1, 40), 40);
+    EXPECT_FALSE(hastextobjects(0, 1));
+    add(st, okfulltext, 60, st.sy);
+    EXPECT_TRUE(hastextobjects(1, 1));
+    Tobjectrecord &a = addnote(st, 100, 0);
+    a.timepos = 0;
+    Tobjectrecord &b = addnote(st, 110, 0, 2);
+    b.timepos = 1;
+    EXPECT_EQ(musicduration(1, 90, 200), 3.0f);
+    EXPECT_EQ(musicduration(1, 200, 300), 0.0f);
+    std::bitset<256> palette;
+    palette.set();
+    Tobjectrecord &sym = add(st, oksymbol, 120, st.sy);
+    sym.sy = 20;
+    sym.omag = 100;
+    add(st, oksymbol, 130, st.sy).sy = 137; // multiple bar rest: never resized
+    EXPECT_EQ(countpalettesymbols(1, 1, palette), 1);
+    EXPECT_EQ(rescalepalettesymbols(1, 1, palette, 100, 80), 1);
+    EXPECT_EQ(sym.omag, 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
+{
+    const QString oldfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane 6"));
+    const QString newfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane"));
+    QFile::remove(newfile);
+    QDir(newfile.chopped(4)).removeRecursively();
+    EXPECT_FALSE(migratesettingskey()) << "nothing to copy";
+    QDir().mkpath(QFileInfo(oldfile).path());
+    QDir().mkpath(oldfile.chopped(4) + "/Sub");
+    {
+        QFile f(oldfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Options]\nLock=1\n");
+        QFile g(oldfile.chopped(4) + "/Sub.ini");
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("[X]\nY=2\n");
+    }
+    EXPECT_TRUE(migratesettingskey());
+    QFile copied(newfile);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("[Options]\nLock=1\n"));
+    EXPECT_TRUE(QFileInfo::exists(newfile.chopped(4) + "/Sub.ini"));
+    EXPECT_TRUE(QFileInfo::exists(oldfile)) << "the old key stays";
+    EXPECT_FALSE(migratesettingskey()) << "the current key exists now";
+    QFile::remove(oldfile);
+    QDir(oldfile.chopped(4)).removeRecursively();
+    QFile::remove(newfile);
+    QDir(newfile.chopped(4)).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
+{
+    const std::vector<std::string> families = installedfontfamilies();
+    if (families.empty()) GTEST_SKIP() << "fontconfig lists no fonts here";
+    std::string upper = families.front();
+    for (char &c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(fontinstalled(upper));
+    EXPECT_FALSE(fontinstalled("No Such Font Family 1234"));
+}
+
+} // namespace

@@ -1,0 +1,680 @@
+// The score window: its caption and state, the page image's size and
+// scrolling, and a page drawn in it as the svrender driver draws it.
+#include "window/mdichild.h"
+
+#include "../support/scriptedhooks.h"
+#include "../tools/scoreread.h"
+#include "documents/readwrite.h"
+#include "layout/layouthooks.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/pagefurniture.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+
+using namespace sv;
+
+class Window : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+    }
+    void TearDown() override
+    {
+        resetdrawstate();
+        resetscore();
+    }
+};
+
+TEST_F(Window, NewWindowCaptionAndModifiedSuffix)
+{
+    EXPECT_EQ(TMDIChild::newscorecaption(), QStringLiteral("NoName1.SVQ"));
+    TMDIChild w(TMDIChild::newscorecaption());
+    EXPECT_EQ(scorewindow(), &w);
+    EXPECT_EQ(TMDIChild::newscorecaption(), QStringLiteral("NoName2.SVQ"));
+    EXPECT_FALSE(w.modified);
+    w.setmodified(true);
+    w.setmodified(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ (modified)"));
+    EXPECT_TRUE(w.modified);
+    w.setmodified(false);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
+    // Editing commands reach the window through the core's hooks.
+    uihooks().setmodified(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ (modified)"));
+    EXPECT_TRUE(uihooks().hasscorewindow());
+}
+
+TEST_F(Window, CaptionEndingInABracketKeepsItsName)
+{
+    TMDIChild w(QStringLiteral("/scores/Sonata (draft)"));
+    w.setmodified(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("/scores/Sonata (draft)"));
+    w.setmodified(false);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("/scores/Sonata (draft)"));
+    EXPECT_FALSE(w.modified);
+}
+
+TEST_F(Window, ClosingHandsTheHooksBack)
+{
+    {
+        TMDIChild w(QStringLiteral("a.svq"));
+        EXPECT_NE(&uihooks(), static_cast<Tuihooks *>(&hooks));
+    }
+    EXPECT_EQ(&uihooks(), static_cast<Tuihooks *>(&hooks));
+    EXPECT_EQ(scorewindow(), nullptr);
+    EXPECT_FALSE(uihooks().hasscorewindow());
+}
+
+TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.setmodified(true);
+    focusobject = -1;
+    inserting = false;
+    editmode = 1;
+    EXPECT_TRUE(w.checkautosaveready());
+    w.setfocusopen(true);
+    EXPECT_FALSE(w.autosaveready);
+    w.setfocusopen(false);
+    EXPECT_TRUE(w.autosaveready);
+    for (uint8_t mode : {0, 2, 19, 20}) {
+        editmode = mode;
+        EXPECT_FALSE(w.checkautosaveready()) << int(mode);
+    }
+    editmode = 1;
+    w.setmodified(false);
+    EXPECT_FALSE(w.checkautosaveready());
+}
+
+TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
+{
+    // 0.25" staves: 128 pixels per inch; printable 7 x 10 inches.
+    setstavescale(0.25);
+    pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
+    EXPECT_EQ(TMDIChild::pageimagesize(), QSize(896, 1280));
+    EXPECT_EQ(TMDIChild::pageimagebytes(32), 4587520);
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    EXPECT_EQ(w.pageimage.width(), 896);
+    EXPECT_EQ(w.MainImage->size(), QSize(896, 1280));
+    // Narrower than the box: centred.
+    EXPECT_EQ(w.MainImage->x(), (1200 - 896) / 2);
+    EXPECT_TRUE(hooks.messages.empty());
+}
+
+TEST_F(Window, HugePageWarnsAndGoesOn)
+{
+    setstavescale(0.05); // 640 pixels per inch
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Video page over 16Mb");
+    EXPECT_NE(hooks.messages[0].text.find("video driver limitation"), std::string::npos);
+    EXPECT_EQ(w.pageimage.width(), 4800);
+}
+
+TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(600, 400);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    const QPoint start = w.MainImage->pos();
+    QWheelEvent down(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &down);
+    EXPECT_LT(w.MainImage->y(), start.y());
+    QKeyEvent pgdn(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    for (int i = 0; i < 40; ++i) QApplication::sendEvent(&w, &pgdn);
+    // The bottom edge stops 20 pixels inside the box.
+    EXPECT_EQ(w.MainImage->y() + w.MainImage->height(), 400 - 20);
+    bool atlimit = false;
+    w.imagescroll(0, -16, atlimit);
+    EXPECT_TRUE(atlimit);
+    QKeyEvent pgup(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    for (int i = 0; i < 40; ++i) QApplication::sendEvent(&w, &pgup);
+    EXPECT_EQ(w.MainImage->y(), 20);
+    // With scrolling suppressed nothing moves.
+    w.noscroll = true;
+    w.imagescroll(0, -100, atlimit);
+    EXPECT_EQ(w.MainImage->y(), 20);
+}
+
+TEST_F(Window, BringsAPointIntoViewOnce)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(600, 400);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    const QPoint p(900, 1000);
+    w.scrollpointintoview(p);
+    const QPoint inbox = w.MainImage->mapTo(w.ScrollBox1, p);
+    EXPECT_LE(inbox.y(), 400 - 50);
+    EXPECT_GE(inbox.y(), 50);
+    EXPECT_LE(inbox.x(), 600 - 20);
+    // The same point again does nothing, even after the user scrolled.
+    bool atlimit = false;
+    w.imagescroll(0, 300, atlimit);
+    const QPoint moved = w.MainImage->pos();
+    w.scrollpointintoview(p);
+    EXPECT_EQ(w.MainImage->pos(), moved);
+}
+
+Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int x, int y)
+{
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectkind(o, kind);
+    o.x = int16_t(x);
+    o.y = y;
+    return o;
+}
+
+Tobjectrecord &note(Tstaverecord &r, int x, int p, uint8_t d)
+{
+    Tobjectrecord &o = add(r, oknote, x, r.sy - 4 * p);
+    o.note.p = int8_t(p);
+    o.note.d = d;
+    o.note.s = 3;
+    o.note.naccid = int8_t(naccidnone);
+    return o;
+}
+
+// Two staves of a first page and one of a second, written by the program's
+// own writer; no gutter, header or footer, so svrender's page is the window's.
+void writesample(const std::string &file)
+{
+    resetscore();
+    initpresets();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    createstavezero();
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = s == 3 ? 100 : 100 + 120 * (s - 1);
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = s == 3 ? 2 : 1;
+        add(r, okclef, 30, r.sy).clef.clef = 0;
+        Tobjectrecord &acc = add(r, okaccidental, 90, 0);
+        acc.acc.ap = -2;
+        acc.acc.atyp = 1;
+        note(r, 100, -6 + s, 3).note.s = 0;
+        note(r, 100, -2, 3).note.s = 0;
+        Tobjectrecord &q1 = note(r, 150, 1, 4);
+        Tobjectrecord &q2 = note(r, 180, 3 + s, 4);
+        q1.note.b_rt = uint8_t(r.nobj);
+        q2.note.b_lf = uint8_t(r.nobj - 1);
+        note(r, 220, 0, 3).note.rest = true;
+        add(r, okbarline, 260, r.sy);
+        note(r, 300, 2, 2);
+        computestaveextents(r);
+    }
+    writescorefile(file, 0, stavecount, false, false, false, -1);
+}
+
+TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("sample.svq");
+    writesample(doc.toStdString());
+    for (int page : {1, 2}) {
+        const QString png = dir.filePath(QStringLiteral("page%1.png").arg(page));
+        QProcess p;
+        p.start(QStringLiteral(SV_SVRENDER), {doc, png, QStringLiteral("--page"), QString::number(page)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+
+        ASSERT_TRUE(svtool::readscore("test", doc.toStdString()));
+        TMDIChild w(QStringLiteral("sample.svq"));
+        ASSERT_TRUE(w.setuppageimage());
+        w.shownpage = page;
+        w.drawall(uint8_t(page));
+        const QImage got = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), expected.size());
+        int differ = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) differ += got.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "page " << page;
+        EXPECT_NE(got.pixel(300, 99) & 0xFFFFFF, 0xFFFFFFu) << "the stave is drawn";
+
+        // A partial redraw of a stave band equals the full page.
+        if (page == 1) {
+            currentstave = 2;
+            w.redrawstavearea(2, 0);
+            EXPECT_TRUE(w.cursorshown);
+            EXPECT_NE(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
+            w.showeditcursor(false, false);
+            EXPECT_EQ(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
+            // The layout tools ask the window to redraw what it shows.
+            w.pageimage.canvas().setpixel(5, 5, 0);
+            layouthooks().redrawshownpage();
+            EXPECT_EQ(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
+        }
+    }
+}
+
+TEST_F(Window, PageNumberAndMarginInfo)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    Tstaverecord &r = *appendstave();
+    r.sy = 200;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 2;
+    scorepagecount = 3;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    scoreoptions.withpn = true;
+    scoreoptions.pnpos = 1; // top centre
+    scoreoptions.pnstyle = 5;
+    w.drawall(2);
+    int silverpixels = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < w.pageimage.width(); ++x) silverpixels += w.pageimage.canvas().pixel(x, y) == 0xC0C0C0;
+    EXPECT_GT(silverpixels, 0) << "the page number in silver at the top";
+    // Stave names in the margin only with the screen marks on; drawn in xor.
+    const QImage plain = w.pageimage.image().copy();
+    w.screenmarks = 1;
+    w.drawall(2);
+    EXPECT_NE(w.pageimage.image(), plain);
+    w.drawstaveinfo(1, invisiblecolour, invisiblecolour, true);
+    EXPECT_EQ(w.pageimage.image(), plain) << "drawn twice in xor it is gone";
+}
+
+class Marks : public Window {
+protected:
+    void SetUp() override
+    {
+        Window::SetUp();
+        reseteditmarks();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        Tstaverecord &r = *appendstave();
+        r.sy = 100;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        currentstave = 1;
+        cursorx = 200;
+        editmode = 1;
+    }
+    static QRect inkbox(const QImage &a, const QImage &b)
+    {
+        QRect box;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) box = box.united(QRect(x, y, 1, 1));
+        return box;
+    }
+};
+
+TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    for (int shape : {0, 1, 2}) {
+        draweditcursor(1, 200, shape, 2, cursorcolour);
+        EXPECT_NE(w.pageimage.image(), page) << shape;
+        draweditcursor(1, 200, shape, 2, cursorcolour);
+        EXPECT_EQ(w.pageimage.image(), page) << shape;
+    }
+}
+
+TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    w.showeditcursor(true, false);
+    const QImage shown = w.pageimage.image().copy();
+    w.showeditcursor(true, false);
+    EXPECT_EQ(w.pageimage.image(), shown) << "a shown cursor is not drawn again";
+    // Lines at -16..16 around sy 100: the I-beam spans 75..125, its bars 28
+    // pixels wide (a line leaves out its last point).
+    EXPECT_EQ(inkbox(shown, page), QRect(QPoint(186, 75), QPoint(213, 125)));
+    EXPECT_EQ(cursordrawnx, 200);
+    EXPECT_EQ(cursory, 100);
+    w.showeditcursor(false, false);
+    EXPECT_EQ(w.pageimage.image(), page);
+    editmode = 20;
+    w.showeditcursor(true, false);
+    EXPECT_EQ(w.pageimage.image(), page) << "no cursor in the Head mode";
+}
+
+TEST_F(Marks, TetherAndGhostRemoveThemselves)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    drawtether(1, QPoint(300, 70));
+    // 30 units above the stave: from 30 to the left on the stave's line.
+    EXPECT_EQ(inkbox(w.pageimage.image(), page), QRect(QPoint(270, 71), QPoint(299, 100)));
+    drawtether(1, QPoint(300, 70));
+    EXPECT_EQ(w.pageimage.image(), page);
+    drawtether(1, QPoint(40, 10)); // the stave's left end is further right
+    EXPECT_EQ(inkbox(w.pageimage.image(), page).left(), 20);
+    drawtether(1, QPoint(40, 10));
+
+    Tobjectrecord ghost{};
+    initobjectkind(ghost, oksymbol);
+    ghost.x = 150;
+    ghost.y = 90;
+    ghost.sy = 10;
+    ghost.symbol.rep = 2;
+    ghost.symbol.repx = 20;
+    drawinsertionghost(ghost, 1, putativecolour, true);
+    const QRect box = inkbox(w.pageimage.image(), page);
+    EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
+    drawinsertionghost(ghost, 1, putativecolour, true);
+    EXPECT_EQ(w.pageimage.image(), page);
+}
+
+TEST_F(Marks, CursorPreviewShapes)
+{
+    Bitmap b(100, 100);
+    drawcursorpreview(b.canvas(), 50, 50, 0, 1, 0);
+    QRect box;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (b.canvas().pixel(x, y) != 0xFFFFFF) box = box.united(QRect(x, y, 1, 1));
+    EXPECT_EQ(box.top(), 25);
+    EXPECT_EQ(box.left(), 36);
+    EXPECT_GE(box.bottom(), 74);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+TEST_F(Window, HeaderFooterPageShowsItsHelp)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(0);
+    Canvas &c = w.pageimage.canvas();
+    // White header strip, grey music area, help text written on it.
+    EXPECT_EQ(c.pixel(300, 30), papercolour);
+    EXPECT_EQ(c.pixel(5, 300), 0xC0C0C0u);
+    int dark = 0;
+    for (int y = 64 + 40; y < 64 + 200; ++y)
+        for (int x = 0; x < w.pageimage.width(); ++x) dark += c.pixel(x, y) == 0;
+    EXPECT_GT(dark, 100);
+}
+
+TEST_F(Window, BarCheckMarkStandsOverTheBar)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    Tstaverecord &r = *appendstave();
+    r.sy = 200;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 1;
+    for (int x : {100, 200, 300}) {
+        Tobjectrecord &b = r.objects[++r.nobj];
+        initobjectkind(b, okbarline);
+        b.x = int16_t(x);
+        b.y = 200;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    barcheckgrouping = 0;
+    drawbarcheckmark(1, 1, 2, false);
+    QRect box;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (w.pageimage.canvas().pixel(x, y) == warningcolour) box = box.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.center().x(), 150, 6);
+    EXPECT_GT(box.left(), 105);
+    EXPECT_LT(box.right(), 195);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, RulersTickEveryTenthOfAnInch)
+{
+    setstavescale(0.25); // 128 pixels per inch
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.rulerinches = true;
+    w.showrulers(true, true);
+    EXPECT_TRUE(w.panRulerT->isVisible());
+    EXPECT_EQ(w.ScrollBox1->geometry().topLeft(), QPoint(25, 25));
+    Canvas &top = w.rulertop.canvas();
+    EXPECT_EQ(w.rulertop.width(), w.pageimage.width() + 25);
+    // Whole inch 20 long, half inch 15, tenth 10.
+    EXPECT_EQ(top.pixel(128, 19), 0x008000u);
+    EXPECT_EQ(top.pixel(128 + 64, 14), 0x008000u);
+    EXPECT_NE(top.pixel(128 + 64, 16), 0x008000u);
+    EXPECT_EQ(top.pixel(13, 9), 0x008000u); // round(12.8)
+    EXPECT_NE(top.pixel(13, 11), 0x008000u);
+    // The scales move with the page.
+    w.noscroll = false;
+    bool atlimit = false;
+    w.imagescroll(0, -100, atlimit);
+    EXPECT_EQ(w.ImrulerL->y(), w.MainImage->y());
+    w.showrulers(false, false);
+    EXPECT_EQ(w.ScrollBox1->geometry().topLeft(), QPoint(0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 100 * s;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+        Tobjectrecord &b = r.objects[++r.nobj];
+        initobjectkind(b, okbarline);
+        b.x = int16_t(100 + 50 * s);
+        b.y = r.sy;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage full = w.pageimage.image().copy();
+    // A stray mark over stave 2 goes when its selected object's system is redrawn.
+    drawthickline(200, 190, 260, 210, 3, 0, false);
+    selection.assign(2, Tselectionentry{});
+    selection[1] = Tselectionentry{2, 1, 0};
+    selectioncount = 1;
+    w.redrawchanged();
+    EXPECT_EQ(w.pageimage.image(), full);
+    EXPECT_EQ(selectioncount, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, CursorStaveStaysOnAVisibleStave)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 4; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 200 * s;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(600, 300);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    w.shownpage = 1;
+    currentstave = 1;
+    uint16_t s = 0;
+    EXPECT_FALSE(w.visiblecursorstave(s)) << "the cursor stave is in view";
+    bool atlimit = false;
+    w.imagescroll(0, -520, atlimit); // stave 1 above the box now
+    ASSERT_TRUE(w.isabovetheview(0, staves[1]->maxy));
+    ASSERT_TRUE(w.visiblecursorstave(s));
+    EXPECT_EQ(s, 3);
+    EXPECT_FALSE(w.isabovetheview(0, staves[s]->miny));
+    EXPECT_TRUE(w.isabovetheview(0, staves[s - 1]->miny));
+    // The wheel moves the cursor stave along.
+    w.imagescroll(0, 400, atlimit);
+    currentstave = 4;
+    QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &up);
+    ASSERT_TRUE(w.isbelowtheview(0, staves[4]->miny));
+    EXPECT_EQ(currentstave, 1) << "the lowest stave still in view";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, MarginInfoAndCoreRequests)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (int s = 1; s <= 2; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 150 + 150 * (s - 1);
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = uint16_t(s);
+        r.miny = r.sy - 30;
+        r.maxy = r.sy + 30;
+    }
+    staves[1]->stype = 1;
+    staves[1]->xpose = -12;
+    staves[1]->sname = "Kit";
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    w.screenmarks = 1;
+    w.drawstaveinfo(1, 0, 0xFF, true);
+    const QImage marked = w.pageimage.image().copy();
+    int name = 0, mark = 0;
+    for (int y = 0; y < 150 - 16 - 29 + 20; ++y)
+        for (int x = 0; x < 200; ++x) name += marked.pixel(x, y) != page.pixel(x, y);
+    for (int y = 165; y < 200; ++y)
+        for (int x = 20; x < 60; ++x) mark += marked.pixel(x, y) != page.pixel(x, y);
+    EXPECT_GT(name, 20) << "name and (Drum kit) above the stave";
+    EXPECT_GT(mark, 5) << "the transposition arrow below";
+    w.drawstaveinfo(1, 0, 0xFF, true);
+    EXPECT_EQ(w.pageimage.image(), page);
+
+    // Core code asks the window to show a stave's page and to redraw a page.
+    uihooks().gotostave(2);
+    EXPECT_EQ(w.shownpage, 2);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_TRUE(w.cursorshown);
+    uihooks().drawpage(1);
+    EXPECT_EQ(w.shownpage, 1);
+    EXPECT_FALSE(w.cursorshown);
+    EXPECT_EQ(uihooks().currentpage(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, PreviewOfAPage)
+{
+    setstavescale(0.25);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    previewscale = 40;
+    for (int s = 1; s <= 2; ++s) {
+        Tstaverecord &r = *appendstave();
+        r.sy = 200 + 100 * (s - 1);
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.join = s == 1;
+    }
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    Bitmap preview(340, 440);
+    w.drawheaderfooterview(1, preview, true, false);
+    int blue = 0, red = 0;
+    for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 340; ++x) {
+            blue += preview.canvas().pixel(x, y) == 0xFF0000u;
+            red += preview.canvas().pixel(x, y) == 0x0000FFu;
+        }
+    EXPECT_GT(blue, 100) << "stave lines";
+    EXPECT_GT(red, 20) << "stave ends";
+    // Line 1 of the first stave at its y in the music rectangle.
+    const Tpreviewrects rects = previewrects(340, true);
+    const QPoint p = previewpoint(100, 200, rects.music);
+    EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0xFF0000u);
+    w.drawheaderfooterview(1, preview, true, true);
+    EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0u) << "black with details";
+}
+
+} // namespace
