@@ -1,0 +1,177 @@
+#include "layout/reflowlib.h"
+
+#include "model/systems.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace sv {
+
+Tbarinfoarray reflowallbars(1);
+int32_t reflowbarcount = 0;
+int32_t reflowstavespersystem = 1;
+int32_t reflowsystemcount = 0;
+
+std::string systemcounttext(int32_t count)
+{
+    const std::string digits = std::to_string(count);
+    return digits.substr(0, digits.size() - 1) + "&" + digits.back();
+}
+
+std::string schemetext(const Tcompressionscheme &scheme, bool current)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, current ? "%1.0f%% (%s systems) [*]" : "%1.0f%% (%s systems)",
+                  scheme.density * 100, systemcounttext(scheme.systems).c_str());
+    return buf;
+}
+
+int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
+{
+    const int32_t n = std::max<int32_t>(reflowstavespersystem, 1);
+    int32_t system = 1, used = 0, weight = 5;
+    bool empty = true;
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        Tbarinfo &bar = reflowallbars[b];
+        const int32_t w = density > 0 ? roundeven32(bar.inkwidth / density) : 0;
+        const int32_t limit = system == 1 ? firstwidth : otherwidth;
+        // A bar too wide for any line still goes into the system it opens.
+        if (!empty && (used + w > limit || bar.weight + weight > 250)) {
+            ++system;
+            used = w;
+            weight = 5 + bar.weight;
+        } else {
+            used += w;
+            weight += bar.weight;
+        }
+        empty = false;
+        bar.targetstave = uint16_t((system - 1) * n + 1);
+    }
+    if (reflowsystemcount == 1 && system > 1) {
+        // One old system: spread the bars evenly over the same number.
+        const int32_t k = system;
+        std::vector<int64_t> sums(std::size_t(reflowbarcount) + 1, 0);
+        for (int32_t b = 1; b <= reflowbarcount; ++b) sums[b] = sums[b - 1] + reflowallbars[b].inkwidth;
+        const int64_t total = sums[reflowbarcount];
+        std::vector<int64_t> breaks(std::size_t(k) + 1, 0);
+        for (int32_t r = 1; r <= k; ++r) {
+            const double aim = double(r) * double(total) / double(k);
+            int64_t best = sums[1];
+            for (int32_t b = 1; b <= reflowbarcount; ++b)
+                if (std::fabs(double(sums[b]) - aim) < std::fabs(double(best) - aim)) best = sums[b];
+            breaks[r] = best;
+        }
+        int32_t s = 1;
+        for (int32_t b = 1; b <= reflowbarcount; ++b) {
+            reflowallbars[b].targetstave = uint16_t((s - 1) * n + 1);
+            if (sums[b] >= breaks[s] && s < k) ++s;
+        }
+    }
+    return system;
+}
+
+void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current)
+{
+    while (schemes.size() > 16) {
+        for (int32_t i = int32_t(schemes.size()); i >= 1; --i) {
+            const int32_t mark = current >= 0 ? current + 1 : -1;
+            if (i % 4 != 1 || std::abs(i - mark) <= 2) continue;
+            schemes.erase(schemes.begin() + (i - 1));
+            if (current >= 0 && current > i - 1) --current;
+        }
+    }
+}
+
+int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
+                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
+                               double upper, double lower)
+{
+    const int32_t extra = targetright - currentright;
+    int32_t s1 = INT32_MAX, e1 = isstave(1) ? staves[1]->maxx : 0, s2 = INT32_MAX, e2 = 0;
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        const Tbarinfo &bar = reflowallbars[b];
+        if (bar.sourcestave == 1) {
+            s1 = std::min(s1, bar.barstart);
+            e1 = std::max(e1, bar.barend);
+        } else {
+            s2 = std::min(s2, bar.barstart);
+            e2 = std::max(e2, bar.barend);
+        }
+    }
+    if (s1 == INT32_MAX) s1 = 0;
+    firstwidth = e1 + extra - s1;
+    // With one old system the later ones are as wide as the first.
+    otherwidth = s2 == INT32_MAX ? firstwidth : e2 + extra - s2;
+
+    double lo = lower, hi = upper;
+    int32_t current = -1;
+    for (bool firstpass = true;; firstpass = false) {
+        if (!firstpass) {
+            lo -= 0.05;
+            hi += 0.05;
+        }
+        schemes.clear();
+        current = -1;
+        int32_t previous = 0;
+        double t = lo - 0.05;
+        int32_t lastpercent = roundeven32(t * 100 - 1);
+        while (t <= hi + 0.011) {
+            const int32_t g = assignbarstosystems(firstwidth, otherwidth, t);
+            const int32_t percent = roundeven32(t * 100);
+            if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
+                schemes.push_back({t, g});
+                if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
+                lastpercent = percent;
+            }
+            t += 0.001;
+            previous = g;
+        }
+        if (!(lo > 0.10 && hi <= 0.90 && schemes.size() < 4)) break;
+    }
+    thinschemes(schemes, current);
+    texts.clear();
+    for (std::size_t i = 0; i < schemes.size(); ++i) texts.push_back(schemetext(schemes[i], int32_t(i) == current));
+    return current;
+}
+
+void collectscorebars()
+{
+    reflowallbars.assign(1, Tbarinfo{});
+    reflowbarcount = 0;
+    reflowsystemcount = 0;
+    if (stavecount < 1) return;
+    uint16_t a, b;
+    systemextent(1, a, b);
+    reflowstavespersystem = b - a + 1;
+    Tbarinfoarray bars;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (!isfirstofsystem(uint16_t(s))) continue;
+        ++reflowsystemcount;
+        const int32_t n = collectbars(uint16_t(s), bars, false);
+        Tstaverecord &r = *staves[s];
+        for (int32_t m = 1; m <= n; ++m) {
+            reflowallbars.push_back(bars[m]);
+            char label[16];
+            std::snprintf(label, sizeof label, "%d/%d", bars[m].freewidth, bars[m].freewidth + bars[m].inkwidth);
+            Tobjectrecord &o = r.objects[bars[m].barlineobject];
+            std::memset(o.sypar, 0, sizeof o.sypar);
+            const std::size_t len = std::min<std::size_t>(std::strlen(label), 7);
+            o.sypar[0] = int8_t(len);
+            std::memcpy(&o.sypar[1], label, len);
+        }
+    }
+    reflowbarcount = int32_t(reflowallbars.size()) - 1;
+}
+
+void resetreflowlib()
+{
+    reflowallbars.assign(1, Tbarinfo{});
+    reflowbarcount = 0;
+    reflowstavespersystem = 1;
+    reflowsystemcount = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,53 @@
+// The reflow engine's measuring side: the bars of the whole score, the
+// compression schemes offered to the user (each a density of ink in a bar
+// and the number of systems it gives) and the assignment of bars to new
+// systems.
+#pragma once
+
+#include "layout/reflowbars.h"
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// All bars of the score, used from element 1 (reflowbarcount of them).
+extern Tbarinfoarray reflowallbars;
+extern int32_t reflowbarcount;
+// Staves per system, taken from the first system.
+extern int32_t reflowstavespersystem;
+// Systems of the score as it stands.
+extern int32_t reflowsystemcount;
+
+struct Tcompressionscheme {
+    double density = 0;
+    int32_t systems = 0;
+};
+
+// "12" gives "1&2": the last digit becomes the accelerator.
+std::string systemcounttext(int32_t count);
+std::string schemetext(const Tcompressionscheme &scheme, bool current);
+
+// Stores every bar's target stave for the widths of the first and the other
+// systems at the density; returns the number of systems.
+int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density);
+
+// Thins a list of more than 16 schemes (1-based numbers; current is the
+// index into the list of the current layout's scheme, -1 for none, kept
+// pointing at the same scheme).
+void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current);
+
+// The schemes for moving the right end from currentright to targetright;
+// returns the index (0-based into schemes) of the scheme that gives the
+// present number of systems, or -1.
+int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
+                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
+                               double upper = 0.75, double lower = 0.30);
+
+// Fills reflowallbars from every system of the score (texts not counted)
+// and counts the systems; labels each barline with "free/full".
+void collectscorebars();
+
+void resetreflowlib();
+
+} // namespace sv

@@ -1,0 +1,140 @@
+#include "layout/reflowlib.h"
+#include "model/presets.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class Reflowlib : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetreflowlib();
+    }
+    void TearDown() override
+    {
+        resetreflowlib();
+        ScoreTest::TearDown();
+    }
+    // Bars of equal ink and weight, as the collector would give them.
+    static void bars(int count, int32_t ink, int8_t weight, int32_t systems, int32_t perstave = 1)
+    {
+        reflowallbars.assign(1, Tbarinfo{});
+        for (int i = 1; i <= count; ++i) {
+            Tbarinfo b;
+            b.barstart = 100 + (i - 1) * 100;
+            b.barend = b.barstart + 99;
+            b.inkwidth = ink;
+            b.weight = weight;
+            b.sourcestave = 1;
+            reflowallbars.push_back(b);
+        }
+        reflowbarcount = count;
+        reflowsystemcount = systems;
+        reflowstavespersystem = perstave;
+    }
+};
+
+TEST_F(Reflowlib, SchemeTexts)
+{
+    EXPECT_EQ(systemcounttext(12), "1&2");
+    EXPECT_EQ(systemcounttext(5), "&5");
+    EXPECT_EQ(schemetext({0.45, 12}, false), "45% (1&2 systems)");
+    EXPECT_EQ(schemetext({0.45, 12}, true), "45% (1&2 systems) [*]");
+}
+
+TEST_F(Reflowlib, TwentySchemesThinToFourteen)
+{
+    std::vector<Tcompressionscheme> schemes;
+    for (int i = 1; i <= 20; ++i) schemes.push_back({i / 100.0, i});
+    int32_t current = 2;   // scheme 3
+    thinschemes(schemes, current);
+    std::vector<int32_t> left;
+    for (const auto &s : schemes) left.push_back(s.systems);
+    // First pass deletes 17, 13, 9; the second, of the 17 left, deletes the
+    // then 17th, 13th and 9th (old 20, 15 and 10).
+    EXPECT_EQ(left, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 16, 18, 19}));
+    EXPECT_EQ(schemes[current].systems, 3);
+
+    std::vector<Tcompressionscheme> few(16);
+    int32_t none = -1;
+    thinschemes(few, none);
+    EXPECT_EQ(few.size(), 16u);
+}
+
+TEST_F(Reflowlib, GreedyAssignmentByWidthAndWeight)
+{
+    bars(10, 50, 10, 2, 3);
+    // Width 100 per bar at density 0.5: three bars fill 300.
+    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 4);
+    const uint16_t targets[] = {0, 1, 1, 1, 4, 4, 4, 7, 7, 7, 10};
+    for (int b = 1; b <= 10; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+    // Heavy bars: 5 + 2 x 120 fits in 250, a third does not, whatever the width.
+    bars(5, 10, 120, 2);
+    EXPECT_EQ(assignbarstosystems(100000, 100000, 0.5), 3);
+    EXPECT_EQ(reflowallbars[3].targetstave, 2);
+    // A bar wider than the line still takes a system of its own, not an empty one before it.
+    bars(2, 500, 1, 2);
+    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 2);
+    EXPECT_EQ(reflowallbars[1].targetstave, 1);
+}
+
+TEST_F(Reflowlib, OneSystemSpreadsEvenly)
+{
+    bars(6, 30, 1, 1);
+    reflowallbars[6].inkwidth = 100;
+    // Greedy at width 250 packs 1..4, 5, 6; spread evenly by the ink's
+    // running sums (breaks nearest 83, 167, 250) gives 1..3, 4..5, 6.
+    EXPECT_EQ(assignbarstosystems(250, 250, 0.5), 3);
+    const uint16_t targets[] = {0, 1, 1, 1, 2, 2, 3};
+    for (int b = 1; b <= 6; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+}
+
+TEST_F(Reflowlib, SchemesFromCollectedBars)
+{
+    Tstaverecord &a = addstave();
+    for (int bar = 0; bar < 8; ++bar) {
+        addnote(a, 40 + bar * 110, 0);
+        addnote(a, 80 + bar * 110, 2);
+        add(a, okbarline, 120 + bar * 110, a.sy);
+    }
+    Tstaverecord &b = addstave();
+    for (int bar = 0; bar < 4; ++bar) {
+        addnote(b, 40 + bar * 200, 0);
+        add(b, okbarline, 200 + bar * 200, b.sy);
+    }
+    collectscorebars();
+    EXPECT_EQ(reflowbarcount, 12);
+    EXPECT_EQ(reflowsystemcount, 2);
+    EXPECT_EQ(reflowallbars[9].sourcestave, 2);
+    // Each barline carries "free/full".
+    const Tobjectrecord &line = a.objects[3];
+    const std::string label(reinterpret_cast<const char *>(&line.sypar[1]), size_t(line.sypar[0]));
+    EXPECT_EQ(label, std::to_string(reflowallbars[1].freewidth) + "/" +
+                         std::to_string(reflowallbars[1].freewidth + reflowallbars[1].inkwidth));
+
+    std::vector<std::string> texts;
+    std::vector<Tcompressionscheme> schemes;
+    int32_t w1 = 0, w2 = 0;
+    const int32_t current = findcompressionschemes(a.maxx, 400, texts, w1, w2, schemes);
+    ASSERT_GE(schemes.size(), 2u);
+    EXPECT_LE(schemes.size(), 16u);
+    EXPECT_EQ(texts.size(), schemes.size());
+    for (std::size_t i = 1; i < schemes.size(); ++i) {
+        EXPECT_GT(schemes[i].density, schemes[i - 1].density);
+        EXPECT_NE(schemes[i].systems, schemes[i - 1].systems);
+    }
+    if (current >= 0) {
+        EXPECT_EQ(schemes[current].systems, 2);
+        EXPECT_NE(texts[current].find(" [*]"), std::string::npos);
+    }
+    EXPECT_EQ(w1, std::max<int32_t>(a.maxx, 120 + 7 * 110) + 400 - a.maxx - reflowallbars[1].barstart);
+    EXPECT_EQ(w2, 800 + 400 - a.maxx - reflowallbars[9].barstart);
+    // Denser schemes give fewer systems.
+    EXPECT_GT(schemes.front().systems, schemes.back().systems);
+}
+
+} // namespace
