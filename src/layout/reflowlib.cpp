@@ -1,6 +1,7 @@
 #include "layout/reflowlib.h"
 
 #include "model/systems.h"
+#include "services/library1.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -164,6 +165,86 @@ void collectscorebars()
         }
     }
     reflowbarcount = int32_t(reflowallbars.size()) - 1;
+}
+
+double unitfactor(int units)
+{
+    return units == 1 ? 0.03937 : 1.0;
+}
+
+namespace {
+
+bool readnumber(const std::string &text, double &value)
+{
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string::npos) return false;
+    const std::size_t b = text.find_last_not_of(" \t");
+    const std::string t = text.substr(a, b - a + 1);
+    char *end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    return end && *end == 0 && std::isfinite(value);
+}
+
+} // namespace
+
+bool parsestavesize(const std::string &text, int units, double &inches)
+{
+    std::string first, rest;
+    splittoken(text, makecharset("/"), first, rest);
+    double value = 0;
+    if (!readnumber(first, value)) return false;
+    if (text.find('/') != std::string::npos) {
+        double divisor = 0;
+        if (!readnumber(rest, divisor) || divisor == 0) return false;
+        value /= divisor;
+    }
+    inches = value * unitfactor(units);
+    return true;
+}
+
+std::string stavesizechangetext(double projected, double current)
+{
+    if (current <= 0) return "??";
+    const double c = projected / current - 1;
+    if (c >= -0.005 && c <= 0.005) return "No change";
+    char buf[32];
+    if (c > 0)
+        std::snprintf(buf, sizeof buf, "+%1.1f%%", c * 100);
+    else
+        std::snprintf(buf, sizeof buf, "-%1.1f%%", -c * 100);
+    return buf;
+}
+
+int32_t usablewidthfor(const Tpagesetup &page, double stavesize)
+{
+    if (stavesize <= 0) return 0;
+    const double perinch = 4.0 * linespacing[0] / stavesize;
+    return roundeven32(perinch * (page.width - page.leftm - page.rightm - page.gutm));
+}
+
+void swaporientation(Tpagesetup &page, uint8_t orientation)
+{
+    const bool portrait = page.height >= page.width, landscape = page.width >= page.height;
+    if ((orientation == 0 && portrait) || (orientation == 1 && landscape)) return;
+    std::swap(page.width, page.height);
+    const double top = page.topm, right = page.rightm, bottom = page.botm, left = page.leftm;
+    if (orientation == 0) {
+        page.topm = right;
+        page.rightm = bottom;
+        page.botm = left;
+        page.leftm = top;
+    } else {
+        page.topm = left;
+        page.leftm = bottom;
+        page.botm = right;
+        page.rightm = top;
+    }
+    page.orientation = orientation;
+}
+
+int32_t reflowformheight(int32_t schemes)
+{
+    return schemes < 7 ? 420 : 420 + ((schemes - 5) / 2) * 20;
 }
 
 void resetreflowlib()

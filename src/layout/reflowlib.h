@@ -48,6 +48,22 @@ int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::v
 // and counts the systems; labels each barline with "free/full".
 void collectscorebars();
 
+// ---- The sums of the Reflow dialog
+
+// Inches per unit: index 0 inches, 1 millimetres.
+double unitfactor(int units);
+// A stave size typed in the units ("1/4" divides); false when it is not a
+// number.
+bool parsestavesize(const std::string &text, int units, double &inches);
+// "No change", "+%1.1f%%" or "-%1.1f%%" of projected against current.
+std::string stavesizechangetext(double projected, double current);
+// Page units across the usable width of the page set-up at the stave size.
+int32_t usablewidthfor(const Tpagesetup &page, double stavesize);
+// Turns the page to portrait (0) or landscape (1), margins with it.
+void swaporientation(Tpagesetup &page, uint8_t orientation);
+// The dialog's height for the number of schemes.
+int32_t reflowformheight(int32_t schemes);
+
 void resetreflowlib();
 
 } // namespace sv
