@@ -1,6 +1,10 @@
 #include "layout/reflowlib.h"
 
+#include "layout/reflowsupport.h"
 #include "model/systems.h"
+#include "operations/queries.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
 #include "services/library1.h"
 #include "services/rounding.h"
 
@@ -245,6 +249,71 @@ void swaporientation(Tpagesetup &page, uint8_t orientation)
 int32_t reflowformheight(int32_t schemes)
 {
     return schemes < 7 ? 420 : 420 + ((schemes - 5) / 2) * 20;
+}
+
+bool reflowshapechecks(uint16_t first, uint16_t last)
+{
+    const std::string heading = "Preparing to Reflow";
+    if (systemstartwithoutbarline(first, last)) {
+        showmessagebox(heading, loadstr(2004), mterror, mbok);
+        return false;
+    }
+    if (!samesystemsizes(first, last)) {
+        showmessagebox(heading, loadstr(2005), mterror, mbok);
+        return false;
+    }
+    bool onestave = true;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s)
+        if (isstave(uint16_t(s)) && !(isfirstofsystem(uint16_t(s)) && laststaveofsystem(uint16_t(s)) == s))
+            onestave = false;
+    if (!onestave && !samestavenames(first, last) &&
+        showmessagebox(heading, loadstr(2006), mtwarning, mbyes | mbno) != mryes)
+        return false;
+    uint16_t stave = 0;
+    uint8_t kind = oknothing;
+    int32_t object = 0;
+    const int32_t side = findofflimitsobject(first, last, stave, kind, object);
+    if (side != 0) {
+        std::string name = objectshortnames[kind];
+        for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        char buf[512];
+        std::snprintf(buf, sizeof buf, loadstr(2014).c_str(), name.c_str(), side < 0 ? "left" : "right", int(stave));
+        showmessagebox(heading, buf, mterror, mbok);
+        return false;
+    }
+    return true;
+}
+
+void relinkcutties(Tstaverecord &r)
+{
+    const int last = lastobject(r);
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest) continue;
+        if (o.note.t_lf == tieacrosssystem) {
+            for (int k = i - 1; k >= 1; --k) {
+                Tobjectrecord &p = r.objects[k];
+                if (p.typ == oknote && !p.note.rest && p.note.p == o.note.p && p.x < o.x) {
+                    // Only a note whose own tie was cut takes it up.
+                    if (p.note.t_rt != tieacrosssystem) break;
+                    o.note.t_lf = uint8_t(k);
+                    p.note.t_rt = uint8_t(i);
+                    break;
+                }
+            }
+        }
+        if (o.note.t_rt == tieacrosssystem) {
+            for (int k = i + 1; k <= last; ++k) {
+                Tobjectrecord &p = r.objects[k];
+                if (p.typ == oknote && !p.note.rest && p.note.p == o.note.p && p.x > o.x) {
+                    if (p.note.t_lf != tieacrosssystem) break;
+                    o.note.t_rt = uint8_t(k);
+                    p.note.t_lf = uint8_t(i);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void resetreflowlib()

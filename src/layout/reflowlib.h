@@ -64,6 +64,16 @@ void swaporientation(Tpagesetup &page, uint8_t orientation);
 // The dialog's height for the number of schemes.
 int32_t reflowformheight(int32_t schemes);
 
+// The checks before a reflow, each refusal or decline after its message
+// (heading "Preparing to Reflow"); true when the reflow may go on. The
+// wrong-stave check, the immobile-text question and the courtesy check
+// are the caller's.
+bool reflowshapechecks(uint16_t first, uint16_t last);
+
+// Relinks ties cut by a reflow (marked 255) to the nearest note before or
+// after at the same stave position.
+void relinkcutties(Tstaverecord &r);
+
 void resetreflowlib();
 
 } // namespace sv

@@ -137,4 +137,47 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
     EXPECT_GT(schemes.front().systems, schemes.back().systems);
 }
 
+TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    Tstaverecord &c = addstave();
+    add(a, okbarline, 500, a.sy);
+    add(c, okbarline, 500, c.sy);
+    EXPECT_FALSE(reflowshapechecks(1, 3));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "I cannot reflow in this case. All the systems must contain the same number of staves.");
+    EXPECT_EQ(links.messages[0].heading, "Preparing to Reflow");
+    EXPECT_EQ(a.nobj, 1);
+
+    resetscore();
+    createstavezero();
+    links.messages.clear();
+    Tstaverecord &d = addstave();
+    add(d, okbarline, 500, d.sy);
+    add(d, okclef, 1010, d.sy);
+    EXPECT_FALSE(reflowshapechecks(1, 1));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "There is an illegal clef off the right of stave 1. You will need to fix this to proceed.");
+    d.objects[2].x = 900;
+    EXPECT_TRUE(reflowshapechecks(1, 1));
+}
+
+TEST_F(Reflowlib, CutTiesRelinkWithinAStave)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &n1 = addnote(a, 100, 2);
+    Tobjectrecord &n2 = addnote(a, 200, 0);
+    Tobjectrecord &n3 = addnote(a, 300, 2);
+    Tobjectrecord &n4 = addnote(a, 400, 4);
+    n1.note.t_rt = tieacrosssystem;
+    n3.note.t_lf = tieacrosssystem;
+    n4.note.t_lf = tieacrosssystem;   // its partner went to another system
+    (void)n2;
+    relinkcutties(a);
+    EXPECT_EQ(n1.note.t_rt, 3);
+    EXPECT_EQ(n3.note.t_lf, 1);
+    EXPECT_EQ(n4.note.t_lf, tieacrosssystem);
+}
+
 } // namespace
