@@ -1,6 +1,7 @@
 #include "layout/reflowlib.h"
 
 #include "layout/reflowsupport.h"
+#include "model/objects.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
@@ -314,6 +315,35 @@ void relinkcutties(Tstaverecord &r)
             }
         }
     }
+}
+
+int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target)
+{
+    const int32_t dy = target.sy - saved.sy;
+    int32_t moved = 0;
+    for (int i = 1; i <= lastobject(saved); ++i) {
+        if (!(saved.objects[i].gaset & gaimmobile) || saved.objects[i].typ == oknothing) continue;
+        if (istextobject(saved.objects[i]) && istextcontinuation(saved.objects[i])) continue;
+        // The object and, for a text, its chain: all or nothing.
+        std::vector<int> chain{i};
+        if (istextobject(saved.objects[i]))
+            for (int k = textlinkof(saved.objects[i]); k > 0 && k <= lastobject(saved) && chain.size() < objectslots;
+                 k = textlinkof(saved.objects[k])) {
+                if (std::find(chain.begin(), chain.end(), k) != chain.end()) break;
+                chain.push_back(k);
+            }
+        if (target.nobj + int(chain.size()) > objectslots - 1) continue;
+        const int base = target.nobj;
+        for (std::size_t j = 0; j < chain.size(); ++j) {
+            Tobjectrecord o = saved.objects[chain[j]];
+            o.y += dy;
+            if (istextobject(o)) textlinkof(o) = j + 1 < chain.size() ? uint8_t(base + j + 2) : 0;
+            target.objects[++target.nobj] = o;
+            ++moved;
+        }
+        for (int k : chain) initobjectrecord(saved.objects[k]);
+    }
+    return moved;
 }
 
 void resetreflowlib()

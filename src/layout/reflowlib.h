@@ -74,6 +74,11 @@ bool reflowshapechecks(uint16_t first, uint16_t last);
 // after at the same stave position.
 void relinkcutties(Tstaverecord &r);
 
+// Appends the saved stave's immobile objects (texts with their chains) to
+// the new stave while it has room, moved by the difference of the staves'
+// y; the originals are cleared in the saved copy. Returns how many moved.
+int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
+
 void resetreflowlib();
 
 } // namespace sv

@@ -180,4 +180,28 @@ TEST_F(Reflowlib, CutTiesRelinkWithinAStave)
     EXPECT_EQ(n4.note.t_lf, tieacrosssystem);
 }
 
+TEST_F(Reflowlib, ImmobileObjectsGoBackWithTheirChains)
+{
+    Tstaverecord &old = addstave();
+    Tstaverecord &fresh = addstave();
+    addnote(old, 100, 0);
+    Tobjectrecord &head = add(old, okfulltext, 300, old.sy + 40);
+    head.gaset |= gaimmobile;
+    head.ftext.flink = 4;
+    addnote(old, 200, 0);
+    Tobjectrecord &piece = add(old, okfulltext, 0, old.sy + 40);
+    piece.ftext.fatt = tacontinuation;
+    piece.gaset |= gaimmobile;
+    addnote(fresh, 100, 0);
+    EXPECT_EQ(restoreimmobileobjects(old, fresh), 2);
+    ASSERT_EQ(fresh.nobj, 3);
+    EXPECT_EQ(fresh.objects[2].typ, okfulltext);
+    EXPECT_EQ(fresh.objects[2].y, fresh.sy + 40);
+    EXPECT_EQ(fresh.objects[2].ftext.flink, 3);
+    EXPECT_EQ(fresh.objects[3].ftext.flink, 0);
+    EXPECT_EQ(old.objects[2].typ, oknothing);
+    EXPECT_EQ(old.objects[4].typ, oknothing);
+    EXPECT_EQ(old.objects[3].typ, oknote);
+}
+
 } // namespace
