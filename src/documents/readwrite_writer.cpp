@@ -543,8 +543,11 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
 {
     first = std::max(first, 0);
     last = std::min<int>(last, stavecount);
-    const int count = first == 0 ? last - first : last - first + 1;
     const bool partial = !(first == 0 && last == stavecount);
+    // A partial file numbers its staves from 1 and has no header stave, so
+    // a range from stave 0 saves its staves from 1.
+    if (partial) first = std::max(first, 1);
+    const int count = first == 0 ? last - first : last - first + 1;
     const Tscoreoptions &o = scoreoptions;
     Textout out;
     out.buf.reserve(4096 + static_cast<size_t>(std::max(0, last - first + 1)) * 1024);

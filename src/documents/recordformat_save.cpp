@@ -4,6 +4,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
+#include "documents/savescore.h"
 #include "model/common.h"
 #include "services/programstate.h"
 #include "services/mydialoglib.h"
@@ -26,32 +27,6 @@ constexpr int msgfeatureslost = 607;
 constexpr int msgmorethanclefs = 207;
 constexpr int msgwriteerror = 1011;
 constexpr int msgprocesserror = 1012;
-constexpr int msgtemplatecaption = 830;
-constexpr int msgtemplateprompt = 831;
-constexpr int msgblankdescription = 835;
-constexpr int msgtemplatenotsaved = 837;
-constexpr int msgscoresaved = 818;
-constexpr int msgstavesaved = 819;
-constexpr int msgstavessaved = 820;
-constexpr int msgtemplatesaved = 829;
-
-// What the information window says of the save.
-std::string savedmessage(const std::string &name, uint16_t first, uint16_t last, bool templateflag)
-{
-    const size_t slash = name.find_last_of('/');
-    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-    char text[1024];
-    if (templateflag)
-        std::snprintf(text, sizeof text, loadstr(msgtemplatesaved).c_str(), file.c_str());
-    else if (first == 0)
-        std::snprintf(text, sizeof text, loadstr(msgscoresaved).c_str(), file.c_str());
-    else if (first == last)
-        std::snprintf(text, sizeof text, loadstr(msgstavesaved).c_str(), int(first), file.c_str());
-    else
-        std::snprintf(text, sizeof text, loadstr(msgstavessaved).c_str(), std::max(1, int(first)), int(last),
-                      file.c_str());
-    return text;
-}
 
 std::string formatcode(int entry, int code)
 {
@@ -95,23 +70,6 @@ void showfileerror(int code, bool whilewriting)
         text = formatcode(msgprocesserror, code);
     }
     showmessagebox(savingheading, text, mterror, mbok);
-}
-
-// The description a template is saved with; false when the user cancels.
-bool asktemplatedescription(std::string &description)
-{
-    for (;;) {
-        std::string text;
-        if (!askforstring(loadstr(msgtemplatecaption), loadstr(msgtemplateprompt), text)) {
-            showinfomessage(loadstr(msgtemplatenotsaved));
-            return false;
-        }
-        if (!text.empty()) {
-            description = text;
-            return true;
-        }
-        showmessagebox("Template save", loadstr(msgblankdescription), mterror, mbok);
-    }
 }
 
 // Writes the bytes; a failure shows its message and leaves what was written.
@@ -168,13 +126,15 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
             restoremode();
             return false;
         }
-        if (!asktemplatedescription(what.description)) {
+        bool confirmed = false;
+        templatedescription(name, confirmed, what.description);
+        if (!confirmed) {
             restoremode();
             scoreoptions.taggedformat = false;
             return false;
         }
     }
-    uihooks().setinfosimplemessage(savedmessage(name, first, last, templateflag));
+    uihooks().setinfosimplemessage(savedmessage(name, first, first == 0 ? stavecount : last, templateflag));
     if (showprogress) {
         uihooks().setinfosimpleactivity("OK");
         uihooks().showinfosimple();

@@ -192,7 +192,7 @@ void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
         r = {0, 0, w - 5, h - 5};
         return;
     }
-    const uint8_t page = uint8_t(uihooks().currentpage());
+    const uint16_t page = uint16_t(uihooks().currentpage());
     const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : staves[s - 1]->sy;
     const int32_t bottom = s == laststaveonpage(page) || s >= stavecount ? h - 5 : staves[s + 1]->sy;
     r = {0, top, w - 5, bottom};

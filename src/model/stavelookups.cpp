@@ -477,7 +477,7 @@ int nearestobjectx(int32_t x, uint16_t s)
 
 uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y)
 {
-    const uint8_t pg = uint8_t(std::clamp<int32_t>(page, 0, 255));
+    const uint16_t pg = uint16_t(std::clamp<int32_t>(page, 0, 65535));
     const uint16_t first = firststaveonpage(pg);
     const uint16_t last = laststaveonpage(pg);
     uint16_t best = 0;

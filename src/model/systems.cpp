@@ -124,7 +124,7 @@ void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru,
     while (last < syslast && (brace ? staves[last]->brace : staves[last]->bthru)) ++last;
 }
 
-uint16_t firststaveonpage(uint8_t page)
+uint16_t firststaveonpage(uint16_t page)
 {
     if (page == 0) return 0;
     // A single stave that was never paginated belongs to page 1.
@@ -136,7 +136,7 @@ uint16_t firststaveonpage(uint8_t page)
     return 0;
 }
 
-uint16_t laststaveonpage(uint8_t page)
+uint16_t laststaveonpage(uint16_t page)
 {
     if (page == 0) return 0;
     uint32_t s = 1;
@@ -144,7 +144,7 @@ uint16_t laststaveonpage(uint8_t page)
     return uint16_t(s);
 }
 
-int32_t stavesonpage(uint8_t page)
+int32_t stavesonpage(uint16_t page)
 {
     return int32_t(laststaveonpage(page)) - int32_t(firststaveonpage(page)) + 1;
 }

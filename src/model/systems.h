@@ -29,9 +29,9 @@ void barthruextent(uint16_t s, uint16_t &first, uint16_t &last);
 bool isgroupstart(uint16_t s, bool bracegroup);
 void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace);
 
-uint16_t firststaveonpage(uint8_t page);
-uint16_t laststaveonpage(uint8_t page);
-int32_t stavesonpage(uint8_t page);
+uint16_t firststaveonpage(uint16_t page);
+uint16_t laststaveonpage(uint16_t page);
+int32_t stavesonpage(uint16_t page);
 bool isfirstonpage(uint16_t s);
 bool islastonpage(uint16_t s);
 

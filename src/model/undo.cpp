@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace sv {
 
@@ -28,6 +29,29 @@ namespace {
 
 std::FILE *journal = nullptr;
 std::unique_ptr<Tundorecord> work;
+
+// How many records each step wrote, kept at the ring position of its step
+// record: a step's own n does not say it for every code (a companion
+// record, or the extra record of the whole score).
+std::vector<int32_t> stepspans;
+int stepdepth = 0;
+bool unmarked = false;
+int32_t stepstart = 0;
+
+// Spans the outermost recording call: what it wrote is one step.
+struct Stepscope {
+    Stepscope()
+    {
+        if (stepdepth++ == 0) stepstart = undorecordcount;
+    }
+    ~Stepscope()
+    {
+        if (--stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
+        const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
+        if (stepspans.size() < size_t(undocapacity)) stepspans.resize(size_t(undocapacity), 0);
+        stepspans[size_t(last)] = undorecordcount - stepstart;
+    }
+};
 
 [[noreturn]] void ioerror(const char *what)
 {
@@ -137,18 +161,22 @@ void undoclose()
     undorecordcount = 0;
     undoringposition = 0;
     work.reset();
+    stepspans.clear();
+    stepdepth = 0;
+    unmarked = false;
 }
 
 void undosavestave(int16_t s, uint8_t code, bool markmodified)
 {
     if (!undoenabled) return;
+    Stepscope scope;
     if (code == uowholescore9 || code == uowholescore) {
         undosave(s, code, 1);
         return;
     }
     if (code == uonone) return;
     if (s < -1 || s > int(stavecount)) return;
-    if (markmodified) uihooks().setmodified(true);
+    if (markmodified && !unmarked) uihooks().setmodified(true);
     if (undocapacity == 0) return;
     if (code == uopair && s < int(stavecount)) undosavestave(int16_t(s + 1), uoinplace, markmodified);
     writerecord(code, 1, s);
@@ -157,6 +185,7 @@ void undosavestave(int16_t s, uint8_t code, bool markmodified)
 void undosaverange(uint16_t first, uint16_t last, uint8_t code)
 {
     if (!undoenabled || undocapacity == 0 || last < first) return;
+    Stepscope scope;
     growfor(int32_t(last) - first + 1);
     for (int k = last; k > first; --k) undosavestave(int16_t(k), uoinplace, true);
     writerecord(code, int32_t(last) - first + 1, first);
@@ -165,6 +194,7 @@ void undosaverange(uint16_t first, uint16_t last, uint8_t code)
 void undosave(int16_t a, uint8_t code, uint16_t n)
 {
     if (!undoenabled || undocapacity == 0) return;
+    Stepscope scope;
     if (code == uowholescore9) code = uowholescore;
     int32_t m = n;
     if (code == uoeverystave) m = stavecount;
@@ -194,6 +224,19 @@ void undosave(int16_t a, uint8_t code, uint16_t n)
     writerecord(code, count, s);
 }
 
+void undosaveunmarked(int16_t a, uint8_t code, uint16_t n)
+{
+    const bool was = unmarked;
+    unmarked = true;
+    try {
+        undosave(a, code, n);
+    } catch (...) {
+        unmarked = was;
+        throw;
+    }
+    unmarked = was;
+}
+
 void undosavesystem(uint16_t s)
 {
     uint16_t first, last;
@@ -213,8 +256,13 @@ void undodroplaststep()
 {
     if (!journal || undorecordcount <= 0) return;
     stepbackone();
-    undoreadrecord(undoringposition, *work);
-    undodropsteps(work->header.n - 1);
+    const size_t at = size_t(undoringposition);
+    int32_t span = at < stepspans.size() ? stepspans[at] : 0;
+    if (span <= 0) {
+        undoreadrecord(undoringposition, *work);
+        span = work->header.n;
+    }
+    undodropsteps(span - 1);
 }
 
 bool canundo() { return undorecordcount > 0; }

@@ -67,6 +67,9 @@ void undoclose();
 void undosavestave(int16_t s, uint8_t code, bool markmodified);
 void undosaverange(uint16_t first, uint16_t last, uint8_t code);
 void undosave(int16_t a, uint8_t code, uint16_t n);
+// undosave without marking the score modified: for a step that may be
+// withdrawn at once when it turns out nothing needed changing.
+void undosaveunmarked(int16_t a, uint8_t code, uint16_t n);
 void undosavesystem(uint16_t s);
 void undosaveall();
 void undodropsteps(int32_t n);

@@ -13,6 +13,10 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
+std::string scorefilename;
+std::string filedirectory;
+bool keepbackups = false;
+bool usetemplates = true;
 std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 
@@ -55,6 +59,10 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
+    scorefilename.clear();
+    filedirectory.clear();
+    keepbackups = false;
+    usetemplates = true;
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;

@@ -50,6 +50,10 @@ extern bool thinstavelines;
 
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
+extern std::string scorefilename;      // the path of the active window's score
+extern std::string filedirectory;      // the folder scores were last saved in
+extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
+extern bool usetemplates;              // Options/Templates: offered on File | New
 
 // ---- Favourite fonts: 16 entries (1..16 at indexes 0..15), each a title of
 // at most 32 characters and a font; a free entry is titled "FONT n". The

@@ -102,6 +102,17 @@ public:
     virtual void setinfosimpleactivity(const std::string &text) {}
     virtual void showinfosimple() {}
     virtual void closeinfosimple() {}
+    // Pagination and undo: the frame rebuilds its page tabs, the busy
+    // cursor, the edit cursor, and the page image rebuilt after the
+    // printable width changed.
+    virtual void rebuildpagetabs(int32_t count) {}
+    virtual void setbusycursor(bool busy) {}
+    virtual void showeditcursor(bool show) {}
+    virtual void rebuildpageimage() {}
+    // Saving under a new name: the frame's file history and the score
+    // window's caption.
+    virtual void addtohistory(const std::string &filename) {}
+    virtual void setscorecaption(const std::string &filename) {}
     // The score window erases the half tie drawn for note k of stave s
     // across a system break: half 0 from the note to the stave's end, half 1
     // from the music's start to the note.

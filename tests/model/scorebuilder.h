@@ -30,6 +30,12 @@ struct Recordinglinks : Scriptedhooks {
     void showstatusline() override { ++statuslines; }
     void showselectioncount() override { ++selectioncounts; }
     void showtoolstatus() override { ++toolstatuses; }
+    std::vector<int> gotostaves, shownpages, pagetabs;
+    int32_t page = 0;
+    void gotostave(uint16_t s) override { gotostaves.push_back(s); }
+    void showpage(int32_t p) override { shownpages.push_back(p); page = p; }
+    void rebuildpagetabs(int32_t count) override { pagetabs.push_back(count); }
+    int32_t currentpage() override { return page; }
 };
 
 class ScoreTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 //   svdoc stems [--plain] IN OUT  give every stave's notes their stems, save
 //   svdoc tuplets [--plain] IN OUT
 //                                 mark every beamed tuplet, save
+//   svdoc paginate [--plain] IN OUT
+//                                 cut the score into pages, save
 //   svdoc renumber IN OUT         read IN, renumber its bars as opening does, write OUT
 //   svdoc staveop IN OUT add|delete|join|release N
 //                                 run one stave operation on stave N, write OUT
@@ -25,6 +27,7 @@
 #include "layout/barnumbers.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
+#include "layout/pagination.h"
 #include "model/presets.h"
 #include "model/stems.h"
 #include "model/tuplets.h"
@@ -55,7 +58,7 @@ int usage()
 {
     std::fputs("usage: svdoc save [--plain] IN OUT\n       svdoc dump IN\n       svdoc legacy IN OUT\n"
                "       svdoc stems [--plain] IN OUT\n       svdoc tuplets [--plain] IN OUT\n"
-               "       svdoc renumber IN OUT\n       svdoc open IN\n"
+               "       svdoc paginate [--plain] IN OUT\n       svdoc renumber IN OUT\n       svdoc open IN\n"
                "       svdoc staveop IN OUT add|delete|join|release N\n",
                stderr);
     return 64;
@@ -186,6 +189,12 @@ void tupletspass()
     for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::compactstave(s, false);
 }
 
+// The page height is the score's own page set-up less its margins.
+void paginatepass()
+{
+    std::cout << sv::repaginate(sv::pageimageheight(), false) << " pages\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,9 +212,12 @@ int main(int argc, char **argv)
             return open(argv[2]);
         }
         if (command == "save") return passandsave(argc, argv, [] {});
-        if (command == "stems" || command == "tuplets") {
+        if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
-            return passandsave(argc, argv, command == "stems" ? stemspass : tupletspass);
+            return passandsave(argc, argv,
+                               command == "stems"      ? stemspass
+                               : command == "tuplets" ? tupletspass
+                                                      : paginatepass);
         }
         if (command == "legacy") {
             if (argc != 4) return usage();

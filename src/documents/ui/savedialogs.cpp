@@ -1,0 +1,81 @@
+#include "documents/ui/savedialogs.h"
+
+#include "documents/savescore.h"
+#include "documents/templates.h"
+#include "model/common.h"
+#include "services/programstate.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace sv {
+
+namespace {
+
+// The given name without its folder, with the extension.
+QString shortname(const std::string &filename, const QString &extension)
+{
+    const QString base = QFileInfo(QString::fromStdString(filename)).completeBaseName();
+    return base.isEmpty() ? QString() : base + extension;
+}
+
+QFileDialog *makedialog(const QString &title, const QString &suffix, const QString &filter, const QString &folder,
+                        const QString &name, QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent ? parent : QApplication::activeWindow(), title, folder, filter);
+    // The program's own dialog: the same on every desktop, and testable.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(suffix);
+    if (!name.isEmpty()) dialog->selectFile(name);
+    return dialog;
+}
+
+std::string chosenfile(QFileDialog &dialog)
+{
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? std::string() : files.first().toStdString();
+}
+
+} // namespace
+
+QFileDialog *makesavescoredialog(const std::string &filename, QWidget *parent)
+{
+    return makedialog(QStringLiteral("Scorevane Save Score"), QStringLiteral("SVQ"),
+                      QStringLiteral("Scorevane (*.svq *.SVQ)"), QString::fromStdString(filedirectory),
+                      shortname(filename, QStringLiteral(".SVQ")), parent);
+}
+
+QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent)
+{
+    if (templatefolder.empty()) listtemplates();
+    return makedialog(QStringLiteral("Scorevane Templates"), QStringLiteral("SVT"),
+                      QStringLiteral("SV Template (*.SVT *.svt)"), QString::fromStdString(templatefolder),
+                      shortname(filename, QStringLiteral(".SVT")), parent);
+}
+
+bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent)
+{
+    std::unique_ptr<QFileDialog> dialog(makesavescoredialog(filename));
+    if (dialog->exec() != QDialog::Accepted) return false;
+    const std::string chosen = chosenfile(*dialog);
+    if (chosen.empty()) return false;
+    // One filter: the current format.
+    scoreoptions.fileformat = 1;
+    savechosenscore(chosen, first, last, makecurrent);
+    return true;
+}
+
+void savetemplatedialog(const std::string &filename, uint16_t stave)
+{
+    std::unique_ptr<QFileDialog> dialog(makesavetemplatedialog(filename));
+    if (dialog->exec() != QDialog::Accepted) return;
+    const std::string chosen = chosenfile(*dialog);
+    if (!chosen.empty()) savechosentemplate(chosen, stave);
+}
+
+} // namespace sv

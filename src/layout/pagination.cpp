@@ -1,0 +1,244 @@
+#include "layout/pagination.h"
+
+#include "model/common.h"
+#include "model/extents.h"
+#include "operations/curves.h"
+#include "model/systems.h"
+#include "model/systemtable.h"
+#include "model/undo.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgcannotfit = 9740;
+constexpr int msgrepagination = 9741;
+constexpr int msgstrong = 9742;
+constexpr int msggapprompt = 9743;
+constexpr int msginputerror = 9744;
+constexpr int msgassumed = 9745;
+constexpr int msgstavetoolarge = 9746;
+constexpr int msgstavestoolarge = 9747;
+constexpr int msgpagecount = 9748;
+
+std::string format(int entry, int a, int b, int c = 0)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, loadstr(entry).c_str(), a, b, c);
+    return text;
+}
+
+// The busy cursor for the length of a scope.
+struct Busycursor {
+    Busycursor() { uihooks().setbusycursor(true); }
+    ~Busycursor() { uihooks().setbusycursor(false); }
+};
+
+bool needscut(int32_t height)
+{
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        const Tstaverecord &r = *staves[s];
+        if (r.miny < 0 || r.maxy > height) return true;
+        if (!islastofsystem(uint16_t(s)) || s == stavecount) continue;
+        if (!r.pagebreak) {
+            if (systemheight(uint16_t(s + 1)) + r.maxy + 30 > height) return true;
+        } else if (staves[s + 1]->pagen == r.pagen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool needsflattening()
+{
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (staves[s]->pagen != 1) return true;
+        if (s > 1 && staves[s]->sy < staves[s - 1]->sy - 10) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t pageimageheight()
+{
+    const Tpagesetup &p = pagesetup;
+    return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / stavescale);
+}
+
+void flattenpages()
+{
+    if (stavecount == 0) return;
+    for (uint32_t s = 1; s <= stavecount; ++s) clearfarnotepoints(uint16_t(s));
+    std::vector<int32_t> oldy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
+    for (uint32_t s = 1; s <= stavecount; ++s) oldy[s] = staves[s]->sy;
+    newy[1] = oldy[1];
+    uint16_t page = staves[1]->pagen;
+    for (uint32_t s = 2; s <= stavecount; ++s) {
+        const Tstaverecord &above = *staves[s - 1];
+        const Tstaverecord &r = *staves[s];
+        if (r.pagen == page) {
+            newy[s] = newy[s - 1] + (oldy[s] - oldy[s - 1]);
+        } else {
+            newy[s] = newy[s - 1] + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
+            page = r.pagen;
+        }
+    }
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        staves[s]->pagen = 1;
+        shiftstave(uint16_t(s), newy[s] - oldy[s]);
+    }
+}
+
+void updatepagecount()
+{
+    scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
+    buildsystemtable();
+    if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
+    uihooks().rebuildpagetabs(scorepagecount);
+}
+
+int32_t repaginate(int32_t height, bool recordundo)
+{
+    updatepagecount();
+    if (stavecount == 0) return scorepagecount;
+    const int32_t unchanged = scorepagecount;
+    Busycursor busy;
+
+    const int32_t recordsbefore = undorecordcount;
+    if (recordundo) undosaveunmarked(0, uowholescore, 0);
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        clearfarnotepoints(uint16_t(s));
+        computestaveextents(*staves[s]);
+    }
+    if (!needscut(height)) {
+        if (undorecordcount > recordsbefore) undodroplaststep();
+        return unchanged;
+    }
+
+    if (needsflattening()) flattenpages();
+    const size_t n = size_t(stavecount) + 1;
+    std::vector<int32_t> oldy(n), top(n), newy(n);
+    std::vector<uint16_t> pageof(n);
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        oldy[s] = staves[s]->sy;
+        top[s] = s == 1 ? 0 : staves[s]->miny - 25;
+    }
+
+    // Page numbers are 16-bit: a long score keeps counting past 255.
+    uint32_t page = 1;
+    uint32_t p = 1;
+    bool pendingbreak = false;
+    int systemno = 1;
+    for (uint32_t f = 1; f <= stavecount;) {
+        const uint16_t l = laststaveofsystem(uint16_t(f));
+        if (!(staves[l]->maxy - top[p] <= height && !pendingbreak)) {
+            const bool toobig = staves[l]->maxy - staves[f]->miny > height;
+            if (toobig)
+                showmessagebox(loadstr(msgrepagination), format(msgcannotfit, systemno, int(page)), mtwarning, mbok);
+            if (!(toobig && systemno == 1)) {
+                p = f;
+                ++page;
+            }
+        }
+        for (uint32_t s = f; s <= l; ++s) {
+            newy[s] = oldy[s] - top[p];
+            pageof[s] = uint16_t(page);
+        }
+        pendingbreak = staves[l]->pagebreak;
+        ++systemno;
+        f = uint32_t(l) + 1;
+    }
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        shiftstave(uint16_t(s), newy[s] - oldy[s]);
+        staves[s]->pagen = pageof[s];
+    }
+    scorepagecount = uint16_t(page);
+    updatepagecount();
+    if (uihooks().hasscorewindow()) {
+        uihooks().gotostave(currentstave);
+        uihooks().setmodified(true);
+    }
+    return scorepagecount;
+}
+
+int32_t repaginatewindow() { return repaginate(pageimageheight(), false); }
+
+int32_t strongrepaginate(int32_t gap, bool recordundo)
+{
+    if (stavecount <= 1) return 1;
+    const std::string heading = loadstr(msgstrong);
+    if (gap <= 0) {
+        std::string text = std::to_string(scoreoptions.lsg);
+        if (!askforstring(heading, loadstr(msggapprompt), text)) return 0;
+        const std::optional<int32_t> typed = parseinteger(text);
+        if (typed) {
+            gap = *typed;
+        } else {
+            gap = 30;
+            showmessagebox(heading, loadstr(msginputerror) + "30" + loadstr(msgassumed), mterror, mbok);
+        }
+    }
+    scoreoptions.lsg = gap;
+    if (recordundo) undosave(1, uoeverystave, stavecount);
+    flattenpages();
+    const int32_t height = pageimageheight();
+
+    uint16_t last = laststaveofsystem(1);
+    int32_t bottom = staves[last]->maxy;
+    uint32_t page = 1;
+    for (uint32_t f = uint32_t(last) + 1; f <= stavecount;) {
+        const uint16_t l = laststaveofsystem(uint16_t(f));
+        const int32_t h = staves[l]->maxy - staves[f]->miny;
+        if (bottom + gap + h < height && !staves[f - 1]->pagebreak) {
+            placestaverun(uint16_t(f), l, uint16_t(page), height, bottom + gap);
+        } else {
+            ++page;
+            if (!placestaverun(uint16_t(f), l, uint16_t(page), height, 25)) {
+                char buffer[512];
+                if (f == l)
+                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), "Stave", int(f),
+                                  int(page));
+                else
+                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavestoolarge).c_str(), int(f), int(l),
+                                  int(page));
+                showmessagebox(heading, buffer, mtwarning, mbok);
+            }
+        }
+        bottom = staves[l]->maxy;
+        f = uint32_t(l) + 1;
+    }
+    showmessagebox(heading, loadstr(msgpagecount) + std::to_string(page), mtinformation, mbok);
+    scorepagecount = uint16_t(page);
+    uihooks().rebuildpagetabs(scorepagecount);
+    return scorepagecount;
+}
+
+uint16_t firststaveofsystemno(uint16_t n)
+{
+    if (n == 0) return uint16_t(stavecount + 1);
+    uint32_t system = 1;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (system == n) return uint16_t(s);
+        if (!staves[s]->join) ++system;
+    }
+    return uint16_t(stavecount + 1);
+}
+
+uint16_t systemnumber(uint16_t s)
+{
+    uint32_t n = 1;
+    for (uint32_t k = 1; k < s && k <= stavecount; ++k)
+        if (!staves[k]->join) ++n;
+    return uint16_t(n);
+}
+
+} // namespace sv

@@ -1,0 +1,25 @@
+// Cutting the column of systems into pages: repagination keeps the gaps
+// between systems and cuts only where needed, strong repagination respaces
+// every system with one gap first. Also the flattening of all pages into
+// one column and the system numbering the layout tools share.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+// Height in page units of the usable page area: the page less its margins,
+// header and footer, at 32 / stavescale units an inch.
+int32_t pageimageheight();
+
+void flattenpages();
+int32_t repaginate(int32_t usableheight, bool recordundo);
+int32_t repaginatewindow();
+// gap <= 0 asks the user for the gap; 0 when the question is cancelled.
+int32_t strongrepaginate(int32_t gap, bool recordundo);
+void updatepagecount();
+
+uint16_t firststaveofsystemno(uint16_t n);
+uint16_t systemnumber(uint16_t s);
+
+} // namespace sv

@@ -1,0 +1,15 @@
+// Undoing a step: the stave records the journal kept go back, with the page
+// layout, the stave scale and the cursor of the moment they were recorded.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+// Undoes the last step when recording is on, checking the page shown.
+void undolaststep();
+// Undoes one step; s is the stave of its step record, changed whether
+// anything changed on screen.
+void undorestore(int16_t &s, bool &changed, bool pagecheck);
+
+} // namespace sv

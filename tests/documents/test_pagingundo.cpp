@@ -1,0 +1,169 @@
+// Pagination, saving and undo together, through saved documents.
+#include "documenttest.h"
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/savescore.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "layout/pagination.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "layout/undorestore.h"
+#include "services/mydialoglib.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace sv;
+using namespace documenttest;
+
+class Pagingundo : public Cleanscore {
+protected:
+    svtest::Scriptedhooks ui;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        Cleanscore::SetUp();
+        installuihooks(&ui);
+        resetundo();
+    }
+    void TearDown() override
+    {
+        resetundo();
+        installuihooks(nullptr);
+        Cleanscore::TearDown();
+    }
+    static void build(int count)
+    {
+        resetscore();
+        createstavezero();
+        pagesetup.width = 8.5;
+        pagesetup.height = 11;
+        pagesetup.topm = pagesetup.botm = pagesetup.leftm = pagesetup.rightm = 1;
+        setstavescale(0.25);
+        for (int s = 1; s <= count; ++s) {
+            Tstaverecord *st = appendstave();
+            st->sy = 100 * s;
+            st->lines = 5;
+            st->pagen = 1;
+            st->minx = 10;
+            st->maxx = 900;
+            st->sname = "Stave " + std::to_string(s);
+            Tobjectrecord &clef = st->objects[++st->nobj];
+            initobjectkind(clef, okclef);
+            clef.x = 20;
+            Tobjectrecord &note = st->objects[++st->nobj];
+            initobjectkind(note, oknote);
+            note.x = int16_t(100 + 10 * s);
+            note.note.p = int8_t(s - 3);
+        }
+        // A tidy score, as every edit leaves it.
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            compactstave(uint16_t(s), false);
+            computestaveextents(*staves[s]);
+        }
+    }
+    // The score as a document, without the header's date and machine lines.
+    static std::string document()
+    {
+        const std::string text = writescoretext("score.svq", 0, stavecount, false, false, -1);
+        return text.substr(text.find("SCORE 1 of 1"));
+    }
+};
+
+TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
+{
+    build(300);
+    for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
+    EXPECT_EQ(repaginate(pageimageheight(), false), 300);
+    const std::string file = dir.filePath("Long.SVQ").toStdString();
+    ASSERT_TRUE(savescoredispatch(file, 0, stavecount, false, false, 1, false, -1));
+    resetscore();
+    ASSERT_TRUE(readscorefile(file, false).ok);
+    ASSERT_EQ(stavecount, 300);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s) << "stave " << s;
+    updatepagecount();
+    EXPECT_EQ(scorepagecount, 300);
+    EXPECT_EQ(firststaveonpage(257), 257);
+}
+
+// Every step undone gives back the document saved before it, byte for byte.
+TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
+{
+    build(5);
+    currentstave = 1;
+    undolevels = 100;
+    undoopen();
+    std::vector<std::string> saved{document()};
+
+    undosavestave(2, uoinplace, true);       // a note moves
+    staves[2]->objects[2].x = 400;
+    saved.push_back(document());
+
+    undosave(2, uoinserted, 1);              // a stave inserted after 2
+    Tstaverecord *added = insertstaverecord(3);
+    added->sname = "Inserted";
+    added->lines = 5;
+    added->sy = staves[2]->sy + 50;
+    for (uint32_t s = 4; s <= stavecount; ++s) shiftstave(uint16_t(s), 100);
+    saved.push_back(document());
+
+    undosave(1, uoremoved, 1);               // the first stave deleted
+    removestaverecord(1);
+    saved.push_back(document());
+
+    undosavestave(1, uoinplace, true);       // the page made smaller
+    pagesetup.height = 6;
+    setstavescale(0.3);
+    saved.push_back(document());
+
+    ASSERT_GT(repaginate(pageimageheight(), true), 1);   // cut into pages
+    saved.push_back(document());
+
+    undosavestave(2, uopair, true);          // two staves renamed
+    staves[2]->sname = "Two";
+    staves[3]->sname = "Three";
+    saved.push_back(document());
+
+    for (size_t k = saved.size() - 1; k > 0; --k) {
+        SCOPED_TRACE("undoing step " + std::to_string(k));
+        ASSERT_TRUE(canundo());
+        undolaststep();
+        EXPECT_EQ(document(), saved[k - 1]);
+    }
+    EXPECT_FALSE(canundo());
+    EXPECT_EQ(currentstave, 1);
+}
+
+TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
+{
+    build(3);
+    staves[1]->pagebreak = true;
+    const std::string in = dir.filePath("in.svq").toStdString();
+    writescorefile(in, 0, stavecount, false, false, false, -1);
+    const QString out = dir.filePath("out.svq");
+    QProcess p;
+    p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "2 pages\n");
+    resetscore();
+    resetreadwrite();
+    const Ttaggedread r = readtaggedscorefile(out.toStdString());
+    ASSERT_EQ(r.status, 0) << r.error;
+    ASSERT_EQ(stavecount, 3);
+    EXPECT_EQ(staves[1]->pagen, 1);
+    EXPECT_EQ(staves[2]->pagen, 2);
+    EXPECT_EQ(staves[3]->pagen, 2);
+    EXPECT_EQ(staves[2]->miny, 25);
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "documenttest.h"
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "model/undo.h"
+#include "documents/readwrite.h"
+#include "documents/recordformat.h"
+#include "documents/savescore.h"
+#include "documents/scramble.h"
+#include "documents/templates.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace sv;
+using namespace documenttest;
+
+struct Windowhooks : svtest::Scriptedhooks {
+    std::vector<int> modes;
+    std::vector<std::string> info;
+    std::vector<std::string> history, captions;
+    bool hasscorewindow() override { return true; }
+    void setmode(int mode) override { modes.push_back(mode); }
+    void setinfosimplemessage(const std::string &text) override { info.push_back(text); }
+    void addtohistory(const std::string &name) override { history.push_back(name); }
+    void setscorecaption(const std::string &name) override { captions.push_back(name); }
+};
+
+class Saving : public Cleanscore {
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir datahome;
+    std::unique_ptr<Windowhooks> ui;
+    QByteArray oldxdg;
+
+    void SetUp() override
+    {
+        Cleanscore::SetUp();
+        resetprogramstate();
+        resettemplates();
+        resetmydialoglib();
+        oldxdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
+        ui = std::make_unique<Windowhooks>();
+        editmode = emmusic;
+        build(7);
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        qputenv("XDG_DATA_HOME", oldxdg);
+        resettemplates();
+        resetprogramstate();
+        Cleanscore::TearDown();
+    }
+    void build(int count)
+    {
+        resetscore();
+        createstavezero();
+        for (int s = 1; s <= count; ++s) {
+            Tstaverecord *st = appendstave();
+            st->sy = 100 * s;
+            st->lines = 5;
+            st->pagen = 1;
+            st->sname = "Stave " + std::to_string(s);
+            Tobjectrecord &clef = st->objects[++st->nobj];
+            initobjectkind(clef, okclef);
+            clef.x = 20;
+        }
+    }
+    std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
+    // Opens a saved file as the program does; the stave names it holds.
+    static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
+    {
+        r = readscorefile(file, false);
+        std::vector<std::string> names;
+        for (uint32_t s = 1; s <= stavecount; ++s) names.emplace_back(staves[s]->sname.view());
+        resetundo();
+        return names;
+    }
+};
+
+TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
+{
+    struct Case { int first, last; const char *message; std::vector<std::string> names; bool partial; };
+    const std::vector<Case> cases = {
+        {0, 7, "Score saved as Save.SVQ",
+         {"Stave 1", "Stave 2", "Stave 3", "Stave 4", "Stave 5", "Stave 6", "Stave 7"}, false},
+        {3, 3, "Stave 3 saved as Save.SVQ", {"Stave 3"}, true},
+        {0, 5, "Staves 1-5 saved as Save.SVQ", {"Stave 1", "Stave 2", "Stave 3", "Stave 4", "Stave 5"}, true},
+        {2, 4, "Staves 2-4 saved as Save.SVQ", {"Stave 2", "Stave 3", "Stave 4"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        build(7);
+        ui->info.clear();
+        ui->modes.clear();
+        const std::string file = path("Save.SVQ");
+        ASSERT_TRUE(savescoredispatch(file, c.first, c.last, false, false, 1, false, -1));
+        EXPECT_EQ(ui->info, std::vector<std::string>{c.message});
+        EXPECT_EQ(ui->modes, (std::vector<int>{emsaving, emmusic}));
+        EXPECT_TRUE(scoreoptions.taggedformat);
+        const std::string bytes = readfile(file);
+        ASSERT_GT(bytes.size(), 5u);
+        EXPECT_FALSE(bytes[4] >= 'B' && bytes[4] <= 'M') << "saved files are scrambled";
+        Tscoreopening r;
+        EXPECT_EQ(reopen(file, r), c.names);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(descramble(bytes).find("partial=Y") != std::string::npos, c.partial);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+}
+
+TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
+{
+    const std::string file = path("Song.svq");
+    const std::string backup = path("Backup of Song.SVB");
+    writefile(file, "previous");
+    writefile(backup, "older backup");
+    keepbackups = true;
+    ASSERT_TRUE(savechosenscore(file, 0, stavecount, true));
+    EXPECT_EQ(readfile(backup), "previous");
+    EXPECT_EQ(backupcopyname(file), backup);
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r).size(), 7u);
+    EXPECT_EQ(scorefilename, file);
+    EXPECT_EQ(ui->history, std::vector<std::string>{file});
+    EXPECT_EQ(ui->captions, std::vector<std::string>{file});
+
+    // Backups off: nothing new beside it.
+    build(7);
+    QFile::remove(QString::fromStdString(backup));
+    keepbackups = false;
+    ASSERT_TRUE(savechosenscore(file, 0, stavecount, true));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(backup)));
+}
+
+// The file system refuses more than a few bytes: the save is reported and
+// the previous file stays; with the file gone, Yes puts its backup back.
+TEST_F(Saving, FailedWriteKeepsThePreviousFileAndOffersTheBackup)
+{
+    const std::string file = path("Full.SVQ");
+    writefile(file, "previous version");
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ui->answers = {mrno};
+    const bool first = savescorefile(file, 0, stavecount, false, false, false, -1);
+
+    QFile::remove(QString::fromStdString(file));
+    writefile(path("Backup of Full.SVB"), "backup version");
+    ui->answers = {mryes};
+    const bool second = savescorefile(file, 0, stavecount, false, false, false, -1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    ASSERT_EQ(ui->messages.size(), 3u);
+    EXPECT_EQ(ui->messages[0].heading, "Serious File problem");
+    EXPECT_EQ(ui->messages[0].buttons, mbyes | mbno);
+    EXPECT_NE(ui->messages[0].text.find("IS NOT THE DATA THAT WAS TO BE SAVED.\r\r"), std::string::npos);
+    EXPECT_NE(ui->messages[0].text.find("Shall I delete the saved file and reinstate the backup?"), std::string::npos);
+    EXPECT_EQ(ui->messages[2].heading, "File save error");
+    EXPECT_EQ(ui->messages[2].text, path("Backup of Full.SVB") + " renamed to " + file);
+    EXPECT_EQ(readfile(file), "backup version");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+    EXPECT_EQ(ui->modes.back(), emmusic);
+}
+
+TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)
+{
+    Tobjectrecord &note = staves[2]->objects[++staves[2]->nobj];
+    initobjectkind(note, oknote);
+    staves[1]->join = true;
+    const std::string file = path("Choir.SVT");
+    ui->answers = {mrabort};
+    EXPECT_FALSE(savechosentemplate(file, 2));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].heading, "Template saving");
+    EXPECT_EQ(ui->messages[0].buttons, mbyes | mbabort);
+    EXPECT_TRUE(ui->inputs.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_EQ(ui->modes, (std::vector<int>{emsaving, emmusic}));
+}
+
+TEST_F(Saving, TemplateDescriptionIsAskedUntilGivenAndListed)
+{
+    staves[1]->join = true;   // the system of staves 1 and 2
+    listtemplates();
+    QDir().mkpath(QString::fromStdString(templatefolder));
+    const std::string file = templatefolder + "/Duet.SVT";
+    ui->inputanswers = {std::string(), std::string("Duet for two violins")};
+    ASSERT_TRUE(savechosentemplate(file, 2));
+    ASSERT_EQ(ui->inputs.size(), 2u);
+    EXPECT_EQ(ui->inputs[0].caption, "Scorevane Template");
+    EXPECT_EQ(ui->inputs[0].prompt, "Please give a description for this template :");
+    EXPECT_EQ(ui->messages.at(0).text, "Description cannot be blank. Please enter correctly.");
+    EXPECT_EQ(ui->info, std::vector<std::string>{"Template saved as Duet.SVT"});
+    const std::string line = templateline("Duet for two violins", file);
+    EXPECT_EQ(line.size(), 80 + file.size());
+    EXPECT_EQ(templatelist, std::vector<std::string>{line});
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r), (std::vector<std::string>{"Stave 1", "Stave 2"}));
+    EXPECT_TRUE(r.templateflag);
+
+    // Cancelled: "Template not saved." and nothing written.
+    ui->inputanswers = {std::nullopt};
+    ui->messages.clear();
+    build(2);
+    EXPECT_FALSE(savechosentemplate(templatefolder + "/None.SVT", 1));
+    EXPECT_EQ(ui->messages.at(0).text, "Template not saved.");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(templatefolder + "/None.SVT")));
+}
+
+TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
+{
+    listtemplates();
+    EXPECT_TRUE(templatelist.empty()) << "a missing folder gives an empty list";
+    QDir().mkpath(QString::fromStdString(templatefolder));
+    const std::string folder = templatefolder + "/";
+
+    scoreoptions.description = "Plain quartet";
+    writescorefile(folder + "plain.svt", 0, stavecount, false, true, false, -1);
+    const std::string longtext(90, 'L');
+    scoreoptions.description = longtext;
+    writescorefile(folder + "Long.SVT", 0, stavecount, false, true, false, -1);
+    scoreoptions.description = "Scrambled trio";
+    writescorefile(folder + "Scrambled.SVT", 0, stavecount, false, true, false, -1);
+    scramblescorefile(folder + "Scrambled.SVT", 'q');
+    scoreoptions.description = "";
+    writescorefile(folder + "Nameless.SVT", 0, stavecount, false, true, false, -1);
+
+    // Record files: one saved as a template with its description, one
+    // without any description record.
+    ui->inputanswers = {std::string("Record brass band")};
+    build(2);
+    ASSERT_TRUE(writelegacyscore(folder + "Record.SVT", 0, stavecount, true, false));
+    Tlegacywrite bare;
+    bare.last = stavecount;
+    const std::vector<uint8_t> bytes = buildlegacyscore(bare);
+    writefile(folder + "Bare.SVT", std::string(bytes.begin(), bytes.end()));
+    writefile(folder + "notes.txt", "not a template");
+
+    // The record save's description went into the catalogue at once.
+    ASSERT_EQ(templatelist.size(), 1u);
+    EXPECT_EQ(templatelist[0], templateline("Record brass band", folder + "Record.SVT"));
+
+    listtemplates();
+    std::vector<std::string> lines = templatelist;
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {
+        "Bare",
+        templateline(longtext.substr(0, 80), folder + "Long.SVT"),
+        "Nameless",
+        templateline("Plain quartet", folder + "plain.svt"),
+        templateline("Record brass band", folder + "Record.SVT"),
+        templateline("Scrambled trio", folder + "Scrambled.SVT"),
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(scramblekey, 0);
+}
+
+} // namespace

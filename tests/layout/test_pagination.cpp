@@ -1,0 +1,252 @@
+#include "model/common.h"
+#include "model/extents.h"
+#include "layout/pagination.h"
+#include "model/systems.h"
+#include "model/systemtable.h"
+#include "model/undo.h"
+#include "../model/scorebuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Pagination : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetundo();
+        resetsystemtable();
+    }
+    void TearDown() override
+    {
+        resetundo();
+        resetsystemtable();
+        ScoreTest::TearDown();
+    }
+
+    // One stave per system at y 100, 200, ...; joined where asked.
+    void build(const std::vector<bool> &joins)
+    {
+        for (bool j : joins) addstave(j);
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            staves[s]->pagen = 1;
+            computestaveextents(*staves[s]);
+        }
+    }
+    std::vector<int> pages() const
+    {
+        std::vector<int> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->pagen);
+        return v;
+    }
+    std::vector<int> ys() const
+    {
+        std::vector<int> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sy);
+        return v;
+    }
+    void openjournal()
+    {
+        undolevels = 20;
+        undoopen();
+    }
+    int modifiedmarks() const
+    {
+        int n = 0;
+        for (bool m : links.modified) n += m;
+        return n;
+    }
+};
+
+TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
+{
+    build({false, false, false});
+    openjournal();
+    const std::vector<int> before = ys();
+    EXPECT_EQ(repaginate(2000, true), 1);
+    EXPECT_EQ(ys(), before);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(modifiedmarks(), 0);
+    EXPECT_TRUE(links.messages.empty());
+}
+
+TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
+{
+    build({false, false, false});
+    const int32_t exact = staves[2]->maxy;
+    EXPECT_EQ(repaginate(exact, false), 2);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(staves[3]->miny, 25);
+    EXPECT_GE(modifiedmarks(), 1);
+    EXPECT_EQ(links.gotostaves.size(), 1u);
+}
+
+TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
+{
+    build({false, false, false});
+    const int32_t y1 = staves[1]->sy;
+    const int32_t gap = staves[3]->sy - staves[2]->sy;
+    EXPECT_EQ(repaginate(staves[2]->maxy - 1, false), 2);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(staves[1]->sy, y1);            // page 1 keeps its place
+    EXPECT_EQ(staves[2]->miny, 25);
+    EXPECT_EQ(staves[3]->sy - staves[2]->sy, gap);
+    EXPECT_EQ(scorepagecount, 2);
+    EXPECT_EQ(systemlistcount, 3);
+    EXPECT_EQ(systemlist[2].page, 2);
+}
+
+TEST_F(Pagination, PageBreakForcesANewPage)
+{
+    build({false, false, false});
+    staves[1]->pagebreak = true;
+    EXPECT_EQ(repaginate(5000, false), 2);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(staves[2]->miny, 25);
+}
+
+TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
+{
+    build({true, false, false});
+    EXPECT_EQ(repaginate(150, false), 2);
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
+    EXPECT_EQ(links.messages[0].heading, "Repagination");
+    EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
+}
+
+TEST_F(Pagination, FlattenPutsFormerPagesTenUnitsBelow)
+{
+    build({false, false, false});
+    staves[2]->pagen = 2;
+    staves[3]->pagen = 2;
+    shiftstave(2, -150);
+    shiftstave(3, -150);
+    flattenpages();
+    EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(staves[2]->miny, staves[1]->maxy + 10);
+    EXPECT_EQ(staves[3]->sy - staves[2]->sy, 100);
+}
+
+TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
+{
+    std::vector<bool> joins(300, false);
+    build(joins);
+    for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
+    EXPECT_EQ(repaginate(5000, false), 300);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s);
+    EXPECT_EQ(firststaveonpage(300), 300);
+    EXPECT_EQ(laststaveonpage(299), 299);
+    EXPECT_EQ(stavesonpage(256), 1);
+}
+
+TEST_F(Pagination, StrongRepaginationAsksForTheGap)
+{
+    build({false, false, false});
+    pagesetup = {};
+    pagesetup.height = 11;
+    setstavescale(0.25);
+    scoreoptions.lsg = 40;
+    links.inputanswers = {std::string("abc")};
+    const int32_t h = staves[2]->maxy - staves[2]->miny;
+    EXPECT_EQ(strongrepaginate(0, false), 1);
+    ASSERT_EQ(links.inputs.size(), 1u);
+    EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
+    EXPECT_EQ(links.inputs[0].prompt, "Please confirm or amend this gap between systems:");
+    EXPECT_EQ(links.inputs[0].value, "40");
+    ASSERT_EQ(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[0].text, "Error in input. 30 assumed.");
+    EXPECT_EQ(links.messages[1].text, "Page count is now 1");
+    EXPECT_EQ(scoreoptions.lsg, 30);
+    EXPECT_EQ(staves[2]->miny, staves[1]->maxy + 30);
+    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + 30);
+    EXPECT_EQ(staves[2]->maxy - staves[2]->miny, h);
+}
+
+TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
+{
+    build({false, false});
+    const std::vector<int> before = ys();
+    links.inputanswers = {std::nullopt};
+    EXPECT_EQ(strongrepaginate(-1, false), 0);
+    EXPECT_EQ(ys(), before);
+    EXPECT_TRUE(links.messages.empty());
+
+    resetscore();
+    createstavezero();
+    build({false});
+    EXPECT_EQ(strongrepaginate(0, false), 1);
+    EXPECT_EQ(links.inputs.size(), 1u);   // only the first call asked
+}
+
+TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
+{
+    build({false, false, false});
+    pagesetup = {};
+    pagesetup.height = 11;
+    setstavescale(0.25);
+    const int32_t height = pageimageheight();
+    EXPECT_EQ(height, 11 * 128);
+    // A gap that ends system 2 exactly on the height: it goes to page 2,
+    // and system 3 follows it there.
+    flattenpages();
+    const int32_t h2 = staves[2]->maxy - staves[2]->miny;
+    const int32_t gap = height - staves[1]->maxy - h2;
+    EXPECT_EQ(strongrepaginate(gap, false), 2);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(staves[2]->miny, 25);
+    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + gap);
+    EXPECT_EQ(links.messages.back().text, "Page count is now 2");
+    EXPECT_EQ(links.messages.size(), 1u);
+    // One unit less and it fits on page 1.
+    links.messages.clear();
+    EXPECT_EQ(strongrepaginate(gap - 1, false), 2);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
+
+    // A one-stave system taller than the page.
+    links.messages.clear();
+    staves[3]->maxy = staves[3]->miny + height;
+    strongrepaginate(30, false);
+    ASSERT_GE(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[0].text,
+              "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
+}
+
+TEST_F(Pagination, SystemNumbering)
+{
+    build({true, true, false, true, false});
+    EXPECT_EQ(systemnumber(1), 1);
+    EXPECT_EQ(systemnumber(3), 1);
+    EXPECT_EQ(systemnumber(4), 2);
+    EXPECT_EQ(firststaveofsystemno(2), 4);
+    EXPECT_EQ(firststaveofsystemno(3), 6);
+    EXPECT_EQ(firststaveofsystemno(0), 6);
+}
+
+TEST_F(Pagination, SystemTable)
+{
+    build({true, true, false, true, false});
+    add(*staves[1], okbarline, 200);
+    add(*staves[1], okbarline, 200);
+    add(*staves[1], okbarline, 400);
+    staves[4]->pagen = 2;
+    buildsystemtable();
+    ASSERT_EQ(systemlistcount, 2);
+    EXPECT_EQ(systemlist[1].first, 1);
+    EXPECT_EQ(systemlist[1].last, 3);
+    EXPECT_EQ(systemlist[1].flag, 1);
+    EXPECT_EQ(systemlist[1].barlines, 2);
+    EXPECT_EQ(systemlist[2].page, 2);
+    EXPECT_EQ(staves[5]->stavesystemno, 2);
+    EXPECT_EQ(staves[5]->stavesystemsize, 2);
+    EXPECT_EQ(staves[2]->stavesystemsize, 3);
+    EXPECT_EQ(systemsize(4), 2);
+}
+
+} // namespace
