@@ -2,6 +2,7 @@
 
 #include "layout/barqueries.h"
 #include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
 #include "layout/objectextents.h"
 #include "model/objectgroups.h"
 #include "model/objectpoints.h"
@@ -141,6 +142,7 @@ int32_t openingend(const Tstaverecord &r, int32_t gap)
         if (music || barline) break;
     }
     if (!barline && maxend > 0) result = maxend;
+    if (layoutdebugging()) layouthooks().drawline(result, r.sy - 32, result, r.sy + 32, 2, 0xFF0000);
     return result;
 }
 

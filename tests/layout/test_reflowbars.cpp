@@ -1,10 +1,14 @@
 #include "layout/reflowbars.h"
 #include "layout/barqueries.h"
 #include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
+#include "services/debugletters.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
+
+#include <array>
 
 namespace {
 
@@ -161,6 +165,22 @@ TEST_F(Reflowbars, OpeningEnd)
     const int32_t w = symbolwidth(barlinesymbol(d.objects[2].barline, d.lines, true));
     EXPECT_EQ(openingend(d, 7), 60 + w + 7);
     EXPECT_EQ(systemopeningend(1, 4, 10), std::max<int32_t>(100, 60 + w + 10));
+
+    // With the debug letter H a blue mark shows the place.
+    struct Lines : Tlayouthooks {
+        std::vector<std::array<int32_t, 6>> drawn;
+        void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t t, uint32_t c) override
+        {
+            drawn.push_back({x1, y1, x2, y2, t, int32_t(c)});
+        }
+    } lines;
+    installlayouthooks(&lines);
+    setdebuglettersfromtext("H");
+    openingend(d, 7);
+    setdebuglettersfromtext("");
+    installlayouthooks(nullptr);
+    ASSERT_EQ(lines.drawn.size(), 1u);
+    EXPECT_EQ(lines.drawn[0], (std::array<int32_t, 6>{60 + w + 7, d.sy - 32, 60 + w + 7, d.sy + 32, 2, 0xFF0000}));
 }
 
 TEST_F(Reflowbars, SqueezeKeepsGlyphWidths)
