@@ -10,6 +10,7 @@
 #include "services/rounding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -313,6 +314,80 @@ void relinkcutties(Tstaverecord &r)
                     break;
                 }
             }
+        }
+    }
+}
+
+void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys)
+{
+    const int n = int(std::min(taken.size(), targets.size()));
+    // New index of each taken object, per stave; 0 for what is not copied.
+    std::vector<std::array<uint8_t, objectslots + 1>> map;
+    map.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        map[i].fill(0);
+        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
+        int next = targets[i]->nobj;
+        for (int k : taken[i])
+            if (k >= 1 && k <= objectslots - 1 && next < objectslots - 1) map[i][k] = uint8_t(++next);
+    }
+    auto through = [&](int i, uint8_t link) -> uint8_t {
+        if (i < 0 || i >= n || link == 0 || link > objectslots - 1) return 0;
+        return map[i][link];
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
+        const Tstaverecord &src = *staves[sourcefirst + i];
+        Tstaverecord &dst = *targets[i];
+        const int32_t dy = dst.sy - src.sy;
+        for (int k : taken[i]) {
+            if (k < 1 || k > lastobject(src) || map[i][k] == 0) continue;
+            Tobjectrecord o = src.objects[k];
+            o.x = int16_t(std::clamp<int32_t>(int32_t(o.x) + shift, INT16_MIN, INT16_MAX));
+            o.y += dy;
+            switch (o.typ) {
+            case okclef:
+                if (std::size_t(i + 1) < clefs.size()) clefs[i + 1] = o.clef;
+                break;
+            case okkeysig:
+                if (std::size_t(i + 1) < keys.size()) keys[i + 1] = o.keysig.ks;
+                break;
+            case oknote: {
+                Tnotedata &nd = o.note;
+                const bool above = nd.b_bup || nd.boup, below = nd.b_bdn || nd.bodn;
+                const int beamstave = above && !below ? i - 1 : below && !above ? i + 1 : i;
+                nd.b_lf = through(beamstave, nd.b_lf);
+                nd.b_rt = through(beamstave, nd.b_rt);
+                for (uint8_t *t : {&nd.t_lf, &nd.t_rt}) {
+                    if (*t == 0 || *t == tieacrosssystem) continue;
+                    const uint8_t m = through(i, *t);
+                    *t = m ? m : tieacrosssystem;
+                }
+                if (nd.stemendx) {
+                    nd.stemendx += shift;
+                    nd.stemendy += dy;
+                }
+                if (nd.fbx) {
+                    nd.fbx += shift;
+                    nd.fby += dy;
+                }
+                break;
+            }
+            case okcurve:
+                o.curve.c_lf = through(i, o.curve.c_lf);
+                o.curve.c_rt = through(i, o.curve.c_rt);
+                break;
+            default:
+                if (istextobject(o)) {
+                    textlinkof(o) = through(i, textlinkof(o));
+                    if (istextcontinuation(o)) o.x = 0;
+                }
+                break;
+            }
+            dst.objects[map[i][k]] = o;
+            dst.nobj = std::max<uint8_t>(dst.nobj, map[i][k]);
         }
     }
 }

@@ -74,6 +74,17 @@ bool reflowshapechecks(uint16_t first, uint16_t last);
 // after at the same stave position.
 void relinkcutties(Tstaverecord &r);
 
+// Copies the objects taken from the staves of a source system (taken[i]
+// lists indexes of stave sourcefirst + i in order) onto the target staves
+// of the new system at the same places, moved right by shift and down by
+// the difference of the staves' y, every link renumbered; ties to objects
+// left behind become 255 and beams to them end. A clef or key signature
+// copied becomes the one to carry (clefs[i + 1], keys[i + 1]). A target
+// stave takes no more than 250 objects: what does not fit is left out.
+void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys);
+
 // Appends the saved stave's immobile objects (texts with their chains) to
 // the new stave while it has room, moved by the difference of the staves'
 // y; the originals are cleared in the saved copy. Returns how many moved.

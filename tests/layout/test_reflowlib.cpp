@@ -204,4 +204,55 @@ TEST_F(Reflowlib, ImmobileObjectsGoBackWithTheirChains)
     EXPECT_EQ(old.objects[3].typ, oknote);
 }
 
+TEST_F(Reflowlib, RunCopiedWithLinksRenumbered)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    Tobjectrecord &clef = add(a, okclef, 150, a.sy);        // 1
+    clef.clef.clef = 2;
+    Tobjectrecord &n1 = addnote(a, 200, 0);                 // 2
+    Tobjectrecord &n2 = addnote(a, 250, 0);                 // 3
+    Tobjectrecord &n3 = addnote(a, 300, 1);                 // 4: not taken
+    n1.note.t_rt = 3;
+    n2.note.t_lf = 2;
+    n2.note.t_rt = 4;
+    n3.note.t_lf = 3;
+    n2.note.b_rt = 4;
+    n2.note.fbx = 260;
+    n2.note.fby = a.sy - 30;
+    Tobjectrecord &head = add(b, oktext, 220, b.sy + 30);   // 1
+    head.text.link = 2;
+    add(b, oktext, 220, b.sy + 30).text.tatt = tacontinuation;  // 2
+
+    Tstaverecord t1, t2;
+    initstaverecord(t1);
+    initstaverecord(t2);
+    t1.sy = 1000;
+    t2.sy = 1100;
+    Tobjectrecord &present = t1.objects[++t1.nobj];
+    initobjectkind(present, okclef);
+    Tclefarray clefs(3);
+    std::vector<int32_t> keys(3, 0);
+    copyrunobjects(1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
+
+    ASSERT_EQ(t1.nobj, 4);
+    EXPECT_EQ(clefs[1].clef, 2);
+    const Tnotedata &c1 = t1.objects[3].note, &c2 = t1.objects[4].note;
+    EXPECT_EQ(t1.objects[3].x, 240);
+    EXPECT_EQ(t1.objects[3].y, 1000);
+    EXPECT_EQ(c1.t_rt, 4);
+    EXPECT_EQ(c2.t_lf, 3);
+    EXPECT_EQ(c2.t_rt, tieacrosssystem);   // its partner stayed behind
+    EXPECT_EQ(c2.b_rt, 0);
+    EXPECT_EQ(c2.fbx, 300);
+    EXPECT_EQ(c2.fby, 1000 - 30);
+    ASSERT_EQ(t2.nobj, 2);
+    EXPECT_EQ(t2.objects[1].text.link, 2);
+    EXPECT_EQ(t2.objects[1].x, 260);
+    EXPECT_EQ(t2.objects[2].x, 0);
+    EXPECT_EQ(t2.objects[2].y, 1130);
+    // The source staves are untouched.
+    EXPECT_EQ(n2.note.t_rt, 4);
+}
+
 } // namespace
