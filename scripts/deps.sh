@@ -11,12 +11,16 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   lilypond-fonts
+  abcmidi abcm2ps
   libxml2-dev libgif-dev libjpeg-dev
   xvfb xauth
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).
   fonts-urw-base35 fonts-noto-mono fonts-droid-fallback
   poppler-utils qpdf ghostscript imagemagick
+  # MIDI output (built-in synthesizer with its SoundFont, sequencer ports) and
+  # the independent readers the MIDI file tests check written files with.
+  libfluidsynth-dev fluid-soundfont-gm librtmidi-dev libasound2-dev midicsv python3-mido
 )
 
 missing=()

@@ -2,12 +2,15 @@
 #include <QMainWindow>
 
 #include "model/presets.h"
+#include "render/tiedraw.h"
 #include "services/ui/messageform.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     sv::initpresets();
+    // The curve operations reach the tie geometry and curve drawer of the renderer.
+    sv::installtiedrawers();
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
     sv::Tqtuihooks uihooks;
     sv::installuihooks(&uihooks);

@@ -17,6 +17,8 @@ namespace sv {
 
 struct Tnotedata;
 struct Tobjectrecord;
+struct Tpagesetup;
+struct Tscorefont;
 struct Tstaverecord;
 
 constexpr size_t recordsize = 22;
@@ -56,6 +58,12 @@ void convertearlynotebits(Tpackedattributes &bits);
 // type that the record carries for the whole score.
 void packstaverecord(const Tstaverecord &stave, bool isstavezero, uint8_t barnumtype, Tfilerecord &rec);
 uint8_t unpackstaverecord(const Tfilerecord &rec, Tstaverecord &stave);
+
+// The two records of a font (name, then the rest of the name and the
+// attributes) and the page record (measures in thousandths of an inch).
+void packfontrecords(uint8_t number, const Tscorefont &font, Tfilerecord &name, Tfilerecord &attributes);
+void packpagerecord(const Tpagesetup &page, uint16_t tempo, uint16_t startpage, uint16_t stavesize,
+                    Tfilerecord &record);
 
 // What a record file tells its reader besides the score itself.
 struct Trecordreadresult {

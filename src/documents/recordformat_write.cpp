@@ -29,21 +29,8 @@ void append(std::vector<uint8_t> &out, const Tfilerecord &r)
 
 void appendfont(std::vector<uint8_t> &out, uint8_t number, const Tscorefont &font)
 {
-    // A name holds 32 characters here: 20 in the first record, 12 in the second.
-    const std::string_view name(font.name);
-    const size_t first = std::min<size_t>(name.size(), 20);
-    const size_t rest = std::min<size_t>(name.size() - first, 12);
-    Tfilerecord a{};
-    a[0] = number;
-    a[1] = uint8_t(first);
-    std::copy_n(name.begin(), first, &a[2]);
-    Tfilerecord b{};
-    b[0] = uint8_t(rest);
-    std::copy_n(name.begin() + first, rest, &b[1]);
-    put16(&b[13], uint16_t(font.size));
-    b[15] = font.style & (fontbold | fontitalic | fontunderline | fontstrikeout);
-    put32(&b[16], font.colour);
-    b[20] = font.charset;
+    Tfilerecord a, b;
+    packfontrecords(number, font, a, b);
     append(out, a);
     append(out, b);
 }
@@ -51,6 +38,42 @@ void appendfont(std::vector<uint8_t> &out, uint8_t number, const Tscorefont &fon
 } // namespace
 
 uint8_t scoreangle = 0;
+
+void packfontrecords(uint8_t number, const Tscorefont &font, Tfilerecord &a, Tfilerecord &b)
+{
+    // A name holds 32 characters here: 20 in the first record, 12 in the second.
+    const std::string_view name(font.name);
+    const size_t first = std::min<size_t>(name.size(), 20);
+    const size_t rest = std::min<size_t>(name.size() - first, 12);
+    a.fill(0);
+    a[0] = number;
+    a[1] = uint8_t(first);
+    std::copy_n(name.begin(), first, &a[2]);
+    b.fill(0);
+    b[0] = uint8_t(rest);
+    std::copy_n(name.begin() + first, rest, &b[1]);
+    put16(&b[13], uint16_t(font.size));
+    b[15] = font.style & (fontbold | fontitalic | fontunderline | fontstrikeout);
+    put32(&b[16], font.colour);
+    b[20] = font.charset;
+}
+
+void packpagerecord(const Tpagesetup &page, uint16_t tempo, uint16_t startpage, uint16_t stavesize, Tfilerecord &pg)
+{
+    pg.fill(0);
+    put16(&pg[0], thousandths(page.height));
+    put16(&pg[2], thousandths(page.width));
+    put16(&pg[4], thousandths(page.topm));
+    put16(&pg[6], thousandths(page.rightm));
+    put16(&pg[8], thousandths(page.leftm));
+    put16(&pg[10], thousandths(page.botm));
+    put16(&pg[12], thousandths(page.gutm));
+    put16(&pg[14], tempo);
+    put16(&pg[16], startpage);
+    pg[18] = page.facing ? 1 : 0;
+    put16(&pg[19], stavesize);
+    pg[21] = page.orientation == 1 ? 1 : 0;
+}
 
 void resetrecordformat()
 {
@@ -138,19 +161,9 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     h[21] = uint8_t((scoreoptions.barnumfreq & 15) | (scoreoptions.barnumtype & 3) << 4);
     append(out, h);
 
-    Tfilerecord pg{};
-    put16(&pg[0], thousandths(pagesetup.height));
-    put16(&pg[2], thousandths(pagesetup.width));
-    put16(&pg[4], thousandths(pagesetup.topm));
-    put16(&pg[6], thousandths(pagesetup.rightm));
-    put16(&pg[8], thousandths(pagesetup.leftm));
-    put16(&pg[10], thousandths(pagesetup.botm));
-    put16(&pg[12], thousandths(pagesetup.gutm));
-    put16(&pg[14], uint16_t(scoreoptions.tempo));
-    put16(&pg[16], scoreoptions.startpage);
-    pg[18] = pagesetup.facing ? 1 : 0;
-    put16(&pg[19], uint16_t(roundeven(stavescale * 1000.0)));
-    pg[21] = pagesetup.orientation == 1 ? 1 : 0;
+    Tfilerecord pg;
+    packpagerecord(pagesetup, uint16_t(scoreoptions.tempo), scoreoptions.startpage,
+                   uint16_t(roundeven(stavescale * 1000.0)), pg);
     append(out, pg);
 
     for (int i = 0; i < descriptions; ++i) {

@@ -13,31 +13,30 @@ namespace {
 
 // ---- Glyph tables
 
+std::array<Tglyphpoint, 256> buildglyphoffsets();
+
 std::array<Tglyphbox, 256> buildglyphboxes()
 {
     std::array<Tglyphbox, 256> boxes = {{
 #include "model/glyphmetrics.inc"
     }};
-    // The flagged stem-up notes measure from the plain head's left edge.
-    for (int n : {28, 30, 32, 34}) boxes[n].left = boxes[25].left + 17;
+    // The flagged stem-up notes measure from the plain head's left edge, taken
+    // where the head lands (its picture is drawn against its offset).
+    const int headleft = boxes[25].left + buildglyphoffsets()[25].x;
+    for (int n : {28, 30, 32, 34}) boxes[n].left = headleft + 17;
     return boxes;
 }
 
 std::array<Tglyphpoint, 256> buildglyphoffsets()
 {
+    struct Row {
+        int n, dx, dy;
+    };
+    static const Row rows[] = {
+#include "glyphoffsets.inc"
+    };
     std::array<Tglyphpoint, 256> offsets{};
-    for (int n = 190; n <= 199; ++n) offsets[n] = {0, 2};
-    offsets[156] = {-2, 0};
-    offsets[21] = {-2, 0};
-    offsets[25] = {-9, 3};
-    offsets[22] = {-3, 0};
-    offsets[89] = {0, -2};
-    offsets[104] = {-3, 0};
-    offsets[216] = {-3, 0};
-    offsets[103] = {-3, 2};
-    offsets[23] = {-1, 0};
-    offsets[26] = {-1, 0};
-    offsets[49] = {0, 3};
+    for (const Row &r : rows) offsets[r.n] = {r.dx, r.dy};
     return offsets;
 }
 

@@ -18,15 +18,6 @@ int32_t performancecolumncount = 0;
 
 namespace {
 
-struct Tevent {
-    int32_t key;
-    int32_t voice;
-    double length;      // own length, ties not included
-    bool firstinbar;
-    int32_t column = 0;
-    double start = 0;
-};
-
 double barlength(uint32_t packed)
 {
     return packed == 0 ? 4.0 : crotchetsperbar(packed);
@@ -64,8 +55,55 @@ bool twopartsat(const Tstaverecord &r, int32_t x)
     return up && down;
 }
 
+// A fermata between the barlines around object k doubles a full bar's rest.
+bool fermatainbar(const Tstaverecord &r, int k)
+{
+    int32_t from = INT32_MIN, to = INT32_MAX;
+    const int32_t x = r.objects[k].x;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != okbarline) continue;
+        if (o.x <= x) from = std::max<int32_t>(from, o.x);
+        else to = std::min<int32_t>(to, o.x);
+    }
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oksymbol && (o.sy == 65 || o.sy == 66) && o.x > from && o.x < to) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int tremolopartner(const Tstaverecord &r, int k)
+{
+    const Tobjectrecord &o = r.objects[k];
+    if (o.typ != oknote || o.note.rest) return 0;
+    const int j = o.note.b_rt;
+    if (j < 1 || j > lastobject(r)) return 0;
+    const Tnotedata &n = r.objects[j].note;
+    return r.objects[j].typ == oknote && n.btrem && n.tbars > 0 ? j : 0;
+}
+
+Tobjectset tremolochordset(const Tstaverecord &r)
+{
+    Tobjectset set;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const int j = tremolopartner(r, k);
+        if (!j) continue;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ != oknote || o.note.rest || i == k) continue;
+            if (o.x == r.objects[j].x || (o.x == r.objects[k].x && o.note.s == r.objects[k].note.s)) set.set(size_t(i));
+        }
+    }
+    return set;
+}
+
+namespace {
+
 void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, const Ttimingoptions &options,
-               std::vector<Tevent> &events)
+               std::vector<Ttimedevent> &events)
 {
     const Tstaverecord &r = *staves[t];
     double bar = barlength(timesigat(t, r.minx));
@@ -79,6 +117,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
     double lastlength = 0;
     int lastpart = -1;
     const int32_t upper = 2 * t - 1;
+    const Tobjectset chordset = tremolochordset(r);
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         const int32_t key = system * 10000 + o.x;
@@ -87,20 +126,22 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
         } else if (o.typ == okbarline) {
             if (havebar && !noteseen && o.barline.btyp <= 1 && t == sysfirst &&
                 !noteofsystembetween(sysfirst, syslast, lastbarx, o.x)) {
-                events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true});
+                events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true, t, 0});
             }
             havebar = true;
             lastbarx = o.x;
             noteseen = false;
         } else if (o.typ == oksymbol && o.sy == 137) {
             const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(t, uint8_t(i)));
-            events.push_back({key, upper, bar * bars, !noteseen});
+            events.push_back({key, upper, bar * bars, !noteseen, t, uint8_t(i)});
             noteseen = true;
         } else if (o.typ == oknote) {
             const Tnotedata &n = o.note;
             if (n.nsize != 0 && !options.graceasnormal) continue;
             if (!n.rest && stemdirection(n) > 1) continue;
-            const double length = isfullbarrest(n) ? bar : noteduration(n, options.tupletratios);
+            if (chordset.test(size_t(i))) continue;
+            const double length = isfullbarrest(n) ? bar * (fermatainbar(r, i) ? 2 : 1)
+                                                   : noteduration(n, options.tupletratios);
             const int part = partof(n);
             const bool newposition = lastpart < 0 || key != lastkey;
             if (newposition && twovoices) {
@@ -123,7 +164,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
                     owed[part] += length;
             }
             if (!twovoices) owed[0] = owed[1] = 0;
-            events.push_back({key, twovoices && part == 1 ? 2 * t : upper, length, !noteseen});
+            events.push_back({key, twovoices && part == 1 ? 2 * t : upper, length, !noteseen, t, uint8_t(i)});
             noteseen = true;
             lastkey = key;
             lastlength = length;
@@ -134,10 +175,9 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
 
 } // namespace
 
-bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
+                           std::vector<Ttimedevent> &events)
 {
-    resetperformancetiming();
-    std::vector<Tevent> events;
     int32_t system = 0;
     for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
         uint16_t a, b;
@@ -147,15 +187,20 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
             if (isstave(uint16_t(t))) walkstave(uint16_t(t), system, a, b, options, events);
         s = uint32_t(b) + 1;
     }
+}
+
+bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
+{
+    resetperformancetiming();
     if (events.empty()) return false;
 
     // The grid: one column per key, keys of one system within the
     // proximity of a column's first key joining it.
-    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) { return p.key < q.key; });
+    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) { return p.key < q.key; });
     std::vector<Tperformancecolumn> grid(1);
-    for (Tevent &e : events) {
+    for (Ttimedevent &e : events) {
         Tperformancecolumn &c = grid.back();
-        if (grid.size() > 1 && e.key / 10000 == c.xkey / 10000 && e.key - c.xkey <= options.proximity) {
+        if (grid.size() > 1 && e.key / 10000 == c.xkey / 10000 && e.key - c.xkey <= proximity) {
             c.shortest = std::min(c.shortest, e.length);
             c.longest = std::max(c.longest, e.length);
         } else {
@@ -170,11 +215,11 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
         for (int32_t j = k; j <= n; ++j)
             if (grid[j].time >= 0) grid[j].time += d;
     };
-    std::stable_sort(events.begin(), events.end(), [](const Tevent &p, const Tevent &q) {
+    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
         return p.voice != q.voice ? p.voice < q.voice : p.key < q.key;
     });
     for (std::size_t i = 0; i < events.size(); ++i) {
-        Tevent &e = events[i];
+        Ttimedevent &e = events[i];
         const bool voicestart = i == 0 || events[i - 1].voice != e.voice;
         if (voicestart || events[i - 1].column != e.column) {
             const double earliest = voicestart ? 0 : events[i - 1].start + events[i - 1].length;
@@ -196,7 +241,16 @@ bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions
     }
     performancecolumns = std::move(grid);
     performancecolumncount = n;
+    for (Ttimedevent &e : events) e.start = performancecolumns[e.column].time;
     return true;
+}
+
+bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+{
+    resetperformancetiming();
+    std::vector<Ttimedevent> events;
+    walkperformanceevents(first, last, options, events);
+    return timeperformanceevents(events, options.proximity);
 }
 
 void resetperformancetiming()

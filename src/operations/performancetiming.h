@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/common.h"
+
 namespace sv {
 
 struct Tperformancecolumn {
@@ -28,6 +30,33 @@ struct Ttimingoptions {
     bool tupletratios = true;   // note lengths include their tuplet ratio
     bool onebarmultirests = false;
 };
+
+// One note, rest, bar rest or multi-bar rest of the walk, or an event a
+// caller adds (a repeat sign with length 0).
+struct Ttimedevent {
+    int32_t key = 0;        // x + 10000 x the system's number in the run
+    int32_t voice = 0;      // 2s - 1 upper, 2s lower part of stave s
+    double length = 0;      // own length, ties not included
+    bool firstinbar = false;
+    uint16_t stave = 0;
+    uint8_t object = 0;     // index of the note or symbol; 0 for an empty bar's rest
+    int32_t column = 0;
+    double start = 0;
+};
+
+// The notes that sound within a two-chord tremolo led by another note: the
+// leader's chord-mates and the whole second chord.
+Tobjectset tremolochordset(const Tstaverecord &r);
+// The second chord of the tremolo that note k leads; 0 when k leads none.
+int tremolopartner(const Tstaverecord &r, int k);
+
+// Walks the notes and rests of staves first..last of the systems from
+// first's to last's, in stave order.
+void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
+                           std::vector<Ttimedevent> &events);
+// Gives every event its start on one grid of columns (the column list);
+// leaves the events in voice order. False when there are none.
+bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity);
 
 // Times the systems from first's to last's (staves first..last only) into
 // the column list; false, with an empty list, when nothing is timed.

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "render/draw.h"
+#include "render/objectdraw.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
@@ -36,36 +37,6 @@ Bitmap &renderedprintbitmap() { return usedib ? printdibimage : printimage; }
 
 namespace {
 
-bool printable(const Tobjectrecord &o) { return !(o.gaset & gainvisible); }
-
-// The kinds the renderer can draw from a record alone, in ink.
-void drawobjectforprint(uint16_t s, int i)
-{
-    const Tobjectrecord &o = staves[s]->objects[i];
-    if (!printable(o)) return;
-    const bool small = staves[s]->size != 0;
-    int width = 0;
-    switch (o.typ) {
-    case okline:
-        if (o.line.ltyp == 0) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, inkcolour, false);
-        else
-            drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
-                           o.line.ltyp, inkcolour, false);
-        break;
-    case oksymbol:
-        if (o.sy != nosymbol) drawglyph(o.sy, o.x, o.y, inkcolour, false, small, 1.0f);
-        break;
-    case oktext:
-    case okheadertext:
-    case okfootertext: drawsimpletext(s, i, o.text, o.x, o.y, inkcolour, false, small, width); break;
-    case okfulltext: drawfulltext(s, i, o.ftext, o.x, o.y, inkcolour, false, small, width); break;
-    case okdrawobject:
-        if (!o.draw.dwhite) drawshape(o.draw, QPoint(o.x, o.y), inkcolour, false, small, false);
-        break;
-    default: break;
-    }
-}
-
 bool onpage(uint16_t s, int32_t page) { return staves[s] && staves[s]->pagen == page; }
 
 } // namespace
@@ -73,28 +44,14 @@ bool onpage(uint16_t s, int32_t page) { return staves[s] && staves[s]->pagen == 
 void drawpageforprint(int32_t page)
 {
     drawheaderfooter(page);
+    uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= stavecount; ++s) {
         if (!onpage(s, page)) continue;
-        for (int i = 1; i <= staves[s]->nobj; ++i) drawobjectforprint(s, i);
+        drawstaveobjects(s);
+        if (!first) first = s;
+        last = s;
     }
-}
-
-void drawwhiteouts(uint16_t stave)
-{
-    if (!isstave(stave)) return;
-    const Tstaverecord &r = *staves[stave];
-    for (int i = 1; i <= r.nobj; ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (o.typ == okdrawobject && o.draw.dwhite && printable(o))
-            drawshape(o.draw, QPoint(o.x, o.y), inkcolour, false, r.size != 0, false);
-    }
-}
-
-void drawfrontobjects(uint16_t stave)
-{
-    if (!isstave(stave)) return;
-    for (int i = 1; i <= staves[stave]->nobj; ++i)
-        if (staves[stave]->objects[i].gaset & gaindelible) drawobjectforprint(stave, i);
+    if (first) drawsystemconnectors(first, last);
 }
 
 bool renderprintbitmap(int32_t page, bool quiet)

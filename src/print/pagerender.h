@@ -30,12 +30,9 @@ Bitmap &renderedprintbitmap();
 // front-object passes included); false after the resource box when the
 // bitmap cannot be made.
 bool renderprintbitmap(int32_t page, bool quiet);
-// Draws the page's objects from the records at the current render scale.
+// Draws the header, footer and the staves of the page with every object at
+// the current render scale (the white-out and front passes follow apart).
 void drawpageforprint(int32_t page);
-// Paints in white every white-out shape of the stave.
-void drawwhiteouts(uint16_t stave);
-// Draws again in ink every object of the stave that stands in front.
-void drawfrontobjects(uint16_t stave);
 
 // The page rendered into the one-bit print bitmap and copied into the
 // bitmap; true when the rendering failed.

@@ -233,6 +233,9 @@ std::string objecttext(uint16_t stave, int object, bool translate);
 // Page units on the given canvas, through the page map while rendering.
 void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
                          float factor, bool xorflag, bool small, int melisma);
+// Titles, composers, copyright marks, immobile texts and texts on normal
+// staves keep their own place and size on small staves.
+bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o);
 // Page units on the current target through the page map.
 void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
 void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,

@@ -1,5 +1,7 @@
 // Render target, colours and glyph primitives.
 #include "render/draw.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
 
 #include "model/presets.h"
 #include "platform/resources.h"
@@ -67,6 +69,8 @@ void resetdrawstate()
     exportingpicture = usedib = pagehaswhiteouts = false;
     obliquelines = true;
     renderoffset = {};
+    screenmarks = 0;
+    magnifiablesymbols.set();
     hfpagenumber = 0;
     hffilename.clear();
     hffilepath.clear();

@@ -37,6 +37,8 @@ const Stampclass stampclasses[] = {
     {INT32_MAX, "050", {{3, -125}, {3, -125}, {3, -115}}},
 };
 
+} // namespace
+
 // Texts of the score on top of the page: titles, composers, copyright marks,
 // immobile texts and texts on normal staves keep their size on small staves.
 bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
@@ -45,8 +47,6 @@ bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
     if (o.ftext.fatt & taimmobile) return true;
     return stave > stavecount || !staves[stave] || staves[stave]->size == 0;
 }
-
-} // namespace
 
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {

@@ -8,6 +8,8 @@
 #include "model/common.h"
 #include "services/programstate.h"
 
+#include <QPoint>
+
 #include <cstdint>
 
 namespace sv {
@@ -62,5 +64,24 @@ int beamcount(const Tnotedata &n);
 double clampslope(double slope);
 // Lays out (and with draw, draws) the beam group holding the note.
 void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag, bool draw);
+
+// ---------------------------------------------------------------- stems and the note drawer
+
+// Screen annotation bits: bit 1 stem stubs of stemless notes, bit 3 hairpin
+// labels.
+extern uint8_t screenmarks;
+inline constexpr uint32_t stubcolour = 0xFF00FF;
+
+uint8_t flagglyph(const Tnotedata &n);
+void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small);
+void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
+// Slope toward the beam partner on the right (or left) side, at most -0.4.
+double tremoloslope(uint16_t s, int object, bool right);
+void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
+// Head, stem, flag, beams (from the group's last note), tremolo strokes,
+// dots, articulations, ledger lines and ties of one note.
+void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnoteonstave(int object, uint32_t colour, bool xorflag);
 
 } // namespace sv

@@ -19,6 +19,11 @@ bool keepbackups = false;
 bool usetemplates = true;
 std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
+uint8_t soundoption = 1;
+bool mutechord = false;
+int32_t chordinstrument = 1;
+uint8_t playarpeggio = 8;
+int32_t feedbackpatch = 60;
 
 bool debugoption(char letter)
 {
@@ -66,6 +71,11 @@ void resetprogramstate()
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;
+    soundoption = 1;
+    mutechord = false;
+    chordinstrument = 1;
+    playarpeggio = 8;
+    feedbackpatch = 60;
 }
 
 namespace {

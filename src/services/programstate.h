@@ -69,6 +69,14 @@ extern std::array<Tfavouritefont, 16> favouritefonts;
 
 extern int32_t leglength;               // legs of new bracket lines, 15
 
+// ---- Playback settings the performance builder reads
+
+extern uint8_t soundoption;      // instrument of tracks without one, 1
+extern bool mutechord;           // chord symbols are not sounded, false
+extern int32_t chordinstrument;  // instrument of chord symbols, 1
+extern uint8_t playarpeggio;     // duration code 5..8 of the chord arpeggio step, 8 (none)
+extern int32_t feedbackpatch;    // note feedback and chord volume 0..100, 60
+
 // Back to the start-up values: colours as the frame sets them when the
 // Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15,
 // every favourite font free.

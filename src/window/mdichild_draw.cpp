@@ -16,6 +16,7 @@
 #include "render/draw.h"
 #include "render/notedraw.h"
 #include "render/pagefurniture.h"
+#include "render/objectdraw.h"
 #include "render/stavesketch.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
@@ -61,7 +62,16 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     const uint32_t ink = rendertobitmap ? 0 : colour;
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
     if (s != 0 && lines) drawstavelines(r, stavecolour);
-    (void)connectors; // system connectors and brackets arrive with the brace drawers
+    if (connectors && s != 0) {
+        drawbrackettop(s, ink);
+        drawbracketbottom(s, ink);
+        drawsystemleftline(s, ink);
+        if (beginssystem(s)) {
+            uint16_t first = s, last = s;
+            systemextent(s, first, last);
+            drawbraces(first, last, ink);
+        }
+    }
     drawstavebarnumber(s, ink);
     if (objects) {
         preparestavesketch(s);

@@ -275,7 +275,10 @@ TEST_F(Presets, GlyphMetrics)
     for (int n = 0; n < 256; ++n) {
         const sv::Tglyphbox &b = sv::glyphboxes[n];
         EXPECT_TRUE(b.top >= 0 && b.top <= b.bottom && b.bottom <= 64) << "glyph " << n;
-        if (n == 28 || n == 30 || n == 32 || n == 34) EXPECT_EQ(b.left, sv::glyphboxes[25].left + 17) << n;
+        // The head's picture is drawn against its offset: the flagged notes
+        // measure from where its left edge lands.
+        if (n == 28 || n == 30 || n == 32 || n == 34)
+            EXPECT_EQ(b.left, sv::glyphboxes[25].left + sv::glyphoffsets[25].x + 17) << n;
         else EXPECT_TRUE(b.left >= 0 && b.left <= b.right && b.right <= 64) << "glyph " << n;
     }
     EXPECT_EQ(&sv::symbolboxes[0], &sv::glyphboxes[0]);

@@ -6,6 +6,7 @@
 #include "operations/tabstaves.h"
 #include "renderfixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -120,6 +121,39 @@ TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
     EXPECT_EQ(svrender({doc}), 64);
     EXPECT_NE(svrender({doc, dir.filePath("no/such/folder/a.png")}), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
+}
+
+} // namespace
+
+namespace {
+
+// Every document of the fixtures and the examples: each page drawn both ways
+// without a crash; a document the reader refuses exits 1 with a message.
+TEST(SvrenderDocuments, EveryPageOfEveryDocumentDrawsWithoutACrash)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char *folder : {SV_SOURCE_DIR "/tests/fixtures", SV_SOURCE_DIR "/examples"})
+        for (const QString &f : QDir(QString::fromUtf8(folder)).entryList({"*.svq"}))
+            files << QString::fromUtf8(folder) + "/" + f;
+    ASSERT_GE(files.size(), 8);
+    int drawn = 0;
+    for (const QString &f : files) {
+        for (int page = 1; page <= 20; ++page) {
+            std::string err;
+            const QString out = dir.filePath("p.png");
+            const int screen = svrender({f, out, "--page", QString::number(page)}, &err);
+            ASSERT_NE(screen, -1) << f.toStdString() << " page " << page << " crashed";
+            if (screen != 0) {
+                EXPECT_FALSE(err.empty()) << f.toStdString();
+                break;  // past the last page, or refused
+            }
+            const int print = svrender({f, out, "--page", QString::number(page), "--print"}, &err);
+            ASSERT_EQ(print, 0) << f.toStdString() << " page " << page << ": " << err;
+            ++drawn;
+        }
+    }
+    EXPECT_GE(drawn, 7);
 }
 
 } // namespace

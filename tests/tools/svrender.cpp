@@ -10,6 +10,8 @@
 // or a picture that cannot be written.
 #include "model/presets.h"
 #include "pagesketch.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 #include "scoreread.h"
 
 #include <QGuiApplication>
@@ -81,7 +83,7 @@ int main(int argc, char **argv)
         sv::Bitmap bitmap(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
-        svtool::sketchpage(page);
+        sv::drawpageobjects(page);
         sv::rendertobitmap = false;
         const QImage picture = print ? bitmap.tomonochrome() : image.image();
         if (!picture.save(QString::fromStdString(out), "PNG")) {

@@ -312,13 +312,15 @@ std::map<int, Design> designs()
         put(29 + 2 * i, dn[i], note("noteheads.s2", -1, i + 1));
     }
     put(36, "bmDIAGLINE", line(-0.6, 0.6, 0.6, -0.6, 0.16));
-    put(37, "bmDOT", Gcc("dots.dot"));
+    // Dots are drawn at the head's x (or a rest's): the pictures carry the
+    // distance to the right of the head, the first dot 7 units off.
+    put(37, "bmDOT", moved(Gcc("dots.dot"), 9.0 / 8, 0));
     {
         QPainterPath p = Gcc("dots.dot", -0.3);
         p.addPath(Gcc("dots.dot", 0.3));
-        put(38, "bmDOT2", p);
+        put(38, "bmDOT2", moved(p, 11.0 / 8, 0));
         p.addPath(Gcc("dots.dot", 0.9));
-        put(179, "bmDOT3", moved(p, -0.3, 0));
+        put(179, "bmDOT3", moved(p, 11.0 / 8, 0));
     }
     put(39, "bmBARLINE", barline(0, 0.16));
     {
@@ -682,11 +684,27 @@ QImage rasterise(const QPainterPath &path, const QTransform &t, QSize size)
     return out;
 }
 
-QImage drawcell(const Design &d, const Cellsize &c, bool print)
+// Drawing adds a glyph's offset to the object's position, so the glyph is
+// drawn against it to keep its ink where stems and chord layout expect it.
+QPoint glyphoffset(int n)
+{
+    struct Row {
+        int n, dx, dy;
+    };
+    static const Row rows[] = {
+#include "../../src/model/glyphoffsets.inc"
+    };
+    for (const Row &r : rows)
+        if (r.n == n) return {r.dx, r.dy};
+    return {};
+}
+
+QImage drawcell(const Design &d, const Cellsize &c, bool print, int symbol = -1)
 {
     QTransform t;
     if (!d.fixedbox) {
-        t.translate(c.anchor.x(), c.anchor.y());
+        const QPoint shift = glyphoffset(symbol) * (print ? 3 : 1);
+        t.translate(c.anchor.x() - shift.x(), c.anchor.y() - shift.y());
         t.scale(c.space, c.space);
         return rasterise(d.path, t, QSize(c.width, c.height));
     }
@@ -852,8 +870,8 @@ int main(int argc, char **argv)
     std::map<int, QRect> boxes;
     int written = 0;
     for (const auto &[n, d] : designs()) {
-        const QImage screen = drawcell(d, screencell, false);
-        const QImage print = drawcell(d, printcell, true);
+        const QImage screen = drawcell(d, screencell, false, n);
+        const QImage print = drawcell(d, printcell, true, n);
         boxes[n] = inkbox(screen);
         written += save(screen, folder, d.name, n) + save(print, folder, "h" + d.name, n);
     }

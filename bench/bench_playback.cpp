@@ -1,0 +1,83 @@
+// The performance of a 100-page score (eight staves a page, two-stave
+// systems of about sixty notes a stave) built and written as a MIDI file.
+#include "model/common.h"
+#include "model/notevalues.h"
+#include "playback/performance.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int pages = 100;
+constexpr int stavesperpage = 8;
+
+sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
+{
+    sv::Tobjectrecord &o = r.objects[++r.nobj];
+    sv::initobjectkind(o, kind);
+    o.x = x;
+    o.y = r.sy;
+    return o;
+}
+
+void buildscore()
+{
+    sv::resetscore();
+    sv::resetscoreoptions(sv::scoreoptions);
+    sv::createstavezero();
+    for (int s = 1; s <= pages * stavesperpage; ++s) {
+        sv::Tstaverecord &r = *sv::appendstave();
+        r.sy = 100 + (s % stavesperpage) * 120;
+        r.minx = 25;
+        r.maxx = 720;
+        r.pagen = static_cast<uint16_t>(1 + (s - 1) / stavesperpage);
+        r.lines = 5;
+        r.join = s % 2 == 1;
+        r.midiU = r.midiD = s % 2 ? 1 : 33;
+        r.sname = s % 2 ? "Right" : "Left";
+        add(r, sv::okclef, 30).clef.clef = s % 2 ? 0 : 1;
+        add(r, sv::okkeysig, 50).keysig.ks = 2;
+        sv::Tobjectrecord &ts = add(r, sv::oktimesig, 65);
+        ts.timesig.top = 4;
+        ts.timesig.bot = 4;
+        if (s % 2) add(r, sv::oksymbol, 80).sy = 141;
+        int16_t x = 80;
+        for (int k = 0; k < 75; ++k) {
+            if (k % 5 == 4) {
+                add(r, sv::okbarline, x);
+            } else {
+                sv::Tobjectrecord &n = add(r, sv::oknote, x);
+                n.note.p = static_cast<int8_t>(k % 9 - 4);
+                n.note.s = 3;
+                n.note.d = 3;
+                n.note.naccid = 127;
+                if (k % 7 == 0) n.note.stac = 1;
+            }
+            x = static_cast<int16_t>(x + 8);
+        }
+    }
+}
+
+void BM_BuildAndWritePerformance(benchmark::State &state)
+{
+    buildscore();
+    const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
+    sv::Tbuildoptions options;
+    options.nomessages = true;
+    for (auto _ : state) {
+        if (!sv::buildmidiwithoutundo(path, options)) state.SkipWithError("no performance");
+        benchmark::DoNotOptimize(sv::performance.size());
+    }
+    state.counters["events"] = double(sv::performance.size());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_BuildAndWritePerformance)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,682 @@
+#include "interchange/abcimport.h"
+
+#include "documents/recordbytes.h"
+#include "documents/recordformat.h"
+#include "layout/spacinggaps.h"
+#include "model/chordsets.h"
+#include "model/importlinks.h"
+#include "model/objectpoints.h"
+#include "model/presets.h"
+#include "model/tuplets.h"
+#include "operations/glyphgeometry.h"
+#include "operations/staveservices.h"
+#include "platform/canvas.h"
+#include "services/programstate.h"
+#include "services/files.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/screen.h"
+#include "services/strings.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <map>
+#include <climits>
+#include <cstdio>
+
+namespace sv {
+
+std::vector<std::unique_ptr<Tstaverecord>> abcstaves;
+int abcstavecount = 0;
+int32_t abcstavey = 46;
+uint8_t abcpendingending = 0;
+int32_t abcnotespacing = 22;
+Tabcimportlosses abcimportlosses;
+
+namespace {
+
+constexpr int msgnolyrics = 1080;
+constexpr int msgnovoices = 1081;
+constexpr int msgnoparts = 10811;
+constexpr int msglinecut = 10820;
+constexpr int msgstavefull = 10821;
+constexpr int msgtoomanylines = 10822;
+constexpr int msgnomusic = 10823;
+constexpr int msgnoroom = 10824;
+constexpr int msgsaveabcto = 10827;
+constexpr int msgwritefailed = 10828;
+constexpr int everylevel = 2147483647;
+constexpr size_t maxabcfilename = 120;
+
+struct Tabcfont {
+    Tscorefont font;
+    bool used = false;
+};
+std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
+int titleobject = 0, composerobject = 0;
+int32_t titlewidth = 0, composerwidth = 0;
+
+// Running values of the line being built.
+int32_t runningx = 0;
+int32_t lastbarx = 0;
+bool stavefull = false;
+
+Font canvasfont(const Tscorefont &f)
+{
+    Font font;
+    font.name = f.name;
+    font.size = f.size;
+    font.style = f.style;
+    font.charset = f.charset;
+    return font;
+}
+
+void measure(const std::string &text, int fontnumber, int32_t &width, int32_t &height)
+{
+    int w = 0, h = 0;
+    textextentinfont(text, canvasfont(abcfonts[size_t(fontnumber)].font), 1.0, w, h);
+    width = w;
+    height = h;
+}
+
+Tobjectrecord *appendobject(Tstaverecord &r)
+{
+    if (r.nobj >= maxobjects) {
+        stavefull = true;
+        return nullptr;
+    }
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectrecord(o);
+    return &o;
+}
+
+int32_t keywidthof(int key)
+{
+    return keywidth(uint8_t(int8_t(key)));
+}
+
+// A tie or slur from note a to note b.
+void linknotes(Tstaverecord &r, int a, int b)
+{
+    if (a != b) tienotes(r, a, b);
+}
+
+Tobjectset notesatx(const Tstaverecord &r, int32_t x)
+{
+    Tobjectset set;
+    notesatxrecord(r, x, set);
+    return set;
+}
+
+int staveposition(const Tabcevent &e)
+{
+    if (e.letter == 'Z') return 0;
+    static constexpr int steps[7] = {5, 6, 0, 1, 2, 3, 4};  // A..G
+    return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6;
+}
+
+// Duration index and dots of a length ratio n/m at default index d; kept
+// inside the duration scale.
+void abcduration(int d, int n, int m, uint8_t &duration, uint8_t &dots)
+{
+    dots = 0;
+    if (n <= 0) n = 1;
+    if (m <= 0) m = 1;
+    const uint16_t reduced = reduceratio(uint16_t(n | m << 8));
+    n = reduced & 255;
+    m = reduced >> 8;
+    while (m > 1) {
+        ++d;
+        m /= 2;
+    }
+    switch (n) {
+    case 2: d -= 1; break;
+    case 3: d -= 1; dots = 1; break;
+    case 4: d -= 2; break;
+    case 6: d -= 2; dots = 1; break;
+    case 7: d -= 2; dots = 2; break;
+    case 8: d -= 3; break;
+    case 12: d -= 3; dots = 1; break;
+    case 14: d -= 3; dots = 2; break;
+    case 15: d -= 3; dots = 3; break;
+    default: break;
+    }
+    duration = uint8_t(std::clamp(d, 0, 7));
+}
+
+void addabctext(Tstaverecord &r, int32_t x, int32_t y, const std::string &text, uint8_t font, int &firstindex)
+{
+    firstindex = 0;
+    Tobjectrecord *previous = nullptr;
+    for (size_t at = 0; at < text.size(); at += 10) {
+        Tobjectrecord *o = appendobject(r);
+        if (!o) return;
+        o->typ = oktext;
+        o->text.font = font;
+        o->text.text = std::string_view(text).substr(at, 10);
+        if (!previous) {
+            o->x = int16_t(x);
+            o->y = y;
+            o->text.tatt = 2;
+            firstindex = r.nobj;
+        } else {
+            o->text.tatt = 130;
+            previous->text.link = r.nobj;
+        }
+        previous = o;
+    }
+}
+
+void addtitleandcomposer(Tstaverecord &r)
+{
+    const std::string &title = abcinfofields[abcT];
+    const std::string &composer = abcinfofields[abcC];
+    if (!title.empty()) {
+        int32_t h = 0;
+        measure(title, 1, titlewidth, h);
+        addabctext(r, 0, 10, title, 1, titleobject);
+        abcfonts[1].used = true;
+    }
+    if (!composer.empty()) {
+        int32_t h = 0;
+        measure(composer, 2, composerwidth, h);
+        addabctext(r, 0, r.sy - h - 40, composer, 2, composerobject);
+        abcfonts[2].used = true;
+    }
+    abcfonts[3].used = true;
+}
+
+// r is a fresh record.
+void startabcstave(Tstaverecord &r, int n, bool showmeter)
+{
+    r.minx = 25;
+    abcstavey += 112;
+    r.sy = abcstavey;
+    r.pagen = 1;
+    if (Tobjectrecord *clef = appendobject(r)) {
+        clef->typ = okclef;
+        clef->sy = 3;
+        clef->clef.clef = cleftreble;
+        clef->x = int16_t(r.minx + 20);
+        clef->y = r.sy;
+    }
+    runningx = r.minx + 20;
+    if (Tobjectrecord *key = appendobject(r)) {
+        key->typ = okkeysig;
+        key->y = r.sy;
+        key->x = int16_t(runningx + neatengap(ncopeningclef, ncopeningkey, 1) + symbolwidth(3));
+        key->keysig.ks = abckey;
+        key->keysig.nat = false;
+        runningx = key->x + keywidthof(abckey);
+    }
+    if (showmeter && abcmeternumerator > 0) {
+        if (Tobjectrecord *time = appendobject(r)) {
+            time->typ = oktimesig;
+            time->y = r.sy;
+            time->x = int16_t(runningx + keywidthof(abckey));
+            time->timesig = abcmeter;
+            abcmetershown = abcmeter;
+        }
+    }
+    lastbarx = runningx;
+    if (n == 1) addtitleandcomposer(r);
+}
+
+// The notes (not rests) of the stave by their x.
+std::map<int32_t, std::vector<int>> chordsbyx(const Tstaverecord &r)
+{
+    std::map<int32_t, std::vector<int>> byx;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest) byx[o.x].push_back(k);
+    }
+    return byx;
+}
+
+void setabcstems(Tstaverecord &r)
+{
+    const auto byx = chordsbyx(r);
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
+        std::vector<int> group;
+        Tobjectset seen;
+        for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
+            if (r.objects[g].typ != oknote) break;
+            seen.set(size_t(g));
+            group.push_back(g);
+            if (!r.objects[g].note.b_lf) break;
+        }
+        const std::vector<int> &concerned = group.size() == 1 ? byx.at(o.x) : group;
+        int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
+        for (int c : concerned) {
+            const int p = r.objects[c].note.p;
+            h = std::max(h, p);
+            l = std::min(l, p);
+            if (p > 0) ++above;
+            if (p < 0) ++belowcount;
+        }
+        uint8_t stem;
+        if (group.size() >= 3 && above != belowcount)
+            stem = above > belowcount ? 1 : 0;
+        else
+            stem = h >= -l ? 1 : 0;
+        for (int g : group) {
+            const auto at = byx.find(r.objects[g].x);
+            if (at != byx.end())
+                for (int c : at->second) r.objects[c].note.s = stem;
+            r.objects[g].note.s = stem;
+        }
+    }
+}
+
+void spreadabcrolls(Tstaverecord &r)
+{
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || !o.note.strem) continue;
+        const Tobjectset chord = notesatx(r, o.x);
+        uint8_t bars = 0;
+        for (int c = 1; c <= r.nobj; ++c)
+            if (chord.test(size_t(c)) && r.objects[c].note.strem) bars = std::max(bars, r.objects[c].note.tbars);
+        for (int c = 1; c <= r.nobj; ++c)
+            if (chord.test(size_t(c))) {
+                r.objects[c].note.strem = true;
+                r.objects[c].note.tbars = bars;
+            }
+    }
+}
+
+void placeabcsymbols(Tstaverecord &r)
+{
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ != oksymbol || (o.sy >= 190 && o.sy <= 199) || (o.sy >= 169 && o.sy <= 178)) continue;
+        const Tobjectset chord = notesatx(r, o.x + symbolglyphcentre(o.sy).x());
+        int32_t top = INT32_MAX, bottom = INT32_MIN;
+        for (int c = 1; c <= r.nobj; ++c) {
+            if (!chord.test(size_t(c))) continue;
+            const Tobjectrecord &n = r.objects[c];
+            const bool up = n.note.s == 0;
+            top = std::min(top, n.y - (up ? 40 : 30));
+            bottom = std::max(bottom, n.y + (up ? 30 : 40));
+        }
+        const QRect rect = symbolglyphbounds(o.sy);
+        if (o.y < r.sy)
+            o.y = std::min(r.sy - 32, top) - rect.bottom() + 10;
+        else
+            o.y = std::max(r.sy + 32, bottom) + rect.top() - 10;
+    }
+}
+
+void addabcbarline(Tstaverecord &r, const Tabcevent &e)
+{
+    if (abcpendingending) {
+        setabcstems(r);
+        if (Tobjectrecord *line = appendobject(r)) {
+            line->typ = okline;
+            line->x = int16_t(lastbarx + 2);
+            line->y = highestnotepoint(r, lastbarx, runningx) - 10;
+            line->line.relx = int16_t(runningx - line->x + abcnotespacing - 2);
+            line->line.rely = 0;
+            line->line.ldep = 1;
+            line->line.ltyp = 0;
+            line->line.leg = 15;
+            line->line.legdir = 1;
+            line->line.wend = abcpendingending == 1 ? 6 : 2;
+            const int32_t liney = line->y;
+            if (Tobjectrecord *digit = appendobject(r)) {
+                digit->typ = oksymbol;
+                digit->x = int16_t(lastbarx + 10);
+                digit->y = liney + 10;
+                digit->sy = uint8_t(190 + abcpendingending);
+            }
+        }
+        abcpendingending = 0;
+    }
+    runningx += abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
+    if (Tobjectrecord *bar = appendobject(r)) {
+        bar->typ = okbarline;
+        bar->x = int16_t(runningx);
+        bar->y = r.sy;
+        bar->barline.btyp = e.barafter;
+    }
+    if (e.ending) abcpendingending = e.ending;
+    lastbarx = runningx;
+}
+
+void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
+{
+    static constexpr int widths[5] = {15, 10, 10, 10, 12};
+    // A further note of a chord keeps the chord's x: its accidental takes no room.
+    if (e.chordstate != 2) runningx += widths[std::clamp(e.accidental, -2, 2) + 2];
+    Tobjectrecord *o = appendobject(r);
+    if (!o) return;
+    const int p = staveposition(e);
+    o->typ = okaccidental;
+    o->x = int16_t(runningx + (e.chordstate != 2 ? abcnotespacing : 0));
+    o->acc.ap = int8_t(p);
+    o->acc.atyp = int8_t(e.accidental);
+    o->y = r.sy - 4 * p;
+}
+
+int previousnote(const Tstaverecord &r, bool grace)
+{
+    for (int k = r.nobj; k >= 1; --k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest && (grace || o.note.nsize != 1)) return k;
+    }
+    return 0;
+}
+
+void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
+{
+    const bool isnote = e.letter != 0;
+    const int prev = isnote ? previousnote(r, e.grace) : 0;
+    if (prev && e.chordstate == 0) {
+        static constexpr int dotspace[4] = {0, 10, 13, 17};
+        runningx += dotspace[r.objects[prev].note.dots & 3];
+        if (r.objects[prev].note.nsize == 1) runningx -= 5;
+    }
+    Tobjectrecord *o = appendobject(r);
+    if (!o) return;
+    e.object = r.nobj;
+    if (e.chordstate != 2) runningx += abcnotespacing;
+    o->x = int16_t(runningx);
+    if (!isnote && !e.keychange) {
+        o->typ = oktimesig;
+        o->y = r.sy;
+        o->timesig = e.newmeter;
+        return;
+    }
+    if (e.keychange) {
+        o->typ = okkeysig;
+        o->x = int16_t(runningx + 20);
+        o->y = r.sy;
+        o->keysig.ks = e.newkey;
+        runningx += keywidthof(e.newkey);
+        return;
+    }
+    initobjectkind(*o, oknote);
+    o->x = int16_t(runningx);
+    Tnotedata &n = o->note;
+    n.rest = e.letter == 'Z';
+    n.p = int8_t(std::clamp(staveposition(e), -128, 127));
+    o->y = r.sy - 4 * n.p;
+    n.nsize = e.grace ? 1 : 0;
+    n.stac = e.staccato ? 1 : 0;
+    n.dm = e.tuplet;
+    if (tiesource) linknotes(r, tiesource, e.object);
+    if (e.roll) {
+        n.strem = true;
+        n.tbars = 3;
+    }
+    abcduration(e.defaultduration, e.lengthnum, e.lengthden, n.d, n.dots);
+    n.s = 0;
+    // Further notes of a chord share the first one's place: no beam between them.
+    if (e.joined && prev && e.chordstate != 2) {
+        Tnotedata &pn = r.objects[prev].note;
+        if (n.d > 3 && pn.d > 3 && !n.rest && (!e.grace || pn.nsize == 1)) {
+            n.b_lf = uint8_t(prev);
+            pn.b_rt = e.object;
+        }
+    }
+    if (e.slurstart >= 1 && e.slurstart < abceventcount + 1) {
+        const Tabcevent &opening = abcevents[e.slurstart];
+        if (&opening != &e && opening.object) linknotes(r, opening.object, e.object);
+    }
+}
+
+void addabcsymbol(Tstaverecord &r, const Tabcevent &e)
+{
+    Tobjectrecord *o = appendobject(r);
+    if (!o) return;
+    o->typ = oksymbol;
+    o->sy = e.decoration;
+    o->x = int16_t(runningx - symbolglyphcentre(e.decoration).x());
+    const int32_t notey = e.object ? r.objects[e.object].y : r.sy;
+    o->y = std::min(notey - 28, r.sy - 28);
+}
+
+void addabcannotation(Tstaverecord &r, const Tabcevent &e)
+{
+    std::string text = e.annotation;
+    char place = 0;
+    if (!text.empty() && std::string_view("<>@^_").find(text[0]) != std::string_view::npos) {
+        place = text[0];
+        text.erase(0, 1);
+    }
+    int32_t w = 0, h = 0;
+    measure(text, 3, w, h);
+    Tobjectrecord *o = appendobject(r);
+    if (!o) return;
+    o->typ = oktext;
+    o->text.font = 3;
+    o->text.tatt = place ? 0 : 4;
+    o->text.text = text;
+    int32_t x = runningx - w / 2;
+    if (place == '<') x -= w / 2;
+    if (place == '>') x += 10;
+    o->x = int16_t(x);
+    const int32_t y0 = r.sy - 4 * staveposition(e);
+    o->y = place == '_' ? std::max(r.sy, y0) + 30 : std::min(r.sy, y0) - h - 30;
+}
+
+void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !file.flush())
+        throw Ebadfile(loadstr(msgwritefailed) + path);
+}
+
+std::string formatted(int number, int value)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, loadstr(number).c_str(), value);
+    return text;
+}
+
+} // namespace
+
+void resetabcimport()
+{
+    abcstaves.clear();
+    abcstavecount = 0;
+    abcstavey = 46;
+    abcpendingending = 0;
+    abcnotespacing = 22;
+    abcimportlosses = {};
+    abcfonts = {};
+    titleobject = composerobject = 0;
+    titlewidth = composerwidth = 0;
+    runningx = lastbarx = 0;
+    stavefull = false;
+}
+
+void abclinetostave(int n, bool firstline)
+{
+    if (n > abcmaxstaves) {
+        ++abcimportlosses.linesdropped;
+        return;
+    }
+    if (firstline) abcstavey = 46;
+    const bool showmeter = firstline || !samemeter(abcmeter, abcmetershown);
+    if (abcstaves.size() <= size_t(n)) abcstaves.resize(size_t(n) + 1);
+    abcstaves[size_t(n)] = newstaverecord();
+    abcstavecount = n;
+    Tstaverecord &r = *abcstaves[size_t(n)];
+    stavefull = false;
+    startabcstave(r, n, showmeter);
+    if (abcevents[0].barafter != abcnobar) addabcbarline(r, abcevents[0]);
+    int tuplets = 0;
+    for (int i = 1; i <= abceventcount && !stavefull; ++i) {
+        Tabcevent &e = abcevents[size_t(i)];
+        const bool isnote = e.letter != 0;
+        if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
+        const Tabcevent &before = abcevents[size_t(i - 1)];
+        addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
+        if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e);
+        if (!e.annotation.empty()) addabcannotation(r, e);
+        if (e.barafter != abcnobar) addabcbarline(r, e);
+        tuplets = std::max<int>(tuplets, e.tupletnumber);
+    }
+    setabcstems(r);
+    spreadabcrolls(r);
+    placeabcsymbols(r);
+    for (int t = 1; t <= tuplets; ++t) {
+        Tobjectset set;
+        int p = 0;
+        for (int i = 1; i <= abceventcount; ++i) {
+            const Tabcevent &e = abcevents[size_t(i)];
+            if (e.tupletnumber == t && e.object) {
+                set.set(e.object);
+                p = e.tuplet & 255;
+            }
+        }
+        if (!set.any()) continue;
+        if (r.nobj + 2 > maxobjects) stavefull = true;
+        tupletmarkforgroup(r, set, uint8_t(p));
+    }
+    if (stavefull) ++abcimportlosses.stavescut;
+}
+
+void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
+{
+    int fonts = 0;
+    for (int f = 1; f <= 3; ++f) fonts += abcfonts[size_t(f)].used ? 1 : 0;
+    Tfilerecord h{};
+    h[0] = uint8_t(abcstavecount);
+    put16(&h[1], recordformatmarker);
+    h[3] = rfimported;
+    h[4] = 'B';
+    h[5] = 3;
+    h[6] = 3;
+    h[7] = 1;
+    put16(&h[8], recordformatversion);
+    h[10] = 1;
+    h[15] = uint8_t(abcstavecount >> 8);
+    h[17] = 96;
+    h[20] = uint8_t(fonts);
+    out.insert(out.end(), h.begin(), h.end());
+
+    Tfilerecord pg;
+    Tpagesetup page = defaultpagesetup;
+    page.facing = true;
+    packpagerecord(page, abctempo, 0,
+                   uint16_t(std::min<int64_t>(roundeven(stavesize * 1000.0), 333)), pg);
+    out.insert(out.end(), pg.begin(), pg.end());
+
+    for (int f = 1; f <= 3; ++f) {
+        if (!abcfonts[size_t(f)].used) continue;
+        Tfilerecord a, b;
+        packfontrecords(uint8_t(f), abcfonts[size_t(f)].font, a, b);
+        out.insert(out.end(), a.begin(), a.end());
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    Tfilerecord closing{};
+    closing[15] = 129;
+    out.insert(out.end(), closing.begin(), closing.end());
+}
+
+void writeabcstaverecord(std::vector<uint8_t> &out, int n)
+{
+    Tfilerecord r;
+    packstaverecord(*abcstaves[size_t(n)], false, 0, r);
+    out.insert(out.end(), r.begin(), r.end());
+}
+
+void writeabcobjects(std::vector<uint8_t> &out)
+{
+    for (int s = 1; s <= abcstavecount; ++s) {
+        const Tstaverecord &st = *abcstaves[size_t(s)];
+        for (int k = 1; k <= st.nobj; ++k) {
+            Tfilerecord r;
+            r[0] = uint8_t(s);
+            r[1] = uint8_t(k);
+            Tpackedobject b;
+            packcompactobject(st.objects[k], b);
+            std::copy(b.begin(), b.end(), &r[2]);
+            out.insert(out.end(), r.begin(), r.end());
+        }
+    }
+}
+
+bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
+               std::string &title, double stavesize, const std::string &folder)
+{
+    ensureguiapplication();
+    abcstaves.clear();
+    abcstavecount = 0;
+    abcstavey = 46;
+    abcimportlosses = {};
+    abcnotespacing = density == 1 ? 15 : 22;
+    abcfonts = {};
+    abcfonts[1].font = Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
+    abcfonts[2].font = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+    abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    titleobject = composerobject = 0;
+    titlewidth = composerwidth = 0;
+
+    const Tabcsink sink{
+        .musicline = [](bool first) { abclinetostave(abcstavecount + 1, first); },
+        .discardstaves = [] {
+            abcstaves.clear();
+            abcstavecount = 0;
+        },
+    };
+    parseabc(lines, density, title, unsupported, sink);
+    abcimportlosses.linescut = abceventsdropped;
+
+    if (unsupported.test('V')) showinfoonce(msgnovoices, everylevel, false);
+    if (unsupported.test('W')) showinfoonce(msgnolyrics, everylevel, false);
+    if (unsupported.test('P')) showinfoonce(msgnoparts, everylevel, false);
+    if (abcimportlosses.linescut) showmessagebox("", loadstr(msglinecut), mtwarning, mbok);
+    if (abcimportlosses.stavescut) showmessagebox("", formatted(msgstavefull, maxobjects), mtwarning, mbok);
+    if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
+
+    if (abcstavecount == 0) {
+        showmessagebox("", loadstr(msgnomusic), mterror, mbok);
+        return false;
+    }
+    const Tpagesetup &page = defaultpagesetup;
+    const double usable = page.width - page.leftm - page.gutm - page.rightm;
+    if (!(stavesize > 0) || !(usable > 0)) {
+        showmessagebox("", loadstr(msgnoroom), mterror, mbok);
+        return false;
+    }
+
+    std::string name = title;
+    makelegalfilename(name);
+    // A title may be 255 characters; a file name must stay well inside the
+    // system's limit once the extension is added.
+    if (name.size() > maxabcfilename) name.resize(maxabcfilename);
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    path = dir + name + ".SVQ";
+    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
+
+    const int32_t right = std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX);
+    for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
+    Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
+    if (lastst.nobj > 0)
+        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(lastst.objects[lastst.nobj].x * 5.0 / 3.0)));
+    Tstaverecord &first = *abcstaves[1];
+    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
+        first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);
+    if (composerobject && composerobject <= first.nobj && first.objects[composerobject].typ == oktext)
+        first.objects[composerobject].x = int16_t(first.maxx - composerwidth);
+
+    std::vector<uint8_t> bytes;
+    writeabcscoreheader(bytes, stavesize);
+    for (int s = 1; s <= abcstavecount; ++s) writeabcstaverecord(bytes, s);
+    writeabcobjects(bytes);
+    writefile(path, bytes);
+    for (Tabcfont &f : abcfonts) f = {};
+    return true;
+}
+
+} // namespace sv

@@ -1,0 +1,54 @@
+// ABC to score: every music line of a tune becomes a stave of its own (clef,
+// key, meter, notes, rests, accidentals, bar lines, endings, decorations,
+// annotations, ties, slurs, beams, tuplet marks); the staves, the title and
+// the composer are written as an import hand-over file in the record format,
+// which the program then opens like any score.
+#pragma once
+
+#include "interchange/abcreader.h"
+#include "model/common.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// The import's own stave table, used from element 1 up to abcstavecount.
+extern std::vector<std::unique_ptr<Tstaverecord>> abcstaves;
+extern int abcstavecount;
+// The last stave made's y; 46 before the first line of a tune.
+extern int32_t abcstavey;
+// The first-time or second-time ending waiting for its bracket (0 none).
+extern uint8_t abcpendingending;
+// 15 for density 1 (High), 22 for 0 (Low).
+extern int32_t abcnotespacing;
+
+// What an import left out, for its messages and for callers.
+struct Tabcimportlosses {
+    int linescut = 0;       // lines with more events than a line holds
+    int stavescut = 0;      // staves that reached the object limit
+    int linesdropped = 0;   // music lines beyond the last stave number the file holds
+};
+extern Tabcimportlosses abcimportlosses;
+
+inline constexpr int abcmaxstaves = 255;
+
+void resetabcimport();
+
+// Converts the tune and writes it as folder/TITLE.SVQ (an existing file of
+// that name is overwritten). True with the path when the file was written;
+// false after a message when the tune has no music or the page leaves no
+// room. File errors raise Ebadfile.
+bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
+               std::string &title, double stavesize, const std::string &folder);
+
+// Builds stave n from the events of the line just read.
+void abclinetostave(int n, bool firstline);
+
+// The file's three parts.
+void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize);
+void writeabcstaverecord(std::vector<uint8_t> &out, int n);
+void writeabcobjects(std::vector<uint8_t> &out);
+
+} // namespace sv

@@ -1,0 +1,917 @@
+#include "interchange/abcreader.h"
+
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgabcimport = 10825;
+constexpr int msgkeynotsupported = 10826;
+
+// Internal characters of a rewritten music line, outside every byte value.
+enum : char32_t {
+    chdoublesharp = 0x100,
+    chdoubleflat,
+    chgreater3,
+    chless3,
+    chgreater2,
+    chless2,
+};
+
+struct Tescape {
+    std::string_view sequence;
+    uint8_t result;
+};
+
+// Sequences without their backslash, in the order they are replaced.
+constexpr Tescape textescapes[] = {
+    {"`A", 0xC0}, {"`E", 0xC8}, {"`I", 0xCC}, {"`O", 0xD2}, {"`U", 0xD9},
+    {"`a", 0xE0}, {"`e", 0xE8}, {"`i", 0xEC}, {"`o", 0xF2}, {"`u", 0xF9},
+    {"'A", 0xC1}, {"'E", 0xC9}, {"'I", 0xCD}, {"'O", 0xD3}, {"'U", 0xDA}, {"'Y", 0xDD},
+    {"'a", 0xE1}, {"'e", 0xE9}, {"'i", 0xED}, {"'o", 0xF3}, {"'u", 0xFA}, {"'y", 0xFD},
+    {"^A", 0xC2}, {"^E", 0xCA}, {"^I", 0xCE}, {"^O", 0xD4}, {"^U", 0xDB}, {"^Y", 'Y'},
+    {"^a", 0xE2}, {"^e", 0xEA}, {"^i", 0xEE}, {"^o", 0xF4}, {"^u", 0xFB}, {"^y", 'y'},
+    {"\"A", 0xC4}, {"\"E", 0xCB}, {"\"I", 0xCF}, {"\"O", 0xD6}, {"\"U", 0xDC}, {"\"Y", 0x9F},
+    {"\"a", 0xE4}, {"\"e", 0xEB}, {"\"i", 0xEF}, {"\"o", 0xF6}, {"\"u", 0xFC}, {"\"y", 0xFF},
+    {"~A", 0xC3}, {"~O", 0xD5}, {"~N", 0xD1}, {"~a", 0xE3}, {"~o", 0xF5}, {"~n", 0xF1},
+    {"oA", 0xC5}, {"oa", 0xE5},
+    {"AE", 0xC6}, {"Ae", 0xC6}, {"ae", 0xE6},
+    {"ss", 0xDF},
+    {"O", 0xD8}, {"o", 0xF8},
+    {"vZ", 0x8E}, {"vz", 0x9E},
+    {"=D", 0xD0}, {"=d", 0xF0},
+    {"vS", 0x8A}, {"vs", 0x9A},
+    {",C", 0xC7}, {",c", 0xE7}, {"cC", 0xC7}, {"cc", 0xE7},
+    {"?", 0xBF}, {"!", 0xA1},
+};
+static_assert(std::size(textescapes) == 72);
+
+std::array<uint8_t, 94> initialletters()
+{
+    std::array<uint8_t, 94> t;
+    t.fill(abcnodecoration);
+    for (auto [c, sym] : {std::pair{'H', 65}, {'L', 76}, {'M', 130}, {'O', 115}, {'P', 129}, {'S', 116},
+                          {'T', 166}, {'u', 126}, {'v', 127}, {'~', 136}})
+        t[size_t(c - '!')] = uint8_t(sym);
+    return t;
+}
+
+std::array<Tabcdecoration, abcdecorationcount> decorationcopy;
+bool firstline = true;
+
+bool isblankorcontrol(unsigned char c)
+{
+    return c <= ' ';
+}
+
+std::string trimline(std::string_view s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && isblankorcontrol(uint8_t(s[a]))) ++a;
+    while (b > a && isblankorcontrol(uint8_t(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::string trimmed(std::string_view s)
+{
+    return trimline(s);
+}
+
+std::string upper(std::string_view s)
+{
+    std::string r(s);
+    for (char &c : r) c = char(std::toupper(uint8_t(c)));
+    return r;
+}
+
+std::string withoutblanks(std::string_view s)
+{
+    std::string r;
+    for (char c : s)
+        if (c != ' ') r += c;
+    return r;
+}
+
+// A whole decimal number, blanks around it allowed.
+bool readnumber(std::string_view text, long &value)
+{
+    const std::string t = trimmed(text);
+    if (t.empty()) return false;
+    const char *b = t.data(), *e = t.data() + t.size();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && p == e;
+}
+
+void replaceall(std::u32string &s, std::u32string_view from, std::u32string_view to)
+{
+    if (from.empty()) return;
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::u32string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+std::u32string widen(std::string_view s)
+{
+    std::u32string r;
+    r.reserve(s.size());
+    for (char c : s) r += char32_t(uint8_t(c));
+    return r;
+}
+
+bool isnoteletter(char32_t c)
+{
+    return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g');
+}
+
+uint8_t times8(uint8_t v, int k)
+{
+    static constexpr uint8_t mult[4] = {1, 3, 7, 15};
+    return uint8_t(v * mult[k & 3]);
+}
+
+uint8_t doubled8(uint8_t v, int times)
+{
+    for (int i = 0; i < times; ++i) v = uint8_t(v * 2);
+    return v;
+}
+
+// The state of one music line.
+struct Tlinestate {
+    std::u32string text;
+    size_t i = 0;
+    char32_t previous = 0;
+    bool joined = false;
+    bool inchord = false;
+    bool chordfirst = false;
+    bool grace = false;
+    bool staccato = false;
+    bool roll = false;
+    uint8_t decoration = abcnodecoration;
+    std::string annotation;
+    int slurstart = 0;
+    int tupletp = 0, tupletq = 0, tupletleft = 0;
+    int tupletnumber = 0;
+    bool indenominator = false;
+    bool full = false;  // a further event found no room
+
+    char32_t at(size_t k) const { return k < text.size() ? text[k] : 0; }
+    Tabcevent &current() { return abcevents[size_t(abceventcount)]; }
+};
+
+Tabcevent *newevent(Tlinestate &st)
+{
+    if (abceventcount >= abcmaxevents) {
+        st.full = true;
+        return nullptr;
+    }
+    Tabcevent &e = abcevents[size_t(++abceventcount)];
+    e = Tabcevent{};
+    e.accidental = abcnoaccidental;
+    e.barafter = abcnobar;
+    e.decoration = abcnodecoration;
+    e.tuplet = 257;
+    e.lengthnum = 1;
+    e.lengthden = 1;
+    return &e;
+}
+
+void addnote(Tlinestate &st, char32_t c, char32_t before)
+{
+    Tabcevent *e = newevent(st);
+    if (!e) return;
+    const bool rest = c == 'z' || c == 'Z';
+    e->decoration = st.decoration;
+    st.decoration = abcnodecoration;
+    e->letter = rest ? 'Z' : char(std::toupper(int(c)));
+    e->octave = (c >= 'A' && c <= 'G') ? 4 : 5;
+    e->defaultduration = abcdefaultduration;
+    if (st.inchord) {
+        e->chordstate = st.chordfirst ? 1 : 2;
+        st.chordfirst = false;
+    }
+    if (!rest) {
+        switch (before) {
+        case '=': e->accidental = 0; break;
+        case '^': e->accidental = 1; break;
+        case '_': e->accidental = -1; break;
+        case chdoublesharp: e->accidental = 2; break;
+        case chdoubleflat: e->accidental = -2; break;
+        default: e->accidental = abckeyaccidentals[size_t(e->letter - 'A')]; break;
+        }
+    }
+    e->joined = st.joined;
+    st.joined = true;
+    e->grace = st.grace;
+    e->staccato = st.staccato;
+    st.staccato = false;
+    e->annotation = st.annotation;
+    e->roll = st.roll && abctildeisroll;
+    st.roll = false;
+    if (e->grace) {
+        e->tuplet = 257;
+        e->tupletnumber = 0;
+    } else if (st.tupletleft > 0) {
+        e->tuplet = uint16_t(st.tupletp | st.tupletq << 8);
+        if (e->chordstate == 0) e->tupletnumber = uint8_t(st.tupletnumber);
+        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletp = st.tupletq = 0;
+    }
+    st.indenominator = false;
+}
+
+int digitat(const Tlinestate &st, size_t k)
+{
+    const char32_t c = st.at(k);
+    return c >= '0' && c <= '9' ? int(c - '0') : -1;
+}
+
+// "(p", "(p:q", "(p:q:r", "(p::r"; st.i is on p.
+void parsetuplet(Tlinestate &st)
+{
+    const int p = digitat(st, st.i);
+    if (p < 2) return;
+    ++st.tupletnumber;
+    size_t k = st.i + 1;
+    int q = 0, r = p;
+    bool ok = true;
+    if (st.at(k) == ':') {
+        ++k;
+        const int dq = digitat(st, k);
+        if (dq >= 2) {
+            q = dq;
+            ++k;
+            if (st.at(k) == ':') {
+                ++k;
+                const int dr = digitat(st, k);
+                if (dr >= 2) {
+                    r = dr;
+                    ++k;
+                } else {
+                    ok = false;
+                }
+            }
+        } else if (dq >= 0) {
+            ok = false;
+        } else if (st.at(k) == ':') {
+            ++k;
+            const int dr = digitat(st, k);
+            if (dr >= 2) {
+                r = dr;
+                ++k;
+            } else if (dr >= 0) {
+                ok = false;
+            }
+        }
+    }
+    st.i = k - 1;
+    st.previous = st.at(st.i);
+    if (!ok) return;
+    if (q == 0) {
+        switch (p) {
+        case 2: case 4: case 8: q = 3; break;
+        case 3: case 6: q = 2; break;
+        default: q = abcmetershown.top % 3 == 0 ? 3 : 2; break;
+        }
+    }
+    st.tupletp = p;
+    st.tupletq = q;
+    st.tupletleft = r;
+}
+
+void barline(Tlinestate &st, uint8_t code, size_t consumed)
+{
+    st.current().barafter = code;
+    st.i += consumed;
+    const int d = digitat(st, st.i + 1);
+    if (d >= 1) {
+        st.current().ending = uint8_t(d);
+        ++st.i;
+    }
+    st.previous = st.at(st.i);
+}
+
+std::string narrow(std::u32string_view s)
+{
+    std::string r;
+    for (char32_t c : s) r += c < 0x100 ? char(c) : ' ';
+    return r;
+}
+
+void inlinefield(Tlinestate &st)
+{
+    const char32_t kind = st.at(st.i + 1);
+    const size_t close = st.text.find(U']', st.i);
+    const size_t end = close == std::u32string::npos ? st.text.size() : close;
+    const std::string field = narrow(std::u32string_view(st.text).substr(st.i + 1, end - st.i - 1));
+    int result = 0;
+    if (kind == 'K') {
+        std::array<uint8_t, 3> buffer{};
+        const int8_t key = parseabckey(field, result, buffer);
+        if (result == 0) {
+            if (Tabcevent *e = newevent(st)) {
+                e->letter = 0;
+                e->keychange = true;
+                e->newkey = key;
+                e->accidental = abcnoaccidental;
+            }
+        }
+    } else if (kind == 'L') {
+        parseabclength(field);
+    } else {
+        const Ttimesigdata m = parseabcmeter(field, false, result);
+        if (m.top != 0 && result == 0) {
+            if (Tabcevent *e = newevent(st)) {
+                e->letter = 0;
+                e->newmeter = m;
+                e->accidental = abcnoaccidental;
+            }
+        }
+    }
+    st.i = close == std::u32string::npos ? st.i : close;
+    st.previous = st.at(st.i);
+}
+
+} // namespace
+
+const std::array<Tabcdecoration, abcdecorationcount> abcdecorations = {{
+    {"nil", 254, 0}, {"none", 254, 0}, {"trill", 166, 'T'}, {"fermata", 65, 'U'}, {"emphasis", 76, 'L'},
+    {"lowermordent", 130, 'M'}, {"uppermordent", 129, 'P'}, {"segno", 116, 'S'}, {"coda", 115, 'O'},
+    {"upbow", 126, 'u'}, {"downbow", 127, 'v'}, {"roll", 254, '~'}, {"mordent", 130, 0}, {"accent", 76, 'L'},
+    {"pralltriller", 129, 0}, {"invertedmordent", 66, 0}, {"tenuto", 254, 0}, {"tenuto", 254, 0},
+    {"tenuto", 254, 0}, {"0", 244, 0}, {"1", 245, 0}, {"2", 246, 0}, {"3", 247, 0}, {"4", 248, 0},
+    {"5", 249, 0}, {"+", 254, 0}, {"wedge", 74, 0}, {"open", 133, 0}, {"thumb", 254, 0}, {"snap", 254, 0},
+    {"turn", 136, 0}, {"breath", 125, 0}, {"D.S.", 214, 0}, {"D.C.", 213, 0}, {"p", 139, 0}, {"pp", 138, 0},
+    {"mp", 140, 0}, {"mf", 141, 0}, {"f", 142, 0}, {"ff", 143, 0}, {"sf", 144, 0}, {"fz", 145, 0},
+}};
+
+std::array<uint8_t, 94> abcdecorationletters = initialletters();
+
+uint8_t abcunitnum = 1, abcunitden = 8;
+uint8_t abcdefaultduration = 4;
+bool abcunitgiven = false;
+uint8_t abctempobeatnum = 1, abctempobeatden = 8;
+uint16_t abctempo = 0;
+int8_t abckey = 0;
+std::array<int32_t, 7> abckeyaccidentals;
+bool abcpipes = false;
+Ttimesigdata abcmeter{4, 4, false, 0};
+Ttimesigdata abcmetershown{4, 4, false, 0};
+int abcmeternumerator = 4;
+std::array<std::string, 10> abcinfofields;
+int abctunenumber = 0;
+char abcchordchar = '[';
+bool abctildeisroll = false;
+std::array<Tabcevent, abcmaxevents + 1> abcevents;
+int abceventcount = 0;
+int abceventsdropped = 0;
+
+namespace {
+
+void resetunitsandaccidentals()
+{
+    abcunitnum = 1;
+    abcunitden = 8;
+    abcdefaultduration = 4;
+    abcunitgiven = false;
+    abckeyaccidentals.fill(abcnoaccidental);
+}
+
+} // namespace
+
+void resetabcreader()
+{
+    abcdecorationletters = initialletters();
+    decorationcopy = abcdecorations;
+    resetunitsandaccidentals();
+    abctempobeatnum = 1;
+    abctempobeatden = 8;
+    abctempo = 0;
+    abckey = 0;
+    abcpipes = false;
+    abcmeter = Ttimesigdata{4, 4, false, 0};
+    abcmetershown = abcmeter;
+    abcmeternumerator = 4;
+    for (auto &f : abcinfofields) f.clear();
+    abctunenumber = 0;
+    abcchordchar = '[';
+    abctildeisroll = false;
+    abcevents = {};
+    abceventcount = 0;
+    abceventsdropped = 0;
+    firstline = true;
+}
+
+uint8_t findabcdecoration(std::string_view name)
+{
+    const std::string u = upper(name);
+    for (const Tabcdecoration &d : abcdecorations)
+        if (upper(d.name) == u) return d.symbol;
+    return abcnodecoration;
+}
+
+std::string decodeabctext(const std::string &text)
+{
+    if (text.find('\\') == std::string::npos) return text;
+    std::string s = text;
+    for (const Tescape &e : textescapes) {
+        std::string from(1, '\\');
+        from.append(e.sequence);
+        size_t pos = 0;
+        while ((pos = s.find(from, pos)) != std::string::npos) {
+            s.replace(pos, from.size(), 1, char(e.result));
+            pos += 1;
+        }
+    }
+    if (s.find('\\') == std::string::npos) return s;
+    std::string octal;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && std::isdigit(uint8_t(s[i + 1]))) {
+            int code = 0;
+            size_t k = i + 1;
+            while (k < s.size() && k < i + 4 && s[k] >= '0' && s[k] <= '7') code = code * 8 + (s[k++] - '0');
+            if ((code >= 32 && code <= 126) || (code >= 128 && code <= 255)) octal += char(code);
+            i = k - 1;
+        } else {
+            octal += s[i];
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < octal.size(); ++i) {
+        if (octal[i] == '\\') {
+            ++i;
+            continue;
+        }
+        out += octal[i];
+    }
+    return out;
+}
+
+int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer)
+{
+    result = 0;
+    keybuffer = {};
+    abckeyaccidentals.fill(abcnoaccidental);
+    abcpipes = false;
+    if (field.find_first_of("^=_") != std::string::npos) {
+        std::u32string copy = widen(field);
+        replaceall(copy, U"^^", std::u32string(1, chdoublesharp));
+        replaceall(copy, U"__", std::u32string(1, chdoubleflat));
+        const std::pair<char32_t, int32_t> signs[] = {
+            {chdoubleflat, -2}, {U'_', -1}, {U'=', 0}, {U'^', 1}, {chdoublesharp, 2}};
+        for (auto [sign, value] : signs) {
+            for (size_t k = 0; k + 1 < copy.size();) {
+                const char32_t l = copy[k + 1] < 0x100 ? char32_t(std::toupper(int(copy[k + 1]))) : 0;
+                if (copy[k] == sign && l >= 'A' && l <= 'G') {
+                    abckeyaccidentals[size_t(l - 'A')] = value;
+                    copy.erase(k, 2);
+                } else {
+                    ++k;
+                }
+            }
+        }
+    }
+    std::string rest = field;
+    if (rest.size() >= 2 && std::toupper(uint8_t(rest[0])) == 'K' && rest[1] == ':') rest.erase(0, 2);
+    rest = withoutblanks(rest);
+    if (rest.empty()) {
+        result = 5;
+        return 0;
+    }
+    std::string tonic(1, rest[0]);
+    if (rest.size() > 1 && (rest[1] == '#' || rest[1] == 'b')) tonic += rest[1];
+    const std::string written = rest.substr(tonic.size());
+    int key = 0;
+    if (tonic == "H") {
+        if (written == "P") {
+            abcpipes = true;
+            return 0;
+        }
+        if (written == "p") return int8_t(keybuffer[0] = 2);
+        result = 5;
+        return 0;
+    }
+    static const std::pair<std::string_view, int> tonics[] = {
+        {"A", 3}, {"Ab", -4}, {"B", 5}, {"Bb", -2}, {"C", 0}, {"Cb", -7}, {"C#", 7}, {"D", 2}, {"Db", -5},
+        {"D#", 9}, {"E", 4}, {"Eb", -3}, {"F", -1}, {"F#", 6}, {"G", 1}, {"G#", 8}, {"Gb", -6}};
+    bool found = false;
+    for (auto [name, value] : tonics)
+        if (name == tonic) {
+            key = value;
+            found = true;
+        }
+    if (!found) {
+        result = 5;
+        return 0;
+    }
+    const std::string mode = upper(written).substr(0, 3);
+    static const std::pair<std::string_view, int> modes[] = {
+        {"M", -3}, {"MIN", -3}, {"MAJ", 0}, {"LYD", 1}, {"ION", 0}, {"MIX", -1},
+        {"DOR", -2}, {"AEO", -3}, {"PHR", -4}, {"LOC", -5}};
+    for (auto [name, value] : modes)
+        if (name == mode) key += value;
+    if (key < -7 || key > 7) {
+        showmessagebox(loadstr(msgabcimport), trimline(field) + loadstr(msgkeynotsupported), mterror, mbok);
+        key = 0;
+    }
+    keybuffer[0] = uint8_t(int8_t(key));
+    return int8_t(key);
+}
+
+Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
+{
+    result = 0;
+    std::string value = field;
+    const size_t colon = value.find(':');
+    if (colon != std::string::npos && colon <= 1) value.erase(0, colon + 1);
+    Ttimesigdata m{0, 0, false, 0};
+    const std::string u = upper(trimmed(value));
+    if (!value.empty() && std::toupper(uint8_t(value[0])) == 'N') {
+        abcmeternumerator = 0;
+        if (!abcunitgiven) abcdefaultduration = 4;
+        result = 2;
+        abcmeter = m;
+        return m;
+    }
+    if (u == "C" || u == "C|") {
+        const bool cut = u == "C|";
+        m = Ttimesigdata{uint8_t(cut ? 2 : 4), uint8_t(cut ? 2 : 4), false, uint8_t(cut ? 2 : 1)};
+        abcmeternumerator = m.top;
+        if (!abcunitgiven) abcdefaultduration = 4;
+    } else {
+        const size_t slash = value.find('/');
+        long num = 0, den = 0;
+        if (slash == std::string::npos) {
+            result = 2;
+        } else {
+            const bool numok = readnumber(std::string_view(value).substr(0, slash), num) && num >= 0 && num <= 255;
+            if (numok) abcmeternumerator = int(num);
+            if (!numok || !readnumber(std::string_view(value).substr(slash + 1), den) || den < 1 || den > 255)
+                result = 2;
+            else
+                m = Ttimesigdata{uint8_t(num), uint8_t(den), false, 0};
+        }
+    }
+    abcmeter = m;
+    if (first && result == 0) {
+        if (!abcunitgiven)
+            abcdefaultduration = (m.top == 0 || double(m.top) / m.bot >= 0.75) ? 4 : 5;
+        abctempobeatnum = m.top % 3 == 0 ? 3 : 1;
+        abctempobeatden = m.bot;
+    }
+    return m;
+}
+
+int parseabclength(const std::string &field)
+{
+    std::string value = field;
+    if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
+    const size_t slash = value.find('/');
+    long num = 0, den = 0;
+    if (slash == std::string::npos || !readnumber(std::string_view(value).substr(0, slash), num) ||
+        !readnumber(std::string_view(value).substr(slash + 1), den) || num < 0 || num > 255 || den < 0 || den > 255)
+        return 4;
+    abcunitnum = uint8_t(num);
+    abcunitden = uint8_t(den);
+    abcunitgiven = true;
+    if (num == 2 && den == 1) {
+        abcdefaultduration = 0;
+        return 0;
+    }
+    if (num == 1) {
+        static constexpr std::pair<int, uint8_t> table[] = {{1, 1}, {2, 2}, {4, 3}, {8, 4}, {16, 5}, {32, 6}, {64, 7}};
+        for (auto [d, index] : table)
+            if (d == den) {
+                abcdefaultduration = index;
+                return 0;
+            }
+    }
+    return 4;
+}
+
+int parseabctempo(const std::string &field)
+{
+    std::string value = field;
+    if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
+    long n = 0;
+    uint8_t a = abctempobeatnum, b = abctempobeatden;
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos) {
+        if (!readnumber(value, n) || n < 0) return 2;
+    } else {
+        if (!readnumber(std::string_view(value).substr(eq + 1), n) || n < 0) return 2;
+        const std::string beat = trimmed(std::string_view(value).substr(0, eq));
+        const size_t slash = beat.find('/');
+        long ba = 0, bb = 0;
+        if (slash == std::string::npos || !readnumber(std::string_view(beat).substr(0, slash), ba) ||
+            !readnumber(std::string_view(beat).substr(slash + 1), bb) || ba < 1 || ba > 255 || bb < 1 || bb > 255)
+            return 4;
+        a = uint8_t(ba);
+        b = uint8_t(bb);
+    }
+    if (b == 0) return 4;
+    const int64_t tempo = roundeven(double(a) * double(n) * 4.0 / double(b));
+    if (tempo > 65535) return 2;
+    abctempobeatnum = a;
+    abctempobeatden = b;
+    abctempo = uint16_t(tempo);
+    return 0;
+}
+
+int parseabcuserdef(const std::string &field)
+{
+    std::string value = field;
+    if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
+    value = withoutblanks(value);
+    if (value.empty()) return -1;
+    const char c = value[0];
+    if (!((c >= 'H' && c <= 'Z') || (c >= 'h' && c <= 'w') || c == '~')) return -1;
+    if (value.size() < 3 || value[1] != '=' || value[2] != '!') return -2;
+    std::string name;
+    for (char ch : value.substr(3))
+        if (ch != '!') name += ch;
+    const std::string u = upper(name);
+    for (Tabcdecoration &d : decorationcopy) {
+        if (upper(d.name) == u) {
+            d.letter = c;
+            abcdecorationletters[size_t(c - '!')] = d.symbol;
+            return 0;
+        }
+    }
+    return -3;
+}
+
+int parseabcline(const std::string &line, int /*density: spacing is the conversion's*/, Tabccharset &found)
+{
+    found.reset();
+    if (line.size() >= 2) {
+        const std::string head = upper(line.substr(0, 2));
+        if (head == "W:") found.set('W');
+        if (head == "V:") found.set('V');
+        if (head == "P:") found.set('P');
+    }
+    for (Tabcevent &e : abcevents) e = Tabcevent{};
+    abcevents[0].barafter = abcnobar;
+    abcevents[0].accidental = abcnoaccidental;
+    abcevents[0].decoration = abcnodecoration;
+    abceventcount = 0;
+
+    Tlinestate st;
+    std::string cut = line.substr(0, line.find('%'));
+    st.text = widen(cut);
+    std::u32string &t = st.text;
+    replaceall(t, U":||:", U"::");
+    replaceall(t, U":|]", U":|");
+    replaceall(t, U"[|:", U"|:");
+    replaceall(t, U"[|", U"||");
+    replaceall(t, U"^^", std::u32string(1, chdoublesharp));
+    replaceall(t, U"__", std::u32string(1, chdoubleflat));
+    replaceall(t, U">>>", std::u32string(1, chgreater3));
+    replaceall(t, U"<<<", std::u32string(1, chless3));
+    replaceall(t, U">>", std::u32string(1, chgreater2));
+    replaceall(t, U"<<", std::u32string(1, chless2));
+    for (char32_t d = '1'; d <= '9'; ++d) {
+        replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
+        replaceall(t, std::u32string(U"|[") + d, std::u32string(U"||") + d);
+    }
+    // A chord written right after a bar line keeps its bracket.
+    auto startschord = [&](char32_t c) {
+        return abcchordchar == '[' && (isnoteletter(c) || c == 'z' || c == 'Z' || c == '^' || c == '=' || c == '_' ||
+                                       c == chdoublesharp || c == chdoubleflat);
+    };
+    for (size_t k = 1; k + 1 < t.size(); ++k)
+        if (t[k] == '[' && t[k - 1] == '|' && t[k + 1] != 'K' && t[k + 1] != 'L' && t[k + 1] != 'M' &&
+            !startschord(t[k + 1]))
+            t[k] = ' ';
+    if (!t.empty() && t.back() == '[' && t.size() > 1 && t[t.size() - 2] == '|') t.back() = ' ';
+
+    for (st.i = 0; st.i < t.size() && !st.full; ++st.i) {
+        const char32_t c = t[st.i];
+        const char32_t before = st.i > 0 ? t[st.i - 1] : 0;
+        st.previous = c;
+        if (isnoteletter(c)) {
+            addnote(st, c, before);
+            st.annotation.clear();
+            continue;
+        }
+        if (c >= '1' && c <= '9') {
+            if (before == '(') {
+                parsetuplet(st);
+            } else if (abceventcount > 0 &&
+                       (isnoteletter(before) || before == 'z' || before == 'Z' || before == ',' || before == '\'' ||
+                        (before >= '1' && before <= '9') || before == '/')) {
+                Tabcevent &e = st.current();
+                const bool append = before >= '1' && before <= '9';
+                uint8_t &field = st.indenominator ? e.lengthden : e.lengthnum;
+                field = append ? uint8_t(field * 10 + (c - '0')) : uint8_t(c - '0');
+            }
+            continue;
+        }
+        switch (c) {
+        case 'z': case 'Z':
+            st.joined = false;
+            addnote(st, c, before);
+            break;
+        case ',': st.current().octave -= 1; break;
+        case '\'': st.current().octave += 1; break;
+        case '-': st.current().tie = true; break;
+        case ' ': st.joined = false; break;
+        case '{': st.grace = true; break;
+        case '}': st.grace = false; st.joined = false; break;
+        case '[': {
+            const char32_t n1 = st.at(st.i + 1);
+            if (st.at(st.i + 2) == ':' && (n1 == 'K' || n1 == 'L' || n1 == 'M')) {
+                inlinefield(st);
+            } else if (st.at(st.i + 2) == ':' && n1 < 0x100 && std::isalpha(int(n1))) {
+                // another field letter: ignored
+            } else if (abcchordchar == '[') {
+                st.inchord = true;
+                st.chordfirst = true;
+            }
+            break;
+        }
+        case ']':
+            if (abcchordchar == '[') st.inchord = false;
+            break;
+        case '+':
+            if (abcchordchar == '+') {
+                st.inchord = !st.inchord;
+                st.chordfirst = st.inchord;
+            } else if (abcdecorationletters['+' - '!'] != abcnodecoration) {
+                st.decoration = abcdecorationletters['+' - '!'];
+            }
+            break;
+        case '~':
+            if (abctildeisroll)
+                st.roll = true;
+            else
+                st.decoration = 136;
+            break;
+        case '!': {
+            const size_t close = t.find(U'!', st.i + 1);
+            const size_t end = close == std::u32string::npos ? t.size() : close;
+            const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1)));
+            if (sym != abcnodecoration) st.decoration = sym;
+            st.i = end;
+            break;
+        }
+        case '.': st.staccato = true; break;
+        case '>': st.current().greater = 1; break;
+        case chgreater2: st.current().greater = 2; break;
+        case chgreater3: st.current().greater = 3; break;
+        case '<': st.current().less = 1; break;
+        case chless2: st.current().less = 2; break;
+        case chless3: st.current().less = 3; break;
+        case '/':
+            st.current().lengthden = uint8_t(st.current().lengthden * 2);
+            st.indenominator = true;
+            break;
+        case '(':
+            st.slurstart = abceventcount + 1;
+            break;
+        case ')':
+            st.current().slurstart = uint8_t(std::min(st.slurstart, abcmaxevents));
+            st.slurstart = 0;
+            break;
+        case '|': {
+            st.joined = false;
+            const char32_t n = st.at(st.i + 1);
+            if (n == ':') barline(st, 2, 1);
+            else if (n == '|') barline(st, 1, 1);
+            else if (n == ']') barline(st, 5, 1);
+            else if (n >= '1' && n <= '9') barline(st, 0, 0);
+            else barline(st, 0, 0);
+            break;
+        }
+        case ':': {
+            st.joined = false;
+            const char32_t n = st.at(st.i + 1);
+            if (n == ':') barline(st, 4, 1);
+            else if (n == '|') barline(st, 3, 1);
+            else {
+                const int d = digitat(st, st.i + 1);
+                if (d >= 1) {
+                    st.current().ending = uint8_t(d);
+                    ++st.i;
+                }
+            }
+            break;
+        }
+        case '"': {
+            const size_t close = t.find(U'"', st.i + 1);
+            const size_t end = close == std::u32string::npos ? t.size() : close;
+            st.annotation += narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1));
+            if (st.annotation.size() > 10) st.annotation.resize(10);
+            st.i = end;
+            break;
+        }
+        case 'P': case 'V': case 'W':
+            st.i = t.size();
+            break;
+        case '=': case '^': case '_': case chdoublesharp: case chdoubleflat:
+            break;
+        default:
+            if (c >= '!' && c <= '~' && abcdecorationletters[size_t(c - '!')] != abcnodecoration)
+                st.decoration = abcdecorationletters[size_t(c - '!')];
+            break;
+        }
+    }
+    if (st.full) ++abceventsdropped;
+
+    for (int k = 1; k < abceventcount; ++k) {
+        Tabcevent &a = abcevents[size_t(k)];
+        Tabcevent &b = abcevents[size_t(k + 1)];
+        a.lengthnum = times8(a.lengthnum, a.greater);
+        a.lengthden = doubled8(a.lengthden, a.greater);
+        b.lengthden = doubled8(b.lengthden, a.greater);
+        b.lengthnum = times8(b.lengthnum, a.less);
+        a.lengthden = doubled8(a.lengthden, a.less);
+        b.lengthden = doubled8(b.lengthden, a.less);
+    }
+    return abceventcount;
+}
+
+int parseabc(const std::vector<std::string> &lines, int density, std::string &title, Tabccharset &unsupported,
+             const Tabcsink &sink)
+{
+    resetunitsandaccidentals();
+    for (auto &f : abcinfofields) f.clear();
+    title.clear();
+    decorationcopy = abcdecorations;
+    firstline = true;
+    abceventsdropped = 0;
+    int result = 0;
+
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::string line = trimline(lines[n]);
+        while (!line.empty() && line.back() == '\\') {
+            line.pop_back();
+            if (n + 1 >= lines.size()) break;
+            line += trimline(lines[++n]);
+        }
+        if (line.size() > 255) line.resize(255);
+        line = decodeabctext(line);
+        line.erase(std::remove(line.begin(), line.end(), '\\'), line.end());
+        if (line.empty() || line[0] == '%') continue;
+
+        if (line.size() >= 2 && line[1] == ':' && line[0] != '|') {
+            const char letter = char(std::toupper(uint8_t(line[0])));
+            const std::string value = line.substr(2);
+            static constexpr std::string_view stored = "TCGZAORDBF";
+            switch (letter) {
+            case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z': case 'C':
+                abcinfofields[stored.find(letter)] = value;
+                break;
+            case 'T':
+                abcinfofields[abcT] = value;
+                title = value;
+                break;
+            case 'K': {
+                std::array<uint8_t, 3> buffer{};
+                abckey = parseabckey(line, result, buffer);
+                break;
+            }
+            case 'L': result = parseabclength(line); break;
+            case 'M': parseabcmeter(line, firstline, result); break;
+            case 'Q': result = parseabctempo(line); break;
+            case 'U': result = parseabcuserdef(line); break;
+            case 'X': {
+                long number = 0;
+                if (readnumber(value, number) && number >= INT32_MIN && number <= INT32_MAX) {
+                    abctunenumber = int(number);
+                    result = 0;
+                } else {
+                    result = 1;
+                }
+                if (sink.discardstaves) sink.discardstaves();
+                resetunitsandaccidentals();
+                break;
+            }
+            case 'P': case 'V': case 'W':
+                unsupported.set(uint8_t(letter));
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+
+        Tabccharset found;
+        if (parseabcline(line, density, found) > 0) {
+            unsupported |= found;
+            if (sink.musicline) sink.musicline(firstline);
+            firstline = false;
+        }
+    }
+    return result;
+}
+
+} // namespace sv

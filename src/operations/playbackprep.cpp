@@ -1,0 +1,397 @@
+#include "operations/playbackprep.h"
+
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/tempo.h"
+#include "model/systems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+std::map<std::pair<uint16_t, int>, uint8_t> links;
+
+constexpr uint8_t emphasisvelocity[8] = {0, 10, 30, 45, 10, 30, 45, 0};
+
+bool inset(uint8_t v, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), int(v)) != set.end();
+}
+
+bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
+
+int nearestnote(const Tstaverecord &r, int32_t x, int exclude)
+{
+    int best = 0;
+    int32_t bestd = INT32_MAX;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        if (i == exclude || !isnote(r.objects[i])) continue;
+        const int32_t d = std::abs(r.objects[i].x - x);
+        if (d < bestd) bestd = d, best = i;
+    }
+    return best;
+}
+
+void link(uint16_t s, int note, int ornament) { links[{s, note}] = uint8_t(ornament); }
+
+void linkacciaccatura(uint16_t s, int a)
+{
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &acc = r.objects[a];
+    acc.sy = acc.note.s == 1 ? 92 : 91;
+    int target = 0;
+    for (int i = a + 1; i <= lastobject(r) && !target; ++i)
+        if (isnote(r.objects[i]) && r.objects[i].note.nsize == 0) target = i;
+    if (!target) return;
+    const int32_t x = r.objects[target].x;
+    int lowestup = 0, lowestdown = 0, lowest = 0;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (!isnote(o) || o.x != x) continue;
+        if (!lowest) lowest = i;
+        if (o.note.s == 0 && !lowestup) lowestup = i;
+        if (o.note.s == 1 && !lowestdown) lowestdown = i;
+    }
+    if (!lowestup || !lowestdown)
+        link(s, lowest, a);
+    else if (acc.note.s == 0)
+        link(s, lowestup, a);
+    else if (acc.note.s == 1)
+        link(s, lowestdown, a);
+}
+
+void linkgracenote(uint16_t s, int g)
+{
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &grace = r.objects[g];
+    if (grace.note.b_rt || grace.note.b_lf) return;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x) return;
+    for (int i = g + 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (!isnote(o) || o.note.nsize != 0) continue;
+        if (o.x != grace.x && o.x - grace.x <= 25) link(s, i, g);
+        return;
+    }
+}
+
+int linkornamentsymbol(uint16_t s, int k)
+{
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &o = r.objects[k];
+    const uint8_t n = o.sy;
+    if (inset(n, {105, 106, 110, 120, 129, 130, 136, 161, 168}) && o.y > r.sy) return 0;
+    const int32_t x = o.x + (n == 162 ? 10 : 0);
+    const int nearest = nearestnote(r, x, k);
+    if (nearest && std::abs(r.objects[nearest].x - x) < 20) {
+        link(s, nearest, k);
+        return 1;
+    }
+    int before = 0, after = 0;
+    for (int i = lastobject(r); i >= 1 && !before; --i)
+        if (isnote(r.objects[i]) && r.objects[i].x < x) before = i;
+    for (int i = 1; i <= lastobject(r) && !after; ++i)
+        if (isnote(r.objects[i]) && r.objects[i].x > x) after = i;
+    const int32_t dbefore = before ? x - r.objects[before].x : 0;
+    const int32_t dafter = after ? r.objects[after].x - x : 0;
+    if (before && inset(n, {105, 106, 120, 136, 168}) && std::abs(dbefore - dafter) < 20) {
+        link(s, before, k);
+        return 1;
+    }
+    return 0;
+}
+
+bool isdynamicorhairpin(const Tobjectrecord &o)
+{
+    return o.typ == okhairpin || (o.typ == oksymbol && dynamicvelocity[o.sy] > 0);
+}
+
+std::string stavekey(uint16_t s)
+{
+    std::string n = staves[s]->sname.str();
+    n.erase(0, n.find_first_not_of(' '));
+    n.erase(n.find_last_not_of(' ') + 1);
+    for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return n;
+}
+
+bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 23, 110}); }
+
+} // namespace
+
+uint8_t ornamentlink(uint16_t s, int k)
+{
+    auto it = links.find({s, k});
+    return it == links.end() ? 0 : it->second;
+}
+
+void clearornamentlinks() { links.clear(); }
+
+int linkornaments(uint16_t s, uint8_t options)
+{
+    if (!isstave(s)) return 0;
+    std::erase_if(links, [s](const auto &e) { return e.first.first == s; });
+    Tstaverecord &r = *staves[s];
+    int count = 0;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (isnote(o) && o.note.nsize == 1 && !(options & 2)) linkgracenote(s, i);
+        else if (isnote(o) && o.note.nsize == 5) linkacciaccatura(s, i);
+        else if (o.typ == oksymbol && inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162,
+                                                   164, 166, 168}))
+            count += linkornamentsymbol(s, i);
+    }
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &f = r.objects[i];
+        if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) continue;
+        const int n = nearestnote(r, f.x, i);
+        if (!n || std::abs(r.objects[n].x - f.x) >= 15) continue;
+        const int32_t x = r.objects[n].x;
+        uint16_t a, b;
+        systemextent(s, a, b);
+        for (uint32_t t = a; t <= b; ++t) {
+            if (!isstave(uint16_t(t))) continue;
+            for (int j = 1; j <= lastobject(*staves[t]); ++j) {
+                Tobjectrecord &o = staves[t]->objects[j];
+                if (isnote(o) && o.x == x) o.note.dm = uint16_t(1 | (2 << 8));
+            }
+        }
+    }
+    return count;
+}
+
+bool playsuniformvolume(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    return r.uvol || isuniforminstrument(r.midiU) || isuniforminstrument(r.midiD);
+}
+
+int replicatedynamics(uint16_t first, uint16_t last)
+{
+    int copies = 0;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        uint16_t sa, sb, ga, gb;
+        systemextent(uint16_t(s), sa, sb);
+        braceextent(uint16_t(s), ga, gb);
+        const bool braced = staves[s]->brace || (s > sa && isstave(uint16_t(s - 1)) && staves[s - 1]->brace);
+        const int count = lastobject(*staves[s]);
+        for (int k = 1; k <= count; ++k) {
+            const Tobjectrecord o = staves[s]->objects[k];
+            if (!isdynamicorhairpin(o) || (o.gaset & gatemporary)) continue;
+            const bool global = o.gaset & gaglobal;
+            if (!global && !braced) continue;
+            const uint16_t a = global ? sa : ga, b = global ? sb : gb;
+            const bool mark = o.typ == oksymbol;
+            if (mark && !global && !(s == ga && o.y > staves[s]->sy)) continue;
+            for (uint32_t t = a; t <= b; ++t) {
+                if (t == s || !isstave(uint16_t(t))) continue;
+                Tstaverecord &target = *staves[t];
+                if (target.nobj >= maxobjects) continue;
+                if (!mark) {
+                    const int32_t lo = std::min<int32_t>(o.x, o.x + o.hairpin.hwid);
+                    const int32_t hi = std::max<int32_t>(o.x, o.x + o.hairpin.hwid);
+                    bool overlap = false;
+                    for (int j = 1; j <= lastobject(target) && !overlap; ++j) {
+                        const Tobjectrecord &h = target.objects[j];
+                        if (h.typ != okhairpin) continue;
+                        overlap = std::max<int32_t>(h.x, h.x + h.hairpin.hwid) >= lo &&
+                                  std::min<int32_t>(h.x, h.x + h.hairpin.hwid) <= hi;
+                    }
+                    if (overlap) continue;
+                }
+                Tobjectrecord &copy = target.objects[++target.nobj];
+                copy = o;
+                copy.y = o.y + target.sy - staves[s]->sy;
+                copy.gaset |= gatemporary;
+                ++copies;
+            }
+        }
+    }
+    return copies;
+}
+
+void deletetemporaryobjects(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        bool any = false;
+        for (int i = lastobject(*staves[s]); i >= 1; --i)
+            if (staves[s]->objects[i].gaset & gatemporary) {
+                deleteobject(uint16_t(s), uint8_t(i));
+                any = true;
+            }
+        if (any) compactstave(uint16_t(s), true);
+    }
+}
+
+int initialvelocity(uint16_t s, int fallback)
+{
+    const std::string name = stavekey(s);
+    for (int t = int(s) - 1; t >= 1; --t) {
+        if (!isstave(uint16_t(t)) || stavekey(uint16_t(t)) != name) continue;
+        const Tstaverecord &r = *staves[t];
+        for (int i = lastobject(r); i >= 1; --i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
+            if (o.typ == okhairpin && o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
+                return velocitylevels[size_t(o.hairpin.hvol + 4)];
+        }
+        return fallback;
+    }
+    return fallback;
+}
+
+void dynamicvelocities(uint16_t first, uint16_t last)
+{
+    replicatedynamics(first, last);
+    for (uint32_t s = first; s <= last; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        Tstaverecord &r = *staves[s];
+        const bool uniform = playsuniformvolume(uint16_t(s));
+        // A mark at a note's x acts on that note: marks sort 10 units early.
+        std::vector<int> order;
+        for (int i = 1; i <= lastobject(r); ++i) order.push_back(i);
+        auto sortx = [&](int i) {
+            const Tobjectrecord &o = r.objects[i];
+            return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
+        double q = initialvelocity(uint16_t(s), 90);
+        bool ramp = false;
+        double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
+        for (int i : order) {
+            Tobjectrecord &o = r.objects[i];
+            if (ramp && o.x > endx) {
+                ramp = false;
+                q = target;
+            }
+            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) {
+                if (!uniform) q = dynamicvelocity[o.sy], ramp = false;
+            } else if (o.typ == okhairpin && o.hairpin.hwid != 0) {
+                if (uniform) continue;
+                const bool cresc = o.hairpin.hwid > 0;
+                const int8_t step = int8_t(std::clamp<int>(o.hairpin.hvol, -100, 100));
+                const int level = int(std::lround(q));
+                target = cresc ? louderlevel(level, step) : softerlevel(level, step);
+                startx = cresc ? o.x : o.x + o.hairpin.hwid;
+                endx = startx + std::abs(o.hairpin.hwid);
+                startlevel = q;
+                rate = (target - q) / std::abs(o.hairpin.hwid);
+                ramp = true;
+            } else if (isnote(o)) {
+                double v = q;
+                if (ramp && o.x > startx) v = startlevel + (o.x - startx) * rate;
+                const int add = uniform ? 0 : emphasisvelocity[o.note.emp & 7];
+                o.note.velocity = uint8_t(std::min(int(std::nearbyint(v)) + add, 127));
+            }
+        }
+    }
+}
+
+double settempofields(uint16_t first, uint16_t last, double tempo)
+{
+    if (first == 1) tempo = systemstarttempo(1);
+    if (tempo == 0) tempo = scoreoptions.tempo;
+    if (tempo == 0) tempo = 120;
+    tempo = std::fabs(tempo);
+    double factor = 1.0;
+    for (uint32_t t = first; t <= last && t <= stavecount; ++t) {
+        if (!isstave(uint16_t(t)) || !isfirstofsystem(uint16_t(t))) continue;
+        uint16_t a, b;
+        systemextent(uint16_t(t), a, b);
+        for (uint32_t s = a; s <= b; ++s) {
+            if (!isstave(uint16_t(s))) continue;
+            for (int i = 1; i <= lastobject(*staves[s]); ++i) {
+                staves[s]->objects[i].objecttempo = float(tempo);
+                staves[s]->objects[i].tempofactor = float(factor);
+            }
+        }
+        const Tstaverecord &top = *staves[a];
+        for (int i = 1; i <= lastobject(top); ++i) {
+            const Tobjectrecord &m = top.objects[i];
+            if (m.typ != oktempo) continue;
+            if (m.tempo.tetyp == 0) tempo = tempomarkvalue(m.tempo);
+            else if (m.tempo.tetyp == 1) tempo *= tempochangefactor(m.tempo);
+            else factor = tempochangefactor(m.tempo);
+            for (uint32_t s = a; s <= b; ++s) {
+                if (!isstave(uint16_t(s))) continue;
+                for (int j = 1; j <= lastobject(*staves[s]); ++j)
+                    if (staves[s]->objects[j].x >= m.x) {
+                        staves[s]->objects[j].objecttempo = float(tempo);
+                        staves[s]->objects[j].tempofactor = float(factor);
+                    }
+            }
+        }
+    }
+    return tempo;
+}
+
+int applytechniquetexts(uint16_t s)
+{
+    struct Row {
+        const char *on;
+        std::initializer_list<int> instruments;
+        int to;
+        const char *off;
+    };
+    static const Row rows[] = {
+        {"pizz", {41, 42, 43, 44, 45, 49, 50}, 46, "arco"},
+        {"con sord", {57, 58}, 60, "senza sord"},
+        {"mit d", {57, 58}, 60, "ohne d"},
+        {"muted", {57, 58}, 60, "unmute"},
+        {"mute on", {57, 58}, 60, "mute of"},
+    };
+    Tstaverecord &r = *staves[s];
+    int current = r.midiU, count = 0;
+    bool appended = false;
+    const int last = lastobject(r);
+    auto begins = [](std::string text, const char *word) {
+        for (char &c : text) c = c == 30 ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
+        return text.rfind(word, 0) == 0;
+    };
+    auto append = [&](int32_t x, int instrument) {
+        if (r.nobj >= maxobjects) return;
+        Tobjectrecord &p = r.objects[++r.nobj];
+        initobjectkind(p, okpatch);
+        p.x = int16_t(x - 1);
+        p.y = r.sy - 2 * linespacing[std::min<int>(r.size, 2)];
+        p.patch.cpatch1 = instrument;
+        p.gaset = gainvisible;
+        appended = true;
+    };
+    for (int i = 1; i <= last; ++i) {
+        const Tobjectrecord o = r.objects[i];
+        if (o.typ == okpatch) {
+            current = o.patch.cpatch1;
+        } else if (o.typ == okfulltext) {
+            const std::string text = o.ftext.fstr.str();
+            for (const Row &row : rows) {
+                if (begins(text, row.on) && std::find(row.instruments.begin(), row.instruments.end(), current) !=
+                                                row.instruments.end()) {
+                    current = row.to;
+                    append(o.x, current);
+                    ++count;
+                    break;
+                }
+                if (begins(text, row.off)) {
+                    current = r.midiU;
+                    append(o.x, current);
+                    break;
+                }
+            }
+        }
+    }
+    if (appended) compactstave(s, true);
+    return count;
+}
+
+} // namespace sv

@@ -1,0 +1,40 @@
+// What the performance builder does to the staves before it walks them:
+// ornament and grace-note links, fermata lengths, note velocities from
+// dynamics, the tempo in force at every object, and playing-technique
+// texts turned into hidden instrument changes. All run-time changes that
+// the builder takes back afterwards.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+// The object linked to note k of stave s as its ornament; 0 for none.
+uint8_t ornamentlink(uint16_t s, int k);
+void clearornamentlinks();
+
+// Links ornaments, acciaccaturas and (unless bit 1 of options) small grace
+// notes to their notes and lengthens notes under fermatas; returns how
+// many ornament symbols were linked.
+int linkornaments(uint16_t s, uint8_t options);
+
+// Velocities from dynamic marks, hairpins and emphasis for staves first..last;
+// marks and hairpins of a brace group, or global ones, act on its other
+// staves through temporary copies (replicatedynamics).
+void dynamicvelocities(uint16_t first, uint16_t last);
+int replicatedynamics(uint16_t first, uint16_t last);
+// Deletes every temporary object of the staves and compacts those that had one.
+void deletetemporaryobjects(uint16_t first, uint16_t last);
+// The level at the end of the nearest earlier stave of the same name.
+int initialvelocity(uint16_t s, int fallback);
+bool playsuniformvolume(uint16_t s);
+
+// Stamps every object of the system-starting staves first..last (and their
+// systems) with the tempo and factor in force; returns the tempo after them.
+double settempofields(uint16_t first, uint16_t last, double tempo);
+
+// "pizz", "con sord" ... texts become hidden instrument changes; returns
+// the number switched on.
+int applytechniquetexts(uint16_t s);
+
+} // namespace sv

@@ -1,0 +1,281 @@
+#include "platform/midi.h"
+
+#include <RtMidi.h>
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+
+#include <filesystem>
+#include <mutex>
+
+namespace sv::platform {
+
+const char *const loggingmidioutputname = "Logging MIDI output";
+
+namespace {
+
+std::mutex logmutex;
+std::vector<std::vector<uint8_t>> logged;
+
+const char *const synthname = "Scorevane synthesizer";
+
+// The sound library's own complaints (no card, no sequencer) would reach
+// the terminal; the failures themselves are reported as texts.
+void quietalsa(const char *, int, const char *, int, const char *, ...) {}
+
+void quietsoundlibrary()
+{
+    static const bool done = [] {
+        snd_lib_error_set_handler(quietalsa);
+        return true;
+    }();
+    (void)done;
+}
+
+// Output ports of the ALSA sequencer, asked afresh each time (ports come and go).
+std::vector<std::string> sequencerports()
+{
+    std::vector<std::string> names;
+    quietsoundlibrary();
+    std::error_code ec;
+    if (!std::filesystem::exists("/dev/snd/seq", ec)) return names;
+    try {
+        RtMidiOut out(RtMidi::LINUX_ALSA, "Scorevane");
+        unsigned int n = out.getPortCount();
+        for (unsigned int i = 0; i < n; ++i) names.push_back(out.getPortName(i));
+    } catch (const RtMidiError &) {
+        // no sequencer: no ports
+    }
+    return names;
+}
+
+class Loggingport : public Midioutputport {
+public:
+    std::string shortmessage(uint32_t message) override
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logged.push_back({uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)});
+        return {};
+    }
+    std::string longmessage(const std::vector<uint8_t> &bytes) override
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logged.push_back(bytes);
+        return {};
+    }
+};
+
+class Sequencerport : public Midioutputport {
+public:
+    explicit Sequencerport(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+    std::string shortmessage(uint32_t message) override
+    {
+        uint8_t status = uint8_t(message);
+        std::vector<uint8_t> bytes{status, uint8_t(message >> 8), uint8_t(message >> 16)};
+        // Program change and channel pressure carry one data byte.
+        if ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) bytes.resize(2);
+        return longmessage(bytes);
+    }
+    std::string longmessage(const std::vector<uint8_t> &bytes) override
+    {
+        try {
+            out_->sendMessage(&bytes);
+        } catch (const RtMidiError &e) {
+            return e.getMessage();
+        }
+        return {};
+    }
+
+private:
+    std::unique_ptr<RtMidiOut> out_;
+};
+
+void quietfluidsynth()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+}
+
+// Settings and synthesizer with the SoundFont loaded; both freed together.
+struct Synthcore {
+    fluid_settings_t *settings = nullptr;
+    fluid_synth_t *synth = nullptr;
+    ~Synthcore()
+    {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+    std::string start(bool filerender)
+    {
+        quietfluidsynth();
+        quietsoundlibrary();
+        std::string font = soundfontpath();
+        if (font.empty()) return "No General MIDI SoundFont is installed for the synthesizer";
+        settings = new_fluid_settings();
+        if (!settings) return "The synthesizer could not be set up";
+        if (filerender) {
+            fluid_settings_setstr(settings, "player.timing-source", "sample");
+            fluid_settings_setint(settings, "synth.lock-memory", 0);
+        }
+        synth = new_fluid_synth(settings);
+        if (!synth) return "The synthesizer could not be set up";
+        if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED)
+            return "The SoundFont " + font + " could not be loaded";
+        return {};
+    }
+};
+
+class Synthport : public Midioutputport {
+public:
+    std::string start()
+    {
+        std::string error = core_.start(false);
+        if (!error.empty()) return error;
+        driver_ = new_fluid_audio_driver(core_.settings, core_.synth);
+        if (!driver_) return "The synthesizer found no sound output";
+        return {};
+    }
+    ~Synthport() override
+    {
+        if (driver_) delete_fluid_audio_driver(driver_);
+    }
+    std::string shortmessage(uint32_t message) override
+    {
+        int status = message & 0xFF, d1 = (message >> 8) & 0x7F, d2 = (message >> 16) & 0x7F;
+        int ch = status & 0x0F;
+        fluid_synth_t *s = core_.synth;
+        int r = FLUID_OK;
+        switch (status & 0xF0) {
+        case 0x80: r = fluid_synth_noteoff(s, ch, d1); break;
+        case 0x90: r = d2 == 0 ? fluid_synth_noteoff(s, ch, d1) : fluid_synth_noteon(s, ch, d1, d2); break;
+        case 0xA0: r = fluid_synth_key_pressure(s, ch, d1, d2); break;
+        case 0xB0: r = fluid_synth_cc(s, ch, d1, d2); break;
+        case 0xC0: r = fluid_synth_program_change(s, ch, d1); break;
+        case 0xD0: r = fluid_synth_channel_pressure(s, ch, d1); break;
+        case 0xE0: r = fluid_synth_pitch_bend(s, ch, d1 | (d2 << 7)); break;
+        default: return {};
+        }
+        // A note off for a note not sounding is no fault of the caller's.
+        (void)r;
+        return {};
+    }
+    std::string longmessage(const std::vector<uint8_t> &bytes) override
+    {
+        if (bytes.size() < 2 || bytes.front() != 0xF0) return {};
+        size_t n = bytes.size() - (bytes.back() == 0xF7 ? 2 : 1);
+        if (fluid_synth_sysex(core_.synth, reinterpret_cast<const char *>(bytes.data() + 1), int(n), nullptr,
+                              nullptr, nullptr, 0) == FLUID_FAILED)
+            return "The synthesizer refused the system-exclusive message";
+        return {};
+    }
+
+private:
+    Synthcore core_;
+    fluid_audio_driver_t *driver_ = nullptr;
+};
+
+} // namespace
+
+std::string soundfontpath()
+{
+    for (const char *p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return {};
+}
+
+int midioutputcount()
+{
+    return int(sequencerports().size()) + 2;
+}
+
+std::string midioutputname(int id, std::string &name)
+{
+    if (id == -1 || id == 0) {
+        name = id == -1 ? "MIDI Mapper" : synthname;
+        return {};
+    }
+    std::vector<std::string> ports = sequencerports();
+    if (id >= 1 && id <= int(ports.size())) {
+        name = ports[size_t(id - 1)];
+        return {};
+    }
+    if (id == int(ports.size()) + 1) {
+        name = loggingmidioutputname;
+        return {};
+    }
+    return "The specified device identifier is out of range";
+}
+
+std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error)
+{
+    error.clear();
+    if (id == -1 || id == 0) {
+        auto synth = std::make_unique<Synthport>();
+        error = synth->start();
+        if (!error.empty()) return nullptr;
+        return synth;
+    }
+    std::vector<std::string> ports = sequencerports();
+    if (id == int(ports.size()) + 1) return std::make_unique<Loggingport>();
+    if (id < 1 || id > int(ports.size())) {
+        error = "The specified device identifier is out of range";
+        return nullptr;
+    }
+    quietsoundlibrary();
+    try {
+        auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "Scorevane");
+        out->openPort(unsigned(id - 1), "Scorevane output");
+        return std::make_unique<Sequencerport>(std::move(out));
+    } catch (const RtMidiError &e) {
+        error = e.getMessage();
+        return nullptr;
+    }
+}
+
+std::vector<std::vector<uint8_t>> midilog()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    return logged;
+}
+
+void resetmidilog()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    logged.clear();
+}
+
+std::string rendermidifiletowav(const std::string &midifile, const std::string &wavfile)
+{
+    Synthcore core;
+    std::string error = core.start(true);
+    if (!error.empty()) return error;
+    fluid_settings_setstr(core.settings, "audio.file.name", wavfile.c_str());
+    fluid_settings_setstr(core.settings, "audio.file.type", "wav");
+    fluid_player_t *player = new_fluid_player(core.synth);
+    if (!player) return "The synthesizer could not make a player";
+    if (fluid_player_add(player, midifile.c_str()) == FLUID_FAILED) {
+        delete_fluid_player(player);
+        return "The MIDI file " + midifile + " could not be read";
+    }
+    fluid_file_renderer_t *renderer = new_fluid_file_renderer(core.synth);
+    if (!renderer) {
+        delete_fluid_player(player);
+        return "The WAV file " + wavfile + " could not be written";
+    }
+    fluid_player_play(player);
+    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING)
+        if (fluid_file_renderer_process_block(renderer) != FLUID_OK) break;
+    fluid_player_join(player);
+    delete_fluid_file_renderer(renderer);
+    delete_fluid_player(player);
+    return {};
+}
+
+} // namespace sv::platform

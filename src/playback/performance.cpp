@@ -1,0 +1,982 @@
+#include "playback/performance.h"
+
+#include "model/common.h"
+#include "model/notevalues.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/pitch.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/tempo.h"
+#include "operations/chordsuffixes.h"
+#include "operations/notepitches.h"
+#include "operations/playbackprep.h"
+#include "operations/performancetiming.h"
+#include "playback/midistream.h"
+#include "playback/ornaments.h"
+#include "playback/repeats.h"
+#include "playback/tracks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace sv {
+
+std::vector<Tscoreevent> scoreevents;
+std::vector<Tperformanceevent> performance;
+std::vector<Tplayposition> playpositions;
+
+void resetperformance()
+{
+    scoreevents.clear();
+    performance.clear();
+    playpositions.clear();
+    resettracks();
+}
+
+namespace {
+
+int roundeven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+// Every stave record and the score options as they were before the build.
+class Scoresnapshot {
+public:
+    Scoresnapshot()
+    {
+        options_ = scoreoptions;
+        count_ = stavecount;
+        for (uint32_t s = 0; s <= stavecount; ++s) {
+            if (!staves[s]) {
+                records_.push_back(nullptr);
+                continue;
+            }
+            auto copy = std::make_unique<Tstaverecord>();
+            std::memcpy(static_cast<void *>(copy.get()), staves[s].get(), sizeof(Tstaverecord));
+            records_.push_back(std::move(copy));
+        }
+    }
+    // Restores everything but the temperament and the seconds per crotchet,
+    // which the build settles for the score.
+    void restore()
+    {
+        const uint8_t temperament = scoreoptions.temperament;
+        const double seconds = scoreoptions.secspercrotchet;
+        scoreoptions = options_;
+        scoreoptions.temperament = temperament;
+        scoreoptions.secspercrotchet = seconds;
+        for (uint32_t s = 0; s <= count_ && s < records_.size(); ++s)
+            if (records_[s] && staves[s])
+                std::memcpy(static_cast<void *>(staves[s].get()), records_[s].get(), sizeof(Tstaverecord));
+    }
+
+private:
+    Tscoreoptions options_;
+    uint16_t count_ = 0;
+    std::vector<std::unique_ptr<Tstaverecord>> records_;
+};
+
+// The time at which position key k sounds: the first column at or after it.
+double timeatkey(int32_t k, double endtime)
+{
+    for (int32_t c = 1; c <= performancecolumncount; ++c)
+        if (performancecolumns[size_t(c)].xkey >= k) return performancecolumns[size_t(c)].time;
+    return endtime;
+}
+
+// The note that continues a tie from note i of stave s; 0 when none.
+bool nexttied(uint16_t &s, int &i)
+{
+    const Tnotedata &n = staves[s]->objects[i].note;
+    if (n.t_rt >= 1 && n.t_rt <= 250) {
+        int j = n.t_rt;
+        if (j > lastobject(*staves[s]) || staves[s]->objects[j].typ != oknote || staves[s]->objects[j].note.rest)
+            return false;
+        i = j;
+        return true;
+    }
+    if (n.t_rt == 255) {
+        uint16_t t = nextsystemstave(s);
+        if (t == 0 || !isstave(t)) return false;
+        const Tstaverecord &r = *staves[t];
+        int found = 0;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &o = r.objects[j];
+            if (o.typ == oknote && !o.note.rest && o.note.p == n.p && o.note.t_lf == 255) found = j;
+        }
+        if (found == 0) return false;
+        s = t;
+        i = found;
+        return true;
+    }
+    return false;
+}
+
+struct Buildstate {
+    Tbuildoptions options;
+    double speed = 1;
+    int32_t initialtempo = 120;
+    std::vector<bool> inrange;
+    uint16_t chordtrack = 15;
+};
+
+// Pitch at a stave position in the clef and key at x, with an accidental kind.
+float pitchat(uint16_t s, int32_t x, int p, uint8_t kind)
+{
+    const Tclefdata clef = clefat(s, x);
+    const Tkeyrecord key = keysigat(s, x);
+    return pitchtomidinote(int8_t(std::clamp(p, -60, 60)), clef.clef, key.ks, kind, staves[s]->xpose, 0);
+}
+
+uint8_t upperaccidentalkind(int8_t choice)
+{
+    switch (choice) {
+    case 1: return 17;
+    case 2: return 16;
+    case 3: return 15;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+double articulationfraction(uint8_t stac)
+{
+    switch (stac) {
+    case 1: case 3: return 0.625;
+    case 2: case 4: return 0.3125;
+    default: return 91.0 / 96.0;
+    }
+}
+
+int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents)
+{
+    const double keep = 1 - quiet * 0.01;
+    int u = roundeven(keep * velocity);
+    int v = firstinbar && accents ? u : std::max(roundeven(0.9 * u), 0);
+    return std::clamp(roundeven(keep * v), 0, 127);
+}
+
+std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events)
+{
+    std::vector<Tperformanceevent> out;
+    int highest = trackcount;
+    for (int program = 1; program <= 128; ++program) {
+        if (programtracks[size_t(program)] == 0) continue;
+        Tperformanceevent p;
+        p.kind = pkprogram;
+        p.track = programtracks[size_t(program)];
+        p.data1 = uint8_t(program);
+        p.instrument = uint16_t(program);
+        out.push_back(p);
+        highest = std::max<int>(highest, p.track);
+    }
+    trackcount = uint8_t(highest);
+    for (const Tperformanceevent &e : events) {
+        if ((e.kind != pknoteon && e.kind != pknoteoff) || e.instrument <= 129 || e.instrument > 255) {
+            out.push_back(e);
+            continue;
+        }
+        for (const Tgroupmember &m : stavegroups[e.instrument].members) {
+            if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] == 0) continue;
+            Tperformanceevent c = e;
+            c.track = programtracks[m.instrument];
+            c.instrument = m.instrument;
+            c.data1 = uint8_t(std::clamp(int(e.data1) + m.shift, 0, 127));
+            if (e.kind == pknoteon) c.velocity = uint8_t(std::clamp(roundeven(m.volume * double(e.velocity) / 100), 0, 127));
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes)
+{
+    const int note = 2048 >> std::min<int>(code, 7);
+    const int stroke = 2048 >> std::min(strokes + 3, 11);
+    int n = std::max(1, note / std::max(1, stroke));
+    if (dots == 1) n = n * 3 / 2;
+    else if (dots == 2) n = n * 7 / 4;
+    else if (dots >= 3) n = n * 15 / 8;
+    return std::max(1, n);
+}
+
+double arpeggiodelay(uint16_t s, int k, bool downward)
+{
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &o = r.objects[k];
+    std::vector<int> positions;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &n = r.objects[i];
+        if (n.typ == oknote && !n.note.rest && n.x == o.x &&
+            std::find(positions.begin(), positions.end(), n.note.p) == positions.end())
+            positions.push_back(n.note.p);
+    }
+    if (positions.empty()) return 0;
+    const auto count = std::count_if(positions.begin(), positions.end(),
+                                     [&](int p) { return downward ? p > o.note.p : p < o.note.p; });
+    double step = 0.5;
+    if (o.note.d == 0) step = 4;
+    else if (o.note.d > 3) step = 8.0 / double(1u << std::min<uint8_t>(o.note.d, 7)) / 2;
+    return double(count) * step / double(positions.size());
+}
+
+bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b)
+{
+    if (a.time != b.time) return a.time < b.time;
+    if (a.track != b.track) return a.track < b.track;
+    return a.kind < b.kind;
+}
+
+namespace {
+
+// Staves to play, by range kind.
+void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
+{
+    Tbuildoptions &o = b.options;
+    if (o.laststave == 0 || o.laststave > stavecount) o.laststave = stavecount;
+    if (o.firststave < 1) o.firststave = 1;
+    if (o.firststave > stavecount) o.firststave = stavecount;
+    if (o.laststave < o.firststave) o.laststave = o.firststave;
+    if (o.rangekind > 4) o.rangekind = 0;
+    if (o.rangekind != 3 && o.firststave == o.laststave) o.rangekind = 0;
+    x = o.firststave;
+    y = o.laststave;
+    switch (o.rangekind) {
+    case 0: y = o.continueon ? stavecount : x; break;
+    case 1: braceextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 2: systemextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 3: {
+        // The page the first stave stands on.
+        const uint8_t page = uint8_t(std::clamp<int>(staves[o.firststave]->pagen, 1, 255));
+        const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(page);
+        if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
+        o.fromx = 0;
+        if (o.continueon) y = stavecount;
+        break;
+    }
+    default: x = 1; y = stavecount; o.fromx = 0; break;
+    }
+    b.inrange.assign(size_t(stavecount) + 1, false);
+    for (uint32_t s = x; s <= y; ++s) b.inrange[s] = true;
+    if (o.continueon && o.rangekind <= 1) {
+        // Later systems: the staves named as the first one.
+        uint16_t a, z;
+        systemextent(x, a, z);
+        std::string name = staves[x]->sname.str();
+        auto norm = [](std::string n) {
+            n.erase(0, n.find_first_not_of(' '));
+            n.erase(n.find_last_not_of(' ') + 1);
+            for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+            return n;
+        };
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s)
+            b.inrange[s] = !norm(name).empty() && norm(staves[s]->sname.str()) == norm(name);
+        if (o.rangekind == 0)
+            for (uint32_t s = uint32_t(x) + 1; s <= z; ++s) b.inrange[s] = false;
+        bool later = false;
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) later = later || b.inrange[s];
+        if (!later && z < stavecount && !o.nomessages) {
+            const std::string shown = norm(name).empty() ? loadstr(10305) : name;
+            char text[1024];
+            std::snprintf(text, sizeof text, loadstr(1094).c_str(), "Scorevane", shown.c_str());
+            showmessagebox(loadstr(10302), text, mtwarning, mbok);
+        }
+    }
+}
+
+void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
+{
+    const Tbuildoptions &o = b.options;
+    Ttimingoptions topt;
+    topt.proximity = o.proximity;
+    topt.graceasnormal = o.graceasnormal;
+    topt.tupletratios = o.tupletratios;
+    topt.onebarmultirests = o.onebarmultirests;
+    std::vector<Ttimedevent> timed;
+    walkperformanceevents(x, y, topt, timed);
+    std::erase_if(timed, [&](const Ttimedevent &e) {
+        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx);
+    });
+    anynote = std::any_of(timed.begin(), timed.end(), [](const Ttimedevent &e) {
+        return e.object != 0 && staves[e.stave]->objects[e.object].typ == oknote &&
+               !staves[e.stave]->objects[e.object].note.rest;
+    });
+    if (!anynote) return;
+    timeperformanceevents(timed, o.proximity);
+    double endtime = 0;
+    for (const Ttimedevent &e : timed) endtime = std::max(endtime, e.start + e.length);
+
+    // Harmonics: a diamond head is the touch point of the note stopped with it.
+    std::map<std::pair<uint16_t, int32_t>, float> touches;
+    if (!o.nofile)
+        for (const Ttimedevent &e : timed)
+            if (e.object && staves[e.stave]->objects[e.object].typ == oknote) {
+                const Tnotedata &n = staves[e.stave]->objects[e.object].note;
+                if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
+            }
+    std::stable_sort(timed.begin(), timed.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
+        return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
+    });
+    for (const Ttimedevent &e : timed) {
+        Tscoreevent ev;
+        ev.time = e.start;
+        ev.key = e.key;
+        ev.voice = e.voice;
+        ev.stave = e.stave;
+        ev.object = e.object;
+        ev.ownlength = ev.length = e.length;
+        ev.firstinbar = e.firstinbar;
+        ev.instrument = staves[e.stave]->midiU;
+        const Tobjectrecord *obj = e.object ? &staves[e.stave]->objects[e.object] : nullptr;
+        if (!obj || obj->typ != oknote || obj->note.rest) {
+            ev.rest = true;
+            ev.silent = true;
+            scoreevents.push_back(ev);
+            continue;
+        }
+        const Tnotedata &n = obj->note;
+        if (e.voice % 2 == 0 && staves[e.stave]->midiD != 0) ev.instrument = staves[e.stave]->midiD;
+        // Tied in from a note of the same pitch: silent, its length sounds earlier.
+        if (n.t_lf == 255 ||
+            (n.t_lf >= 1 && n.t_lf <= lastobject(*staves[e.stave]) &&
+             staves[e.stave]->objects[n.t_lf].typ == oknote && staves[e.stave]->objects[n.t_lf].note.m == n.m)) {
+            ev.silent = true;
+            scoreevents.push_back(ev);
+            continue;
+        }
+        uint16_t ts = e.stave;
+        int ti = e.object;
+        const Tnotedata *lastnote = &n;
+        while (nexttied(ts, ti)) {
+            const Tnotedata &next = staves[ts]->objects[ti].note;
+            if (next.m != lastnote->m) break;
+            ev.length += noteduration(next, o.tupletratios);
+            ev.tiedon = true;
+            lastnote = &next;
+        }
+        const double lastlength = noteduration(*lastnote, o.tupletratios);
+        const bool tenuto = lastnote->emp == 1 || lastnote->emp == 4;
+        ev.value = ev.length;
+        if (!lastnote->legato && !tenuto)
+            ev.value = ev.length - (1 - articulationfraction(lastnote->stac)) * lastlength;
+        float pitch = n.m;
+        if (!o.nofile && n.head == 2) {
+            ev.silent = true; // a touch point makes no sound of its own
+            scoreevents.push_back(ev);
+            continue;
+        }
+        if (auto touch = touches.find({e.stave, e.key}); touch != touches.end()) {
+            const int d = int(std::lround(touch->second - pitch));
+            if (d >= 1 && d <= 12) {
+                const int interval = d == 3 ? 34 : d == 4 ? 31 : d == 5 ? 24 : d == 7 ? 19 : 0;
+                pitch += float(interval);
+                touches.erase(touch);
+            }
+        }
+        ev.notekey = uint8_t(std::clamp<int>(int(pitch), 0, 127));
+        ev.quartertone = pitch != std::floor(pitch);
+        scoreevents.push_back(ev);
+    }
+
+    // Signs, marks and repeat signs at the time of the music after them.
+    uint32_t system = 0;
+    for (uint32_t s = firststaveofsystem(x); s >= 1 && s <= y && s <= stavecount;) {
+        uint16_t a, z;
+        systemextent(uint16_t(s), a, z);
+        ++system;
+        for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
+            if (!isstave(uint16_t(t)) || !b.inrange[t]) continue;
+            const Tstaverecord &r = *staves[t];
+            const bool top = t == a || (t == x && system == 1);
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &ob = r.objects[i];
+                Tscoreevent ev;
+                ev.key = int32_t(system) * 10000 + ob.x;
+                ev.stave = uint16_t(t);
+                ev.object = uint8_t(i);
+                ev.voice = int32_t(2 * t - 1);
+                ev.silent = true;
+                if (system == 1 && ob.x < o.fromx) continue;
+                if (ob.typ == okkeysig && top) {
+                    ev.kind = 1;
+                    ev.data[0] = ob.keysig.ks;
+                } else if (ob.typ == oktimesig && top) {
+                    ev.kind = 2;
+                    ev.data[0] = ob.timesig.top;
+                    ev.data[1] = ob.timesig.bot;
+                } else if (ob.typ == oktempo && top) {
+                    ev.kind = 4;
+                    ev.data[0] = roundeven(double(ob.objecttempo) * (ob.tempo.tetyp == 2 ? ob.tempofactor : 1.0));
+                } else if (ob.typ == okarpeggiando) {
+                    // Top and foot of the mark as stave positions.
+                    const int half = std::max(1, linespacing[std::min<int>(r.size, 2)] / 2);
+                    auto position = [&](int32_t yy) { return -roundeven(double(yy - r.sy) / half); };
+                    ev.kind = 7;
+                    ev.data[0] = ob.arpeggio.adn && !ob.arpeggio.aup;
+                    ev.data[1] = position(ob.y + 8);
+                    ev.data[2] = position(ob.y - 10 * ob.arpeggio.ntw + 18);
+                } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
+                                           (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
+                    // At the note nearest to it; a full text lasts as the shortest note there.
+                    int nearest = 0;
+                    for (int j = 1; j <= lastobject(r); ++j)
+                        if (r.objects[j].typ == oknote &&
+                            (!nearest || std::abs(r.objects[j].x - ob.x) < std::abs(r.objects[nearest].x - ob.x)))
+                            nearest = j;
+                    if (!nearest) continue;
+                    ev.kind = 6;
+                    ev.key = int32_t(system) * 10000 + r.objects[nearest].x;
+                    ev.chord = (ob.typ == oktext ? ob.text.text.str() : ob.ftext.fstr.str()).substr(0, 20);
+                    ev.length = ob.typ == okfulltext ? -1 : 0;
+                    if (ob.typ == okfulltext)
+                        for (int j = 1; j <= lastobject(r); ++j)
+                            if (r.objects[j].typ == oknote && r.objects[j].x == r.objects[nearest].x) {
+                                const double l = noteduration(r.objects[j].note, o.tupletratios);
+                                ev.length = ev.length < 0 ? l : std::min(ev.length, l);
+                            }
+                } else if (ob.typ == okpatch) {
+                    ev.kind = 5;
+                    ev.data[0] = ob.patch.cpatch1 & 0xFF;
+                } else if (o.repeats && top && ob.typ == okbarline && ob.barline.btyp >= 2 && ob.barline.btyp <= 4) {
+                    ev.repeatsign = true;
+                    ev.repeatend = ob.barline.btyp != 2;
+                    ev.kind = 3;
+                    if (ob.barline.btyp == 4) {
+                        ev.time = timeatkey(ev.key, endtime);
+                        scoreevents.push_back(ev);
+                        ev.repeatend = false;
+                    }
+                } else if (o.repeats && top && ob.typ == okline && voltabracketstart(uint16_t(t), i) >= 0) {
+                    ev.repeatsign = true;
+                    ev.volta = true;
+                    ev.kind = 3;
+                    ev.key = int32_t(system) * 10000 + voltabracketstart(uint16_t(t), i);
+                } else {
+                    continue;
+                }
+                ev.time = timeatkey(ev.key, endtime);
+                scoreevents.push_back(ev);
+            }
+        }
+        s = uint32_t(z) + 1;
+    }
+    // Position order; a repeat end before other signs at its place, signs before notes.
+    auto rank = [](const Tscoreevent &e) { return e.repeatend ? 0 : e.repeatsign ? 1 : e.kind != 0 ? 2 : 3; };
+    std::stable_sort(scoreevents.begin(), scoreevents.end(), [&](const Tscoreevent &p, const Tscoreevent &q) {
+        if (p.key != q.key) return p.key < q.key;
+        if (rank(p) != rank(q)) return rank(p) < rank(q);
+        return p.voice < q.voice;
+    });
+    // A chord symbol written as a simple text sounds until the stave's next one.
+    for (size_t i = 0; i < scoreevents.size(); ++i) {
+        Tscoreevent &c = scoreevents[i];
+        if (c.kind != 6 || c.length != 0) continue;
+        c.length = endtime - c.time;
+        for (size_t j = i + 1; j < scoreevents.size(); ++j)
+            if (scoreevents[j].kind == 6 && scoreevents[j].stave == c.stave) {
+                c.length = scoreevents[j].time - c.time;
+                break;
+            }
+    }
+    // An instrument change holds for the stave's notes after it.
+    std::map<uint16_t, int> current;
+    for (Tscoreevent &ev : scoreevents) {
+        if (ev.kind == 5) current[ev.stave] = ev.data[0];
+        else if (ev.kind == 0 && current.count(ev.stave)) ev.instrument = uint8_t(current[ev.stave]);
+    }
+}
+
+void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity)
+{
+    const Tstaverecord &r = *staves[e.stave];
+    const Tnotedata &n = r.objects[e.object].note;
+    Tperformanceevent p;
+    p.track = track;
+    p.instrument = e.instrument;
+    p.stave = e.stave;
+    p.object = e.object;
+    p.key = e.key;
+    p.percussion = r.stype == 1;
+    p.data1 = uint8_t(std::clamp(key, 0, 127));
+    p.data2 = uint8_t(n.p);
+    p.data3 = n.head;
+    p.quartertone = e.quartertone;
+    p.kind = pknoteon;
+    p.time = on;
+    p.velocity = uint8_t(std::clamp(velocity, 0, 127));
+    performance.push_back(p);
+    p.kind = pknoteoff;
+    p.time = off;
+    p.velocity = 0;
+    performance.push_back(p);
+}
+
+void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double offset, int ornament)
+{
+    const uint16_t s = e.stave;
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &note = r.objects[e.object];
+    const Tobjectrecord &orn = r.objects[ornament];
+    const uint8_t mainkind = accidentalbefore(s, note.x + 1, note.note.p);
+    const int main = roundeven(pitchat(s, note.x, note.note.p, mainkind));
+    const uint8_t upkind = upperaccidentalkind(orn.sypar1);
+    const uint8_t lowkind = upperaccidentalkind(orn.sypar2);
+    const int up = roundeven(pitchat(s, note.x, note.note.p + 1,
+                                     upkind ? upkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p + 1))));
+    const int low = roundeven(pitchat(s, note.x, note.note.p - 1,
+                                      lowkind ? lowkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p - 1))));
+    Tornamentcase c;
+    c.symbol = orn.sy;
+    c.length = e.length;
+    c.upper = up - main;
+    c.lower = low - main;
+    c.tempo = note.objecttempo > 0 ? int32_t(note.objecttempo) : b.initialtempo;
+    c.trillspeed = uint8_t(orn.sypar5);
+    c.baroque = orn.sypar3 != 0;
+    c.durationcode = note.note.d;
+    c.dots = note.note.dots;
+    c.signafter = orn.x > note.x + 20;
+    c.signabove = orn.y + 5 < note.y;
+    c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    if (orn.typ == oknote && orn.note.nsize == 1) {
+        c.smallnote = true;
+        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, 0)) - main;
+        c.smallcode = orn.note.d;
+    } else if (orn.typ == oknote) {
+        // An acciaccatura: its beamed chain by the left links, each grace once.
+        c.symbol = orn.note.s == 1 ? 92 : 91;
+        std::vector<bool> seen(size_t(lastobject(r)) + 1, false);
+        for (int k = ornament; k >= 1 && k <= lastobject(r) && !seen[size_t(k)]; k = r.objects[k].note.b_lf) {
+            seen[size_t(k)] = true;
+            if (r.objects[k].typ != oknote) break;
+            c.graces.push_back(roundeven(pitchat(s, r.objects[k].x, r.objects[k].note.p, 0)) - main);
+        }
+    }
+    std::vector<Tfigureelement> figure = realiseornament(c);
+    // The speed settled here is written back; the rollback restores it.
+    if (orn.typ == oksymbol) staves[s]->objects[ornament].sypar5 = int8_t(c.trillspeed);
+    const int velocity = roundeven((1 - r.quiet * 0.01) * note.note.velocity);
+    double t = e.time + offset;
+    // The figure sounds at the octave the plain notes of the stave sound at.
+    const int shift = int(e.notekey) - main;
+    for (const Tfigureelement &f : figure) {
+        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity);
+        t += f.length;
+    }
+}
+
+void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
+{
+    uint8_t root = 0, bass = 0;
+    std::array<int8_t, 8> intervals{};
+    if (!chordsuffixtable(e.chord, root, bass, intervals)) return;
+    int shift = staves[e.stave]->xpose;
+    while (shift > 6) shift -= 12;
+    while (shift < -6) shift += 12;
+    static const double steps[] = {0.25, 0.125, 0.0625, 0}; // codes 5 .. 8
+    const double step = playarpeggio >= 5 && playarpeggio <= 8 ? steps[playarpeggio - 5] : 0;
+    const int velocity = std::clamp(roundeven(feedbackpatch * 1.27), 0, 127);
+    std::vector<int> keys;
+    if (bass) keys.push_back(bass);
+    keys.push_back(root);
+    for (int8_t i : intervals) {
+        if (i <= 0) break;
+        keys.push_back(root + i);
+    }
+    Tperformanceevent p;
+    p.kind = pkprogram;
+    p.track = track;
+    p.data1 = uint8_t(chordinstrument);
+    p.instrument = uint16_t(chordinstrument);
+    p.time = 0;
+    performance.push_back(p);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        Tperformanceevent n;
+        n.track = track;
+        n.stave = e.stave;
+        n.key = e.key;
+        n.instrument = uint16_t(chordinstrument);
+        n.data1 = uint8_t(std::clamp(keys[k] + shift, 0, 127));
+        n.kind = pknoteon;
+        n.velocity = uint8_t(velocity);
+        n.time = t + double(k) * step;
+        performance.push_back(n);
+        n.kind = pknoteoff;
+        n.velocity = 0;
+        n.time = t + e.length;
+        performance.push_back(n);
+    }
+}
+
+void makeperformance(Buildstate &b)
+{
+    std::vector<Trepeatitem> items;
+    for (const Tscoreevent &e : scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
+    std::vector<Tplaystep> steps;
+    if (b.options.repeats) {
+        steps = repeatwalk(items);
+    } else {
+        for (size_t i = 0; i < scoreevents.size(); ++i) steps.push_back({i, 0});
+    }
+    bool firstkey = true, firsttime = true;
+    const bool fixed = b.options.tempo > 0;
+    struct {
+        bool active = false, justset = false, down = false;
+        int low = 0, high = 0;
+        int32_t lastkey = -1;
+    } arpeggio;
+    for (const Tplaystep &step : steps) {
+        const Tscoreevent &e = scoreevents[step.index];
+        const double t = e.time + step.offset;
+        const uint16_t voicetrack = e.voice >= 1 && size_t(e.voice) < voicetracks.size() ? voicetracks[size_t(e.voice)] : 1;
+        Tperformanceevent p;
+        p.time = t;
+        p.stave = e.stave;
+        p.object = e.object;
+        p.key = e.key;
+        switch (e.kind) {
+        case 1:
+            p.kind = pkkeysig;
+            p.track = firstkey ? 1 : voicetrack;
+            p.data1 = uint8_t(int8_t(e.data[0]));
+            firstkey = false;
+            performance.push_back(p);
+            continue;
+        case 2:
+            p.kind = pktimesig;
+            p.track = firsttime ? 1 : voicetrack;
+            p.data1 = uint8_t(e.data[0]);
+            p.data2 = uint8_t(e.data[1]);
+            firsttime = false;
+            performance.push_back(p);
+            continue;
+        case 4:
+            if (fixed) continue;
+            p.kind = pktempo;
+            p.track = 1;
+            p.tempo = roundeven(b.speed * e.data[0]);
+            performance.push_back(p);
+            continue;
+        case 5:
+            p.kind = pkprogram;
+            p.track = voicetrack;
+            p.data1 = uint8_t(e.data[0]);
+            p.instrument = uint16_t(e.data[0]);
+            performance.push_back(p);
+            continue;
+        case 6:
+            chordsymbolnotes(e, t, b.chordtrack);
+            continue;
+        case 7:
+            arpeggio.active = arpeggio.justset = true;
+            arpeggio.down = e.data[0] != 0;
+            arpeggio.low = std::min(e.data[1], e.data[2]);
+            arpeggio.high = std::max(e.data[1], e.data[2]);
+            continue;
+        default: break;
+        }
+        if (e.kind != 0 || e.object == 0) continue;
+        if (e.key != arpeggio.lastkey) {
+            if (!arpeggio.justset) arpeggio.active = false;
+            arpeggio.lastkey = e.key;
+        }
+        arpeggio.justset = false;
+        const Tstaverecord &r = *staves[e.stave];
+        const Tobjectrecord &obj = r.objects[e.object];
+        if (obj.typ != oknote) continue;
+        const double secs = fixed ? 60.0 / b.options.tempo
+                                  : 60.0 / std::max(1.0, double(obj.objecttempo > 0 ? obj.objecttempo : b.initialtempo) * b.speed);
+        if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
+        if (e.rest || e.silent) continue;
+        if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
+            ornamentnotes(b, e, voicetrack, step.offset, link);
+            continue;
+        }
+        if (const int partner = tremolopartner(r, e.object)) {
+            // Two chords in alternation: the first at odd repetitions, the second at even.
+            const Tobjectrecord &second = r.objects[partner];
+            const int n = tremolocount(obj.note.d, obj.note.dots, second.note.tbars);
+            const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
+            std::vector<int> chords[2];
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &c = r.objects[i];
+                if (c.typ != oknote || c.note.rest) continue;
+                if (c.x == obj.x && c.note.s == obj.note.s) chords[0].push_back(int(c.note.m));
+                if (c.x == second.x && c.note.s == second.note.s) chords[1].push_back(int(c.note.m));
+            }
+            for (int k = 0; k < n; ++k) {
+                const double on = t + k * e.length / n;
+                for (int key : chords[k % 2]) addnote(b, e, voicetrack, key, on, on + e.value / n, velocity);
+            }
+            continue;
+        }
+        if (obj.note.strem && obj.note.tbars > 0) {
+            const int n = tremolocount(obj.note.d, obj.note.dots, obj.note.tbars);
+            const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
+            for (int k = 0; k < n; ++k) {
+                const double on = t + k * e.length / n;
+                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity);
+            }
+            continue;
+        }
+        const bool accents = !playsuniformvolume(e.stave);
+        const int velocity = noteonvelocity(obj.note.velocity, r.quiet, e.firstinbar, accents);
+        double delay = 0;
+        if (arpeggio.active && obj.note.p >= arpeggio.low && obj.note.p <= arpeggio.high)
+            delay = arpeggiodelay(e.stave, e.object, arpeggio.down);
+        addnote(b, e, voicetrack, e.notekey, t + delay, t + e.value, velocity);
+    }
+}
+
+void writeperformance(const Buildstate &b, const std::string &filename, double shift)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec)) std::filesystem::remove(filename, ec);
+    Tmidistream out(filename);
+    const uint8_t temperament = scoreoptions.temperament;
+    const bool historical = temperament != 0 && temperament != 5;
+    out.writeheader(1, trackcount, 96);
+    const bool fixed = b.options.tempo > 0;
+    for (int k = 1; k <= trackcount; ++k) {
+        out.begintrack();
+        const int instrument = trackinstruments[size_t(k)];
+        double last = 0;
+        bool any = false;
+        if (k == 1) {
+            out.writetext("Produced by Scorevane");
+            out.writetempo(fixed ? b.options.tempo : roundeven(b.speed * b.initialtempo), 0);
+        } else {
+            if (instrument != 129) out.writeprogramchange(k - 2, instrument, 0);
+            if (quartertonetracks & (1u << k)) out.writepitchbend(k - 2, 10240, 0);
+        }
+        bool firstnote = true;
+        for (const Tperformanceevent &p : performance) {
+            if (p.track != k) continue;
+            const double t = p.time + shift;
+            switch (p.kind) {
+            case pkprogram: out.writeprogramchange(k - 2, p.data1, t); break;
+            case pknoteoff:
+                if (!p.percussion && instrument <= 128) out.writenoteoff(k - 2, p.data1, t);
+                break;
+            case pkkeysig: out.writekeysignature(int8_t(p.data1), t); break;
+            case pktimesig: out.writetimesignature(p.data1, p.data2, t); break;
+            case pknoteon:
+                if (historical && firstnote) {
+                    out.writeprogramchange(k - 2, std::max(1, int(b.options.instrument)), t);
+                    out.writepitchbend(k - 2, roundeven(temperamentbend(k - 2, temperament) * 8192) + 8192, t);
+                }
+                firstnote = false;
+                if (p.percussion) {
+                    const Tstaverecord &r = *staves[p.stave];
+                    const int line = int8_t(p.data2) + 5;
+                    int key = p.data1;
+                    if (p.data3 < 16 && line >= 0 && line < 13 && r.percmap[p.data3][line] != 0)
+                        key = r.percmap[p.data3][line];
+                    out.writepercussionnote(key, p.velocity, t);
+                } else if (instrument <= 128) {
+                    out.writenoteon(k - 2, p.data1, p.velocity, t);
+                }
+                break;
+            case pktempo:
+                if (!fixed && p.tempo >= 1) {
+                    out.writetempo(p.tempo, t);
+                    scoreoptions.secspercrotchet = 60.0 / p.tempo;
+                }
+                break;
+            case pkendmarker: out.writeallsoundoff(0, t); break;
+            default: break;
+            }
+            last = t;
+            any = true;
+        }
+        out.writeendoftrack(any ? last : 0);
+        out.finishtrack();
+    }
+    out.closetrack();
+}
+
+// Pickup offset: a bar less the time of the first note after the first barline.
+double pickupoffset(uint16_t first)
+{
+    const Tstaverecord &r = *staves[first];
+    double bar = -1;
+    bool barseen = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
+        if (o.typ == okbarline) barseen = true;
+        if (barseen && o.typ == oknote) {
+            if (bar < 0) return 0;
+            return bar - timeatkey(10000 + o.x, 0);
+        }
+    }
+    return bar < 0 ? 0 : bar;
+}
+
+} // namespace
+
+bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+{
+    resetperformance();
+    if (stavecount < 1) return false;
+    for (uint32_t s = 1; s <= stavecount; ++s)
+        if (!staves[s]) return false;
+    Buildstate b;
+    b.options = options;
+    // Everything below may change the score; it is all put back at the end.
+    Scoresnapshot snapshot;
+    struct Restore {
+        Scoresnapshot &s;
+        bool done = false;
+        ~Restore()
+        {
+            if (!done) s.restore();
+        }
+    } restore{snapshot};
+
+    // Tempo and speed.
+    if (b.options.tempo > 0) {
+        b.initialtempo = b.options.tempo;
+        b.speed = 1;
+    } else {
+        b.speed = -double(b.options.tempo) / 120.0;
+        if (b.speed <= 0) b.speed = 1;
+        b.initialtempo = scoreoptions.tempo > 0 ? scoreoptions.tempo : 120;
+        const Tstaverecord &r = *staves[std::clamp<uint16_t>(b.options.firststave, 1, stavecount)];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
+                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
+                break;
+            }
+        if (scoreoptions.tempofactor == 0) scoreoptions.tempofactor = 1;
+    }
+    scoreoptions.secspercrotchet = 60.0 / std::max(1, b.initialtempo);
+    // Quarter-tone temperament when quarter-tone accidentals are in use.
+    if (scoreoptions.temperament == 5 && !scoreoptions.quartertones) scoreoptions.temperament = 0;
+    if (scoreoptions.temperament == 0 && scoreoptions.quartertones) {
+        for (uint32_t s = 1; s <= stavecount && scoreoptions.temperament == 0; ++s)
+            if (isstave(uint16_t(s)))
+                for (int i = 1; i <= lastobject(*staves[s]); ++i) {
+                    const Tobjectrecord &o = staves[s]->objects[i];
+                    if (o.typ == okaccidental && (std::abs(o.acc.atyp) == 3 || std::abs(o.acc.atyp) == 4))
+                        scoreoptions.temperament = 5;
+                }
+    }
+
+    uint16_t x, y;
+    chooserange(b, x, y);
+    settempofields(x, y, b.initialtempo);
+    clearornamentlinks();
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        computestavepitches(uint16_t(s), true);
+        Tstaverecord &r = *staves[s];
+        r.twoparts = scoreoptions.quartertones || r.twoparts;
+        if (r.midiD == 0) r.midiD = r.midiU;
+        applytechniquetexts(uint16_t(s));
+        if (!b.options.nofile) linkornaments(uint16_t(s), b.options.graceasnormal ? 2 : 0);
+    }
+    dynamicvelocities(x, y);
+
+    bool anynote = false;
+    walkscoreevents(b, x, y, anynote);
+    if (!anynote) {
+        if (!b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1069), mtwarning, mbok);
+        return false;
+    }
+    const double shift = b.options.pickupshift ? pickupoffset(x) : 0;
+    // Bar rests where no time signature is in force were timed as 4/4.
+    bool assumed = false;
+    for (uint32_t s = x; s <= y && !assumed; ++s) {
+        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        for (int i = 1; i <= lastobject(*staves[s]) && !assumed; ++i) {
+            const Tobjectrecord &ob = staves[s]->objects[i];
+            assumed = isbarrest(ob) && timesigat(uint16_t(s), ob.x) == 0;
+        }
+    }
+    if (assumed && !b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1082), mtwarning, mbok);
+
+    // Tracks.
+    const uint8_t temperament = scoreoptions.temperament;
+    if (temperament != 0 && temperament != 5) {
+        resettracks();
+        voicetracks.assign(size_t(2 * stavecount + 2), 2);
+        trackcount = 13;
+        for (int k = 2; k <= 13; ++k) trackinstruments[size_t(k)] = std::max<int>(1, b.options.instrument);
+    } else {
+        assigntracks(x, y, b.options.continueon, temperament);
+        for (int k = 2; k <= trackcount; ++k) {
+            if (b.options.instrument != 0)
+                trackinstruments[size_t(k)] = b.options.instrument;
+            else if (trackinstruments[size_t(k)] <= 0)
+                trackinstruments[size_t(k)] = std::max<int>(1, scoreoptions.patch);
+        }
+    }
+
+    if (std::any_of(scoreevents.begin(), scoreevents.end(), [](const Tscoreevent &e) { return e.kind == 6; })) {
+        // The chord track follows the voices' tracks; with fifteen it shares the last.
+        b.chordtrack = uint16_t(std::min(trackcount + 1, 15));
+        trackcount = uint8_t(std::max<int>(trackcount, b.chordtrack));
+        trackinstruments[b.chordtrack] = chordinstrument;
+    }
+    if (b.options.repeats) {
+        try {
+            checkrepeatstructure();
+        } catch (const Ebadrepeats &) {
+            return false;
+        }
+    }
+    makeperformance(b);
+    if (performance.empty()) {
+        clearornamentlinks();
+        return true;
+    }
+    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+    std::stable_sort(playpositions.begin(), playpositions.end(),
+                     [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
+    Tperformanceevent end;
+    end.kind = pkendmarker;
+    end.track = performance.back().track;
+    end.time = performance.back().time + 0.5;
+    performance.push_back(end);
+    for (Tperformanceevent &p : performance) {
+        if (p.kind != pknoteon && p.kind != pknoteoff) continue;
+        if (temperament == 5 && p.quartertone) ++p.track;
+        else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
+    }
+    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+    if (!b.options.nofile) {
+        const int groups = assigngrouptracks(x, y);
+        if (groups == -1) {
+            if (!b.options.nomessages) showmessagebox(loadstr(10304), loadstr(10303), mtwarning, mbok);
+        } else if (groups == 0) {
+            performance = expandgroupnotes(performance);
+            std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+        }
+    }
+
+    snapshot.restore();
+    restore.done = true;
+    clearornamentlinks();
+    if (!b.options.nofile) writeperformance(b, filename, shift);
+    return true;
+}
+
+bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options)
+{
+    options.fromx = 0;
+    return buildmidifile(filename, options);
+}
+
+} // namespace sv

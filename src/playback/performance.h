@@ -1,0 +1,104 @@
+// The performance builder: a range of staves becomes score events, timed,
+// with repeats, ornaments and dynamics, then MIDI events on tracks, then a
+// Standard MIDI File. The score is left exactly as it was found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct Tscoreevent {
+    double time = 0;
+    double length = 0;      // a note's length with its tied notes
+    int32_t key = 0;        // position key: system x 10000 + x
+    int32_t voice = 0;
+    uint16_t stave = 0;
+    uint8_t object = 0;
+    bool silent = false;
+    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 6 chord symbol, 7 arpeggio
+    int32_t data[3] = {0, 0, 0};
+    double value = 0;       // time signature's bar length; tempo; a note's sounding length
+    double ownlength = 0;
+    uint8_t notekey = 0;
+    bool quartertone = false;
+    bool tiedon = false;
+    bool firstinbar = false;
+    bool rest = false;
+    uint8_t instrument = 0;
+    bool repeatsign = false;
+    bool volta = false;
+    bool repeatend = false;
+    std::string chord;      // a chord symbol's text
+};
+
+enum Tperformancekind : uint8_t {
+    pkprogram = 0, pknoteoff = 2, pkkeysig = 3, pktimesig = 4, pknoteon = 5, pktempo = 6, pkendmarker = 7
+};
+
+struct Tperformanceevent {
+    double time = 0;
+    uint16_t track = 1;
+    uint16_t instrument = 0;
+    uint16_t stave = 0;
+    uint8_t object = 0;
+    int32_t key = 0;        // position key
+    bool percussion = false;
+    uint8_t kind = 0;
+    uint8_t data1 = 0, data2 = 0, data3 = 0;
+    bool quartertone = false;
+    int32_t tempo = 0;
+    uint8_t velocity = 0;
+};
+
+struct Tplayposition {
+    int32_t x = 0;
+    uint16_t stave = 0;
+    double secondspercrotchet = 0.5;
+    double time = 0;
+};
+
+// Working lists of the last build; the follow-marker table stays for the play window.
+extern std::vector<Tscoreevent> scoreevents;
+extern std::vector<Tperformanceevent> performance;
+extern std::vector<Tplayposition> playpositions;
+void resetperformance();
+
+struct Tbuildoptions {
+    bool pickupshift = false;
+    int32_t tempo = -120;       // above 0 fixed; otherwise -tempo/120 is the speed factor
+    uint8_t instrument = 0;     // every track plays it when not 0
+    uint16_t firststave = 1;
+    uint16_t laststave = 0;     // 0: the stave count
+    int32_t fromx = 0;
+    uint8_t rangekind = 4;      // 0 stave, 1 braced staves, 2 system, 3 page, 4 piece
+    bool continueon = false;
+    bool repeats = true;
+    bool graceasnormal = false;
+    int32_t proximity = 0;
+    bool nofile = false;
+    bool nomessages = false;
+    bool onebarmultirests = false;
+    bool tupletratios = true;
+};
+
+// True when a performance was built (and the file written unless nofile).
+bool buildmidifile(const std::string &filename, const Tbuildoptions &options);
+// Save MIDI's entry: the whole range from fromx 0.
+bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options);
+
+// Seconds of sounding length lost by articulation: the fraction kept.
+double articulationfraction(uint8_t stac);
+// The Note On velocity of a note (quiet percentage, accent on the first of a bar).
+int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents);
+// Group notes replaced by their members' notes on the members' tracks.
+std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events);
+// Repetitions of a stem tremolo: the note's ticks over the stroke value's, times the dots.
+int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes);
+// How late an arpeggiated chord note starts: one step per chord note it follows.
+double arpeggiodelay(uint16_t s, int k, bool downward);
+// Orders performance events: time, then track, then kind.
+bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);
+
+} // namespace sv

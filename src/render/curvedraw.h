@@ -1,0 +1,28 @@
+// Curves: curve objects, and the curve drawers that ties and slurs use. A
+// spline through the points, painted column by column with a thickness that
+// tapers from the middle toward the ends.
+#pragma once
+
+#include "model/common.h"
+#include "model/curvespline.h"
+
+#include <cstdint>
+
+namespace sv {
+
+inline constexpr uint32_t curvemarkcolour = 0xFF80FF;
+
+// The page image's drawer; with draw clear it only measures the extent.
+void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, bool draw, int endangle, int startangle,
+                     int32_t &lowest, int32_t &highest, bool flat, bool editorial, bool dotted, bool xorflag,
+                     uint32_t colour);
+// The print bitmap's drawer: page units in, black, never xor.
+void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
+               int startangle, int endangle);
+void drawcurvechain(Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks, bool draw);
+void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
+void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
+// Installs the curve drawers in the dispatcher and the curve operations.
+void installcurvedrawers();
+
+} // namespace sv

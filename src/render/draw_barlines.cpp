@@ -1,0 +1,163 @@
+// Barlines: drawn once per system from its first stave, through every
+// stave and across the gaps of barline-through staves, with bar numbers.
+#include "render/objectdraw.h"
+
+#include "documents/fonttable.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "model/textmeasure.h"
+#include "render/draw.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace sv {
+
+const int8_t linetopspaces[13] = {0, -1, 0, -1, -1, -2, -2, -3, -3, -4, -4, -5, -5};
+const int8_t linebottomspaces[13] = {0, 1, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6};
+
+namespace {
+
+constexpr uint32_t silver = 0xC0C0C0;
+
+int32_t barlinetop(const Tstaverecord &r, uint16_t s)
+{
+    return r.sy + stavespacing(s) * linetopspaces[std::clamp<int>(r.lines, 1, 12)];
+}
+int32_t barlinebottom(const Tstaverecord &r, uint16_t s)
+{
+    return r.sy + stavespacing(s) * linebottomspaces[std::clamp<int>(r.lines, 1, 12)];
+}
+
+void drawbarlineonstave(uint16_t s, uint8_t type, int32_t x, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord &r = *staves[s];
+    auto block = [&](int32_t x0, int w) { drawbarblock(s, x0, w, colour, xorflag); };
+    auto dots = [&](int32_t xd) {
+        const int h = linespacing[r.size != 0 ? 1 : 0] / 2;
+        drawrendercircle(xd, r.sy - h - 1, 2, 0, colour, xorflag, true);
+        drawrendercircle(xd, r.sy + h, 2, 0, colour, xorflag, true);
+    };
+    auto glyph = [&](int g, int32_t gx) { drawglyph(g, gx, r.sy, colour, xorflag, false, 1.0f); };
+    switch (type) {
+    case 0: block(x - 1, 2); break;
+    case 1: block(x - 6, 2); block(x - 2, 2); break;
+    case 2: block(x - 4, 5); block(x + 4, 1); dots(x + 9); break;
+    case 3: block(x - 8, 1); block(x - 4, 5); dots(x - 13); break;
+    case 4: block(x - 6, 1); block(x - 2, 5); block(x + 6, 1); dots(x + 11); dots(x - 10); break;
+    case 5: block(x - 8, 2); block(x - 4, 5); break;
+    case 6: glyph(224, x + 4); break;
+    case 7: glyph(224, x); glyph(224, x + 4); break;
+    case 8: glyph(225, x - 1); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool beginssystem(uint16_t s) { return s <= 1 || !staves[s - 1] || !staves[s - 1]->join; }
+
+void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
+{
+    if (x2 - x1 < y2 - y1) {
+        for (int32_t x = x1; x < x2; ++x) drawthickline(x, y1, x, y2, 1, colour, xorflag);
+    } else {
+        for (int32_t y = y1; y < y2; ++y) drawthickline(x1, y, x2, y, 1, colour, xorflag);
+    }
+}
+
+void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord &r = *staves[s];
+    fillbarblock(x0, barlinetop(r, s), x0 + w, barlinebottom(r, s), colour, xorflag);
+}
+
+void fillrenderbarline(uint16_t s, int32_t x, int w)
+{
+    const Tstaverecord &r = *staves[s];
+    const int sp = stavespacing(s);
+    int top, bottom;
+    if (r.lines == 1) {
+        top = r.bthru ? 0 : -3 * sp - 1;
+        bottom = s > 1 && staves[s - 1] && staves[s - 1]->bthru ? 0 : 3 * sp - 1;
+    } else {
+        top = 3 * sp * linetopspaces[std::clamp<int>(r.lines, 1, 12)] - 1;
+        bottom = 3 * sp * linebottomspaces[std::clamp<int>(r.lines, 1, 12)] - 1;
+    }
+    if (top == bottom) return;
+    fillbitmaprect(3 * x, 3 * r.sy + top, 3 * x + w, 3 * r.sy + bottom, 0);
+}
+
+void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
+{
+    const Tstaverecord &r = *staves[s];
+    if (!b.show && b.fbn == 0) return;
+    if (!r.showbn && b.fbn == 0) return;
+    if (b.fbn != 0) {
+        colour = rendertobitmap ? inkcolour : 0x800000;
+        if (!beginssystem(s)) return;
+    }
+    if (b.bn < 2 || scoreoptions.barnumtype != 3) return;
+    Canvas *screen = pageimagecanvas();
+    Canvas *target = rendercanvas();
+    if (!screen || !target) return;
+    const Font font = scorefontfont(barnumberfont);
+    const Font kept = screen->font;
+    screen->font = font;
+    const QString text = QString::number(b.bn);
+    const int h = screen->TextHeight(QStringLiteral("0"));
+    const int tw = screen->TextWidth(text);
+    const int sw = screen->TextWidth(QStringLiteral(" "));
+    screen->font = kept;
+    int32_t y = r.sy - 2 * stavespacing(s) - h - (scoreoptions.boxedbarnums ? 3 : 0);
+    const int32_t xt = x - tw / 2;
+    const Tpagemap m = pagemap();
+    const QPoint p = m.point(QPoint(xt, y));
+    drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
+                   false);
+    if (scoreoptions.boxedbarnums) {
+        drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, colour, false);
+    }
+}
+
+void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
+{
+    if (s < 1 || s > stavecount || !staves[s] || !beginssystem(s)) return;
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    uint32_t line = inkcolour, gap = silver;
+    if (rendertobitmap) line = gap = 0;
+    else if (colour == editcolour || colour == selectingcolour) line = colour;
+    else if (colour == papercolour || colour == putativecolour) line = gap = colour;
+    struct Part {
+        double dx, w;
+    };
+    static const std::vector<Part> screenparts[6] = {
+        {{0, 2}}, {{-5, 2}, {-1, 2}}, {{-2, 14.0 / 3}, {4, 1}}, {{-8, 1}, {-2, 5}}, {{-6, 1}, {0, 5}, {6, 1}},
+        {{-7, 2}, {-2, 5}}};
+    static const std::vector<Part> renderparts[6] = {
+        {{-1.0 / 3, 1}}, {{-5, 2}, {-1, 2}}, {{-4.0 / 3, 14.0 / 3}, {14.0 / 3, 1}}, {{-22.0 / 3, 1}, {-5.0 / 3, 16.0 / 3}},
+        {{-16.0 / 3, 1}, {2.0 / 3, 14.0 / 3}, {20.0 / 3, 1}}, {{-7, 2}, {-5.0 / 3, 16.0 / 3}}};
+    if (b.btyp < 6) {
+        for (uint16_t i = first; i < last; ++i) {
+            if (!staves[i] || !staves[i + 1] || !staves[i]->bthru) continue;
+            const Tstaverecord &u = *staves[i], &l = *staves[i + 1];
+            const bool through = colour == inkcolour;
+            const double y1 = through ? barlinetop(u, i) : barlinebottom(u, i);
+            const double y2 = (through ? barlinebottom(l, uint16_t(i + 1)) : barlinetop(l, uint16_t(i + 1))) - 1;
+            for (const Part &p : (rendertobitmap ? renderparts : screenparts)[b.btyp])
+                drawrealline(gap, xorflag, true, x + p.dx, y1, x + p.dx, y2, p.w, false);
+        }
+    }
+    for (uint16_t i = first; i <= last; ++i) {
+        if (!staves[i]) continue;
+        if (rendertobitmap && b.btyp == 0) fillrenderbarline(i, x - 1, 3);
+        else drawbarlineonstave(i, b.btyp, x, i == first ? line : gap, xorflag);
+    }
+    for (uint16_t i = first; i <= last; ++i)
+        if (staves[i]) drawbarnumber(i, x, b, xorflag, colour);
+}
+
+} // namespace sv

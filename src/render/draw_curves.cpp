@@ -1,0 +1,212 @@
+// Curves drawn column by column along a cubic spline.
+#include "render/curvedraw.h"
+
+#include "operations/curves.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv {
+
+namespace {
+
+// The flat-curve region of the curve being drawn; empty when not flat.
+struct Tflatregion {
+    bool on = false;
+    int32_t left = 0, width = 1;
+    int32_t map(int32_t x) const
+    {
+        if (!on || x < left || x > left + width || width <= 0) return x;
+        const double f = double(x - left) / width - 0.5;
+        const double s = f < 0 ? -std::sqrt(-f) : std::sqrt(f);
+        return left + roundaway(width * (0.5 + 0.7071068 * s));
+    }
+} flatcurveregion;
+
+bool leftout(int32_t x, int32_t first, int32_t last)
+{
+    const int step = std::clamp((last - first) / 11, 2, 5);
+    return ((x - first) / step) % 2 == 0;
+}
+
+int taper(int t, int32_t x, int32_t first, int32_t last)
+{
+    const int32_t mid = (first + last) / 2, span = std::max(1, last - first);
+    return std::max(1, roundaway(t - 2.0 * t * pow15(double(x - mid) / span)));
+}
+
+bool vertical(int angle) { return angle == 90 || angle == -90; }
+
+// A one-pixel stroke on the page image with the flat remapping applied.
+void flatline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
+{
+    drawthickline(flatcurveregion.map(x1), y1, flatcurveregion.map(x2), y2, 1, colour, xorflag);
+}
+
+// A bitmap stroke: pixels at 3x, plus the render offset.
+void bitmapline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width)
+{
+    Canvas *c = rendercanvas();
+    if (!c) return;
+    drawline(*c, x1 + renderoffset.x, y1 + renderoffset.y, x2 + renderoffset.x, y2 + renderoffset.y, width, 0, 0,
+             linesolid, 0, false, false);
+}
+
+} // namespace
+
+void drawcurvescreen(const Tcurvepointi *in, int count, int t, bool draw, int endangle, int startangle,
+                     int32_t &lowest, int32_t &highest, bool flat, bool editorial, bool dotted, bool xorflag,
+                     uint32_t colour)
+{
+    Tcurvepointi p[maxcurvepoints];
+    count = std::min(count, maxcurvepoints);
+    std::copy(in, in + count, p);
+    const int n = prunecurvepoints(p, count);
+    lowest = count > 0 ? in[0].y : 0;
+    highest = lowest + 1;
+    if (n < 2) return;
+    const int32_t first = p[0].x, last = p[n - 1].x;
+    flatcurveregion = {flat, first, last - first};
+    if (n == 2 && vertical(startangle) && vertical(endangle)) {
+        lowest = std::min(lowest, p[1].y);
+        highest = std::max(highest, p[1].y + t);
+        if (!draw) return;
+        if (!dotted) {
+            for (int k = 0; k < t; ++k) drawthickline(p[0].x, p[0].y + k, p[1].x, p[1].y + k, 1, colour, xorflag);
+        } else {
+            for (int32_t x = first; x <= last; ++x) {
+                if (leftout(x, first, last)) continue;
+                const int32_t y = p[0].y + roundaway(double(x - first) * (p[1].y - p[0].y) / (last - first));
+                drawthickline(x, y, x, y + t, 1, colour, xorflag);
+            }
+        }
+        return;
+    }
+    const Tcurvespline spline(p, n, !vertical(startangle), startangle, !vertical(endangle), endangle);
+    int32_t prev = roundaway(spline.at(first));
+    for (int32_t x = first; x <= last; ++x) {
+        const int32_t y = roundaway(spline.at(x));
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y + (dotted ? 0 : t));
+        if (draw && !dotted && x > first) flatline(x - 1, prev, x, y, colour, xorflag);
+        if (draw && t > 0 && !xorflag && !(dotted && leftout(x, first, last))) {
+            const int32_t th = taper(t, x, first, last);
+            for (int32_t cx = flatcurveregion.map(x) - 1; cx <= flatcurveregion.map(x); ++cx)
+                drawthickline(cx, y, cx, y + th, 1, colour, xorflag);
+        }
+        prev = y;
+    }
+    if (editorial && draw) {
+        const int32_t xm = (first + last) / 2, ym = roundaway(spline.at(xm));
+        flatline(xm, ym - 5, xm, ym + t + 5, colour, xorflag);
+    }
+}
+
+void drawcurve(const Tcurvepointi *in, int count, int t, bool dotted, bool editorial, bool flat, int startangle,
+               int endangle)
+{
+    Tcurvepointi p[maxcurvepoints];
+    count = std::min(count, maxcurvepoints);
+    for (int i = 0; i < count; ++i) p[i] = {3 * in[i].x, 3 * in[i].y};
+    const int n = prunecurvepoints(p, count);
+    if (n < 2) return;
+    if (t > 3) --t;
+    const int32_t first = p[0].x, last = p[n - 1].x;
+    flatcurveregion = {flat, first + renderoffset.x, last - first};
+    auto fx = [](int32_t x) { return flatcurveregion.map(x + renderoffset.x) - renderoffset.x; };
+    auto gap = [&](int32_t x) { return dotted && leftout(x / 3, first / 3, last / 3); };
+    if (n == 2 && (vertical(startangle) || vertical(endangle))) {
+        if (!dotted) {
+            for (int k = 0; k < t; ++k) bitmapline(p[0].x, p[0].y + k, p[1].x, p[1].y + k, 1);
+        } else {
+            for (int32_t x = first; x <= last; ++x) {
+                if (gap(x)) continue;
+                const int32_t y = p[0].y + roundaway(double(x - first) * (p[1].y - p[0].y) / (last - first));
+                bitmapline(x, y, x, y + t, 1);
+            }
+        }
+        return;
+    }
+    const bool clamp = !vertical(startangle) && !vertical(endangle);
+    const Tcurvespline spline(p, n, clamp, startangle, clamp, endangle);
+    int lastt = 1;
+    for (int32_t x = first; x <= last; ++x) {
+        if (gap(x)) continue;
+        const int32_t y = roundaway(spline.at(x));
+        lastt = taper(t, x, first, last);
+        bitmapline(fx(x), y, fx(x), y + lastt + 1, 1);
+    }
+    if (!dotted) {
+        int32_t prev = roundaway(spline.at(first));
+        for (int32_t x = first + 1; x <= last; ++x) {
+            const int32_t y = roundaway(spline.at(x));
+            bitmapline(fx(x - 1), prev, fx(x), y + 1, lastt);
+            prev = y;
+        }
+    }
+    if (editorial) {
+        const int32_t xm = (first + last) / 2, ym = roundaway(spline.at(xm));
+        bitmapline(fx(xm), ym - 15, fx(xm), ym + t + 15, 3);
+    }
+}
+
+void drawcurvechain(Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks, bool draw)
+{
+    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return;
+    Tobjectrecord &a = r.objects[first];
+    if (colour == selectingcolour || colour == editcolour) colour = inkcolour;
+    if (!rendertobitmap && editmode != empreview && (a.curve.cflags & 1) && colour == 0) colour = universalcolour;
+    const uint32_t markcolour = colour == papercolour ? papercolour : curvemarkcolour;
+    const bool small = r.size != 0;
+    int t = small ? muldiv(a.curve.cdep, 5, 8) : a.curve.cdep;
+    const bool dotted = a.curve.catt & 1, editorial = a.curve.catt & 2, flat = a.curve.catt & 4;
+    const int startangle = a.curve.cgrad;
+    Tcurvepointi p[maxcurvepoints];
+    int n = 0, endangle = 90;
+    bool seen[objectslots] = {};
+    for (int k = first; k >= 1 && k < objectslots && n < maxcurvepoints && !seen[k]; k = r.objects[k].curve.c_rt) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != okcurve) break;
+        seen[k] = true;
+        p[n++] = {o.x, o.y};
+        endangle = o.curve.cgrad;
+        if (!rendertobitmap && marks && draw) drawanchormark(o.x, o.y, markcolour, xorflag);
+        if (o.curve.c_rt == 0) break;
+    }
+    if (small)
+        for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
+    if (rendertobitmap) {
+        drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
+        return;
+    }
+    int32_t lowest = 0, highest = 0;
+    drawcurvescreen(p, n, t, draw, endangle, startangle, lowest, highest, flat, editorial, dotted, xorflag, colour);
+    a.curve.cminy = int16_t(lowest - 7 - r.sy);
+    a.curve.cmaxy = int16_t(highest + 7 - r.sy);
+    r.maxy = std::max(r.maxy, r.sy + a.curve.cmaxy);
+    r.miny = std::min(r.miny, r.sy + a.curve.cminy);
+}
+
+void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    drawcurvechain(*staves[s], first, colour, xorflag, marks, true);
+}
+
+void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    drawcurveobject(s, chainend(s, anchor), colour, xorflag, marks);
+}
+
+void installcurvedrawers()
+{
+    setcurvedrawer([](uint16_t s, int first, bool erase) {
+        drawcurveobject(s, first, erase ? papercolour : inkcolour, false, false);
+    });
+}
+
+} // namespace sv

@@ -1,0 +1,143 @@
+// Tempo marks (metronome, note = note, percentage) and patch-change marks.
+#include "render/objectdraw.h"
+
+#include "model/presets.h"
+#include "operations/queries.h"
+#include "render/draw.h"
+#include "render/notedraw.h"
+
+#include <QString>
+
+#include <string>
+
+namespace sv {
+
+namespace {
+
+constexpr uint8_t tempodotglyphs[3] = {nosymbol, 37, 38};
+constexpr int tempodotwidths[3] = {0, 3, 8};
+
+int tempnoteshift(const Tnotedata &n) { return n.d == 0 ? 7 : n.d == 1 ? 2 : n.d <= 3 ? 1 : 6; }
+
+Tnotedata temponote(uint8_t d, uint8_t dots)
+{
+    Tnotedata n{};
+    n.d = d;
+    n.dots = std::min<uint8_t>(dots, 2);
+    n.nsize = 1;
+    n.s = 0;
+    return n;
+}
+
+struct Tempocontext {
+    Canvas &canvas;
+    uint32_t colour;
+    bool xorflag;
+    void glyph(int symbol, int x, int y) const
+    {
+        if (symbol == nosymbol) return;
+        if (!rendertobitmap) {
+            drawresourcebitmap(canvas, symbolbitmapname(uint8_t(symbol)), x, y, colour, xorflag, false, 1.0f);
+        } else {
+            drawglyph(symbol, x - glyphoffsets[symbol].x, y - glyphoffsets[symbol].y, colour, xorflag, false, 1.0f);
+        }
+    }
+    void stem(int x, int y1, int y2) const
+    {
+        if (!rendertobitmap) drawline(canvas, x, y1, x, y2, 1, 0, 0, linesolid, colour, xorflag, false);
+        else drawrealline(colour, xorflag, false, x + 5.0 / 3, y1 + 1, x + 5.0 / 3, y2 + 1, 2.0 / 3, false);
+    }
+    void text(const std::string &t, const Font &font, int x, int y, float factor) const
+    {
+        const QPoint p = pagemap().point(QPoint(x, y));
+        drawscaledtext(canvas, t, font, p.x(), p.y(), colour, factor, xorflag, false);
+    }
+};
+
+} // namespace
+
+void drawtempomarkon(Canvas &c, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag)
+{
+    const Ttempodata &t = o.tempo;
+    const float f = rendertobitmap ? 3.0f : 1.0f;
+    Font font;
+    font.name = "Arial";
+    font.size = 10;
+    font.style = fsBold;
+    // Widths are measured at page scale on the screen's page image.
+    Canvas *measure = pageimagecanvas() ? pageimagecanvas() : &c;
+    const Font kept = measure->font;
+    measure->font = font;
+    auto width = [&](const std::string &s) { return measure->TextWidth(QString::fromStdString(s)); };
+    const int equals = width("=");
+    const Tempocontext ctx{c, colour, xorflag};
+    const Tnotedata n1 = temponote(t.tdur, t.tdots), n2 = temponote(t.tdur2, t.tdots2);
+    const uint8_t h1 = noteheadglyph(n1), g1 = flagglyph(n1), h2 = noteheadglyph(n2), g2 = flagglyph(n2);
+    const int x0 = x;
+    const int dots1 = std::min<int>(t.tdots, 2), dots2 = std::min<int>(t.tdots2, 2);
+    if (t.tetyp <= 1) {
+        x = x0 - equals / 2;
+        ctx.text("=", font, x, y, f);
+        x -= tempodotwidths[dots1] + 10;
+        if (dots1 > 0) ctx.glyph(tempodotglyphs[dots1], x, y + 11);
+        x -= tempnoteshift(n1);
+        ctx.glyph(h1, x, y + 11);
+        ctx.glyph(g1, x - 1, y + 11);
+        if (t.tdur >= 2) ctx.stem(x + 3, y + 7, y - 9);
+    }
+    const int left = -(symbolwidth(h1) + 10 + tempodotwidths[dots1]);
+    if (t.tetyp == 0) {
+        x = x0 + 10;
+        const std::string bpm = std::to_string(t.tbpm);
+        ctx.text(bpm, font, x, y, f);
+        x += width(bpm);
+        o.extleft = int16_t(left);
+        o.extright = int16_t(x - x0);
+    } else if (t.tetyp == 1) {
+        x = rendertobitmap ? x0 + equals - 10 : x0 + equals + 5;
+        ctx.glyph(h2, x, y + 11);
+        ctx.glyph(g2, x - 1, y + 11);
+        if (t.tdur2 >= 2) ctx.stem(x + 3, y + 7, y - 9);
+        if (dots2 > 0) {
+            x += tempnoteshift(n2);
+            ctx.glyph(tempodotglyphs[dots2], x, y + 11);
+        }
+        o.extleft = int16_t(left);
+        o.extright = int16_t(symbolwidth(h2) + 13 + tempodotwidths[dots2]);
+    } else if (t.tetyp == 2 && !rendertobitmap) {
+        drawresourcebitmap(c, "bmtimer", x0, y + 10, colour, xorflag, false, 1.0f);
+        const std::string p = std::to_string(100 + t.tpercent) + "%";
+        x = x0 - width(p) / 2;
+        Font small = font;
+        small.size = 8;
+        ctx.text(p, small, x, y - 20, 1.0f);
+        o.extleft = int16_t(x - x0 - 10);
+        o.extright = int16_t(x - x0 + 10);
+    }
+    measure->font = kept;
+}
+
+void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag)
+{
+    Canvas *c = rendertobitmap ? rendercanvas() : pageimagecanvas();
+    if (!c) return;
+    if (rendertobitmap) {
+        if (colour != 0xFFFFFF) colour = 0;
+        xorflag = false;
+    }
+    drawtempomarkon(*c, x, y, o, colour, xorflag);
+}
+
+void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+{
+    if (rendertobitmap || ispreviewmode()) return;
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    drawresourcebitmap(*c, "bmpiano", x - 8, y - 16, colour, xorflag, small, 1.0f);
+    Font font;
+    font.name = "Arial";
+    font.size = 6;
+    drawscaledtext(*c, std::to_string(p.cpatch1), font, x - 13, y - 42, colour, 1.0f, xorflag, small);
+}
+
+} // namespace sv

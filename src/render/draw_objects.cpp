@@ -1,0 +1,474 @@
+// The object dispatcher and the drawers of the small kinds.
+#include "render/objectdraw.h"
+
+#include "model/chordsets.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "operations/glyphgeometry.h"
+#include "operations/queries.h"
+#include "operations/tabstaves.h"
+#include "render/curvedraw.h"
+#include "render/draw.h"
+#include "render/notedraw.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace sv {
+
+const int8_t keypositions[8][2][7] = {
+    {{0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
+    {{-2, 1, -3, 0, -4, -1, -5}, {2, -1, 3, 0, -3, 1, -2}},
+    {{-1, 2, -2, 1, -3, 0, -4}, {3, 0, 4, 1, -2, 2, -1}},
+    {{1, 4, 0, 3, -1, 2, -2}, {-2, 2, -1, 3, 0, 4, 1}},
+    {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
+    {{0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
+    {{0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
+    {{0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
+};
+
+Tobjectset magnifiablesymbols = Tobjectset().set();
+
+namespace {
+
+Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// Symbols the palette offers keep their magnification.
+bool magnifiable(uint8_t sy)
+{
+    if (sy == 137 || sy == 180 || sy == 224 || sy == 225 || sy == 240 || sy == 241) return false;
+    return magnifiablesymbols.test(sy);
+}
+
+void drawsymbolobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    const Tobjectrecord &o = staves[s]->objects[i];
+    const float scale = 1.0f + float(o.omag) / 100.0f;
+    for (int k = 0; k <= o.symbol.rep; ++k) {
+        int32_t y = o.y + k * o.symbol.repy;
+        if (small) y = stavescaley(y, s);
+        drawglyph(o.sy, o.x + k * o.symbol.repx, y, colour, xorflag, small, scale);
+    }
+    if (o.sy == 137) drawmultirestnumber(s, i, colour, xorflag, small);
+    drawsymbolaccidentals(s, i, colour, xorflag, small);
+}
+
+// The dynamic a hairpin stands for, as a screen annotation.
+void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour)
+{
+    static const char *const labels[8] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
+    const int dynamic = o.hairpin.hvol;
+    if (dynamic < -4 || dynamic > 3) return;
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    if (colour != papercolour && colour != editcolour) colour = invisiblecolour;
+    Font f;
+    f.name = "Times New Roman";
+    f.size = 10;
+    f.style = fsBold | fsItalic;
+    drawscaledtext(*c, labels[dynamic + 4], f, o.x + 5 + std::max<int>(o.hairpin.hwid, 0), o.y - 8, colour, 1.0f,
+                   false, false);
+}
+
+void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour);
+
+void drawhairpin(const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorflag)
+{
+    const Thairpindata &h = o.hairpin;
+    const int32_t y = stavescaley(o.y, s);
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y + h.high, s), h.deep, colour, xorflag);
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y - h.high, s), h.deep, colour, xorflag);
+    if (!rendertobitmap && !ispreviewmode() && (screenmarks & 8)) drawhairpinlabel(o, colour);
+}
+
+void drawlineobject(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+{
+    const Tlinedata &l = o.line;
+    const bool small = staves[s]->size != 0;
+    if (l.ltyp == 6) {
+        // A pedal line: its points notch the line upward.
+        const int32_t x2 = o.x + l.relx, y = o.y;
+        int32_t px = o.x;
+        auto seg = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+            drawthickline(ax, ay, bx, by, std::max<int>(1, l.ldep), colour, xorflag);
+        };
+        int32_t cy = y;
+        for (int k = 1; k <= l.count && k <= 30; ++k) {
+            const int32_t p = o.x + l.pedpts[k];
+            const int32_t a = std::min(x2, p - l.gap / 2);
+            seg(px, cy, a, y);
+            seg(a, y, p, y - l.seg);
+            seg(p, y - l.seg, p + l.gap / 2, y);
+            px = p + l.gap / 2;
+        }
+        seg(px, cy, x2, y);
+        if (l.wend & 4) seg(x2, y, x2, y - l.leg);
+    } else {
+        drawstyledline(o.x, stavescaley(o.y, s), o.x + l.relx, stavescaley(o.y + l.rely, s), l.ldep, l.seg, l.gap,
+                       l.ltyp, colour, xorflag);
+    }
+    if (l.leg > 0 && l.legdir != 0) drawlineends(o.x - 1, stavescaley(o.y, s), l, colour, xorflag, small);
+}
+
+} // namespace
+
+void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+{
+    const bool small = staves[s]->size != 0;
+    drawglyph(clefsymbolnumber(o.clef), o.x, o.y, colour, xorflag, small, 1.0f);
+    if (!o.clef.up8 && !o.clef.dn8) return;
+    // The octave figure above or below the clef.
+    static constexpr int offs[2][2][2][2] = {
+        // treble: below (small, normal), above (small, normal)
+        {{{-6, 16}, {-6, 26}}, {{-4, -29}, {-5, -46}}},
+        {{{-13, 5}, {-16, 8}}, {{-6, -20}, {-8, -32}}},
+    };
+    if (o.clef.clef > 1) return;
+    const auto &d = offs[o.clef.clef][o.clef.up8 ? 1 : 0][small ? 0 : 1];
+    Canvas *c = rendercanvas();
+    if (!c) return;
+    Font f;
+    f.name = "Times New Roman";
+    f.size = small ? 8 : 12;
+    const Tpagemap map = pagemap();
+    const QPoint p = map.point(QPoint(o.x + d[0], o.y + d[1]));
+    drawscaledtext(*c, "8", f, p.x(), p.y(), colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
+}
+
+void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
+{
+    const Tstaverecord &r = *staves[s];
+    const int k = key.ks;
+    const int32_t y = r.sy;
+    int p = 0, px = INT32_MIN;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == okkeysig && o.x < x && o.x > px) {
+            px = o.x;
+            p = o.keysig.ks;
+        }
+    }
+    const uint8_t clef = std::min<uint8_t>(clefcodeat(r, x), 7);
+    const bool small = r.size != 0;
+    const int ld = stavespacing(s);
+    auto one = [&](int position, int type) {
+        static constexpr uint8_t normal[3] = {44, 48, 46}, smallg[3] = {121, 123, 122};
+        drawglyph((small ? smallg : normal)[type + 1], x, y - (ld * position) / 2, colour, xorflag, false, 1.0f);
+        x += small ? 6 : k > 0 ? 10 : 8;
+    };
+    auto naturals = [&](int from, int to, int dir) {
+        for (int j = from; j <= to; ++j) one(keypositions[clef][dir > 0 ? 1 : 0][j - 1], 0);
+    };
+    if ((key.nat || k == 0) && p != 0 && sign(p) != sign(k)) {
+        x -= 2;
+        naturals(1, std::abs(p), p);
+        x += 2;
+    }
+    if (!rendertobitmap && k == 0 && p == 0)
+        drawglyph(48, x, y, colour == inkcolour ? invisiblecolour : colour, xorflag, false, 1.0f);
+    for (int j = 1; j <= std::abs(k) && j <= 7; ++j) one(keypositions[clef][k > 0 ? 1 : 0][j - 1], k > 0 ? 1 : -1);
+    if (key.nat && sign(p) == sign(k) && std::abs(p) > std::abs(k)) naturals(std::abs(k) + 1, std::min(std::abs(p), 7), p);
+    if (debugoption('E')) drawrendercircle(x, r.sy, 3, 1, 0x00FF00, false, true);
+}
+
+void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+{
+    const int b = small ? 190 : 8;
+    if (small) y -= 4;
+    else x += 5;
+    auto w = [](int g) { return symbolwidth(g); };
+    auto put = [&](int g, int32_t gx) { drawglyph(g, gx, y, colour, xorflag, false, 1.0f); };
+    if (n < 10) {
+        put(b + n, x);
+    } else if (n < 100) {
+        const int t = b + n / 10, u = b + n % 10;
+        put(t, x - (w(u) + 3) / 2);
+        put(u, x + (w(t) + 3) / 2);
+    } else {
+        const int h = b + (n / 100) % 10, t = b + (n / 10) % 10, u = b + n % 10;
+        put(h, x - (w(t) + w(u)) / 2 - 3);
+        put(t, x + (w(h) - w(u)) / 2);
+        put(u, x + (w(h) + w(t)) / 2 + 3);
+    }
+}
+
+void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+{
+    const int d = linespacing[small ? 1 : 0];
+    if (t.spec == 0) {
+        if (t.fig1) {
+            drawtimenumber(t.top, x, y + d, colour, xorflag, small);
+        } else {
+            drawtimenumber(t.top, x, y, colour, xorflag, small);
+            drawtimenumber(t.bot, x, y + 2 * d, colour, xorflag, small);
+        }
+    } else if (t.spec == 1 || t.spec == 2) {
+        drawpresettime(t.spec - 1, x, y, d, colour, xorflag);
+    }
+}
+
+void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag)
+{
+    if (code < 0 || code > 14) return;
+    static constexpr uint8_t top[15][2] = {{19, 238}, {20, 239}, {9, 191},  {10, 192}, {11, 193},
+                                           {10, 192}, {11, 193}, {12, 194}, {13, 195}, {14, 196},
+                                           {15, 197}, {11, 193}, {14, 196}, {17, 199}, {9, 191}};
+    static constexpr uint8_t bottom[15][2] = {{0, 0},     {0, 0},     {0, 0},     {10, 192}, {10, 192},
+                                              {12, 194}, {12, 194}, {12, 194}, {12, 194}, {12, 194},
+                                              {12, 194}, {16, 198}, {16, 198}, {16, 198}, {16, 198}};
+    const bool small = d < 8;
+    int32_t xp = x + 2;
+    if (small && code >= 2) {
+        y -= 3;
+        xp -= 5;
+    }
+    auto put = [&](int g, int32_t gx, int32_t gy) { drawglyph(g, gx, gy, colour, xorflag, false, 1.0f); };
+    if (code <= 1) {
+        put(top[code][small], xp, y);
+    } else if (code == 2) {
+        put(top[2][small], xp, y + d);
+    } else if (code <= 13) {
+        put(top[code][small], xp, y);
+        put(bottom[code][small], xp, y + 2 * d);
+    } else {
+        put(small ? 191 : 9, xp - (small ? 3 : 5), y);
+        put(small ? 192 : 10, xp + (small ? 3 : 5), y);
+        put(bottom[14][small], xp, y + 2 * d);
+    }
+}
+
+void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    const Tstaverecord &r = *staves[s];
+    const int n = multirestbars(s, i);
+    const std::string digits = std::to_string(n);
+    int a = symbolwidth(17) + 4;
+    int w = int(digits.size()) * a;
+    if (small) {
+        a = roundaway(a * 5.0 / 8);
+        w = roundaway(w * 5.0 / 8);
+    }
+    int32_t x = r.objects[i].x + w / 2;
+    const int32_t y = r.sy - (r.lines / 2 + 1) * 8;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, x -= a)
+        drawglyph(8 + (*it - '0'), x, y, colour, xorflag, small, 1.0f);
+}
+
+void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    const Tobjectrecord &o = staves[s]->objects[i];
+    if (o.sypar1 == 0 && o.sypar2 == 0) return;
+    const QPoint c1 = symbolglyphcentre(o.sy), c2 = symbolglyphcentre(121);
+    const int32_t x = o.x + c1.x() - c2.x(), y0 = o.y + c1.y() - c2.y();
+    const int height = glyphboxes[o.sy].bottom - glyphboxes[o.sy].top;
+    static constexpr uint8_t glyphs[4] = {0, 122, 123, 121};
+    if (o.sypar1 >= 1 && o.sypar1 <= 3)
+        drawglyph(glyphs[o.sypar1], x, y0 - (height / 2 + 14) + (o.sy == 110 ? 10 : 0), colour, xorflag, small, 1.0f);
+    if (o.sypar2 >= 1 && o.sypar2 <= 3)
+        drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
+}
+
+void drawselectionrange(int first, int last, uint32_t colour)
+{
+    for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
+        drawobject(uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
+}
+
+void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)
+{
+    int32_t rely = l.rely, leg = l.leg;
+    if (l.arrowtype == 0) {
+        if (small) {
+            rely = roundaway(rely * 5.0 / 8);
+            leg = roundaway(leg * 5.0 / 8);
+        }
+        const bool vertical = l.relx == 0;
+        // For a vertical line the lower end is bit 1.
+        QPoint first(x, y), second(x + l.relx, y + rely);
+        if (vertical && second.y() > first.y()) std::swap(first, second);
+        for (const auto &[bit, e] : {std::pair{2, first}, std::pair{4, second}}) {
+            if (!(l.wend & bit)) continue;
+            const double ex = e.x(), ey = e.y();
+            switch (l.legdir) {
+            case 1: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 0.5, ey + leg, false); break;
+            case 2: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 0.5, ey - leg, false); break;
+            case 3: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 1 - leg, ey, false); break;
+            case 4: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 1 + leg, ey, false); break;
+            default: break;
+            }
+        }
+        return;
+    }
+    if (l.arrowtype > 4) return;
+    const int half = arrowangles[l.arrowtype];
+    const int a = roundaway(std::atan2(double(l.rely), double(l.relx)) * 18000.0 / M_PI);
+    const double X = x + 1, Y = y;
+    if (l.wend & 2) {
+        drawlineatanglereal(X, Y, leg, a + half, l.ldep, colour, xorflag);
+        drawlineatanglereal(X, Y, leg, a - half, l.ldep, colour, xorflag);
+    }
+    if (l.wend & 4) {
+        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 + half, l.ldep, colour, xorflag);
+        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 - half, l.ldep, colour, xorflag);
+    }
+}
+
+uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
+    if (!xorflag && !keepcolour) colour = objectdrawcolour(s, i, colour);
+    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(s, i, 10, allkinds, papercolour);
+    Tobjectrecord &o = r->objects[i];
+    if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode())) return 0;
+    const bool small = r->size != 0 && !(o.gaset & gaglobal);
+    if (!magnifiable(o.sy)) o.omag = 0;
+    uint8_t whiteout = 0;
+    int width = 0;
+    switch (o.typ) {
+    case okclef: drawclef(s, o, colour, xorflag); break;
+    case okkeysig: drawkeysignature(s, o.x, colour, xorflag, o.keysig); break;
+    case oktimesig: drawtimesignature(o.timesig, o.x, o.y, colour, xorflag, stavespacing(s) == 5); break;
+    case okcommontime: drawpresettime(o.sy, o.x, o.y, stavespacing(s), colour, xorflag); break;
+    case okbarline:
+        drawbarline(s, o.barline, o.x, colour, xorflag);
+        break;
+    case oknote:
+        if (o.note.rest) drawrest(s, i, colour, xorflag);
+        else drawnote(s, i, colour, xorflag);
+        break;
+    case okaccidental:
+        drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, colour, xorflag);
+        break;
+    case okoldtext: drawoldtext(o, o.x, stavescaley(o.y, s), colour, xorflag); break;
+    case okline: drawlineobject(s, o, colour, xorflag); break;
+    case okcurve:
+        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurvechain(*r, i, colour, false, r->curveoption != 0, true);
+        break;
+    case oksymbol: drawsymbolobject(s, i, colour, xorflag, small); break;
+    case okarpeggiando:
+        drawarpeggio(o.x, o.y, colour, small, xorflag,
+                     uint32_t(uint8_t(o.arpeggio.ntw)) | uint32_t(o.arpeggio.aup) << 8 | uint32_t(o.arpeggio.adn) << 16);
+        break;
+    case oktext:
+    case okheadertext:
+    case okfootertext: {
+        const bool own = o.text.tatt & 3;
+        drawsimpletext(s, i, o.text, o.x, own ? o.y : stavescaley(o.y, s), colour, xorflag, own ? false : r->size != 0,
+                       width);
+        break;
+    }
+    case okhairpin: drawhairpin(o, s, colour, xorflag); break;
+    case okdrawobject: whiteout = drawshape(o.draw, QPoint(o.x, stavescaley(o.y, s)), colour, xorflag, small, !xorflag); break;
+    case okfulltext:
+        drawfulltext(s, i, o.ftext, o.x, fulltextatownplace(s, o) ? o.y : stavescaley(o.y, s), colour, xorflag,
+                     r->size != 0, width);
+        break;
+    case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
+    case okpatch: drawpatchmark(o.patch, o.x, o.y, colour, xorflag, false); break;
+    default: break;
+    }
+    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(s, i, 10, allkinds, inkcolour);
+    return whiteout;
+}
+
+void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
+{
+    const Tstaverecord *r = staverecord(s);
+    if (!r || i < 1 || i > lastobject(*r)) return;
+    const int32_t x = r->objects[i].x;
+    for (int j = 1; j <= lastobject(*r); ++j) {
+        const Tobjectrecord &o = r->objects[j];
+        if (j == i || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        const int32_t d = std::abs(o.x - x);
+        if (d <= distance) drawobject(s, j, colour, false, false, false);
+        else if (d <= 2 * distance) drawobject(s, j, inkcolour, false, false, false);
+    }
+}
+
+void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
+{
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    for (int j = 1; j <= lastobject(*r); ++j) {
+        const Tobjectrecord &o = r->objects[j];
+        if (o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        const int32_t d = std::abs(o.x - x);
+        if (d <= 10) drawobject(s, j, colour, false, false, false);
+        else if (d <= 20) drawobject(s, j, inkcolour, false, false, false);
+    }
+}
+
+void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r || i < 1 || i > lastobject(*r)) return;
+    const Tobjectrecord &o = r->objects[i];
+    if (o.typ == okcurve) {
+        const uint32_t c = objectdrawcolour(s, i, colour == inkcolour ? papercolour : colour);
+        drawanchormark(o.x, o.y, c, false);
+        return;
+    }
+    if (o.typ == oknote && !o.note.rest) {
+        Tobjectset chord;
+        notesatx(s, o.x, chord);
+        const bool erasing = colour == papercolour;
+        drawchordset(s, chord, erasing ? papercolour : inkcolour, i, colour);
+        if (o.note.nalink) drawobject(s, o.note.nalink, colour, false, false, keepcolour);
+        return;
+    }
+    drawobject(s, i, colour, false, false, keepcolour);
+}
+
+void drawwhiteouts(uint16_t s)
+{
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    for (int j = 1; j <= lastobject(*r); ++j) {
+        const Tobjectrecord &o = r->objects[j];
+        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(s, j, 0xFFFFFF, false, false, true);
+    }
+}
+
+void drawfrontobjects(uint16_t s)
+{
+    const Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    for (int j = 1; j <= lastobject(*r); ++j)
+        if (r->objects[j].gaset & gaindelible) drawobject(s, j, inkcolour, false, false, false);
+}
+
+void drawstaveobjects(uint16_t s)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r) return;
+    if (rendertobitmap) tabextent(s);
+    drawstavelines(*r, rendertobitmap ? 0 : inkcolour);
+    for (int i = 1; i <= lastobject(*r); ++i) drawobject(s, i, inkcolour, false, false, false);
+}
+
+void drawpageobjects(int page)
+{
+    auto onpage = [page](int s) { return staves[s] && (staves[s]->pagen ? staves[s]->pagen : 1) == page; };
+    int first = 0, last = 0;
+    for (int s = 1; s <= stavecount; ++s)
+        if (onpage(s)) {
+            drawstaveobjects(uint16_t(s));
+            if (!first) first = s;
+            last = s;
+        }
+    if (first) drawsystemconnectors(uint16_t(first), uint16_t(last));
+    for (int s = 1; s <= stavecount; ++s)
+        if (onpage(s)) drawwhiteouts(uint16_t(s));
+    for (int s = 1; s <= stavecount; ++s)
+        if (onpage(s)) drawfrontobjects(uint16_t(s));
+}
+
+} // namespace sv

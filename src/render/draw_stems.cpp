@@ -1,0 +1,317 @@
+// Stems, flags, tremolo strokes and the note drawer, which draws one note
+// with everything that belongs to it in a fixed order.
+#include "render/notedraw.h"
+
+#include "model/chordlayout.h"
+#include "model/objects.h"
+#include "model/staves.h"
+#include "operations/queries.h"
+#include "render/draw.h"
+#include "render/tiedraw.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv {
+
+uint8_t screenmarks = 0;
+
+namespace {
+
+Tstaverecord *staverecord(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+
+Tnotedata *notepayload(uint16_t s, int i)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r || i < 1 || i >= objectslots || r->objects[i].typ != oknote) return nullptr;
+    return &r->objects[i].note;
+}
+
+// Tremolo tables by 2 x (small stave) + (small note).
+constexpr int tremthick[4] = {4, 2, 3, 2};
+constexpr int tremgap[4] = {2, 1, 1, 1};
+constexpr int tremshift[4] = {0, 1, 0, 1};
+constexpr int halfwhole[4] = {7, 5, 6, 4};
+constexpr int halfplain[4] = {5, 3, 4, 2};
+constexpr int halfflag[4] = {4, 3, 3, 2};
+constexpr int btremthick[4] = {4, 2, 2, 2};
+constexpr int btremgap[4] = {2, 1, 1, 0};
+
+bool beamed(const Tnotedata &n) { return n.b_lf != 0 || n.b_rt != 0; }
+bool hasbeampoint(const Tnotedata &n) { return n.fbx != 0 || n.fby != 0; }
+
+// The beam partner on one side (left when !right), crossing staves by the
+// beam-continuation flags.
+uint16_t partnerstave(uint16_t s, const Tnotedata &n)
+{
+    if (n.b_bdn) return uint16_t(s + 1);
+    if (n.b_bup) return uint16_t(s - 1);
+    return s;
+}
+
+} // namespace
+
+uint8_t flagglyph(const Tnotedata &n)
+{
+    const uint8_t stem = stemdirection(n);
+    if (n.d < 4 || n.d > 7 || stem > 1) return nosymbol;
+    const int k = n.d - 4;
+    static constexpr uint8_t normal[2][4] = {{28, 30, 32, 34}, {29, 31, 33, 35}};
+    static constexpr uint8_t small[2][4] = {{59, 61, 63, 95}, {60, 62, 64, 96}};
+    if (n.nsize == 0) return normal[stem][k];
+    if (n.nsize == 1) return small[stem][k];
+    if (n.nsize == 5) return k == 0 ? nosymbol : small[stem][k];
+    return nosymbol;
+}
+
+void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small)
+{
+    if (n.stemstub && !(screenmarks & 2)) return;
+    const uint8_t stem = stemdirection(n);
+    if (stem == 2 || stem > 3) return;
+    if (!n.stemendnote && !n.stemstartnote) return;
+    if (n.d <= 1 && (rendertobitmap || ispreviewmode())) return;
+    if (tobeam && !hasbeampoint(n)) return;
+    const bool up = stem != 1;
+    int32_t x = n.stemstartx, x2 = x;
+    const int32_t by = n.stemstarty;
+    int32_t ey = n.stemendy;
+    if (tobeam && !rendertobitmap) {
+        ey = n.fby;
+        x2 = n.fbx;
+    }
+    if (!small) {
+        const bool gracequaver = n.nsize == 5 && n.d == 4;
+        if (!rendertobitmap) {
+            if (gracequaver && !up) x = x2 = x - 3;
+            drawthickline(x, by, x2, ey, -1, colour, xorflag);
+        } else {
+            double dx = up ? 1.0 / 3 : 2.0 / 3;
+            if (n.nsize == 1 || n.nsize == 5) dx = up ? 5.0 / 3 : 7.0 / 3;
+            if (gracequaver) dx = up ? 4.0 / 3 : -2.0 / 3;
+            drawrealsegment(-1, colour, xorflag, x + dx, by, x + dx, ey, false);
+        }
+    } else {
+        const int32_t m = by + 4 * n.p;
+        const int32_t b5 = m + muldiv(by - m, 5, 8), e5 = m + muldiv(ey - m, 5, 8);
+        if (n.nsize == 0) {
+            const int32_t xs = up ? x - 2 : x + 2;
+            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, colour, xorflag);
+            else drawrealsegment(1, colour, xorflag, xs, b5, xs, e5, false);
+        } else if (n.nsize == 1) {
+            const int32_t xs = up ? x - 1 : x;
+            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, colour, xorflag);
+            else {
+                const double xr = x + (up ? 2.0 / 3 : 2.0);
+                drawrealline(colour, xorflag, false, xr, b5, xr, e5, 2.0 / 3, false);
+            }
+        }
+    }
+    if (debugoption('E')) drawrendercircle(n.stemendx, n.stemendy, 1, 1, 0x15396A, false, true);
+}
+
+void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
+{
+    const Tstaverecord *r = staverecord(s);
+    const uint8_t glyph = flagglyph(n);
+    if (!r || glyph == nosymbol || beamed(n)) return;
+    const bool up = stemdirection(n) != 1;
+    const bool smallstave = r->size != 0;
+    float zoom = 1.0f;
+    const int32_t length = std::abs(n.stemendy - n.stemstarty);
+    if (n.nsize == 0 && !smallstave && length < 28) zoom = float(length) / 28.0f;
+    int32_t x = up ? end.x() - 5 : end.x() + 4;
+    int32_t ey = end.y();
+    if (smallstave) {
+        if (n.nsize == 0 && !up) x += 1;
+        if (n.nsize == 1 && up) x += 1;
+        if ((n.nsize == 1 || n.nsize == 5) && !up && n.d == 7) x -= 1;
+        if (rendertobitmap && (n.nsize == 1 || n.nsize == 5)) x -= 1;
+    }
+    if (zoom < 1.0f) {
+        const int32_t shift = roundaway((1.0 - zoom) * 28);
+        if (up) {
+            ey += shift;
+            x += 1;
+        } else {
+            ey -= shift;
+        }
+    }
+    int32_t y = up ? ey + 33 : ey - 28;
+    if (smallstave) y = r->sy + muldiv(y - r->sy, 5, 8);
+    drawglyphscaled(glyph, x, y, colour, xorflag, smallstave, zoom, 1.0f);
+}
+
+double tremoloslope(uint16_t s, int object, bool right)
+{
+    const Tnotedata *n = notepayload(s, object);
+    if (!n) return -0.4;
+    const Tnotedata *m = notepayload(partnerstave(s, *n), right ? n->b_rt : n->b_lf);
+    if (!m) return -0.4;
+    const double dx = double(m->fbx) - n->fbx;
+    if (dx == 0) return -0.4;
+    return std::min((double(m->fby) - n->fby) / dx * 1.8, -0.4);
+}
+
+void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord *r = staverecord(s);
+    const Tnotedata *n = notepayload(s, object);
+    if (!r || !n || !n->strem) return;
+    if (beamed(*n) && !hasbeampoint(*n)) return;
+    if (rendertobitmap && colour != papercolour) colour = inkcolour;
+    const bool smallstave = r->size != 0, smallnote = n->nsize == 1;
+    const int i = 2 * smallstave + smallnote;
+    const int pitch = tremthick[i] + tremgap[i];
+    const bool down = stemdirection(*n) == 1;
+    const Tobjectrecord &o = r->objects[object];
+    int k = n->tbars, half = halfplain[i];
+    double slope = -0.4;
+    int32_t cx = 0, cy = 0;
+    if (n->d <= 1) {
+        half = halfwhole[i];
+        cx = o.x;
+        cy = o.y;
+        const int step = smallstave ? (down ? pitch + 1 : pitch + 3) : pitch + 2;
+        cy += down ? step * k : -step * k;
+    } else if (n->d <= 3) {
+        cx = n->stemendx;
+        cy = n->stemendy;
+        if (smallstave) {
+            cy += down ? -pitch : pitch;
+        } else if (down) {
+            cx += 1;
+            cy -= pitch + 13;
+        } else {
+            cx -= 3;
+            cy += pitch + 9;
+        }
+        if (k == 4) cy += smallnote ? (down ? 1 : -1) : (down ? pitch / 2 : 0);
+    } else {
+        k = n->tbars - beamcount(*n);
+        if (beamed(*n)) {
+            slope = tremoloslope(s, object, n->b_rt != 0);
+            cx = n->fbx;
+            cy = n->fby + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
+        } else {
+            half = halfflag[i];
+            cx = n->stemendx;
+            cy = n->stemendy;
+            if (smallstave) {
+                cx += down ? 1 : -3;
+                cy += down ? -8 : 8;
+            } else {
+                static constexpr int downs[2][3] = {{-12, -16, -20}, {-8, -10, -12}};
+                static constexpr int ups[2][3] = {{14, 18, 22}, {9, 10, 13}};
+                const int d = std::clamp(n->d - 4, 0, 2);
+                cy += down ? downs[smallnote][d] : ups[smallnote][d];
+            }
+        }
+        if (smallstave) cx -= 1;
+    }
+    cx += tremshift[i];
+    const int32_t dy = roundaway(half * slope * 2) / 2;
+    for (int j = 0; j < k; ++j) {
+        drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], colour, xorflag);
+        cy += down ? -pitch : pitch;
+    }
+}
+
+void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord *r = staverecord(s);
+    const Tnotedata *n = notepayload(s, object);
+    if (!r || !n || n->rest || !n->btrem) return;
+    const uint16_t ms = partnerstave(s, *n);
+    const Tnotedata *m = notepayload(ms, n->b_rt);
+    if (!m) return;
+    const bool smallstave = r->size != 0;
+    const int i = 2 * smallstave + (n->nsize == 1 || m->nsize == 1);
+    const bool down = stemdirection(*n) == 1;
+    const int pitch = (btremthick[i] + btremgap[i]) * (down ? -1 : 1);
+    QPointF a, b;
+    int k = n->tbars, first = 0;
+    if (n->d <= 1) {
+        a = QPointF(staves[ms]->objects[n->b_rt].x, staves[ms]->objects[n->b_rt].y);
+        b = QPointF(r->objects[object].x, r->objects[object].y);
+        first = roundaway(std::abs(pitch) * (n->tbars - 1) / 2.0);
+    } else if (n->d <= 3) {
+        drawstem(*n, colour, xorflag, false, smallstave);
+        drawstem(*m, colour, xorflag, false, smallstave);
+        a = QPointF(m->stemendx, m->stemendy + (down ? 1 : -1));
+        b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
+        first = down ? -2 : 2;
+    } else {
+        a = QPointF(m->fbx, m->fby);
+        b = QPointF(n->fbx, n->fby);
+        k = n->tbars - beamcount(*n);
+        first = down ? -(beamcount(*n) * std::abs(pitch) - 1) - 1 : beamcount(*n) * std::abs(pitch) - 1;
+    }
+    if (a.x() == b.x()) return;
+    const double slope = (b.y() - a.y()) / (b.x() - a.x());
+    a.ry() += first;
+    b.ry() += first;
+    const int inset = n->d <= 1 ? 12 : n->d == 2 ? 0 : 8;
+    const int dir = b.x() > a.x() ? 1 : -1;
+    a += QPointF(dir * inset, roundaway(dir * inset * slope));
+    b -= QPointF(dir * inset, roundaway(dir * inset * slope));
+    for (int j = 0; j < k; ++j) {
+        drawthickband(a.toPoint(), b.toPoint(), btremthick[i], colour, xorflag);
+        a.ry() += pitch;
+        b.ry() += pitch;
+    }
+}
+
+void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    Tstaverecord *r = staverecord(s);
+    if (!r || object < 1 || object >= objectslots) return;
+    Tobjectrecord &o = r->objects[object];
+    if (o.typ != oknote || o.note.rest) return;
+    if (!o.note.validated) computechordstems(s, o.x, true);
+    const bool erasing = colour == papercolour;
+    colour = notedrawcolour(o.note, colour);
+    uint32_t stemcolour = erasing ? papercolour : inkcolour;
+    const bool smallstave = r->size != 0;
+    drawnotehead(s, object, colour, xorflag);
+    const Tnotedata *n = &o.note;
+    const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
+    if (n->b_rt != 0 && n->b_lf == 0 && beamside) drawbeams(s, object, stemcolour, xorflag, false);
+    if (!beamed(*n)) {
+        if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
+        drawstem(*n, stemcolour, xorflag, false, smallstave);
+        if (n->stemendnote) drawflag(s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
+    } else if (n->b_rt == 0 && n->stemendnote) {
+        if (n->d >= 4) drawbeams(s, object, stemcolour, xorflag, true);
+        if (n->btrem) {
+            // The tremolo pairs this note with its left partner.
+            const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
+            drawbeamedtremolo(ls, n->b_lf, stemcolour, xorflag);
+        }
+    }
+    // A highlighted beamed note shows its whole stem up to the beam.
+    if (editmode == emmusic && focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
+        drawstem(*n, colour, xorflag, true, smallstave);
+    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(s, object, colour, xorflag);
+    drawnotebody(s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
+    drawnoteties(s, object, colour, xorflag);
+    if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
+        const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);
+        uint16_t ws = s;
+        int w = object;
+        for (int guard = 0; guard < 256 && w != 0; ++guard) {
+            const Tnotedata *f = notepayload(ws, w);
+            if (!f) break;
+            if (f->strem && f->tbars > 0) drawstemtremolo(ws, w, tc, false);
+            const int next = f->b_lf;
+            if (f->b_bdn) ws = uint16_t(ws + 1);
+            else if (f->b_bup) ws = uint16_t(ws - 1);
+            w = next;
+        }
+    }
+}
+
+void drawnoteonstave(int object, uint32_t colour, bool xorflag) { drawnote(currentstave, object, colour, xorflag); }
+
+} // namespace sv

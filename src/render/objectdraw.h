@@ -1,0 +1,87 @@
+// The object dispatcher: the one entry point that draws, redraws or erases
+// any object of a stave, with the drawers of the small kinds (clefs, key and
+// time signatures, symbols, lines, hairpins) and the page passes for
+// white-out shapes and objects drawn in front of them.
+#pragma once
+
+#include "model/common.h"
+#include "platform/canvas.h"
+
+#include <cstdint>
+
+namespace sv {
+
+// Draws object i of stave s; returns the white-out byte of a drawn shape,
+// else 0. Drawing in the paper colour erases.
+uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour);
+void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour);
+// Objects of the kinds in the set within distance of object i's x in the
+// colour, within twice the distance in ink; i itself excluded.
+void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour);
+void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
+void drawwhiteouts(uint16_t s);
+void drawfrontobjects(uint16_t s);
+// Stave lines and every object of stave s, in ink.
+void drawstaveobjects(uint16_t s);
+// All staves of a page, then the white-out and front passes.
+void drawpageobjects(int page);
+
+// Symbols that keep their magnification when drawn: those the symbol
+// palette offers (every symbol until the palette narrows it).
+extern Tobjectset magnifiablesymbols;
+
+inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
+
+// Stave steps of the key signature's accidentals by clef code (0..7), flats
+// then sharps.
+extern const int8_t keypositions[8][2][7];
+
+// Barline height of a stave by its number of lines (1..12), in stave spaces.
+extern const int8_t linetopspaces[13], linebottomspaces[13];
+bool beginssystem(uint16_t s);
+void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag);
+void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
+void fillrenderbarline(uint16_t s, int32_t x, int w);
+void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
+void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
+// Braces, bracket hooks and the system's left line and connectors.
+void drawbrackettop(uint16_t s, uint32_t colour);
+void drawbracketbottom(uint16_t s, uint32_t colour);
+void drawsystemleftline(uint16_t s, uint32_t colour);
+void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
+void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
+void drawbraces(uint16_t first, uint16_t last, uint32_t colour);
+void redrawsystemconnectors(uint16_t s);
+// All connector marks of the staves first..last.
+void drawsystemconnectors(uint16_t first, uint16_t last);
+
+// Chords: the notes (and rests) of a set drawn together, one extra note
+// last in its own colour.
+void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour);
+void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour);
+void drawchordat(uint16_t s, int32_t x, uint32_t colour);
+// Redraws the chord at x (erasing without show); with add the insertion
+// template joins it as the last object, drawn in the Putative colour.
+void redrawchord(uint16_t s, int32_t x, bool show, bool add);
+// packed: segments in the low byte, top arrow in the second, bottom arrow in
+// the third.
+void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
+// Tempo marks record their horizontal extent in the object (extleft,
+// extright, relative to x).
+void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag);
+void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
+// Screen only: patch changes never reach a printed page or the Preview.
+void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
+void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key);
+void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
+void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+// The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
+void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+// Selection entries first..last, colour by attributes.
+void drawselectionrange(int first, int last, uint32_t colour);
+void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
+
+} // namespace sv

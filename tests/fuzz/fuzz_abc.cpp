@@ -1,0 +1,51 @@
+// The ABC reader and conversion on arbitrary text: no crash, hang or
+// sanitizer report; whatever is written is a whole number of records that
+// the record reader takes back.
+#include "documents/fonttable.h"
+#include "documents/recordformat.h"
+#include "interchange/abcimport.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The font library keeps what it loads for the whole run, found as it is
+// first needed; that is no leak of the conversion.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') lines.emplace_back();
+        else lines.back() += char(data[i]);
+    }
+    sv::resetabcreader();
+    sv::resetabcimport();
+    sv::Tabccharset unsupported;
+    std::string path, title;
+    if (!sv::importabc(lines, size % 2, unsupported, path, title, 0.25, dir.path().toStdString())) return 0;
+    sv::resetscore();
+    sv::resetfonttable();
+    sv::resetrecordformat();
+    sv::Trecordreadresult result;
+    if (!sv::readrecordscorefile(path, {}, result) || !result.imported || result.skipped != 0 ||
+        !result.problems.empty() || sv::stavecount < 1)
+        std::abort();
+    return 0;
+}

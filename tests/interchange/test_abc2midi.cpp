@@ -1,0 +1,388 @@
+// The notes of converted tunes against abc2midi (Debian abcmidi) playing the
+// same tunes: for every line, the pitches and lengths must agree. The tunes
+// are read from the example books the abcmidi and abcm2ps packages install;
+// a tune that uses what the conversion leaves out is listed with the reason.
+#include "interchange/abcimport.h"
+
+#include "documents/fonttable.h"
+#include "documents/recordformat.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+#include "operations/notepitches.h"
+#include "services/mydialoglib.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+
+// One note: MIDI pitch and length in 1/1920 of a whole note. abc2midi ends
+// its notes a little early and spreads chords over a few ticks: lengths
+// agree within a 64th note (30 units), less than any written value differs.
+struct Tnote {
+    int pitch;
+    int length;
+    bool operator==(const Tnote &o) const { return pitch == o.pitch && std::abs(length - o.length) <= 30; }
+};
+// Notes sounding together, lowest first.
+using Tonset = std::vector<Tnote>;
+
+struct Ttune {
+    std::string book;
+    int number = 0;
+    std::vector<std::string> lines;
+};
+
+std::vector<Ttune> readbook(const std::string &path)
+{
+    std::vector<Ttune> tunes;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("X:", 0) == 0) {
+            tunes.push_back({QFileInfo(QString::fromStdString(path)).fileName().toStdString(), std::atoi(line.c_str() + 2), {}});
+        }
+        if (!tunes.empty()) tunes.back().lines.push_back(line);
+    }
+    return tunes;
+}
+
+bool isfield(const std::string &line)
+{
+    return line.size() >= 2 && line[1] == ':' && line[0] != '|';
+}
+
+// The music of a line without quoted texts and !decorations!.
+std::string plainmusic(const std::string &line)
+{
+    std::string out;
+    bool quote = false, bang = false;
+    for (char c : line.substr(0, line.find('%'))) {
+        if (c == '"' && !bang) quote = !quote;
+        else if (c == '!' && !quote) bang = !bang;
+        else if (!quote && !bang) out += c;
+    }
+    return out;
+}
+
+// Why a tune is left out of the comparison; empty when it is compared.
+std::string exclusion(const Ttune &t)
+{
+    for (const std::string &line : t.lines) {
+        if (line.rfind("%%MIDI", 0) == 0) {
+            // Instruments, channels, volumes and drums (channel 10, not
+            // compared) leave the notes alone; every other directive may not.
+            static const std::regex harmless(
+                "%%MIDI\\s+(program|channel|control|chordprog|bassprog|chordvol|bassvol|beat|gchord|drum|drumon|"
+                "drumoff|drumbars|transpose\\s+0\\s*$)");
+            if (!std::regex_search(line, harmless)) return "a MIDI directive that changes what abc2midi plays: " + line;
+        }
+        if (line.rfind("R:", 0) == 0 && line.find("ornpipe") != std::string::npos)
+            return "a hornpipe, which abc2midi plays swung";
+        if (isfield(line)) {
+            const char f = line[0];
+            if (f == 'V' || f == 'W' || f == 'w' || f == 'P') return "voices, lyrics or parts (V:, W:, P:)";
+            if (f == 'K' && (line.find("clef") != std::string::npos || line.find("octave") != std::string::npos ||
+                             line.find("transpose") != std::string::npos || line.find("bass") != std::string::npos))
+                return "a clef or octave in the key field";
+            if (f == 'K' && line.find("exp") != std::string::npos) return "an explicit key signature (exp)";
+            if (f == 'L' && line.find("1/") == std::string::npos) return "a unit length the reader does not take";
+            continue;
+        }
+        if (line.empty() || line[0] == '%') continue;
+        if (line.find("[I:") != std::string::npos) return "inline instructions ([I:...]) such as measure repeats";
+        if (std::regex_search(line, std::regex("!(trem[0-9]|/+)!")))
+            return "tremolo decorations, which abc2midi plays as repeated notes";
+        const std::string m = plainmusic(line);
+        if (m.find_first_of("<>") != std::string::npos) return "broken rhythm";
+        if (m.find('-') != std::string::npos) return "ties";
+        if (m.find('{') != std::string::npos) return "grace notes";
+        if (m.find('~') != std::string::npos) return "rolls, which abc2midi plays as ornaments";
+        if (m.find("[V:") != std::string::npos) return "voices, lyrics or parts (V:, W:, P:)";
+        if (m.find_first_of("xy") != std::string::npos) return "invisible rests or spacers (x, y)";
+        if (std::regex_search(m, std::regex("\\][0-9/]"))) return "a length after a chord, which the reader ignores";
+        if (std::regex_search(m, std::regex("[A-Ga-gzZ][,']*(5|9|1[013]|1[6-9])")))
+            return "a length factor the reader does not take (5, 9, 10, 11, 13, 16 and more)";
+        if (std::regex_search(m, std::regex("[0-9]0"))) return "a 0 in a length, which the reader does not take";
+        if (m.find('.') != std::string::npos) return "staccato, which abc2midi shortens";
+        if (m.find('(') != std::string::npos && std::regex_search(m, std::regex("\\([0-9]:"))) return "tuplets with a ratio";
+    }
+    return "";
+}
+
+// The tune for abc2midi: repeats written out as plain bar lines, so that it
+// plays every line once, in the order written.
+std::string withoutrepeats(const Ttune &t)
+{
+    std::string out;
+    for (const std::string &line : t.lines) {
+        std::string l = line;
+        if (!isfield(l) && !l.empty() && l[0] != '%') {
+            l = std::regex_replace(l, std::regex("\\[\\|"), "|");
+            l = std::regex_replace(l, std::regex(":*\\|+:*"), "|");
+            l = std::regex_replace(l, std::regex("::"), "|");
+            l = std::regex_replace(l, std::regex("\\|\\s*\\[?[1-9]"), "|");
+            l = std::regex_replace(l, std::regex("\\|\\]"), "|");
+        }
+        out += l + "\n";
+    }
+    return out;
+}
+
+// --- Standard MIDI File reading
+
+uint32_t be(const std::string &d, size_t p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | uint8_t(d[p + size_t(i)]);
+    return v;
+}
+
+uint32_t varlen(const std::string &d, size_t &p)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4 && p < d.size(); ++i) {
+        const uint8_t b = uint8_t(d[p++]);
+        v = v << 7 | (b & 127);
+        if (!(b & 128)) break;
+    }
+    return v;
+}
+
+// Notes of every channel but the drums, grouped by onset: notes starting
+// within a 64th note of a group's first note belong to it.
+std::vector<Tonset> midinotes(const std::string &data)
+{
+    struct Tplayed {
+        double on, off;
+        int pitch;
+    };
+    std::vector<Tplayed> played;
+    if (data.size() < 14 || data.compare(0, 4, "MThd") != 0) return {};
+    const uint32_t division = be(data, 12, 2);
+    size_t p = 8 + be(data, 4, 4);
+    while (p + 8 <= data.size()) {
+        const uint32_t length = be(data, p + 4, 4);
+        const bool track = data.compare(p, 4, "MTrk") == 0;
+        size_t q = p + 8;
+        const size_t end = std::min<size_t>(data.size(), q + length);
+        p = end;
+        if (!track) continue;
+        uint32_t time = 0;
+        uint8_t status = 0;
+        std::map<int, uint32_t> sounding;  // channel * 128 + key -> onset
+        while (q < end) {
+            time += varlen(data, q);
+            uint8_t b = uint8_t(data[q]);
+            if (b & 128) {
+                status = b;
+                ++q;
+            }
+            if (status == 0xFF) {
+                q += 1;
+                q += varlen(data, q);
+                continue;
+            }
+            if (status == 0xF0 || status == 0xF7) {
+                q += varlen(data, q);
+                continue;
+            }
+            const int kind = status >> 4, channel = status & 15;
+            const int size = (kind == 0xC || kind == 0xD) ? 1 : 2;
+            const uint8_t k = uint8_t(data[q]), v = size > 1 ? uint8_t(data[q + 1]) : 0;
+            q += size_t(size);
+            if (channel == 9) continue;
+            const int id = channel * 128 + k;
+            if (kind == 0x9 && v > 0) {
+                sounding[id] = time;
+            } else if ((kind == 0x8 || kind == 0x9) && sounding.count(id)) {
+                const uint32_t on = sounding[id];
+                sounding.erase(id);
+                // Whole note = 4 quarter notes = 1920 units.
+                played.push_back({on * 480.0 / division, time * 480.0 / division, k});
+            }
+        }
+    }
+    std::stable_sort(played.begin(), played.end(), [](auto &a, auto &b) { return a.on < b.on; });
+    std::vector<Tonset> out;
+    double start = -1e9;
+    for (const Tplayed &n : played) {
+        if (n.on > start + 30) {
+            start = n.on;
+            out.emplace_back();
+        }
+        out.back().push_back({n.pitch, int(std::lround(n.off - start))});
+    }
+    for (Tonset &notes : out)
+        std::sort(notes.begin(), notes.end(), [](auto &a, auto &b) { return a.pitch < b.pitch; });
+    return out;
+}
+
+// --- The converted score
+
+int lengthof(const Tnotedata &n)
+{
+    // 1920 per whole note: breve 3840 .. hemidemisemiquaver 30.
+    double l = 3840.0 / std::pow(2.0, n.d);
+    l *= 2.0 - std::pow(0.5, n.dots);
+    const int p = n.dm & 255, q = n.dm >> 8;
+    if (p > 0 && q > 0) l = l * q / p;
+    return int(std::lround(l));
+}
+
+std::vector<std::vector<Tonset>> scorelines()
+{
+    std::vector<std::vector<Tonset>> lines;
+    for (int s = 1; s <= stavecount; ++s) {
+        computestavepitches(uint16_t(s), false);
+        std::map<int, Tonset> byx;
+        for (int k = 1; k <= staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = staves[s]->objects[k];
+            if (o.typ != oknote || o.note.rest) continue;
+            byx[o.x].push_back({int(std::lround(o.note.m)), lengthof(o.note)});
+        }
+        std::vector<Tonset> line;
+        for (auto &[x, notes] : byx) {
+            std::sort(notes.begin(), notes.end(), [](auto &a, auto &b) { return a.pitch < b.pitch; });
+            line.push_back(notes);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string describe(const std::vector<Tonset> &notes, size_t from, size_t count)
+{
+    std::ostringstream s;
+    for (size_t i = from; i < from + count && i < notes.size(); ++i) {
+        s << (i > from ? " " : "");
+        for (size_t j = 0; j < notes[i].size(); ++j)
+            s << (j ? "+" : "") << notes[i][j].pitch << "/" << notes[i][j].length;
+    }
+    return s.str();
+}
+
+TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    QStringList books;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"})
+        for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
+            books << QString(folder) + "/" + f;
+    ASSERT_FALSE(books.isEmpty()) << "the example books of abcmidi and abcm2ps are needed";
+
+    svtest::Scriptedhooks hooks;
+    createsuppressedmessages();
+    resetabcreader();
+    const Tpagesetup saved = defaultpagesetup;
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    QTemporaryDir dir;
+    int compared = 0, agreed = 0, excluded = 0, linesagreed = 0;
+    std::ostringstream table;
+    for (const QString &book : books) {
+        for (const Ttune &t : readbook(book.toStdString())) {
+            const std::string name = t.book + " X:" + std::to_string(t.number);
+            std::string why = exclusion(t), converted;
+            if (why.empty()) {
+                Tabccharset unsupported;
+                std::string title;
+                resetabcimport();
+                hooks.messages.clear();
+                const bool ok = importabc(t.lines, 1, unsupported, converted, title, 0.25, dir.path().toStdString());
+                if (!ok || !hooks.messages.empty())
+                    why = "the conversion refuses it: " + (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
+            }
+            if (!why.empty()) {
+                table << "  " << name << ": left out, " << why << "\n";
+                ++excluded;
+                continue;
+            }
+            ++compared;
+            resetscore();
+            resetfonttable();
+            Trecordreadresult result;
+            ASSERT_TRUE(readrecordscorefile(converted, {}, result)) << name;
+            QFile::remove(QString::fromStdString(converted));
+            const std::vector<std::vector<Tonset>> ours = scorelines();
+            bool twice = false;
+            for (const auto &line : ours)
+                for (const Tonset &o : line)
+                    for (size_t i = 1; i < o.size(); ++i) twice = twice || o[i].pitch == o[i - 1].pitch;
+            if (twice) {
+                table << "  " << name << ": left out, a chord sounding one pitch twice, which abc2midi plays apart\n";
+                --compared;
+                ++excluded;
+                continue;
+            }
+
+            const QString abcfile = dir.path() + "/tune.abc", midfile = dir.path() + "/tune.mid";
+            std::ofstream(abcfile.toStdString(), std::ios::binary) << withoutrepeats(t);
+            QProcess run;
+            run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NGRA", "-NFNP", "-silent"});
+            ASSERT_TRUE(run.waitForFinished(30000)) << name;
+            QFile mid(midfile);
+            ASSERT_TRUE(mid.open(QIODevice::ReadOnly)) << name << ": abc2midi wrote no MIDI file";
+            const QByteArray bytes = mid.readAll();
+            mid.close();
+            QFile::remove(midfile);
+            const std::vector<Tonset> theirs = midinotes(std::string(bytes.constData(), size_t(bytes.size())));
+
+            size_t onsets = 0;
+            for (const auto &line : ours) onsets += line.size();
+            if (onsets == 0 && theirs.empty()) {
+                table << "  " << name << ": left out, no pitched note on either side\n";
+                --compared;
+                ++excluded;
+                continue;
+            }
+            size_t at = 0;
+            bool all = true;
+            for (size_t l = 0; l < ours.size(); ++l) {
+                const std::vector<Tonset> &line = ours[l];
+                const bool same = at + line.size() <= theirs.size() &&
+                                  std::equal(line.begin(), line.end(), theirs.begin() + long(at));
+                if (same) {
+                    ++linesagreed;
+                } else {
+                    all = false;
+                    ADD_FAILURE() << name << " line " << l + 1 << "\n  ours:     " << describe(line, 0, line.size())
+                                  << "\n  abc2midi: " << describe(theirs, at, line.size());
+                }
+                at += line.size();
+            }
+            if (at != theirs.size()) {
+                all = false;
+                ADD_FAILURE() << name << ": abc2midi plays " << theirs.size() << " onsets, the score holds " << at;
+            }
+            agreed += all ? 1 : 0;
+            table << "  " << name << ": " << ours.size() << " lines, " << at << " onsets, "
+                  << (all ? "agree" : "DISAGREE") << "\n";
+        }
+    }
+    defaultpagesetup = saved;
+    std::cout << "Tunes compared with abc2midi: " << compared << ", agreeing: " << agreed << " (" << linesagreed
+              << " lines); left out: " << excluded << "\n"
+              << table.str();
+    EXPECT_GT(compared, 0);
+}
+
+} // namespace

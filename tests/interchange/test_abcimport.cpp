@@ -1,0 +1,362 @@
+#include "interchange/abcimport.h"
+
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/recordformat.h"
+#include "model/undo.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+#include "platform/canvas.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/screen.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+
+std::vector<std::string> tune(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+class Abcimport : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    svtest::Scriptedhooks hooks;
+    std::string path, title;
+    Tabccharset unsupported;
+    std::vector<uint8_t> bytes;
+    Trecordreadresult result;
+
+    void SetUp() override
+    {
+        resetabcreader();
+        resetabcimport();
+        resetscore();
+        resetfonttable();
+        resetrecordformat();
+        createsuppressedmessages();
+        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    }
+    void TearDown() override
+    {
+        resetabcreader();
+        resetabcimport();
+        resetscore();
+        defaultpagesetup = Tpagesetup{};
+    }
+
+    // Converts, keeps the file's bytes and reads it back into the score.
+    bool convert(const std::string &text, int density = 0, double stavesize = 0.25)
+    {
+        unsupported.reset();
+        if (!importabc(tune(text), density, unsupported, path, title, stavesize, dir.path().toStdString()))
+            return false;
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        bytes.assign(b.begin(), b.end());
+        resetscore();
+        resetfonttable();
+        EXPECT_TRUE(readrecordscorefile(path, {}, result));
+        return true;
+    }
+
+    std::vector<const Tobjectrecord *> ofkind(int s, uint8_t kind)
+    {
+        std::vector<const Tobjectrecord *> list;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == kind) list.push_back(&staves[s]->objects[k]);
+        return list;
+    }
+    std::vector<const Tobjectrecord *> notes(int s) { return ofkind(s, oknote); }
+    int indexof(int s, const Tobjectrecord *o)
+    {
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (&staves[s]->objects[k] == o) return k;
+        return 0;
+    }
+};
+
+TEST_F(Abcimport, FileLayoutTitleComposerAndStaves)
+{
+    ASSERT_TRUE(convert("X:1\nT:Reel\nC:Trad\nM:4/4\nL:1/8\nQ:1/4=96\nK:D\nabcd efga|\nM:3/4\nabc def|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/Reel.SVQ");
+    ASSERT_EQ(bytes.size() % 22, 0u);
+    ASSERT_GE(bytes.size(), 22u * 9);
+    const uint8_t header[22] = {2, 0x76, 0x53, 0x04, 'B', 3, 3, 1, 0x21, 0x03, 1, 0, 0, 0, 0, 0, 0, 96, 0, 0, 3, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 22), std::vector<uint8_t>(header, header + 22));
+    const uint8_t *page = &bytes[22];
+    auto word = [](const uint8_t *p) { return p[0] | p[1] << 8; };
+    EXPECT_EQ(word(page + 0), 11690);
+    EXPECT_EQ(word(page + 2), 8270);
+    EXPECT_EQ(word(page + 8), 500);
+    EXPECT_EQ(word(page + 14), 96);  // tempo
+    EXPECT_EQ(page[18], 1);          // facing pages
+    EXPECT_EQ(word(page + 19), 250); // stave size
+    // Fonts 1..3, two records each, then the record closing the header.
+    EXPECT_EQ(bytes[44], 1);
+    EXPECT_EQ(bytes[88], 2);
+    EXPECT_EQ(bytes[132], 3);
+    const uint8_t *closing = &bytes[22 * 8];
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(closing[i], i == 15 ? 129 : 0) << i;
+    // The object records start after the two stave records, stave 1 object 1 first.
+    EXPECT_EQ(bytes[22 * 11], 1);
+    EXPECT_EQ(bytes[22 * 11 + 1], 1);
+
+    EXPECT_TRUE(result.imported);
+    EXPECT_EQ(result.fontcount, 3);
+    ASSERT_EQ(stavecount, 2);
+    EXPECT_EQ(scorefonts[1].name, "Times New Roman");
+    EXPECT_EQ(scorefonts[1].size, 24);
+    EXPECT_EQ(scorefonts[3].style, fontbold);
+    EXPECT_EQ(scoreoptions.tempo, 96);
+    EXPECT_EQ(staves[1]->sy, 158);
+    EXPECT_EQ(staves[2]->sy, 270);
+    EXPECT_EQ(staves[1]->minx, 25);
+    EXPECT_EQ(staves[1]->maxx, 926);  // round(7.27 x 32 / 0.25) - 5
+    const Tstaverecord &last = *staves[2];
+    EXPECT_EQ(last.maxx, std::min<int>(926, int(std::nearbyint(last.objects[last.nobj].x * 5.0 / 3.0))));
+    EXPECT_EQ(staves[1]->pagen, 1);
+    EXPECT_FALSE(staves[1]->join);
+
+    // Clef, key and meter open stave 1; the title is centred, the composer ends at the stave's end.
+    const Tobjectrecord &clef = staves[1]->objects[1];
+    EXPECT_EQ(clef.typ, okclef);
+    EXPECT_EQ(clef.x, 45);
+    EXPECT_EQ(clef.sy, 3);
+    const Tobjectrecord &key = staves[1]->objects[2];
+    EXPECT_EQ(key.typ, okkeysig);
+    EXPECT_EQ(key.keysig.ks, 2);
+    EXPECT_EQ(staves[1]->objects[3].typ, oktimesig);
+    EXPECT_EQ(staves[1]->objects[3].timesig.top, 4);
+    ensureguiapplication();
+    const auto texts = ofkind(1, oktext);
+    ASSERT_EQ(texts.size(), 2u);
+    const int titlewidth = textwidthinfont("Reel", Font{"Times New Roman", 24, 0});
+    const int composerwidth = textwidthinfont("Trad", Font{"Times New Roman", 12, 0});
+    EXPECT_EQ(texts[0]->text.text, "Reel");
+    EXPECT_EQ(texts[0]->y, 10);
+    EXPECT_EQ(texts[0]->x, (926 - titlewidth) / 2);
+    EXPECT_EQ(texts[0]->text.tatt, 2);
+    EXPECT_EQ(texts[1]->text.text, "Trad");
+    EXPECT_EQ(texts[1]->x, 926 - composerwidth);
+    EXPECT_EQ(texts[1]->text.font, 2);
+    // The meter changed: stave 2 shows its own; an unchanged meter would not.
+    EXPECT_EQ(ofkind(2, oktimesig).size(), 1u);
+    EXPECT_EQ(ofkind(2, oktext).size(), 0u);
+}
+
+TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
+{
+    ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
+    resetscore();
+    resetfonttable();
+    const Tscoreopening opening = readscorefile(path, false);
+    EXPECT_TRUE(opening.ok);
+    EXPECT_TRUE(opening.imported);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    ASSERT_EQ(stavecount, 1);
+    EXPECT_EQ(staves[1]->sy, 158);
+    EXPECT_EQ(ofkind(1, oktext)[0]->text.text, "Reel");
+    EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
+    EXPECT_EQ(notes(1).size(), 8u);
+    undoclose();
+}
+
+TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
+{
+    debugoptions.set('*' - 32);  // tells where the file goes
+    ASSERT_TRUE(convert("X:2\nK:C\nCDEF|\nGABc|\n"));
+    resetprogramstate();
+    EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Save abc to " + path);
+    EXPECT_TRUE(ofkind(1, oktext).empty());
+    EXPECT_TRUE(ofkind(2, oktimesig).empty());  // same meter as stave 1
+    EXPECT_EQ(bytes[20], 1);  // only the annotation font
+}
+
+TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
+{
+    ASSERT_TRUE(convert("T:Values\nL:1/8\nK:C\nA>B c3 c5 (3abc [CEG]2 [ceg] abcd ab cd\n"));
+    const auto n = notes(1);
+    ASSERT_EQ(n.size(), 21u);
+    struct D {
+        int d, dots;
+    };
+    const D expected[] = {{4, 1}, {5, 0}, {3, 1}, {4, 0}, {4, 0}, {4, 0}, {4, 0}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(n[size_t(i)]->note.d, expected[i].d) << i;
+        EXPECT_EQ(n[size_t(i)]->note.dots, expected[i].dots) << i;
+    }
+    for (int i = 4; i <= 6; ++i) EXPECT_EQ(n[size_t(i)]->note.dm, 3 | 2 << 8) << i;
+    EXPECT_EQ(n[7]->note.dm, 257);
+    // One tuplet digit (169 + 3) over the beamed triplet, no bracket.
+    int digits = 0;
+    for (const Tobjectrecord *s : ofkind(1, oksymbol)) digits += s->sy == 172 ? 1 : 0;
+    EXPECT_EQ(digits, 1);
+    EXPECT_TRUE(ofkind(1, okline).empty());
+    // [CEG]2: a chord of three quavers (the length after ']' is ignored) at one x.
+    EXPECT_EQ(n[7]->x, n[8]->x);
+    EXPECT_EQ(n[8]->x, n[9]->x);
+    EXPECT_EQ(n[7]->note.d, 4);
+    EXPECT_EQ(n[7]->note.p, -6);  // middle C
+    EXPECT_EQ(n[7]->note.s, n[9]->note.s);
+    // [ceg] lies above the middle line: stems down.
+    for (int i = 10; i <= 12; ++i) EXPECT_EQ(n[size_t(i)]->note.s, 1) << i;
+    // abcd is one beam chain; "ab cd" breaks between b and c.
+    auto index = [&](int i) { return indexof(1, n[size_t(i)]); };
+    for (int i = 13; i <= 15; ++i) EXPECT_EQ(n[size_t(i)]->note.b_rt, index(i + 1)) << i;
+    EXPECT_EQ(n[16]->note.b_rt, 0);  // d ends the chain
+    EXPECT_EQ(n[17]->note.b_rt, index(18));
+    EXPECT_EQ(n[18]->note.b_rt, 0);
+    EXPECT_EQ(n[19]->note.b_lf, 0);
+}
+
+TEST_F(Abcimport, StavePositionsFollowLetterAndOctave)
+{
+    ASSERT_TRUE(convert("K:C\nC,, C, C D E F G A B c d e f g a b c' c'' z\n"));
+    const auto n = notes(1);
+    const int expected[] = {-20, -13, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 0};
+    ASSERT_EQ(n.size(), std::size(expected));
+    for (size_t i = 0; i < n.size(); ++i) {
+        EXPECT_EQ(n[i]->note.p, expected[i]) << i;
+        EXPECT_EQ(n[i]->y, staves[1]->sy - 4 * expected[i]) << i;
+    }
+    EXPECT_TRUE(n.back()->note.rest);
+}
+
+TEST_F(Abcimport, EndingsAccidentalsTiesSlursAndDecorations)
+{
+    ASSERT_TRUE(convert("T:Marks\nK:G\n|: ^c d- d (ef) !fermata!g \"_low\"a|1 b4 :|2 c4 |]\n"));
+    const auto lines = ofkind(1, okline);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->line.wend, 6);
+    EXPECT_EQ(lines[1]->line.wend, 2);
+    EXPECT_EQ(lines[0]->line.leg, 15);
+    std::vector<int> symbols;
+    for (const Tobjectrecord *s : ofkind(1, oksymbol)) symbols.push_back(s->sy);
+    EXPECT_EQ(symbols, (std::vector<int>{65, 191, 192}));
+    const auto bars = ofkind(1, okbarline);
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars[0]->barline.btyp, 2);
+    EXPECT_EQ(bars[1]->barline.btyp, 0);
+    EXPECT_EQ(bars[2]->barline.btyp, 3);
+    EXPECT_EQ(bars[3]->barline.btyp, 5);
+    // The first bracket runs from the first-time bar line over its notes.
+    EXPECT_EQ(lines[0]->x, bars[1]->x + 2);
+    const auto n = notes(1);
+    EXPECT_GT(lines[0]->x + lines[0]->line.relx, n[7]->x);
+    EXPECT_LT(lines[0]->x + lines[0]->line.relx, bars[2]->x);
+    const auto accs = ofkind(1, okaccidental);
+    ASSERT_EQ(accs.size(), 1u);
+    EXPECT_EQ(accs[0]->acc.atyp, 1);
+    EXPECT_EQ(accs[0]->acc.ap, 1);
+    EXPECT_EQ(n[1]->note.t_rt, indexof(1, n[2]));  // d- ties to d
+    EXPECT_EQ(n[2]->note.t_lf, indexof(1, n[1]));
+    EXPECT_EQ(n[3]->note.t_rt, indexof(1, n[4]));  // (ef) slurs e to f
+    EXPECT_EQ(n[4]->note.t_lf, indexof(1, n[3]));
+    EXPECT_EQ(n[5]->note.t_lf, 0);
+    const auto texts = ofkind(1, oktext);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1]->text.text, "low");
+    EXPECT_EQ(texts[1]->text.tatt, 0);
+    EXPECT_GT(texts[1]->y, staves[1]->sy);  // '_' places it below the stave
+    // The fermata sits above the stave.
+    EXPECT_LT(ofkind(1, oksymbol)[0]->y, staves[1]->sy);
+}
+
+TEST_F(Abcimport, UnsupportedFieldsAreReported)
+{
+    ASSERT_TRUE(convert("T:Song\nK:C\nV:1\nCDEF|\nW:words\nP:A\n"));
+    std::vector<std::string> texts;
+    for (const auto &m : hooks.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "There are 'Parts' (V:) fields in this ABC file. This version of Scorevane does not support Parts.",
+                         "There are 'Lyric' (W:)fields in this ABC file. This version of Scorevane does not support Lyrics.",
+                         "There are 'Parts' (P:) fields in this ABC file. This version of Scorevane does not support Parts."}));
+}
+
+TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
+{
+    // A line with more events than a line holds (lines are cut at 255
+    // characters first); a stave past its object limit.
+    auto has = [&](const char *part) {
+        for (const auto &m : hooks.messages)
+            if (m.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(convert("K:C\nM:none\n" + std::string(300, 'a') + "\n"));
+    EXPECT_TRUE(has("rest of that line"));
+    EXPECT_EQ(notes(1).size(), 248u);  // 250 objects less clef and key
+    hooks.messages.clear();
+    std::string sharps;
+    for (int i = 0; i < 300; ++i) sharps += "^a";
+    ASSERT_TRUE(convert("T:Long\nK:C\n" + sharps + "\n"));
+    EXPECT_EQ(staves[1]->nobj, maxobjects);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_TRUE(has("limit of 250 objects"));
+
+    // More music lines than the file's stave numbers hold.
+    hooks.messages.clear();
+    std::string book = "T:Many\nK:C\n";
+    for (int i = 0; i < 260; ++i) book += "C|\n";
+    ASSERT_TRUE(convert(book));
+    EXPECT_EQ(stavecount, abcmaxstaves);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_NE(hooks.messages[0].text.find("first 255"), std::string::npos);
+
+    // No music, no page: refused, no file.
+    hooks.messages.clear();
+    EXPECT_FALSE(convert("T:Empty\nK:C\n% nothing\n"));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "This tune has no line of music: there is nothing to convert.");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Empty.SVQ"));
+    EXPECT_FALSE(convert("T:Empty\nK:C\nabc\n", 0, 0.0));
+    defaultpagesetup = Tpagesetup{};
+    EXPECT_FALSE(convert("T:Empty\nK:C\nabc\n"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Empty.SVQ"));
+
+    // A title cannot lead the file out of its folder.
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    // A title of 255 characters still makes a file name the system takes.
+    ASSERT_TRUE(convert("T:" + std::string(255, 'x') + "\nK:C\nabc\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/" + std::string(120, 'x') + ".SVQ");
+
+    ASSERT_TRUE(convert("T:../../up\nK:C\nabc\n"));
+    EXPECT_EQ(path.rfind(dir.path().toStdString() + "/", 0), 0u);
+    EXPECT_EQ(path.find("/../"), std::string::npos);
+}
+
+TEST_F(Abcimport, BinaryJunkNeverCrashes)
+{
+    std::mt19937 random(23);
+    for (int round = 0; round < 200; ++round) {
+        std::string text = "K:C\n";
+        const int length = int(random() % 2000);
+        for (int i = 0; i < length; ++i) text += char(random() % 256);
+        hooks.messages.clear();
+        if (convert(text)) {
+            EXPECT_EQ(bytes.size() % 22, 0u);
+            EXPECT_GE(stavecount, 1);
+            for (int s = 1; s <= stavecount; ++s) EXPECT_LE(staves[s]->nobj, maxobjects);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+#include "interchange/abcreader.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Abcreader : public ::testing::Test {
+protected:
+    void SetUp() override { resetabcreader(); }
+    void TearDown() override { resetabcreader(); }
+
+    int line(const std::string &text)
+    {
+        Tabccharset found;
+        return parseabcline(text, 1, found);
+    }
+    const Tabcevent &ev(int i) { return abcevents[size_t(i)]; }
+};
+
+TEST_F(Abcreader, KeyFields)
+{
+    struct Case {
+        const char *field;
+        int key;
+        int result;
+        bool pipes;
+    };
+    const Case cases[] = {
+        {"K:Am", 0, 0, false},      {"K:A minor", 0, 0, false}, {"K:am", 0, 5, false},
+        {"K:Bb mix", -3, 0, false}, {"K:C#m", 4, 0, false},     {"K:HP", 0, 0, true},
+        {"K:Hp", 2, 0, false},      {"K:D# minor", 6, 0, false}, {"K:Eb dor", -5, 0, false},
+        {"K:F# loc", 1, 0, false},  {"K:", 0, 5, false},        {"K:A#", 0, 5, false},
+        {"K:Fb", 0, 5, false},      {"K:Cb", -7, 0, false},     {"K:G lyd", 2, 0, false},
+    };
+    for (const Case &c : cases) {
+        svtest::Scriptedhooks hooks;
+        int result = -1;
+        std::array<uint8_t, 3> buffer{};
+        EXPECT_EQ(parseabckey(c.field, result, buffer), c.key) << c.field;
+        EXPECT_EQ(result, c.result) << c.field;
+        EXPECT_EQ(abcpipes, c.pipes) << c.field;
+        EXPECT_TRUE(hooks.messages.empty()) << c.field;
+    }
+}
+
+TEST_F(Abcreader, KeyOutsideSevenIsRefusedWithAMessageAndBecomesC)
+{
+    svtest::Scriptedhooks hooks;
+    int result = -1;
+    std::array<uint8_t, 3> buffer{};
+    EXPECT_EQ(parseabckey("K:D#", result, buffer), 0);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "ABC import");
+    EXPECT_EQ(hooks.messages[0].text, "K:D# : key not supported");
+    EXPECT_EQ(hooks.messages[0].kind, 1);  // error
+
+    // The same in a music line: the key change is to C.
+    hooks.messages.clear();
+    EXPECT_EQ(line("ab [K:G#] c"), 4);
+    EXPECT_EQ(hooks.messages.size(), 1u);
+    EXPECT_TRUE(ev(3).keychange);
+    EXPECT_EQ(ev(3).newkey, 0);
+}
+
+TEST_F(Abcreader, ExplicitKeyAccidentals)
+{
+    int result = -1;
+    std::array<uint8_t, 3> buffer{};
+    EXPECT_EQ(parseabckey("K:D ^c", result, buffer), 2);
+    EXPECT_EQ(abckeyaccidentals['C' - 'A'], 1);
+    EXPECT_EQ(abckeyaccidentals['F' - 'A'], abcnoaccidental);
+    // The mode is read from the field as written: "M^F" is no mode.
+    EXPECT_EQ(parseabckey("K:Dm ^f", result, buffer), 2);
+    EXPECT_EQ(abckeyaccidentals['F' - 'A'], 1);
+    EXPECT_EQ(abckeyaccidentals['C' - 'A'], abcnoaccidental);
+    parseabckey("K:C __b =e ^^g", result, buffer);
+    EXPECT_EQ(abckeyaccidentals['B' - 'A'], -2);
+    EXPECT_EQ(abckeyaccidentals['E' - 'A'], 0);
+    EXPECT_EQ(abckeyaccidentals['G' - 'A'], 2);
+    // A note without its own sign takes the key's.
+    EXPECT_EQ(line("g_g"), 2);
+    EXPECT_EQ(ev(1).accidental, 2);
+    EXPECT_EQ(ev(2).accidental, -1);
+}
+
+TEST_F(Abcreader, MeterLengthAndTempo)
+{
+    int result = -1;
+    // Before the first music line, without L:, 6/8 gives quavers and a 3/8 beat.
+    Ttimesigdata m = parseabcmeter("M:6/8", true, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m.top, 6);
+    EXPECT_EQ(m.bot, 8);
+    EXPECT_EQ(abcdefaultduration, 4);
+    EXPECT_EQ(abctempobeatnum, 3);
+    EXPECT_EQ(abctempobeatden, 8);
+    EXPECT_EQ(parseabctempo("Q:60"), 0);
+    EXPECT_EQ(abctempo, 90);
+    parseabcmeter("M:2/4", true, result);
+    EXPECT_EQ(abcdefaultduration, 5);
+    m = parseabcmeter("M:C|", true, result);
+    EXPECT_EQ(m.spec, 2);
+    EXPECT_EQ(abcmeternumerator, 2);
+    m = parseabcmeter("M:C", false, result);
+    EXPECT_EQ(m.spec, 1);
+    EXPECT_EQ(m.top, 4);
+    m = parseabcmeter("M:none", true, result);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(abcmeternumerator, 0);
+    parseabcmeter("M:3/0", true, result);
+    EXPECT_EQ(result, 2);
+    parseabcmeter("M:x/4", true, result);
+    EXPECT_EQ(result, 2);
+
+    struct Lcase {
+        const char *field;
+        int result;
+        int index;
+    };
+    const Lcase lengths[] = {{"L:1/16", 0, 5}, {"L:2/1", 0, 0}, {"L:1/1", 0, 1}, {"L:3/8", 4, 1},
+                             {"L:1/64", 0, 7}, {"L:abc", 4, 7}, {"L:1/4", 0, 3}};
+    for (const Lcase &c : lengths) {
+        EXPECT_EQ(parseabclength(c.field), c.result) << c.field;
+        EXPECT_EQ(abcdefaultduration, c.index) << c.field;
+    }
+    EXPECT_TRUE(abcunitgiven);
+
+    // The tempo beat from the field; halves round to even; bad fields change nothing.
+    EXPECT_EQ(parseabctempo("Q:1/4=120"), 0);
+    EXPECT_EQ(abctempo, 120);
+    EXPECT_EQ(parseabctempo("Q:3/8=50"), 0);
+    EXPECT_EQ(abctempo, 75);
+    EXPECT_EQ(parseabctempo("Q:1/8=5"), 0);  // 2.5
+    EXPECT_EQ(abctempo, 2);
+    EXPECT_EQ(parseabctempo("Q:1/0=60"), 4);
+    EXPECT_EQ(parseabctempo("Q:C=60"), 4);
+    EXPECT_EQ(parseabctempo("Q:fast"), 2);
+    EXPECT_EQ(parseabctempo("Q:255/1=65535"), 2);
+    EXPECT_EQ(abctempo, 2);
+}
+
+TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
+{
+    struct Case {
+        const char *line;
+        std::vector<std::pair<int, int>> lengths;  // numerator, denominator per event
+    };
+    const Case cases[] = {
+        {"A>B", {{3, 2}, {1, 2}}},     {"A>>B", {{7, 4}, {1, 4}}},  {"A<B", {{1, 2}, {3, 2}}},
+        {"c3", {{3, 1}}},              {"c5", {{5, 1}}},            {"A3/2", {{3, 2}}},
+        {"A//", {{1, 4}}},             {"A/4", {{1, 4}}},           {"A/16", {{1, 16}}},
+        {"[CEG]2", {{1, 1}, {1, 1}, {1, 1}}}, {"[C2E2G2]", {{2, 1}, {2, 1}, {2, 1}}},
+        {"c10", {{1, 1}}},             {"z4", {{4, 1}}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(line(c.line), int(c.lengths.size())) << c.line;
+        for (size_t i = 0; i < c.lengths.size(); ++i) {
+            EXPECT_EQ(ev(int(i) + 1).lengthnum, c.lengths[i].first) << c.line << " event " << i + 1;
+            EXPECT_EQ(ev(int(i) + 1).lengthden, c.lengths[i].second) << c.line << " event " << i + 1;
+        }
+    }
+
+    ASSERT_EQ(line("(3abc d"), 4);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(ev(i).tuplet, 3 | 2 << 8);
+        EXPECT_EQ(ev(i).tupletnumber, 1);
+    }
+    EXPECT_EQ(ev(4).tuplet, 257);
+    EXPECT_EQ(ev(4).tupletnumber, 0);
+
+    ASSERT_EQ(line("(3:2:2abc"), 3);
+    EXPECT_EQ(ev(2).tupletnumber, 1);
+    EXPECT_EQ(ev(3).tupletnumber, 0);
+    EXPECT_EQ(ev(3).tuplet, 257);
+    ASSERT_EQ(line("(5abcde"), 5);
+    EXPECT_EQ(ev(5).tuplet, 5 | 2 << 8);  // the meter shown, 4/4, is no multiple of 3
+    ASSERT_EQ(line("(1ab (2:1cd"), 4);
+    EXPECT_EQ(ev(1).tuplet, 257);
+    EXPECT_EQ(ev(3).tuplet, 257);  // 1 is no second number: no tuplet
+}
+
+TEST_F(Abcreader, ChordsBarLinesAndEndings)
+{
+    ASSERT_EQ(line("[CEG]2"), 3);
+    EXPECT_EQ(ev(1).chordstate, 1);
+    EXPECT_EQ(ev(2).chordstate, 2);
+    EXPECT_EQ(ev(3).chordstate, 2);
+    EXPECT_EQ(ev(1).octave, 4);
+
+    ASSERT_EQ(line("abc|1 def:|2 gfe|]"), 9);
+    EXPECT_EQ(ev(3).barafter, 0);
+    EXPECT_EQ(ev(3).ending, 1);
+    EXPECT_EQ(ev(6).barafter, 3);
+    EXPECT_EQ(ev(6).ending, 2);
+    EXPECT_EQ(ev(9).barafter, 5);
+    EXPECT_EQ(ev(9).ending, 0);
+    EXPECT_EQ(ev(4).lengthnum, 1);  // the ending digit is no length
+
+    ASSERT_EQ(line("abc|[1 def:|[2 gfe|]"), 9);
+    EXPECT_EQ(ev(3).barafter, 1);
+    EXPECT_EQ(ev(3).ending, 1);
+    EXPECT_EQ(ev(6).barafter, 0);
+    EXPECT_EQ(ev(6).ending, 2);
+
+    ASSERT_EQ(line("|: a :: b :|: c || d |"), 4);
+    EXPECT_EQ(ev(0).barafter, 2);
+    EXPECT_EQ(ev(1).barafter, 4);
+    EXPECT_EQ(ev(2).barafter, 3);  // ":|:" is a repeat end and a lone colon
+    EXPECT_EQ(ev(3).barafter, 1);
+    EXPECT_EQ(ev(4).barafter, 0);
+
+    abcchordchar = '+';
+    ASSERT_EQ(line("+ceg+ a"), 4);
+    EXPECT_EQ(ev(1).chordstate, 1);
+    EXPECT_EQ(ev(3).chordstate, 2);
+    EXPECT_EQ(ev(4).chordstate, 0);
+}
+
+TEST_F(Abcreader, NoteEventsCarryTheirMarks)
+{
+    ASSERT_EQ(line("\"Am\"^c,,-.d' {ef}g !trill!A ~B Tc (de) \"G\"z f"), 12);
+    EXPECT_EQ(ev(1).annotation, "Am");
+    EXPECT_EQ(ev(1).accidental, 1);
+    EXPECT_EQ(ev(1).octave, 3);
+    EXPECT_TRUE(ev(1).tie);
+    EXPECT_TRUE(ev(2).staccato);
+    EXPECT_EQ(ev(2).octave, 6);
+    EXPECT_TRUE(ev(2).joined);
+    EXPECT_TRUE(ev(3).grace);
+    EXPECT_TRUE(ev(4).grace);
+    EXPECT_FALSE(ev(5).grace);
+    EXPECT_FALSE(ev(5).joined);  // '}' breaks the join
+    EXPECT_EQ(ev(6).decoration, 166);
+    EXPECT_EQ(ev(7).decoration, 136);  // '~' is a turn unless it means roll
+    EXPECT_EQ(ev(8).decoration, 166);
+    EXPECT_EQ(ev(10).slurstart, 9);
+    EXPECT_EQ(ev(11).letter, 'Z');
+    EXPECT_EQ(ev(11).octave, 5);
+    EXPECT_EQ(ev(11).annotation, "G");
+    EXPECT_EQ(ev(12).annotation, "G");  // a rest does not use up the annotation
+
+    abctildeisroll = true;
+    ASSERT_EQ(line("~B"), 1);
+    EXPECT_TRUE(ev(1).roll);
+    EXPECT_EQ(ev(1).decoration, abcnodecoration);
+}
+
+TEST_F(Abcreader, InlineFieldsAndTheLineEnd)
+{
+    ASSERT_EQ(line("ab [K:D] [M:3/4] [L:1/16] c"), 5);
+    EXPECT_TRUE(ev(3).keychange);
+    EXPECT_EQ(ev(3).newkey, 2);
+    EXPECT_EQ(ev(3).letter, 0);
+    EXPECT_EQ(ev(4).newmeter.top, 3);
+    EXPECT_EQ(ev(4).newmeter.bot, 4);
+    EXPECT_EQ(ev(5).defaultduration, 5);
+
+    EXPECT_EQ(line("abc P:A def"), 3);
+    EXPECT_EQ(line("% only a comment"), 0);
+    EXPECT_EQ(line("| || |]"), 0);
+    EXPECT_EQ(line("ab % cd"), 2);
+    Tabccharset found;
+    parseabcline("w: some words", 1, found);
+    EXPECT_TRUE(found.test('W'));
+    parseabcline("V:1", 1, found);
+    EXPECT_TRUE(found.test('V'));
+    EXPECT_FALSE(found.test('W'));
+}
+
+TEST_F(Abcreader, LongLinesAreCutAtTheEventLimit)
+{
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "a";
+    EXPECT_EQ(line(many), abcmaxevents);
+    EXPECT_EQ(abceventsdropped, 1);
+    EXPECT_EQ(ev(abcmaxevents).letter, 'A');
+}
+
+TEST_F(Abcreader, TextEscapes)
+{
+    EXPECT_EQ(decodeabctext("Caf\\'e"), "Caf\xE9");
+    EXPECT_EQ(decodeabctext("\\101BC"), "ABC");
+    EXPECT_EQ(decodeabctext("\\\"Ubung \\ss \\oA \\O \\vs \\cc \\? \\AE"), "\xDC" "bung \xDF \xC5 \xD8 \x9A \xE7 \xBF \xC6");
+    EXPECT_EQ(decodeabctext("\\^y\\\"y\\~n"), "y\xFF\xF1");
+    EXPECT_EQ(decodeabctext("a\\001b\\qc"), "abc");  // an octal code below 32 gives nothing; \q is dropped
+    EXPECT_EQ(decodeabctext("plain"), "plain");
+}
+
+TEST_F(Abcreader, TuneFieldsAndUserDecorations)
+{
+    std::vector<std::string> lines = {
+        "X:7", "T:First", "T:Caf\\'e", "C:Trad", "O:Ireland", "W:words", "U:W=!fermata!",
+        "M:6/8", "K:G", "  abc W  \\", "def", "% comment", "U:q=!fermata!", "abqc", "U:A=!trill!", "U:h!trill",
+        "U:j=!nosuch!",
+    };
+    std::string title;
+    Tabccharset unsupported;
+    std::vector<int> counts;
+    std::vector<bool> firsts;
+    int discards = 0;
+    const Tabcsink sink{.musicline = [&](bool first) { counts.push_back(abceventcount); firsts.push_back(first); },
+                        .discardstaves = [&] { ++discards; }};
+    const int result = parseabc(lines, 1, title, unsupported, sink);
+    EXPECT_EQ(result, -3);  // the last field read: an unknown decoration
+    EXPECT_EQ(title, "Caf\xE9");
+    EXPECT_EQ(abcinfofields[abcC], "Trad");
+    EXPECT_EQ(abcinfofields[abcO], "Ireland");
+    EXPECT_EQ(abctunenumber, 7);
+    EXPECT_EQ(discards, 1);
+    EXPECT_TRUE(unsupported.test('W'));
+    EXPECT_FALSE(unsupported.test('V'));
+    EXPECT_EQ(abckey, 1);
+    // "W" in a music line ends it: the continuation line is joined first.
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], 3);
+    EXPECT_EQ(counts[1], 3);
+    EXPECT_EQ(abcevents[3].decoration, 65);
+    EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
+    EXPECT_EQ(abcdecorationletters['q' - '!'], 65);
+    EXPECT_EQ(parseabcuserdef("U:A=!trill!"), -1);
+    EXPECT_EQ(parseabcuserdef("U:h!trill"), -2);
+    EXPECT_EQ(findabcdecoration("FERMATA"), 65);
+    EXPECT_EQ(findabcdecoration("D.S."), 214);
+    EXPECT_EQ(findabcdecoration("nosuch"), abcnodecoration);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The svabc driver: a tune book in, score files out, one line per tune.
+#include "documents/fonttable.h"
+#include "documents/recordformat.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Toolrun {
+    int code = -1;
+    std::string out, err;
+};
+
+Toolrun svabc(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVABC), arguments);
+    p.waitForFinished(60000);
+    Toolrun r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+const QString fixture = QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc");
+
+TEST(Svabc, ConvertsATuneIntoAScoreFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/reel.svq";
+    const Toolrun r = svabc({fixture, out, "--tune", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t76 objects\n");
+    sv::resetscore();
+    sv::resetfonttable();
+    sv::Trecordreadresult result;
+    ASSERT_TRUE(sv::readrecordscorefile(out.toStdString(), {}, result));
+    EXPECT_TRUE(result.imported);
+    ASSERT_EQ(sv::stavecount, 2);
+    EXPECT_EQ(sv::staves[1]->objects[2].keysig.ks, 2);   // K:D
+    EXPECT_EQ(sv::staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
+    sv::resetscore();
+}
+
+TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
+{
+    QTemporaryDir dir;
+    const QString book = dir.path() + "/book.abc";
+    QFile f(book);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("% a book\nX:1\nT:One\nK:C\nCDEF|\n\nX:2\nT:Two\nK:D#\nabc|\n\nX:3\nT:Three\nK:G\n% no music\n");
+    f.close();
+    const Toolrun r = svabc({book, dir.path() + "/out"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "1\tOne\t1 staves\t9 objects\n"
+                     "2\tTwo\t1 staves\t8 objects\n"
+                     "3\tThree\trefused: This tune has no line of music: there is nothing to convert.\n");
+    EXPECT_NE(r.err.find("K:D# : key not supported"), std::string::npos);
+    EXPECT_EQ(QDir(dir.path() + "/out").entryList(QDir::Files).size(), 2);
+
+    EXPECT_EQ(svabc({dir.path() + "/missing.abc", dir.path() + "/x.svq"}).code, 2);
+    EXPECT_EQ(svabc({book}).code, 64);
+    EXPECT_EQ(svabc({book, dir.path() + "/x.svq", "--tune", "9"}).code, 1);
+}
+
+} // namespace

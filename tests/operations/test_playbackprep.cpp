@@ -1,0 +1,151 @@
+#include "operations/playbackprep.h"
+
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class Playbackprep : public svtest::ScoreTest {
+protected:
+    void TearDown() override
+    {
+        clearornamentlinks();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
+    {
+        Tobjectrecord &o = add(st, oksymbol, x, y);
+        o.sy = sy;
+        return o;
+    }
+};
+
+TEST_F(Playbackprep, OrnamentLinks)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);                   // 1
+    addnote(a, 160, 0);                   // 2
+    symbol(a, 130, 136, a.sy - 30);       // 3: a turn midway: the earlier note
+    symbol(a, 130, 129, a.sy - 30);       // 4: a mordent there: nothing
+    symbol(a, 160, 130, a.sy + 30);       // 5: a mordent below the stave: nothing
+    Tobjectrecord &grace = addnote(a, 200, 1); // 6: a small note 20 units before its note
+    grace.note.nsize = 1;
+    addnote(a, 220, 0);                   // 7
+    EXPECT_EQ(linkornaments(1, 0), 1);
+    EXPECT_EQ(ornamentlink(1, 1), 3);
+    EXPECT_EQ(ornamentlink(1, 2), 0);
+    EXPECT_EQ(ornamentlink(1, 7), 6);
+    EXPECT_EQ(linkornaments(1, 2), 1);    // small notes played as ordinary ones
+    EXPECT_EQ(ornamentlink(1, 7), 0);
+}
+
+TEST_F(Playbackprep, FermataDoublesItsPositionInTheSystem)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addnote(a, 100, 0);
+    addnote(a, 140, 0);
+    addnote(b, 100, 0);
+    symbol(a, 110, 65, a.sy - 30);        // within 14 units
+    symbol(a, 160, 65, a.sy - 30);        // 20 units off: nothing
+    linkornaments(1, 0);
+    EXPECT_EQ(a.objects[1].note.dm, 1 | 2 << 8);
+    EXPECT_EQ(b.objects[1].note.dm, 1 | 2 << 8);
+    EXPECT_EQ(a.objects[2].note.dm, 0);
+}
+
+TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
+{
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 41;
+    Tobjectrecord &pizz = add(a, okfulltext, 100, a.sy - 30);
+    pizz.ftext.fstr = "Pizz.";
+    Tobjectrecord &arco = add(a, okfulltext, 200, a.sy - 30);
+    arco.ftext.fstr = "arco";
+    EXPECT_EQ(applytechniquetexts(1), 1);
+    std::vector<std::pair<int, int>> patches;
+    for (int i = 1; i <= a.nobj; ++i)
+        if (a.objects[i].typ == okpatch) {
+            patches.push_back({a.objects[i].x, a.objects[i].patch.cpatch1});
+            EXPECT_EQ(a.objects[i].gaset, gainvisible);
+        }
+    EXPECT_EQ(patches, (std::vector<std::pair<int, int>>{{99, 46}, {199, 41}}));
+    Tstaverecord &f = addstave();
+    f.midiU = f.midiD = 74;
+    add(f, okfulltext, 100, f.sy - 30).ftext.fstr = "pizz";
+    EXPECT_EQ(applytechniquetexts(2), 0);
+    EXPECT_FALSE(playsuniformvolume(2));
+    f.midiD = 20; // a church organ below
+    EXPECT_TRUE(playsuniformvolume(2));
+}
+
+TEST_F(Playbackprep, TempoInForce)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addnote(a, 50, 0);
+    Tobjectrecord &mark = add(a, oktempo, 100, a.sy - 30);
+    mark.tempo.tetyp = 1;     // crotchet = dotted crotchet
+    mark.tempo.tdur = 3;
+    mark.tempo.tdur2 = 3;
+    mark.tempo.tdots2 = 1;
+    addnote(b, 50, 0);
+    addnote(b, 150, 0);
+    // From stave 1 the piece's own starting tempo (120 here) counts, not the one given.
+    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
+    EXPECT_FLOAT_EQ(b.objects[1].objecttempo, 120);
+    EXPECT_FLOAT_EQ(b.objects[2].objecttempo, 180);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Playbackprep, DynamicsOfABraceGroup)
+{
+    Tstaverecord &upper = addstave(true);
+    Tstaverecord &lower = addstave(true);
+    Tstaverecord &other = addstave();
+    upper.brace = true;
+    upper.sname = "RH";
+    lower.sname = "LH";
+    other.sname = "Flute";
+    symbol(upper, 40, 142, upper.sy + 40); // forte below the upper stave: both hands
+    addnote(upper, 50, 0);
+    addnote(lower, 50, 0);
+    addnote(other, 50, 0);
+    symbol(lower, 90, 138, lower.sy + 30); // pp on the lower stave: that stave only
+    addnote(upper, 100, 0);
+    addnote(lower, 100, 0);
+    dynamicvelocities(1, 3);
+    EXPECT_EQ(upper.objects[2].note.velocity, 105);
+    EXPECT_EQ(lower.objects[1].note.velocity, 105);
+    EXPECT_EQ(other.objects[1].note.velocity, 90);
+    EXPECT_EQ(upper.objects[3].note.velocity, 105);
+    EXPECT_EQ(lower.objects[3].note.velocity, 50);
+    const int before = lower.nobj;
+    deletetemporaryobjects(1, 3);
+    EXPECT_EQ(lower.nobj, before - 1);
+    for (int i = 1; i <= lower.nobj; ++i) EXPECT_FALSE(lower.objects[i].gaset & gatemporary);
+}
+
+TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    a.sname = b.sname = "";
+    Tobjectrecord &p = symbol(a, 40, 139, a.sy - 30);
+    p.gaset |= gaglobal;
+    addnote(a, 50, 0);
+    addnote(b, 50, 0);
+    Tstaverecord &c = addstave();
+    c.sname = "Solo";
+    a.sname = "Solo";
+    addnote(c, 50, 0);
+    dynamicvelocities(1, 3);
+    EXPECT_EQ(b.objects[1].note.velocity, 60);
+    EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "playback/midiout.h"
+
+#include "platform/midi.h"
+
+#include <gtest/gtest.h>
+
+using namespace sv;
+
+namespace {
+
+Tmidioutput &logging(Tmidioutput &out)
+{
+    out.setproductname(platform::loggingmidioutputname);
+    return out;
+}
+
+} // namespace
+
+TEST(Midioutput, SelectsDevicesByNumberAndName)
+{
+    Tmidioutput out;
+    EXPECT_FALSE(out.isopen());
+    EXPECT_EQ(out.deviceid(), 0);
+    EXPECT_EQ(out.productname(), "");
+    EXPECT_GE(out.devicecount(), 2);
+    out.setdeviceid(-1);
+    EXPECT_EQ(out.productname(), "MIDI Mapper");
+    out.setdeviceid(0);
+    EXPECT_EQ(out.productname(), "Scorevane synthesizer");
+    logging(out);
+    EXPECT_EQ(out.deviceid(), out.devicecount() - 1);
+    try {
+        out.setdeviceid(out.devicecount());
+        FAIL();
+    } catch (const Emidioutputerror &e) {
+        EXPECT_STREQ(e.what(), "Invalid device ID");
+    }
+    EXPECT_THROW(out.setdeviceid(-2), Emidioutputerror);
+    try {
+        out.setproductname("No such synth");
+        FAIL();
+    } catch (const Emidioutputerror &e) {
+        EXPECT_STREQ(e.what(), "MIDI output Device No such synth not installed");
+    }
+}
+
+TEST(Midioutput, LoggingDeviceRecordsMessages)
+{
+    platform::resetmidilog();
+    Tmidioutput out;
+    logging(out);
+    EXPECT_FALSE(out.closedevice());
+    ASSERT_TRUE(out.opendevice());
+    EXPECT_TRUE(out.isopen());
+    try {
+        out.setdeviceid(0);
+        FAIL();
+    } catch (const Emidioutputerror &e) {
+        EXPECT_STREQ(e.what(), "Change to DeviceID while device was open");
+    }
+    EXPECT_THROW(out.setproductname("x"), Emidioutputerror);
+    EXPECT_TRUE(out.isopen());
+    int done = 0;
+    out.onmidioutput = [&](Tmidioutput &) { ++done; };
+    out.putshortmessage(0x90, 60, 127);
+    uint8_t sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    out.putlongmessage(sysex, 6);
+    out.putlongmessage(sysex, 0); // no block
+    out.putevent(Tmidievent{0xC0, 5, 0, {}});
+    EXPECT_EQ(done, 1);
+    auto log = platform::midilog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], (std::vector<uint8_t>{0x90, 0x3C, 0x7F}));
+    EXPECT_EQ(log[1], std::vector<uint8_t>(sysex, sysex + 6));
+    EXPECT_EQ(log[2], (std::vector<uint8_t>{0xC0, 5, 0}));
+    EXPECT_TRUE(out.closedevice());
+    EXPECT_FALSE(out.isopen());
+    EXPECT_THROW(out.putevent(Tmidievent{0x90, 60, 0, {}}), Emidioutputerror);
+    EXPECT_THROW(out.putshortmessage(0x90, 60, 0), Emidioutputerror);
+}
+
+TEST(Midioutput, SynthesizerWithoutSoundFailsSoft)
+{
+    // No sound card here: the built-in synthesizer refuses to open, quietly.
+    Tmidioutput out;
+    out.setdeviceid(0);
+    bool opened = out.opendevice();
+    if (opened) {
+        EXPECT_NO_THROW(out.putshortmessage(0x90, 60, 100));
+        EXPECT_NO_THROW(out.putshortmessage(0x80, 60, 0));
+        EXPECT_TRUE(out.closedevice());
+    } else {
+        EXPECT_FALSE(out.isopen());
+        EXPECT_FALSE(out.lasterror().empty());
+    }
+}

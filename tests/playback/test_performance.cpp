@@ -1,0 +1,625 @@
+#include "playback/performance.h"
+
+#include "operations/playbackprep.h"
+
+#include "documents/readwrite.h"
+#include "model/presets.h"
+#include "playback/tracks.h"
+#include "smfreader.h"
+
+#include <cmath>
+
+#include "../model/scorebuilder.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace sv;
+
+struct Heard {
+    int key;
+    uint32_t on, off;
+    int velocity;
+    bool operator==(const Heard &) const = default;
+};
+
+class Performance : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
+        path = (std::filesystem::temp_directory_path() / "svtest_performance.mid").string();
+    }
+    void TearDown() override
+    {
+        resetperformance();
+        std::filesystem::remove(path);
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &note(Tstaverecord &st, int x, int p = -6, uint8_t d = 3)
+    {
+        Tobjectrecord &o = addnote(st, x, p, d);
+        o.note.s = 0;
+        return o;
+    }
+    static Tobjectrecord &rest(Tstaverecord &st, int x, uint8_t d)
+    {
+        Tobjectrecord &o = addnote(st, x, 0, d);
+        o.note.rest = true;
+        return o;
+    }
+    static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t type = 0)
+    {
+        Tobjectrecord &b = add(st, okbarline, x, st.sy);
+        b.barline.btyp = type;
+        return b;
+    }
+    static void timesig(Tstaverecord &st, int x, uint8_t top, uint8_t bot)
+    {
+        Tobjectrecord &t = add(st, oktimesig, x, st.sy);
+        t.timesig.top = top;
+        t.timesig.bot = bot;
+    }
+    static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
+    {
+        Tobjectrecord &o = add(st, oksymbol, x, y);
+        o.sy = sy;
+        return o;
+    }
+    Tbuildoptions options() const
+    {
+        Tbuildoptions o;
+        o.tempo = 120;
+        o.nomessages = false;
+        return o;
+    }
+    // Every note heard in the file written, in time order.
+    std::vector<Heard> heard(const Tbuildoptions &o)
+    {
+        EXPECT_TRUE(buildmidifile(path, o));
+        svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        std::vector<Heard> notes;
+        for (const auto &track : f.tracks)
+            for (const svtest::Smfevent &e : track) {
+                const uint8_t kind = e.bytes[0] & 0xF0;
+                if (kind == 0x90 && e.bytes[2] > 0) notes.push_back({e.bytes[1], e.tick, 0, e.bytes[2]});
+                if (kind == 0x80)
+                    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+                        if (it->key == e.bytes[1] && it->off == 0 && it->on <= e.tick) {
+                            it->off = e.tick;
+                            break;
+                        }
+            }
+        std::stable_sort(notes.begin(), notes.end(), [](const Heard &a, const Heard &b) { return a.on < b.on; });
+        return notes;
+    }
+    std::vector<uint32_t> onsets(const Tbuildoptions &o)
+    {
+        std::vector<uint32_t> v;
+        for (const Heard &h : heard(o)) v.push_back(h.on);
+        return v;
+    }
+    std::string path;
+};
+
+TEST_F(Performance, ArticulationSetsTheSoundingLength)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50);
+    note(a, 80).note.stac = 1;
+    note(a, 110).note.stac = 2;
+    note(a, 140).note.emp = 1;
+    note(a, 170).note.legato = true;
+    std::vector<uint32_t> lengths;
+    for (const Heard &h : heard(options())) lengths.push_back(h.off - h.on);
+    // 0.9479 x 96, 0.625 x 96, 0.3125 x 96, then a tenuto and a legato crotchet whole.
+    EXPECT_EQ(lengths, (std::vector<uint32_t>{91, 60, 30, 96, 96}));
+}
+
+TEST_F(Performance, TiesSumAndPitchesFollowTheClef)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &first = note(a, 50);
+    note(a, 80);
+    first.note.t_rt = 2;
+    a.objects[2].note.t_lf = 1;
+    note(a, 110, -5);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].on, 0u);
+    EXPECT_EQ(h[0].off, 187u); // two crotchets less the gap of the last
+    EXPECT_EQ(h[1].on, 192u);
+    EXPECT_EQ(h[1].key, h[0].key + 2);
+}
+
+TEST_F(Performance, BarRestsAndPickups)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 4, 4);
+    note(a, 40);          // a crotchet upbeat
+    barline(a, 60);
+    note(a, 80, -6, 1);   // a semibreve
+    barline(a, 120);
+    rest(a, 140, 1);      // a full bar's rest
+    barline(a, 180);
+    barline(a, 240);      // an empty bar keeps its time
+    note(a, 260);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{0, 96, 96 + 384 * 3}));
+    Tbuildoptions shifted = options();
+    shifted.pickupshift = true;
+    // Shifted by the upbeat's missing three crotchets the first downbeat is on bar 2.
+    EXPECT_EQ(onsets(shifted), (std::vector<uint32_t>{288, 384, 384 + 384 * 3}));
+}
+
+TEST_F(Performance, RepeatsAndSecondTimeBars)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);
+    barline(a, 60, 2);
+    note(a, 80, -5);
+    Tobjectrecord &first = add(a, okline, 100, a.sy - 20);
+    first.line.relx = 40;
+    first.line.legdir = 1;
+    first.line.wend = 2;
+    note(a, 120, -4);
+    barline(a, 150, 3);
+    Tobjectrecord &second = add(a, okline, 160, a.sy - 20);
+    second.line = first.line;
+    note(a, 180, -3);
+    std::vector<Heard> h = heard(options());
+    std::vector<std::pair<int, uint32_t>> v;
+    for (const Heard &n : h) v.push_back({n.key - h[0].key, n.on / 96});
+    // A B C | B D: the second-time bar follows the repeated B at once.
+    EXPECT_EQ(v, (std::vector<std::pair<int, uint32_t>>{{0, 0}, {2, 1}, {4, 2}, {2, 3}, {5, 4}}));
+    Tbuildoptions plain = options();
+    plain.repeats = false;
+    EXPECT_EQ(heard(plain).size(), 4u);
+}
+
+TEST_F(Performance, BadRepeatsAreRefused)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    barline(a, 60, 2);
+    note(a, 80);
+    barline(a, 100, 2);
+    note(a, 120);
+    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_FALSE(messagetexts().empty());
+    EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
+}
+
+TEST_F(Performance, NoNotesNoFile)
+{
+    Tstaverecord &a = addstave();
+    rest(a, 40, 3);
+    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_EQ(messagetexts(), (std::vector<std::string>{"No notes to play in these staves!"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Performance, OrnamentFigures)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50, -6);
+    symbol(a, 50, 129, a.sy - 30); // upper mordent
+    note(a, 80, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0].on, 0u);
+    EXPECT_EQ(h[1].on, 12u);
+    EXPECT_EQ(h[1].key, h[0].key + 2); // the upper neighbour in C major
+    EXPECT_EQ(h[2].on, 24u);
+    EXPECT_EQ(h[2].off, 96u);
+    EXPECT_EQ(h[3].on, 96u);
+}
+
+TEST_F(Performance, DynamicsAndHairpins)
+{
+    Tstaverecord &a = addstave();
+    symbol(a, 40, 139, a.sy + 30); // piano
+    note(a, 40);
+    Tobjectrecord &hp = add(a, okhairpin, 40, a.sy + 30);
+    hp.hairpin.hwid = 100;
+    hp.hairpin.hvol = 99; // no target: the next level up
+    note(a, 90);
+    note(a, 140);
+    note(a, 200);
+    symbol(a, 230, 142, a.sy + 30); // forte
+    note(a, 230).note.emp = 3;      // marcato
+    dynamicvelocities(1, 1);
+    std::vector<int> v;
+    for (int i = 1; i <= a.nobj; ++i)
+        if (a.objects[i].typ == oknote) v.push_back(a.objects[i].note.velocity);
+    EXPECT_EQ(v, (std::vector<int>{60, 68, 75, 75, 127}));
+}
+
+TEST_F(Performance, AccentsAndQuietening)
+{
+    EXPECT_EQ(noteonvelocity(90, 50, true, true), 22);
+    EXPECT_EQ(noteonvelocity(90, 50, false, true), 20);
+    EXPECT_EQ(noteonvelocity(90, 0, true, false), 81);
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 7; // a harpsichord plays every note at 90 %
+    note(a, 40);
+    for (const Heard &h : heard(options())) EXPECT_EQ(h.velocity, 81);
+}
+
+TEST_F(Performance, FixedAndAutomaticTempo)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &mark = add(a, oktempo, 40, a.sy - 30);
+    mark.tempo.tdur = 3;
+    mark.tempo.tbpm = 100;
+    note(a, 40);
+    Tbuildoptions fixed = options();
+    fixed.tempo = 90;
+    ASSERT_TRUE(buildmidifile(path, fixed));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<uint8_t>> tempos;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) tempos.push_back(e.bytes);
+    EXPECT_EQ(tempos, (std::vector<std::vector<uint8_t>>{{0xFF, 0x51, 0x0A, 0x2C, 0x2A}}));
+    Tbuildoptions automatic = options();
+    automatic.tempo = -60; // half speed
+    ASSERT_TRUE(buildmidifile(path, automatic));
+    f = svtest::readsmf(svtest::filebytes(path));
+    tempos.clear();
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) tempos.push_back(e.bytes);
+    ASSERT_EQ(tempos.size(), 2u);
+    EXPECT_EQ(tempos.back(), (std::vector<uint8_t>{0xFF, 0x51, 0x12, 0x4F, 0x80})); // 50 a minute
+}
+
+TEST_F(Performance, TheScoreIsTheSameAfterwards)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    symbol(a, 40, 139, a.sy + 30);
+    note(a, 40);
+    symbol(a, 70, 166, a.sy - 30); // a trill whose speed the build settles
+    note(a, 70, -6, 2);
+    note(b, 40, 2, 2);
+    barline(a, 120, 3);
+    const std::string before = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    EXPECT_EQ(writescoretext(path + ".svq", 0, stavecount, false, false, -1), before);
+    EXPECT_EQ(svtest::independentreaders(path), "");
+}
+
+#ifdef SV_SVMIDI
+TEST(Svmidi, WritesAFileTheSynthesizerPlays)
+{
+    const std::string out = (std::filesystem::temp_directory_path() / "svtest_svmidi.mid").string();
+    const std::string wav = out + ".wav";
+    const std::string cmd = std::string(SV_SVMIDI) + " " + SV_FIXTURES +
+                            "/beamed-triplet-loose-stems-plain.svq " + out + " --wav " + wav + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NO_THROW(svtest::readsmf(svtest::filebytes(out)));
+    EXPECT_EQ(svtest::independentreaders(out), "");
+    std::vector<uint8_t> w = svtest::filebytes(wav);
+    ASSERT_GT(w.size(), 44u);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < w.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint16_t(w[i] | (w[i + 1] << 8))))));
+    EXPECT_GT(peak, 1000);
+    // Bad input: a message and a non-zero exit.
+    EXPECT_NE(std::system((std::string(SV_SVMIDI) + " /nonexistent.svq " + out + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((std::string(SV_SVMIDI) + " 2>/dev/null").c_str()), 0);
+    std::filesystem::remove(out);
+    std::filesystem::remove(wav);
+}
+#endif
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, SignaturesGoToTheConductorTrack)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 20, a.sy).keysig.ks = -3;
+    timesig(a, 30, 6, 8);
+    note(a, 40);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<uint8_t>> metas;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && (e.bytes[1] == 0x58 || e.bytes[1] == 0x59)) metas.push_back(e.bytes);
+    EXPECT_EQ(metas, (std::vector<std::vector<uint8_t>>{{0xFF, 0x59, 0xFD, 0x00}, {0xFF, 0x58, 6, 3, 0x18, 0x08}}));
+}
+
+TEST_F(Performance, PercussionAndTremolo)
+{
+    Tstaverecord &a = addstave();
+    a.stype = 1;
+    a.percmap[0][-2 + 5] = 38;
+    note(a, 40, -2);
+    Tstaverecord &b = addstave();
+    Tobjectrecord &t = note(b, 40, -6, 2);
+    t.note.dots = 1;
+    t.note.strem = true;
+    t.note.tbars = 1;
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    int drums = 0, repeats = 0;
+    for (const auto &track : f.tracks)
+        for (const auto &e : track) {
+            if (e.bytes[0] == 0x99 && e.bytes[1] == 38) ++drums;
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[0] != 0x99) ++repeats;
+        }
+    EXPECT_EQ(drums, 1);
+    EXPECT_EQ(repeats, 6);
+    EXPECT_EQ(tremolocount(2, 1, 1), 6);
+    EXPECT_EQ(tremolocount(2, 1, 2), 12);
+}
+
+TEST_F(Performance, GroupNotesBecomeTheirMembers)
+{
+    stavegroups[130].name = "Layered";
+    stavegroups[130].members[1] = {49, 0, 100};
+    stavegroups[130].members[2] = {41, 12, 50};
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 130;
+    note(a, 40);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
+    EXPECT_EQ(h[1].key, h[0].key + 12);
+    EXPECT_EQ(h[1].velocity, int(std::nearbyint(h[0].velocity * 0.5)));
+    stavegroups[130] = {};
+}
+
+TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
+{
+    Tstaverecord &a = addstave();
+    a.sname = "Flute";
+    note(a, 40);
+    barline(a, 60);
+    rest(a, 80, 1);
+    barline(a, 120);
+    Tstaverecord &b = addstave();
+    b.sname = "Oboe";
+    note(b, 40);
+    Tbuildoptions o = options();
+    o.rangekind = 0;
+    o.continueon = true;
+    ASSERT_TRUE(buildmidifile(path, o));
+    EXPECT_EQ(messagetexts(),
+              (std::vector<std::string>{
+                  "Scorevane works out which staves follow on from this stave by using the Stave Name "
+                  "characteristic, in this case Flute.\n\nBut no more staves with this name were found in "
+                  "subsequent systems.",
+                  "There is no time signature in this piece yet full bar rests have been found.\n\n4/4 assumed "
+                  "for time signature."}));
+}
+
+TEST(Temperaments, DemonstrationFile)
+{
+    const std::string path = writetemperamentdemo(1);
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 2u);
+    int justbends = 0;
+    for (const auto &e : f.tracks[1])
+        if (e.bytes[0] == 0xE1 && (e.bytes[1] | e.bytes[2] << 7) == 7631) ++justbends;
+    EXPECT_EQ(justbends, 3);
+    EXPECT_EQ(f.tracks[1].back().tick, 27u * 96);
+    EXPECT_EQ(svtest::independentreaders(path), "");
+    std::filesystem::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, ArpeggiatedChord)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &mark = add(a, okarpeggiando, 30, a.sy + 30); // positions -10 up to 0
+    mark.arpeggio.aup = true;
+    mark.arpeggio.ntw = 5;
+    for (int p : {-6, -4, -2, 0}) note(a, 40, p);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 4u);
+    std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
+    std::vector<uint32_t> on, off;
+    for (const Heard &n : h) on.push_back(n.on), off.push_back(n.off);
+    EXPECT_EQ(on, (std::vector<uint32_t>{0, 12, 24, 36}));
+    EXPECT_EQ(off, (std::vector<uint32_t>{91, 91, 91, 91}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, TuningsGiveTracksTheirBends)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);     // C
+    note(a, 70, -4);     // E
+    scoreoptions.temperament = 2; // just intonation
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 13u);
+    // Pitch class 4 (E) plays on track 6 with its bend before its first note.
+    std::vector<std::vector<uint8_t>> e;
+    for (const auto &ev : f.tracks[5]) e.push_back(ev.bytes);
+    ASSERT_GE(e.size(), 4u);
+    EXPECT_EQ(e[e.size() - 4][0], 0xE4);
+    EXPECT_EQ(e[e.size() - 4][1] | e[e.size() - 4][2] << 7, 7631);
+    EXPECT_EQ(scoreoptions.temperament, 2);
+    scoreoptions.temperament = 0;
+}
+
+TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
+{
+    scoreoptions.quartertones = true;
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);
+    Tobjectrecord &acc = add(a, okaccidental, 65, a.sy);
+    acc.acc.ap = -6;
+    acc.acc.atyp = 3; // a quarter-tone sharp
+    note(a, 70, -6);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    EXPECT_EQ(scoreoptions.temperament, 5);
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 3u);
+    int plain = 0, raised = 0;
+    bool bent = false;
+    for (const auto &ev : f.tracks[1]) plain += (ev.bytes[0] & 0xF0) == 0x90;
+    for (const auto &ev : f.tracks[2]) {
+        raised += (ev.bytes[0] & 0xF0) == 0x90;
+        bent = bent || (ev.bytes[0] == 0xE1 && (ev.bytes[1] | ev.bytes[2] << 7) == 10240);
+    }
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(bent);
+    scoreoptions.temperament = 0;
+    scoreoptions.quartertones = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, ArtificialHarmonics)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);                      // stopped C
+    note(a, 40, -3).note.head = 2;        // touched a fourth above: two octaves up
+    note(a, 80, -6);
+    note(a, 80, -4).note.head = 2;        // touched a major third above: two octaves and a third up
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].key, 60 + 24);
+    EXPECT_EQ(h[1].key, 60 + 31);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &c = add(a, okfulltext, 42, a.sy - 40);
+    c.ftext.fstr = "Dm7";
+    c.ftext.fatt = 4;
+    note(a, 40, -6, 2);
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    ASSERT_EQ(f.tracks.size(), 3u);
+    std::vector<int> keys;
+    for (const auto &e : f.tracks[2]) {
+        if ((e.bytes[0] & 0xF0) == 0x90) {
+            keys.push_back(e.bytes[1]);
+            EXPECT_EQ(e.bytes[2], 76); // 60 x 1.27
+        }
+        if ((e.bytes[0] & 0xF0) == 0x80) {
+            EXPECT_EQ(e.tick, 192u); // the minim under it
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<int>{50, 53, 57, 60}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, TwoChordTremolo)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
+    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
+    first.note.b_rt = 2;
+    second.note.b_lf = 1;
+    second.note.btrem = true;
+    second.note.tbars = 2;                      // semiquavers
+    note(a, 100, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 9u);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(h[size_t(k)].on, uint32_t(24 * k)) << k;
+        EXPECT_EQ(h[size_t(k)].key, k % 2 ? 67 : 60) << k;
+    }
+    EXPECT_EQ(h[8].on, 192u); // the tremolo lasts one minim
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, RangeKinds)
+{
+    for (int page = 1; page <= 2; ++page)
+        for (int k = 0; k < 2; ++k) {
+            Tstaverecord &s = addstave();
+            s.pagen = uint16_t(page);
+            note(s, 40, -6 + page * 2 + k); // a pitch for each stave
+        }
+    Tbuildoptions o = options();
+    o.rangekind = 3; // this page: staves 3 and 4
+    o.firststave = 3;
+    o.laststave = 3;
+    std::vector<Heard> h = heard(o);
+    ASSERT_EQ(h.size(), 2u);
+    o.continueon = true; // on to the end of the score from the page's first stave
+    EXPECT_EQ(heard(o).size(), 2u);
+    o = options();
+    o.rangekind = 0; // one stave
+    o.firststave = o.laststave = 2;
+    ASSERT_EQ(heard(o).size(), 1u);
+    o.rangekind = 4; // a range of one stave plays that stave, whatever the kind
+    EXPECT_EQ(heard(o).size(), 1u);
+    o.laststave = 4;
+    EXPECT_EQ(heard(o).size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, MultiBarRests)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 3, 4);
+    Tobjectrecord &multi = symbol(a, 40, 137, a.sy);
+    multi.spare = 4; // four bars
+    barline(a, 80);
+    note(a, 100);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{12 * 96}));
+    Tbuildoptions one = options();
+    one.onebarmultirests = true;
+    EXPECT_EQ(onsets(one), (std::vector<uint32_t>{3 * 96}));
+}
+
+TEST_F(Performance, FullBarRestUnderAFermata)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 6, 8);
+    rest(a, 40, 1);
+    symbol(a, 45, 65, a.sy - 30);
+    barline(a, 80);
+    note(a, 100);
+    EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{6 * 96}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Performance, RangesOutsideTheScoreAreClamped)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    Tbuildoptions o = options();
+    o.firststave = 7;
+    o.laststave = 3;
+    o.rangekind = 9;
+    EXPECT_EQ(heard(o).size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+#include "model/chordlayout.h"
+#include "model/presets.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "renderfixture.h"
+
+#include <set>
+
+using namespace sv;
+using sv::test::RenderTest;
+
+namespace {
+
+class ObjectDraw : public RenderTest {
+protected:
+    Tstaverecord &st(int s = 1) { return *staves[s]; }
+    Tobjectrecord &add(uint8_t kind, int x, int y, int s = 1)
+    {
+        Tobjectrecord &o = st(s).objects[++st(s).nobj];
+        initobjectkind(o, kind);
+        o.x = int16_t(x);
+        o.y = y;
+        return o;
+    }
+    Tobjectrecord &addnote(int x, int p, uint8_t d, uint8_t stem)
+    {
+        Tobjectrecord &o = add(oknote, x, st().sy - 4 * p);
+        o.note.p = int8_t(p);
+        o.note.d = d;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        return o;
+    }
+    // Colours of the pixels of a box, white left out.
+    std::set<uint32_t> colours(int x1, int y1, int x2, int y2)
+    {
+        std::set<uint32_t> c;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (page.canvas().pixel(x, y) != 0xFFFFFF) c.insert(page.canvas().pixel(x, y));
+        return c;
+    }
+    int inkin(Bitmap &b, QRect r)
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += b.canvas().pixel(x, y) != 0xFFFFFF;
+        return n;
+    }
+};
+
+TEST_F(ObjectDraw, FlagGlyphsBySizeDirectionAndDuration)
+{
+    struct Case {
+        uint8_t nsize, stem, d, glyph;
+    } cases[] = {{0, 0, 4, 28}, {0, 0, 7, 34}, {0, 1, 5, 31}, {1, 0, 6, 63}, {1, 1, 7, 96},
+                 {5, 0, 4, nosymbol}, {5, 1, 5, 62}, {0, 0, 3, nosymbol}, {0, 2, 4, nosymbol}};
+    for (const Case &c : cases) {
+        Tnotedata n{};
+        n.nsize = c.nsize;
+        n.s = c.stem;
+        n.d = c.d;
+        EXPECT_EQ(flagglyph(n), c.glyph) << int(c.nsize) << " " << int(c.stem) << " " << int(c.d);
+    }
+}
+
+TEST_F(ObjectDraw, NoteDrawsHeadStemAndFlagAgainstTheStem)
+{
+    addnote(100, 0, 4, 0);  // quaver, stem up
+    addnote(200, 0, 3, 0);  // crotchet, stem up
+    drawobject(1, 1, inkcolour, false, false, false);
+    drawobject(1, 2, inkcolour, false, false, false);
+    const Tnotedata &q = st().objects[1].note, &c = st().objects[2].note;
+    ASSERT_TRUE(q.validated);
+    ASSERT_LT(q.stemendy, q.stemstarty);
+    // The stem runs from the head to its end.
+    for (int y = q.stemendy + 1; y < q.stemstarty - 1; ++y) EXPECT_NE(page.canvas().pixel(q.stemstartx, y), 0xFFFFFFu) << y;
+    // The head touches the stem: ink just left of the stem base.
+    EXPECT_GT(inkin(page, QRect(q.stemstartx - 4, q.stemstarty - 4, 4, 6)), 4);
+    // The quaver has a flag right of the stem's top; the crotchet none.
+    const QRect flag(q.stemstartx + 1, q.stemendy, 8, 14), none(c.stemstartx + 1, c.stemendy, 8, 14);
+    EXPECT_GT(inkin(page, flag), 5);
+    EXPECT_EQ(inkin(page, none), 0);
+}
+
+TEST_F(ObjectDraw, StemTremoloDrawsOneBandPerStroke)
+{
+    for (int bars : {1, 3}) {
+        fill(page, 0xFFFFFF);
+        st().nobj = 0;
+        Tobjectrecord &o = addnote(100, 0, 3, 0);
+        o.note.strem = true;
+        o.note.tbars = uint8_t(bars);
+        drawobject(1, 1, inkcolour, false, false, false);
+        // Bands cross the column right of the stem: count the runs of ink.
+        // Right of the stem, clear of the head.
+        const int x = o.note.stemstartx + 1;
+        int runs = 0;
+        bool in = false;
+        for (int y = 0; y < page.height(); ++y) {
+            const bool ink = page.canvas().pixel(x, y) != 0xFFFFFF;
+            runs += ink && !in;
+            in = ink;
+        }
+        EXPECT_EQ(runs, bars);
+    }
+}
+
+TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
+{
+    Tobjectrecord &plain = add(oksymbol, 40, 100);
+    plain.sy = 25;
+    Tobjectrecord &hidden = add(oksymbol, 100, 100);
+    hidden.sy = 25;
+    hidden.gaset = gainvisible;
+    Tobjectrecord &global = add(oksymbol, 160, 100);
+    global.sy = 25;
+    global.gaset = gaglobal;
+    Tobjectrecord &chosen = add(oksymbol, 220, 100);
+    chosen.sy = 25;
+    editmode = emselecting;
+    selectioncount = 1;
+    selection[1].stave = 1;
+    selection[1].object = 4;
+    for (int i = 1; i <= 4; ++i) drawobject(1, i, inkcolour, false, false, false);
+    EXPECT_EQ(colours(20, 80, 60, 120), std::set<uint32_t>{inkcolour});
+    EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{invisiblecolour});
+    EXPECT_EQ(colours(140, 80, 180, 120), std::set<uint32_t>{universalcolour});
+    EXPECT_EQ(colours(200, 80, 240, 120), std::set<uint32_t>{selectingcolour});
+    // The kept colour is used as given.
+    fill(page, 0xFFFFFF);
+    drawobject(1, 2, 0x0000FF, false, false, true);
+    EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
+    // In the page bitmap the invisible object is not drawn at all.
+    editmode = 0;
+    selectioncount = 0;
+    startrendering();
+    for (int i = 1; i <= 4; ++i) drawobject(1, i, inkcolour, false, false, false);
+    EXPECT_GT(inkin(print, QRect(60, 240, 120, 120)), 0);
+    EXPECT_EQ(inkin(print, QRect(240, 240, 120, 120)), 0);
+    EXPECT_GT(inkin(print, QRect(420, 240, 120, 120)), 0);
+}
+
+TEST_F(ObjectDraw, FrontObjectsStandOverWhiteOuts)
+{
+    Tobjectrecord &head = add(oksymbol, 100, 100);
+    head.sy = 25;
+    Tobjectrecord &front = add(oksymbol, 140, 100);
+    front.sy = 25;
+    front.gaset = gaindelible;
+    Tobjectrecord &white = add(okdrawobject, 80, 90);
+    white.draw.dtyp = shaperectangle;
+    white.draw.dwhite = true;
+    white.draw.solid = true;
+    white.draw.p1x = 80;
+    white.draw.p1y = 20;
+    startrendering();
+    editmode = empreview;
+    for (int i = 1; i <= 3; ++i) drawobject(1, i, inkcolour, false, false, false);
+    drawwhiteouts(1);
+    drawfrontobjects(1);
+    EXPECT_EQ(inkin(print, QRect(270, 255, 60, 60)), 0);  // under the white-out
+    EXPECT_GT(inkin(print, QRect(390, 255, 60, 60)), 0);  // drawn again in front
+}
+
+TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
+{
+    Tstaverecord *second = appendstave();
+    second->sy = 160;
+    second->lines = 5;
+    st(1).join = true;
+    st(1).bthru = true;
+    add(okbarline, 150, 100, 2);
+    drawobject(2, 1, inkcolour, false, false, false);
+    EXPECT_EQ(inkbox(page), QRect());
+    add(okbarline, 150, 100, 1);
+    drawobject(1, 1, inkcolour, false, false, false);
+    // Ink on the first stave, silver through the gap and the second stave.
+    EXPECT_EQ(colours(145, 90, 155, 110), std::set<uint32_t>{inkcolour});
+    EXPECT_EQ(colours(145, 125, 155, 135), std::set<uint32_t>{0xC0C0C0u});
+    EXPECT_EQ(colours(145, 150, 155, 170), std::set<uint32_t>{0xC0C0C0u});
+    // In the bitmap a single barline is a 3-pixel fill on each stave.
+    startrendering();
+    drawobject(1, 1, inkcolour, false, false, false);
+    EXPECT_EQ(inkin(print, QRect(436, 300, 20, 1)), 3);
+    EXPECT_EQ(inkin(print, QRect(436, 480, 20, 1)), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, ArpeggioColumnGrowsUpwardWithItsArrows)
+{
+    Bitmap expect{300, 200};
+    drawarpeggio(100, 100, inkcolour, false, false, 3u | 1u << 8 | 1u << 16);
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+    for (int y : {106, 98, 90}) drawglyph(157, 102, y, inkcolour, false, false, 1.0f);
+    drawglyph(241, 102, 106, inkcolour, false, false, 1.0f);
+    drawglyph(240, 102, 90, inkcolour, false, false, 1.0f);
+    EXPECT_EQ(page.image(), expect.image());
+}
+
+TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
+{
+    addnote(100, 0, 3, 0);
+    addnote(100, 4, 3, 0);
+    Tobjectset chord;
+    chord.set(1);
+    chord.set(2);
+    drawchordset(1, chord, inkcolour, 2, putativecolour);
+    const Tnotedata &low = st().objects[1].note, &high = st().objects[2].note;
+    EXPECT_EQ(colours(low.headx - 6, st().objects[1].y - 2, low.headx - 2, st().objects[1].y + 2),
+              std::set<uint32_t>{inkcolour});
+    EXPECT_EQ(colours(high.headx - 6, st().objects[2].y - 2, high.headx - 2, st().objects[2].y + 2),
+              std::set<uint32_t>{putativecolour});
+    // Nothing for an empty set.
+    fill(page, 0xFFFFFF);
+    drawchordset(1, Tobjectset(), inkcolour, 0, 0);
+    EXPECT_EQ(inkbox(page), QRect());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
+{
+    Tobjectrecord &t = add(oktempo, 150, 60);
+    t.tempo.tdur = 3;
+    t.tempo.tbpm = 120;
+    drawobject(1, 1, inkcolour, false, false, false);
+    const Tnotedata crotchet = [] {
+        Tnotedata n{};
+        n.d = 3;
+        n.nsize = 1;
+        return n;
+    }();
+    EXPECT_EQ(t.extleft, -(symbolwidth(noteheadglyph(crotchet)) + 10));
+    EXPECT_GT(t.extright, 10);
+    // Ink left of the "=" (the note) and right of x + 10 (the number).
+    EXPECT_FALSE(colours(120, 40, 145, 80).empty());
+    EXPECT_FALSE(colours(160, 40, 190, 80).empty());
+    // Percentage and patch-change marks: screen only.
+    Tobjectrecord &pc = add(oktempo, 60, 60);
+    pc.tempo.tetyp = 2;
+    pc.tempo.tpercent = -10;
+    Tobjectrecord &patch = add(okpatch, 240, 100);
+    patch.patch.cpatch1 = 5;
+    startrendering();
+    drawobject(1, 2, inkcolour, false, false, false);
+    drawobject(1, 3, inkcolour, false, false, false);
+    EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
+    rendertobitmap = false;
+    drawobject(1, 2, inkcolour, false, false, false);
+    drawobject(1, 3, inkcolour, false, false, false);
+    EXPECT_FALSE(colours(40, 20, 80, 80).empty());
+    EXPECT_FALSE(colours(220, 50, 250, 100).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
+{
+    Tstaverecord *second = appendstave();
+    second->sy = 160;
+    second->lines = 5;
+    st(1).minx = second->minx = 60;
+    st(1).join = true;
+    drawsystemleftline(1, inkcolour);
+    // From the first stave's top line to the second's bottom (lines end before their last point).
+    for (int y = 84; y < 176; ++y) EXPECT_NE(page.canvas().pixel(60, y), 0xFFFFFFu) << y;
+    EXPECT_EQ(page.canvas().pixel(60, 82), 0xFFFFFFu);
+    EXPECT_EQ(page.canvas().pixel(60, 178), 0xFFFFFFu);
+    fill(page, 0xFFFFFF);
+    st(1).brace = true;
+    drawbraces(1, 2, inkcolour);
+    const QRect brace = inkbox(page);
+    EXPECT_EQ(brace.top(), 84);
+    EXPECT_EQ(brace.bottom(), 176);
+    EXPECT_LE(brace.right(), 58);  // 2 units left of the staves
+    EXPECT_GE(brace.left(), 46);
+    // Beside a bracket the brace stands 6 units off.
+    fill(page, 0xFFFFFF);
+    st(1).bracket = true;
+    drawbraces(1, 2, inkcolour);
+    EXPECT_LE(inkbox(page).right(), 54);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
+{
+    Bitmap expect{300, 200};
+    add(okclef, 20, 100).clef.clef = 0;
+    add(okkeysig, 40, 100).keysig.ks = 3;
+    Tobjectrecord &k = add(okkeysig, 100, 100);
+    k.keysig.ks = -2;
+    k.keysig.nat = true;
+    drawobject(1, 3, inkcolour, false, false, false);
+    // Three naturals at the sharps' places 2 units left, then two flats.
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+    int x = 98;
+    for (int p : {4, 1, 5}) {
+        drawglyph(48, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        x += 8;
+    }
+    x += 2;
+    for (int p : {0, 3}) {
+        drawglyph(44, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        x += 8;
+    }
+    EXPECT_EQ(page.image(), expect.image());
+    // An empty key with none before: a natural on screen only.
+    Tobjectrecord &empty = add(okkeysig, 200, 100);
+    (void)empty;
+    st().objects[2].keysig.ks = 0;
+    st().objects[3].keysig.ks = 0;
+    fill(page, 0xFFFFFF);
+    setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
+    startrendering();
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
+}
+
+TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
+{
+    Tobjectrecord &sym = add(oksymbol, 50, 60);
+    sym.sy = 25;
+    sym.symbol.rep = 2;
+    sym.symbol.repx = 40;
+    drawobject(1, 1, inkcolour, false, false, false);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
+    EXPECT_TRUE(colours(160, 50, 200, 70).empty());
+    Tobjectrecord &pin = add(okhairpin, 50, 150);
+    pin.hairpin.hwid = 40;
+    pin.hairpin.high = 5;
+    pin.hairpin.deep = 1;
+    pin.hairpin.hvol = 127;
+    screenmarks = 8;
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
+    pin.hairpin.hvol = 1;
+    drawobject(1, 2, inkcolour, false, false, false);
+    EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
+    screenmarks = 0;
+}
+
+} // namespace

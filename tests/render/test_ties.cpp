@@ -1,0 +1,142 @@
+#include "model/chordlayout.h"
+#include "model/stavelookups.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "render/tiedraw.h"
+#include "renderfixture.h"
+
+using namespace sv;
+using sv::test::RenderTest;
+
+namespace {
+
+class Ties : public RenderTest {
+protected:
+    Tstaverecord &st() { return *staves[1]; }
+    int addnote(int x, int p, uint8_t stem, uint8_t d = 3)
+    {
+        Tobjectrecord &o = st().objects[++st().nobj];
+        initobjectkind(o, oknote);
+        o.x = int16_t(x);
+        o.y = st().sy - 4 * p;
+        o.note.p = int8_t(p);
+        o.note.d = d;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        return st().nobj;
+    }
+    void tie(int l, int r, bool over)
+    {
+        st().objects[l].note.t_rt = uint8_t(r);
+        st().objects[r].note.t_lf = uint8_t(l);
+        st().objects[r].note.t_ov = over;
+    }
+};
+
+// The upper notes of two chords tied under: the inner head rule; a single
+// note (its chord's lowest) takes the outer one.
+TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
+{
+    st().minx = 10;
+    st().maxx = 290;
+    for (int p : {-2, -3}) {  // on a line, in a space
+        st().nobj = 0;
+        const int l = addnote(60, p, 1), r = addnote(120, p, 1);
+        addnote(60, p - 4, 1);
+        addnote(120, p - 4, 1);
+        tie(l, r, false);
+        computechordstems(1, 60, true);
+        computechordstems(1, 120, true);
+        Tcurvepoint pts[3];
+        tiepoints(1, l, r, false, false, pts);
+        const int dy = p % 2 == 0 ? 3 : 0;
+        const Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
+        EXPECT_EQ(pts[0].x, a.headx + 10) << p;
+        EXPECT_EQ(pts[0].y, st().objects[l].y + dy) << p;
+        EXPECT_EQ(pts[2].x, b.headx - 6) << p;
+        EXPECT_EQ(pts[2].y, st().objects[r].y + dy) << p;
+        EXPECT_EQ(pts[1].x, (pts[0].x + pts[2].x) / 2);
+        EXPECT_GT(pts[1].y, pts[0].y) << "the arc bends down under the notes";
+    }
+    st().nobj = 0;
+    const int l = addnote(60, -2, 1), r = addnote(120, -2, 1);
+    Tcurvepoint pts[3];
+    tiepoints(1, l, r, false, false, pts);
+    EXPECT_EQ(pts[0].x, st().objects[l].note.headx + 2);
+    EXPECT_EQ(pts[0].y, st().objects[l].y + 6);
+    EXPECT_EQ(pts[2].x, st().objects[r].note.headx - 6);
+}
+
+TEST_F(Ties, ArchGrowsWithTheSpan)
+{
+    st().lines = 0;  // no line nudges
+    const Tcurvepoint a{0, 50}, near{5, 50}, far{200, 50};
+    EXPECT_EQ(tiemiddley(1, a, near, 1, false), 52);
+    EXPECT_EQ(tiemiddley(1, a, near, 1, true), 51);
+    EXPECT_EQ(tiemiddley(1, a, far, 1, false), 58);
+    EXPECT_EQ(tiemiddley(1, a, far, -1, true), 45);
+    st().lines = 5;
+    EXPECT_EQ(tiemidnudge(1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
+    EXPECT_TRUE(steepcurve({0, 0}, {1, 9}));
+    EXPECT_FALSE(steepcurve({0, 0}, {1, 8}));
+}
+
+TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
+{
+    st().minx = 10;
+    st().maxx = 290;
+    const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
+    tie(l, r, false);
+    drawobject(1, l, inkcolour, false, false, false);
+    drawobject(1, r, inkcolour, false, false, false);
+    // Ink between the heads, below them: the tie.
+    int ink = 0;
+    for (int x = 80; x < 120; ++x)
+        for (int y = st().objects[l].y; y < st().objects[l].y + 12; ++y) ink += page.canvas().pixel(x, y) != 0xFFFFFF;
+    EXPECT_GT(ink, 20);
+    // A tie to the next system with no next system draws nothing after the note.
+    fill(page, 0xFFFFFF);
+    st().objects[r].note.t_lf = 0;
+    st().objects[r].note.t_rt = 255;
+    drawtiehalf(1, r, false, false, inkcolour);
+    EXPECT_EQ(inkbox(page), QRect());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
+{
+    Tstaverecord *next = appendstave();
+    next->sy = 160;
+    next->lines = 5;
+    for (Tstaverecord *r : {&st(), next}) {
+        r->minx = 10;
+        r->maxx = 290;
+        r->pagen = 1;
+    }
+    const int n = addnote(200, -2, 1);
+    st().objects[n].note.t_rt = 255;
+    Tobjectrecord &c = next->objects[++next->nobj];
+    initobjectkind(c, oknote);
+    c.x = 80;
+    c.y = next->sy + 8;
+    c.note.p = -2;
+    c.note.d = 3;
+    c.note.s = 1;
+    c.note.t_lf = 255;
+    c.note.naccid = int8_t(naccidnone);
+    ASSERT_EQ(nextsystemstave(1), 2);
+    drawobject(1, n, inkcolour, false, false, false);
+    auto ink = [&](QRect r) {
+        int k = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) k += page.canvas().pixel(x, y) != 0xFFFFFF;
+        return k;
+    };
+    EXPECT_GT(ink(QRect(215, 108, 70, 12)), 20);  // to the end of the first stave
+    EXPECT_GT(ink(QRect(30, 168, 40, 12)), 20);   // from the start of the next
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// svabc: converts ABC tunes into score files through the program's own ABC
+// reader and conversion, and reads each file back.
+//
+//   svabc IN.abc OUT.svq [--tune N]   tune N (X: number; default the first) into OUT.svq
+//   svabc IN.abc OUTDIR               every tune of the book into OUTDIR
+//
+// Each file is then opened as the editor opens an import's hand-over file.
+// One line per tune on standard output: number, title, staves, objects, or
+// why the tune was refused. Messages of the conversion go to standard error.
+// Exit 0 when every tune asked for was converted and read back; 1 when one
+// was refused; 2 when IN cannot be read; 64 for a wrong command line.
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/recordformat.h"
+#include "interchange/abcimport.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include "scoreread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: svabc IN.abc OUT.svq [--tune N]\n       svabc IN.abc OUTDIR\n", stderr);
+    return 64;
+}
+
+// Messages go to standard error as for the other drivers and are kept, so
+// that a refused tune's line can say why.
+class Collectingboxes : public svtool::Stderrboxes {
+public:
+    Collectingboxes() : Stderrboxes("svabc") {}
+    std::vector<std::string> messages;
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        messages.push_back(sv::cp1252toutf8(request.text));
+        return Stderrboxes::messagebox(request, ticked);
+    }
+};
+
+struct Ttune {
+    int number = 0;
+    std::vector<std::string> lines;
+};
+
+// Lines of the book in Windows-1252; UTF-8 books are converted.
+bool readbook(const std::string &name, std::vector<std::string> &lines)
+{
+    QFile file(QString::fromLocal8Bit(name.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    const std::string raw(bytes.constData(), size_t(bytes.size()));
+    const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
+    const std::string text = utf8 ? sv::utf8tocp1252(raw) : raw;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return true;
+}
+
+// A tune runs from its X: line to the next X: line.
+std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
+{
+    std::vector<Ttune> tunes;
+    for (const std::string &line : lines) {
+        if (line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == ':') {
+            Ttune t;
+            try {
+                t.number = std::stoi(line.substr(2));
+            } catch (...) {
+                t.number = 0;
+            }
+            tunes.push_back(t);
+        }
+        if (!tunes.empty()) tunes.back().lines.push_back(line);
+    }
+    return tunes;
+}
+
+// Converts one tune into target; prints its line. True when converted and read back.
+bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxes)
+{
+    boxes.messages.clear();
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::cout << tune.number << "\t-\trefused: no temporary folder\n";
+        return false;
+    }
+    sv::Tabccharset unsupported;
+    std::string path, title;
+    bool written = false;
+    try {
+        written = sv::importabc(tune.lines, 1, unsupported, path, title, 0.25, work.path().toStdString());
+    } catch (const sv::Ebadfile &e) {
+        boxes.messages.push_back(sv::cp1252toutf8(e.what()));
+    }
+    const std::string shown = sv::cp1252toutf8(title.empty() ? std::string("NO NAME") : title);
+    if (!written) {
+        std::cout << tune.number << "\t" << shown << "\trefused: "
+                  << (boxes.messages.empty() ? std::string("not converted") : boxes.messages.back()) << "\n";
+        return false;
+    }
+    QFile::remove(QString::fromStdString(target));
+    if (!QFile::rename(QString::fromLocal8Bit(path.c_str()), QString::fromStdString(target))) {
+        std::cout << tune.number << "\t" << shown << "\trefused: cannot write " << target << "\n";
+        return false;
+    }
+    // The file is opened as the editor opens an import's hand-over file,
+    // which deletes it: a copy is opened, the file itself stays.
+    const QString handover = work.path() + "/handover.SVQ";
+    if (!QFile::copy(QString::fromStdString(target), handover)) {
+        std::cout << tune.number << "\t" << shown << "\trefused: cannot copy " << target << "\n";
+        return false;
+    }
+    sv::resetfonttable();
+    sv::resetrecordformat();
+    sv::Tscoreopening opening;
+    if (!svtool::openscore(handover.toStdString(), &opening)) {
+        std::cout << tune.number << "\t" << shown << "\trefused on opening: "
+                  << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
+        return false;
+    }
+    int objects = 0;
+    for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
+    std::cout << tune.number << "\t" << shown << "\t" << sv::stavecount << " staves\t" << objects << " objects";
+    if (!opening.imported) std::cout << "\tnot taken as an import";
+    if (QFile::exists(handover)) std::cout << "\thand-over file left behind";
+    std::cout << "\n";
+    return opening.imported && !QFile::exists(handover);
+}
+
+std::string filenamefor(const Ttune &tune)
+{
+    std::string title;
+    for (const std::string &line : tune.lines)
+        if (line.size() >= 2 && (line[0] == 'T' || line[0] == 't') && line[1] == ':') {
+            title = sv::decodeabctext(line.substr(2));
+            break;
+        }
+    sv::makelegalfilename(title);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%04d ", tune.number);
+    return prefix + title + ".SVQ";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3 && argc != 5) return usage();
+    const std::string in = argv[1], out = argv[2];
+    int wanted = -1;
+    if (argc == 5) {
+        if (std::string(argv[3]) != "--tune") return usage();
+        try {
+            wanted = std::stoi(argv[4]);
+        } catch (...) {
+            return usage();
+        }
+    }
+    const bool single = QFileInfo(QString::fromStdString(out)).suffix().compare("svq", Qt::CaseInsensitive) == 0;
+    if (!single && wanted >= 0) return usage();
+
+    std::vector<std::string> lines;
+    if (!readbook(in, lines)) {
+        std::cerr << "svabc: " << in << ": cannot be read\n";
+        return 2;
+    }
+    std::vector<Ttune> tunes = splittunes(lines);
+    if (tunes.empty()) {
+        // A single tune without an X: line.
+        Ttune t;
+        t.lines = lines;
+        tunes.push_back(t);
+    }
+
+    Collectingboxes boxes;
+    sv::installuihooks(&boxes);
+    sv::createsuppressedmessages();
+    sv::resetabcreader();
+    sv::resetabcimport();
+    sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+
+    int failures = 0;
+    if (single) {
+        const Ttune *tune = nullptr;
+        for (const Ttune &t : tunes)
+            if (wanted < 0 || t.number == wanted) {
+                tune = &t;
+                break;
+            }
+        if (!tune) {
+            std::cerr << "svabc: " << in << ": no tune " << wanted << "\n";
+            sv::installuihooks(nullptr);
+            return 1;
+        }
+        failures += convert(*tune, out, boxes) ? 0 : 1;
+    } else {
+        if (!QDir().mkpath(QString::fromStdString(out))) {
+            std::cerr << "svabc: " << out << ": cannot make the folder\n";
+            sv::installuihooks(nullptr);
+            return 2;
+        }
+        for (const Ttune &t : tunes) failures += convert(t, out + "/" + filenamefor(t), boxes) ? 0 : 1;
+    }
+    sv::installuihooks(nullptr);
+    return failures ? 1 : 0;
+}
