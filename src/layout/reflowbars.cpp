@@ -4,6 +4,7 @@
 #include "layout/inkcolumns.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
+#include "layout/spacinggaps.h"
 #include "model/objectgroups.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
@@ -14,6 +15,7 @@
 #include "services/rounding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace sv {
@@ -151,6 +153,60 @@ int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap)
     int32_t result = 0;
     for (uint32_t s = first; s <= last; ++s)
         if (isstave(uint16_t(s))) result = std::max(result, openingend(*staves[s], gap));
+    return result;
+}
+
+int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
+                       uint16_t source)
+{
+    auto append = [&r](uint8_t kind) -> Tobjectrecord * {
+        if (r.nobj >= objectslots - 1) return nullptr;
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, kind);
+        o.y = r.sy;
+        return &o;
+    };
+    int32_t end = 0;
+    if (Tobjectrecord *c = append(okclef)) {
+        c->clef = clef;
+        c->clef.csize = 0;
+        c->x = int16_t(r.minx + 20);
+        c->sy = clefsymbolnumber(c->clef);
+        end = std::max<int32_t>(0, c->x) + glyphboxes[c->sy].right - 20;
+    }
+    const bool haskey = key >= -7 && key <= 7;
+    const int32_t keyleft = glyphboxes[key < 1 ? 44 : 46].left;
+    int32_t keyx = end;
+    if (haskey)
+        if (Tobjectrecord *k = append(okkeysig)) {
+            k->keysig.ks = int8_t(key);
+            k->keysig.nat = false;
+            k->x = int16_t(end - keyleft + 20 + neatengap(ncopeningclef, ncopeningkey, level));
+            k->sy = nosymbol;
+            keyx = k->x;
+            end = std::max<int32_t>(end, k->x);
+        }
+    if ((time >> 8) & 0xFF)
+        if (Tobjectrecord *t = append(oktimesig)) {
+            std::memcpy(&t->timesig, &time, sizeof t->timesig);
+            // Without a key the time follows the clef's ink as a key would.
+            t->x = int16_t(haskey ? keyx + signedkeywidth(int8_t(key)) + keyleft - glyphboxes[12].left - 3 +
+                                        neatengap(ncopeningkey, ncopeningtime, level)
+                                  : end - glyphboxes[12].left + 20 + neatengap(ncopeningclef, ncopeningtime, level));
+            t->sy = 12;
+            end = std::max<int32_t>(end, t->x);
+        }
+    const int32_t result = std::max(end, openingend(r, 10));
+    if (isstave(source)) {
+        const Tstaverecord &src = *staves[source];
+        for (int i = 1; i <= lastobject(src); ++i) {
+            if (!(src.objects[i].gaset & gareplicatable) || r.nobj >= objectslots - 1) continue;
+            Tobjectrecord o = src.objects[i];
+            o.y += r.sy - src.sy;
+            o.x = int16_t(std::clamp<int32_t>(int32_t(o.x) + r.minx - src.minx, INT16_MIN, INT16_MAX));
+            r.objects[++r.nobj] = o;
+        }
+    }
     return result;
 }
 

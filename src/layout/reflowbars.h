@@ -38,6 +38,13 @@ int32_t mergeopeningkeysignatures(uint16_t s);
 int32_t openingend(const Tstaverecord &r, int32_t gap);
 int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap);
 
+// Appends an opening clef, key signature (key -7..7, else none) and time
+// signature (packed; none when its second byte is 0) to a stave record being
+// built, spaced at level 0..2, and returns the x after them. Objects of the
+// source stave marked replicatable are copied along when it is a stave.
+int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
+                       uint16_t source);
+
 // Moves the objects of staves first..last so that what reached oldright
 // ends at newright; glyphs keep their widths, only white space changes.
 void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright);

@@ -220,4 +220,60 @@ TEST_F(Reflowbars, SqueezeKeepsGlyphWidths)
     EXPECT_LT(300 - x2, 200);
 }
 
+TEST_F(Reflowbars, OpeningBuiltForANewStave)
+{
+    Tstaverecord &src = addstave();
+    src.minx = 30;
+    Tobjectrecord &mark = add(src, oksymbol, 500, src.sy - 40);
+    mark.gaset |= gareplicatable;
+    addnote(src, 600, 0);
+
+    Tclefdata bass{};
+    bass.clef = 1;
+    bass.csize = 1;
+    struct Case { int32_t key; uint32_t time; int objects; };
+    for (const Case &c : {Case{0, 0x0404, 3}, Case{100, 0x0803, 2}, Case{-3, 0, 2}, Case{100, 0x0003, 1}}) {
+        SCOPED_TRACE(c.key);
+        Tstaverecord r;
+        initstaverecord(r);
+        r.sy = 400;
+        r.minx = 10;
+        r.lines = 5;
+        const int32_t x = addclefkeytime(r, bass, c.key, c.time, 1, 0);
+        ASSERT_EQ(r.nobj, c.objects);
+        EXPECT_EQ(r.objects[1].typ, okclef);
+        EXPECT_EQ(r.objects[1].x, 30);
+        EXPECT_EQ(r.objects[1].clef.clef, 1);
+        EXPECT_EQ(r.objects[1].clef.csize, 0);
+        int32_t last = r.objects[1].x;
+        for (int i = 1; i <= r.nobj; ++i) {
+            EXPECT_EQ(r.objects[i].y, 400);
+            EXPECT_GE(r.objects[i].x, last);
+            last = r.objects[i].x;
+        }
+        if (c.key == 0) {
+            EXPECT_EQ(r.objects[2].typ, okkeysig);
+            EXPECT_EQ(r.objects[2].keysig.ks, 0);
+            EXPECT_EQ(r.objects[3].typ, oktimesig);
+            EXPECT_EQ(r.objects[3].timesig.top, 4);
+            EXPECT_EQ(r.objects[3].sy, 12);
+        }
+        if (c.key == 100 && c.objects == 2) {
+            EXPECT_EQ(r.objects[2].typ, oktimesig);
+        }
+        EXPECT_GE(x, last);
+        EXPECT_EQ(x, std::max(x, openingend(r, 10)));
+    }
+    // Replicatable objects of the source come along, moved by the staves' difference.
+    Tstaverecord r;
+    initstaverecord(r);
+    r.sy = 400;
+    r.minx = 10;
+    addclefkeytime(r, bass, 2, 0x0404, 0, 1);
+    ASSERT_EQ(r.nobj, 4);
+    EXPECT_EQ(r.objects[4].typ, oksymbol);
+    EXPECT_EQ(r.objects[4].x, 480);
+    EXPECT_EQ(r.objects[4].y, 360);
+}
+
 } // namespace
