@@ -153,9 +153,9 @@ int16_t tox16(int32_t x)
     return int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX));
 }
 
-// Moves every object of staves first..last but immobile texts through the
-// column map, offsets inside objects along with them.
-void moveobjects(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol)
+} // namespace
+
+void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins)
 {
     const int32_t w = int32_t(newcol.size()) - 1;
     auto at = [&](int32_t x) { return x >= 0 && x <= w ? newcol[x] : x; };
@@ -177,10 +177,14 @@ void moveobjects(uint16_t first, uint16_t last, const std::vector<int32_t> &newc
                 o.text.emel = tox16(at(x + o.text.emel) - nx);
             } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
                 o.ftext.fmel = tox16(at(x + o.ftext.fmel) - nx);
+            } else if (hairpins && o.typ == okhairpin) {
+                o.hairpin.hwid = tox16(at(x + o.hairpin.hwid) - nx);
             }
         }
     }
 }
+
+namespace {
 
 // The re-layout shared by the system and the one-stave forms: limits P of
 // the old bars in columns, OLD and NEW their old and new places.
@@ -211,7 +215,7 @@ void relayout(uint16_t first, uint16_t last, int32_t w, const Tbarpositions &old
         for (int32_t k = firstbar; k <= lastbar; ++k) tick(newx[k], y1 - 12, y2 + 12, blue);
         showmessageboxtext("continue?", mtcustom, mbok);
     }
-    moveobjects(first, last, newcol);
+    moveobjectsbycolumns(first, last, newcol, false);
 }
 
 constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okbarline) |

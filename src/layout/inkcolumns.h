@@ -38,6 +38,10 @@ bool countedtext(uint16_t s, int k);
 // The head glyph's extent of a note or rest, from its x; with duration room
 // widened by ten units a crotchet.
 void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right);
+// Moves every object of staves first..last but immobile texts to the new x
+// of its column (columns outside the map keep theirs), carrying the offsets
+// inside lines and melisma texts, and with the flag a hairpin's width.
+void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins);
 // Recomputes the stems of every chord of the stave with x in fromx..tox.
 void restemsinrange(uint16_t s, int32_t fromx, int32_t tox);
 

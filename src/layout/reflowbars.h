@@ -1,0 +1,52 @@
+// The bar-side tools of reflowing: every bar of a system described by its
+// limits, ink and object slots; duplicate opening key signatures merged;
+// where music may start after a stave's opening; and the ink-preserving
+// squeeze of staves to a new right end.
+#pragma once
+
+#include "model/common.h"
+
+#include <vector>
+
+namespace sv {
+
+struct Tbarinfo {
+    uint8_t barlinetype = 0;
+    int32_t barstart = 0;
+    int32_t barend = 0;
+    int32_t freewidth = 0;
+    int32_t inkwidth = 0;
+    uint16_t sourcestave = 0;
+    uint8_t firstobject = 0;
+    uint8_t barlineobject = 0;
+    int32_t notecount = 0;
+    uint8_t restsonly = 0;
+    uint16_t targetstave = 0;
+    int8_t weight = 0;
+};
+
+// Describes the bars of s's system in bars[1..n] (bars[0] unused) and
+// returns n. A bar weighs the object slots its objects take (texts with
+// their chains) but for those with the stave-start mark. Throws std::range_error when a bar's weight leaves -128..127.
+int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts);
+
+// Removes a doubled opening key signature and every key signature that
+// repeats the key before it; returns how many repeats were removed.
+int32_t mergeopeningkeysignatures(uint16_t s);
+
+// Where music may start after the stave's opening clef, key and time.
+int32_t openingend(const Tstaverecord &r, int32_t gap);
+int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap);
+
+// Appends an opening clef, key signature (key -7..7, else none) and time
+// signature (packed; none when its second byte is 0) to a stave record being
+// built, spaced at level 0..2, and returns the x after them. Objects of the
+// source stave marked replicatable are copied along when it is a stave.
+int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
+                       uint16_t source);
+
+// Moves the objects of staves first..last so that what reached oldright
+// ends at newright; glyphs keep their widths, only white space changes.
+void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright);
+
+} // namespace sv

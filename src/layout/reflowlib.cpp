@@ -1,0 +1,432 @@
+#include "layout/reflowlib.h"
+
+#include "layout/reflowsupport.h"
+#include "model/objects.h"
+#include "model/systems.h"
+#include "operations/queries.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/library1.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace sv {
+
+Tbarinfoarray reflowallbars(1);
+int32_t reflowbarcount = 0;
+int32_t reflowstavespersystem = 1;
+int32_t reflowsystemcount = 0;
+
+std::string systemcounttext(int32_t count)
+{
+    const std::string digits = std::to_string(count);
+    return digits.substr(0, digits.size() - 1) + "&" + digits.back();
+}
+
+std::string schemetext(const Tcompressionscheme &scheme, bool current)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, current ? "%1.0f%% (%s systems) [*]" : "%1.0f%% (%s systems)",
+                  scheme.density * 100, systemcounttext(scheme.systems).c_str());
+    return buf;
+}
+
+int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
+{
+    const int32_t n = std::max<int32_t>(reflowstavespersystem, 1);
+    int32_t system = 1, used = 0, weight = 5;
+    bool empty = true;
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        Tbarinfo &bar = reflowallbars[b];
+        const int32_t w = density > 0 ? roundeven32(bar.inkwidth / density) : 0;
+        const int32_t limit = system == 1 ? firstwidth : otherwidth;
+        // A bar too wide for any line still goes into the system it opens.
+        if (!empty && (used + w > limit || bar.weight + weight > 250)) {
+            ++system;
+            used = w;
+            weight = 5 + bar.weight;
+        } else {
+            used += w;
+            weight += bar.weight;
+        }
+        empty = false;
+        bar.targetstave = uint16_t((system - 1) * n + 1);
+    }
+    if (reflowsystemcount == 1 && system > 1) {
+        // One old system: spread the bars evenly over the same number.
+        const int32_t k = system;
+        std::vector<int64_t> sums(std::size_t(reflowbarcount) + 1, 0);
+        for (int32_t b = 1; b <= reflowbarcount; ++b) sums[b] = sums[b - 1] + reflowallbars[b].inkwidth;
+        const int64_t total = sums[reflowbarcount];
+        std::vector<int64_t> breaks(std::size_t(k) + 1, 0);
+        for (int32_t r = 1; r <= k; ++r) {
+            const double aim = double(r) * double(total) / double(k);
+            int64_t best = sums[1];
+            for (int32_t b = 1; b <= reflowbarcount; ++b)
+                if (std::fabs(double(sums[b]) - aim) < std::fabs(double(best) - aim)) best = sums[b];
+            breaks[r] = best;
+        }
+        int32_t s = 1;
+        for (int32_t b = 1; b <= reflowbarcount; ++b) {
+            reflowallbars[b].targetstave = uint16_t((s - 1) * n + 1);
+            if (sums[b] >= breaks[s] && s < k) ++s;
+        }
+    }
+    return system;
+}
+
+void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current)
+{
+    while (schemes.size() > 16) {
+        for (int32_t i = int32_t(schemes.size()); i >= 1; --i) {
+            const int32_t mark = current >= 0 ? current + 1 : -1;
+            if (i % 4 != 1 || std::abs(i - mark) <= 2) continue;
+            schemes.erase(schemes.begin() + (i - 1));
+            if (current >= 0 && current > i - 1) --current;
+        }
+    }
+}
+
+int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
+                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
+                               double upper, double lower)
+{
+    const int32_t extra = targetright - currentright;
+    int32_t s1 = INT32_MAX, e1 = isstave(1) ? staves[1]->maxx : 0, s2 = INT32_MAX, e2 = 0;
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        const Tbarinfo &bar = reflowallbars[b];
+        if (bar.sourcestave == 1) {
+            s1 = std::min(s1, bar.barstart);
+            e1 = std::max(e1, bar.barend);
+        } else {
+            s2 = std::min(s2, bar.barstart);
+            e2 = std::max(e2, bar.barend);
+        }
+    }
+    if (s1 == INT32_MAX) s1 = 0;
+    firstwidth = e1 + extra - s1;
+    // With one old system the later ones are as wide as the first.
+    otherwidth = s2 == INT32_MAX ? firstwidth : e2 + extra - s2;
+
+    double lo = lower, hi = upper;
+    int32_t current = -1;
+    for (bool firstpass = true;; firstpass = false) {
+        if (!firstpass) {
+            lo -= 0.05;
+            hi += 0.05;
+        }
+        schemes.clear();
+        current = -1;
+        int32_t previous = 0;
+        double t = lo - 0.05;
+        int32_t lastpercent = roundeven32(t * 100 - 1);
+        while (t <= hi + 0.011) {
+            const int32_t g = assignbarstosystems(firstwidth, otherwidth, t);
+            const int32_t percent = roundeven32(t * 100);
+            if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
+                schemes.push_back({t, g});
+                if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
+                lastpercent = percent;
+            }
+            t += 0.001;
+            previous = g;
+        }
+        if (!(lo > 0.10 && hi <= 0.90 && schemes.size() < 4)) break;
+    }
+    thinschemes(schemes, current);
+    texts.clear();
+    for (std::size_t i = 0; i < schemes.size(); ++i) texts.push_back(schemetext(schemes[i], int32_t(i) == current));
+    return current;
+}
+
+void collectscorebars()
+{
+    reflowallbars.assign(1, Tbarinfo{});
+    reflowbarcount = 0;
+    reflowsystemcount = 0;
+    if (stavecount < 1) return;
+    uint16_t a, b;
+    systemextent(1, a, b);
+    reflowstavespersystem = b - a + 1;
+    Tbarinfoarray bars;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (!isfirstofsystem(uint16_t(s))) continue;
+        ++reflowsystemcount;
+        const int32_t n = collectbars(uint16_t(s), bars, false);
+        Tstaverecord &r = *staves[s];
+        for (int32_t m = 1; m <= n; ++m) {
+            reflowallbars.push_back(bars[m]);
+            char label[16];
+            std::snprintf(label, sizeof label, "%d/%d", bars[m].freewidth, bars[m].freewidth + bars[m].inkwidth);
+            Tobjectrecord &o = r.objects[bars[m].barlineobject];
+            std::memset(o.sypar, 0, sizeof o.sypar);
+            const std::size_t len = std::min<std::size_t>(std::strlen(label), 7);
+            o.sypar[0] = int8_t(len);
+            std::memcpy(&o.sypar[1], label, len);
+        }
+    }
+    reflowbarcount = int32_t(reflowallbars.size()) - 1;
+}
+
+double unitfactor(int units)
+{
+    return units == 1 ? 0.03937 : 1.0;
+}
+
+namespace {
+
+bool readnumber(const std::string &text, double &value)
+{
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string::npos) return false;
+    const std::size_t b = text.find_last_not_of(" \t");
+    const std::string t = text.substr(a, b - a + 1);
+    char *end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    return end && *end == 0 && std::isfinite(value);
+}
+
+} // namespace
+
+bool parsestavesize(const std::string &text, int units, double &inches)
+{
+    std::string first, rest;
+    splittoken(text, makecharset("/"), first, rest);
+    double value = 0;
+    if (!readnumber(first, value)) return false;
+    if (text.find('/') != std::string::npos) {
+        double divisor = 0;
+        if (!readnumber(rest, divisor) || divisor == 0) return false;
+        value /= divisor;
+    }
+    inches = value * unitfactor(units);
+    return true;
+}
+
+std::string stavesizechangetext(double projected, double current)
+{
+    if (current <= 0) return "??";
+    const double c = projected / current - 1;
+    if (c >= -0.005 && c <= 0.005) return "No change";
+    char buf[32];
+    if (c > 0)
+        std::snprintf(buf, sizeof buf, "+%1.1f%%", c * 100);
+    else
+        std::snprintf(buf, sizeof buf, "-%1.1f%%", -c * 100);
+    return buf;
+}
+
+int32_t usablewidthfor(const Tpagesetup &page, double stavesize)
+{
+    if (stavesize <= 0) return 0;
+    const double perinch = 4.0 * linespacing[0] / stavesize;
+    return roundeven32(perinch * (page.width - page.leftm - page.rightm - page.gutm));
+}
+
+void swaporientation(Tpagesetup &page, uint8_t orientation)
+{
+    const bool portrait = page.height >= page.width, landscape = page.width >= page.height;
+    if ((orientation == 0 && portrait) || (orientation == 1 && landscape)) return;
+    std::swap(page.width, page.height);
+    const double top = page.topm, right = page.rightm, bottom = page.botm, left = page.leftm;
+    if (orientation == 0) {
+        page.topm = right;
+        page.rightm = bottom;
+        page.botm = left;
+        page.leftm = top;
+    } else {
+        page.topm = left;
+        page.leftm = bottom;
+        page.botm = right;
+        page.rightm = top;
+    }
+    page.orientation = orientation;
+}
+
+int32_t reflowformheight(int32_t schemes)
+{
+    return schemes < 7 ? 420 : 420 + ((schemes - 5) / 2) * 20;
+}
+
+bool reflowshapechecks(uint16_t first, uint16_t last)
+{
+    const std::string heading = "Preparing to Reflow";
+    if (systemstartwithoutbarline(first, last)) {
+        showmessagebox(heading, loadstr(2004), mterror, mbok);
+        return false;
+    }
+    if (!samesystemsizes(first, last)) {
+        showmessagebox(heading, loadstr(2005), mterror, mbok);
+        return false;
+    }
+    bool onestave = true;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s)
+        if (isstave(uint16_t(s)) && !(isfirstofsystem(uint16_t(s)) && laststaveofsystem(uint16_t(s)) == s))
+            onestave = false;
+    if (!onestave && !samestavenames(first, last) &&
+        showmessagebox(heading, loadstr(2006), mtwarning, mbyes | mbno) != mryes)
+        return false;
+    uint16_t stave = 0;
+    uint8_t kind = oknothing;
+    int32_t object = 0;
+    const int32_t side = findofflimitsobject(first, last, stave, kind, object);
+    if (side != 0) {
+        std::string name = objectshortnames[kind];
+        for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        char buf[512];
+        std::snprintf(buf, sizeof buf, loadstr(2014).c_str(), name.c_str(), side < 0 ? "left" : "right", int(stave));
+        showmessagebox(heading, buf, mterror, mbok);
+        return false;
+    }
+    return true;
+}
+
+void relinkcutties(Tstaverecord &r)
+{
+    const int last = lastobject(r);
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest) continue;
+        if (o.note.t_lf == tieacrosssystem) {
+            for (int k = i - 1; k >= 1; --k) {
+                Tobjectrecord &p = r.objects[k];
+                if (p.typ == oknote && !p.note.rest && p.note.p == o.note.p && p.x < o.x) {
+                    // Only a note whose own tie was cut takes it up.
+                    if (p.note.t_rt != tieacrosssystem) break;
+                    o.note.t_lf = uint8_t(k);
+                    p.note.t_rt = uint8_t(i);
+                    break;
+                }
+            }
+        }
+        if (o.note.t_rt == tieacrosssystem) {
+            for (int k = i + 1; k <= last; ++k) {
+                Tobjectrecord &p = r.objects[k];
+                if (p.typ == oknote && !p.note.rest && p.note.p == o.note.p && p.x > o.x) {
+                    if (p.note.t_lf != tieacrosssystem) break;
+                    o.note.t_rt = uint8_t(k);
+                    p.note.t_lf = uint8_t(i);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys)
+{
+    const int n = int(std::min(taken.size(), targets.size()));
+    // New index of each taken object, per stave; 0 for what is not copied.
+    std::vector<std::array<uint8_t, objectslots + 1>> map;
+    map.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        map[i].fill(0);
+        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
+        int next = targets[i]->nobj;
+        for (int k : taken[i])
+            if (k >= 1 && k <= objectslots - 1 && next < objectslots - 1) map[i][k] = uint8_t(++next);
+    }
+    auto through = [&](int i, uint8_t link) -> uint8_t {
+        if (i < 0 || i >= n || link == 0 || link > objectslots - 1) return 0;
+        return map[i][link];
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
+        const Tstaverecord &src = *staves[sourcefirst + i];
+        Tstaverecord &dst = *targets[i];
+        const int32_t dy = dst.sy - src.sy;
+        for (int k : taken[i]) {
+            if (k < 1 || k > lastobject(src) || map[i][k] == 0) continue;
+            Tobjectrecord o = src.objects[k];
+            o.x = int16_t(std::clamp<int32_t>(int32_t(o.x) + shift, INT16_MIN, INT16_MAX));
+            o.y += dy;
+            switch (o.typ) {
+            case okclef:
+                if (std::size_t(i + 1) < clefs.size()) clefs[i + 1] = o.clef;
+                break;
+            case okkeysig:
+                if (std::size_t(i + 1) < keys.size()) keys[i + 1] = o.keysig.ks;
+                break;
+            case oknote: {
+                Tnotedata &nd = o.note;
+                const bool above = nd.b_bup || nd.boup, below = nd.b_bdn || nd.bodn;
+                const int beamstave = above && !below ? i - 1 : below && !above ? i + 1 : i;
+                nd.b_lf = through(beamstave, nd.b_lf);
+                nd.b_rt = through(beamstave, nd.b_rt);
+                for (uint8_t *t : {&nd.t_lf, &nd.t_rt}) {
+                    if (*t == 0 || *t == tieacrosssystem) continue;
+                    const uint8_t m = through(i, *t);
+                    *t = m ? m : tieacrosssystem;
+                }
+                if (nd.stemendx) {
+                    nd.stemendx += shift;
+                    nd.stemendy += dy;
+                }
+                if (nd.fbx) {
+                    nd.fbx += shift;
+                    nd.fby += dy;
+                }
+                break;
+            }
+            case okcurve:
+                o.curve.c_lf = through(i, o.curve.c_lf);
+                o.curve.c_rt = through(i, o.curve.c_rt);
+                break;
+            default:
+                if (istextobject(o)) {
+                    textlinkof(o) = through(i, textlinkof(o));
+                    if (istextcontinuation(o)) o.x = 0;
+                }
+                break;
+            }
+            dst.objects[map[i][k]] = o;
+            dst.nobj = std::max<uint8_t>(dst.nobj, map[i][k]);
+        }
+    }
+}
+
+int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target)
+{
+    const int32_t dy = target.sy - saved.sy;
+    int32_t moved = 0;
+    for (int i = 1; i <= lastobject(saved); ++i) {
+        if (!(saved.objects[i].gaset & gaimmobile) || saved.objects[i].typ == oknothing) continue;
+        if (istextobject(saved.objects[i]) && istextcontinuation(saved.objects[i])) continue;
+        // The object and, for a text, its chain: all or nothing.
+        std::vector<int> chain{i};
+        if (istextobject(saved.objects[i]))
+            for (int k = textlinkof(saved.objects[i]); k > 0 && k <= lastobject(saved) && chain.size() < objectslots;
+                 k = textlinkof(saved.objects[k])) {
+                if (std::find(chain.begin(), chain.end(), k) != chain.end()) break;
+                chain.push_back(k);
+            }
+        if (target.nobj + int(chain.size()) > objectslots - 1) continue;
+        const int base = target.nobj;
+        for (std::size_t j = 0; j < chain.size(); ++j) {
+            Tobjectrecord o = saved.objects[chain[j]];
+            o.y += dy;
+            if (istextobject(o)) textlinkof(o) = j + 1 < chain.size() ? uint8_t(base + j + 2) : 0;
+            target.objects[++target.nobj] = o;
+            ++moved;
+        }
+        for (int k : chain) initobjectrecord(saved.objects[k]);
+    }
+    return moved;
+}
+
+void resetreflowlib()
+{
+    reflowallbars.assign(1, Tbarinfo{});
+    reflowbarcount = 0;
+    reflowstavespersystem = 1;
+    reflowsystemcount = 0;
+}
+
+} // namespace sv

@@ -1,0 +1,95 @@
+// The reflow engine's measuring side: the bars of the whole score, the
+// compression schemes offered to the user (each a density of ink in a bar
+// and the number of systems it gives) and the assignment of bars to new
+// systems.
+#pragma once
+
+#include "layout/reflowbars.h"
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// All bars of the score, used from element 1 (reflowbarcount of them).
+extern Tbarinfoarray reflowallbars;
+extern int32_t reflowbarcount;
+// Staves per system, taken from the first system.
+extern int32_t reflowstavespersystem;
+// Systems of the score as it stands.
+extern int32_t reflowsystemcount;
+
+struct Tcompressionscheme {
+    double density = 0;
+    int32_t systems = 0;
+};
+
+// "12" gives "1&2": the last digit becomes the accelerator.
+std::string systemcounttext(int32_t count);
+std::string schemetext(const Tcompressionscheme &scheme, bool current);
+
+// Stores every bar's target stave for the widths of the first and the other
+// systems at the density; returns the number of systems.
+int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density);
+
+// Thins a list of more than 16 schemes (1-based numbers; current is the
+// index into the list of the current layout's scheme, -1 for none, kept
+// pointing at the same scheme).
+void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current);
+
+// The schemes for moving the right end from currentright to targetright;
+// returns the index (0-based into schemes) of the scheme that gives the
+// present number of systems, or -1.
+int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
+                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
+                               double upper = 0.75, double lower = 0.30);
+
+// Fills reflowallbars from every system of the score (texts not counted)
+// and counts the systems; labels each barline with "free/full".
+void collectscorebars();
+
+// ---- The sums of the Reflow dialog
+
+// Inches per unit: index 0 inches, 1 millimetres.
+double unitfactor(int units);
+// A stave size typed in the units ("1/4" divides); false when it is not a
+// number.
+bool parsestavesize(const std::string &text, int units, double &inches);
+// "No change", "+%1.1f%%" or "-%1.1f%%" of projected against current.
+std::string stavesizechangetext(double projected, double current);
+// Page units across the usable width of the page set-up at the stave size.
+int32_t usablewidthfor(const Tpagesetup &page, double stavesize);
+// Turns the page to portrait (0) or landscape (1), margins with it.
+void swaporientation(Tpagesetup &page, uint8_t orientation);
+// The dialog's height for the number of schemes.
+int32_t reflowformheight(int32_t schemes);
+
+// The checks before a reflow, each refusal or decline after its message
+// (heading "Preparing to Reflow"); true when the reflow may go on. The
+// wrong-stave check, the immobile-text question and the courtesy check
+// are the caller's.
+bool reflowshapechecks(uint16_t first, uint16_t last);
+
+// Relinks ties cut by a reflow (marked 255) to the nearest note before or
+// after at the same stave position.
+void relinkcutties(Tstaverecord &r);
+
+// Copies the objects taken from the staves of a source system (taken[i]
+// lists indexes of stave sourcefirst + i in order) onto the target staves
+// of the new system at the same places, moved right by shift and down by
+// the difference of the staves' y, every link renumbered; ties to objects
+// left behind become 255 and beams to them end. A clef or key signature
+// copied becomes the one to carry (clefs[i + 1], keys[i + 1]). A target
+// stave takes no more than 250 objects: what does not fit is left out.
+void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys);
+
+// Appends the saved stave's immobile objects (texts with their chains) to
+// the new stave while it has room, moved by the difference of the staves'
+// y; the originals are cleared in the saved copy. Returns how many moved.
+int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
+
+void resetreflowlib();
+
+} // namespace sv

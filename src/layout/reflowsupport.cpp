@@ -1,0 +1,860 @@
+#include "layout/reflowsupport.h"
+
+#include "layout/barqueries.h"
+#include "layout/reflowbars.h"
+#include "model/compact.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/curves.h"
+#include "operations/queries.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgclefchange = 2007, msgkeychange = 2008, msgtimechange = 2009, msgfixfirst = 2010;
+
+Tstaverecord *staveat(uint16_t s)
+{
+    return isstave(s) ? staves[s].get() : nullptr;
+}
+
+int16_t tox16(int64_t x)
+{
+    return int16_t(std::clamp<int64_t>(x, INT16_MIN, INT16_MAX));
+}
+
+// Appends o to the stave when it holds fewer than limit objects; the new
+// index, or 0.
+int appendobject(Tstaverecord &r, const Tobjectrecord &o, int limit = objectslots - 1)
+{
+    if (r.nobj >= limit) return 0;
+    r.objects[++r.nobj] = o;
+    return r.nobj;
+}
+
+std::string formatpair(int n, int a, int b)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, loadstr(n).c_str(), a, b);
+    return buf;
+}
+
+bool isfirstbarlinestave(uint16_t s)
+{
+    return isstave(s) && isfirstofsystem(s);
+}
+
+int lastbarlineindex(const Tstaverecord &r)
+{
+    for (int i = lastobject(r); i >= 1; --i)
+        if (r.objects[i].typ == okbarline) return i;
+    return 0;
+}
+
+int64_t roundhalfaway(double v)
+{
+    return int64_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+} // namespace
+
+// ---- Checks
+
+bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount;) {
+        uint16_t a, b;
+        systemextent(uint16_t(s), a, b);
+        if (b - a + 1 != n) return false;
+        s = uint32_t(b) + 1;
+    }
+    return true;
+}
+
+bool samesystemsizes(uint16_t first, uint16_t last)
+{
+    uint16_t a, b;
+    systemextent(first, a, b);
+    return systemsizesequal(uint16_t(b + 1), last, uint16_t(b - a + 1));
+}
+
+bool samestavenames(uint16_t first, uint16_t last)
+{
+    if (!samesystemsizes(first, last)) return false;
+    uint16_t a, b;
+    systemextent(first, a, b);
+    const int n = b - a + 1;
+    for (uint32_t s = uint32_t(b) + 1; s <= last && s <= stavecount; ++s) {
+        const uint16_t model = uint16_t(a + (s - a) % n);
+        if (!samenameloose(staves[s]->sname.str(), staves[model]->sname.str())) return false;
+    }
+    return true;
+}
+
+int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object)
+{
+    kind = oknothing;
+    stave = 0;
+    object = 0;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        const Tstaverecord *r = staveat(uint16_t(s));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig && o.typ != okbarline && o.typ != oknote &&
+                o.typ != okaccidental)
+                continue;
+            const int32_t side = o.x < r->minx ? -1 : o.x > r->maxx + 2 ? 1 : 0;
+            if (side == 0) continue;
+            stave = uint16_t(s);
+            kind = o.typ;
+            object = i;
+            return side;
+        }
+    }
+    return 0;
+}
+
+// ---- Closing barlines
+
+int32_t lastbarlinex(uint16_t s)
+{
+    const Tstaverecord *r = staveat(s);
+    if (!r) return 0;
+    const int k = lastbarlineindex(*r);
+    return k ? r->objects[k].x : 0;
+}
+
+bool needsclosingbarline(uint16_t s)
+{
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const Tstaverecord *head = staveat(a);
+    if (!head) return false;
+    if (!lastbarlineindex(*head)) return true;
+    const int32_t from = lastbarlinex(a);
+    for (uint32_t t = a; t <= b; ++t) {
+        const Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if ((o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote) && o.x >= from &&
+                o.x <= r.maxx + 10)
+                return true;
+        }
+    }
+    return false;
+}
+
+void addclosingbarline(uint16_t s)
+{
+    Tstaverecord *r = staveat(s);
+    if (!r) return;
+    Tobjectrecord o;
+    initobjectkind(o, okbarline);
+    o.x = r->maxx;
+    o.y = r->sy;
+    o.barline.btyp = 9;
+    appendobject(*r, o);
+}
+
+int32_t removeclosingbarlines(uint16_t first, uint16_t last)
+{
+    int32_t n = 0;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isfirstbarlinestave(uint16_t(s))) continue;
+        Tstaverecord &r = *staves[s];
+        bool any = false;
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == okbarline && r.objects[i].barline.btyp == 9) {
+                initobjectrecord(r.objects[i]);
+                any = true;
+                ++n;
+            }
+        if (any) compactstave(uint16_t(s), false);
+    }
+    return n;
+}
+
+// ---- Cutting and joining
+
+int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &p, int32_t x)
+{
+    const int n = int(p.size());
+    if (n == 0) return 0;
+    if (n == 1) return p[0].second;
+    if (n == 2) return (p[0].second + p[1].second) / 2;
+    // Second derivatives of the natural spline (zero at both ends).
+    std::vector<double> m(std::size_t(n), 0.0), u(std::size_t(n), 0.0);
+    for (int i = 1; i < n - 1; ++i) {
+        const double sig = double(p[i].first - p[i - 1].first) / double(p[i + 1].first - p[i - 1].first);
+        const double q = sig * m[i - 1] + 2.0;
+        m[i] = (sig - 1.0) / q;
+        const double d = double(p[i + 1].second - p[i].second) / double(p[i + 1].first - p[i].first) -
+                         double(p[i].second - p[i - 1].second) / double(p[i].first - p[i - 1].first);
+        u[i] = (6.0 * d / double(p[i + 1].first - p[i - 1].first) - sig * u[i - 1]) / q;
+    }
+    m[n - 1] = 0.0;
+    for (int i = n - 2; i >= 0; --i) m[i] = m[i] * m[i + 1] + u[i];
+    m[0] = 0.0;
+    int hi = 1;
+    while (hi < n - 1 && p[hi].first < x) ++hi;
+    const int lo = hi - 1;
+    const double h = double(p[hi].first - p[lo].first);
+    const double a = double(p[hi].first - x) / h, b = double(x - p[lo].first) / h;
+    const double y = a * p[lo].second + b * p[hi].second +
+                     ((a * a * a - a) * m[lo] + (b * b * b - b) * m[hi]) * h * h / 6.0;
+    return roundeven32(y);
+}
+
+namespace {
+
+bool isanchor(const Tstaverecord &r, int k)
+{
+    return k >= 1 && k <= lastobject(r) && r.objects[k].typ == okcurve;
+}
+
+int chainstart(const Tstaverecord &r, int k)
+{
+    for (int guard = 0; guard < objectslots && isanchor(r, r.objects[k].curve.c_lf); ++guard)
+        k = r.objects[k].curve.c_lf;
+    return k;
+}
+
+// The points of the chain from its first anchor, sorted by x, a point within
+// 1 of the one before it in the sorted list dropped.
+std::vector<std::pair<int32_t, int32_t>> chainpoints(const Tstaverecord &r, int first)
+{
+    std::vector<std::pair<int32_t, int32_t>> all;
+    std::vector<bool> seen(objectslots + 1, false);
+    for (int k = first; isanchor(r, k) && !seen[k] && all.size() < 100; k = r.objects[k].curve.c_rt) {
+        seen[k] = true;
+        all.emplace_back(r.objects[k].x, r.objects[k].y);
+    }
+    std::stable_sort(all.begin(), all.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (i == 0 || all[i].first - all[i - 1].first > 1) kept.push_back(all[i]);
+    return kept;
+}
+
+} // namespace
+
+int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
+{
+    Tstaverecord *rp = staveat(s);
+    if (!rp || barlines.empty()) return 0;
+    Tstaverecord &r = *rp;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ != okcurve) continue;
+        for (int32_t bx : barlines) {
+            if (o.x == bx || o.x == bx - 1) {
+                o.x = tox16(bx - 2);
+                break;
+            }
+            if (o.x == bx + 1) {
+                o.x = tox16(bx + 2);
+                break;
+            }
+        }
+    }
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okcurve) r.objects[i].curve.cfirst = uint8_t(chainstart(r, i));
+    auto saved = std::make_unique<Tstaverecord>(r);
+
+    int32_t count = 0;
+    const int present = lastobject(r);
+    std::vector<bool> skip(objectslots + 1, false);
+    for (int a = 1; a <= present; ++a) {
+        if (skip[a] || !isanchor(r, a)) continue;
+        const int nb = r.objects[a].curve.c_rt;
+        if (!isanchor(r, nb)) continue;
+        const int32_t ax = r.objects[a].x, nx = r.objects[nb].x;
+        std::size_t at = barlines.size();
+        for (std::size_t j = 0; j < barlines.size(); ++j)
+            if (ax < barlines[j] && barlines[j] <= nx) {
+                at = j;
+                break;
+            }
+        if (at == barlines.size() || r.nobj > 248) continue;
+        const int32_t bx = barlines[at];
+        const int32_t y = splinevalue(chainpoints(r, chainstart(r, a)), bx);
+        Tobjectrecord end = r.objects[a];
+        end.x = tox16(bx);
+        end.y = y;
+        end.curve.c_rt = 0;
+        end.curve.c_lf = uint8_t(a);
+        Tobjectrecord start = r.objects[nb];
+        start.x = tox16(bx + 1);
+        start.y = y;
+        start.curve.c_lf = 0;
+        start.curve.c_rt = uint8_t(nb);
+        const int e = appendobject(r, end);
+        const int st = appendobject(r, start);
+        r.objects[a].curve.c_rt = uint8_t(e);
+        r.objects[nb].curve.c_lf = uint8_t(st);
+        ++count;
+        if (at + 1 == barlines.size()) skip[nb] = true;
+    }
+    for (int a = 1; a <= lastobject(r); ++a) {
+        if (!isanchor(r, a)) continue;
+        const Tcurvedata &c = r.objects[a].curve;
+        if (c.c_lf != 0 || !isanchor(r, c.c_rt) || r.objects[c.c_rt].curve.c_rt != 0) continue;
+        if (r.nobj >= objectslots - 1) break;
+        const int b = c.c_rt;
+        Tobjectrecord mid = r.objects[a];
+        mid.x = tox16((int32_t(r.objects[a].x) + r.objects[b].x) / 2);
+        mid.y = splinevalue(chainpoints(*saved, r.objects[a].curve.cfirst), mid.x);
+        mid.curve.c_lf = uint8_t(a);
+        mid.curve.c_rt = uint8_t(b);
+        mid.curve.cmark = 1;
+        const int k = appendobject(r, mid);
+        r.objects[a].curve.c_rt = uint8_t(k);
+        ++count;
+    }
+    return count;
+}
+
+namespace {
+
+void reverseline(Tobjectrecord &o)
+{
+    o.x = tox16(int32_t(o.x) + o.line.relx);
+    o.y += o.line.rely;
+    o.line.relx = int16_t(-o.line.relx);
+    o.line.rely = int16_t(-o.line.rely);
+}
+
+} // namespace
+
+void cutlinesatbarline(uint16_t s, int32_t bx)
+{
+    Tstaverecord *r = staveat(s);
+    if (!r) return;
+    const int present = lastobject(*r);
+    for (int i = 1; i <= present; ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ != okline) continue;
+        if (o.line.relx < 0) reverseline(o);
+        const int32_t x = o.x, relx = o.line.relx, rely = o.line.rely, end = x + relx;
+        if (!(x <= bx && bx < end)) continue;
+        if (r->nobj >= objectslots - 1) return;
+        Tobjectrecord piece = o;
+        o.line.relx = tox16(bx - x);
+        o.line.rely = tox16(roundhalfaway(double(bx - x) * rely / relx));
+        o.line.wend &= uint8_t(~0x04);
+        piece.x = tox16(bx);
+        piece.y = o.y + o.line.rely;
+        piece.line.relx = tox16(end - bx);
+        piece.line.rely = tox16(roundhalfaway(double(rely) * (end - bx) / relx));
+        piece.line.wend &= uint8_t(~0x02);
+        appendobject(*r, piece);
+    }
+}
+
+void cuthairpinsatbarline(uint16_t s, int32_t bx)
+{
+    Tstaverecord *r = staveat(s);
+    if (!r) return;
+    const int present = lastobject(*r);
+    for (int i = 1; i <= present; ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ != okhairpin) continue;
+        const int32_t x = o.x, end = x + o.hairpin.hwid;
+        if (!((x <= bx && bx < end) || (end <= bx && bx < x))) continue;
+        if (r->nobj >= objectslots - 1) return;
+        Tobjectrecord piece = o;
+        piece.x = tox16(bx);
+        // The piece keeps the hairpin's own end, so joining restores it.
+        piece.hairpin.hwid = tox16(end - bx);
+        o.hairpin.hwid = tox16(bx - x);
+        appendobject(*r, piece);
+    }
+}
+
+void cutspanningobjects(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) tiestocurves(uint16_t(s), true);
+    numbercurves(first, last);
+    numberlines(first, last);
+    numberhairpins(first, last);
+    std::vector<int32_t> bars;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (isfirstofsystem(uint16_t(s))) {
+            std::array<int32_t, 256> list{};
+            int32_t count = 0;
+            barlinepositions(uint16_t(s), list, count);
+            bars.clear();
+            uint16_t a, b;
+            systemextent(uint16_t(s), a, b);
+            const Tstaverecord &head = *staves[a];
+            // Only real barlines cut; a bar start put first is not one.
+            for (int32_t j = 0; j < count && j < 256; ++j)
+                for (int i = 1; i <= lastobject(head); ++i)
+                    if (head.objects[i].typ == okbarline && head.objects[i].x == list[j]) {
+                        bars.push_back(list[j]);
+                        break;
+                    }
+            std::sort(bars.begin(), bars.end());
+            bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+        }
+        for (int pass = 0; pass < 10 && cutcurvesatbarlines(uint16_t(s), bars) != 0; ++pass) {
+        }
+        cutcurvesatbarlines(uint16_t(s), bars);
+        for (int32_t bx : bars) {
+            cutlinesatbarline(uint16_t(s), bx);
+            cuthairpinsatbarline(uint16_t(s), bx);
+        }
+        compactstave(uint16_t(s), false);
+    }
+}
+
+namespace {
+
+bool rejoincurves(Tstaverecord &r)
+{
+    bool joined = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ != okcurve || !o.curve.cmark) continue;
+        const int l = o.curve.c_lf, rt = o.curve.c_rt;
+        if (isanchor(r, l) && isanchor(r, rt)) {
+            r.objects[rt].curve.c_lf = uint8_t(l);
+            r.objects[l].curve.c_rt = uint8_t(rt);
+            initobjectrecord(o);
+            joined = true;
+        } else {
+            o.curve.cmark = 0;
+        }
+    }
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &oj = r.objects[j];
+        if (oj.typ != okcurve || oj.curve.c_rt != 0 || oj.curve.c_lf == 0) continue;
+        for (int k = j + 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &ok = r.objects[k];
+            if (ok.typ != okcurve || ok.curve.cid != oj.curve.cid || ok.curve.c_lf != 0 || ok.curve.c_rt == 0)
+                continue;
+            const int l = oj.curve.c_lf, rt = ok.curve.c_rt;
+            if (isanchor(r, l)) r.objects[l].curve.c_rt = uint8_t(rt);
+            if (isanchor(r, rt)) r.objects[rt].curve.c_lf = uint8_t(l);
+            initobjectrecord(r.objects[j]);
+            initobjectrecord(r.objects[k]);
+            joined = true;
+            break;
+        }
+    }
+    return joined;
+}
+
+bool rejoinlines(Tstaverecord &r)
+{
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okline && r.objects[i].line.relx < 0) reverseline(r.objects[i]);
+    bool any = false;
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            Tobjectrecord &a = r.objects[i];
+            if (a.typ != okline) continue;
+            for (int j = i + 1; j <= lastobject(r); ++j) {
+                Tobjectrecord &b = r.objects[j];
+                if (b.typ != okline || b.line.lid != a.line.lid) continue;
+                a.line.relx = tox16(int32_t(b.x) + b.line.relx - a.x);
+                a.line.rely = tox16(int64_t(b.y) + b.line.rely - a.y);
+                a.line.wend |= b.line.wend;
+                initobjectrecord(b);
+                again = any = true;
+            }
+        }
+    }
+    return any;
+}
+
+bool rejoinhairpins(Tstaverecord &r)
+{
+    bool any = false;
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 1; i <= lastobject(r) && !again; ++i) {
+            if (r.objects[i].typ != okhairpin) continue;
+            for (int j = i + 1; j <= lastobject(r) && !again; ++j) {
+                if (r.objects[j].typ != okhairpin || r.objects[j].hairpin.hid != r.objects[i].hairpin.hid) continue;
+                for (int turn = 0; turn < 2 && !again; ++turn) {
+                    Tobjectrecord &a = r.objects[turn ? j : i];
+                    Tobjectrecord &b = r.objects[turn ? i : j];
+                    if (std::abs(int32_t(a.x) + a.hairpin.hwid - b.x) < 10) {
+                        a.hairpin.hwid = tox16(int32_t(b.x) + b.hairpin.hwid - a.x);
+                        initobjectrecord(b);
+                        again = any = true;
+                    }
+                }
+            }
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+void rejoinspanningobjects(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        Tstaverecord *r = staveat(uint16_t(s));
+        if (!r) continue;
+        if (rejoincurves(*r)) compactstave(uint16_t(s), false);
+        if (rejoinlines(*r)) compactstave(uint16_t(s), false);
+        if (rejoinhairpins(*r)) compactstave(uint16_t(s), false);
+        curvestoties(uint16_t(s), true);
+        compactstave(uint16_t(s), false);
+    }
+}
+
+// ---- Courtesy signatures
+
+bool timesignaturesagree(uint32_t a, uint32_t b)
+{
+    if ((a & 0xFFFF) == 0 || (b & 0xFFFF) == 0) return true;
+    return sametimesignature(a, b);
+}
+
+namespace {
+
+uint16_t systemsize(uint16_t s)
+{
+    uint16_t a, b;
+    systemextent(s, a, b);
+    return uint16_t(b - a + 1);
+}
+
+} // namespace
+
+bool clefsagree(uint16_t s, uint16_t t)
+{
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    for (int i = a; i <= b; ++i)
+        if (isstave(uint16_t(i + n)) && lastclef(uint16_t(i)).clef != firstclef(uint16_t(i + n)).clef) return false;
+    (void)t;
+    return true;
+}
+
+bool keysagree(uint16_t s, uint16_t t)
+{
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    for (int i = a; i <= b; ++i)
+        if (isstave(uint16_t(i + n)) && lastkeysig(uint16_t(i)) != stavekeysig(uint16_t(i + n))) return false;
+    (void)t;
+    return true;
+}
+
+namespace {
+
+uint32_t openingtime(uint16_t s)
+{
+    return stavetimesig(s, 0, 0);
+}
+
+} // namespace
+
+bool timesagree(uint16_t s, uint16_t t)
+{
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    for (int i = a; i <= b; ++i) {
+        if (!isstave(uint16_t(i + n))) continue;
+        const uint32_t opening = stavetimesig(uint16_t(i + n), 4, 4);
+        if (!sametimesignature(timesigbystep(uint16_t(i), n), opening)) return false;
+    }
+    (void)t;
+    return true;
+}
+
+void addcourtesyclefs(uint16_t s, uint16_t t)
+{
+    (void)t;
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    const int32_t x = lastbarlinex(a);
+    squeezestaves(a, b, x - 2, x - 16);
+    for (int i = a; i <= b; ++i) {
+        if (!isstave(uint16_t(i + n))) continue;
+        const Tclefdata next = firstclef(uint16_t(i + n));
+        if (lastclef(uint16_t(i)).clef == next.clef) continue;
+        Tstaverecord &r = *staves[i];
+        Tobjectrecord o;
+        initobjectkind(o, okclef);
+        o.clef = next;
+        o.clef.csize = 1;
+        o.x = tox16(x - 10);
+        o.y = r.sy;
+        o.sy = clefsymbolnumber(o.clef);
+        appendobject(r, o);
+        compactstave(uint16_t(i), false);
+    }
+}
+
+int32_t addcourtesykeys(uint16_t s, uint16_t t)
+{
+    (void)t;
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    int32_t w = 0;
+    for (int i = a; i <= b; ++i) {
+        if (!isstave(uint16_t(i + n))) continue;
+        if (lastkeysig(uint16_t(i)) == stavekeysig(uint16_t(i + n))) continue;
+        int32_t k = 0;
+        findstavekeysig(uint16_t(i + n), k);
+        if (k <= 0) continue;
+        Tkeyrecord last{};
+        last.ks = lastkeysig(uint16_t(i));
+        w = std::max(w, keysigwidth(uint16_t(i + n), k, packkey(last)));
+    }
+    const int fb = finalbarlineindex(a);
+    if (w == 0 || fb == 0) return 0;
+    Tobjectrecord &bar = staves[a]->objects[fb];
+    int32_t room = 10;
+    if (bar.barline.btyp == 0) {
+        bar.barline.btyp = 1;
+        room = 14;
+    }
+    const int32_t bx = bar.x;
+    squeezestaves(a, b, bx + 1, bx - w - room);
+    for (int i = a; i <= b; ++i) {
+        if (!isstave(uint16_t(i + n))) continue;
+        const int8_t next = stavekeysig(uint16_t(i + n));
+        if (lastkeysig(uint16_t(i)) == next) continue;
+        Tstaverecord &r = *staves[i];
+        Tobjectrecord o;
+        initobjectkind(o, okkeysig);
+        o.keysig.ks = next;
+        o.keysig.nat = false;
+        o.x = tox16(bx - w + 5);
+        o.y = r.sy;
+        o.sy = nosymbol;
+        appendobject(r, o);
+        compactstave(uint16_t(i), false);
+    }
+    return bx;
+}
+
+void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend)
+{
+    (void)t;
+    uint16_t a, b;
+    systemextent(s, a, b);
+    const int n = b - a + 1;
+    const int32_t end = rightend ? rightend : staves[a]->maxx;
+    int32_t f = 0;
+    std::vector<int> wanted;
+    for (int i = a; i <= b; ++i) {
+        if (!isstave(uint16_t(i + n))) continue;
+        const uint32_t opening = openingtime(uint16_t(i + n));
+        if (timesignaturesagree(timesigbystep(uint16_t(i), n), opening)) continue;
+        wanted.push_back(i);
+        f = std::max(f, timesigwidth(opening));
+    }
+    if (f == 0) return;
+    squeezestaves(a, b, end + 1, end - f - 15);
+    for (int i : wanted) {
+        Tstaverecord &r = *staves[i];
+        const uint32_t opening = openingtime(uint16_t(i + n));
+        Tobjectrecord o;
+        initobjectkind(o, oktimesig);
+        o.timesig.top = uint8_t(opening & 0xFF);
+        o.timesig.bot = uint8_t((opening >> 8) & 0xFF);
+        o.timesig.fig1 = ((opening >> 16) & 0xFF) != 0;
+        o.timesig.spec = uint8_t((opening >> 24) & 0xFF);
+        o.x = tox16(end - 10);
+        o.y = r.sy;
+        o.sy = nosymbol;
+        appendobject(r, o);
+        compactstave(uint16_t(i), false);
+    }
+}
+
+int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
+{
+    if (!isstave(first)) return 0;
+    last = std::min<uint16_t>(last, stavecount);
+    const int n = systemsize(first);
+    uint16_t a, b;
+    systemextent(first, a, b);
+    uint16_t lastsystemend = last;
+    {
+        uint16_t c, d;
+        systemextent(last, c, d);
+        lastsystemend = d;
+    }
+    int clefat = 0, keyat = 0, timeat = 0;
+    for (int t = b + 1; t <= lastsystemend; ++t) {
+        const int s = t - n;
+        if (s < 1) continue;
+        if (!clefat && lastclef(uint16_t(s)).clef != firstclef(uint16_t(t)).clef) clefat = t;
+        if (!keyat && lastkeysig(uint16_t(s)) != stavekeysig(uint16_t(t))) keyat = t;
+        if (!timeat && !timesignaturesagree(timesigbystep(uint16_t(s), n), openingtime(uint16_t(t)))) timeat = t;
+    }
+    if (!clefat && !keyat && !timeat) return 0;
+    std::string text;
+    if (clefat) text += formatpair(msgclefchange, clefat - n, clefat);
+    if (keyat) text += formatpair(msgkeychange, keyat - n, keyat);
+    if (timeat) text += formatpair(msgtimechange, timeat - n, timeat);
+    if (ask) {
+        text += loadstr(msgfixfirst);
+        if (showmessagebox("Reflow", text, mterror, mbyes | mbno) != mryes) return 1;
+    }
+    int earliest = 0;
+    for (int t : {clefat, keyat, timeat})
+        if (t && (!earliest || t < earliest)) earliest = t;
+    undosaverange(firststaveofsystem(uint16_t(earliest - n)), last, 6);
+    auto passes = [&](auto agree, auto fix) {
+        for (uint32_t s = first; s + n <= last; ++s)
+            if (isfirstofsystem(uint16_t(s)) && !agree(uint16_t(s), uint16_t(s + n))) fix(uint16_t(s));
+    };
+    if (clefat) passes(clefsagree, [&](uint16_t s) { addcourtesyclefs(s, uint16_t(s + n)); });
+    int32_t keyx = 0;
+    if (keyat) passes(keysagree, [&](uint16_t s) { keyx = addcourtesykeys(s, uint16_t(s + n)); });
+    if (timeat) passes(timesagree, [&](uint16_t s) { addcourtesytimes(s, uint16_t(s + n), keyx); });
+    return 2;
+}
+
+// ---- Repeat barlines
+
+namespace {
+
+int barlinerole(uint8_t btyp)
+{
+    return btyp == 2 ? 2 : btyp == 3 ? 1 : 0;
+}
+
+uint8_t mergedcode(int roles)
+{
+    return roles == 3 ? 4 : roles == 1 ? 3 : roles == 2 ? 2 : 0;
+}
+
+bool inlastsystem(uint16_t s)
+{
+    return laststaveofsystem(s) >= stavecount;
+}
+
+int barlineatx(const Tstaverecord &r, int32_t x)
+{
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okbarline && r.objects[i].x == x) return i;
+    return 0;
+}
+
+void mergebarlinepairs(uint16_t s)
+{
+    Tstaverecord &r = *staves[s];
+    int remembered = 0, roles = 0;
+    bool changed = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ == okbarline) {
+            roles |= barlinerole(o.barline.btyp);
+            if (!remembered) {
+                remembered = i;
+                continue;
+            }
+            Tobjectrecord &keep = r.objects[remembered];
+            keep.barline.btyp = mergedcode(roles);
+            const int32_t mid = (int32_t(keep.x) + o.x) / 2;
+            if (mid > 0) keep.x = tox16(mid);
+            initobjectrecord(o);
+            remembered = 0;
+            roles = 0;
+            changed = true;
+        } else if (o.typ == okclef || o.typ == oktimesig || o.typ == oknote || o.typ == okaccidental ||
+                   o.typ == okarpeggiando) {
+            remembered = 0;
+            roles = 0;
+        } else if (o.typ == oksymbol && o.sy == 137) {
+            remembered = 0;
+        }
+    }
+    if (changed) compactstave(s, false);
+}
+
+} // namespace
+
+int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
+{
+    last = std::min<uint16_t>(last, stavecount);
+    auto heads = [&] {
+        std::vector<uint16_t> v;
+        for (uint32_t s = first; s <= last; ++s)
+            if (isfirstbarlinestave(uint16_t(s))) v.push_back(uint16_t(s));
+        return v;
+    };
+    for (uint16_t s : heads()) {
+        Tstaverecord &r = *staves[s];
+        const int k = lastbarlineindex(r);
+        if (!k || r.objects[k].barline.btyp != 2 || inlastsystem(s)) continue;
+        const uint16_t next = uint16_t(laststaveofsystem(s) + 1);
+        Tstaverecord &nr = *staves[next];
+        bool isbar = false;
+        const int32_t x0 = musicstart(next, isbar);
+        const int at = isbar ? barlineatx(nr, x0) : 0;
+        if (at) {
+            nr.objects[at].barline = r.objects[k].barline;
+        } else {
+            // With no room on the next stave the start repeat stays where it is.
+            Tobjectrecord o = r.objects[k];
+            o.x = tox16(x0 - 5);
+            o.y = nr.sy;
+            if (!appendobject(nr, o)) continue;
+            compactstave(next, false);
+        }
+        deleteobject(s, uint8_t(k));
+    }
+    int32_t split = 0;
+    for (uint16_t s : heads()) {
+        Tstaverecord &r = *staves[s];
+        const int k = lastbarlineindex(r);
+        if (!k || r.objects[k].barline.btyp != 4 || inlastsystem(s)) continue;
+        const uint16_t next = uint16_t(laststaveofsystem(s) + 1);
+        Tstaverecord &nr = *staves[next];
+        bool isbar = false;
+        const int32_t x0 = musicstart(next, isbar);
+        const int at = isbar ? barlineatx(nr, x0) : 0;
+        if (at) {
+            nr.objects[at].barline.btyp = 2;
+        } else {
+            if (nr.nobj >= objectslots - 1) continue;   // the double repeat stays whole
+            const int32_t w = symbolwidth(67);
+            for (int i = 1; i <= lastobject(nr); ++i)
+                if (nr.objects[i].x > x0) nr.objects[i].x = tox16(int32_t(nr.objects[i].x) + w);
+            Tobjectrecord o;
+            initobjectkind(o, okbarline);
+            o.barline.btyp = 2;
+            o.x = tox16(x0);
+            o.y = nr.sy;
+            appendobject(nr, o);
+        }
+        r.objects[k].barline.btyp = 3;
+        compactstave(next, false);
+        ++split;
+    }
+    for (uint16_t s : heads()) mergebarlinepairs(s);
+    return split;
+}
+
+} // namespace sv

@@ -1,0 +1,54 @@
+// What reflowing needs around the bars: checks on the shape of the
+// systems, closing barlines for trailing music, lines, hairpins and curves
+// cut at every barline and joined again afterwards, courtesy clefs, keys
+// and time signatures at system ends, and repeat barlines at system breaks.
+// Barlines live on the first stave of each system only.
+#pragma once
+
+#include "model/common.h"
+
+#include <vector>
+
+namespace sv {
+
+bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n);
+bool samesystemsizes(uint16_t first, uint16_t last);
+bool samestavenames(uint16_t first, uint16_t last);
+// The first clef, key or time signature, barline, note or accidental left
+// of its stave's left end (-1) or more than 2 right of its right end (1);
+// 0 and kind Nothing when none.
+int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object);
+
+// x of the barline with the highest index; 0 when none.
+int32_t lastbarlinex(uint16_t s);
+bool needsclosingbarline(uint16_t s);
+void addclosingbarline(uint16_t s);
+int32_t removeclosingbarlines(uint16_t first, uint16_t last);
+
+// The y of the natural cubic spline through the points (sorted by x, no
+// two with one x) at x, rounded; one point gives its y, two their mean.
+int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &points, int32_t x);
+
+void cutspanningobjects(uint16_t first, uint16_t last);
+void rejoinspanningobjects(uint16_t first, uint16_t last);
+// One curve pass over a stave with ascending barline xs; returns the number
+// of cuts and middle anchors added.
+int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines);
+void cutlinesatbarline(uint16_t s, int32_t bx);
+void cuthairpinsatbarline(uint16_t s, int32_t bx);
+
+bool timesignaturesagree(uint32_t a, uint32_t b);
+bool clefsagree(uint16_t s, uint16_t t);
+bool keysagree(uint16_t s, uint16_t t);
+bool timesagree(uint16_t s, uint16_t t);
+void addcourtesyclefs(uint16_t s, uint16_t t);
+// Returns the barline x used, 0 when nothing was added.
+int32_t addcourtesykeys(uint16_t s, uint16_t t);
+void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend);
+// 0 nothing to do, 1 the user declined, 2 repaired.
+int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused = false);
+
+// Repeat barlines at system ends; returns how many double repeats were split.
+int32_t fixrepeatbarlines(uint16_t first, uint16_t last);
+
+} // namespace sv

@@ -1,0 +1,82 @@
+// The "Reflow music" dialog: the compression schemes found for the score,
+// and a group in which a projected stave size, page layout and orientation
+// can be tried out, recomputing the schemes for the resulting width.
+#pragma once
+
+#include "model/common.h"
+#include "services/ui/dialogkit.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace sv {
+
+class TRadioGroup;
+
+class TReflow : public TKitDialog {
+    Q_OBJECT
+public:
+    explicit TReflow(QWidget *parent = nullptr);
+
+    // Set by the engine before the dialog is shown (inches).
+    double currentstavesize = 0;
+    double initialstavesize = 0;
+    // The frame's page layout dialog: edits the set-up under the caption,
+    // false when nothing changed. Without one the button is disabled.
+    std::function<bool(Tpagesetup &page, const std::string &caption)> pagelayouteditor;
+
+    void setschemes(const std::vector<std::string> &texts);
+    void selectscheme(int index);
+    int chosenscheme() const;
+    void setextratext(const std::string &text);
+    void showsizes(bool show);
+
+    double projectedstavesize() const { return projected_; }
+    const Tpagesetup &projectedpage() const { return page_; }
+    QString changetext() const;
+    int schemecount() const;
+    QString schemecaption(int i) const;
+
+    // The steps behind the controls, reachable by tests.
+    void editstavesize(const QString &text);
+    void recompute();
+    void reset();
+    void setunits(int units);
+    void setorientation(int orientation);
+    void editpagelayout();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void placeschemes();
+
+    QGroupBox *gbsize_;
+    QLabel *labstavesize_;
+    QLineEdit *edstavesize_;
+    QLabel *labincrease_;
+    QLabel *labin_;
+    TRadioGroup *rgunits_;
+    TRadioGroup *rgorient_;
+    QPushButton *bbpagelayout_;
+    QPushButton *bbreset_;
+    TRadioGroup *rg_;
+    QLabel *labextra_;
+    QPushButton *bbok_;
+    QPushButton *bbabort_;
+    QTimer *timer_;
+    double projected_ = 0;
+    Tpagesetup page_{};
+    bool sizes_ = false;
+    int units_ = 0;
+};
+
+} // namespace sv

@@ -1,0 +1,258 @@
+#include "layout/reflowlib.h"
+#include "model/presets.h"
+#include "../model/scorebuilder.h"
+
+namespace {
+
+using namespace sv;
+
+class Reflowlib : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetreflowlib();
+    }
+    void TearDown() override
+    {
+        resetreflowlib();
+        ScoreTest::TearDown();
+    }
+    // Bars of equal ink and weight, as the collector would give them.
+    static void bars(int count, int32_t ink, int8_t weight, int32_t systems, int32_t perstave = 1)
+    {
+        reflowallbars.assign(1, Tbarinfo{});
+        for (int i = 1; i <= count; ++i) {
+            Tbarinfo b;
+            b.barstart = 100 + (i - 1) * 100;
+            b.barend = b.barstart + 99;
+            b.inkwidth = ink;
+            b.weight = weight;
+            b.sourcestave = 1;
+            reflowallbars.push_back(b);
+        }
+        reflowbarcount = count;
+        reflowsystemcount = systems;
+        reflowstavespersystem = perstave;
+    }
+};
+
+TEST_F(Reflowlib, SchemeTexts)
+{
+    EXPECT_EQ(systemcounttext(12), "1&2");
+    EXPECT_EQ(systemcounttext(5), "&5");
+    EXPECT_EQ(schemetext({0.45, 12}, false), "45% (1&2 systems)");
+    EXPECT_EQ(schemetext({0.45, 12}, true), "45% (1&2 systems) [*]");
+}
+
+TEST_F(Reflowlib, TwentySchemesThinToFourteen)
+{
+    std::vector<Tcompressionscheme> schemes;
+    for (int i = 1; i <= 20; ++i) schemes.push_back({i / 100.0, i});
+    int32_t current = 2;   // scheme 3
+    thinschemes(schemes, current);
+    std::vector<int32_t> left;
+    for (const auto &s : schemes) left.push_back(s.systems);
+    // First pass deletes 17, 13, 9; the second, of the 17 left, deletes the
+    // then 17th, 13th and 9th (old 20, 15 and 10).
+    EXPECT_EQ(left, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 16, 18, 19}));
+    EXPECT_EQ(schemes[current].systems, 3);
+
+    std::vector<Tcompressionscheme> few(16);
+    int32_t none = -1;
+    thinschemes(few, none);
+    EXPECT_EQ(few.size(), 16u);
+}
+
+TEST_F(Reflowlib, GreedyAssignmentByWidthAndWeight)
+{
+    bars(10, 50, 10, 2, 3);
+    // Width 100 per bar at density 0.5: three bars fill 300.
+    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 4);
+    const uint16_t targets[] = {0, 1, 1, 1, 4, 4, 4, 7, 7, 7, 10};
+    for (int b = 1; b <= 10; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+    // Heavy bars: 5 + 2 x 120 fits in 250, a third does not, whatever the width.
+    bars(5, 10, 120, 2);
+    EXPECT_EQ(assignbarstosystems(100000, 100000, 0.5), 3);
+    EXPECT_EQ(reflowallbars[3].targetstave, 2);
+    // A bar wider than the line still takes a system of its own, not an empty one before it.
+    bars(2, 500, 1, 2);
+    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 2);
+    EXPECT_EQ(reflowallbars[1].targetstave, 1);
+}
+
+TEST_F(Reflowlib, OneSystemSpreadsEvenly)
+{
+    bars(6, 30, 1, 1);
+    reflowallbars[6].inkwidth = 100;
+    // Greedy at width 250 packs 1..4, 5, 6; spread evenly by the ink's
+    // running sums (breaks nearest 83, 167, 250) gives 1..3, 4..5, 6.
+    EXPECT_EQ(assignbarstosystems(250, 250, 0.5), 3);
+    const uint16_t targets[] = {0, 1, 1, 1, 2, 2, 3};
+    for (int b = 1; b <= 6; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+}
+
+TEST_F(Reflowlib, SchemesFromCollectedBars)
+{
+    Tstaverecord &a = addstave();
+    for (int bar = 0; bar < 8; ++bar) {
+        addnote(a, 40 + bar * 110, 0);
+        addnote(a, 80 + bar * 110, 2);
+        add(a, okbarline, 120 + bar * 110, a.sy);
+    }
+    Tstaverecord &b = addstave();
+    for (int bar = 0; bar < 4; ++bar) {
+        addnote(b, 40 + bar * 200, 0);
+        add(b, okbarline, 200 + bar * 200, b.sy);
+    }
+    collectscorebars();
+    EXPECT_EQ(reflowbarcount, 12);
+    EXPECT_EQ(reflowsystemcount, 2);
+    EXPECT_EQ(reflowallbars[9].sourcestave, 2);
+    // Each barline carries "free/full".
+    const Tobjectrecord &line = a.objects[3];
+    const std::string label(reinterpret_cast<const char *>(&line.sypar[1]), size_t(line.sypar[0]));
+    EXPECT_EQ(label, std::to_string(reflowallbars[1].freewidth) + "/" +
+                         std::to_string(reflowallbars[1].freewidth + reflowallbars[1].inkwidth));
+
+    std::vector<std::string> texts;
+    std::vector<Tcompressionscheme> schemes;
+    int32_t w1 = 0, w2 = 0;
+    const int32_t current = findcompressionschemes(a.maxx, 400, texts, w1, w2, schemes);
+    ASSERT_GE(schemes.size(), 2u);
+    EXPECT_LE(schemes.size(), 16u);
+    EXPECT_EQ(texts.size(), schemes.size());
+    for (std::size_t i = 1; i < schemes.size(); ++i) {
+        EXPECT_GT(schemes[i].density, schemes[i - 1].density);
+        EXPECT_NE(schemes[i].systems, schemes[i - 1].systems);
+    }
+    if (current >= 0) {
+        EXPECT_EQ(schemes[current].systems, 2);
+        EXPECT_NE(texts[current].find(" [*]"), std::string::npos);
+    }
+    EXPECT_EQ(w1, std::max<int32_t>(a.maxx, 120 + 7 * 110) + 400 - a.maxx - reflowallbars[1].barstart);
+    EXPECT_EQ(w2, 800 + 400 - a.maxx - reflowallbars[9].barstart);
+    // Denser schemes give fewer systems.
+    EXPECT_GT(schemes.front().systems, schemes.back().systems);
+}
+
+TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    Tstaverecord &c = addstave();
+    add(a, okbarline, 500, a.sy);
+    add(c, okbarline, 500, c.sy);
+    EXPECT_FALSE(reflowshapechecks(1, 3));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "I cannot reflow in this case. All the systems must contain the same number of staves.");
+    EXPECT_EQ(links.messages[0].heading, "Preparing to Reflow");
+    EXPECT_EQ(a.nobj, 1);
+
+    resetscore();
+    createstavezero();
+    links.messages.clear();
+    Tstaverecord &d = addstave();
+    add(d, okbarline, 500, d.sy);
+    add(d, okclef, 1010, d.sy);
+    EXPECT_FALSE(reflowshapechecks(1, 1));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "There is an illegal clef off the right of stave 1. You will need to fix this to proceed.");
+    d.objects[2].x = 900;
+    EXPECT_TRUE(reflowshapechecks(1, 1));
+}
+
+TEST_F(Reflowlib, CutTiesRelinkWithinAStave)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &n1 = addnote(a, 100, 2);
+    Tobjectrecord &n2 = addnote(a, 200, 0);
+    Tobjectrecord &n3 = addnote(a, 300, 2);
+    Tobjectrecord &n4 = addnote(a, 400, 4);
+    n1.note.t_rt = tieacrosssystem;
+    n3.note.t_lf = tieacrosssystem;
+    n4.note.t_lf = tieacrosssystem;   // its partner went to another system
+    (void)n2;
+    relinkcutties(a);
+    EXPECT_EQ(n1.note.t_rt, 3);
+    EXPECT_EQ(n3.note.t_lf, 1);
+    EXPECT_EQ(n4.note.t_lf, tieacrosssystem);
+}
+
+TEST_F(Reflowlib, ImmobileObjectsGoBackWithTheirChains)
+{
+    Tstaverecord &old = addstave();
+    Tstaverecord &fresh = addstave();
+    addnote(old, 100, 0);
+    Tobjectrecord &head = add(old, okfulltext, 300, old.sy + 40);
+    head.gaset |= gaimmobile;
+    head.ftext.flink = 4;
+    addnote(old, 200, 0);
+    Tobjectrecord &piece = add(old, okfulltext, 0, old.sy + 40);
+    piece.ftext.fatt = tacontinuation;
+    piece.gaset |= gaimmobile;
+    addnote(fresh, 100, 0);
+    EXPECT_EQ(restoreimmobileobjects(old, fresh), 2);
+    ASSERT_EQ(fresh.nobj, 3);
+    EXPECT_EQ(fresh.objects[2].typ, okfulltext);
+    EXPECT_EQ(fresh.objects[2].y, fresh.sy + 40);
+    EXPECT_EQ(fresh.objects[2].ftext.flink, 3);
+    EXPECT_EQ(fresh.objects[3].ftext.flink, 0);
+    EXPECT_EQ(old.objects[2].typ, oknothing);
+    EXPECT_EQ(old.objects[4].typ, oknothing);
+    EXPECT_EQ(old.objects[3].typ, oknote);
+}
+
+TEST_F(Reflowlib, RunCopiedWithLinksRenumbered)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    Tobjectrecord &clef = add(a, okclef, 150, a.sy);        // 1
+    clef.clef.clef = 2;
+    Tobjectrecord &n1 = addnote(a, 200, 0);                 // 2
+    Tobjectrecord &n2 = addnote(a, 250, 0);                 // 3
+    Tobjectrecord &n3 = addnote(a, 300, 1);                 // 4: not taken
+    n1.note.t_rt = 3;
+    n2.note.t_lf = 2;
+    n2.note.t_rt = 4;
+    n3.note.t_lf = 3;
+    n2.note.b_rt = 4;
+    n2.note.fbx = 260;
+    n2.note.fby = a.sy - 30;
+    Tobjectrecord &head = add(b, oktext, 220, b.sy + 30);   // 1
+    head.text.link = 2;
+    add(b, oktext, 220, b.sy + 30).text.tatt = tacontinuation;  // 2
+
+    Tstaverecord t1, t2;
+    initstaverecord(t1);
+    initstaverecord(t2);
+    t1.sy = 1000;
+    t2.sy = 1100;
+    Tobjectrecord &present = t1.objects[++t1.nobj];
+    initobjectkind(present, okclef);
+    Tclefarray clefs(3);
+    std::vector<int32_t> keys(3, 0);
+    copyrunobjects(1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
+
+    ASSERT_EQ(t1.nobj, 4);
+    EXPECT_EQ(clefs[1].clef, 2);
+    const Tnotedata &c1 = t1.objects[3].note, &c2 = t1.objects[4].note;
+    EXPECT_EQ(t1.objects[3].x, 240);
+    EXPECT_EQ(t1.objects[3].y, 1000);
+    EXPECT_EQ(c1.t_rt, 4);
+    EXPECT_EQ(c2.t_lf, 3);
+    EXPECT_EQ(c2.t_rt, tieacrosssystem);   // its partner stayed behind
+    EXPECT_EQ(c2.b_rt, 0);
+    EXPECT_EQ(c2.fbx, 300);
+    EXPECT_EQ(c2.fby, 1000 - 30);
+    ASSERT_EQ(t2.nobj, 2);
+    EXPECT_EQ(t2.objects[1].text.link, 2);
+    EXPECT_EQ(t2.objects[1].x, 260);
+    EXPECT_EQ(t2.objects[2].x, 0);
+    EXPECT_EQ(t2.objects[2].y, 1130);
+    // The source staves are untouched.
+    EXPECT_EQ(n2.note.t_rt, 4);
+}
+
+} // namespace

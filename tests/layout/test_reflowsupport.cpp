@@ -1,0 +1,321 @@
+#include "layout/reflowsupport.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "services/mydialoglib.h"
+#include "../model/scorebuilder.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace sv;
+
+class Reflowsupport : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        scoreoptions.platewidth = 1000;
+    }
+    Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
+    {
+        Tobjectrecord &o = add(st, okbarline, x, st.sy);
+        o.barline.btyp = btyp;
+        return o;
+    }
+    Tobjectrecord &anchor(Tstaverecord &st, int x, int y, int left, int right)
+    {
+        Tobjectrecord &o = add(st, okcurve, x, y);
+        o.curve.c_lf = uint8_t(left);
+        o.curve.c_rt = uint8_t(right);
+        return o;
+    }
+    static std::vector<std::pair<int32_t, int32_t>> chain(const Tstaverecord &r)
+    {
+        std::vector<std::pair<int32_t, int32_t>> pts;
+        int start = 0;
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == okcurve && r.objects[i].curve.c_lf == 0) {
+                EXPECT_EQ(start, 0) << "more than one chain";
+                start = i;
+            }
+        for (int k = start; k > 0 && pts.size() < 50; k = r.objects[k].curve.c_rt)
+            pts.emplace_back(r.objects[k].x, r.objects[k].y);
+        return pts;
+    }
+    static int count(const Tstaverecord &r, uint8_t kind)
+    {
+        int n = 0;
+        for (int i = 1; i <= r.nobj; ++i) n += r.objects[i].typ == kind;
+        return n;
+    }
+    static bool samestave(const Tstaverecord &a, const Tstaverecord &b)
+    {
+        return std::memcmp(&a, &b, sizeof(Tstaverecord)) == 0;
+    }
+};
+
+TEST_F(Reflowsupport, NaturalSpline)
+{
+    EXPECT_EQ(splinevalue({{10, 7}}, 50), 7);
+    EXPECT_EQ(splinevalue({{0, 3}, {10, 8}}, 2), 5);   // mean, truncated
+    // Points on a line give the line.
+    const std::vector<std::pair<int32_t, int32_t>> line = {{0, 0}, {10, 20}, {30, 60}, {40, 80}};
+    for (int x : {5, 15, 25, 35}) EXPECT_EQ(splinevalue(line, x), 2 * x) << x;
+    // Through the points, and the natural spline's known middle values:
+    // (0,0) (10,10) (20,0) has y = 1.5x - 0.005x^3 on the first segment.
+    const std::vector<std::pair<int32_t, int32_t>> arch = {{0, 0}, {10, 10}, {20, 0}};
+    EXPECT_EQ(splinevalue(arch, 10), 10);
+    EXPECT_EQ(splinevalue(arch, 4), 6);    // 6 - 0.32 = 5.68
+    EXPECT_EQ(splinevalue(arch, 16), 6);
+}
+
+TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 60, 0);
+    anchor(a, 100, 50, 0, 3);      // 2
+    anchor(a, 300, 30, 2, 4);      // 3
+    anchor(a, 500, 50, 3, 0);      // 4
+    barline(a, 200);
+    barline(a, 400);
+    barline(a, 700);
+    const auto before = chain(a);
+
+    cutspanningobjects(1, 1);
+    // Three pieces, each within one bar, every cut point on the spline.
+    int starts = 0;
+    for (int i = 1; i <= a.nobj; ++i) {
+        const Tobjectrecord &o = a.objects[i];
+        if (o.typ != okcurve) continue;
+        if (o.curve.c_lf == 0) ++starts;
+        const int r = o.curve.c_rt;
+        if (r) {
+            const int lo = std::min<int>(o.x, a.objects[r].x), hi = std::max<int>(o.x, a.objects[r].x);
+            for (int bx : {200, 400}) EXPECT_FALSE(lo < bx && bx <= hi) << o.x << ".." << a.objects[r].x;
+        }
+        if (o.x == 200 || o.x == 201) {
+            EXPECT_EQ(o.y, splinevalue(before, 200));
+        }
+    }
+    EXPECT_EQ(starts, 3);
+
+    rejoinspanningobjects(1, 1);
+    EXPECT_EQ(chain(a), before);
+    EXPECT_EQ(count(a, okcurve), 3);
+}
+
+TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &right = add(a, okline, 150, 300);
+    right.line.relx = 100;
+    right.line.rely = 20;
+    right.line.wend = 0x06;
+    Tobjectrecord &left = add(a, okline, 260, 340);   // stored from its right end
+    left.line.relx = -120;
+    left.line.rely = -30;
+    Tobjectrecord &hp = add(a, okhairpin, 160, 320);
+    hp.hairpin.hwid = 250;
+    Tobjectrecord &back = add(a, okhairpin, 420, 330); // drawn leftwards over both barlines
+    back.hairpin.hwid = -300;
+    Tobjectrecord &ends = add(a, okline, 100, 360);   // ends on the barline: not cut
+    ends.line.relx = 100;
+    barline(a, 200);
+    barline(a, 400);
+
+    cutspanningobjects(1, 1);
+    EXPECT_EQ(count(a, okline), 5);
+    EXPECT_EQ(count(a, okhairpin), 6);   // both hairpins cross both barlines
+    for (int i = 1; i <= a.nobj; ++i) {
+        const Tobjectrecord &o = a.objects[i];
+        if (o.typ == okline && o.x == 150) {
+            EXPECT_EQ(o.line.relx, 50);
+            EXPECT_EQ(o.line.rely, 10);
+            EXPECT_EQ(o.line.wend, 0x02);
+        }
+    }
+
+    rejoinspanningobjects(1, 1);
+    ASSERT_EQ(count(a, okline), 3);
+    ASSERT_EQ(count(a, okhairpin), 2);
+    struct Want { uint8_t kind; int x, y, w, h; };
+    const Want wants[] = {
+        {okline, 150, 300, 100, 20}, {okline, 140, 310, 120, 30}, {okline, 100, 360, 100, 0},
+        {okhairpin, 160, 320, 250, 0}, {okhairpin, 120, 330, 300, 0},
+    };
+    for (const Want &w : wants) {
+        bool found = false;
+        for (int i = 1; i <= a.nobj; ++i) {
+            const Tobjectrecord &o = a.objects[i];
+            if (o.typ != w.kind || o.y != w.y) continue;
+            found = true;
+            if (w.kind == okline) {
+                EXPECT_EQ(o.x, w.x);
+                EXPECT_EQ(o.line.relx, w.w);
+                EXPECT_EQ(o.line.rely, w.h);
+            } else {
+                // Same end points, whichever end is stored.
+                EXPECT_EQ(std::min<int>(o.x, o.x + o.hairpin.hwid), w.x) << w.y;
+                EXPECT_EQ(std::abs(o.hairpin.hwid), w.w) << w.y;
+            }
+        }
+        EXPECT_TRUE(found) << w.y;
+    }
+    for (int i = 1; i <= a.nobj; ++i)
+        if (a.objects[i].typ == okline && a.objects[i].y == 300) {
+            EXPECT_EQ(a.objects[i].line.wend, 0x06);
+        }
+}
+
+TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
+{
+    Tstaverecord &a = addstave();
+    add(a, okclef, 20, a.sy);
+    addnote(a, 100, 0);
+    barline(a, 500, 4);
+    Tstaverecord &b = addstave();
+    add(b, okclef, 20, b.sy);
+    addnote(b, 100, 0);
+    barline(b, 300, 3);
+    Tobjectrecord &t = add(b, oktext, 350, b.sy - 20);
+    t.text.tatt = 0;
+    barline(b, 400, 2);
+    addnote(b, 450, 0);
+    barline(b, 900, 4);   // last system: stays
+
+    EXPECT_EQ(fixrepeatbarlines(1, 2), 1);
+    EXPECT_EQ(a.objects[3].barline.btyp, 3);
+    // The start repeat stands at the music start, in x order.
+    int prev = -1000;
+    std::vector<uint8_t> codes;
+    for (int i = 1; i <= b.nobj; ++i) {
+        EXPECT_GE(b.objects[i].x, prev);
+        prev = b.objects[i].x;
+        if (b.objects[i].typ == okbarline) codes.push_back(b.objects[i].barline.btyp);
+    }
+    // End repeat and start repeat with only a text between merged into one double repeat.
+    EXPECT_EQ(codes, (std::vector<uint8_t>{2, 4, 4}));
+    for (int i = 1; i <= b.nobj; ++i)
+        if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 4 && b.objects[i].x < 900) {
+            EXPECT_EQ(b.objects[i].x, 350 + symbolwidth(67));
+        }
+}
+
+TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    barline(a, 500, 2);
+    Tstaverecord &b = addstave();
+    add(b, okclef, 20, b.sy);
+    barline(b, 60, 0);
+    addnote(b, 100, 0);
+    barline(b, 900, 0);
+    EXPECT_EQ(fixrepeatbarlines(1, 2), 0);
+    EXPECT_EQ(count(a, okbarline), 0);
+    EXPECT_EQ(b.objects[2].typ, okbarline);
+    EXPECT_EQ(b.objects[2].barline.btyp, 2);
+}
+
+class Courtesy : public Reflowsupport {
+protected:
+    // Two systems of two staves; stave 3 opens in D major.
+    void build()
+    {
+        for (int i = 0; i < 4; ++i) {
+            Tstaverecord &st = addstave(i % 2 == 0);
+            add(st, okclef, 20, st.sy);
+            if (i >= 2) {
+                Tobjectrecord &k = add(st, okkeysig, 40, st.sy);
+                k.keysig.ks = i == 2 ? 2 : 0;
+            }
+            addnote(st, 100, 0);
+            addnote(st, 600, 0);
+            if (i % 2 == 0) barline(st, 900, 0);
+        }
+    }
+};
+
+TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
+{
+    build();
+    std::vector<std::unique_ptr<Tstaverecord>> copies;
+    for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*staves[s]));
+    links.answers.push_back(mrno);
+    EXPECT_EQ(checksystemchanges(1, 4, true), 1);
+    ASSERT_EQ(links.messages.size(), 1u);
+    const std::string &text = links.messages[0].text;
+    EXPECT_NE(text.find("KEY SIGNATURE changes"), std::string::npos);
+    EXPECT_NE(text.find("eg stave 1 to 3."), std::string::npos);
+    EXPECT_EQ(text.find("CLEF"), std::string::npos);
+    EXPECT_NE(text.find("Would you like me to fix this first?"), std::string::npos);
+    EXPECT_EQ(links.messages[0].heading, "Reflow");
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(samestave(*staves[s], *copies[s - 1])) << s;
+}
+
+TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
+{
+    build();
+    EXPECT_EQ(checksystemchanges(1, 4, false), 2);
+    EXPECT_TRUE(links.messages.empty());
+    // The music squeezed left; the courtesy key follows the final barline,
+    // which becomes a double bar, and still ends within the stave.
+    const Tstaverecord &r = *staves[1];
+    ASSERT_EQ(r.objects[r.nobj].typ, okkeysig);
+    EXPECT_EQ(r.objects[r.nobj].keysig.ks, 2);
+    ASSERT_EQ(r.objects[r.nobj - 1].typ, okbarline);
+    EXPECT_EQ(r.objects[r.nobj - 1].barline.btyp, 1);
+    EXPECT_LT(r.objects[r.nobj - 1].x, 900);
+    EXPECT_LT(r.objects[r.nobj].x, 900);
+    EXPECT_EQ(lastkeysig(2), 0);   // the second stave keeps its key
+    EXPECT_EQ(checksystemchanges(1, 4, true), 0);
+}
+
+TEST_F(Reflowsupport, SystemShapeChecks)
+{
+    Tstaverecord &a = addstave(true);
+    a.sname = "Violin";
+    Tstaverecord &b = addstave();
+    b.sname = "Cello";
+    Tstaverecord &c = addstave(true);
+    c.sname = " violin";
+    Tstaverecord &d = addstave();
+    d.sname = "CELLO";
+    EXPECT_TRUE(samesystemsizes(1, 4));
+    EXPECT_TRUE(samestavenames(1, 4));
+    d.sname = "Viola";
+    EXPECT_FALSE(samestavenames(1, 4));
+    c.join = false;
+    EXPECT_FALSE(samesystemsizes(1, 4));
+
+    uint16_t st;
+    uint8_t kind;
+    int32_t obj;
+    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), 0);
+    EXPECT_EQ(kind, oknothing);
+    addnote(b, 1003, 0);
+    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), 1);
+    EXPECT_EQ(st, 2);
+    EXPECT_EQ(kind, oknote);
+    add(a, okclef, 5, a.sy);
+    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), -1);
+    EXPECT_EQ(st, 1);
+}
+
+TEST_F(Reflowsupport, ClosingBarlines)
+{
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 0);
+    barline(a, 500);
+    EXPECT_FALSE(needsclosingbarline(1));
+    addnote(a, 700, 0);
+    EXPECT_TRUE(needsclosingbarline(1));
+    addclosingbarline(1);
+    EXPECT_EQ(lastbarlinex(1), 1000);
+    EXPECT_EQ(removeclosingbarlines(1, 1), 1);
+    EXPECT_EQ(lastbarlinex(1), 500);
+}
+
+} // namespace

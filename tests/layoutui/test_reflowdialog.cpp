@@ -1,0 +1,106 @@
+#include "layout/reflowlib.h"
+#include "layout/ui/reflowdialog.h"
+#include "model/presets.h"
+#include "../model/scorebuilder.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using namespace sv;
+
+class Reflowdialog : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetreflowlib();
+        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    }
+};
+
+TEST_F(Reflowdialog, StaveSizeSums)
+{
+    double in = 0;
+    EXPECT_TRUE(parsestavesize("1/4", 0, in));
+    EXPECT_DOUBLE_EQ(in, 0.25);
+    EXPECT_TRUE(parsestavesize(" 10 ", 1, in));
+    EXPECT_DOUBLE_EQ(in, 0.3937);
+    for (const char *bad : {"", "x", "1/", "1/0", "abc/2"}) EXPECT_FALSE(parsestavesize(bad, 0, in)) << bad;
+    EXPECT_EQ(stavesizechangetext(0.301, 0.3), "No change");
+    EXPECT_EQ(stavesizechangetext(0.33, 0.3), "+10.0%");
+    EXPECT_EQ(stavesizechangetext(0.27, 0.3), "-10.0%");
+    EXPECT_EQ(reflowformheight(6), 420);
+    EXPECT_EQ(reflowformheight(9), 460);
+    // 8.5 x 11 less half-inch margins at a quarter-inch stave: 128 units an inch.
+    EXPECT_EQ(usablewidthfor(pagesetup, 0.25), 128 * 7.5);
+
+    Tpagesetup p{8.5, 11, 1, 2, 3, 4, 0, 0, 0, false, 0};
+    swaporientation(p, 0);
+    EXPECT_DOUBLE_EQ(p.width, 8.5);   // already portrait
+    swaporientation(p, 1);
+    EXPECT_DOUBLE_EQ(p.width, 11);
+    EXPECT_DOUBLE_EQ(p.topm, 4);
+    EXPECT_DOUBLE_EQ(p.leftm, 2);
+    EXPECT_DOUBLE_EQ(p.botm, 3);
+    EXPECT_DOUBLE_EQ(p.rightm, 1);
+    EXPECT_EQ(p.orientation, 1);
+    swaporientation(p, 0);
+    EXPECT_DOUBLE_EQ(p.topm, 1);
+    EXPECT_DOUBLE_EQ(p.rightm, 3);
+    EXPECT_DOUBLE_EQ(p.botm, 2);
+    EXPECT_DOUBLE_EQ(p.leftm, 4);
+}
+
+TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
+{
+    TReflow form;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 9; ++i) texts.push_back(schemetext({0.3 + i * 0.05, 12 - i}, i == 4));
+    form.currentstavesize = form.initialstavesize = 0.3;
+    form.setschemes(texts);
+    form.setextratext("Currently there are 8 systems");
+    form.show();
+    EXPECT_EQ(form.height(), 460);
+    EXPECT_EQ(form.schemecount(), 9);
+    EXPECT_EQ(form.chosenscheme(), 4);
+    EXPECT_EQ(form.schemecaption(4).toStdString(), "50% (&8 systems) [*]");
+    form.selectscheme(1);
+    EXPECT_EQ(form.chosenscheme(), 1);
+}
+
+TEST_F(Reflowdialog, StaveSizeEditing)
+{
+    TReflow form;
+    form.currentstavesize = form.initialstavesize = 0.3;
+    form.showsizes(true);
+    form.show();
+    EXPECT_DOUBLE_EQ(form.projectedstavesize(), 0.3);
+    form.editstavesize("1/4");
+    EXPECT_DOUBLE_EQ(form.projectedstavesize(), 0.25);
+    EXPECT_EQ(form.changetext().toStdString(), "-16.7%");
+    form.editstavesize("x");
+    EXPECT_EQ(form.changetext().toStdString(), "??");
+    EXPECT_DOUBLE_EQ(form.projectedstavesize(), 0.25);
+    form.editstavesize("0.301");
+    EXPECT_EQ(form.changetext().toStdString(), "No change");
+}
+
+TEST_F(Reflowdialog, AbortAndOkResults)
+{
+    for (const char *button : {"&Abort", "&OK"}) {
+        TReflow form;
+        form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
+        QTimer::singleShot(0, &form, [&] {
+            for (QPushButton *b : form.findChildren<QPushButton *>())
+                if (b->text() == QString::fromLatin1(button)) b->click();
+        });
+        const int result = form.exec();
+        EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
+        EXPECT_EQ(form.chosenscheme(), 1);
+    }
+}
+
+} // namespace
