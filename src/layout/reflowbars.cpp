@@ -1,6 +1,7 @@
 #include "layout/reflowbars.h"
 
 #include "layout/barqueries.h"
+#include "layout/bartools.h"
 #include "layout/inkcolumns.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
@@ -26,6 +27,7 @@ int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
     if (!isstave(s)) return 0;
     uint16_t first, last;
     systemextent(s, first, last);
+    for (uint16_t t = first; t <= last; ++t) markstavestart(*staves[t]);
     guesstexttypesinrange(first, last, true);
 
     uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |

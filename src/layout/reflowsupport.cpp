@@ -1,6 +1,7 @@
 #include "layout/reflowsupport.h"
 
 #include "layout/barqueries.h"
+#include "layout/justify.h"
 #include "layout/reflowbars.h"
 #include "model/compact.h"
 #include "model/objectpoints.h"
@@ -855,6 +856,24 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
     }
     for (uint16_t s : heads()) mergebarlinepairs(s);
     return split;
+}
+
+// ---- Fitting a full system to the width
+
+void justifyifful(uint16_t s, int32_t width, double fraction)
+{
+    if (!isstave(s)) return;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    int32_t c = 0;
+    for (uint16_t t = first; t <= last; ++t) c = std::max(c, lastbarlinex(t));
+    const int32_t a = width ? width : staves[first]->maxx;
+    if (a == 0 || double(c) / a < fraction) return;
+    for (uint16_t t = first; t <= last; ++t) staves[t]->maxx = int16_t(a);
+    if (c < a)
+        justifysystem(first, systemopeningend(first, last, 0), false, false);
+    else
+        squeezestaves(first, last, c, a);
 }
 
 } // namespace sv

@@ -51,4 +51,9 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused 
 // Repeat barlines at system ends; returns how many double repeats were split.
 int32_t fixrepeatbarlines(uint16_t first, uint16_t last);
 
+// Fits s's system to the right end width (0: the first stave's own) when its
+// last barline reaches the fraction of it: spread when short, squeezed when
+// beyond.
+void justifyifful(uint16_t s, int32_t width, double fraction);
+
 } // namespace sv

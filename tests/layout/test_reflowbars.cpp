@@ -31,13 +31,13 @@ protected:
         o.barline.btyp = btyp;
         return o;
     }
-    Tobjectrecord &opening(Tstaverecord &st)
+    Tobjectrecord &opening(Tstaverecord &st, bool marked = true)
     {
         Tobjectrecord &c = add(st, okclef, 20, st.sy);
-        c.gaset |= galinestart;
+        if (marked) c.gaset |= galinestart;
         Tobjectrecord &k = add(st, okkeysig, 45, st.sy);
         k.keysig.ks = 2;
-        k.gaset |= galinestart;
+        if (marked) k.gaset |= galinestart;
         return k;
     }
 };
@@ -46,8 +46,9 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
 {
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
-    opening(a);
-    opening(b);
+    // Left unmarked: the collector marks the stave's opening itself.
+    opening(a, false);
+    opening(b, false);
     addnote(a, 100, 0);
     addnote(a, 140, 2);
     barline(a, 200);                 // 5
@@ -95,6 +96,8 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
     int32_t alone = 0;
     occupiedcolumnsshared(1, 1, bars[2].barstart, bars[2].barend, barkinds, alone, false);
     EXPECT_GT(bars[2].inkwidth, alone);
+    EXPECT_TRUE(b.objects[1].gaset & galinestart);
+    EXPECT_TRUE(b.objects[2].gaset & galinestart);
 }
 
 TEST_F(Reflowbars, SystemWithoutBarlinesHasNoBars)

@@ -319,3 +319,59 @@ TEST_F(Reflowsupport, ClosingBarlines)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+class Justifyifful : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        scoreoptions.platewidth = 1200;
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        add(a, okclef, 20, a.sy);
+        addnote(a, 100, 0);
+        addnote(a, 300, 0);
+        add(a, okbarline, 500, a.sy);
+        addnote(b, 200, 0);
+    }
+};
+
+TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
+{
+    // Too short for the fraction: nothing changes, not even the right ends.
+    justifyifful(1, 1000, 0.75);
+    EXPECT_EQ(staves[1]->objects[4].x, 500);
+    EXPECT_EQ(staves[2]->maxx, 1000);
+
+    // Full enough and short of the width: spread out to it.
+    justifyifful(1, 600, 0.75);
+    EXPECT_EQ(staves[1]->maxx, 600);
+    EXPECT_EQ(staves[2]->maxx, 600);
+    EXPECT_GT(staves[1]->objects[4].x, 500);
+    EXPECT_LE(staves[1]->objects[4].x, 600);
+    EXPECT_EQ(staves[1]->objects[1].x, 20) << "the opening stays";
+
+    // Beyond the width: squeezed into it, order kept.
+    const int32_t before = staves[1]->objects[4].x;
+    justifyifful(2, 400, 0);
+    EXPECT_EQ(staves[1]->maxx, 400);
+    EXPECT_LT(staves[1]->objects[4].x, before);
+    EXPECT_LE(staves[1]->objects[4].x, 400);
+    EXPECT_LT(staves[1]->objects[2].x, staves[1]->objects[3].x);
+    EXPECT_LT(staves[1]->objects[3].x, staves[1]->objects[4].x);
+}
+
+TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
+{
+    staves[1]->maxx = 0;
+    justifyifful(1, 0, 0);
+    EXPECT_EQ(staves[1]->objects[4].x, 500);
+    EXPECT_EQ(staves[2]->maxx, 1000);
+}
+
+} // namespace
