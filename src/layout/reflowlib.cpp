@@ -1,6 +1,10 @@
 #include "layout/reflowlib.h"
 
+#include "layout/bartools.h"
 #include "layout/reflowsupport.h"
+#include "model/extents.h"
+#include "model/objectpoints.h"
+#include "model/stavelookups.h"
 #include "model/objects.h"
 #include "model/systems.h"
 #include "operations/queries.h"
@@ -21,6 +25,39 @@ Tbarinfoarray reflowallbars(1);
 int32_t reflowbarcount = 0;
 int32_t reflowstavespersystem = 1;
 int32_t reflowsystemcount = 0;
+std::vector<Tstaverecord> reflownewstaves;
+std::vector<int32_t> reflownextx;
+int32_t reflownewstavecount = 0;
+int16_t reflowleftend = 0;
+double reflowdensity = 0.6;
+
+namespace {
+
+// Per stave of a system (from 1): what each new system opens with.
+Tclefarray carriedclefs;
+std::vector<int32_t> carriedkeys;
+Ttimesigarray openingtimes;
+std::vector<bool> timewritten;
+// The run being gathered.
+uint16_t runsource = 1, runtarget = 1;
+int runfirst = 1, runlast = 0;
+
+Tstaverecord &newstave(uint16_t s)
+{
+    if (reflownewstaves.size() <= s) {
+        reflownewstaves.resize(std::size_t(s) + 1);
+        reflownextx.resize(std::size_t(s) + 1, 0);
+    }
+    return reflownewstaves[s];
+}
+
+void clearobjects(Tstaverecord &r)
+{
+    for (int i = 0; i <= objectslots - 1 && i <= int(r.nobj); ++i) initobjectrecord(r.objects[i]);
+    r.nobj = 0;
+}
+
+} // namespace
 
 std::string systemcounttext(int32_t count)
 {
@@ -421,8 +458,170 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target)
     return moved;
 }
 
+uint8_t spacinglevelfordensity(double density)
+{
+    return density < 0.50 ? 2 : density < 0.55 ? 1 : 0;
+}
+
+void beginreflowbuild(int32_t stavespersystem)
+{
+    const std::size_t n = std::size_t(std::max(1, stavespersystem)) + 1;
+    reflowstavespersystem = std::max(1, stavespersystem);
+    carriedclefs.assign(n, noclef());
+    carriedkeys.assign(n, 0);
+    openingtimes.assign(n, 0);
+    timewritten.assign(n, false);
+    reflownewstaves.clear();
+    reflownextx.clear();
+    reflownewstavecount = 0;
+    runsource = 1;
+    runtarget = 1;
+    runfirst = 1;
+    runlast = 0;
+}
+
+void startnewsystem(uint16_t target)
+{
+    const int n = reflowstavespersystem;
+    if (target < 1 || int(carriedclefs.size()) <= n || stavecount < n) return;
+    if (target == 1) {
+        for (int i = 1; i <= n; ++i) {
+            carriedclefs[i] = firstclef(uint16_t(i));
+            openingtimes[i] = stavetimesig(uint16_t(i), 0, 0);
+            carriedkeys[i] = stavekeysig(uint16_t(i));
+            timewritten[i] = false;
+            Tstaverecord &r = newstave(uint16_t(i));
+            r = *staves[i];
+            r.maxx = 32767;
+            if (i > 1) {
+                clearobjects(r);
+                continue;
+            }
+            // Stave 1 keeps the texts of its opening (titles), with their chains.
+            const Tstaverecord &old = *staves[1];
+            std::vector<int> keep;
+            for (int k = 1; k <= lastobject(old); ++k) {
+                const Tobjectrecord &o = old.objects[k];
+                if (!istextobject(o) || istextcontinuation(o) || !(o.gaset & galinestart)) continue;
+                for (int c = k; c > 0 && c <= lastobject(old) && keep.size() < std::size_t(objectslots - 1);
+                     c = textlinkof(old.objects[c])) {
+                    if (std::find(keep.begin(), keep.end(), c) != keep.end()) break;
+                    keep.push_back(c);
+                }
+            }
+            std::array<uint8_t, objectslots + 1> map{};
+            for (std::size_t j = 0; j < keep.size(); ++j) map[std::size_t(keep[j])] = uint8_t(j + 1);
+            clearobjects(r);
+            for (int k : keep) {
+                Tobjectrecord o = old.objects[k];
+                const uint8_t link = textlinkof(o);
+                textlinkof(o) = link <= objectslots ? map[link] : 0;
+                r.objects[++r.nobj] = o;
+            }
+        }
+    } else {
+        for (int i = 1; i <= n; ++i) {
+            const uint16_t s = uint16_t(target + i - 1);
+            const int32_t previous = newstave(uint16_t(s - 1)).sy;
+            Tstaverecord &r = newstave(s);
+            r = *staves[i];
+            clearobjects(r);
+            r.minx = reflowleftend;
+            r.maxx = 32767;
+            if (stavecount == 1)
+                r.sy = previous + 80;
+            else if (i == 1)
+                r.sy = previous + staves[2]->sy - staves[1]->sy;
+            else
+                r.sy = previous + staves[i]->sy - staves[i - 1]->sy;
+        }
+    }
+    int32_t widest = 0;
+    for (int i = 1; i <= n; ++i) {
+        const uint16_t s = uint16_t(target + i - 1);
+        const uint32_t time = timewritten[i] ? 0 : openingtimes[i];
+        timewritten[i] = true;
+        Tstaverecord &r = newstave(s);
+        reflownextx[s] = addclefkeytime(r, carriedclefs[i], carriedkeys[i], time,
+                                        spacinglevelfordensity(reflowdensity), uint16_t(i));
+        computestaveextents(r);
+        widest = std::max(widest, reflownextx[s]);
+    }
+    for (int i = 1; i <= n; ++i) reflownextx[std::size_t(target + i - 1)] = widest;
+    reflownewstavecount = target + n - 1;
+}
+
+void copybarrun(uint16_t source, int first, int last, uint16_t target)
+{
+    if (!isstave(source) || first < 1 || last < first || last > lastobject(*staves[source])) return;
+    const int n = reflowstavespersystem;
+    const Tstaverecord &r = *staves[source];
+    const int32_t a = barstartinrecord(r, r.objects[first].x) + 1;
+    const int32_t e = barendinrecord(r, r.objects[last].x);
+    uint16_t sf, sl;
+    systemextent(source, sf, sl);
+    std::vector<std::vector<int>> taken;
+    taken.resize(std::size_t(n));
+    int32_t smallest = INT32_MAX, largest = INT32_MIN;
+    for (int i = 0; i < n && sf + i <= sl; ++i) {
+        const uint16_t s = uint16_t(sf + i);
+        const Tstaverecord &st = *staves[s];
+        std::vector<int> &list = taken[std::size_t(i)];
+        for (int k = 1; k <= lastobject(st); ++k) {
+            const Tobjectrecord &o = st.objects[k];
+            Tpagepoint p{o.x, o.y};
+            objectreferencepoint(s, k, p);
+            const int32_t px = o.typ == okaccidental ? o.x - 3 : p.x;
+            const bool text = istextobject(o);
+            const bool inside = (px >= a && px <= e) || (s == source && k == first);
+            if (inside && o.typ != oknothing && !(o.gaset & galinestart) &&
+                !(text && (istextcontinuation(o) || (o.gaset & gaimmobile) ||
+                           (o.typ == oktext && (o.text.tatt & taimmobile)))) &&
+                std::find(list.begin(), list.end(), k) == list.end()) {
+                list.push_back(k);
+                smallest = std::min<int32_t>(smallest, o.x);
+                largest = std::max<int32_t>(largest, o.x);
+                if (text)
+                    for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
+                        if (std::find(list.begin(), list.end(), c) != list.end()) break;
+                        list.push_back(c);
+                    }
+            }
+            if (o.x > e) break;
+        }
+    }
+    if (smallest > largest) return;
+    newstave(uint16_t(target + n - 1));
+    const bool opening = target == 1 && source == 1 && first == 1;
+    const int32_t shift = opening ? 0 : reflownextx[target] - smallest + 13;
+    std::vector<Tstaverecord *> targets;
+    for (int i = 0; i < n; ++i) targets.push_back(&reflownewstaves[std::size_t(target + i)]);
+    copyrunobjects(sf, taken, targets, shift, carriedclefs, carriedkeys);
+    for (int i = 0; i < n; ++i) reflownextx[std::size_t(target + i)] = largest + shift;
+}
+
+void placebar(int32_t b)
+{
+    if (b < 1 || b > reflowbarcount) {
+        copybarrun(runsource, runfirst, runlast, runtarget);
+        return;
+    }
+    const Tbarinfo &bar = reflowallbars[std::size_t(b)];
+    if (bar.targetstave > runtarget || bar.sourcestave > runsource)
+        copybarrun(runsource, runfirst, runlast, runtarget);
+    if (bar.targetstave > runtarget) {
+        runfirst = runlast + 1;
+        startnewsystem(bar.targetstave);
+    }
+    if (bar.sourcestave != runsource) runfirst = 1;
+    runsource = bar.sourcestave;
+    runtarget = bar.targetstave;
+    runlast = bar.barlineobject;
+}
+
 void resetreflowlib()
 {
+    beginreflowbuild(1);
     reflowallbars.assign(1, Tbarinfo{});
     reflowbarcount = 0;
     reflowstavespersystem = 1;

@@ -90,6 +90,32 @@ void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &t
 // y; the originals are cleared in the saved copy. Returns how many moved.
 int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 
+// ---- Rebuilding the staves from the bars
+
+// The new staves (used from element 1, reflownewstavecount of them) and the
+// x where each one's next bar run may start.
+extern std::vector<Tstaverecord> reflownewstaves;
+extern std::vector<int32_t> reflownextx;
+extern int32_t reflownewstavecount;
+// Left end of the staves after the first system.
+extern int16_t reflowleftend;
+// The chosen scheme's density, which sets the opening's spacing.
+extern double reflowdensity;
+
+// 2 below 0.50, 1 up to 0.55, 0 from there.
+uint8_t spacinglevelfordensity(double density);
+// Sets up the carried clefs, keys and opening times and the run cursor for
+// a rebuild of staves per system.
+void beginreflowbuild(int32_t stavespersystem);
+// Builds the new system whose first stave is target with its opening.
+void startnewsystem(uint16_t target);
+// Adds bar b (1-based into reflowallbars) to the run being gathered, copying
+// the run when the bar goes elsewhere; b 0 copies the last run.
+void placebar(int32_t b);
+// Copies objects first..last of the source system's bars onto the new
+// system starting at target.
+void copybarrun(uint16_t source, int first, int last, uint16_t target);
+
 void resetreflowlib();
 
 } // namespace sv

@@ -256,3 +256,125 @@ TEST_F(Reflowlib, RunCopiedWithLinksRenumbered)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+class Reflowbuild : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetreflowlib();
+        scoreoptions.platewidth = 1000;
+    }
+    void TearDown() override
+    {
+        resetreflowlib();
+        ScoreTest::TearDown();
+    }
+    void opening(Tstaverecord &st, bool time)
+    {
+        Tobjectrecord &c = add(st, okclef, 20, st.sy);
+        c.clef.clef = 1;
+        Tobjectrecord &k = add(st, okkeysig, 45, st.sy);
+        k.keysig.ks = 2;
+        if (time) {
+            Tobjectrecord &t = add(st, oktimesig, 70, st.sy);
+            t.timesig.top = 3;
+            t.timesig.bot = 4;
+        }
+    }
+    static std::vector<int> pitches(const Tstaverecord &r, int &barlines)
+    {
+        std::vector<int> p;
+        barlines = 0;
+        for (int i = 1; i <= r.nobj; ++i) {
+            if (r.objects[i].typ == oknote) p.push_back(r.objects[i].note.p);
+            barlines += r.objects[i].typ == okbarline;
+        }
+        return p;
+    }
+    static int find(const Tstaverecord &r, uint8_t kind)
+    {
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == kind) return i;
+        return 0;
+    }
+};
+
+TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
+{
+    Tstaverecord &a = addstave();
+    Tstaverecord &b = addstave();
+    opening(a, true);
+    Tobjectrecord &n1 = addnote(a, 100, 0);   // 4
+    add(a, okbarline, 200, a.sy);
+    Tobjectrecord &n2 = addnote(a, 250, 0);   // 6
+    add(a, okbarline, 400, a.sy);
+    n1.note.t_rt = 6;
+    n2.note.t_lf = 4;
+    opening(b, false);
+    addnote(b, 100, 2);
+    add(b, okbarline, 200, b.sy);
+    addnote(b, 250, 3);
+    add(b, okbarline, 400, b.sy);
+
+    collectscorebars();
+    ASSERT_EQ(reflowbarcount, 4);
+    const uint16_t targets[] = {0, 1, 1, 1, 2};
+    for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
+    beginreflowbuild(1);
+    reflowleftend = 10;
+    startnewsystem(1);
+    for (int m = 1; m <= reflowbarcount; ++m) placebar(m);
+    placebar(0);
+
+    ASSERT_EQ(reflownewstavecount, 2);
+    const Tstaverecord &x = reflownewstaves[1], &y = reflownewstaves[2];
+    int bars1 = 0, bars2 = 0;
+    EXPECT_EQ(pitches(x, bars1), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(bars1, 3);
+    EXPECT_EQ(pitches(y, bars2), std::vector<int>{3});
+    EXPECT_EQ(bars2, 1);
+    // Each system opens with the carried clef and key; only the first with the time.
+    for (const Tstaverecord *r : {&x, &y}) {
+        ASSERT_GT(find(*r, okclef), 0);
+        EXPECT_EQ(r->objects[find(*r, okclef)].clef.clef, 1);
+        ASSERT_GT(find(*r, okkeysig), 0);
+        EXPECT_EQ(r->objects[find(*r, okkeysig)].keysig.ks, 2);
+    }
+    int clefs = 0;
+    for (int i = 1; i <= x.nobj; ++i) clefs += x.objects[i].typ == okclef;
+    EXPECT_EQ(clefs, 1) << "the old openings are not copied with the bars";
+    EXPECT_GT(find(x, oktimesig), 0);
+    EXPECT_EQ(find(y, oktimesig), 0);
+    EXPECT_EQ(y.sy, x.sy + 100);
+    EXPECT_EQ(y.minx, 10);
+    // x order is kept, and the bar from the second old system follows on.
+    int32_t previous = -1;
+    for (int i = 1; i <= x.nobj; ++i) {
+        EXPECT_GT(x.objects[i].x, previous) << i;
+        previous = x.objects[i].x;
+    }
+    // The tie inside the first system is renumbered onto the new stave.
+    int first = 0, second = 0;
+    for (int i = 1; i <= x.nobj; ++i)
+        if (x.objects[i].typ == oknote && x.objects[i].note.p == 0) (first ? second : first) = i;
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(x.objects[first].note.t_rt, second);
+    EXPECT_EQ(x.objects[second].note.t_lf, first);
+    // The old staves are untouched: the rebuild works on copies.
+    EXPECT_EQ(a.nobj, 7);
+    EXPECT_EQ(b.nobj, 6);
+}
+
+TEST_F(Reflowbuild, SpacingLevelByDensity)
+{
+    const std::pair<double, int> cases[] = {{0.3, 2}, {0.499, 2}, {0.5, 1}, {0.549, 1}, {0.55, 0}, {0.9, 0}};
+    for (auto [t, level] : cases) EXPECT_EQ(spacinglevelfordensity(t), level) << t;
+}
+
+} // namespace
