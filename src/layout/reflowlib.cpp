@@ -619,6 +619,43 @@ void placebar(int32_t b)
     runlast = bar.barlineobject;
 }
 
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
+{
+    const int n = reflowstavespersystem;
+    if (n < 1 || stavecount < n || reflowbarcount < 1) return 0;
+    markstavestarts();
+    // Later systems' keys and times travel with their bars.
+    for (uint16_t s = uint16_t(n + 1); s <= stavecount && s > n; ++s)
+        for (int i = 1; i <= lastobject(*staves[s]); ++i) {
+            Tobjectrecord &o = staves[s]->objects[i];
+            if (o.typ == okkeysig || o.typ == oktimesig) o.gaset &= uint8_t(~galinestart);
+        }
+    beginreflowbuild(n);
+    startnewsystem(1);
+    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(b);
+    placebar(0);
+    const int32_t count = std::min<int32_t>(reflownewstavecount, maxstaves);
+    for (int32_t s = 1; s <= count; ++s) relinkcutties(reflownewstaves[std::size_t(s)]);
+
+    const uint16_t oldcount = stavecount;
+    for (int32_t s = 1; s <= count; ++s) {
+        if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
+        *staves[s] = reflownewstaves[std::size_t(s)];
+    }
+    stavecount = uint16_t(count);
+    for (uint16_t s = 1; s <= stavecount && s >= 1; ++s) mergeopeningkeysignatures(s);
+    removeclosingbarlines(1, stavecount);
+    const int32_t splits = fixrepeatbarlines(1, stavecount);
+    for (int32_t s = 1; s <= count; s += n) justifyifful(uint16_t(s), rightend, s + n > count ? 0.75 : 0);
+    // Systems left short keep no right end beyond the target.
+    if (rightend > 0)
+        for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
+            if (staves[s]->maxx > rightend) staves[s]->maxx = int16_t(rightend);
+    restoreimmobileobjects(savedlast, *staves[stavecount]);
+    for (int32_t s = count + 1; s <= oldcount; ++s) staves[s].reset();
+    return splits;
+}
+
 void resetreflowlib()
 {
     beginreflowbuild(1);

@@ -116,6 +116,14 @@ void placebar(int32_t b);
 // system starting at target.
 void copybarrun(uint16_t source, int first, int last, uint16_t target);
 
+// Builds the new systems from reflowallbars (target staves set) and puts
+// them in place of the score's staves: ties cut by the old breaks relinked,
+// doubled keys and closing barlines removed, repeats repaired at the new
+// breaks, full systems fitted to rightend, no right end beyond it, and the
+// immobile objects of savedlast (the old last stave) put back on the new
+// last stave. Returns the number of double repeats split.
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast);
+
 void resetreflowlib();
 
 } // namespace sv

@@ -378,3 +378,55 @@ TEST_F(Reflowbuild, SpacingLevelByDensity)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
+{
+    Tstaverecord &a = addstave();
+    Tstaverecord &b = addstave();
+    opening(a, true);
+    addnote(a, 100, 1);
+    add(a, okbarline, 200, a.sy);
+    Tobjectrecord &from = addnote(a, 250, 0);
+    add(a, okbarline, 400, a.sy);
+    from.note.t_rt = tieacrosssystem;
+    opening(b, false);
+    Tobjectrecord &to = addnote(b, 100, 0);
+    to.note.t_lf = tieacrosssystem;
+    add(b, okbarline, 200, b.sy);
+    addnote(b, 250, 3);
+    add(b, okbarline, 400, b.sy);
+    Tobjectrecord &title = add(b, oktext, 300, b.sy + 40);
+    title.gaset |= gaimmobile;
+    Tstaverecord saved = b;
+    initobjectrecord(b.objects[b.nobj]);
+
+    collectscorebars();
+    ASSERT_EQ(reflowbarcount, 4);
+    for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
+    reflowleftend = 10;
+    EXPECT_EQ(rebuildstaves(900, saved), 0);
+
+    ASSERT_EQ(stavecount, 1);
+    EXPECT_EQ(staves[2], nullptr);
+    const Tstaverecord &x = *staves[1];
+    int bars = 0;
+    EXPECT_EQ(pitches(x, bars), (std::vector<int>{1, 0, 0, 3}));
+    EXPECT_EQ(bars, 4);
+    EXPECT_LE(x.maxx, 900);
+    // The tie cut by the old break is whole again.
+    int f = 0, t = 0;
+    for (int i = 1; i <= x.nobj; ++i)
+        if (x.objects[i].typ == oknote && x.objects[i].note.p == 0) (f ? t : f) = i;
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(x.objects[f].note.t_rt, t);
+    EXPECT_EQ(x.objects[t].note.t_lf, f);
+    // The old last stave's immobile text lands on the new last stave.
+    ASSERT_GT(find(x, oktext), 0);
+    EXPECT_TRUE(x.objects[find(x, oktext)].gaset & gaimmobile);
+}
+
+} // namespace
