@@ -1,0 +1,20 @@
+// Whole-score questions asked before and after a reflow: untyped and
+// immobile texts, and a common right end for the staves.
+#pragma once
+
+#include "model/common.h"
+
+namespace sv {
+
+// True when some simple or full text of the score has text type 0.
+bool hasuntypedtext();
+// Guesses the type of every simple and full text (overwriting); the number set.
+int32_t guessalltexttypes();
+// The first stave of first..last with a simple or full text marked
+// Immobile; -1 when none.
+int32_t firstimmobiletextstave(uint16_t first, uint16_t last);
+// x := limit when some right end exceeds it, else the largest right end;
+// every right end above limit becomes x. Returns x.
+int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit);
+
+} // namespace sv
