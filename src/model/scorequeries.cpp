@@ -1,9 +1,11 @@
 #include "model/scorequeries.h"
 
+#include "model/compact.h"
 #include "model/objectgroups.h"
 #include "model/objects.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace sv {
 
@@ -57,6 +59,28 @@ int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
         if (staves[s] && staves[s]->maxx > limit) staves[s]->maxx = int16_t(x);
     return x;
+}
+
+int32_t removezerosizeobjects(uint16_t first, uint16_t last)
+{
+    int32_t removed = 0;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        int32_t here = 0;
+        for (int i = 1; i <= lastobject(*staves[s]); ++i) {
+            Tobjectrecord &o = staves[s]->objects[i];
+            // A line with a point list keeps its shape in the points.
+            const bool zero = (o.typ == okhairpin && std::abs(int(o.hairpin.hwid)) < 2) ||
+                              (o.typ == okline && o.line.ltyp != 6 && o.line.relx == 0 && o.line.rely == 0) ||
+                              (o.typ == okdrawobject && o.draw.p1x == 0 && o.draw.p1y == 0);
+            if (!zero) continue;
+            initobjectrecord(o);
+            ++here;
+        }
+        if (here) compactstave(uint16_t(s), false);
+        removed += here;
+    }
+    return removed;
 }
 
 } // namespace sv

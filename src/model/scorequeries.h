@@ -1,5 +1,6 @@
 // Whole-score questions asked before and after a reflow: untyped and
-// immobile texts, and a common right end for the staves.
+// immobile texts, a common right end for the staves, and the objects left
+// with no size.
 #pragma once
 
 #include "model/common.h"
@@ -16,5 +17,9 @@ int32_t firstimmobiletextstave(uint16_t first, uint16_t last);
 // x := limit when some right end exceeds it, else the largest right end;
 // every right end above limit becomes x. Returns x.
 int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit);
+
+// Deletes hairpins narrower than 2, lines with no extent and drawn objects
+// of no size, compacting the staves changed; returns how many went.
+int32_t removezerosizeobjects(uint16_t first, uint16_t last);
 
 } // namespace sv

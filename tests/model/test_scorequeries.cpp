@@ -44,4 +44,26 @@ TEST_F(Scorequeries, RightEndsLimited)
     EXPECT_EQ(b.maxx, 920);
 }
 
+TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
+{
+    Tstaverecord &a = addstave();
+    add(a, okhairpin, 100).hairpin.hwid = 1;
+    add(a, okhairpin, 110).hairpin.hwid = -5;
+    add(a, okline, 120);
+    add(a, okline, 130).line.ltyp = 6;
+    add(a, okline, 140).line.rely = 5;
+    add(a, okdrawobject, 150);
+    add(a, okdrawobject, 160).draw.p1x = 10;
+    addnote(a, 170, 0);
+    Tstaverecord &b = addstave();
+    add(b, okhairpin, 100).hairpin.hwid = 8;
+
+    EXPECT_EQ(removezerosizeobjects(1, 2), 3);
+    ASSERT_EQ(a.nobj, 5);
+    const int xs[] = {110, 130, 140, 160, 170};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
+    EXPECT_EQ(b.nobj, 1);
+    EXPECT_EQ(removezerosizeobjects(1, 2), 0);
+}
+
 } // namespace
