@@ -858,6 +858,36 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
     return split;
 }
 
+// ---- Marks before the music
+
+int32_t pullintofirstbar(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    const int32_t start = firstmusicx(first, last);
+    Tstaverecord &r = *staves[s];
+    int32_t moved = 0;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        switch (o.typ) {
+        case okline: case okcurve: case oksymbol: case okhairpin: case okdrawobject: case oktempo: case okfulltext:
+            break;
+        default:
+            continue;
+        }
+        if (o.typ == okfulltext && istextcontinuation(o)) continue;
+        if (o.x <= r.minx || o.x > start) continue;
+        const int32_t width = o.typ == okline ? o.line.relx : o.typ == okhairpin ? o.hairpin.hwid : 0;
+        const bool endsbefore = (o.typ == okline || o.typ == okhairpin) && o.x + width <= start;
+        const int32_t x = endsbefore ? std::min<int32_t>(start - width, r.maxx) : start + 1;
+        if (x == o.x) continue;
+        o.x = int16_t(x);
+        ++moved;
+    }
+    return moved;
+}
+
 // ---- Fitting a full system to the width
 
 void justifyifful(uint16_t s, int32_t width, double fraction)

@@ -51,6 +51,12 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused 
 // Repeat barlines at system ends; returns how many double repeats were split.
 int32_t fixrepeatbarlines(uint16_t first, uint16_t last);
 
+// Marks placed between the stave's left end and its system's music start
+// move just after the music start, so that they travel with the first bar;
+// a line or hairpin ending there is moved to end at the music start.
+// Returns how many moved.
+int32_t pullintofirstbar(uint16_t s);
+
 // Fits s's system to the right end width (0: the first stave's own) when its
 // last barline reaches the fraction of it: spread when short, squeezed when
 // beyond.

@@ -1,4 +1,5 @@
 #include "layout/reflowsupport.h"
+#include "layout/barqueries.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "services/mydialoglib.h"
@@ -372,6 +373,33 @@ TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
     justifyifful(1, 0, 0);
     EXPECT_EQ(staves[1]->objects[4].x, 500);
     EXPECT_EQ(staves[2]->maxx, 1000);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
+{
+    Tstaverecord &a = *staves[1];
+    const int32_t start = firstmusicx(1, 2);
+    ASSERT_GT(start, 30);
+    add(a, oksymbol, 25, a.sy);                             // 5: moves
+    add(a, oktext, 25, a.sy);                               // 6: simple texts stay
+    add(a, okhairpin, 15, a.sy).hairpin.hwid = 10;          // 7: ends before: ends at the start
+    add(a, okline, 20, a.sy).line.relx = 200;               // 8: reaches into the music: moves
+    add(a, okfulltext, 5, a.sy);                            // 9: at or left of the left end: stays
+    add(a, okdrawobject, 400, a.sy);                        // 10: in the music: stays
+    EXPECT_EQ(pullintofirstbar(1), 3);
+    EXPECT_EQ(a.objects[5].x, start + 1);
+    EXPECT_EQ(a.objects[6].x, 25);
+    EXPECT_EQ(a.objects[7].x, start - 10);
+    EXPECT_EQ(a.objects[8].x, start + 1);
+    EXPECT_EQ(a.objects[9].x, 5);
+    EXPECT_EQ(a.objects[10].x, 400);
+    EXPECT_EQ(a.objects[2].x, 100) << "notes are not marks";
 }
 
 } // namespace
