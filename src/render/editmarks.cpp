@@ -9,6 +9,7 @@
 #include "render/curvedraw.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "model/notequeries.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "services/programstate.h"
@@ -172,8 +173,11 @@ void drawcurrentobject(bool show, bool xorflag)
     Tobjectrecord &t = inserttemplate;
     if (!show && !inserting) redrawobjectsnearx(s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
+        Tstaverecord &r = *staves[s];
+        // A beam link that moved onto the pending note is taken back into the template.
+        if (gatherchordbeamlinks(s, cursorx, t.note.s) && inserting && r.nobj >= 1) t = r.objects[lastobject(r)];
         // The pending note is drawn with the chord it joins.
-        if (inserting && staves[s]->nobj >= 1) staves[s]->objects[lastobject(*staves[s])] = t;
+        if (inserting && r.nobj >= 1) r.objects[lastobject(r)] = t;
         redrawchord(s, cursorx, show, show && inserting);
     } else {
         drawinsertionghost(t, s, colour, xorflag);

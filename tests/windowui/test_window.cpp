@@ -466,6 +466,40 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
     inserting = false;
 }
 
+TEST_F(Marks, PendingNoteGhostJoinsItsChord)
+{
+    // A note already at the cursor; the pending note above it.
+    Tstaverecord &r = *staves[1];
+    r.nobj = 2;
+    initobjectkind(r.objects[1], oknote);
+    r.objects[1].x = 200;
+    r.objects[1].y = 100;
+    r.objects[1].note.s = 0;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    r.nobj = 1;
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    r.nobj = 2;
+    initobjectkind(inserttemplate, oknote);
+    inserttemplate.x = 200;
+    inserttemplate.y = 84;
+    inserttemplate.note.s = 0;
+    r.objects[2] = inserttemplate;
+    inserting = true;
+    w.showcurrentobject(true);
+    int putative = 0;
+    for (int y = 0; y < w.pageimage.height(); ++y)
+        for (int x = 150; x < 250; ++x) putative += w.pageimage.canvas().pixel(x, y) == putativecolour;
+    EXPECT_GT(putative, 10) << "the pending note in the Putative colour";
+    w.showcurrentobject(false);
+    EXPECT_NE(w.pageimage.image(), page) << "hiding erases the whole chord at the cursor";
+    inserting = false;
+    r.nobj = 1;
+    w.drawall(1);
+    EXPECT_EQ(w.pageimage.image(), page);
+}
+
 TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 {
     Tstaverecord &r = *staves[1];
