@@ -104,6 +104,20 @@ TEST_F(TimeAlign, ATimeTheLeaderLacksIsInterpolatedBetweenItsNeighbours)
     EXPECT_EQ(barlinexs(1), std::vector<int32_t>{240});
 }
 
+TEST_F(TimeAlign, ANoteLeftOutOfTheGridWithATimeOfItsOwnStays)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    for (int i = 0; i < 4; ++i) note(a, 60 + 40 * i, 3);
+    add(a, okbarline, 240, a.sy);
+    note(b, 60, 4);
+    note(b, 75, 3); // time 0.5, which only playback's set holds
+    b.chordobjectset[2] = true;
+    EXPECT_FALSE(timealign(1, 3, 0));
+    EXPECT_EQ(gridtime(0.5), 0);
+    EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 75}));
+}
+
 TEST_F(TimeAlign, FirstNotesOfABarMeetOnlyWhenTheyDiffer)
 {
     struct Case { int ax, bx, want; };
