@@ -3,8 +3,11 @@
 #include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/inkcolumns.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
+#include "layout/neaten.h"
 #include "layout/objectextents.h"
+#include "layout/stavehelpers.h"
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/presets.h"
@@ -64,22 +67,6 @@ Barlist positions(uint16_t s)
     return l;
 }
 
-// The movable objects of first..last with a <= x <= b become the selection.
-void selectmovable(uint16_t first, uint16_t last, int32_t a, int32_t b)
-{
-    clearselection();
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        const Tstaverecord *r = stavefor(s);
-        if (!r) continue;
-        for (int k = 1; k <= lastobject(*r); ++k) {
-            const Tobjectrecord &o = r->objects[k];
-            if (o.x < a || o.x > b || o.typ == oknothing) continue;
-            if (hasimmobileattribute(o) || istextcontinuation(o)) continue;
-            selectobject(s, k);
-        }
-    }
-}
-
 void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
@@ -97,7 +84,7 @@ void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32
                                      {tx2, dragblockend.y(), tx, dragblockend.y()},
                                      {tx, dragblockend.y(), tx, dragblockstart.y()}})
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
-    selectmovable(from1, from2, ax, bx);
+    gathermovableobjects(from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks();
     copyselectiontostaves(true, false, false);
     clearselection();
@@ -214,16 +201,14 @@ void movelastbardown(uint16_t s, bool recordundo)
     addmaxx(s2, e2, w);
     blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
-    const uint16_t keep = currentstave;
-    currentstave = s1;
-    if (spacinghooks().justifycurrentsystem(firstmusicx(s1, e1))) undodropsteps(e1 - s1 + 1);
-    currentstave = keep;
+    // The move's own undo step covers both systems: justification records none.
+    justifysystem(s1, firstmusicx(s1, e1), false, false);
     addmaxx(s2, e2, -w);
-    if (spacinghooks().justifysystem(s2, musicstartx(s2), true)) undodropsteps(e2 - s2 + 1);
+    justifysystem(s2, musicstartx(s2), false, false);
     resolvependingties(s2, e2);
     repairopenings(s1, e1, s2, e2);
-    spacinghooks().respacesystem(s1, 0.5);
-    spacinghooks().respacesystem(s2, 0.5);
+    respacesystem(s1, scoreoptions.proximity, 0.5);
+    respacesystem(s2, scoreoptions.proximity, 0.5);
     layouthooks().redrawshownpage();
 }
 
@@ -269,18 +254,16 @@ void movefirstbarup(uint16_t s, bool recordundo)
     blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), l1.last(), l1.last() + w, true);
     blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(s2, false);
-    const uint16_t keep = currentstave;
-    currentstave = s2;
-    if (spacinghooks().justifycurrentsystem(firstmusicx(s2, e2))) undodropsteps(e2 - s2 + 1);
-    currentstave = keep;
+    // The move's own undo step covers both systems: justification records none.
+    justifysystem(s2, firstmusicx(s2, e2), false, false);
     addmaxx(s1, e1, -w);
-    if (spacinghooks().justifysystem(s1, musicstartx(s1), true)) undodropsteps(e1 - s1 + 1);
+    justifysystem(s1, musicstartx(s1), false, false);
     resolvependingties(s1, e1);
     justifybarsbyink(s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
     repairopenings(s1, e1, s2, e2);
-    spacinghooks().respacesystem(s1, 0.5);
-    spacinghooks().respacesystem(s2, 0.5);
+    respacesystem(s1, scoreoptions.proximity, 0.5);
+    respacesystem(s2, scoreoptions.proximity, 0.5);
     layouthooks().redrawshownpage();
 }
 

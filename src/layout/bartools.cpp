@@ -3,8 +3,10 @@
 #include "layout/barnumbers.h"
 #include "layout/barqueries.h"
 #include "layout/inkcolumns.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
+#include "layout/stavehelpers.h"
 #include "layout/staveops.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
@@ -37,9 +39,6 @@ namespace {
 constexpr int32_t msgotherrests = 761;
 constexpr uint8_t multirestsymbol = 137;
 
-Tspacinghooks silentspacing;
-Tspacinghooks *spacing = &silentspacing;
-
 Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
 
 int16_t checked16(int32_t v)
@@ -50,22 +49,8 @@ int16_t checked16(int32_t v)
 
 std::string multirestcaption() { return "Multi-" + termbar() + " rests"; }
 
-// Some note or rest other than a full-bar rest stands in x1..x2 of s.
-bool hasrealnotebetween(uint16_t s, int32_t x1, int32_t x2)
-{
-    const Tstaverecord *r = stavefor(s);
-    if (!r) return false;
-    for (int i = 1; i <= lastobject(*r); ++i) {
-        const Tobjectrecord &o = r->objects[i];
-        if (o.typ == oknote && o.x >= x1 && o.x <= x2 && !objectisfullbarrest(o)) return true;
-    }
-    return false;
-}
 
 } // namespace
-
-Tspacinghooks &spacinghooks() { return *spacing; }
-void installspacinghooks(Tspacinghooks *hooks) { spacing = hooks ? hooks : &silentspacing; }
 
 // ---- Courtesy key signatures
 
@@ -119,7 +104,7 @@ void addcourtesykeysignatures(uint16_t first, uint16_t last, bool recordundo)
     if (recordundo) undosave(int16_t(first), uorange, uint16_t(last - first + 1));
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(s);
-        if (isfirstofsystem(s)) spacing->justifysystem(s, musicstartx(s), false);
+        if (isfirstofsystem(s)) justifysystem(s, musicstartx(s), false, false);
         if (s == 0xFFFF) break;
     }
 }
@@ -515,7 +500,6 @@ std::string barslogpath() { return platform::programdatafolder() + "Bars.LOG"; }
 
 void resetbartools()
 {
-    spacing = &silentspacing;
     bardensities.clear();
     bardensitycount = 0;
 }

@@ -15,21 +15,6 @@ namespace sv {
 
 // ---- Courtesy key signatures
 
-// Justification and respacing belong to other layout tools, which install
-// themselves here; without them systems keep their spacing.
-class Tspacinghooks {
-public:
-    virtual ~Tspacinghooks() = default;
-    // Justifies s's system from fromx, without message; true when it changed
-    // something (and, with undo, recorded a step).
-    virtual bool justifysystem(uint16_t s, int32_t fromx, bool withundo) { return false; }
-    // The same for the system of the cursor stave, without messages.
-    virtual bool justifycurrentsystem(int32_t fromx) { return false; }
-    virtual void respacesystem(uint16_t s, double notespacing) {}
-};
-Tspacinghooks &spacinghooks();
-void installspacinghooks(Tspacinghooks *hooks);
-
 // Walking back from the last object, a key signature comes before any note
 // or multi-bar rest.
 bool endswithkeysignature(uint16_t s);

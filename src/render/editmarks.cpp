@@ -5,6 +5,13 @@
 #include "operations/tabstaves.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "render/curvedraw.h"
+#include "model/chordsets.h"
+#include "model/modelhelpers.h"
+#include "model/notequeries.h"
+#include "model/systems.h"
+#include "operations/queries.h"
 #include "services/programstate.h"
 
 #include <algorithm>
@@ -21,6 +28,7 @@ void reseteditmarks()
     cursortype = 0;
     cursorthickness = 1;
     cursordrawnx = cursory = 0;
+    editobject = 0;
 }
 
 void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
@@ -103,20 +111,176 @@ void drawtether(uint16_t s, QPoint p)
     drawtetherline(s, p.x(), p.y(), 1);
 }
 
+namespace {
+
+// Draws a record standing in slot nobj + 1 of stave s (or in the pending
+// insertion's own slot) through the dispatcher, then restores the stave.
+uint8_t drawrecordas(uint16_t s, const Tobjectrecord &t, uint32_t colour, bool xorflag)
+{
+    Tstaverecord &r = *staves[s];
+    const bool own = inserting && s == currentstave && r.nobj >= 1;
+    const int i = own ? lastobject(r) : r.nobj + 1;
+    if (i < 1 || i >= objectslots) return 0;
+    const Tobjectrecord keep = r.objects[i];
+    const uint8_t keepcount = r.nobj;
+    r.objects[i] = t;
+    if (!own) r.nobj = uint8_t(i);
+    const uint8_t result = drawobject(s, i, colour, xorflag, false, true);
+    r.nobj = keepcount;
+    if (!own) r.objects[i] = keep;
+    return result;
+}
+
+bool validstave(int32_t s)
+{
+    return s >= 1 && s <= stavecount && staves[s];
+}
+
+} // namespace
+
+int editobject = 0;
+
 void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    if (!validstave(s)) return;
     switch (t.typ) {
-    case okclef: drawglyph(clefsymbolnumber(t.clef), t.x, t.y, colour, xorflag, false, 1.0f); break;
+    case okbarline: {
+        // A barline is drawn by the first stave of its system, through all.
+        uint16_t first = s, last = s;
+        systemextent(s, first, last);
+        drawbarline(first, t.barline, t.x, colour, xorflag);
+        break;
+    }
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+    case okcommontime:
     case okaccidental:
-        drawaccidentalobject(t.x, t.y, stavespacing(s), t.acc, colour, xorflag);
-        break;
     case oksymbol:
-        for (int i = 0; i <= t.symbol.rep; ++i)
-            drawglyph(t.sy, t.x + i * t.symbol.repx, t.y + i * t.symbol.repy, colour, xorflag, false, 1.0f);
-        break;
+    case okarpeggiando:
+    case oktempo:
+    case okpatch:
+    case oknote: drawrecordas(s, t, colour, xorflag); break;
     default: break;
     }
+}
+
+void drawcurrentobject(bool show, bool xorflag)
+{
+    const uint16_t s = currentstave;
+    if (!validstave(s)) return;
+    const uint32_t colour = show ? putativecolour : papercolour;
+    Tobjectrecord &t = inserttemplate;
+    if (!show && !inserting) redrawobjectsnearx(s, t.x, allkinds, colour);
+    if (t.typ == oknote && !t.note.rest) {
+        Tstaverecord &r = *staves[s];
+        // A beam link that moved onto the pending note is taken back into the template.
+        if (gatherchordbeamlinks(s, cursorx, t.note.s) && inserting && r.nobj >= 1) t = r.objects[lastobject(r)];
+        // The pending note is drawn with the chord it joins.
+        if (inserting && r.nobj >= 1) r.objects[lastobject(r)] = t;
+        redrawchord(s, cursorx, show, show && inserting);
+    } else {
+        drawinsertionghost(t, s, colour, xorflag);
+    }
+    if (!show && editmode != 8) drawstavelines(*staves[s], inkcolour);
+    if (show && !inserting) redrawobjectsnearx(s, cursorx, allkinds, inkcolour);
+}
+
+void showcurrentobject(bool show)
+{
+    drawcurrentobject(show, false);
+}
+
+uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag)
+{
+    if (!validstave(focusstave)) return 0;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    if (focusobject < 1 || focusobject > r.nobj || focusobject >= objectslots) return 0;
+    if (r.pagen != shownpage) {
+        focusstave = focusobject = -1;
+        return 0;
+    }
+    if (erase) colour = papercolour;
+    const int i = focusobject;
+    const Tobjectrecord &o = r.objects[i];
+    uint8_t result = 0;
+    if (o.typ == okcurve) {
+        const bool plain = erase || colour == papercolour;
+        drawcurveatanchor(s, i, plain ? colour : inkcolour, xorflag, true);
+        drawanchormark(o.x, o.y, colour == inkcolour ? papercolour : colour, false);
+    } else if (o.typ == oknote && !o.note.rest) {
+        Tobjectset chord;
+        notesatx(s, o.x, chord);
+        if (erase) drawchordset(s, chord, papercolour, 0, 0);
+        else drawchordset(s, chord, inkcolour, i, colour);
+    } else {
+        result = drawobject(s, i, colour, xorflag, false, true);
+    }
+    colourstavelines(s, inkcolour);
+    return result;
+}
+
+void drawdraggedobject(uint32_t colour, bool xorflag)
+{
+    if (editmode != 6 || !validstave(currentstave)) return;
+    Tstaverecord &r = *staves[currentstave];
+    if (editobject < 1 || editobject > lastobject(r)) return;
+    const Tobjectrecord &o = r.objects[editobject];
+    switch (o.typ) {
+    case okbarline: drawinsertionghost(o, currentstave, colour, xorflag); break;
+    case okcurve:
+        drawanchormark(o.x, o.y, colour, xorflag);
+        drawcurveatanchor(currentstave, editobject, colour, xorflag, false);
+        break;
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+    case okcommontime:
+    case oknote:
+    case okaccidental:
+    case okoldtext:
+    case okline:
+    case oksymbol:
+    case okarpeggiando:
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okhairpin:
+    case okdrawobject: drawobject(currentstave, editobject, colour, xorflag, false, true); break;
+    default: break;
+    }
+}
+
+void drawselectedobject(int k, uint32_t colour, bool xorflag)
+{
+    if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
+    const Tselectionentry &e = selection[k];
+    if (!validstave(e.stave) || e.object < 1 || e.object > staves[e.stave]->nobj) return;
+    const Tobjectrecord &o = staves[e.stave]->objects[e.object];
+    if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
+    else drawobject(e.stave, e.object, colour, xorflag, false, true);
+}
+
+void undrawselectedobject(int k, bool xorflag)
+{
+    if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
+    const Tselectionentry &e = selection[k];
+    if (!validstave(e.stave)) return;
+    drawselectedobject(k, objectdrawcolour(e.stave, e.object, inkcolour), xorflag);
+}
+
+void drawselection(uint32_t colour, bool xorflag)
+{
+    for (int k = 1; k <= selectioncount; ++k) drawselectedobject(k, colour, xorflag);
+}
+
+void drawcurveanchors(uint16_t s)
+{
+    if (!validstave(s)) return;
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okcurve) drawanchormark(r.objects[i].x, r.objects[i].y, anchorcolour, false);
 }
 
 } // namespace sv

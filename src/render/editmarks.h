@@ -26,8 +26,24 @@ void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, ui
 // A rubber line from stave s to a page point, in xor of the Strings colour.
 void drawtetherline(uint16_t s, int32_t x, int32_t y, int width);
 void drawtether(uint16_t s, QPoint p);
-// The object about to be inserted, at its own place on the cursor stave s;
-// clefs, accidentals and symbols (other kinds draw nothing yet).
+// The object about to be inserted, at its own place on stave s, through
+// the object dispatcher (a barline through its whole system).
 void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag);
+// The insertion template on the cursor stave: the Putative colour when
+// shown, the paper colour when hidden; a note with the chord it joins.
+void drawcurrentobject(bool show, bool xorflag);
+void showcurrentobject(bool show);
+// The focus object (and its chord) in the colour, or erased; nothing when
+// its stave is not on the shown page (the focus is then cleared). Returns
+// the white-out byte of a drawn shape.
+uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag);
+// Index in the cursor stave of the object dragged in the Edit mode.
+extern int editobject;
+void drawdraggedobject(uint32_t colour, bool xorflag);
+// Selection entry k (1-based); undraw puts it back in its normal colour.
+void drawselectedobject(int k, uint32_t colour, bool xorflag);
+void undrawselectedobject(int k, bool xorflag);
+void drawselection(uint32_t colour, bool xorflag);
+void drawcurveanchors(uint16_t s);
 
 } // namespace sv

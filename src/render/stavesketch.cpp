@@ -20,6 +20,4 @@ void preparestavesketch(uint16_t s)
     }
 }
 
-void sketchobject(uint16_t s, int i, uint32_t ink) { drawobject(s, i, ink, false, false, false); }
-
 } // namespace sv

@@ -123,6 +123,13 @@ public:
     void redrawbeamneighbours(uint16_t s, uint32_t colour);
     // The edit cursor on the cursor stave, drawn once however often asked.
     void showeditcursor(bool show, bool scroll);
+    // The focus object in the colour (or erased), the cursor kept out of
+    // its way outside the Edit-move mode; the white-out byte of a shape.
+    uint8_t showfocusobject(uint32_t colour, bool erase, bool xorflag);
+    // The focus highlight in the Edit colour, or the object back in ink.
+    void drawfocus(bool show);
+    // The insertion ghost, with the focus highlight kept clear of it.
+    void showcurrentobject(bool show);
     // Redraws the staves of the page reaching into the band y1..y2, or the
     // whole page when none does.
     void redrawband(uint8_t page, int32_t y1, int32_t y2);

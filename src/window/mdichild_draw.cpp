@@ -77,7 +77,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
         preparestavesketch(s);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
-            if (kindin(kinds, r.objects[i].typ)) sketchobject(s, i, ink);
+            if (kindin(kinds, r.objects[i].typ)) drawobject(s, i, ink, false, false, false);
     }
     if (!rendertobitmap && !ispreviewmode()) {
         if (r.pagebreak) drawpagebreakmarker(s);
@@ -203,6 +203,13 @@ void TMDIChild::drawall(uint8_t page)
         if (!staves[s] || pageof(uint16_t(s)) != page) continue;
         drawstavekinds(uint16_t(s), colour, allkinds);
         if (rendertobitmap && !exportingpicture) ++printstavesdone;
+    }
+    if (preview) {
+        // White-outs cover what all staves drew; front objects then stand over them.
+        for (int s = 1; s <= stavecount; ++s)
+            if (staves[s] && pageof(uint16_t(s)) == page) drawwhiteouts(uint16_t(s));
+        for (int s = 1; s <= stavecount; ++s)
+            if (staves[s] && pageof(uint16_t(s)) == page) drawfrontobjects(uint16_t(s));
     }
     if (rendertobitmap) drawheaderfooter(page + scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());

@@ -25,6 +25,31 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     repaintpage();
 }
 
+uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
+{
+    const bool hide = editmode != 5 && cursorshown;
+    if (hide) showeditcursor(false, false);
+    const uint8_t result = redrawfocusobject(shownpage, colour, erase, xorflag);
+    if (hide) showeditcursor(true, true);
+    repaintpage();
+    return result;
+}
+
+void TMDIChild::drawfocus(bool show)
+{
+    if (focusstave < 0) return;
+    showfocusobject(show ? editcolour : inkcolour, false, false);
+}
+
+void TMDIChild::showcurrentobject(bool show)
+{
+    const bool hadfocus = cursorshown;
+    if (hadfocus) drawfocus(false);
+    sv::showcurrentobject(show);
+    if (hadfocus) drawfocus(true);
+    repaintpage();
+}
+
 void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details)
 {
     const Tpreviewrects rects = previewrects(image.width(), gutterleft);

@@ -4,6 +4,7 @@
 
 #include "model/common.h"
 #include "model/systems.h"
+#include "render/draw.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -89,6 +90,8 @@ bool TMDIChild::setuppageimage()
         failed = true;
         showmessagebox("Configuration problem", loadstr(938), mterror, mbok);
     }
+    // Resizing made the page image a new canvas: drawing must go to it.
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
     if (!failed) {
         MainImage->resize(pageimage.width(), pageimage.height());
         const int top = std::max(20, (height() - MainImage->height()) / 2);

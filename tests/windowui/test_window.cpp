@@ -410,6 +410,194 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     EXPECT_EQ(w.pageimage.image(), page);
 }
 
+TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    struct Case {
+        uint8_t kind;
+        void (*fill)(Tobjectrecord &);
+    };
+    const Case cases[] = {
+        {oknote, [](Tobjectrecord &o) { o.note.rest = true; }},
+        {okclef, [](Tobjectrecord &) {}},
+        {okkeysig, [](Tobjectrecord &o) { o.keysig.ks = 3; }},
+        {oktimesig, [](Tobjectrecord &o) { o.timesig.top = 3, o.timesig.bot = 4; }},
+        {okcommontime, [](Tobjectrecord &o) { o.sy = 0; }},
+        {okbarline, [](Tobjectrecord &) {}},
+        {okarpeggiando, [](Tobjectrecord &o) { o.arpeggio.ntw = 4; }},
+        {oktempo, [](Tobjectrecord &o) { o.tempo.tdur = 2, o.tempo.tbpm = 96; }},
+    };
+    for (const Case &c : cases) {
+        Tobjectrecord ghost{};
+        initobjectkind(ghost, c.kind);
+        ghost.x = 150;
+        ghost.y = 100;
+        c.fill(ghost);
+        drawinsertionghost(ghost, 1, putativecolour, true);
+        EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
+        drawinsertionghost(ghost, 1, putativecolour, true);
+        EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
+        EXPECT_EQ(staves[1]->nobj, 0) << "the stave is left as it was";
+    }
+}
+
+TEST_F(Marks, PendingRestGhostShownAndHidden)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    initobjectkind(inserttemplate, oknote);
+    inserttemplate.note.rest = true;
+    inserttemplate.x = 200;
+    inserttemplate.y = 100;
+    staves[1]->nobj = 1;
+    staves[1]->objects[1] = inserttemplate;
+    inserting = true;
+    w.showcurrentobject(true);
+    const QRect box = inkbox(w.pageimage.image(), page);
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(box.intersects(QRect(190, 80, 20, 40))) << "the ghost stands at the insertion point";
+    w.showcurrentobject(false);
+    EXPECT_EQ(w.pageimage.image(), page) << "hiding erases the rest, the stave lines come back";
+    inserting = false;
+}
+
+TEST_F(Marks, PendingNoteGhostJoinsItsChord)
+{
+    // A note already at the cursor; the pending note above it.
+    Tstaverecord &r = *staves[1];
+    r.nobj = 2;
+    initobjectkind(r.objects[1], oknote);
+    r.objects[1].x = 200;
+    r.objects[1].y = 100;
+    r.objects[1].note.s = 0;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    r.nobj = 1;
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    r.nobj = 2;
+    initobjectkind(inserttemplate, oknote);
+    inserttemplate.x = 200;
+    inserttemplate.y = 84;
+    inserttemplate.note.s = 0;
+    r.objects[2] = inserttemplate;
+    inserting = true;
+    w.showcurrentobject(true);
+    int putative = 0;
+    for (int y = 0; y < w.pageimage.height(); ++y)
+        for (int x = 150; x < 250; ++x) putative += w.pageimage.canvas().pixel(x, y) == putativecolour;
+    EXPECT_GT(putative, 10) << "the pending note in the Putative colour";
+    w.showcurrentobject(false);
+    EXPECT_NE(w.pageimage.image(), page) << "hiding erases the whole chord at the cursor";
+    inserting = false;
+    r.nobj = 1;
+    w.drawall(1);
+    EXPECT_EQ(w.pageimage.image(), page);
+}
+
+TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
+{
+    Tstaverecord &r = *staves[1];
+    r.nobj = 2;
+    initobjectkind(r.objects[1], okclef);
+    r.objects[1].x = 60;
+    r.objects[1].y = 100;
+    initobjectkind(r.objects[2], okkeysig);
+    r.objects[2].keysig.ks = -2;
+    r.objects[2].x = 100;
+    r.objects[2].y = 100;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+
+    focusstave = 1;
+    focusobject = 2;
+    redrawfocusobject(1, editcolour, false, true);
+    EXPECT_NE(w.pageimage.image(), page);
+    redrawfocusobject(1, editcolour, false, true);
+    EXPECT_EQ(w.pageimage.image(), page) << "focus";
+    redrawfocusobject(2, editcolour, false, true);
+    EXPECT_EQ(focusstave, -1) << "a focus off the shown page is dropped";
+    EXPECT_EQ(w.pageimage.image(), page);
+
+    selection.assign(3, Tselectionentry{});
+    selection[1] = {1, 1, 0};
+    selection[2] = {1, 2, 0};
+    selectioncount = 2;
+    drawselection(selectingcolour, true);
+    EXPECT_NE(w.pageimage.image(), page);
+    drawselection(selectingcolour, true);
+    EXPECT_EQ(w.pageimage.image(), page) << "selection";
+    drawselectedobject(3, selectingcolour, true); // past the count: nothing
+    EXPECT_EQ(w.pageimage.image(), page);
+
+    editmode = 6;
+    editobject = 1;
+    drawdraggedobject(editcolour, true);
+    EXPECT_NE(w.pageimage.image(), page);
+    drawdraggedobject(editcolour, true);
+    EXPECT_EQ(w.pageimage.image(), page) << "dragged object";
+    editmode = 1;
+    drawdraggedobject(editcolour, true);
+    EXPECT_EQ(w.pageimage.image(), page) << "only while dragging in the Edit mode";
+    selectioncount = 0;
+}
+
+TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
+{
+    Tstaverecord &r = *staves[1];
+    r.nobj = 1;
+    initobjectkind(r.objects[1], okcurve);
+    r.objects[1].x = 250;
+    r.objects[1].y = 60;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    anchorcolour = 0x00FF00;
+    drawcurveanchors(1);
+    int green = 0;
+    for (int y = 50; y < 70; ++y)
+        for (int x = 240; x < 260; ++x) green += w.pageimage.canvas().pixel(x, y) == 0x00FF00;
+    EXPECT_GT(green, 0);
+}
+
+TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
+{
+    // A clef under a white-out rectangle: in the Preview mode the white-out
+    // hides it, unless the clef is drawn in front.
+    Tstaverecord &r = *staves[1];
+    r.nobj = 2;
+    initobjectkind(r.objects[1], okclef);
+    r.objects[1].x = 60;
+    r.objects[1].y = 100;
+    initobjectkind(r.objects[2], okdrawobject);
+    r.objects[2].x = 40;
+    r.objects[2].y = 60;
+    r.objects[2].draw = Tdrawdata{true, true, 0, 2, 60, 80};
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    auto darkin = [&](QRect box) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) n += w.pageimage.canvas().pixel(x, y) == inkcolour;
+        return n;
+    };
+    const QRect inside(45, 65, 50, 70);
+    editmode = empreview;
+    w.drawall(1);
+    EXPECT_EQ(darkin(inside), 0) << "the white-out covers clef and stave lines";
+    r.objects[1].gaset |= 0x80;
+    w.drawall(1);
+    EXPECT_GT(darkin(inside), 20) << "a front object stands over the white-out";
+    editmode = 1;
+}
+
 TEST_F(Marks, CursorPreviewShapes)
 {
     Bitmap b(100, 100);

@@ -1,0 +1,146 @@
+#include "layout/barqueries.h"
+#include "layout/timealign.h"
+#include "model/stavelookups.h"
+#include "../model/scorebuilder.h"
+
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class TimeAlign : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resettimealign();
+    }
+    void TearDown() override
+    {
+        resettimealign();
+        ScoreTest::TearDown();
+    }
+    Tobjectrecord &note(Tstaverecord &st, int x, uint8_t d)
+    {
+        Tobjectrecord &o = addnote(st, x, 0, d);
+        o.note.s = 0;
+        return o;
+    }
+    static std::vector<int32_t> notexs(uint16_t s)
+    {
+        std::vector<int32_t> v;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oknote && !objectisfullbarrest(r.objects[k])) v.push_back(r.objects[k].x);
+        return v;
+    }
+    static std::vector<int32_t> barlinexs(uint16_t s)
+    {
+        std::vector<int32_t> v;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okbarline) v.push_back(r.objects[k].x);
+        return v;
+    }
+    static int fullbarrests(uint16_t s)
+    {
+        int n = 0;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) n += objectisfullbarrest(r.objects[k]) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(TimeAlign, OneStaveSystemOnlyGetsItsEmptyBarsFilled)
+{
+    Tstaverecord &a = addstave();
+    note(a, 60, 2);
+    note(a, 140, 2);
+    add(a, okbarline, 240, a.sy);
+    add(a, okbarline, 400, a.sy);
+    EXPECT_TRUE(timealign(1, 3, 0));
+    EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140}));
+    EXPECT_EQ(barlinexs(1), (std::vector<int32_t>{240, 400}));
+    EXPECT_EQ(fullbarrests(1), 1);
+}
+
+TEST_F(TimeAlign, CommonBeatsEndAtTheLeadersXAndBarlinesStay)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    for (int i = 0; i < 8; ++i) note(a, 60 + 20 * i, 4); // quavers lead
+    add(a, okbarline, 240, a.sy);
+    const int bx[] = {60, 105, 150, 195};
+    for (int x : bx) note(b, x, 3);
+    EXPECT_FALSE(timealign(1, 3, 0));
+    EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 80, 100, 120, 140, 160, 180, 200}));
+    EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100, 140, 180}));
+    EXPECT_EQ(barlinexs(1), std::vector<int32_t>{240});
+    EXPECT_TRUE(barlinexs(2).empty()); // the timing pass's borrowed barlines are gone
+    EXPECT_EQ(gridx(1.0), 100);
+    EXPECT_EQ(gridx(0.25), 0);
+}
+
+TEST_F(TimeAlign, ATimeTheLeaderLacksIsInterpolatedBetweenItsNeighbours)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    note(a, 60, 2);  // minim: times 0, 2, 3 lead by their span
+    note(a, 140, 3);
+    note(a, 180, 3);
+    add(a, okbarline, 240, a.sy);
+    note(b, 60, 3);
+    Tobjectrecord &acc = add(b, okaccidental, 80, b.sy);
+    Tobjectrecord &n = note(b, 90, 3); // time 1, between the leader's 60 and 140
+    n.note.nalink = 2;
+    (void)acc;
+    EXPECT_FALSE(timealign(1, 3, 0));
+    EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140, 180}));
+    EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100}));
+    EXPECT_EQ(gridtime(1.0), 2); // sorted in among the leader's times
+    EXPECT_EQ(gridinterval(1.5), (std::pair<int32_t, int32_t>{2, 3}));
+    EXPECT_EQ(gridinterval(9.0), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(barlinexs(1), std::vector<int32_t>{240});
+}
+
+TEST_F(TimeAlign, ANoteLeftOutOfTheGridWithATimeOfItsOwnStays)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    for (int i = 0; i < 4; ++i) note(a, 60 + 40 * i, 3);
+    add(a, okbarline, 240, a.sy);
+    note(b, 60, 4);
+    note(b, 75, 3); // time 0.5, which only playback's set holds
+    b.chordobjectset[2] = true;
+    EXPECT_FALSE(timealign(1, 3, 0));
+    EXPECT_EQ(gridtime(0.5), 0);
+    EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 75}));
+}
+
+TEST_F(TimeAlign, FirstNotesOfABarMeetOnlyWhenTheyDiffer)
+{
+    struct Case { int ax, bx, want; };
+    const Case cases[] = {{160, 160, 160}, {160, 172, 115}};
+    for (const Case &c : cases) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        add(a, okbarline, 100, a.sy);
+        note(a, c.ax, 3);
+        note(a, 220, 3);
+        add(a, okbarline, 300, a.sy);
+        Tobjectrecord &acc = add(b, okaccidental, c.bx - 12, b.sy);
+        note(b, c.bx, 3).note.nalink = 1;
+        (void)acc;
+        EXPECT_EQ(notepositioncount(1, 100, 300), 2);
+        EXPECT_EQ(firstnoteafter(2, 100), c.bx);
+        alignfirstnotes(1, 2, 100, 300);
+        EXPECT_EQ(staves[1]->objects[2].x, c.want);
+        EXPECT_EQ(staves[2]->objects[2].x, c.want);
+        EXPECT_EQ(staves[2]->objects[2].x - staves[2]->objects[1].x, 12); // the accidental keeps its distance
+    }
+}
+
+} // namespace
