@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -116,6 +118,17 @@ inline std::string trimmedlines(const std::string &plain)
         out += (b == std::string::npos ? std::string() : l.substr(b, e - b + 1)) + "\n";
     }
     return out;
+}
+
+// Runs the built svdoc; its exit code, or -1 when it did not end normally.
+// Standard error goes to err when asked for.
+inline int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVDOC), arguments);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) return -1;
+    if (err) *err = p.readAllStandardError().toStdString();
+    return p.exitCode();
 }
 
 } // namespace documenttest

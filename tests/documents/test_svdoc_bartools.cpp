@@ -14,14 +14,6 @@ namespace {
 using namespace documenttest;
 using namespace sv;
 
-int runsvdoc(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(SV_SVDOC), arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return -1;
-    return p.exitCode();
-}
-
 class Svdocbartools : public Cleanscore {
 protected:
     // Two systems of two staves; bars of full-bar rests on the heads between

@@ -18,15 +18,6 @@ namespace {
 using namespace documenttest;
 using namespace sv;
 
-int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral(SV_SVDOC), arguments);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) return -1;
-    if (err) *err = p.readAllStandardError().toStdString();
-    return p.exitCode();
-}
-
 // Per stave: its notes in time order as (bar, position, duration, rest),
 // and whether every object stays within the stave's right end.
 struct Shape {

@@ -12,15 +12,6 @@ namespace {
 using namespace documenttest;
 using namespace sv;
 
-int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral(SV_SVDOC), arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return -1;
-    if (err) *err = p.readAllStandardError().toStdString();
-    return p.exitCode();
-}
-
 class Svdocrenumber : public Cleanscore {};
 
 TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
