@@ -113,7 +113,7 @@ TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
     EXPECT_EQ(svrender({doc, dir.filePath("a.png"), "--page", "2"}, &err), 2);
     EXPECT_NE(err.find("no page 2"), std::string::npos) << err;
     EXPECT_NE(svrender({dir.filePath("missing.svq"), dir.filePath("a.png")}, &err), 0);
-    EXPECT_NE(err.find("cannot be opened"), std::string::npos) << err;
+    EXPECT_NE(err.find("Score cannot be found"), std::string::npos) << err;
     EXPECT_NE(svrender({QString::fromStdString(std::string(SV_FIXTURES) + "/staves-cut-short-plain.svq"),
                         dir.filePath("a.png")}),
               0);

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         sv::initpresets();
         svtool::Stderrboxes boxes("svmidi");
         sv::installuihooks(&boxes);
-        if (!svtool::readscore("svmidi", argv[1])) return 1;
+        if (!svtool::openscore(argv[1])) return 1;
         sv::Tbuildoptions options;
         options.pickupshift = true;
         options.rangekind = 4;

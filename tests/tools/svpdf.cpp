@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     svtool::Stderrboxes boxes("svpdf");
     sv::installuihooks(&boxes);
     try {
-        if (!svtool::readscore("svpdf", argv[1])) return 1;
+        if (!svtool::openscore(argv[1])) return 1;
         int pages = 0;
         for (int s = 1; s <= sv::stavecount; ++s)
             if (sv::staves[s]) pages = std::max<int>(pages, sv::staves[s]->pagen);

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     svtool::Stderrboxes boxes("svrender");
     sv::installuihooks(&boxes);
     try {
-        if (!svtool::readscore("svrender", in)) return 1;
+        if (!svtool::openscore(in)) return 1;
         if (sv::stavecount == 0) {
             std::cerr << "svrender: " << in << ": the score has no staves\n";
             return 1;

@@ -258,7 +258,7 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
 
-        ASSERT_TRUE(svtool::readscore("test", doc.toStdString()));
+        ASSERT_TRUE(svtool::openscore(doc.toStdString()));
         TMDIChild w(QStringLiteral("sample.svq"));
         ASSERT_TRUE(w.setuppageimage());
         w.shownpage = page;
