@@ -31,6 +31,37 @@ void reseteditmarks()
     editobject = 0;
 }
 
+namespace {
+
+// The three cursor shapes between rows t and b: an I-beam, a box, and a
+// zigzag whose inner points stand at rows mt and mb.
+template <typename Stroke>
+void cursorstrokes(int shape, int x, int t, int b, int mt, int mb, Stroke stroke)
+{
+    switch (shape) {
+    case 0:
+        stroke(x - 14, t, x + 14, t);
+        stroke(x, t, x, b);
+        stroke(x - 14, b, x + 14, b);
+        break;
+    case 1:
+        stroke(x - 14, t, x + 14, t);
+        stroke(x - 14, b, x + 14, b);
+        stroke(x + 14, b, x + 14, t);
+        stroke(x - 14, b, x - 14, t);
+        break;
+    case 2:
+        stroke(x - 14, b, x - 7, mb);
+        stroke(x + 7, mt, x + 14, t);
+        stroke(x - 14, t, x - 7, mt);
+        stroke(x + 7, mb, x + 14, b);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
 void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
@@ -40,26 +71,7 @@ void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t co
     const int top = r.linetop - m, bottom = r.linebottom + m;
     const int sy = r.sy, t = sy + top, b = sy + bottom;
     auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
-    switch (shape) {
-    case 0:
-        stroke(x - 14, t, x + 14, t);
-        stroke(x, t, x, b);
-        stroke(x - 14, b, x + 14, b);
-        break;
-    case 1:
-        stroke(x - 14, t, x + 14, t);
-        stroke(x - 14, b, x + 14, b);
-        stroke(x + 14, b, x + 14, t);
-        stroke(x - 14, b, x - 14, t);
-        break;
-    case 2:
-        stroke(x - 14, b, x - 7, sy + bottom / 2);
-        stroke(x + 7, sy + top / 2, x + 14, t);
-        stroke(x - 14, t, x - 7, sy + top / 2);
-        stroke(x + 7, sy + bottom / 2, x + 14, b);
-        break;
-    default: break;
-    }
+    cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
 }
 
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour)
@@ -68,26 +80,7 @@ void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, ui
     auto stroke = [&](int x1, int y1, int x2, int y2) {
         drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, false, false);
     };
-    switch (shape) {
-    case 0:
-        stroke(x - 14, t, x + 14, t);
-        stroke(x, t, x, b);
-        stroke(x - 14, b, x + 14, b);
-        break;
-    case 1:
-        stroke(x - 14, t, x + 14, t);
-        stroke(x - 14, b, x + 14, b);
-        stroke(x + 14, b, x + 14, t);
-        stroke(x - 14, b, x - 14, t);
-        break;
-    case 2:
-        stroke(x - 14, b, x - 7, y + 12);
-        stroke(x + 7, y - 12, x + 14, t);
-        stroke(x - 14, t, x - 7, y - 12);
-        stroke(x + 7, y + 12, x + 14, b);
-        break;
-    default: break;
-    }
+    cursorstrokes(shape, x, t, b, y - 12, y + 12, stroke);
 }
 
 void drawtetherline(uint16_t s, int32_t x, int32_t y, int width)

@@ -2,6 +2,7 @@
 // read in time order stays the same.
 #include "documents/readwrite.h"
 #include "documenttest.h"
+#include "../support/recordbuilders.h"
 #include "model/stavelookups.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,7 @@ protected:
             r->lines = 5;
             r->join = s % 2 == 1;
             r->pagen = 1;
-            auto add = [&](uint8_t kind, int x) -> Tobjectrecord & {
-                Tobjectrecord &o = r->objects[++r->nobj];
-                initobjectkind(o, kind);
-                o.x = int16_t(x);
-                o.y = r->sy;
-                return o;
-            };
+            auto add = [&](uint8_t kind, int x) -> Tobjectrecord & { return svtest::add(*r, kind, x, r->sy); };
             auto note = [&](int x, int p, bool rest) {
                 Tobjectrecord &o = add(oknote, x);
                 o.note.d = rest ? 0 : 3;

@@ -1,6 +1,7 @@
 // svdoc staveop: one stave operation run on a document and saved.
 #include "documents/readwrite.h"
 #include "documenttest.h"
+#include "../support/recordbuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,7 @@ protected:
             r->lines = 5;
             r->join = s % 2 == 1;
             r->pagen = 1;
-            auto add = [&](uint8_t kind, int x) -> Tobjectrecord & {
-                Tobjectrecord &o = r->objects[++r->nobj];
-                initobjectkind(o, kind);
-                o.x = int16_t(x);
-                o.y = r->sy;
-                return o;
-            };
+            auto add = [&](uint8_t kind, int x) -> Tobjectrecord & { return svtest::add(*r, kind, x, r->sy); };
             if (s % 2 == 1) {
                 add(oktempo, 30).tempo.tbpm = 96;
                 add(okbarline, 400);

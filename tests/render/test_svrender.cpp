@@ -5,6 +5,7 @@
 #include "model/presets.h"
 #include "operations/tabstaves.h"
 #include "renderfixture.h"
+#include "../support/recordbuilders.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,24 +24,8 @@ int svrender(const QStringList &arguments, std::string *err = nullptr)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int x, int y)
-{
-    Tobjectrecord &o = r.objects[++r.nobj];
-    initobjectkind(o, kind);
-    o.x = int16_t(x);
-    o.y = y;
-    return o;
-}
-
-Tobjectrecord &note(Tstaverecord &r, int x, int p, uint8_t d)
-{
-    Tobjectrecord &o = add(r, oknote, x, r.sy - 4 * p);
-    o.note.p = int8_t(p);
-    o.note.d = d;
-    o.note.s = 3;
-    o.note.naccid = int8_t(naccidnone);
-    return o;
-}
+using svtest::add;
+using svtest::note;
 
 // One stave of music (clef, chord with a sharp, a beamed pair, a rest) and
 // the TAB stave below it, on a page of Letter size.

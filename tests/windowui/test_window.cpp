@@ -15,6 +15,8 @@
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
 
+#include "../support/recordbuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -192,24 +194,8 @@ TEST_F(Window, BringsAPointIntoViewOnce)
     EXPECT_EQ(w.MainImage->pos(), moved);
 }
 
-Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int x, int y)
-{
-    Tobjectrecord &o = r.objects[++r.nobj];
-    initobjectkind(o, kind);
-    o.x = int16_t(x);
-    o.y = y;
-    return o;
-}
-
-Tobjectrecord &note(Tstaverecord &r, int x, int p, uint8_t d)
-{
-    Tobjectrecord &o = add(r, oknote, x, r.sy - 4 * p);
-    o.note.p = int8_t(p);
-    o.note.d = d;
-    o.note.s = 3;
-    o.note.naccid = int8_t(naccidnone);
-    return o;
-}
+using svtest::add;
+using svtest::note;
 
 // Two staves of a first page and one of a second, written by the program's
 // own writer; no gutter, header or footer, so svrender's page is the window's.
