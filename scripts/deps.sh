@@ -13,7 +13,7 @@ PACKAGES=(
   lilypond-fonts
   abcmidi abcm2ps
   libxml2-dev libgif-dev libjpeg-dev
-  xvfb xauth
+  xvfb xauth xdotool
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).
   fonts-urw-base35 fonts-noto-mono fonts-droid-fallback
