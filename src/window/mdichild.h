@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,6 +19,7 @@ class QLabel;
 namespace sv {
 
 class Twindowhooks;
+class Tsystemhooks;
 
 class TMDIChild : public QWidget {
 public:
@@ -141,6 +143,70 @@ public:
 
     static constexpr uint32_t allkinds = 0x1FFFFFFF;
 
+    // ------------------------------------------------ mouse input, hit-testing, drags and the block tool
+    // (mdichild_mouse.cpp, mdichild_hittest.cpp, mdichild_drag.cpp, mdichild_block.cpp)
+    // Shift sets of the mouse handlers: Shift, Alt, Ctrl, then the buttons.
+    static constexpr uint8_t ssshift = 1, ssalt = 2, ssctrl = 4, ssleft = 8, ssright = 16, ssmiddle = 32;
+    static uint8_t shiftsetof(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    int mousedownbutton = -1; // 0 left, 1 right, 2 middle
+    QPoint mousedownpoint;
+    uint8_t lastkeyshift = 0;
+    // "Lock/unlock for editing": the hit test finds objects only while set.
+    bool allowediting = true;
+    bool editingallowed() const { return allowediting; }
+    // Clicks explaining header and footer editing, at most five.
+    int warningswitches = 0;
+    // The curve anchor last remembered by the hover (its curve shows marks).
+    int32_t hovercurvestave = 0, hovercurveobject = 0;
+    // Receives the page image's mouse events.
+    void installmouseinput();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y);
+    void MainImageMouseMove(uint8_t shift, int32_t x, int32_t y);
+    void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
+    void FormMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
+    // Moves the hover highlight; true when an object is under the pointer.
+    bool updatehover();
+    void setcursorbyshift(uint8_t shift, bool direct);
+    void cleardraggedobject();
+    // The pointer in page-image units: where the last mouse event or
+    // pointer move left it.
+    QPoint pointerposition() const { return pointer_; }
+    // The object under the pointer becomes the focus object (with hitpart).
+    bool findfocusobject();
+    bool findstaveunderpointer();
+    // The edit cursor's stave and x, drawn again where they moved.
+    void setcurrentstave(uint16_t s, bool refresh);
+    void setcursorx(int32_t x);
+    // The insertion template back to the empty object at the cursor.
+    void resetinserttemplate();
+    // Mode 5: the focus object follows the pointer; the release ends it.
+    void dragfocusobject(uint8_t shift, int32_t x, int32_t y);
+    void finishobjectmove(uint16_t s, uint8_t k, bool respace);
+    // Rectangle styles: 0 blue outline, 1 filled block, 2 inverse outline.
+    void drawblockrect(QPoint a, QPoint b, int style);
+    void drawcrosshair(QPoint p, uint32_t colour);
+    void blockpress(int button, int32_t x, int32_t y);
+    void blockmove(uint8_t shift, int32_t x, int32_t y);
+    void blockrelease(int button, int32_t x, int32_t y);
+    void blockaccept(uint8_t mode);
+    void blockreject();
+    // Shifts the copy or move target by staves, keeping it on one page.
+    void shiftblocktarget(int32_t delta);
+    // The block action dialog's result; tests may answer it instead.
+    std::function<int()> blockactionchooser;
+    int32_t stavemovestarty = 0;
+    uint8_t compressdirection = 0;
+    // The dragged-object drawing of the Edit mode is shown.
+    bool draggedshown = false;
+    // The page image's pointer by the modes' cursor numbers.
+    int imagecursor = 0;
+    void setimagecursornumber(int c);
+    std::unique_ptr<Tsystemhooks> systemhooks;
+    // Until the edit modes land: the mode change and its cursors.
+    void setmode(uint8_t m);
+    static int16_t editmodecursor(uint8_t m);
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -149,8 +215,12 @@ protected:
 
 private:
     std::unique_ptr<Twindowhooks> hooks_;
+    QPoint pointer_;
     bool closed_ = false;
 };
+
+// Until the edit modes land: the mode before the last change.
+extern uint8_t previouseditmode;
 
 // The open score window, or null.
 TMDIChild *scorewindow();

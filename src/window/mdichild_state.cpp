@@ -78,6 +78,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
+    installmouseinput();
 }
 
 TMDIChild::~TMDIChild()
@@ -146,6 +147,7 @@ void TMDIChild::setscreencursor(int c)
 
 void TMDIChild::movemouseto(int32_t x, int32_t y)
 {
+    pointer_ = QPoint(x, y);
     QCursor::setPos(MainImage->mapToGlobal(QPoint(x, y)));
 }
 

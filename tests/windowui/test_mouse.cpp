@@ -1,0 +1,476 @@
+// The score window's mouse: hit boxes, dragging objects, the block tool
+// and its target, and clicks by edit mode, driven by mouse events sent to
+// the page image as the window system sends them.
+#include "window/mdichild.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "layout/undorestore.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/pointerstate.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/staves.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+using svtest::add;
+using svtest::note;
+
+class Mouse : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    Qt::MouseButtons held;
+
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resetselection();
+        resetpointerstate();
+        resettoolstate();
+        reseteditmarks();
+        resetundo();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        userlevel = 1;
+        previouseditmode = 0;
+        undolevels = 20;
+        undoopen();
+        createsuppressedmessages();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        suppressedmessages.reset();
+        resetundo();
+        resetdrawstate();
+        resetscore();
+    }
+    static Tstaverecord &stave(int sy, int page, bool join = false)
+    {
+        Tstaverecord &r = *appendstave();
+        r.sy = sy;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 600;
+        r.pagen = uint16_t(page);
+        r.join = join;
+        return r;
+    }
+    // Opens the window on page 1 in Music, the page drawn.
+    void open(int pages = 1)
+    {
+        // Tidied as opening a score tidies them.
+        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
+        scorepagecount = uint16_t(pages);
+        refreshbarnumbers(); // as opening a score numbers them
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w->setuppageimage());
+        scoreoptions.platewidth = w->pageimage.width();
+        scoreoptions.plateheight = w->pageimage.height();
+        w->shownpage = 1;
+        w->drawall(1);
+        currentstave = 1;
+        editmode = 1;
+    }
+    void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+    {
+        if (type == QEvent::MouseButtonPress) held |= button;
+        if (type == QEvent::MouseButtonRelease) held &= ~button;
+        QMouseEvent e(type, QPointF(x, y), w->MainImage->mapToGlobal(QPointF(x, y)), button, held, mods);
+        QApplication::sendEvent(w->MainImage, &e);
+    }
+    void press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseButtonPress, x, y, b, m);
+    }
+    void move(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseMove, x, y, Qt::NoButton, m);
+    }
+    void release(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseButtonRelease, x, y, b, m);
+    }
+    void click(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(x, y, b, m);
+        release(x, y, b, m);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(from.x(), from.y(), Qt::LeftButton, m);
+        move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2, m);
+        move(to.x(), to.y(), m);
+        release(to.x(), to.y(), Qt::LeftButton, m);
+    }
+    // The score as the document writer saves it, without its date line.
+    static std::string saved()
+    {
+        std::istringstream in(writescoretext("a.svq", 0, stavecount, false, false, -1));
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.find("datestamp") == std::string::npos) out += line + "\n";
+        return out;
+    }
+    std::set<std::pair<int, int>> selected() const
+    {
+        std::set<std::pair<int, int>> s;
+        for (int i = 1; i <= selectioncount; ++i) s.insert({selection[i].stave, selection[i].object});
+        return s;
+    }
+    bool hitat(int x, int y)
+    {
+        w->movemouseto(x, y);
+        return w->findfocusobject();
+    }
+};
+
+TEST_F(Mouse, HitBoxesByKind)
+{
+    Tstaverecord &r = stave(100, 1);
+    note(r, 200, 0, 3).note.rest = true; // 1 crotchet rest
+    note(r, 260, 0, 2).note.rest = true; // 2 minim rest
+    add(r, okbarline, 320, 100);          // 3
+    Tobjectrecord &line = add(r, okline, 400, 40); // 4
+    line.line.relx = 80;
+    line.line.rely = 0;
+    open();
+    struct Tcase {
+        int x, y;
+        int object; // -1 nothing
+        int part;
+    } cases[] = {
+        {200, 84, 1, 0},  {200, 115, 1, 0}, {200, 83, -1, 5}, {200, 116, -1, 5}, // 32 high
+        {260, 92, 2, 0},  {260, 107, 2, 0}, {260, 91, -1, 5}, {260, 108, -1, 5}, // 16 high
+        {317, 100, 3, 0}, {322, 100, 3, 0}, {316, 100, -1, 5}, {323, 100, -1, 5}, // 6 wide
+        {400, 40, 4, 0},  {440, 40, 4, 1},  {480, 40, 4, 2},
+    };
+    for (const Tcase &c : cases) {
+        const bool found = hitat(c.x, c.y);
+        EXPECT_EQ(found, c.object > 0) << c.x << "," << c.y;
+        EXPECT_EQ(focusobject, c.object) << c.x << "," << c.y;
+        EXPECT_EQ(int(hitpart), c.part) << c.x << "," << c.y;
+        if (found) {
+            EXPECT_TRUE(w->focusopen) << "a hit in Music opens the object";
+        }
+    }
+    // Locked editing or a pending insertion finds nothing; Selecting does
+    // not open what it finds.
+    w->allowediting = false;
+    EXPECT_FALSE(hitat(200, 100));
+    EXPECT_EQ(focusstave, -1);
+    w->allowediting = true;
+    inserting = true;
+    EXPECT_FALSE(hitat(200, 100));
+    inserting = false;
+    editmode = emselecting;
+    EXPECT_TRUE(hitat(200, 100));
+    EXPECT_FALSE(w->focusopen);
+}
+
+TEST_F(Mouse, LineEndsOnALaterStaveWinOverAnEarlierOne)
+{
+    Tstaverecord &a = stave(100, 1);
+    Tobjectrecord &l1 = add(a, okline, 100, 150);
+    l1.line.relx = 100;
+    Tstaverecord &b = stave(220, 1);
+    Tobjectrecord &l2 = add(b, okline, 200, 100);
+    l2.line.relx = 0;
+    l2.line.rely = 50;
+    open();
+    EXPECT_TRUE(hitat(200, 150));
+    EXPECT_EQ(focusstave, 2);
+    EXPECT_EQ(hitpart, 2);
+}
+
+TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
+{
+    Tstaverecord &r = stave(100, 1);
+    Tobjectrecord &acc = add(r, okaccidental, 130, 100); // 1
+    acc.acc.ap = 0;
+    acc.acc.atyp = 1;
+    note(r, 150, 0, 3).note.nalink = 1; // 2
+    note(r, 250, 2, 3);                 // 3
+    open();
+    const int headx = r.objects[2].note.headx ? r.objects[2].note.headx : 150;
+    move(headx, 100); // the hover lays the object out as drawing does
+    const std::string before = saved();
+    press(headx, 100);
+    EXPECT_EQ(editmode, emmoving);
+    move(headx + 10, 120);
+    move(headx + 30, 140);
+    release(headx + 30, 140);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(r.objects[2].x, 180);
+    EXPECT_EQ(r.objects[2].y, 100) << "a note keeps its height";
+    EXPECT_EQ(r.objects[2].note.p, 0);
+    EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
+    EXPECT_EQ(r.objects[3].x, 250);
+    EXPECT_TRUE(w->modified);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
+{
+    Tstaverecord &r = stave(100, 1);
+    const int xs[3] = {300, 350, 400};
+    const int ys[3] = {60, 50, 60};
+    for (int i = 0; i < 3; ++i) {
+        Tobjectrecord &a = add(r, okcurve, xs[i], ys[i]);
+        a.curve.c_lf = uint8_t(i == 0 ? 0 : i);
+        a.curve.c_rt = uint8_t(i == 2 ? 0 : i + 2);
+    }
+    open();
+    move(350, 50);
+    const std::string before = saved();
+    drag({350, 50}, {390, 30}, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.objects[i + 1].x, xs[i]) << "never sideways";
+        EXPECT_EQ(r.objects[i + 1].y, ys[i] - 20);
+    }
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
+{
+    Tstaverecord &r = stave(100, 1);
+    add(r, okclef, 30, 100).clef.clef = 0;
+    note(r, 100, 0, 3);
+    note(r, 200, 0, 3);
+    add(r, okbarline, 250, 100); // 4
+    note(r, 300, 0, 3);          // 5
+    note(r, 400, 0, 3);          // 6
+    add(r, okbarline, 450, 100); // 7
+    note(r, 500, 0, 3);          // 8
+    open();
+    move(250, 100);
+    const std::string before = saved();
+    drag({250, 100}, {270, 100});
+    EXPECT_EQ(r.objects[4].x, 270);
+    EXPECT_EQ(r.objects[5].x, 300) << "without Ctrl the bars stay";
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    bool barfirst = false;
+    const int start = firstmusicxflag(1, 1, barfirst);
+    press(250, 100);
+    move(270, 100);
+    release(270, 100, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(r.objects[4].x, 270);
+    EXPECT_EQ(r.objects[5].x, 315) << "a quarter of the way through the bar";
+    EXPECT_EQ(r.objects[6].x, 405);
+    EXPECT_EQ(r.objects[7].x, 450) << "the next barline stays";
+    EXPECT_EQ(r.objects[8].x, 500);
+    EXPECT_GT(r.objects[3].x, 200) << "the bar before widens too (music starts at " << start << ")";
+    EXPECT_LT(r.objects[3].x, 270);
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "the respaced drag is one undo step";
+}
+
+TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 150, 0, 3);
+    stave(220, 1);
+    open();
+    click(300, 226);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(cursorx, 300);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_TRUE(w->cursorshown);
+
+    const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
+    press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emmusic) << "Shift+press does nothing yet";
+    release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emselecting);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}}));
+
+    // Locked editing explains itself instead.
+    click(300, 226);
+    w->setmode(emmusic);
+    w->allowediting = false;
+    release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emmusic);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_NE(hooks.messages.back().text.find("Selecting is not allowed"), std::string::npos);
+}
+
+class Block : public Mouse {
+protected:
+    void build()
+    {
+        Tstaverecord &a = stave(100, 1);
+        note(a, 100, 0, 3);
+        note(a, 150, 2, 3);
+        add(a, okbarline, 200, 100);
+        note(a, 250, 1, 3);
+        Tstaverecord &b = stave(220, 1);
+        note(b, 100, -2, 3);
+        add(b, okbarline, 200, 220);
+        open();
+    }
+    // Marks a rectangle from a to b and answers the dialog with result.
+    std::set<std::pair<int, int>> mark(QPoint a, QPoint b, int result)
+    {
+        std::set<std::pair<int, int>> found;
+        int asked = 0;
+        w->blockactionchooser = [&] {
+            ++asked;
+            found = selected();
+            return result;
+        };
+        w->setmode(2);
+        move(a.x(), a.y());
+        press(a.x(), a.y());
+        EXPECT_EQ(editmode, 3);
+        move((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, Qt::NoModifier);
+        move(b.x(), b.y());
+        release(b.x(), b.y());
+        if (!asked) found = {};
+        return found;
+    }
+};
+
+TEST_F(Block, RectangleDraggedEitherWaySelectsTheSameObjects)
+{
+    build();
+    const auto forward = mark({90, 80}, {210, 240}, 2);
+    EXPECT_EQ(editmode, emmusic);
+    const auto backward = mark({210, 240}, {90, 80}, 2);
+    EXPECT_EQ(forward.size(), 5u);
+    EXPECT_EQ(forward, backward);
+}
+
+TEST_F(Block, EmptyRectangleExplainsBelowLevelThreeAndReturnsToMusic)
+{
+    build();
+    for (uint8_t level : {1, 3}) {
+        userlevel = level;
+        hooks.messages.clear();
+        const auto found = mark({400, 300}, {500, 400}, 6);
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(editmode, emmusic);
+        if (level < 3) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].text.rfind("There are no objects enclosed in the box", 0), 0u);
+        } else {
+            EXPECT_TRUE(hooks.messages.empty());
+        }
+    }
+}
+
+TEST_F(Block, CopyManyStaysUntilARightClick)
+{
+    build();
+    const std::string before = saved();
+    lastmousex = 300;
+    lastmousey = 200;
+    mark({90, 80}, {160, 240}, 940);
+    ASSERT_EQ(editmode, 16);
+    const int n1 = staves[1]->nobj, n2 = staves[2]->nobj;
+    move(320, 200);
+    click(320, 200);
+    EXPECT_EQ(editmode, 16) << "still copying";
+    EXPECT_EQ(staves[1]->nobj, n1 + 2);
+    EXPECT_EQ(staves[2]->nobj, n2 + 1);
+    move(420, 200);
+    click(420, 200);
+    EXPECT_EQ(editmode, 16);
+    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    click(420, 200, Qt::RightButton);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    undolaststep();
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "each copy is one undo step";
+}
+
+TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
+{
+    build();
+    const std::string before = saved();
+    lastmousex = 160;
+    lastmousey = 240;
+    mark({90, 80}, {160, 240}, 7);
+    ASSERT_EQ(editmode, 15);
+    move(400, 150); // no free objects: only sideways
+    EXPECT_EQ(dragblockend.y(), 240);
+    EXPECT_EQ(dragblockend.x(), 400);
+    click(400, 150);
+    EXPECT_EQ(editmode, emmusic);
+    std::set<int> xs;
+    for (int i = 1; i <= staves[1]->nobj; ++i) xs.insert(staves[1]->objects[i].x);
+    EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
+{
+    stave(100, 1);
+    stave(220, 1);
+    stave(100, 2);
+    open(2);
+    note(*staves[1], 100, 0, 3);
+    note(*staves[2], 100, 0, 3);
+    blockfirststave = targetfirststave = 1;
+    blocklaststave = targetlaststave = 2;
+    dragblockstart = QPoint(90, 80);
+    dragblockend = QPoint(160, 240);
+    editmode = 16;
+    w->shiftblocktarget(1);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Target block problem");
+    EXPECT_EQ(hooks.messages[0].text, "There is only 1 stave on the next page. This is not enough to take these "
+                                      "objects which spread over 2 staves.\n\nBlock move abandoned.");
+    EXPECT_EQ(targetfirststave, 1);
+    EXPECT_EQ(w->shownpage, 1);
+
+    // A one-stave target at the page's foot goes on to the next page.
+    targetfirststave = targetlaststave = blocklaststave = 2;
+    blockfirststave = 2;
+    dragblockstart = QPoint(90, 200);
+    dragblockend = QPoint(160, 240);
+    w->shiftblocktarget(1);
+    EXPECT_EQ(targetfirststave, 3);
+    EXPECT_EQ(w->shownpage, 2);
+    EXPECT_EQ(dragblockend.y(), 120) << "the outline keeps its place on its stave";
+    EXPECT_TRUE(w->blocktargetmoved);
+    move(300, 300);
+    EXPECT_FALSE(w->blocktargetmoved);
+    EXPECT_EQ(dragblockend.y(), 120) << "the move right after the shift leaves the target";
+}
+
+} // namespace
