@@ -125,9 +125,10 @@ protected:
         press(x, y, b, m);
         release(x, y, b, m);
     }
+    // Shift is taken after the press: Shift at the press selects instead.
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
-        press(from.x(), from.y(), Qt::LeftButton, m);
+        press(from.x(), from.y(), Qt::LeftButton, m & ~Qt::ShiftModifier);
         move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2, m);
         move(to.x(), to.y(), m);
         release(to.x(), to.y(), Qt::LeftButton, m);
@@ -471,6 +472,148 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     move(300, 300);
     EXPECT_FALSE(w->blocktargetmoved);
     EXPECT_EQ(dragblockend.y(), 120) << "the move right after the shift leaves the target";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, SingleDragsByKindAndHitPart)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &line = add(r, okline, 100, 120); // 1
+    line.line.relx = 100;
+    line.line.rely = 20;
+    Tobjectrecord &pin = add(r, okhairpin, 300, 130); // 2
+    pin.hairpin.hwid = 80;
+    pin.hairpin.high = 10;
+    open();
+    struct Tcase {
+        const char *what;
+        QPoint from, to;
+        Qt::KeyboardModifiers mods;
+        int k;
+        int x, y, relx, rely; // line: x y relx rely; hairpin: x y hwid high
+    } cases[] = {
+        {"line start", {100, 120}, {110, 100}, Qt::NoModifier, 1, 110, 100, 90, 40},
+        {"line middle", {150, 130}, {160, 150}, Qt::NoModifier, 1, 110, 140, 100, 20},
+        {"line middle with Shift", {150, 130}, {190, 135}, Qt::ShiftModifier, 1, 140, 120, 100, 20},
+        {"line end", {200, 140}, {220, 160}, Qt::NoModifier, 1, 100, 120, 120, 40},
+        {"line end with Shift", {200, 140}, {220, 160}, Qt::ShiftModifier, 1, 100, 120, 120, 20},
+        {"hairpin start", {300, 130}, {310, 125}, Qt::NoModifier, 2, 310, 125, 80, 10},
+        {"hairpin lower arm", {380, 140}, {390, 145}, Qt::NoModifier, 2, 300, 130, 90, 15},
+        {"hairpin upper arm", {380, 120}, {390, 115}, Qt::NoModifier, 2, 300, 130, 90, 15},
+    };
+    for (const Tcase &c : cases) {
+        r.objects[1].x = 100, r.objects[1].y = 120, r.objects[1].line.relx = 100, r.objects[1].line.rely = 20;
+        r.objects[2].x = 300, r.objects[2].y = 130, r.objects[2].hairpin.hwid = 80, r.objects[2].hairpin.high = 10;
+        move(c.from.x(), c.from.y());
+        drag(c.from, c.to, c.mods);
+        const Tobjectrecord &o = r.objects[c.k];
+        const int a = c.k == 1 ? o.line.relx : o.hairpin.hwid, b = c.k == 1 ? o.line.rely : o.hairpin.high;
+        EXPECT_EQ(std::vector<int>({o.x, o.y, a, b}), std::vector<int>({c.x, c.y, c.relx, c.rely}))
+            << c.what << ": " << o.x << " " << o.y << " " << a << " " << b;
+        EXPECT_EQ(editmode, emmusic) << c.what;
+    }
+}
+
+TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
+{
+    stave(100, 1);
+    stave(220, 1);
+    stave(340, 1);
+    open();
+    const std::string before = saved();
+    press(300, 222, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, 13);
+    EXPECT_EQ(currentstave, 2);
+    move(300, 240, Qt::ControlModifier);
+    release(300, 240, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->sy, 100);
+    EXPECT_EQ(staves[2]->sy, 240) << "the stave and those below it";
+    EXPECT_EQ(staves[3]->sy, 360);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    press(300, 600, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, 18) << "off the staves Ctrl drags the view";
+    release(300, 600);
+    EXPECT_EQ(editmode, emmusic);
+    press(300, 100, Qt::MiddleButton);
+    EXPECT_EQ(editmode, 18);
+    release(300, 100, Qt::MiddleButton);
+    EXPECT_EQ(editmode, emmusic);
+}
+
+TEST_F(Mouse, HoverHighlightAndPointerShapes)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 300, 200);
+    note(r, 150, 0, 3);
+    open();
+    const QImage page = w->pageimage.image().copy();
+    auto editpixels = [&] {
+        int n = 0;
+        const QImage &img = w->pageimage.image();
+        for (int y = 180; y < 220; ++y)
+            for (int x = 280; x < 320; ++x) n += w->pageimage.canvas().pixel(x, y) == editcolour;
+        (void)img;
+        return n;
+    };
+    move(300, 200);
+    EXPECT_EQ(w->hoverobject, 2);
+    EXPECT_GT(editpixels(), 0) << "the barline in the Edit colour";
+    EXPECT_EQ(w->imagecursor, 18);
+    move(300, 200, Qt::ControlModifier);
+    EXPECT_EQ(w->imagecursor, 17) << "Ctrl over a barline";
+    move(450, 200, Qt::ControlModifier);
+    EXPECT_EQ(w->hoverobject, -1);
+    EXPECT_EQ(editpixels(), 0) << "back in ink";
+    EXPECT_EQ(w->imagecursor, 19) << "Ctrl over a stave";
+    move(450, 500, Qt::ControlModifier);
+    EXPECT_EQ(w->imagecursor, 16) << "Ctrl off the staves";
+    move(450, 500);
+    EXPECT_EQ(w->imagecursor, 0);
+    w->showeditcursor(false, false);
+    EXPECT_EQ(w->pageimage.image(), page) << "the hover leaves the page as it was";
+}
+
+TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 300, 200);
+    add(r, okbarline, 400, 200);
+    open();
+    click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(editmode, emselecting);
+    click(400, 200, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}, {1, 2}}));
+    click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}}));
+    click(500, 500, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}})) << "a click on paper keeps the selection";
+    click(400, 200);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(selectioncount, 0);
+}
+
+TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
+{
+    build();
+    const std::string before = saved();
+    mark({90, 80}, {160, 240}, 999);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->nobj, 2);
+    EXPECT_EQ(staves[2]->nobj, 1);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    mark({90, 80}, {160, 120}, 920);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->objects[1].x, staves[1]->objects[2].x) << "one column";
+    undolaststep();
+    EXPECT_EQ(saved(), before);
 }
 
 } // namespace
