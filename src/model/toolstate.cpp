@@ -18,7 +18,6 @@ QPoint tetherpoint;
 uint8_t linewidth = 1;
 uint8_t curvedepth = 2;
 bool fastcpu = false;
-bool drawingenabled = true;
 
 void resettoolstate()
 {
@@ -36,7 +35,6 @@ void resettoolstate()
     linewidth = 1;
     curvedepth = 2;
     fastcpu = false;
-    drawingenabled = true;
 }
 
 } // namespace sv

@@ -40,9 +40,6 @@ extern uint8_t linewidth;
 extern uint8_t curvedepth;
 extern bool fastcpu;
 
-// Stave drawing is skipped while this is false (the loader's layout steps).
-extern bool drawingenabled;
-
 void resettoolstate();
 
 } // namespace sv

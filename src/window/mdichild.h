@@ -5,21 +5,35 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "services/scorefont.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
+class QAction;
+class QComboBox;
+class QFileDialog;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QTimer;
+class QToolBar;
 
 namespace sv {
 
 class Twindowhooks;
 class Tsystemhooks;
+class Tplaywindowlink;
 
 class TMDIChild : public QWidget {
 public:
@@ -151,9 +165,6 @@ public:
     int mousedownbutton = -1; // 0 left, 1 right, 2 middle
     QPoint mousedownpoint;
     uint8_t lastkeyshift = 0;
-    // "Lock/unlock for editing": the hit test finds objects only while set.
-    bool allowediting = true;
-    bool editingallowed() const { return allowediting; }
     // Clicks explaining header and footer editing, at most five.
     int warningswitches = 0;
     // The curve anchor last remembered by the hover (its curve shows marks).
@@ -165,6 +176,8 @@ public:
     void MainImageMouseMove(uint8_t shift, int32_t x, int32_t y);
     void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
     void FormMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
+    // A right press in Music: the object's, the stave's or the page's menu.
+    void rightpress(int32_t x, int32_t y);
     // Moves the hover highlight; true when an object is under the pointer.
     bool updatehover();
     void setcursorbyshift(uint8_t shift, bool direct);
@@ -175,9 +188,10 @@ public:
     // The object under the pointer becomes the focus object (with hitpart).
     bool findfocusobject();
     bool findstaveunderpointer();
-    // The edit cursor's stave and x, drawn again where they moved.
-    void setcurrentstave(uint16_t s, bool refresh);
+    // The edit cursor's x, or its stave (refreshed) and x, drawn again
+    // where they moved.
     void setcursorx(int32_t x);
+    void movecursorto(uint16_t s, int32_t x);
     // The insertion template back to the empty object at the cursor.
     void resetinserttemplate();
     // Mode 5: the focus object follows the pointer; the release ends it.
@@ -206,6 +220,75 @@ public:
     // Until the edit modes land: the mode change and its cursors.
     void setmode(uint8_t m);
     static int16_t editmodecursor(uint8_t m);
+    // ------------------------------------------------ life cycle, menus, services (mdichild_life.cpp, mdichild_menus.cpp)
+    // The main menu (merged into the frame's), the object pop-up menus, the
+    // actions and tool bars, found by their names.
+    QMenuBar *MainMenu2 = nullptr;
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QToolBar *toolbar(const QString &name) const;
+    QToolBar *ToolBar1 = nullptr, *ToolBarLeft = nullptr, *toolbartext = nullptr, *ToolBarLine = nullptr,
+             *ToolBarCurve = nullptr, *ToolBarHairpin = nullptr, *toolbarblockactions = nullptr,
+             *toolbarMidiIn = nullptr, *ToolBarempty = nullptr;
+    QLabel *labtoolbar = nullptr, *LabNobjects = nullptr;
+    QComboBox *textfontcombo = nullptr;
+    QTimer *activatetimer = nullptr, *Timer1 = nullptr, *TimerNovice = nullptr, *timerdebug = nullptr,
+           *timerflashmsg = nullptr, *TimerBlanking = nullptr, *TimerHold = nullptr, *timeredraw = nullptr,
+           *timernoteoff = nullptr;
+    // The scroll box's tiled background and its average colour.
+    QImage backgroundpicture;
+    uint32_t backgroundcolour = 0;
+    uint8_t ghbmusic = 0;
+    bool menuclicked = false;
+    bool toolbarhighlight1 = false, toolbarhighlight2 = false;
+    int32_t curvethickness = 0;
+    uint8_t curveflags = 0, shapetype = 0, shapecolour = 0;
+    uint16_t selectionanchorstave = 0;
+    uint8_t selectionanchorobject = 0;
+    QString savefilter, picturefilter;
+    int savefilterindex = 1, picturefilterindex = 1;
+    // Guards notes handed over from the MIDI input's thread; only while
+    // MIDI keyboard input is on.
+    std::unique_ptr<std::mutex> midiinlock;
+    std::vector<std::array<uint8_t, 3>> midiinnotes;
+    // Called on the user-interface thread for each note the input delivered.
+    std::function<void(uint8_t status, uint8_t data1, uint8_t data2)> onmidinote;
+    // On the input's thread: queues the note under the lock.
+    void midiinnote(uint8_t status, uint8_t data1, uint8_t data2);
+
+    void FileNewItemClick();
+    void FileExitItemClick();
+    void FileSaveAsItemClick();
+    void PrintOptionsClick();
+    bool editingallowed() const;
+    void showdebugmenus();
+    void stoptimer1();
+    void openfocusproperties();
+    void pickobjectatcursor();
+    // Makes s the cursor stave; with refresh, outside modes 0 and 19, the
+    // frame's status line and stave actions follow.
+    void setcurrentstave(uint16_t s, bool refresh);
+    // Page Up and Page Down in the placing modes: the tool's stave steps
+    // within the shown page, its tether re-drawn from the point.
+    void stepcursorstave(int delta, QPoint tether);
+    void drawbarcheckmarks(bool flag);
+    // Scrolling with scroll bars (Options/Scrollbars) instead of moving the
+    // page image freely; with recentre the page goes back to its corner.
+    QScrollBar *HorzScrollBar = nullptr, *VertScrollBar = nullptr;
+    bool showscrollbars = false;
+    void setscrollbars(bool visible, bool recentre);
+    void setupprintimagebitmap();
+    // Menu captions in the user's words.
+    void setterminologycaptions();
+    void createmenus();
+    // Each pop-up menu's heading, the hint of its items.
+    void setpopupheadings();
+    // The creation steps after the page image and rulers exist.
+    void formcreate();
+    // The closing steps: settings written, the play window freed.
+    void closelife();
+    // Runs the save dialog; the MIDI file's size, 0 when cancelled.
+    int64_t savemidifile(QFileDialog &dialog);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -214,6 +297,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
     QPoint pointer_;
     bool closed_ = false;
@@ -222,6 +307,12 @@ private:
 // Until the edit modes land: the mode before the last change.
 extern uint8_t previouseditmode;
 
+// The play window, made with the score window and kept after it.
+extern std::unique_ptr<Tplaywindowlink> playwindow;
+// The chord-name and lyric tools' fonts.
+extern Tscorefont chordtoolfont, lyrictoolfont;
+// True when the item is one of the menu bar's top-level items.
+bool isinmainmenu(const QAction *item, const QMenuBar *mainmenu);
 // The open score window, or null.
 TMDIChild *scorewindow();
 // Program-wide scroll state: the last page point brought into view.

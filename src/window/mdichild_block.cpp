@@ -295,7 +295,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     cursorx = dragblockend.x();
     if (move || copyonce) {
         if (isvalidstave(targetfirststave)) {
-            setcurrentstave(targetfirststave, true);
+            movecursorto(targetfirststave, cursorx);
             shownpage = staves[targetfirststave]->pagen;
         }
         setmode(emmusic);
@@ -311,7 +311,7 @@ void TMDIChild::blockaccept(uint8_t mode)
 void TMDIChild::blockreject()
 {
     if (isvalidstave(targetfirststave)) {
-        setcurrentstave(targetfirststave, true);
+        movecursorto(targetfirststave, cursorx);
         shownpage = staves[targetfirststave]->pagen;
     }
     drawall(uint8_t(shownpage));

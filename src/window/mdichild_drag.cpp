@@ -257,7 +257,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
                                     o.typ == oktext || o.typ == okfulltext);
     const bool anchor = respace && o.typ == okcurve;
     drawfocus(false);
-    setcurrentstave(s, true);
+    movecursorto(s, cursorx);
     if (barline && s >= 1 && s <= stavecount) {
         uint16_t first = s, last = s;
         systemextent(s, first, last);

@@ -161,12 +161,13 @@ void TMDIChild::resetinserttemplate()
     inserttemplate.x = int16_t(cursorx);
 }
 
-void TMDIChild::setcurrentstave(uint16_t s, bool refresh)
+void TMDIChild::movecursorto(uint16_t s, int32_t x)
 {
     if (s > stavecount || !staves[s]) return;
-    if (refresh) showeditcursor(false, false);
-    currentstave = s;
-    if (refresh) showeditcursor(true, true);
+    showeditcursor(false, false);
+    setcurrentstave(s, true);
+    cursorx = x;
+    showeditcursor(true, true);
 }
 
 void TMDIChild::setcursorx(int32_t x)

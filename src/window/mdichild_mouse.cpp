@@ -22,11 +22,14 @@
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "services/mydialoglib.h"
+#include "services/myini.h"
 #include "services/programstate.h"
 #include "window/windowhooks.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 
 namespace sv {
@@ -44,6 +47,32 @@ int buttonindex(Qt::MouseButton b)
 }
 
 bool headfoot(uint8_t m) { return m == emhead || m == emfoot; }
+
+// The pop-up menu of an object by its kind.
+const char *objectmenuname(uint8_t kind)
+{
+    switch (kind) {
+    case okclef: return "pumClef";
+    case okkeysig: return "pumkeysig";
+    case oktimesig:
+    case okcommontime: return "pumTimeSig";
+    case okbarline: return "pumbarline";
+    case oknote: return "pumNote";
+    case okaccidental: return "pumaccidental";
+    case okline: return "pumline";
+    case okcurve: return "pumcurve";
+    case oksymbol: return "pumSymbol";
+    case okarpeggiando: return "pumtwiddly";
+    case oktext:
+    case okfulltext:
+    case okheadertext:
+    case okfootertext: return "pumtext";
+    case okhairpin: return "pumHairpin";
+    case okdrawobject: return "pumshape";
+    case oktempo: return "pumtempo";
+    default: return "";
+    }
+}
 
 bool onshownpage(int32_t s, int32_t page)
 {
@@ -103,6 +132,11 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         rightclickx = x;
         rightclicky = y;
     }
+    if (button == 0 && TimerHold && readsettingbool("Options", "AllowHold", false)) {
+        Tobjectrecord focus;
+        if (shift == ssleft || (shift == (ssshift | ssleft) && getfocusobject(focus) && focus.typ == oknote))
+            TimerHold->start();
+    }
     mousedownx = x;
     mousedowny = y;
     if (editmode == 0) setmode(emmusic);
@@ -115,11 +149,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
             break;
         }
         if (button == 1) {
-            // The object, stave and page menus belong to the window's commands.
-            if (!inserting && focusobject < 1 && findstaveunderpointer()) {
-                drawfocus(false);
-                setcurrentstave(uint16_t(focusstave), true);
-            }
+            rightpress(x, y);
             dragpoint = QPoint(x, y);
             break;
         }
@@ -142,7 +172,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
             } else if (findstaveunderpointer() && (shift & ssctrl)) {
                 if (focusstave > 0) {
                     Tstaverecord &r = *staves[focusstave];
-                    setcurrentstave(uint16_t(focusstave), true);
+                    movecursorto(uint16_t(focusstave), cursorx);
                     setscreencursor(19);
                     drawstavelines(r, editcolour);
                     lastmousex = x;
@@ -165,10 +195,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                     cursorx = x;
                     showcurrentobject(true);
                 } else {
-                    showeditcursor(false, false);
-                    cursorx = x;
-                    setcurrentstave(nearestpagestave(x, y), false);
-                    showeditcursor(true, true);
+                    movecursorto(nearestpagestave(x, y), x);
                 }
             }
         }
@@ -186,9 +213,8 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         break;
     case 17:
         drawfocus(false);
-        setcurrentstave(nearestpagestave(x, y), true);
+        movecursorto(nearestpagestave(x, y), x);
         compressdirection = 0;
-        cursorx = x;
         break;
     default:
         break;
@@ -197,6 +223,12 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
 
 void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
 {
+    if ((editmode == emmusic || editmode == emselecting || editmode == emmoving) && TimerHold &&
+        TimerHold->isActive()) {
+        TimerHold->start();
+        mousedownx = x;
+        mousedowny = y;
+    }
     if (editmode == empreview) return;
     ScrollBox1->setFocus();
     if (editmode == 25) return;
@@ -268,6 +300,8 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
 
 void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y)
 {
+    stoptimer1();
+    if (TimerHold) TimerHold->stop();
     if (editmode == 18) setscreencursor(0);
     switch (editmode) {
     case 0:
@@ -366,8 +400,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         else if (button == 1) blockreject();
         break;
     case 18:
-        setcurrentstave(nearestpagestave(x, y), true);
-        showeditcursor(true, true);
+        movecursorto(nearestpagestave(x, y), cursorx);
         if (button == 0 || button == 2) setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
         break;
     case emhead:
@@ -379,13 +412,40 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     case 25:
         drawfocus(false);
-        setcursorx(x);
-        setcurrentstave(nearestpagestave(x, y), true);
+        movecursorto(nearestpagestave(x, y), x);
         drawfocus(true);
         break;
     default:
         break;
     }
+}
+
+void TMDIChild::rightpress(int32_t x, int32_t y)
+{
+    const QPoint at = MainImage->mapToGlobal(QPoint(x, y));
+    if (inserting) {
+        openfocusproperties();
+        return;
+    }
+    QMenu *badbar = menu(QStringLiteral("pumbadbar"));
+    if (badbar && x >= 0 && y >= 0 && x < pageimage.width() && y < pageimage.height() &&
+        pageimage.canvas().pixel(x, y) == warningcolour) {
+        badbar->popup(at);
+        return;
+    }
+    if (focusobject >= 1 && focusstave >= 0 && focusstave <= stavecount && staves[focusstave] &&
+        focusobject <= staves[focusstave]->nobj) {
+        if (QMenu *m = menu(QString::fromLatin1(objectmenuname(staves[focusstave]->objects[focusobject].typ))))
+            m->popup(at);
+        return;
+    }
+    if (findstaveunderpointer()) {
+        drawfocus(false);
+        movecursorto(uint16_t(focusstave), cursorx);
+        if (QMenu *m = menu(QStringLiteral("pumstave"))) m->popup(at);
+        return;
+    }
+    if (QMenu *m = menu(QStringLiteral("pumpage"))) m->popup(at);
 }
 
 void TMDIChild::FormMouseUp(int button, uint8_t, int32_t, int32_t)

@@ -79,6 +79,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     wheelscrolling = false;
     holdacted = false;
     installmouseinput();
+    formcreate();
 }
 
 TMDIChild::~TMDIChild()
@@ -154,8 +155,7 @@ void TMDIChild::movemouseto(int32_t x, int32_t y)
 void TMDIChild::formclose()
 {
     closed_ = true;
-    editmode = 0;
-    writesettingbool("Options", "MidiIn", midiinenabled);
+    closelife();
     if (openwindow == this) openwindow = nullptr;
 }
 

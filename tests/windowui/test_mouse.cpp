@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -96,6 +97,7 @@ protected:
         ASSERT_TRUE(w->setuppageimage());
         scoreoptions.platewidth = w->pageimage.width();
         scoreoptions.plateheight = w->pageimage.height();
+        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         w->shownpage = 1;
         w->drawall(1);
         currentstave = 1;
@@ -186,10 +188,10 @@ TEST_F(Mouse, HitBoxesByKind)
     }
     // Locked editing or a pending insertion finds nothing; Selecting does
     // not open what it finds.
-    w->allowediting = false;
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     EXPECT_FALSE(hitat(200, 100));
     EXPECT_EQ(focusstave, -1);
-    w->allowediting = true;
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
     inserting = true;
     EXPECT_FALSE(hitat(200, 100));
     inserting = false;
@@ -321,7 +323,7 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     // Locked editing explains itself instead.
     click(300, 226);
     w->setmode(emmusic);
-    w->allowediting = false;
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(editmode, emmusic);
     ASSERT_FALSE(hooks.messages.empty());
