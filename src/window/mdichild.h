@@ -182,6 +182,10 @@ public:
     bool updatehover();
     void setcursorbyshift(uint8_t shift, bool direct);
     void cleardraggedobject();
+    // Alt+Left / Alt+Right: the open focus object steps to the previous or
+    // next usable object of its stave, the pointer following it.
+    void stepfocusobject(int d, bool flag);
+    void endlinemode();
     // The pointer in page-image units: where the last mouse event or
     // pointer move left it.
     QPoint pointerposition() const { return pointer_; }

@@ -8,6 +8,7 @@
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
+#include "model/objectpoints.h"
 #include "model/pointerstate.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
@@ -24,6 +25,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "services/uihooks.h"
 #include "window/windowhooks.h"
 
 #include <QGuiApplication>
@@ -531,6 +533,46 @@ void TMDIChild::setcursorbyshift(uint8_t shift, bool)
     }
     if (c == imagecursor) return;
     setimagecursornumber(c);
+    repaintpage();
+}
+
+void TMDIChild::stepfocusobject(int d, bool)
+{
+    if (editmode != emmusic || !focusopen || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return;
+    const Tstaverecord &r = *staves[focusstave];
+    if (focusobject + d < 1 || focusobject + d > r.nobj) return;
+    const QPoint was(r.objects[focusobject].x, r.objects[focusobject].y);
+    showfocusobject(inkcolour, false, false);
+    int k = focusobject;
+    do {
+        k += d;
+    } while (k > 1 && k < r.nobj && !focusindexvalid(k));
+    if (!focusindexvalid(k)) k -= d;
+    focusobject = k;
+    const QPoint now(r.objects[k].x, r.objects[k].y);
+    scrollpointintoview(now);
+    showfocusobject(editcolour, false, false);
+    uihooks().enablemenus();
+    if (now != was) {
+        Tpagepoint at{now.x(), now.y()};
+        objectreferencepoint(uint16_t(focusstave), k, at);
+        movemouseto(at.x, at.y);
+    }
+    repaintpage();
+}
+
+void TMDIChild::endlinemode()
+{
+    if (rubberbanding) {
+        Canvas &c = pageimage.canvas();
+        Penbrushscope keep(c);
+        c.pen = Pen{linecolour, 1, PenStyle::Solid, PenMode::NotXor};
+        c.MoveTo(dragorigin.x(), dragorigin.y());
+        c.LineTo(dragpoint.x(), dragpoint.y());
+    }
+    rubberbanding = false;
+    newlineset.reset();
+    setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
     repaintpage();
 }
 

@@ -619,3 +619,27 @@ TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 200, 200);
+    add(r, okbarline, 300, 200);
+    add(r, okbarline, 400, 200);
+    open();
+    r.objects[2].typ = oknothing; // a slot emptied since the stave was tidied
+    move(200, 200);
+    ASSERT_TRUE(w->focusopen);
+    ASSERT_EQ(focusobject, 1);
+    w->stepfocusobject(1, false);
+    EXPECT_EQ(focusobject, 3);
+    EXPECT_EQ(w->pointerposition(), QPoint(400, 200)) << "the pointer goes with it";
+    w->stepfocusobject(1, false);
+    EXPECT_EQ(focusobject, 3) << "nothing beyond the last object";
+    w->stepfocusobject(-1, false);
+    EXPECT_EQ(focusobject, 1);
+}
+
+} // namespace
