@@ -242,6 +242,8 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         clearnotecaches(s);
         computechordstems(s, o.x, false);
     }
+    if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
+        drawobject(s, o.note.nalink, editcolour, false, false, false);
     if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
     else redrawfocusobject(shownpage, editcolour, false, false);
     dragpoint = QPoint(x, y);
