@@ -220,6 +220,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         blocktargetmoved = false;
         copyonce = result == 6;
         setmode(result == 7 ? 15 : 16);
+        framehooks().showtargetstatus();
         refreshbarnumbers();
         break;
     case 999:
@@ -297,6 +298,7 @@ void TMDIChild::blockaccept(uint8_t mode)
         if (isvalidstave(targetfirststave)) {
             movecursorto(targetfirststave, cursorx);
             shownpage = staves[targetfirststave]->pagen;
+            framehooks().showpage(shownpage);
         }
         setmode(emmusic);
         selectioncount = 0;
@@ -313,6 +315,7 @@ void TMDIChild::blockreject()
     if (isvalidstave(targetfirststave)) {
         movecursorto(targetfirststave, cursorx);
         shownpage = staves[targetfirststave]->pagen;
+        framehooks().showpage(shownpage);
     }
     drawall(uint8_t(shownpage));
     setmode(emmusic);
@@ -358,6 +361,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     targetlaststave = uint16_t(l);
     if (staves[f]->pagen != oldpage) {
         shownpage = staves[f]->pagen;
+        framehooks().showpage(shownpage);
         drawall(uint8_t(shownpage));
         drawfocus(false);
     }
@@ -370,6 +374,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     setdraglimits(targetfirststave, targetlaststave);
     lastmousex = dragblockend.x();
     lastmousey = dragblockend.y();
+    framehooks().showtargetstatus();
     repaintpage();
 }
 

@@ -31,7 +31,6 @@
 
 #include <memory>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -135,14 +134,14 @@ protected:
         move(to.x(), to.y(), m);
         release(to.x(), to.y(), Qt::LeftButton, m);
     }
-    // The score as the document writer saves it, without its date line.
+    // The score as the document writer saves it, from its score section on
+    // (the file header tells the date and the machine's state).
     static std::string saved()
     {
-        std::istringstream in(writescoretext("a.svq", 0, stavecount, false, false, -1));
-        std::string line, out;
-        while (std::getline(in, line))
-            if (line.find("datestamp") == std::string::npos) out += line + "\n";
-        return out;
+        const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const size_t at = text.find("SCORE 1 of");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.substr(at);
     }
     std::set<std::pair<int, int>> selected() const
     {
