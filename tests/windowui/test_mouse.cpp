@@ -642,3 +642,86 @@ TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, PedalLinePointsBodyAndSmallStaves)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &pedal = add(r, okline, 100, 260);
+    pedal.line.ltyp = linepedal;
+    pedal.line.relx = 200;
+    pedal.line.seg = 10;
+    pedal.line.count = 2;
+    pedal.line.pedpts[1] = 60;
+    pedal.line.pedpts[2] = 120;
+    Tstaverecord &small = stave(400, 1);
+    small.size = 1;
+    Tobjectrecord &over = add(r, okbarline, 300, 400); // a normal stave's object over the small stave
+    (void)over;
+    open();
+    EXPECT_TRUE(hitat(220, 251));
+    EXPECT_EQ(hitpart, 5);
+    EXPECT_EQ(hitpedalpoint, 2);
+    EXPECT_TRUE(hitat(150, 262));
+    EXPECT_EQ(hitpart, 5);
+    EXPECT_EQ(hitpedalpoint, 0);
+    EXPECT_EQ(hitlineoffset, 50);
+    EXPECT_FALSE(hitat(108, 262)) << "within 10 of the start the body is not hit";
+    EXPECT_FALSE(hitat(292, 262)) << "nor within 10 of the end";
+    EXPECT_FALSE(hitat(300, 400)) << "over a small stave nothing is found";
+    EXPECT_EQ(focusstave, -1);
+}
+
+TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
+{
+    Tstaverecord &a = stave(100, 1, true);
+    note(a, 150, 0, 3);
+    note(a, 250, 0, 3);
+    Tstaverecord &b = stave(220, 1);
+    note(b, 150, -2, 3);
+    open();
+    const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
+    move(headx, 100);
+    const std::string before = saved();
+    drag({headx, 100}, {headx + 20, 100}, Qt::ControlModifier);
+    EXPECT_EQ(a.objects[1].x, 170);
+    EXPECT_EQ(b.objects[1].x, 170) << "the note below in the same column";
+    EXPECT_EQ(a.objects[2].x, 250);
+    EXPECT_EQ(selectioncount, 0);
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "one step for the whole system";
+}
+
+TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
+{
+    stave(100, 1);
+    stave(100, 2);
+    stave(220, 2);
+    stave(100, 3);
+    stave(220, 3);
+    open(3);
+    blockfirststave = 2;
+    blocklaststave = 3;
+    targetfirststave = 2;
+    targetlaststave = 3;
+    editmode = 16;
+    w->shownpage = 2;
+    dragblockstart = QPoint(90, 80);
+    dragblockend = QPoint(160, 240);
+    w->shiftblocktarget(1); // 3..4 would straddle: on to 4..5
+    EXPECT_EQ(targetfirststave, 4);
+    EXPECT_EQ(targetlaststave, 5);
+    EXPECT_EQ(w->shownpage, 3);
+    EXPECT_TRUE(hooks.messages.empty());
+    targetfirststave = 2;
+    targetlaststave = 3;
+    w->shownpage = 2;
+    w->shiftblocktarget(-1); // 1..2 straddles and cannot go on
+    EXPECT_EQ(targetfirststave, 2);
+    EXPECT_EQ(targetlaststave, 3);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Cannot split a block over 2 pages while copying.");
+}
+
+} // namespace
