@@ -169,9 +169,11 @@ public:
     int warningswitches = 0;
     // The curve anchor last remembered by the hover (its curve shows marks).
     int32_t hovercurvestave = 0, hovercurveobject = 0;
-    // Receives the page image's mouse events.
+    // Receives the page image's mouse events (through a filter object of
+    // its own, so the window's own event filter stays free).
     void installmouseinput();
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool pageimagemouseevent(QObject *watched, QEvent *event);
+    std::unique_ptr<QObject> mousefilter;
     void MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y);
     void MainImageMouseMove(uint8_t shift, int32_t x, int32_t y);
     void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
@@ -186,9 +188,8 @@ public:
     // next usable object of its stave, the pointer following it.
     void stepfocusobject(int d, bool flag);
     void endlinemode();
-    // The pointer in page-image units: where the last mouse event or
-    // pointer move left it.
-    QPoint pointerposition() const { return pointer_; }
+    // The mouse pointer where it is now, in page-image units.
+    QPoint pointerposition() const;
     // The object under the pointer becomes the focus object (with hitpart).
     bool findfocusobject();
     bool findstaveunderpointer();
@@ -304,7 +305,6 @@ private:
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
-    QPoint pointer_;
     bool closed_ = false;
 };
 

@@ -28,6 +28,7 @@
 #include "services/uihooks.h"
 #include "window/windowhooks.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -95,24 +96,44 @@ uint8_t TMDIChild::shiftsetof(Qt::KeyboardModifiers modifiers, Qt::MouseButtons 
     return s;
 }
 
+namespace {
+
+class Tmousefilter : public QObject {
+public:
+    explicit Tmousefilter(TMDIChild &window) : window_(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return window_.pageimagemouseevent(watched, event) || QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMDIChild &window_;
+};
+
+} // namespace
+
 void TMDIChild::installmouseinput()
 {
-    MainImage->installEventFilter(this);
+    mousefilter = std::make_unique<Tmousefilter>(*this);
+    MainImage->installEventFilter(mousefilter.get());
     MainImage->setMouseTracking(true);
-    ScrollBox1->installEventFilter(this);
+    ScrollBox1->installEventFilter(mousefilter.get());
     systemhooks = std::make_unique<Twindowsystemhooks>(*this);
 }
 
-bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
+QPoint TMDIChild::pointerposition() const
+{
+    return MainImage->mapFromGlobal(QCursor::pos());
+}
+
+bool TMDIChild::pageimagemouseevent(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
-        return QWidget::eventFilter(watched, event);
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease) return false;
     auto *e = static_cast<QMouseEvent *>(event);
     const uint8_t shift = shiftsetof(e->modifiers(), e->buttons());
     const QPoint at = e->position().toPoint();
     if (watched == MainImage) {
-        pointer_ = at;
         if (t == QEvent::MouseButtonPress) MainImageMouseDown(buttonindex(e->button()), shift, at.x(), at.y());
         else if (t == QEvent::MouseMove) MainImageMouseMove(shift, at.x(), at.y());
         else MainImageMouseUp(buttonindex(e->button()), shift, at.x(), at.y());
@@ -122,7 +143,7 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
         FormMouseUp(buttonindex(e->button()), shift, at.x(), at.y());
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y)

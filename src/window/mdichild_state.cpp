@@ -148,7 +148,6 @@ void TMDIChild::setscreencursor(int c)
 
 void TMDIChild::movemouseto(int32_t x, int32_t y)
 {
-    pointer_ = QPoint(x, y);
     QCursor::setPos(MainImage->mapToGlobal(QPoint(x, y)));
 }
 

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -106,7 +107,10 @@ protected:
     {
         if (type == QEvent::MouseButtonPress) held |= button;
         if (type == QEvent::MouseButtonRelease) held &= ~button;
-        QMouseEvent e(type, QPointF(x, y), w->MainImage->mapToGlobal(QPointF(x, y)), button, held, mods);
+        // The pointer goes there first, as it does on the screen.
+        const QPointF global = w->MainImage->mapToGlobal(QPointF(x, y));
+        QCursor::setPos(global.toPoint());
+        QMouseEvent e(type, QPointF(x, y), global, button, held, mods);
         QApplication::sendEvent(w->MainImage, &e);
     }
     void press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
