@@ -597,6 +597,29 @@ void TMDIChild::endlinemode()
     repaintpage();
 }
 
+// The modes' pointer numbers as the nearest standard shapes.
+void TMDIChild::setimagecursornumber(int c)
+{
+    imagecursor = c;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (c) {
+    case -1: shape = Qt::BlankCursor; break;
+    case -3: case 1: case 4: case 5: shape = Qt::CrossCursor; break;
+    case -11: shape = Qt::WaitCursor; break;
+    case 2: shape = Qt::IBeamCursor; break;
+    case 3: shape = Qt::DragCopyCursor; break;
+    case 9: shape = Qt::SplitHCursor; break;
+    case 12: shape = Qt::SizeHorCursor; break;
+    case 15: case 20: shape = Qt::UpArrowCursor; break;
+    case 16: shape = Qt::OpenHandCursor; break;
+    case 17: shape = Qt::SplitHCursor; break;
+    case 18: shape = Qt::PointingHandCursor; break;
+    case 19: shape = Qt::SizeVerCursor; break;
+    default: break;
+    }
+    setimagecursor(shape);
+}
+
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;

@@ -29,6 +29,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 #include <set>
@@ -726,6 +728,33 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
     EXPECT_EQ(targetlaststave, 3);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Cannot split a block over 2 pages while copying.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
+{
+    build();
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Block Tool Action"));
+        for (QPushButton *b : d->findChildren<QPushButton *>()) {
+            captions << b->text();
+            if (b->text() == QStringLiteral("Mo&ve")) b->click();
+        }
+    });
+    w->blockactionchooser = nullptr;
+    w->setmode(2);
+    press(90, 80);
+    move(160, 240);
+    release(160, 240);
+    EXPECT_EQ(captions.size(), 10);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
+    EXPECT_EQ(editmode, 15) << "Move places the target";
 }
 
 } // namespace
