@@ -231,6 +231,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         if (button == 0) {
             cleardraggedobject();
             pickobjectat(x, y, true);
+            framehooks().refreshstaveactions();
             repaintpage();
         }
         break;

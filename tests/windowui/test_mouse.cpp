@@ -17,6 +17,7 @@
 #include "model/staves.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
+#include "operations/textattributes.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
@@ -755,6 +756,25 @@ TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
     EXPECT_EQ(captions.size(), 10);
     EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
     EXPECT_EQ(editmode, 15) << "Move places the target";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &t = add(r, oktext, 100, 260);
+    t.text.text = "la";
+    t.text.emel = 80;
+    open();
+    EXPECT_TRUE(hitat(102, 262));
+    EXPECT_EQ(hitpart, 0);
+    const int32_t y = 260 + fontmetric(0, 1);
+    EXPECT_TRUE(hitat(180, y));
+    EXPECT_EQ(hitpart, 2) << "the extender's end";
+    EXPECT_FALSE(hitat(186, y));
 }
 
 } // namespace
