@@ -778,3 +778,28 @@ TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, TextDragsKeepTheirHeightWithShiftAndMoveTheLineWithCtrl)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &a = add(r, oktext, 100, 280);
+    a.text.text = "la";
+    Tobjectrecord &b = add(r, oktext, 300, 281);
+    b.text.text = "lo";
+    Tobjectrecord &c = add(r, oktext, 400, 320);
+    c.text.text = "li";
+    open();
+    drag({102, 283}, {132, 303}, Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[1].x, 130);
+    EXPECT_EQ(r.objects[1].y, 280) << "Shift keeps the height";
+    drag({132, 283}, {152, 263}, Qt::ControlModifier);
+    EXPECT_EQ(r.objects[1].x, 130) << "a line of text moves only up or down";
+    EXPECT_EQ(r.objects[1].y, 260);
+    EXPECT_EQ(r.objects[2].y, 260) << "the other text of that line goes with it";
+    EXPECT_EQ(r.objects[2].x, 300);
+    EXPECT_EQ(r.objects[3].y, 320);
+}
+
+} // namespace
