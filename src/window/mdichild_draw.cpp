@@ -276,6 +276,7 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     const bool hadcursor = cursorshown;
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
+    redrawsystemconnectors(s);
     if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
     repaintpage();
