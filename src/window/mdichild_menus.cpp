@@ -238,6 +238,7 @@ void TMDIChild::createmenus()
         auto *bar = new QToolBar(this);
         bar->setObjectName(QString::fromLatin1(name));
         bar->hide();
+        QObject::connect(bar, &QToolBar::visibilityChanged, this, [this] { layoutboxes(); });
     }
     ToolBar1 = toolbar(QStringLiteral("ToolBar1"));
     ToolBarLeft = toolbar(QStringLiteral("ToolBarLeft"));

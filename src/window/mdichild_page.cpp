@@ -1,6 +1,7 @@
 // The page image: its size for the page set-up and stave size, scrolling it
 // inside the scroll box, and bringing a page point into view.
 #include "window/mdichild.h"
+#include "window/windowhooks.h"
 
 #include "model/common.h"
 #include "model/systems.h"
@@ -16,6 +17,7 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QLabel>
 #include <QPixmap>
 #include <QWheelEvent>
@@ -157,7 +159,11 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
     MainImage->move(pos);
     showrulers(showruler, showruler);
     uint16_t stave = 0;
-    if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
+    if ((wheelscrolling || (playwindow && playwindow->playing())) && visiblecursorstave(stave)) {
+        showeditcursor(false, false);
+        setcurrentstave(stave, true);
+        showeditcursor(true, false);
+    }
 }
 
 bool TMDIChild::isabovetheview(int32_t x, int32_t y) const
@@ -209,10 +215,26 @@ void TMDIChild::scrollpointintoview(QPoint p)
 
 void TMDIChild::layoutboxes()
 {
+    // Shown tool bars stand above the page and the side bar left of it.
+    int top = 0, left = 0;
+    if (ToolBar1) {
+        for (QToolBar *bar : {ToolBar1, toolbartext, ToolBarLine, ToolBarCurve, ToolBarHairpin, toolbarblockactions,
+                              toolbarMidiIn, ToolBarempty}) {
+            if (bar->isHidden()) continue;
+            const int h = bar->sizeHint().height();
+            bar->setGeometry(0, top, width(), h);
+            top += h;
+        }
+        if (!ToolBarLeft->isHidden()) {
+            left = ToolBarLeft->sizeHint().width();
+            ToolBarLeft->setGeometry(0, top, left, std::max(0, height() - top));
+        }
+    }
     const int depth = showruler ? 25 : 0;
-    ScrollBox1->setGeometry(depth, depth, std::max(0, width() - depth), std::max(0, height() - depth));
-    panRulerT->setGeometry(depth, 0, std::max(0, width() - depth), depth);
-    panrulerL->setGeometry(0, depth, depth, std::max(0, height() - depth));
+    const int x = left + depth, y = top + depth;
+    ScrollBox1->setGeometry(x, y, std::max(0, width() - x), std::max(0, height() - y));
+    panRulerT->setGeometry(x, top, std::max(0, width() - x), depth);
+    panrulerL->setGeometry(left, y, depth, std::max(0, height() - y));
 }
 
 void TMDIChild::showrulers(bool show, bool redraw)

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QToolBar>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -355,6 +356,25 @@ TEST_F(Life, ScrollBarsMoveThePage)
     EXPECT_TRUE(atlimit) << "the bar is at its end";
     w.setscrollbars(false, false);
     EXPECT_FALSE(w.VertScrollBar->isVisible());
+}
+
+TEST_F(Life, ShownToolBarsStandAboveAndBesideThePage)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(800, 600);
+    w.show();
+    EXPECT_EQ(w.ScrollBox1->geometry(), QRect(0, 0, 800, 600)) << "every bar hidden at first";
+    w.ToolBar1->show();
+    w.ToolBarLine->show();
+    const int top = w.ToolBar1->height() + w.ToolBarLine->height();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(w.ScrollBox1->y(), top);
+    EXPECT_EQ(w.ToolBarLine->y(), w.ToolBar1->height());
+    w.ToolBarLeft->show();
+    EXPECT_EQ(w.ScrollBox1->x(), w.ToolBarLeft->width());
+    EXPECT_EQ(w.ScrollBox1->x() + w.ScrollBox1->width(), 800);
+    w.ToolBarLine->hide();
+    EXPECT_EQ(w.ScrollBox1->y(), w.ToolBar1->height());
 }
 
 TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
