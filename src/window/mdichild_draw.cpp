@@ -105,6 +105,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+    if (first != last) drawbraces(first, last, inkcolour);
 }
 
 void TMDIChild::redrawstave(uint16_t s)
@@ -310,6 +311,15 @@ void TMDIChild::redrawchanged()
             erasestaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
             redrawstaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
         }
+    }
+    // Each system's braces once.
+    for (uint16_t k = first; k <= last; ++k) {
+        if (!marked[k - first + 1]) continue;
+        uint16_t sf = k, sl = k;
+        systemextent(k, sf, sl);
+        drawbraces(sf, sl, inkcolour);
+        for (uint16_t t = sf; t <= sl; ++t)
+            if (t >= first && t <= last) marked[t - first + 1] = false;
     }
     selectioncount = keep;
     repaintpage();

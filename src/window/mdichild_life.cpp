@@ -10,7 +10,6 @@
 #include "layout/objectextents.h"
 #include "layout/partcopies.h"
 #include "layout/stavehelpers.h"
-#include "layout/systemops.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/systems.h"
@@ -86,6 +85,20 @@ void TMDIChild::formcreate()
     Tframehooks &frame = framehooks();
     createmenus();
     setpopupheadings();
+    auto on = [this](const char *name, auto handler) {
+        QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("FileNewItem", [this] { FileNewItemClick(); });
+    on("FileExitItem", [this] { FileExitItemClick(); });
+    on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
+    on("PrintOptions", [this] { PrintOptionsClick(); });
+    on("miSaveMidi", [this] {
+        QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
+        dialog.setDefaultSuffix(QStringLiteral("mid"));
+        savemidifile(dialog);
+    });
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
 
@@ -269,8 +282,9 @@ void TMDIChild::closelife()
 
 void TMDIChild::FileNewItemClick()
 {
+    // The new window's loader sets the new score up (page, stave size, first system).
+    newscore = true;
     framehooks().createmdichild(newscorecaption());
-    if (!addsystem()) return;
     uihooks().enablemenus();
 }
 
@@ -290,9 +304,10 @@ void TMDIChild::FileSaveAsItemClick()
 
 void TMDIChild::PrintOptionsClick()
 {
-    platform::setprinterlandscape(pagesetup.orientation == 1);
+    pagedata.setlandscape(pagesetup.orientation == 1 ? 1 : 0);
     framehooks().printersetup();
-    pagedata.refreshfromprinter();
+    // What the user chose in the dialog stands when the page data are re-read.
+    pagedata.setlandscape(platform::printerlandscape() ? 1 : 0);
 }
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)

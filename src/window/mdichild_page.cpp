@@ -16,6 +16,7 @@
 #include "services/terminology.h"
 
 #include <QKeyEvent>
+#include <QAction>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QLabel>
@@ -241,6 +242,7 @@ void TMDIChild::showrulers(bool show, bool redraw)
 {
     const bool changed = show != showruler;
     showruler = show;
+    if (QAction *a = action(QStringLiteral("miRuler"))) a->setChecked(show);
     panRulerT->setVisible(show);
     panrulerL->setVisible(show);
     if (changed) layoutboxes();

@@ -12,9 +12,11 @@
 #include "model/modelhelpers.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "platform/printer.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/myini.h"
+#include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
 
@@ -68,6 +70,15 @@ struct Scriptedframe : Tframehooks {
         ++templateasked;
         index = templateindex;
         return templateanswer;
+    }
+    std::vector<QString> created;
+    int exits = 0, setups = 0;
+    void createmdichild(const QString &name) override { created.push_back(name); }
+    void exitprogram() override { ++exits; }
+    bool printersetup() override
+    {
+        ++setups;
+        return false;
     }
     void setprintprogress(int32_t percent) override { progress.push_back(percent); }
     bool printcancelled() override { return int(progress.size()) >= cancelafter; }
@@ -166,6 +177,25 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     EXPECT_TRUE(w.timernoteoff->isActive());
     EXPECT_EQ(w.savefilter, QStringLiteral("Scorevane|*.svq"));
     EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
+}
+
+TEST_F(Life, FileCommandsOnTheWindow)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.action(QStringLiteral("FileNewItem"))->trigger();
+    EXPECT_EQ(frame.created, std::vector<QString>{QStringLiteral("NoName2.SVQ")}) << "one window is open";
+    EXPECT_TRUE(newscore);
+    w.action(QStringLiteral("FileExitItem"))->trigger();
+    EXPECT_EQ(frame.exits, 1);
+    pagesetup.orientation = 1;
+    w.action(QStringLiteral("PrintOptions"))->trigger();
+    EXPECT_EQ(frame.setups, 1);
+    EXPECT_TRUE(platform::printerlandscape()) << "the printer takes the page's orientation first";
+    EXPECT_TRUE(pagedata.landscape());
+    pagesetup.orientation = 0;
+    w.PrintOptionsClick();
+    EXPECT_FALSE(platform::printerlandscape());
+    EXPECT_FALSE(pagedata.landscape());
 }
 
 TEST_F(Life, DebugMenusAndCaptionsInTheUsersWords)
