@@ -365,6 +365,16 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     EXPECT_EQ(w.pageimage.image(), plain);
 }
 
+TEST_F(Life, DebugLetterBReportsThePageSize)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    setdebugoption('B', true);
+    ASSERT_TRUE(w.setuppageimage());
+    setdebugoption('B', false);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Main image is 960 x 1,280");
+}
+
 TEST_F(Life, ScrollBarsMoveThePage)
 {
     TMDIChild w(QStringLiteral("a.svq"));
