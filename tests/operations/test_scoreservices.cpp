@@ -3,6 +3,7 @@
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scramble.h"
 #include "model/presets.h"
 #include "services/programstate.h"
 #include "platform/fontlist.h"
@@ -206,6 +207,15 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     EXPECT_NEAR(scale, 0.3, 1e-9);
     EXPECT_EQ(scoreoptions.tempo, 77);
     EXPECT_DOUBLE_EQ(pagesetup.width, 5.0);
+    // A scrambled text is read with its key.
+    const std::string scrambled = dir.filePath("c.svq").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(tagged), QString::fromStdString(scrambled)));
+    scramblescorefile(scrambled);
+    ASSERT_LT(checkscorefile(scrambled, false), -256);
+    count = 0;
+    EXPECT_EQ(readscoreheader(scrambled, page, scale, fonts, count), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_DOUBLE_EQ(page.gutm, 0.25);
 
     EXPECT_EQ(readscoreheader(record, page, scale, fonts, count), 0);
     EXPECT_EQ(count, 259);
