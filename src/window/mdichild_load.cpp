@@ -178,6 +178,9 @@ bool TMDIChild::loadscore()
     lastinsertedkind = 8;
     inserting = false;
     editmode = emmusic;
+    // The form shows its main tool bar from the start; setmode below only
+    // recolours the left bar, the mode being Music already.
+    showmodetoolbars(emmusic);
     setmode(emmusic);
     setmodified(false);
     setshowhints(false);
