@@ -31,9 +31,19 @@ namespace {
 
 using namespace sv;
 
+// Also records what the window asked of the frame.
+class Framehooks : public svtest::Scriptedhooks {
+public:
+    std::vector<int32_t> pages;
+    int statuslines = 0, toolstatus = 0;
+    void showpage(int32_t page) override { pages.push_back(page); }
+    void showstatusline() override { ++statuslines; }
+    void showtoolstatus() override { ++toolstatus; }
+};
+
 class Load : public ::testing::Test {
 protected:
-    svtest::Scriptedhooks hooks;
+    Framehooks hooks;
     void SetUp() override
     {
         initpresets();
@@ -86,6 +96,9 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_FALSE(w.ToolBar1->isHidden());
     EXPECT_GT(scoreoptions.platewidth, 0);
     EXPECT_EQ(scoreoptions.platewidth, w.pageimage.width());
+    ASSERT_FALSE(hooks.pages.empty());
+    EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
+    EXPECT_GT(hooks.statuslines, 0);
 
     // The window's page holds the printable area less header and footer:
     // the top of svrender's page.
