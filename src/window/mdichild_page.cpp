@@ -18,9 +18,9 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QLabel>
 #include <QPixmap>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -216,26 +216,24 @@ void TMDIChild::scrollpointintoview(QPoint p)
 
 void TMDIChild::layoutboxes()
 {
-    // Shown tool bars stand above the page and the side bar left of it.
-    int top = 0, left = 0;
-    if (ToolBar1) {
-        for (QToolBar *bar : {ToolBar1, toolbartext, ToolBarLine, ToolBarCurve, ToolBarHairpin, toolbarblockactions,
-                              toolbarMidiIn, ToolBarempty}) {
-            if (bar->isHidden()) continue;
-            const int h = bar->sizeHint().height();
-            bar->setGeometry(0, top, width(), h);
-            top += h;
-        }
-        if (!ToolBarLeft->isHidden()) {
-            left = ToolBarLeft->sizeHint().width();
-            ToolBarLeft->setGeometry(0, top, left, std::max(0, height() - top));
-        }
-    }
     const int depth = showruler ? 25 : 0;
-    const int x = left + depth, y = top + depth;
-    ScrollBox1->setGeometry(x, y, std::max(0, width() - x), std::max(0, height() - y));
-    panRulerT->setGeometry(x, top, std::max(0, width() - x), depth);
-    panrulerL->setGeometry(left, y, depth, std::max(0, height() - y));
+    // The mode's tool bar above, the left bar beside the page.
+    int top = 0, left = 0;
+    for (QToolBar *bar : {ToolBar1, toolbartext, ToolBarLine, ToolBarCurve, ToolBarHairpin, toolbarMidiIn, ToolBarempty,
+                          toolbarblockactions})
+        if (bar && !bar->isHidden()) {
+            const int h = std::max(28, bar->sizeHint().height());
+            bar->setGeometry(0, 0, width(), h);
+            top = h;
+        }
+    if (ToolBarLeft && !ToolBarLeft->isHidden()) {
+        left = std::max(28, ToolBarLeft->sizeHint().width());
+        ToolBarLeft->setGeometry(0, top, left, std::max(0, height() - top));
+    }
+    ScrollBox1->setGeometry(left + depth, top + depth, std::max(0, width() - left - depth),
+                            std::max(0, height() - top - depth));
+    panRulerT->setGeometry(left + depth, top, std::max(0, width() - left - depth), depth);
+    panrulerL->setGeometry(left, top + depth, depth, std::max(0, height() - top - depth));
 }
 
 void TMDIChild::showrulers(bool show, bool redraw)
