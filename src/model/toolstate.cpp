@@ -18,6 +18,8 @@ QPoint tetherpoint;
 uint8_t linewidth = 1;
 uint8_t curvedepth = 2;
 bool fastcpu = false;
+bool drawingenabled = true;
+Tscorefont lyricfont, chordfont;
 
 void resettoolstate()
 {
@@ -35,6 +37,8 @@ void resettoolstate()
     linewidth = 1;
     curvedepth = 2;
     fastcpu = false;
+    drawingenabled = true;
+    lyricfont = chordfont = Tscorefont{};
 }
 
 } // namespace sv

@@ -4,6 +4,8 @@
 // sets it; edits and drawing read it.
 #pragma once
 
+#include "services/scorefont.h"
+
 #include <QPoint>
 
 #include <bitset>
@@ -39,6 +41,12 @@ extern QPoint tetherpoint;
 extern uint8_t linewidth;
 extern uint8_t curvedepth;
 extern bool fastcpu;
+
+// Fonts of the lyric and chord-name tools.
+extern Tscorefont lyricfont, chordfont;
+
+// Stave drawing is skipped while this is false (the loader's layout steps).
+extern bool drawingenabled;
 
 void resettoolstate();
 

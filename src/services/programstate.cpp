@@ -3,8 +3,8 @@
 namespace sv {
 
 uint8_t editmode = 0;
+uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
-bool drawingenabled = true;
 bool thinstavelines = false;
 bool usedib = false;
 std::bitset<95> debugoptions;
@@ -19,8 +19,6 @@ std::string scorefilename;
 std::string filedirectory;
 bool keepbackups = false;
 bool usetemplates = true;
-bool newscore = false;
-bool wizardscore = false;
 std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 uint8_t soundoption = 1;
@@ -44,9 +42,9 @@ void setdebugoption(char letter, bool on)
 void resetprogramstate()
 {
     editmode = 0;
+    previouseditmode = 0;
     rendertobitmap = false;
     thinstavelines = false;
-    drawingenabled = true;
     debugoptions.reset();
     inkcolour = 0x000000;
     papercolour = 0xFFFFFF;
@@ -73,8 +71,6 @@ void resetprogramstate()
     filedirectory.clear();
     keepbackups = false;
     usetemplates = true;
-    newscore = false;
-    wizardscore = false;
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;

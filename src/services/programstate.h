@@ -24,6 +24,27 @@ inline constexpr uint8_t empreview = 19;
 inline constexpr uint8_t emhead = 20;
 inline constexpr uint8_t emfoot = 21;
 inline constexpr uint8_t emsaving = 23;
+inline constexpr uint8_t emnothing = 0;
+inline constexpr uint8_t emblocksoon = 2;
+inline constexpr uint8_t emdefblock = 3;
+inline constexpr uint8_t emmovingobject = 5;
+inline constexpr uint8_t emtext = 7;
+inline constexpr uint8_t emsymbol = 8;
+inline constexpr uint8_t emline = 9;
+inline constexpr uint8_t emcurve = 10;
+inline constexpr uint8_t emhairpin = 11;
+inline constexpr uint8_t emdrawing = 12;
+inline constexpr uint8_t emmovestave = 13;
+inline constexpr uint8_t emjustify = 14;
+inline constexpr uint8_t emblockmove = 15;
+inline constexpr uint8_t emblockcopy = 16;
+inline constexpr uint8_t emcompressing = 17;
+inline constexpr uint8_t emdragging = 18;
+inline constexpr uint8_t emwaiting = 22;
+inline constexpr uint8_t emtemplate = 24;
+inline constexpr uint8_t emkeyboard = 25;
+// The mode before the last real change; borrowed modes return to it.
+extern uint8_t previouseditmode;
 
 // ---- Debug letters: one switch per character "!" to "~".
 
@@ -46,8 +67,6 @@ extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecol
 // sets it, drawing and the colour queries read it.
 
 extern bool rendertobitmap;
-// False while a command changes many staves: stave drawing does nothing.
-extern bool drawingenabled;
 // Setting Options/Thinstavelines: printed stave lines one row thinner.
 extern bool thinstavelines;
 // Setting Options/DIB: pages are rendered into the colour print bitmap.
@@ -61,8 +80,6 @@ extern std::string scorefilename;      // the path of the active window's score
 extern std::string filedirectory;      // the folder scores were last saved in
 extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
 extern bool usetemplates;              // Options/Templates: offered on File | New
-extern bool newscore;                  // the score window opens a new score, not a file
-extern bool wizardscore;               // the new score is built by the system wizard
 
 // ---- Favourite fonts: 16 entries (1..16 at indexes 0..15), each a title of
 // at most 32 characters and a font; a free entry is titled "FONT n". The

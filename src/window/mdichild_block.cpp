@@ -40,9 +40,8 @@ namespace sv {
 namespace {
 
 // The "Block Tool Action" dialog: every button closes it with its result.
-int runblockactiondialog(QWidget *parent)
+void buildblockactiondialog(QDialog &d)
 {
-    QDialog d(parent);
     d.setObjectName(QStringLiteral("Tblockmodeaction"));
     d.setWindowTitle(QStringLiteral("Block Tool Action"));
     auto *grid = new QGridLayout(&d);
@@ -76,8 +75,6 @@ int runblockactiondialog(QWidget *parent)
             ++row;
         }
     }
-    const int r = d.exec();
-    return r == QDialog::Rejected ? 2 : r;
 }
 
 std::string staveswordcount(int32_t count)
@@ -199,7 +196,10 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     blocklaststave = last;
     blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
     repaintpage();
-    const int result = blockactionchooser ? blockactionchooser() : runblockactiondialog(this);
+    showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
+    QDialog dialog(this);
+    buildblockactiondialog(dialog);
+    const int result = showdialog(dialog);
     movemousetopoint(blockend);
     switch (result) {
     case 2:
@@ -288,7 +288,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     copyselectiontostaves(move, true, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(targetfirststave)) {
-        shownpage = staves[targetfirststave]->pagen;
+        showframepage(staves[targetfirststave]->pagen);
         drawall(uint8_t(shownpage));
         drawfocus(false);
     }
@@ -297,8 +297,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     if (move || copyonce) {
         if (isvalidstave(targetfirststave)) {
             movecursorto(targetfirststave, cursorx);
-            shownpage = staves[targetfirststave]->pagen;
-            framehooks().showpage(shownpage);
+            showframepage(staves[targetfirststave]->pagen);
         }
         setmode(emmusic);
         selectioncount = 0;
@@ -314,8 +313,7 @@ void TMDIChild::blockreject()
 {
     if (isvalidstave(targetfirststave)) {
         movecursorto(targetfirststave, cursorx);
-        shownpage = staves[targetfirststave]->pagen;
-        framehooks().showpage(shownpage);
+        showframepage(staves[targetfirststave]->pagen);
     }
     drawall(uint8_t(shownpage));
     setmode(emmusic);
@@ -360,8 +358,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     targetfirststave = uint16_t(f);
     targetlaststave = uint16_t(l);
     if (staves[f]->pagen != oldpage) {
-        shownpage = staves[f]->pagen;
-        framehooks().showpage(shownpage);
+        showframepage(staves[f]->pagen);
         drawall(uint8_t(shownpage));
         drawfocus(false);
     }

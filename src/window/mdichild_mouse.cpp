@@ -231,7 +231,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         if (button == 0) {
             cleardraggedobject();
             pickobjectat(x, y, true);
-            framehooks().refreshstaveactions();
+            uihooks().staveschanged();
             repaintpage();
         }
         break;
@@ -260,6 +260,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     setcursorbyshift(shift, true);
     switch (editmode) {
     case emmusic:
+        setshowhints(false);
         if (shift == ssleft) {
             scrollpointintoview(QPoint(x, y));
             if (inserting) {
@@ -413,6 +414,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
                 erasestaves(first, last);
                 redrawstaves(first, last);
             }
+            setshowhints(false);
             drawfocus(true);
             cursorx = x;
         }

@@ -1,6 +1,7 @@
 // The page image: its size for the page set-up and stave size, scrolling it
 // inside the scroll box, and bringing a page point into view.
 #include "window/mdichild.h"
+#include "window/windowhooks.h"
 
 #include "model/common.h"
 #include "model/systems.h"
@@ -15,9 +16,11 @@
 #include "services/terminology.h"
 
 #include <QKeyEvent>
+#include <QAction>
 #include <QScrollBar>
 #include <QLabel>
 #include <QPixmap>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -157,7 +160,11 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
     MainImage->move(pos);
     showrulers(showruler, showruler);
     uint16_t stave = 0;
-    if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
+    if ((wheelscrolling || (playwindow && playwindow->playing())) && visiblecursorstave(stave)) {
+        showeditcursor(false, false);
+        setcurrentstave(stave, true);
+        showeditcursor(true, false);
+    }
 }
 
 bool TMDIChild::isabovetheview(int32_t x, int32_t y) const
@@ -210,15 +217,30 @@ void TMDIChild::scrollpointintoview(QPoint p)
 void TMDIChild::layoutboxes()
 {
     const int depth = showruler ? 25 : 0;
-    ScrollBox1->setGeometry(depth, depth, std::max(0, width() - depth), std::max(0, height() - depth));
-    panRulerT->setGeometry(depth, 0, std::max(0, width() - depth), depth);
-    panrulerL->setGeometry(0, depth, depth, std::max(0, height() - depth));
+    // The mode's tool bar above, the left bar beside the page.
+    int top = 0, left = 0;
+    for (QToolBar *bar : {ToolBar1, toolbartext, ToolBarLine, ToolBarCurve, ToolBarHairpin, toolbarMidiIn, ToolBarempty,
+                          toolbarblockactions})
+        if (bar && !bar->isHidden()) {
+            const int h = std::max(28, bar->sizeHint().height());
+            bar->setGeometry(0, 0, width(), h);
+            top = h;
+        }
+    if (ToolBarLeft && !ToolBarLeft->isHidden()) {
+        left = std::max(28, ToolBarLeft->sizeHint().width());
+        ToolBarLeft->setGeometry(0, top, left, std::max(0, height() - top));
+    }
+    ScrollBox1->setGeometry(left + depth, top + depth, std::max(0, width() - left - depth),
+                            std::max(0, height() - top - depth));
+    panRulerT->setGeometry(left + depth, top, std::max(0, width() - left - depth), depth);
+    panrulerL->setGeometry(left, top + depth, depth, std::max(0, height() - top - depth));
 }
 
 void TMDIChild::showrulers(bool show, bool redraw)
 {
     const bool changed = show != showruler;
     showruler = show;
+    if (QAction *a = action(QStringLiteral("miRuler"))) a->setChecked(show);
     panRulerT->setVisible(show);
     panrulerL->setVisible(show);
     if (changed) layoutboxes();

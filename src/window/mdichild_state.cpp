@@ -58,6 +58,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     panrulerL->hide();
     showruler = readsettingbool("Options", "Ruler", false);
     layoutboxes();
+    createmodecontrols();
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
 
     noscroll = true;
@@ -138,6 +139,8 @@ bool TMDIChild::focusindexvalid(int32_t k) const
 void TMDIChild::setimagecursor(Qt::CursorShape c)
 {
     MainImage->setCursor(c);
+    // The pointer "moved" where it stands shows the new shape at once.
+    QCursor::setPos(QCursor::pos());
 }
 
 void TMDIChild::setscreencursor(int c)

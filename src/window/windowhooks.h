@@ -39,6 +39,11 @@ public:
     void showstatusline() override;
     void showselectioncount() override;
     void showtoolstatus() override;
+    void showsavingstatus(bool saving) override;
+    void hideframetoolbar() override;
+    void showpage(int32_t page) override;
+    void enablemenus() override;
+    void staveschanged() override;
     int32_t currentpage() override;
     int32_t scorewindowheight() override;
     void enableplaceitems(bool enabled) override;
@@ -140,9 +145,7 @@ public:
     virtual void setbackuptimer(bool enabled, int32_t milliseconds) {}
     virtual void clearinfolabels() {}                      // information label, score panel
     virtual void showpage(int32_t page) {}                 // 0 hides the page tabs
-    virtual void showstatusline() {}
     virtual void showtargetstatus() {}
-    virtual void refreshstaveactions() {}
     virtual void savelastfileedited() {}
     virtual void exitprogram() {}                          // the frame's Exit action
     // Creates a score window named so, its modified flag clear.

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -73,6 +74,7 @@ protected:
     void TearDown() override
     {
         w.reset();
+        TMDIChild::dialogrunner = nullptr;
         suppressedmessages.reset();
         resetundo();
         resetdrawstate();
@@ -355,9 +357,10 @@ protected:
     {
         std::set<std::pair<int, int>> found;
         int asked = 0;
-        w->blockactionchooser = [&] {
+        TMDIChild::dialogrunner = [&](QDialog &d) {
             ++asked;
             found = selected();
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Block Tool Action"));
             return result;
         };
         w->setmode(2);
@@ -748,7 +751,7 @@ TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
             if (b->text() == QStringLiteral("Mo&ve")) b->click();
         }
     });
-    w->blockactionchooser = nullptr;
+    TMDIChild::dialogrunner = nullptr;
     w->setmode(2);
     press(90, 80);
     move(160, 240);
