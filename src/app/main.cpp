@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "model/presets.h"
+#include "operations/texttypes.h"
 #include "render/tiedraw.h"
 #include "services/ui/messageform.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     sv::initpresets();
     // The curve operations reach the tie geometry and curve drawer of the renderer.
     sv::installtiedrawers();
+    // The model's walks guess text types through the score operations.
+    sv::installtexttypeguessing();
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
     sv::Tqtuihooks uihooks;
     sv::installuihooks(&uihooks);
