@@ -16,6 +16,7 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 
@@ -183,13 +184,22 @@ bool createmissingstaves(uint16_t first, uint16_t last)
 {
     for (uint32_t s = 1; s <= stavecount; ++s) staves[s]->addedstave = false;
     const std::string heading = loadstr(msgheading);
-    reportduplicatenames(heading);
+    // The step is recorded before the renaming so that undo takes renamed
+    // staves back too; a refusal that renamed nothing withdraws it.
+    const bool recording = undoenabled && undocapacity != 0;
+    undosaveunmarked(1, uoeverystave, stavecount);
+    const bool renamed = reportduplicatenames(heading) > 0;
+    auto refuse = [&] {
+        if (renamed) uihooks().setmodified(true);
+        else if (recording) undodroplaststep();
+        return false;
+    };
     std::vector<std::string> master, all, missing;
     liststavenames(1, laststaveofsystem(1), master);
     liststavenames(1, stavecount, all);
     if (all.size() <= 1) {
         showmessagebox(heading, fillslots(loadstr(msgonename), {termstave()}), mterror, mbok);
-        return false;
+        return refuse();
     }
     int32_t inserted = 0;
     const bool namesok = !namesmissingfromsystem(1, stavecount, 1, missing);
@@ -199,7 +209,7 @@ bool createmissingstaves(uint16_t first, uint16_t last)
         for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
         showmessagebox(heading, text, mterror, mbok);
     } else {
-        undosave(1, uoeverystave, stavecount);
+        if (recording) uihooks().setmodified(true);
         undoenabled = false;
         inserted = insertstaves(first, last, master);
         last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, stavecount));
@@ -214,7 +224,7 @@ bool createmissingstaves(uint16_t first, uint16_t last)
     else if (inserted == 1) result = fillslots(loadstr(msgoneinserted), {termstave()});
     else result = inttoshortstr(inserted) + loadstr(msgmanyinserted);
     showmessagebox(heading, result, mtinformation, mbok);
-    if (!namesok) return false;
+    if (!namesok) return refuse();
     repaginatewindow();
     undoenabled = wasenabled;
     return true;

@@ -87,6 +87,12 @@ TEST_F(Emptystaves, DeletionKeepsLoneStavesAndHalfEmptyBraceGroups)
     EXPECT_FALSE(staves[1]->join);
     EXPECT_EQ(deleteemptystaves(1, stavecount, true), 0);
     EXPECT_EQ(progress.messages.back().text, "No empty staves found. No action taken");
+
+    // An empty piano pair that is a whole system stays, as a lone stave does.
+    build({true, false});
+    staves[3]->brace = true;
+    EXPECT_EQ(deleteemptystaves(1, stavecount, false), 0);
+    EXPECT_EQ(stavecount, 4);
 }
 
 TEST_F(Emptystaves, OneStaveScoreUsesTheTerminology)

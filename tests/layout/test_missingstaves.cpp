@@ -188,6 +188,19 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     EXPECT_EQ(links.messages[0].text,
               "Some staves had the same name within the same system. These have been renamed slightly for clarity.");
     EXPECT_EQ(links.messages[1].text, "One empty stave inserted.");
+    undolaststep();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin", "Cello", "Violin", "Cello"}));
+    EXPECT_FALSE(canundo());
+
+    // A refusal keeps its renaming as an undo step of its own.
+    staves[4]->sname = "Viola";
+    links.messages.clear();
+    EXPECT_FALSE(createmissingstaves(1, stavecount));
+    EXPECT_EQ(links.messages.at(1).kind, mterror);
+    EXPECT_EQ(names()[1], "Violin (2)");
+    ASSERT_TRUE(canundo());
+    undolaststep();
+    EXPECT_EQ(names()[1], "Violin");
 }
 
 TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
