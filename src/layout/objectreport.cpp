@@ -37,7 +37,6 @@ const std::array<const char *, 4> voicepartnames = {"Not calculated", "Upper", "
 const std::array<const char *, 7> linestylenames = {"Solid",    "Dashed",    "Wavy",    "Gapped",
                                                     "No change", "Blunt end", "Ped mark"};
 const std::array<const char *, 5> legdirectionnames = {"None", "Down", "Up", "Left", "Right"};
-const std::array<int32_t, 5> arrowangles = {0, 1500, 3000, 4500, 6000};
 const std::array<const char *, 17> texttypenames = {
     "Not allocated", "Lyrics",        "Title",     "Author/Composer", "Tempo word", "Tempo value",
     "Tempo change",  "Footnotes",     "Chord name", "Copyright mark", "Dynamics",   "Music Flow",
@@ -311,6 +310,9 @@ const char *const durationnamesbritish[9] = {"Breve",      "Semibreve",      "Mi
 const char *const durationnamesamerican[9] = {"Double whole note", "Whole note",          "Half note",
                                               "Quarter note",      "Eighth note",         "Sixteenth note",
                                               "Thirty-second note", "Sixty-fourth note", "No change"};
+// Arrow head angles by arrow type, hundredths of a degree (the drawing
+// keeps its own copy beside the arrow drawer).
+constexpr int32_t arrowangles[5] = {0, 1500, 3000, 4500, 6000};
 const char *const dynamicmarknames[8] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
 const char *const dotnames[4] = {"", "Dotted", "Double dotted", "Triple dotted"};
 const char *const drawfillnames[2] = {"Open", "Solid"};

@@ -21,7 +21,6 @@ extern const std::array<const char *, 16> noteheadnames;
 extern const std::array<const char *, 4> voicepartnames;
 extern const std::array<const char *, 7> linestylenames;
 extern const std::array<const char *, 5> legdirectionnames;
-extern const std::array<int32_t, 5> arrowangles;
 extern const std::array<const char *, 17> texttypenames;
 extern const std::array<const char *, 4> alignmentnames;
 extern const std::array<const char *, 3> tempokindnames;
