@@ -139,8 +139,9 @@ bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t
         r.join = added != last;
     }
 
-    // The first system holds the master names at their positions.
-    const std::string name = staves[m + 1]->sname.str();
+    // The stave of the first system that the master name lists.
+    const uint16_t model = stavenamed(1, laststaveofsystem(1), master[size_t(m)]);
+    const std::string name = model ? staves[model]->sname.str() : master[size_t(m)];
     r.sname = name;
     uint16_t source = findstavebefore(added, name);
     const bool fromfirst = source == 0;
