@@ -5,15 +5,19 @@
 #include "layout/inkcolumns.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
+#include "layout/reflowhooks.h"
+#include "layout/stavehelpers.h"
 #include "layout/spacinggaps.h"
 #include "model/objectgroups.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "services/rounding.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,6 +287,37 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
         pos += ink[c] ? 1.0 : f;
     }
     moveobjectsbycolumns(first, last, newcol, true);
+}
+
+int32_t askimmobiletexts(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    guesstexttypesinrange(s, s, true);
+    clearselection();
+    std::vector<std::string> lines;
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext) continue;
+        // A piece is listed with the text that heads its chain.
+        if (istextcontinuation(o) || (textflagsof(o) & taimmobile)) continue;
+        if (o.ttyp != 2 && o.ttyp != 3 && o.ttyp != 9) continue;
+        lines.push_back(plaintitletext(rawobjecttext(s, i)));
+        selectobject(s, i);
+    }
+    if (lines.empty()) return 0;
+    std::vector<bool> selected;
+    if (!reflowdialogs().choosetitlewords(lines, selected)) return 0;
+    int32_t marked = 0;
+    for (std::size_t j = 0; j < lines.size() && j < selected.size(); ++j) {
+        if (!selected[j] || int32_t(j) + 1 > selectioncount) continue;
+        const Tselectionentry &e = selection[j + 1];
+        if (!isstave(uint16_t(e.stave)) || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
+        textflagsof(staves[e.stave]->objects[e.object]) |= taimmobile;
+        ++marked;
+    }
+    if (marked) uihooks().setmodified(true);
+    return marked;
 }
 
 } // namespace sv
