@@ -100,7 +100,8 @@ int32_t tidysystemstart(uint16_t s)
         bool clef = false, key = false, time = false;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            const int32_t left = o.x - objectleftx(t, k, false, false), right = objectrightx(t, k, false) - o.x;
+            // From the object's own x: a note's cached head may be stale.
+            const int32_t left = o.x - objectleftx(t, k, true, false), right = objectrightx(t, k, true) - o.x;
             if (o.typ == okclef) {
                 if (clef) break;
                 clef = true;
