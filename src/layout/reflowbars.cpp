@@ -57,12 +57,16 @@ int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
         }
     }
     const int32_t n = int32_t(bars.size()) - 1;
+    // Stems laid out once for the system, not again for every bar.
+    for (uint16_t t = first; t <= last; ++t) restemsinrange(t, INT32_MIN, INT32_MAX);
+    std::vector<uint8_t> map;
+    const int32_t high = pageimagewidth();
     for (int32_t m = 1; m <= n; ++m) {
         Tbarinfo &b = bars[m];
         b.barstart = m == 1 ? firstmusicx(first, last) : bars[m - 1].barend + 1;
         b.firstobject = m == 1 ? 1 : uint8_t(bars[m - 1].barlineobject + 1);
         int32_t ink = 0;
-        occupiedcolumnsshared(first, last, b.barstart, b.barend, kinds, ink, false);
+        occupiedcolumnmap(first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
         b.inkwidth = ink;
         b.freewidth = b.barend - b.barstart - ink;
         // The rests-only flag stays 0: nothing here ever sets it.

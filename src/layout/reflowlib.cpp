@@ -640,9 +640,10 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
     markstavestarts();
     // Later systems' keys and times travel with their bars when they change
     // what is in force; a repeated one would only leave its room behind.
+    const std::vector<uint32_t> intime = timesignaturesbystep(stavecount, n);
     for (uint16_t s = uint16_t(n + 1); s <= stavecount && s > n; ++s) {
         const int8_t key = lastkeysig(uint16_t(s - n));
-        const uint32_t time = timesigbystep(uint16_t(s - n), n);
+        const uint32_t time = intime[std::size_t(s - n)];
         for (int i = 1; i <= lastobject(*staves[s]); ++i) {
             Tobjectrecord &o = staves[s]->objects[i];
             const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
@@ -705,6 +706,7 @@ public:
         current_ = currentstave;
         cursor_ = cursorx;
         copies_.clear();
+        copies_.reserve(stavecount);
         for (uint32_t s = 1; s <= stavecount; ++s) copies_.push_back(*staves[s]);
         recorded_ = true;
     }
