@@ -11,6 +11,7 @@
 #include "model/compact.h"
 #include "model/defaultnames.h"
 #include "model/extents.h"
+#include "model/notelinks.h"
 #include "model/scorequeries.h"
 #include "model/selection.h"
 #include "model/undo.h"
@@ -747,6 +748,8 @@ bool yes(int msg, uint8_t kind)
 // joined, courtesy signs repaired, openings tidied, repaginated.
 void finishreflow(double lastfraction)
 {
+    // The copied notes' laid-out heads and stems belong to their old places.
+    for (uint32_t s = 1; s <= stavecount; ++s) clearnotecaches(uint16_t(s));
     uihooks().rebuildpageimage();
     const int32_t x = limitrightends(1, stavecount, platewidth() - 5);
     if (currentstave > stavecount) currentstave = stavecount;
