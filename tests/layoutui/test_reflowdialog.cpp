@@ -106,6 +106,10 @@ TEST_F(Reflowdialog, AbortAndOkResults)
         EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
         EXPECT_EQ(form.chosenscheme(), 1);
     }
+    TReflow form;
+    form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
+    QTimer::singleShot(0, &form, [&] { form.reject(); });
+    EXPECT_EQ(form.exec(), 3) << "Escape aborts";
 }
 
 // Clicks the button of the open modal dialog once it shows.

@@ -53,6 +53,9 @@ public:
     void setorientation(int orientation);
     void editpagelayout();
 
+    // Escape and the window's close button abort, as the Abort button does.
+    void reject() override { done(3); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
