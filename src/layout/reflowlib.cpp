@@ -811,12 +811,14 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
                        mtinformation, mbok);
     }
     reflowleftend = int16_t(smallest);
-    for (uint32_t s = f1; s <= lastsystem; ++s)
-        if (isfirstofsystem(uint16_t(s)) && needsclosingbarline(uint16_t(s))) addclosingbarline(uint16_t(s));
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
     for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(uint16_t(s));
     cutspanningobjects(first, last);
+    // After the cut: its compaction drops closing barlines, and the music
+    // after a system's last barline would be left behind without one.
+    for (uint32_t s = f1; s <= lastsystem; ++s)
+        if (isfirstofsystem(uint16_t(s)) && needsclosingbarline(uint16_t(s))) addclosingbarline(uint16_t(s));
     collectscorebars();
 
     std::vector<std::string> texts;

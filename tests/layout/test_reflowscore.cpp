@@ -255,6 +255,26 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_EQ(selectioncount, 0);
 }
 
+TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
+{
+    build(2);
+    // An unfinished bar at the end of system 1 on both staves.
+    for (uint16_t s : {1, 2}) addnote(*staves[s], 965, 7, 1);
+    auto flat = [](int part, int &barlines) {
+        std::vector<Note> v;
+        for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
+        return v;
+    };
+    int before = 0, dummy = 0;
+    const auto top = flat(0, before), low = flat(1, dummy);
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    int after = 0;
+    EXPECT_EQ(flat(0, after), top);
+    EXPECT_EQ(flat(1, dummy), low);
+    EXPECT_EQ(after, before) << "the closing barline goes again";
+}
+
 TEST_F(Reflowscore, AbortTakesThePreparationBack)
 {
     for (bool journal : {false, true}) {
