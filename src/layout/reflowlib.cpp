@@ -595,7 +595,9 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
                 std::find(list.begin(), list.end(), k) == list.end()) {
                 list.push_back(k);
                 smallest = std::min<int32_t>(smallest, o.x);
-                largest = std::max<int32_t>(largest, o.x);
+                // A closing barline stands at the stave's end and goes
+                // after the rebuild: the next bar follows what it closes.
+                if (!(o.typ == okbarline && o.barline.btyp == 9)) largest = std::max<int32_t>(largest, o.x);
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
                         if (std::find(list.begin(), list.end(), c) != list.end()) break;
@@ -608,7 +610,10 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
     if (smallest > largest) return;
     newstave(uint16_t(target + n - 1));
     const bool opening = target == 1 && source == 1 && first == 1;
-    const int32_t shift = opening ? 0 : reflownextx[target] - smallest + 13;
+    // The first bars keep their places unless the new opening is wider than
+    // the old one and would run into them.
+    const int32_t after = reflownextx[target] - smallest + 13;
+    const int32_t shift = opening ? std::max(0, after) : after;
     std::vector<Tstaverecord *> targets;
     for (int i = 0; i < n; ++i) targets.push_back(&reflownewstaves[std::size_t(target + i)]);
     copyrunobjects(sf, taken, targets, shift, carriedclefs, carriedkeys);

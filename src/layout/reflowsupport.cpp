@@ -778,19 +778,23 @@ void mergebarlinepairs(uint16_t s)
 {
     Tstaverecord &r = *staves[s];
     int remembered = 0, roles = 0;
-    bool changed = false;
+    bool changed = false, keybetween = false;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
+        if (o.typ == okkeysig && remembered) keybetween = true;
         if (o.typ == okbarline) {
             roles |= barlinerole(o.barline.btyp);
             if (!remembered) {
                 remembered = i;
+                keybetween = false;
                 continue;
             }
             Tobjectrecord &keep = r.objects[remembered];
             keep.barline.btyp = mergedcode(roles);
+            // A key change between the two follows the merged barline
+            // rather than standing on it.
             const int32_t mid = (int32_t(keep.x) + o.x) / 2;
-            if (mid > 0) keep.x = tox16(mid);
+            if (mid > 0 && !keybetween) keep.x = tox16(mid);
             initobjectrecord(o);
             remembered = 0;
             roles = 0;
