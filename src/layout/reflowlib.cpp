@@ -639,7 +639,7 @@ void placebar(int32_t b)
     runlast = bar.barlineobject;
 }
 
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     const int n = reflowstavespersystem;
     if (n < 1 || stavecount < n || reflowbarcount < 1) return 0;
@@ -678,7 +678,8 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
     if (rightend > 0)
         for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
             if (staves[s]->maxx > rightend) staves[s]->maxx = int16_t(rightend);
-    restoreimmobileobjects(savedlast, *staves[stavecount]);
+    const uint16_t target = immobiletarget >= 1 && immobiletarget <= stavecount ? immobiletarget : stavecount;
+    restoreimmobileobjects(savedlast, *staves[target]);
     for (int32_t s = count + 1; s <= oldcount; ++s) staves[s].reset();
     return splits;
 }
@@ -865,7 +866,9 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
         }
     }
 
-    const int32_t splits = rebuildstaves(rightend, prep.savedlast());
+    // In a score of one system the last stave is also in the first: what
+    // stays put there (a title) stays with the first system.
+    const int32_t splits = rebuildstaves(rightend, prep.savedlast(), last <= f2 ? last : 0);
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);

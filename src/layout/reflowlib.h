@@ -121,8 +121,9 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target);
 // doubled keys and closing barlines removed, repeats repaired at the new
 // breaks, full systems fitted to rightend, no right end beyond it, and the
 // immobile objects of savedlast (the old last stave) put back on the new
-// last stave. Returns the number of double repeats split.
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast);
+// last stave, or on new stave immobiletarget when it is not 0. Returns the
+// number of double repeats split.
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
 // ---- The engine
 

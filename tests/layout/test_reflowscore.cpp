@@ -363,10 +363,21 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
 TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
+    // What stays put on the last stave of the only system stays in the first.
+    Tobjectrecord &note = add(*staves[2], okfulltext, 500, staves[2]->sy + 60);
+    note.ftext.fstr = "for piano";
+    note.gaset |= gaimmobile;
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
     ASSERT_GT(reflowscore(1, stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    auto immobile = [](uint16_t s) {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += (staves[s]->objects[k].gaset & gaimmobile) != 0;
+        return n;
+    };
+    EXPECT_EQ(immobile(2), 1);
+    EXPECT_EQ(immobile(stavecount), 0);
     int after = 0;
     EXPECT_EQ(music(0, after), top);
     EXPECT_GT(stavecount, 2);
