@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
 #include "operations/texttypes.h"
 #include "render/tiedraw.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     sv::mainformwidget = &frame;
     frame.setWindowTitle(QStringLiteral("Scorevane 8"));
     frame.resize(1024, 768);
+    sv::installreflowforms(&frame);
     frame.show();
     return app.exec();
 }
