@@ -3,13 +3,12 @@
 // input devices, and saving the score as a Standard MIDI File.
 #pragma once
 
+#include "services/programstate.h" // mididirectory: the folder MIDI files were last saved in
+
 #include <cstdint>
 #include <string>
 
 namespace sv {
-
-// The folder MIDI files were last saved in.
-extern std::string mididirectory;
 
 // Opens the program's output on the device, reopening it only when it is
 // open on another one.
