@@ -243,7 +243,11 @@ void TMDIChild::escapekey()
     case 1: {
         Tstaverecord *r = cursorrecord();
         if (!inserting || !r) return;
-        droppendingbeam();
+        // A pending note inside a chord may hold the chord's beam: it goes
+        // to the remaining notes below instead of being dropped.
+        Tobjectset chord;
+        notesatxstem(currentstave, cursorx, inserttemplate.note.s, chord);
+        if (!pendingplainnote() || chord.count() < 2) droppendingbeam();
         showcurrentobject(false);
         if (pendingplainnote()) {
             Tnotedata &n = inserttemplate.note;

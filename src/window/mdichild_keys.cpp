@@ -538,7 +538,6 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
 
 void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
 {
-    lastkeyroutine.clear();
     // Ctrl+Enter with the focus open on nothing pending centres the focus
     // text; plain Enter completes.
     const Tkeyroute *r = findroute(khpress, modifiers, uint8_t(key), focusopen);
@@ -553,7 +552,6 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
 
 void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
 {
-    lastkeyroutine.clear();
     if (key == Qt::Key_Insert && modifiers == 0 && editmode == 7) {
         lastkeyroutine = "specialtext";
         return;
