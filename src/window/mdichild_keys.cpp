@@ -481,7 +481,6 @@ std::vector<Tkeyroute> buildroutes()
     press(13, modes(15, 16), kfany, "blockaccept", nullptr);
     press(27, modes(15, 16), kfany, "blockreject", nullptr);
     press(27, modes(19), kfany, "setmode", nullptr);
-    press(13, modes(20, 21), kfopen, "centrefocustext", nullptr);
     press('"', modes(20, 21), kfany, "requestmode", headfoottext);
     return t;
 }
@@ -541,7 +540,8 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
     // Ctrl+Enter with the focus open on nothing pending centres the focus
     // text; plain Enter completes.
     const Tkeyroute *r = findroute(khpress, modifiers, uint8_t(key), focusopen);
-    if (key == 13 && (editmode == 1 || editmode == 25) && (modifiers & kmctrl) && focusopen && !inserting) {
+    if (key == 13 && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21) && (modifiers & kmctrl)
+        && focusopen && !inserting) {
         lastkeyroutine = "centrefocustext";
         return;
     }
