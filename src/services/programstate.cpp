@@ -4,7 +4,9 @@ namespace sv {
 
 uint8_t editmode = 0;
 bool rendertobitmap = false;
+bool drawingenabled = true;
 bool thinstavelines = false;
+bool usedib = false;
 std::bitset<95> debugoptions;
 
 uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
@@ -17,6 +19,8 @@ std::string scorefilename;
 std::string filedirectory;
 bool keepbackups = false;
 bool usetemplates = true;
+bool newscore = false;
+bool wizardscore = false;
 std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 uint8_t soundoption = 1;
@@ -47,6 +51,7 @@ void resetprogramstate()
     editmode = 0;
     rendertobitmap = false;
     thinstavelines = false;
+    drawingenabled = true;
     debugoptions.reset();
     inkcolour = 0x000000;
     papercolour = 0xFFFFFF;
@@ -73,6 +78,8 @@ void resetprogramstate()
     filedirectory.clear();
     keepbackups = false;
     usetemplates = true;
+    newscore = false;
+    wizardscore = false;
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;

@@ -29,9 +29,6 @@ struct Tkeyroute {
 
 const std::vector<Tkeyroute> &keyroutes();
 
-// A top-level menu of the window was clicked: the next key-down or key-up
-// is swallowed.
-extern bool menuclicked;
 // Modifier set of the last key-down, cleared after every key-up.
 extern uint8_t lastkeyshift;
 void resetkeymap();

@@ -5,22 +5,37 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "services/scorefont.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
 #include <bitset>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <mutex>
+#include <vector>
 
+class QAction;
+class QComboBox;
+class QFileDialog;
 class QLabel;
 class QTimer;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QTimer;
+class QToolBar;
 
 namespace sv {
 
 class Twindowhooks;
+class Tplaywindowlink;
 
 class TMDIChild : public QWidget {
 public:
@@ -228,12 +243,82 @@ public:
     int playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity);
     int playnote(uint8_t key, uint8_t velocity);
     void notesoff();
-    QTimer *timernoteoff = nullptr;
     std::bitset<256> soundingnotes;
+    bool noteoffwired = false;
+    void startnoteofftimer();
     uint8_t feedbackchannel = 0;
     int noteofftag = 0;
 
     bool event(QEvent *event) override;
+    // ------------------------------------------------ life cycle, menus, services (mdichild_life.cpp, mdichild_menus.cpp)
+    // The main menu (merged into the frame's), the object pop-up menus, the
+    // actions and tool bars, found by their names.
+    QMenuBar *MainMenu2 = nullptr;
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QToolBar *toolbar(const QString &name) const;
+    QToolBar *ToolBar1 = nullptr, *ToolBarLeft = nullptr, *toolbartext = nullptr, *ToolBarLine = nullptr,
+             *ToolBarCurve = nullptr, *ToolBarHairpin = nullptr, *toolbarblockactions = nullptr,
+             *toolbarMidiIn = nullptr, *ToolBarempty = nullptr;
+    QLabel *labtoolbar = nullptr, *LabNobjects = nullptr;
+    QComboBox *textfontcombo = nullptr;
+    QTimer *activatetimer = nullptr, *Timer1 = nullptr, *TimerNovice = nullptr, *timerdebug = nullptr,
+           *timerflashmsg = nullptr, *TimerBlanking = nullptr, *TimerHold = nullptr, *timeredraw = nullptr,
+           *timernoteoff = nullptr;
+    // The scroll box's tiled background and its average colour.
+    QImage backgroundpicture;
+    uint32_t backgroundcolour = 0;
+    uint8_t ghbmusic = 0;
+    bool menuclicked = false;
+    bool toolbarhighlight1 = false, toolbarhighlight2 = false;
+    int32_t curvethickness = 0;
+    uint8_t curveflags = 0, shapetype = 0, shapecolour = 0;
+    uint16_t selectionanchorstave = 0;
+    uint8_t selectionanchorobject = 0;
+    QString savefilter, picturefilter;
+    int savefilterindex = 1, picturefilterindex = 1;
+    // Guards notes handed over from the MIDI input's thread; only while
+    // MIDI keyboard input is on.
+    std::unique_ptr<std::mutex> midiinlock;
+    std::vector<std::array<uint8_t, 3>> midiinnotes;
+    // Called on the user-interface thread for each note the input delivered.
+    std::function<void(uint8_t status, uint8_t data1, uint8_t data2)> onmidinote;
+    // On the input's thread: queues the note under the lock.
+    void midiinnote(uint8_t status, uint8_t data1, uint8_t data2);
+
+    void FileNewItemClick();
+    void FileExitItemClick();
+    void FileSaveAsItemClick();
+    void PrintOptionsClick();
+    bool editingallowed() const;
+    void showdebugmenus();
+    void stoptimer1();
+    void openfocusproperties();
+    void pickobjectatcursor();
+    // Makes s the cursor stave; with refresh, outside modes 0 and 19, the
+    // frame's status line and stave actions follow.
+    void setcurrentstave(uint16_t s, bool refresh);
+    // Page Up and Page Down in the placing modes: the tool's stave steps
+    // within the shown page, its tether re-drawn from the point.
+    void stepcursorstave(int delta, QPoint tether);
+    void drawbarcheckmarks(bool flag);
+    // Scrolling with scroll bars (Options/Scrollbars) instead of moving the
+    // page image freely; with recentre the page goes back to its corner.
+    QScrollBar *HorzScrollBar = nullptr, *VertScrollBar = nullptr;
+    bool showscrollbars = false;
+    void setscrollbars(bool visible, bool recentre);
+    void setupprintimagebitmap();
+    // Menu captions in the user's words.
+    void setterminologycaptions();
+    void createmenus();
+    // Each pop-up menu's heading, the hint of its items.
+    void setpopupheadings();
+    // The creation steps after the page image and rulers exist.
+    void formcreate();
+    // The closing steps: settings written, the play window freed.
+    void closelife();
+    // Runs the save dialog; the MIDI file's size, 0 when cancelled.
+    int64_t savemidifile(QFileDialog &dialog);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -242,10 +327,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
     bool closed_ = false;
 };
 
+// The play window, made with the score window and kept after it.
+extern std::unique_ptr<Tplaywindowlink> playwindow;
+// The chord-name and lyric tools' fonts.
+extern Tscorefont chordtoolfont, lyrictoolfont;
+// True when the item is one of the menu bar's top-level items.
+bool isinmainmenu(const QAction *item, const QMenuBar *mainmenu);
 // The open score window, or null.
 TMDIChild *scorewindow();
 // Program-wide scroll state: the last page point brought into view.

@@ -24,6 +24,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
+#include "window/windowhooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -314,7 +315,7 @@ void TMDIChild::enterrest(bool plain)
 
 void TMDIChild::soundnote(uint16_t s, int k)
 {
-    if (!isstave(s)) return;
+    if (!isstave(s) || !playwindow || playwindow->playing()) return;
     const Tstaverecord &r = *staves[s];
     if (k < 1 || k > lastobject(r) || !isnotenotrest(r.objects[k])) return;
     const Tobjectrecord &o = r.objects[k];

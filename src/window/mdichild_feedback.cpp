@@ -5,6 +5,7 @@
 
 #include "model/common.h"
 #include "playback/midiout.h"
+#include "playback/midiservices.h"
 
 #include <QTimer>
 
@@ -16,22 +17,6 @@ int TMDIChild::feedbackdevice = 0;
 
 namespace {
 
-// Switches the output to the device: a device open on another number is
-// closed and reopened; an open one on that number is left alone.
-bool selectoutput(int id)
-{
-    if (!midioutput) return false;
-    Tmidioutput &out = *midioutput;
-    if (out.isopen() && out.deviceid() == id) return true;
-    if (out.isopen()) out.closedevice();
-    try {
-        out.setdeviceid(id);
-    } catch (const Emidioutputerror &) {
-        return false;
-    }
-    return out.opendevice();
-}
-
 void send(uint8_t status, int data1, int data2)
 {
     if (!midioutput || !midioutput->isopen()) return;
@@ -40,6 +25,19 @@ void send(uint8_t status, int data1, int data2)
 
 } // namespace
 
+void TMDIChild::startnoteofftimer()
+{
+    if (!timernoteoff) {
+        timernoteoff = new QTimer(this);
+        timernoteoff->setInterval(500);
+    }
+    if (!noteoffwired) {
+        QObject::connect(timernoteoff, &QTimer::timeout, this, [this] { notesoff(); });
+        noteoffwired = true;
+    }
+    timernoteoff->start();
+}
+
 void TMDIChild::actogglefeedbackExecute() { feedbackdown = !feedbackdown; }
 
 int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity)
@@ -47,7 +45,7 @@ int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t v
     feedbackchannel = 0;
     soundingnotes = keys;
     if (!midioutput || !isstave(s)) return 0;
-    selectoutput(feedbackdevice);
+    selectmidioutput(feedbackdevice);
     const Tstaverecord &r = *staves[s];
     const uint8_t instrument = r.midiU;
     if (instrument == 129) return 0;
@@ -72,12 +70,7 @@ int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t v
         }
         noteofftag = 255;
     }
-    if (!timernoteoff) {
-        timernoteoff = new QTimer(this);
-        timernoteoff->setInterval(500);
-        QObject::connect(timernoteoff, &QTimer::timeout, this, [this] { notesoff(); });
-    }
-    timernoteoff->start();
+    startnoteofftimer();
     return 0;
 }
 
@@ -85,7 +78,7 @@ int TMDIChild::playnote(uint8_t key, uint8_t velocity)
 {
     feedbackchannel = 9;
     if (!midioutput) return 0;
-    selectoutput(feedbackdevice);
+    selectmidioutput(feedbackdevice);
     send(0x99, key, velocity);
     return 0;
 }
@@ -94,7 +87,7 @@ void TMDIChild::notesoff()
 {
     if (timernoteoff) timernoteoff->stop();
     if (!midioutput) return;
-    selectoutput(feedbackdevice);
+    selectmidioutput(feedbackdevice);
     const int xpose = isstave(currentstave) ? staves[currentstave]->xpose : 0;
     for (int k = 1; k <= 127; ++k) {
         if (!soundingnotes.test(size_t(k))) continue;

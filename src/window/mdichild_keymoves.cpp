@@ -119,10 +119,9 @@ void TMDIChild::movecursorstave(int delta)
     if (s < 1 || s > stavecount || !staves[s] || staves[s]->pagen != shownpage) return;
     const bool shown = cursorshown;
     if (shown) showeditcursor(false, false);
-    currentstave = uint16_t(s);
+    setcurrentstave(uint16_t(s), true);
     if (shown) showeditcursor(true, true);
     scrollpointintoview(QPoint(cursorx, staves[s]->sy));
-    uihooks().showstatusline();
 }
 
 void TMDIChild::movetosystem(int direction)
@@ -139,9 +138,8 @@ void TMDIChild::movetosystem(int direction)
     else s = firststaveofsystem(uint16_t(firststaveofsystem(currentstave) - 1));
     if (s < 1) s = stavecount;
     if (s > stavecount) s = 1;
-    currentstave = uint16_t(s);
+    setcurrentstave(uint16_t(s), true);
     if (shown) showeditcursor(true, true);
-    uihooks().showstatusline();
     scrollpointintoview(QPoint(cursorx, staves[s]->sy));
 }
 

@@ -25,12 +25,10 @@
 
 namespace sv {
 
-bool menuclicked = false;
 uint8_t lastkeyshift = 0;
 
 void resetkeymap()
 {
-    menuclicked = false;
     lastkeyshift = 0;
 }
 
@@ -362,7 +360,7 @@ std::vector<Tkeyroute> buildroutes()
     up(kmshift, Qt::Key_Q, music, kfopen, "quartertonefocus", quarterkey);
     up(kmshift, Qt::Key_Q, music, kfclosed, "quartertonepending", quarterkey);
     up(kmshift, Qt::Key_Z, music, kfany, "enterrest", [](W &w, int, uint8_t) { w.enterrest(false); });
-    up(kmshift, Qt::Key_F2, music, kfany, "drawbarcheckmarks", nullptr);
+    up(kmshift, Qt::Key_F2, music, kfany, "drawbarcheckmarks", [](W &w, int, uint8_t) { w.drawbarcheckmarks(true); });
     // Alt.
     up(kmalt, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
     up(kmalt, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
@@ -433,7 +431,7 @@ std::vector<Tkeyroute> buildroutes()
     press('=', both, kfclosed, "togglependingflattie", flatchar);
     press('>', both, kfopen, "cyclefocusmarks", marks);
     press('>', both, kfclosed, "cyclependingaccent", marks);
-    press('?', both, kfany, "openfocusproperties", nullptr);
+    press('?', both, kfany, "openfocusproperties", [](W &w, int, uint8_t) { w.openfocusproperties(); });
     press('@', both, kfany, "focusnearestobject", nullptr);
     for (int c : {'G', 'M', 'R', 'Y', 'g', 'm', 'r', 'y'})
         press(c, both, kfopen, "toggleobjectflag", [](W &w, int key, uint8_t) { w.toggleobjectflag(char(key)); });
@@ -568,6 +566,7 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
         lastkeyroutine = r->routine;
         if (r->run) r->run(*this, key, modifiers);
     }
+    if (Timer1) stoptimer1();
     lastkeyshift = 0;
 }
 

@@ -185,6 +185,7 @@ void TMDIChild::tiekey(char key)
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
         toggletexttransposable(fs(), focusobject);
+        playclick();
 
     }
     setmodified(true);

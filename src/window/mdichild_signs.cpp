@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/enharmonic.h"
+#include "operations/scoreservices.h"
 #include "operations/textattributes.h"
 #include "render/objectdraw.h"
 #include "services/mydialoglib.h"
@@ -92,6 +93,7 @@ void TMDIChild::xkey()
         undosavestave(int16_t(focusstave), uoinplace, true);
         showfocusobject(papercolour, true, false);
         toggletextboxed(uint16_t(focusstave), focusobject);
+        playclick();
         showfocusobject(editcolour, false, false);
         setmodified(true);
     }
@@ -374,8 +376,8 @@ void TMDIChild::toggleobjectflag(char key)
     default: changes = false; break;
     }
     uihooks().showflash(o->gaset & bit ? on : off);
+    if (changes) playclick();
     setmodified(true);
-    (void)changes;
 }
 
 void TMDIChild::enharmonickey()

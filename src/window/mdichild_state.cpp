@@ -78,6 +78,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
+    formcreate();
 }
 
 TMDIChild::~TMDIChild()
@@ -152,8 +153,7 @@ void TMDIChild::movemouseto(int32_t x, int32_t y)
 void TMDIChild::formclose()
 {
     closed_ = true;
-    editmode = 0;
-    writesettingbool("Options", "MidiIn", midiinenabled);
+    closelife();
     if (openwindow == this) openwindow = nullptr;
 }
 

@@ -221,10 +221,10 @@ TEST_F(Keys, EscInsideAChordGivesTheBeamBackToItsNotes)
 
 TEST_F(Keys, KeyReleasedAfterAMenuClickDoesNothing)
 {
-    menuclicked = true;
+    w->menuclicked = true;
     letter('e');
     EXPECT_FALSE(inserting);
-    EXPECT_FALSE(menuclicked);
+    EXPECT_FALSE(w->menuclicked);
     letter('e');
     EXPECT_TRUE(inserting);
 }

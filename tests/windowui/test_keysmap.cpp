@@ -275,7 +275,7 @@ protected:
         focusobject = row.focus == open ? 2 : -1;
         if (row.focus == open) inserttemplate = staves[1]->objects[2];
         w->lastkeyroutine.clear();
-        menuclicked = false;
+        w->menuclicked = false;
         hooks.answers.clear();
     }
 };
@@ -309,10 +309,10 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
         "stepcursorstave", "moveblocktarget", "steppreview", "previouspalettesymbol", "nextpalettesymbol",
-        "acDelFocusobjectExecute", "drawbarcheckmarks", "stepfocusobject", "Neatenwholescore1Click",
+        "acDelFocusobjectExecute", "stepfocusobject", "Neatenwholescore1Click",
         "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "changestavesize", "openfocusproperties", "focusnearestobject", "togglebracket",
+        "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
         "togglebrace", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
         "addcurvepoint", "finishcurve", "drawshape", "justifycurrentsystem", "setmode", "blockaccept",
         "blockreject"};
