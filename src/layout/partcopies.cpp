@@ -173,6 +173,7 @@ void resetpartcopies()
     dragtoplimit = -2147483647;
     dragbottomlimit = 2147483647;
     isnewscore = false;
+    wizardscore = false;
 }
 
 } // namespace sv

@@ -23,14 +23,16 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QFileDialog;
 class QLabel;
-class QTimer;
 class QMenu;
 class QMenuBar;
 class QScrollBar;
+class QSpinBox;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace sv {
 
@@ -175,7 +177,7 @@ public:
     // Whether a key map routine is built here (false: not yet wired).
     static bool keyroutinewired(const std::string &routine);
     void selectsymbol(uint8_t glyph);
-    void swaptextbutton();
+    void swaptextbutton(uint8_t modifiers);
     // Letter entry and defaults.
     void enternote(char letter, bool plain);
     void changepitch(int key);
@@ -231,14 +233,12 @@ public:
     void verticalkeymove(bool up, bool large);
     void movependingvertically(bool up);
     bool movetonextobjectx(int direction, int32_t x, bool focus);
-    void movecursorstave(int delta);
     void movetosystem(int direction);
     // Audible feedback: the tool button's state, held notes, percussion.
-    bool feedbackdown = false;
     // The output device feedback switches to before it sounds (0 the
     // built-in synthesizer; tests choose the logging device).
     static int feedbackdevice;
-    bool feedbackon() const { return feedbackdown; }
+    bool feedbackon() const;
     void actogglefeedbackExecute();
     int playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity);
     int playnote(uint8_t key, uint8_t velocity);
@@ -319,6 +319,127 @@ public:
     void closelife();
     // Runs the save dialog; the MIDI file's size, 0 when cancelled.
     int64_t savemidifile(QFileDialog &dialog);
+    // ------------------------------------------------ edit modes, tool bars, loading, navigation
+    // (mdichild_modes.cpp, mdichild_toolbars.cpp, mdichild_load.cpp, mdichild_navigate.cpp)
+    // The one way to change the edit mode while a score is open: leaves the
+    // old mode, enters m and brings the commands, cursor and tool bar along.
+    void setmode(uint8_t m);
+    void updatenavigationactions();
+    // The tool bars, actions and timers of the modes (called once by the constructor).
+    void createmodecontrols();
+    void createmodeactions();
+    void setcommandstates(uint8_t m);
+    void colourleftbar(uint8_t m);
+    // Entry actions of m (false: the mode fell back and the rest is skipped)
+    // and the teardown of the mode left, run on the way into Music.
+    bool entermode(uint8_t m, uint8_t left, QPoint p);
+    void leavemode(uint8_t left, QPoint p);
+    // The header and footer view of the Head and Foot modes; leaving it
+    // restores the page, the cursor stave and the page shown.
+    bool setupheaderfooterview(bool header);
+    void leaveheaderfooterview();
+    int32_t savedpage = 1;
+    uint16_t savedcursorstave = 1;
+    int32_t savedcursorx = 0;
+    // The commands that ask for a mode.
+    void EnterMusicClick();
+    void actextmodeExecute();
+    void acLinemodeExecute();
+    void acCurveExecute();
+    void acHairpinExecute();
+    void acSymbolExecute();
+    void acBlockModeExecute();
+    void acShapeExecute();
+    void pushleftClick();
+    // Page cursor of each mode: negative the standard shapes, positive the
+    // program's own pointers.
+    static int16_t editmodecursor(uint8_t m);
+    static const char *editmodename(uint8_t m);
+    // The last mode change as "previous current requested" (debug letter "?").
+    std::string modetransition;
+
+    bool hintsshown = false;
+    // The text tool types lyrics or chord names.
+    bool lyricmode = false, chordmode = false;
+
+    // Commands whose state follows the mode and the cursor stave.
+    QAction *acOptions = nullptr, *acLyric = nullptr, *acLinemode = nullptr, *acSymbol = nullptr,
+            *acShape = nullptr, *acBlockMode = nullptr, *acAttributes = nullptr, *acHairpin = nullptr,
+            *acCurve = nullptr, *acClose = nullptr, *acSave = nullptr, *acPrint = nullptr, *actextmode = nullptr,
+            *acHeadFoot = nullptr, *acUndo = nullptr, *acToggleEdit = nullptr, *acRedraw = nullptr,
+            *acNewsystem = nullptr, *acMidiIn = nullptr, *acPreview = nullptr, *acCrossStaveBeam = nullptr,
+            *acbeamtremulo = nullptr, *acNextpage = nullptr, *acPrevPage = nullptr, *acTop = nullptr,
+            *acEnd = nullptr, *acsound = nullptr, *acDelstave = nullptr, *acDelsystem = nullptr,
+            *acMoveLastDown = nullptr, *acMoveFirstUp = nullptr, *EnterMusic = nullptr, *pushleft = nullptr,
+            *miScreeninfo = nullptr, *FileSaveItem = nullptr, *PlaceAnotherSystem = nullptr, *PlaceClef = nullptr,
+            *AppendNewSystem = nullptr, *Repaginateitem = nullptr, *Pagenumber1 = nullptr,
+            *Systemnumber1 = nullptr, *Stavenumber1 = nullptr;
+
+    // Tool bars: one horizontal bar per mode above the page, and the
+    // vertical bar at its left coloured like the mode's bar.
+    QLabel *labemptyhelp = nullptr, *LabTexttype = nullptr;
+    QComboBox *comboFonts = nullptr, *Combofontsizes = nullptr;
+    QSpinBox *sesize = nullptr;
+    QToolButton *tbBold = nullptr, *tbItalic = nullptr, *tbUnderline = nullptr, *tbsolidline = nullptr,
+                *tbvertcurve = nullptr, *tbsolidcurve = nullptr, *tbmidiin2 = nullptr, *tbLyric0 = nullptr,
+                *tbstrings = nullptr, *tbnotepos = nullptr, *tblyric2 = nullptr, *tbChordname2 = nullptr,
+                *tbexplain0 = nullptr, *tbpreview = nullptr, *tbtuplet = nullptr, *tbtriplets = nullptr,
+                *tbslur = nullptr, *tbslurover = nullptr, *tbshape = nullptr, *tbGlobal = nullptr,
+                *tbImmobile = nullptr, *tbtranspose = nullptr, *tbBoxed = nullptr;
+    std::array<QToolButton *, 6> tbLine{}, tbCurve{};
+    std::array<QToolButton *, 4> tbhairpin{};
+    // The colour ToolBarLeft took last (0x00BBGGRR).
+    uint32_t leftbarcolour = 0;
+    static uint32_t toolbarcolour(const QToolBar *bar);
+    void showmodetoolbars(uint8_t m);
+    void showemptytoolbar(bool visible, const QString &text);
+    void setupcomboboxesintoolbar();
+    // The text tool's flag buttons down as textflags bits 0..3 are set.
+    void showtextflagbuttons();
+    void setshowhints(bool flag);
+    void showhintpair(int n);
+    void showmodehint(int n);
+    void TimerNoviceTimer();
+    // The hint of a control about to show; text, colour and box may change.
+    struct Thintinfo {
+        QString text;
+        uint32_t colour = 0x80FFFF;
+        QRect cursorrect;
+        int maxwidth = 0;
+        int hidetimeout = 0;
+    };
+    void showhinthandler(QWidget *control, bool &canshow, Thintinfo &info);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Loading: the start-up timer's handler and the loader; false closes the window.
+    void activatetimerTimer();
+    bool loadscore();
+    // A new score's page set-up and page image, then its staves; false
+    // when the page image could not be made (the window closes).
+    bool newscorewithstaves(bool keepstaves);
+    void setplatesize();
+    // Modal dialogs of the window's commands: coloured, centred, result in
+    // dialogresult. Tests replace the runner to answer without showing.
+    int showdialog(QDialog &dialog);
+    int dialogresult = 0;
+    static std::function<int(QDialog &)> dialogrunner;
+    // Kind of the last object inserted (8 nothing).
+    uint8_t lastinsertedkind = 8;
+
+    // Navigation.
+    void gotopage(uint16_t p, bool redraw);
+    void gotostave(uint16_t s, bool move, bool highlight);
+    void redrawsystem(uint16_t s);
+    void redrawcursorsystem();
+    // The frame's page tabs and the window show page p.
+    void showframepage(int32_t page);
+    // Moves the cursor stave by delta within the page shown.
+    void movecursorstave(int32_t delta);
+    void RepaginateitemClick();
+    void Pagenumber1Click();
+    void Systemnumber1Click();
+    void Stavenumber1Click();
+
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

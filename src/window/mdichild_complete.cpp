@@ -266,7 +266,7 @@ void TMDIChild::escapekey()
         repaintpage();
         return;
     }
-    case 25: requestmode(1); return;
+    case 25: setmode(1); return;
     default: return;
     }
 }

@@ -7,6 +7,7 @@
 #include "playback/midiout.h"
 #include "playback/midiservices.h"
 
+#include <QAction>
 #include <QTimer>
 
 #include <cmath>
@@ -38,7 +39,17 @@ void TMDIChild::startnoteofftimer()
     timernoteoff->start();
 }
 
-void TMDIChild::actogglefeedbackExecute() { feedbackdown = !feedbackdown; }
+// The Audible Feedback tool button.
+bool TMDIChild::feedbackon() const
+{
+    const QAction *a = action(QStringLiteral("tbfeedback"));
+    return a && a->isChecked();
+}
+
+void TMDIChild::actogglefeedbackExecute()
+{
+    if (QAction *a = action(QStringLiteral("tbfeedback"))) a->setChecked(!a->isChecked());
+}
 
 int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity)
 {

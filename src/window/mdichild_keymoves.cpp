@@ -111,24 +111,18 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
     return found;
 }
 
-void TMDIChild::movecursorstave(int delta)
-{
-    if (delta == 0) return;
-    completeinsertion(false);
-    const int s = currentstave + delta;
-    if (s < 1 || s > stavecount || !staves[s] || staves[s]->pagen != shownpage) return;
-    const bool shown = cursorshown;
-    if (shown) showeditcursor(false, false);
-    setcurrentstave(uint16_t(s), true);
-    if (shown) showeditcursor(true, true);
-    scrollpointintoview(QPoint(cursorx, staves[s]->sy));
-}
-
 void TMDIChild::movetosystem(int direction)
 {
     if (!isstave(currentstave)) return;
-    if (direction > 0 && laststaveofsystem(currentstave) == laststaveonpage(uint16_t(shownpage))) return;
-    if (direction < 0 && firststaveofsystem(currentstave) == firststaveonpage(uint16_t(shownpage))) return;
+    // At the page's edge: the previous page's last system, or the next page.
+    if (direction > 0 && laststaveofsystem(currentstave) == laststaveonpage(uint16_t(shownpage))) {
+        if (shownpage < scorepagecount) gotopage(uint16_t(shownpage + 1), true);
+        return;
+    }
+    if (direction < 0 && firststaveofsystem(currentstave) == firststaveonpage(uint16_t(shownpage))) {
+        if (shownpage > 1) gotostave(firststaveofsystem(laststaveonpage(uint16_t(shownpage - 1))), true, true);
+        return;
+    }
     droppendingbeam();
     completeinsertion(false);
     const bool shown = cursorshown;

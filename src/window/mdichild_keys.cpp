@@ -5,12 +5,14 @@
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
 
+#include "layout/justify.h"
 #include "layout/staveops.h"
 #include "layout/systemops.h"
 #include "layout/undorestore.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
@@ -19,7 +21,9 @@
 #include "services/programstate.h"
 #include "services/uihooks.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QToolButton>
 
 #include <cctype>
 
@@ -305,6 +309,8 @@ void arpeggiochar(W &w, int, uint8_t)
 
 void curvegradient(W &, int, uint8_t) { adjustcurvegradient(false); }
 
+void musicmode(W &w, int, uint8_t) { w.setmode(1); }
+
 std::vector<Tkeyroute> buildroutes()
 {
     std::vector<Tkeyroute> t;
@@ -323,7 +329,9 @@ std::vector<Tkeyroute> buildroutes()
     up(0, Qt::Key_Escape, anymode, kfany, "escapekey", [](W &w, int, uint8_t) { w.escapekey(); });
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
         up(0, key, both, kfany, "movecursorstave", pagekey);
-        up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", nullptr);
+        up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", [](W &w, int k, uint8_t) {
+            w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1, tetherpoint);
+        });
         up(0, key, modes(15, 16), kfany, "moveblocktarget", nullptr);
         up(0, key, modes(19), kfany, "steppreview", nullptr);
     }
@@ -474,11 +482,18 @@ std::vector<Tkeyroute> buildroutes()
     press(13, modes(10), kfany, "addcurvepoint", nullptr);
     press(27, modes(10), kfany, "finishcurve", nullptr);
     press(27, modes(12), kfany, "drawshape", nullptr);
-    press(13, modes(14), kfany, "justifycurrentsystem", nullptr);
-    press(27, modes(14), kfany, "setmode", nullptr);
+    press(13, modes(14), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
+        if (justifycurrentsystem(cursorx, true) > 0) {
+            w.redrawcursorsystem();
+            w.showeditcursor(true, false);
+        }
+        w.setshowhints(false);
+        w.setmode(1);
+    });
+    press(27, modes(14), kfany, "setmode", musicmode);
     press(13, modes(15, 16), kfany, "blockaccept", nullptr);
     press(27, modes(15, 16), kfany, "blockreject", nullptr);
-    press(27, modes(19), kfany, "setmode", nullptr);
+    press(27, modes(19), kfany, "setmode", musicmode);
     press('"', modes(20, 21), kfany, "requestmode", headfoottext);
     return t;
 }
@@ -527,8 +542,12 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
         menuclicked = false;
         return;
     }
-    if (key == Qt::Key_Shift && editmode == 1) swaptextbutton();
-    if (key == Qt::Key_Control && editmode == 1 && !inserting) swaptextbutton();
+    if (key == Qt::Key_Shift && editmode == 1) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+        tbslurover->show();
+        tbslur->hide();
+    }
+    if (key == Qt::Key_Control && editmode == 1 && !inserting) swaptextbutton(modifiers);
     shiftstate = modifiers;
     lastkeyshift = modifiers;
 }
@@ -561,7 +580,11 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
         return;
     }
     shiftstate = modifiers;
-    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == 1) swaptextbutton();
+    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == 1) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+        tbslur->show();
+        tbslurover->hide();
+    }
     if (const Tkeyroute *r = findroute(khup, modifiers, key, focusopen)) {
         lastkeyroutine = r->routine;
         if (r->run) r->run(*this, key, modifiers);
@@ -595,9 +618,19 @@ void TMDIChild::selectsymbol(uint8_t glyph)
     }
 }
 
-// The text tool buttons belong to the mode tool bars; nothing to swap
-// until the window has them.
-void TMDIChild::swaptextbutton() {}
+void TMDIChild::swaptextbutton(uint8_t modifiers)
+{
+    if (editmode != 1 || inserting) return;
+    QAction *text = action(QStringLiteral("tbText"));
+    QAction *chord = action(QStringLiteral("tbChordname"));
+    QAction *lyric = tbLyric0 ? tbLyric0->defaultAction() : nullptr;
+    if (!text || !chord || !lyric) return;
+    if (int(text->isVisible()) + int(chord->isVisible()) + int(lyric->isVisible()) != 1) return;
+    const bool ctrl = modifiers & kmctrl, shift = modifiers & kmshift;
+    lyric->setVisible(ctrl && !shift);
+    chord->setVisible(shift && !ctrl);
+    text->setVisible(ctrl == shift);
+}
 
 bool TMDIChild::event(QEvent *e)
 {

@@ -325,15 +325,6 @@ void TMDIChild::pickobjectatcursor()
     framehooks().refreshstaveactions();
 }
 
-void TMDIChild::setcurrentstave(uint16_t s, bool refresh)
-{
-    currentstave = s;
-    if (!refresh || editmode == 0 || editmode == empreview) return;
-    framehooks().showstatusline();
-    uihooks().enablemenus();
-    framehooks().refreshstaveactions();
-}
-
 void TMDIChild::stepcursorstave(int delta, QPoint tether)
 {
     const int next = currentstave + delta;

@@ -308,13 +308,13 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
-        "stepcursorstave", "moveblocktarget", "steppreview", "previouspalettesymbol", "nextpalettesymbol",
+        "moveblocktarget", "steppreview", "previouspalettesymbol", "nextpalettesymbol",
         "acDelFocusobjectExecute", "stepfocusobject", "Neatenwholescore1Click",
         "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
         "togglebrace", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
-        "addcurvepoint", "finishcurve", "drawshape", "justifycurrentsystem", "setmode", "blockaccept",
+        "addcurvepoint", "finishcurve", "drawshape", "blockaccept",
         "blockreject"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
