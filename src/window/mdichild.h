@@ -328,8 +328,8 @@ public:
     void openfocusproperties();
     void pickobjectatcursor();
     // Page Up and Page Down in the placing modes: the tool's stave steps
-    // within the shown page, its tether re-drawn from the point.
-    void stepcursorstave(int delta, QPoint tether);
+    // within the shown page, its tether line following.
+    void stepcursorstave(int delta);
     void drawbarcheckmarks(bool flag);
     // Scrolling with scroll bars (Options/Scrollbars) instead of moving the
     // page image freely; with recentre the page goes back to its corner.
@@ -364,8 +364,6 @@ private:
 
 // The play window, made with the score window and kept after it.
 extern std::unique_ptr<Tplaywindowlink> playwindow;
-// The chord-name and lyric tools' fonts.
-extern Tscorefont chordtoolfont, lyrictoolfont;
 // True when the item is one of the menu bar's top-level items.
 bool isinmainmenu(const QAction *item, const QMenuBar *mainmenu);
 // The open score window, or null.

@@ -48,7 +48,6 @@
 namespace sv {
 
 std::unique_ptr<Tplaywindowlink> playwindow;
-Tscorefont chordtoolfont, lyrictoolfont;
 
 namespace {
 
@@ -202,8 +201,8 @@ void TMDIChild::formcreate()
     playwindow->setgracenotes(scoreoptions.playgracenotes);
     shiftstate = 0;
 
-    if (!favouritefontbyname("chord", chordtoolfont)) chordtoolfont = defaultfont;
-    if (!favouritefontbyname("lyric", lyrictoolfont)) lyrictoolfont = defaultfont;
+    if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
+    if (!favouritefontbyname("lyric", lyricfont)) lyricfont = defaultfont;
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
@@ -324,8 +323,9 @@ void TMDIChild::pickobjectatcursor()
     updatenavigationactions();
 }
 
-void TMDIChild::stepcursorstave(int delta, QPoint tether)
+void TMDIChild::stepcursorstave(int delta)
 {
+    const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
     const int next = currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
     if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > stavecount) return;
