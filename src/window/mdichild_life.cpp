@@ -15,6 +15,7 @@
 #include "model/systems.h"
 #include "model/tempo.h"
 #include "model/toolstate.h"
+#include "operations/pictureservices.h"
 #include "operations/scoreservices.h"
 #include "platform/fontlist.h"
 #include "platform/printer.h"
@@ -295,7 +296,7 @@ void TMDIChild::PrintOptionsClick()
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)
 {
-    dialog.setDirectory(toqstring(mididirectory.empty() ? platform::documentsfolderpath() : mididirectory));
+    dialog.setDirectory(toqstring(userfolderpath(1)));
     dialog.selectFile(toqstring(proposedmidiname()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     return writescoremidifile(dialog.selectedFiles().front().toStdString());
