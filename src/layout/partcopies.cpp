@@ -19,6 +19,7 @@ namespace sv {
 int32_t dragtoplimit = -2147483647;
 int32_t dragbottomlimit = 2147483647;
 bool isnewscore = false;
+bool wizardscore = false;
 
 namespace {
 

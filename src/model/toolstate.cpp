@@ -18,6 +18,7 @@ QPoint tetherpoint;
 uint8_t linewidth = 1;
 uint8_t curvedepth = 2;
 bool fastcpu = false;
+bool drawingenabled = true;
 Tscorefont lyricfont, chordfont;
 
 void resettoolstate()

@@ -10,8 +10,6 @@
 
 namespace sv {
 
-std::string mididirectory;
-
 void selectmidioutput(int device)
 {
     if (!midioutput) midioutput = std::make_unique<Tmidioutput>();

@@ -8,9 +8,6 @@
 
 namespace sv {
 
-// The folder MIDI files were last saved in.
-extern std::string mididirectory;
-
 // Opens the program's output on the device, reopening it only when it is
 // open on another one.
 void selectmidioutput(int device);

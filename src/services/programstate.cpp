@@ -5,7 +5,6 @@ namespace sv {
 uint8_t editmode = 0;
 uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
-bool drawingenabled = true;
 bool thinstavelines = false;
 bool usedib = false;
 std::bitset<95> debugoptions;
@@ -18,10 +17,10 @@ Tscorefont defaultfont;
 std::string openeddocumentpath;
 std::string scorefilename;
 std::string filedirectory;
+std::array<std::string, 4> fixeddirectories;
+std::string mididirectory, picdirectory, scandirectory;
 bool keepbackups = false;
 bool usetemplates = true;
-bool newscore = false;
-bool wizardscore = false;
 std::array<Tfavouritefont, 16> favouritefonts;
 int32_t leglength = 15;
 uint8_t soundoption = 1;
@@ -53,7 +52,6 @@ void resetprogramstate()
     previouseditmode = 0;
     rendertobitmap = false;
     thinstavelines = false;
-    drawingenabled = true;
     debugoptions.reset();
     inkcolour = 0x000000;
     papercolour = 0xFFFFFF;
@@ -78,10 +76,12 @@ void resetprogramstate()
     openeddocumentpath.clear();
     scorefilename.clear();
     filedirectory.clear();
+    for (std::string &folder : fixeddirectories) folder.clear();
+    mididirectory.clear();
+    picdirectory.clear();
+    scandirectory.clear();
     keepbackups = false;
     usetemplates = true;
-    newscore = false;
-    wizardscore = false;
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)
         favouritefonts[i] = {"FONT " + std::to_string(i + 1), defaultfont};
     leglength = 15;

@@ -67,8 +67,6 @@ extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecol
 // sets it, drawing and the colour queries read it.
 
 extern bool rendertobitmap;
-// False while a command changes many staves: stave drawing does nothing.
-extern bool drawingenabled;
 // Setting Options/Thinstavelines: printed stave lines one row thinner.
 extern bool thinstavelines;
 // Setting Options/DIB: pages are rendered into the colour print bitmap.
@@ -80,10 +78,13 @@ extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 extern std::string scorefilename;      // the path of the active window's score
 extern std::string filedirectory;      // the folder scores were last saved in
+// Folders offered by the file dialogs: a fixed folder for each kind (scores,
+// MIDI files, pictures, scans; empty when unset) and the last-used folders
+// of the other three kinds.
+extern std::array<std::string, 4> fixeddirectories;
+extern std::string mididirectory, picdirectory, scandirectory;
 extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
 extern bool usetemplates;              // Options/Templates: offered on File | New
-extern bool newscore;                  // the score window opens a new score, not a file
-extern bool wizardscore;               // the new score is built by the system wizard
 
 // ---- Favourite fonts: 16 entries (1..16 at indexes 0..15), each a title of
 // at most 32 characters and a font; a free entry is titled "FONT n". The

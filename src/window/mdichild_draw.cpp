@@ -106,6 +106,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+    if (first != last) drawbraces(first, last, inkcolour);
 }
 
 void TMDIChild::redrawstave(uint16_t s)
@@ -240,8 +241,8 @@ void TMDIChild::drawall(uint8_t page)
         if (!rendertobitmap) drawfocus(true);
     }
     if (editmode == 15 || editmode == 16) framehooks().showtargetstatus();
-    else if (!preview) framehooks().showstatusline();
-    if (!preview) framehooks().refreshstaveactions();
+    else if (!preview) uihooks().showstatusline();
+    if (!preview) updatenavigationactions();
     columnlinesshown = false;
     if (!rendertobitmap) repaintpage();
 }
@@ -278,6 +279,7 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     const bool hadcursor = cursorshown;
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
+    redrawsystemconnectors(s);
     if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
     repaintpage();
@@ -311,6 +313,15 @@ void TMDIChild::redrawchanged()
             erasestaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
             redrawstaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
         }
+    }
+    // Each system's braces once.
+    for (uint16_t k = first; k <= last; ++k) {
+        if (!marked[k - first + 1]) continue;
+        uint16_t sf = k, sl = k;
+        systemextent(k, sf, sl);
+        drawbraces(sf, sl, inkcolour);
+        for (uint16_t t = sf; t <= sl; ++t)
+            if (t >= first && t <= last) marked[t - first + 1] = false;
     }
     selectioncount = keep;
     repaintpage();

@@ -330,7 +330,7 @@ std::vector<Tkeyroute> buildroutes()
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
         up(0, key, both, kfany, "movecursorstave", pagekey);
         up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", [](W &w, int k, uint8_t) {
-            w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1, tetherpoint);
+            w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1);
         });
         up(0, key, modes(15, 16), kfany, "moveblocktarget", nullptr);
         up(0, key, modes(19), kfany, "steppreview", nullptr);

@@ -10,11 +10,12 @@
 #include "layout/objectextents.h"
 #include "layout/partcopies.h"
 #include "layout/stavehelpers.h"
-#include "layout/systemops.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/systems.h"
 #include "model/tempo.h"
+#include "model/toolstate.h"
+#include "operations/pictureservices.h"
 #include "operations/scoreservices.h"
 #include "platform/fontlist.h"
 #include "platform/printer.h"
@@ -43,11 +44,11 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace sv {
 
 std::unique_ptr<Tplaywindowlink> playwindow;
-Tscorefont chordtoolfont, lyrictoolfont;
 
 namespace {
 
@@ -65,20 +66,6 @@ QColor qcolour(uint32_t c)
     return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
 }
 
-uint32_t colourof(const QWidget *w)
-{
-    const QColor c = w->palette().color(QPalette::Window);
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
-
-void setcolour(QWidget *w, uint32_t c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, qcolour(c));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 } // namespace
 
 void TMDIChild::formcreate()
@@ -86,6 +73,20 @@ void TMDIChild::formcreate()
     Tframehooks &frame = framehooks();
     createmenus();
     setpopupheadings();
+    auto on = [this](const char *name, auto handler) {
+        QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("FileNewItem", [this] { FileNewItemClick(); });
+    on("FileExitItem", [this] { FileExitItemClick(); });
+    on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
+    on("PrintOptions", [this] { PrintOptionsClick(); });
+    on("miSaveMidi", [this] {
+        QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
+        dialog.setDefaultSuffix(QStringLiteral("mid"));
+        savemidifile(dialog);
+    });
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
 
@@ -118,9 +119,12 @@ void TMDIChild::formcreate()
           "miDoubleHalvenotevalues", "ac8va", "MItoolsOther", "acBarmaintain", "acRenBars", "miBarnumber",
           "miForcebarnumbertobe", "miBarMaintenance1", "miBarMaintenance2", "acPartExtract", "acReflow", "tbhrest",
           "acmultbarcompress", "mibarcheck"}) {
-        QAction *a = action(QString::fromLatin1(name));
-        a->setVisible(true);
-        a->setEnabled(true);
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name))) {
+            button->setEnabled(true); // a button of the mode tool bars, shown with its bar
+        }
     }
     action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
     action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
@@ -136,7 +140,6 @@ void TMDIChild::formcreate()
     action(QStringLiteral("miTimingstoText"))->setEnabled(false);
     labtoolbar->hide();
     action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
-    setcolour(ToolBarempty, 44 | 211 << 8 | 82 << 16);
     setterminologycaptions();
 
     savefilter = QStringLiteral("Scorevane|*.svq");
@@ -155,31 +158,25 @@ void TMDIChild::formcreate()
 
     // A new score may start from a template.
     templatechoice = -1;
-    if (!templatelist.empty() && usetemplates && newscore) {
+    if (!templatelist.empty() && usetemplates && isnewscore) {
         int32_t index = -1;
         if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
             templatechoice = index;
-        newscore = templatechoice == -1;
+        isnewscore = templatechoice == -1;
     }
 
-    for (const std::string &family : installedfontfamilies()) textfontcombo->addItem(QString::fromStdString(family));
     initobjectrecord(inserttemplate);
     hoverstave = hoverobject = -1;
     drawingenabled = true;
     setfocusopen(false);
     autosaveready = false;
 
-    activatetimer = maketimer(this, "activatetimer", 200, false);
-    activatetimer->setSingleShot(true);
-    Timer1 = maketimer(this, "Timer1", 250, false);
-    TimerNovice = maketimer(this, "TimerNovice", 100, true);
     timerdebug = maketimer(this, "timerdebug", 500, false);
     timerflashmsg = maketimer(this, "timerflashmsg", 1000, false);
     TimerBlanking = maketimer(this, "TimerBlanking", 1000, false);
     TimerHold = maketimer(this, "TimerHold", 1000, false);
     timeredraw = maketimer(this, "timeredraw", 10, false);
     timernoteoff = maketimer(this, "timernoteoff", 500, true);
-    activatetimer->start();
 
     action(QStringLiteral("acToggleEdit"))->setChecked(frame.lockoption());
     screenmarks = frame.screeninfo() ? 1 : 0;
@@ -194,7 +191,7 @@ void TMDIChild::formcreate()
 
     playwindow = frame.createplaywindow();
     playwindowshown = false;
-    if (newscore) {
+    if (isnewscore) {
         setmusicdefaults(scoreoptions, uint8_t(frame.defaultspacing()));
         for (const char *name : {"miQuartersharp", "miQuarterflat", "miThreequartersharp", "miThreequarterflat"}) {
             action(QString::fromLatin1(name))->setVisible(true);
@@ -205,8 +202,8 @@ void TMDIChild::formcreate()
     playwindow->setgracenotes(scoreoptions.playgracenotes);
     shiftstate = 0;
 
-    if (!favouritefontbyname("chord", chordtoolfont)) chordtoolfont = defaultfont;
-    if (!favouritefontbyname("lyric", lyrictoolfont)) lyrictoolfont = defaultfont;
+    if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
+    if (!favouritefontbyname("lyric", lyricfont)) lyricfont = defaultfont;
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
@@ -253,12 +250,12 @@ void TMDIChild::closelife()
     if (ToolBar1) {
         writesettingbool("Startup", "Audiofb", action(QStringLiteral("tbfeedback"))->isChecked());
         writesettingbool("Screen", "Sidetoolbar", ToolBarLeft->isVisible());
-        writesettingint("Colours", "Texttoolbar", int32_t(colourof(toolbartext)));
-        writesettingint("Colours", "Linetoolbar", int32_t(colourof(ToolBarLine)));
-        writesettingint("Colours", "Curvetoolbar", int32_t(colourof(ToolBarCurve)));
-        writesettingint("Colours", "Blocktoolbar", int32_t(colourof(toolbarblockactions)));
-        writesettingint("Colours", "Playintoolbar", int32_t(colourof(toolbarMidiIn)));
-        writesettingint("Colours", "Emptytoolbar", int32_t(colourof(ToolBarempty)));
+        writesettingint("Colours", "Texttoolbar", int32_t(toolbarcolour(toolbartext)));
+        writesettingint("Colours", "Linetoolbar", int32_t(toolbarcolour(ToolBarLine)));
+        writesettingint("Colours", "Curvetoolbar", int32_t(toolbarcolour(ToolBarCurve)));
+        writesettingint("Colours", "Blocktoolbar", int32_t(toolbarcolour(toolbarblockactions)));
+        writesettingint("Colours", "Playintoolbar", int32_t(toolbarcolour(toolbarMidiIn)));
+        writesettingint("Colours", "Emptytoolbar", int32_t(toolbarcolour(ToolBarempty)));
     }
     writesettingbool("Options", "MidiIn", midiinenabled);
     playwindow.reset();
@@ -269,8 +266,9 @@ void TMDIChild::closelife()
 
 void TMDIChild::FileNewItemClick()
 {
+    // The new window's loader sets the new score up (page, stave size, first system).
+    isnewscore = true;
     framehooks().createmdichild(newscorecaption());
-    if (!addsystem()) return;
     uihooks().enablemenus();
 }
 
@@ -290,14 +288,15 @@ void TMDIChild::FileSaveAsItemClick()
 
 void TMDIChild::PrintOptionsClick()
 {
-    platform::setprinterlandscape(pagesetup.orientation == 1);
+    pagedata.setlandscape(pagesetup.orientation == 1 ? 1 : 0);
     framehooks().printersetup();
-    pagedata.refreshfromprinter();
+    // What the user chose in the dialog stands when the page data are re-read.
+    pagedata.setlandscape(platform::printerlandscape() ? 1 : 0);
 }
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)
 {
-    dialog.setDirectory(toqstring(mididirectory.empty() ? platform::documentsfolderpath() : mididirectory));
+    dialog.setDirectory(toqstring(userfolderpath(1)));
     dialog.selectFile(toqstring(proposedmidiname()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     return writescoremidifile(dialog.selectedFiles().front().toStdString());
@@ -322,11 +321,12 @@ void TMDIChild::pickobjectatcursor()
 {
     if (currentstave < 1 || currentstave > stavecount || !staves[currentstave]) return;
     pickobjectat(cursorx, staves[currentstave]->sy, false);
-    framehooks().refreshstaveactions();
+    updatenavigationactions();
 }
 
-void TMDIChild::stepcursorstave(int delta, QPoint tether)
+void TMDIChild::stepcursorstave(int delta)
 {
+    const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
     const int next = currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
     if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > stavecount) return;
@@ -337,7 +337,7 @@ void TMDIChild::stepcursorstave(int delta, QPoint tether)
     drawstavelines(*staves[currentstave], stringscolour);
     drawtether(currentstave, tether);
     setdraglimits(currentstave, currentstave);
-    framehooks().showstatusline();
+    uihooks().showstatusline();
     repaintpage();
 }
 

@@ -45,8 +45,8 @@ const Tmenudef menus[] = {
 
 const Tcommand commands[] = {
     // File
-    {"File1", "FileNewItem", "", "&New", "Ctrl+N", false},
-    {"File1", "FileSaveItem", "acSave", "&Save", "Ctrl+S", false},
+    {"File1", "FileNewItem", "", "&New", "", false},
+    {"File1", "FileSaveItem", "", "&Save", "Ctrl+S", false},
     {"File1", "FileSaveAsItem", "", "Save &As...", "", false},
     {"File1", "SaveasTemplate", "", "Save as &Template...", "", false},
     {"File1", "Savepartofscore", "", "Save &part of score...", "", false},
@@ -59,16 +59,17 @@ const Tcommand commands[] = {
     {"miExport", "miExportasWorddocument2", "", "&Word document...", "", false},
     {"miExport", "toclipboard", "", "To &clipboard", "", false},
     {"miExport", "miSaveMidi", "", "&MIDI file...", "", false},
-    {"File1", "FilePrintItem", "acPrint", "&Print...", "Ctrl+P", false},
+    {"File1", "acPrint", "FilePrintItem", "&Print...", "", false},
     {"File1", "PrintOptions", "", "P&rint setup...", "", false},
     {"File1", "InformationItem", "", "&Information...", "", false},
     {"File1", "FileExitItem", "", "E&xit", "", false},
     // Edit
-    {"Edit1", "Undo1", "acUndo", "&Undo", "Ctrl+Z", false},
+    {"Edit1", "acUndo", "Undo1", "&Undo", "", false},
     {"Edit1", "acToggleEdit", "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true},
-    {"Edit1", "acPropertiesExecute", "acProperties", "&Properties...", "", false},
+    {"Edit1", "acProperties", "", "&Properties...", "", false},
     {"Edit1", "acsetGA", "", "Set &attributes...", "", false},
-    {"Edit1", "acInvisible", "tbInvisible,miScreeninfo", "Show &invisible objects", "", true},
+    {"Edit1", "acInvisible", "tbInvisible", "Show &invisible objects", "", true},
+    {"View1", "miScreeninfo", "", "Screen &information", "", true},
     {"Edit1", "acFindAll", "", "&Find all...", "", false},
     {"Edit1", "acFindhere", "", "Find &here...", "", false},
     {"Edit1", "acMoveObUp", "", "Re-attach to previous stave", "", false},
@@ -102,8 +103,6 @@ const Tcommand commands[] = {
     {"Add1", "PlaceKeysignature", "", "&Key signature", "", false},
     {"Add1", "miAddTempo", "", "Tem&po mark", "", false},
     {"Add1", "tbChordname", "", "C&hord name", "", false},
-    {"Add1", "tbslur", "", "&Slur under", "", false},
-    {"Add1", "tbslurover", "", "Slur &over", "", false},
     {"Add1", "miPedallingLine", "", "Pe&dalling line", "", false},
     {"Add1", "ac8va", "", "&Octave marking", "", false},
     {"Add1", "miOtherAdd", "", "&Other...", "", false},
@@ -180,10 +179,6 @@ const char *const popupmenus[][2] = {
     {"pumtempo", " tempo mark"},
 };
 
-const char *const toolbarnames[] = {"ToolBar1",      "ToolBarLeft",        "toolbartext",   "ToolBarLine",
-                                    "ToolBarCurve",  "ToolBarHairpin",     "toolbarblockactions",
-                                    "toolbarMidiIn", "ToolBarempty"};
-
 const char *const britishlengths[8] = {"Breve",      "Semibreve",  "Minim",          "Crotchet",
                                        "Quaver",     "Semiquaver", "Demisemiquaver", "Hemidemisemiquaver"};
 const char *const americanlengths[8] = {"Double whole note", "Whole note",     "Half note",
@@ -201,7 +196,8 @@ QString capitalised(const std::string &word)
 
 QAction *TMDIChild::action(const QString &name) const
 {
-    return actions_.value(name.toLower(), nullptr);
+    if (QAction *a = actions_.value(name.toLower(), nullptr)) return a;
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
 QMenu *TMDIChild::menu(const QString &name) const
@@ -234,50 +230,31 @@ void TMDIChild::createmenus()
         popup->setObjectName(QString::fromLatin1(p[0]));
         menus_.insert(QString::fromLatin1(p[0]).toLower(), popup);
     }
-    for (const char *name : toolbarnames) {
-        auto *bar = new QToolBar(this);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->hide();
-    }
-    ToolBar1 = toolbar(QStringLiteral("ToolBar1"));
-    ToolBarLeft = toolbar(QStringLiteral("ToolBarLeft"));
-    ToolBarLeft->setOrientation(Qt::Vertical);
-    toolbartext = toolbar(QStringLiteral("toolbartext"));
-    ToolBarLine = toolbar(QStringLiteral("ToolBarLine"));
-    ToolBarCurve = toolbar(QStringLiteral("ToolBarCurve"));
-    ToolBarHairpin = toolbar(QStringLiteral("ToolBarHairpin"));
-    toolbarblockactions = toolbar(QStringLiteral("toolbarblockactions"));
-    toolbarMidiIn = toolbar(QStringLiteral("toolbarMidiIn"));
-    ToolBarempty = toolbar(QStringLiteral("ToolBarempty"));
-    labtoolbar = new QLabel(ToolBarempty);
+    labtoolbar = new QLabel(this);
     labtoolbar->setObjectName(QStringLiteral("labtoolbar"));
-    ToolBarempty->addWidget(labtoolbar);
-    textfontcombo = new QComboBox(toolbartext);
-    textfontcombo->setObjectName(QStringLiteral("cbFont"));
-    toolbartext->addWidget(textfontcombo);
+    labtoolbar->hide();
     LabNobjects = new QLabel(this);
     LabNobjects->setObjectName(QStringLiteral("LabNobjects"));
     LabNobjects->hide();
 
     for (const Tcommand &c : commands) {
-        auto *a = new QAction(QString::fromLatin1(c.caption), this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        a->setCheckable(c.checkable);
-        if (c.shortcut[0]) {
-            a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The mode code made some commands already: they go into the menus as they are.
+        QAction *a = findChild<QAction *>(QString::fromLatin1(c.name), Qt::FindDirectChildrenOnly);
+        if (!a) {
+            a = new QAction(QString::fromLatin1(c.caption), this);
+            a->setObjectName(QString::fromLatin1(c.name));
+            if (c.shortcut[0]) {
+                a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+                a->setShortcutContext(Qt::WindowShortcut);
+            }
+            addAction(a);
         }
-        addAction(a);
+        if (c.checkable) a->setCheckable(true);
         if (QMenu *m = c.menu[0] ? menu(QString::fromLatin1(c.menu)) : nullptr) m->addAction(a);
         actions_.insert(QString::fromLatin1(c.name).toLower(), a);
         for (const QString &alias : QString::fromLatin1(c.aliases).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            actions_.insert(alias.toLower(), a);
+            if (!findChild<QAction *>(alias, Qt::FindDirectChildrenOnly)) actions_.insert(alias.toLower(), a);
     }
-    // The tool buttons on the main bar share their commands' actions.
-    for (const char *name : {"tbEdit", "tbInvisible", "tbChordname", "tbslur", "tbslurover", "tbhrest",
-                             "tbfeedback", "tbuseropts"})
-        ToolBar1->addAction(action(QString::fromLatin1(name)));
-    toolbarMidiIn->addAction(action(QStringLiteral("acMidiIn")));
     // The separator before the two tool items that stay hidden.
     QMenu *tools = menu(QStringLiteral("Tools1"));
     QAction *separator = tools->insertSeparator(action(QStringLiteral("miRequestSpot")));

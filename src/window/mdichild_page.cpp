@@ -1,6 +1,7 @@
 // The page image: its size for the page set-up and stave size, scrolling it
 // inside the scroll box, and bringing a page point into view.
 #include "window/mdichild.h"
+#include "window/windowhooks.h"
 
 #include "model/common.h"
 #include "model/systems.h"
@@ -15,6 +16,7 @@
 #include "services/terminology.h"
 
 #include <QKeyEvent>
+#include <QAction>
 #include <QScrollBar>
 #include <QLabel>
 #include <QPixmap>
@@ -158,7 +160,11 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
     MainImage->move(pos);
     showrulers(showruler, showruler);
     uint16_t stave = 0;
-    if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
+    if ((wheelscrolling || (playwindow && playwindow->playing())) && visiblecursorstave(stave)) {
+        showeditcursor(false, false);
+        setcurrentstave(stave, true);
+        showeditcursor(true, false);
+    }
 }
 
 bool TMDIChild::isabovetheview(int32_t x, int32_t y) const
@@ -234,6 +240,7 @@ void TMDIChild::showrulers(bool show, bool redraw)
 {
     const bool changed = show != showruler;
     showruler = show;
+    if (QAction *a = action(QStringLiteral("miRuler"))) a->setChecked(show);
     panRulerT->setVisible(show);
     panrulerL->setVisible(show);
     if (changed) layoutboxes();

@@ -138,6 +138,8 @@ bool TMDIChild::focusindexvalid(int32_t k) const
 void TMDIChild::setimagecursor(Qt::CursorShape c)
 {
     MainImage->setCursor(c);
+    // The pointer "moved" where it stands shows the new shape at once.
+    QCursor::setPos(QCursor::pos());
 }
 
 void TMDIChild::setscreencursor(int c)

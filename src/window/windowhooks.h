@@ -122,9 +122,7 @@ public:
     virtual void setbackuptimer(bool enabled, int32_t milliseconds) {}
     virtual void clearinfolabels() {}                      // information label, score panel
     virtual void showpage(int32_t page) {}                 // 0 hides the page tabs
-    virtual void showstatusline() {}
     virtual void showtargetstatus() {}
-    virtual void refreshstaveactions() {}
     virtual void savelastfileedited() {}
     virtual void exitprogram() {}                          // the frame's Exit action
     // Creates a score window named so, its modified flag clear.
