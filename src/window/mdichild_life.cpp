@@ -15,6 +15,7 @@
 #include "model/systems.h"
 #include "model/tempo.h"
 #include "model/toolstate.h"
+#include "operations/pictureservices.h"
 #include "operations/scoreservices.h"
 #include "platform/fontlist.h"
 #include "platform/printer.h"
@@ -48,7 +49,6 @@
 namespace sv {
 
 std::unique_ptr<Tplaywindowlink> playwindow;
-Tscorefont chordtoolfont, lyrictoolfont;
 
 namespace {
 
@@ -202,8 +202,8 @@ void TMDIChild::formcreate()
     playwindow->setgracenotes(scoreoptions.playgracenotes);
     shiftstate = 0;
 
-    if (!favouritefontbyname("chord", chordtoolfont)) chordtoolfont = defaultfont;
-    if (!favouritefontbyname("lyric", lyrictoolfont)) lyrictoolfont = defaultfont;
+    if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
+    if (!favouritefontbyname("lyric", lyricfont)) lyricfont = defaultfont;
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
@@ -296,7 +296,7 @@ void TMDIChild::PrintOptionsClick()
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)
 {
-    dialog.setDirectory(toqstring(mididirectory.empty() ? platform::documentsfolderpath() : mididirectory));
+    dialog.setDirectory(toqstring(userfolderpath(1)));
     dialog.selectFile(toqstring(proposedmidiname()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     return writescoremidifile(dialog.selectedFiles().front().toStdString());
@@ -324,8 +324,9 @@ void TMDIChild::pickobjectatcursor()
     updatenavigationactions();
 }
 
-void TMDIChild::stepcursorstave(int delta, QPoint tether)
+void TMDIChild::stepcursorstave(int delta)
 {
+    const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
     const int next = currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
     if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > stavecount) return;

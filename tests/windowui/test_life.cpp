@@ -13,6 +13,7 @@
 #include "model/modelhelpers.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "model/toolstate.h"
 #include "platform/printer.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -414,20 +415,21 @@ TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
     currentstave = 2;
     w.drawall(1);
     const QPoint tether(300, 150);
+    tetherpoint = tether; // the text tool's
     drawtether(2, tether);
     const QImage start = w.pageimage.image().copy();
     hooks.statuslines = 0;
-    w.stepcursorstave(+1, tether);
+    w.stepcursorstave(+1);
     EXPECT_EQ(currentstave, 2) << "stave 3 is on the next page";
     EXPECT_EQ(w.pageimage.image(), start);
     EXPECT_EQ(hooks.statuslines, 0);
     // Middle lines are drawn one row above sy.
-    w.stepcursorstave(-1, tether);
+    w.stepcursorstave(-1);
     EXPECT_EQ(currentstave, 1);
     EXPECT_EQ(hooks.statuslines, 1);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), stringscolour) << "the tool's stave in the Strings colour";
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), inkcolour);
-    w.stepcursorstave(+1, tether);
+    w.stepcursorstave(+1);
     EXPECT_EQ(currentstave, 2);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), inkcolour);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), stringscolour);
