@@ -462,7 +462,8 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     dragblockstart = QPoint(90, 80);
     dragblockend = QPoint(160, 240);
     editmode = 16;
-    w->shiftblocktarget(1);
+    w->FormKeyUp(Qt::Key_PageDown, 0);
+    EXPECT_EQ(w->lastkeyroutine, "moveblocktarget");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Target block problem");
     EXPECT_EQ(hooks.messages[0].text, "There is only 1 stave on the next page. This is not enough to take these "
@@ -475,7 +476,7 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     blockfirststave = 2;
     dragblockstart = QPoint(90, 200);
     dragblockend = QPoint(160, 240);
-    w->shiftblocktarget(1);
+    w->FormKeyUp(Qt::Key_PageDown, 0);
     EXPECT_EQ(targetfirststave, 3);
     EXPECT_EQ(w->shownpage, 2);
     EXPECT_EQ(dragblockend.y(), 120) << "the outline keeps its place on its stave";
