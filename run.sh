@@ -9,4 +9,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target quenby8
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+if [ "$#" -eq 0 ]; then
+  set -- examples/minuet.svq
+fi
 exec ./build/quenby8 "$@"
