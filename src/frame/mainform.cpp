@@ -94,6 +94,8 @@ void Tframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tframehooks::staveschanged() { form_.staveschanged(); }
 void Tframehooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
 void Tframehooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
+void Tframehooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
+void Tframehooks::hideframetoolbar() { form_.ToolBar1->hide(); }
 
 // ---------------------------------------------------------------- creation
 
@@ -346,7 +348,7 @@ void TMainForm::FormClose()
     if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
         if (showmessagebox(loadstr(12387), loadstr(1056), mtwarning, mbyes | mbno) == mryes) clip->clear();
     }
-    if (child_) editmode = 0;
+    if (child_) child_->setmode(emnothing);
     closing = true;
 }
 

@@ -59,6 +59,8 @@ public:
     void staveschanged() override;
     void rebuildpagetabs(int32_t count) override;
     void addtohistory(const std::string &filename) override;
+    void showsavingstatus(bool saving) override;
+    void hideframetoolbar() override;
 
 private:
     TMainForm &form_;
@@ -130,11 +132,11 @@ public:
     void showstatusline();
     void showtargetstatus(uint16_t targetstave);
     void showtoolstatus();
+    // "Saving" in bold red while a score is saved, else the plain panel.
+    void showsavingstatus(bool saving);
     void refreshstaveactions();
     void staveschanged() {}
     void pgControlChange(int index);
-    // The lyric entry of the Text mode (the score window sets it).
-    bool lyricentry = false;
 
     QToolBar *ToolBar1 = nullptr;
     QMenu *filemenu = nullptr;

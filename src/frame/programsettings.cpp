@@ -3,6 +3,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "model/common.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
@@ -58,9 +59,8 @@ int32_t despeckle;
 uint8_t screeninfo, screeninfobits;
 int32_t scrollspeed;
 bool abcoption;
-uint8_t linewidth, curvedepth;
 int16_t pedalwidth, pedalheight;
-bool hintsoff, cclefoption, fivestyles, threedot, fastcpu, showruler, outlineblock, bouncing, flatcurves;
+bool hintsoff, cclefoption, fivestyles, threedot, showruler, outlineblock, bouncing, flatcurves;
 int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions, styleadvisoractions,
     startpicture;
 uint32_t bouncecolour;
@@ -718,13 +718,11 @@ void resetprogramsettings()
     screeninfo = screeninfobits = 255;
     scrollspeed = 10;
     abcoption = false;
-    linewidth = 1;
-    curvedepth = 2;
     pedalwidth = 15;
     pedalheight = 10;
     hintsoff = false;
     cclefoption = fivestyles = threedot = true;
-    fastcpu = showruler = outlineblock = false;
+    showruler = outlineblock = false;
     bouncing = flatcurves = true;
     editcursor = 6;
     toolbaroption = 0x3FFFFF;

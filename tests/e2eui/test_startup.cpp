@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ QProcessEnvironment programenvironment(const QString &display, const QString &ho
     QDir(home).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return env;
+}
+
+// Runs xdotool on the display; true when it succeeded.
+bool xdotool(const QString &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(20000) && tool.exitCode() == 0;
 }
 
 QImage screenshot(const QString &display, const QString &file)
@@ -137,23 +149,36 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
     const QString shot = home.path() + QStringLiteral("/screen.png");
     QImage screen;
     QPoint at;
-    bool found = false;
-    QElapsedTimer t;
-    t.start();
-    while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
-        QThread::msleep(1000);
-        screen = screenshot(display.display(), shot);
-        found = !screen.isNull() && findpage(screen, page, at);
-    }
+    const auto waitforpage = [&] {
+        bool found = false;
+        QElapsedTimer t;
+        t.start();
+        while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
+            QThread::msleep(1000);
+            screen = screenshot(display.display(), shot);
+            found = !screen.isNull() && findpage(screen, page, at);
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitforpage()) << "the first page of the score is not on the screen";
+    // A box the loader shows (fonts this computer lacks) goes with Return;
+    // then the page is looked at again.
+    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    QThread::msleep(1000);
+    ASSERT_TRUE(waitforpage());
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
         QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
-    ASSERT_TRUE(found) << "the first page of the score is not on the screen (" << shot.toStdString() << ")";
 
-    // Every page pixel on the screen is the renderer's, apart from the few
-    // the edit cursor marks.
-    int compared = 0, same = 0, pageink = 0, screenink = 0;
+    // Over the drawn music (its ink's bounding box and a border) every pixel
+    // on the screen is the renderer's, apart from the few the edit cursor marks.
+    QRect music;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
+        for (int x = 0; x < page.width(); ++x)
+            if (ink(page.pixel(x, y))) music |= QRect(x, y, 1, 1);
+    music = music.adjusted(-10, -10, 10, 10) & page.rect();
+    int compared = 0, same = 0, pageink = 0, screenink = 0;
+    for (int y = music.top(); y <= music.bottom(); ++y)
+        for (int x = music.left(); x <= music.right(); ++x) {
             const QPoint s = QPoint(x, y) + at;
             if (!screen.rect().contains(s)) continue;
             ++compared;
@@ -164,23 +189,18 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
                 screenink += ink(c);
             }
         }
-    EXPECT_GT(compared, page.width() * page.height() / 2) << "less than half the page is visible";
+    std::printf("page at (%d, %d) on the screen; %d of %d pixels of the music alike, %d of %d ink pixels inked\n",
+                at.x(), at.y(), same, compared, screenink, pageink);
+    EXPECT_EQ(compared, music.width() * music.height()) << "the music is not wholly on the screen";
     EXPECT_GT(pageink, 2000);
     EXPECT_GE(screenink, pageink * 98 / 100);
     EXPECT_GE(same, compared * 99 / 100);
 
     // Exit through the File menu writes the settings.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                  QStringLiteral("--name"), QStringLiteral("Scorevane"),
-                                                  QStringLiteral("windowfocus")});
-    program.closeReadChannel(QProcess::StandardOutput);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.display());
-    QProcess keys;
-    keys.setProcessEnvironment(env);
-    keys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
-                                            QStringLiteral("alt+f"), QStringLiteral("x")});
-    keys.waitForFinished(10000);
+    xdotool(display.display(), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Scorevane"),
+                                QStringLiteral("windowfocus")});
+    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("500"),
+                                QStringLiteral("alt+f"), QStringLiteral("x")});
     const bool ended = program.waitForFinished(20000);
     if (!ended) {
         program.kill();
