@@ -160,6 +160,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
         screenheight = screen->geometry().height();
     }
     resize(screenwidth, screenheight);
+    // The frame is never made 500 x 400 pixels or smaller.
+    setMinimumSize(501, 401);
 }
 
 TMainForm::~TMainForm()
@@ -245,6 +247,7 @@ void TMainForm::FormActivate()
         formtop = readsettingint("Form", "Top", 0);
         formwidth = readsettingint("Form", "Width", screenwidth - 125);
         formheight = readsettingint("Form", "Height", screenheight - 150);
+        setGeometry(formleft, formtop, formwidth, formheight);
     }
     readprogramsettings();
 
