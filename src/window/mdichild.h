@@ -225,7 +225,8 @@ public:
                 *tbvertcurve = nullptr, *tbsolidcurve = nullptr, *tbmidiin2 = nullptr, *tbLyric0 = nullptr,
                 *tbstrings = nullptr, *tbnotepos = nullptr, *tblyric2 = nullptr, *tbChordname2 = nullptr,
                 *tbexplain0 = nullptr, *tbpreview = nullptr, *tbtuplet = nullptr, *tbtriplets = nullptr,
-                *tbslur = nullptr, *tbslurover = nullptr, *tbshape = nullptr;
+                *tbslur = nullptr, *tbslurover = nullptr, *tbshape = nullptr, *tbGlobal = nullptr,
+                *tbImmobile = nullptr, *tbtranspose = nullptr, *tbBoxed = nullptr;
     std::array<QToolButton *, 6> tbLine{}, tbCurve{};
     std::array<QToolButton *, 4> tbhairpin{};
     // The colour ToolBarLeft took last (0x00BBGGRR).
@@ -234,6 +235,8 @@ public:
     void showmodetoolbars(uint8_t m);
     void showemptytoolbar(bool visible, const QString &text);
     void setupcomboboxesintoolbar();
+    // The text tool's flag buttons down as textflags bits 0..3 are set.
+    void showtextflagbuttons();
     void setshowhints(bool flag);
     void showhintpair(int n);
     void showmodehint(int n);

@@ -341,6 +341,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         typedtext.clear();
         typedtextwidth = 0;
         textflags = 0;
+        showtextflagbuttons();
         textobjectset.reset();
         showeditcursor(false, false);
         setstavemark(currentstave, true);

@@ -110,6 +110,14 @@ void TMDIChild::createmodecontrols()
     tbBold = makebutton(toolbartext, "tbBold", QStringLiteral("B"), true);
     tbItalic = makebutton(toolbartext, "tbItalic", QStringLiteral("I"), true);
     tbUnderline = makebutton(toolbartext, "tbUnderline", QStringLiteral("U"), true);
+    tbGlobal = makebutton(toolbartext, "tbGlobal", QStringLiteral("Global"), true);
+    tbGlobal->setToolTip(QStringLiteral("Global text"));
+    tbImmobile = makebutton(toolbartext, "tbImmobile", QStringLiteral("Immobile"), true);
+    tbImmobile->setToolTip(QStringLiteral("Make text immobile"));
+    tbtranspose = makebutton(toolbartext, "tbtranspose", QStringLiteral("Transposable"), true);
+    tbtranspose->setToolTip(QStringLiteral("Make text transposable"));
+    tbBoxed = makebutton(toolbartext, "tbBoxed", QStringLiteral("Boxed"), true);
+    tbBoxed->setToolTip(QStringLiteral("Make text boxed"));
 
     tbsolidline = makebutton(ToolBarLine, "tbsolidline", QStringLiteral("Solid"), true);
     const char *linenames[] = {"tbLine0", "tbLine1", "tbLine2", "tbLine3", "tbline4", "tbline5"};
@@ -201,6 +209,14 @@ void TMDIChild::setupcomboboxesintoolbar()
     tbUnderline->setChecked(defaultfont.style & fontunderline);
     if (lyricmode) lyricfont = defaultfont;
     if (chordmode) chordfont = defaultfont;
+}
+
+void TMDIChild::showtextflagbuttons()
+{
+    tbGlobal->setChecked(textflags & 1);
+    tbImmobile->setChecked(textflags & 2);
+    tbtranspose->setChecked(textflags & 4);
+    tbBoxed->setChecked(textflags & 8);
 }
 
 void TMDIChild::setshowhints(bool flag)

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,9 +31,19 @@ namespace {
 
 using namespace sv;
 
+// Also records what the window asked of the frame.
+class Framehooks : public svtest::Scriptedhooks {
+public:
+    std::vector<int32_t> pages;
+    int statuslines = 0, toolstatus = 0;
+    void showpage(int32_t page) override { pages.push_back(page); }
+    void showstatusline() override { ++statuslines; }
+    void showtoolstatus() override { ++toolstatus; }
+};
+
 class Load : public ::testing::Test {
 protected:
-    svtest::Scriptedhooks hooks;
+    Framehooks hooks;
     void SetUp() override
     {
         initpresets();
@@ -84,6 +96,9 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_FALSE(w.ToolBar1->isHidden());
     EXPECT_GT(scoreoptions.platewidth, 0);
     EXPECT_EQ(scoreoptions.platewidth, w.pageimage.width());
+    ASSERT_FALSE(hooks.pages.empty());
+    EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
+    EXPECT_GT(hooks.statuslines, 0);
 
     // The window's page holds the printable area less header and footer:
     // the top of svrender's page.
@@ -103,6 +118,64 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     const int32_t moved = staves[1]->sy += 7;
     EXPECT_TRUE(w.loadscore());
     EXPECT_EQ(staves[1]->sy, moved) << "not read again";
+}
+
+// A one-stave score with a text, saved as if on a screen of twice this
+// one's resolution.
+QString writefinerscore(const QString &folder)
+{
+    resetscore();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    createstavezero();
+    Tstaverecord &r = *appendstave();
+    r.sy = 100;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 1;
+    Tobjectrecord &t = r.objects[++r.nobj];
+    initobjectkind(t, oktext);
+    t.x = 100;
+    t.y = 60;
+    t.text.text = "Andante";
+    scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    const QString path = folder + QStringLiteral("/finer.svq");
+    writescorefile(path.toStdString(), 0, stavecount, false, false, false, -1);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString text = QString::fromLatin1(f.readAll());
+    f.close();
+    const QRegularExpression ppi(QStringLiteral("screenppi (\\d+);"));
+    const QRegularExpressionMatch m = ppi.match(text);
+    if (!m.hasMatch()) return QString();
+    text.replace(m.capturedStart(1), m.capturedLength(1), QString::number(2 * m.captured(1).toInt()));
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(text.toLatin1());
+    resetscore();
+    return path;
+}
+
+TEST_F(Load, FontSizeWarningForAScoreFromAnotherScreen)
+{
+    QTemporaryDir dir;
+    const QString path = writefinerscore(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    for (int answer : {mrno, mryes}) {
+        resetscore();
+        hooks.messages.clear();
+        openeddocumentpath = path.toStdString();
+        TMDIChild w(QStringLiteral("finer.svq"));
+        hooks.answers = {answer};
+        ASSERT_TRUE(w.loadscore());
+        // The fonts this computer lacks may be reported after it.
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages[0].heading, "Font size warning");
+        EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno | mbhelp);
+        EXPECT_NE(hooks.messages[0].text.find("Shall I modify the sizes"), std::string::npos);
+        EXPECT_EQ(scorefonts[0].size, answer == mryes ? 24 : 12);
+        EXPECT_EQ(scoreoptions.scorefont.size, scorefonts[0].size) << "the score options take font 0";
+    }
 }
 
 TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)

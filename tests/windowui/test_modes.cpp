@@ -170,7 +170,12 @@ TEST_F(Modes, LeavingHeaderEditingRestoresThePage)
 
 TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
 {
+    textflags = 0x0F;
+    w->showtextflagbuttons();
+    ASSERT_TRUE(w->tbBoxed->isChecked());
     w->setmode(emtext);
+    EXPECT_EQ(textflags, 0);
+    for (QToolButton *b : {w->tbGlobal, w->tbImmobile, w->tbtranspose, w->tbBoxed}) EXPECT_FALSE(b->isChecked());
     EXPECT_EQ(textposition, QPoint(100, 100 - 16)) << "above the cursor on its stave";
     EXPECT_EQ(tetherpoint, textposition);
     for (QAction *a : {w->FileSaveItem, w->PlaceAnotherSystem, w->PlaceClef, w->AppendNewSystem})
