@@ -46,12 +46,6 @@ namespace {
 
 TMainForm *theform = nullptr;
 
-bool fileexists(const std::string &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 } // namespace
 
 TMainForm *mainform() { return theform; }

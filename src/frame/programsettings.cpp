@@ -5,6 +5,7 @@
 #include "model/common.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
+#include "platform/inifile.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -168,13 +169,6 @@ const std::array<Tfavouritedefault, 16> favouritedefaults{{
 }};
 
 const char *const tabfontuse = "TAB font";
-
-bool sametextnocase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 double readpagemeasure(const char *key, int32_t def, int32_t minimum, int32_t maximum)
 {
@@ -451,10 +445,10 @@ void readfontsettings()
 void reservetabfont()
 {
     for (const Tfavouritefont &f : favouritefonts)
-        if (sametextnocase(f.title, tabfontuse)) return;
+        if (platform::sameidentnocase(f.title, tabfontuse)) return;
     for (int n = 16; n >= 1; --n) {
         Tfavouritefont &f = favouritefonts[std::size_t(n - 1)];
-        if (!sametextnocase(f.title, "Font " + std::to_string(n))) continue;
+        if (!platform::sameidentnocase(f.title, "Font " + std::to_string(n))) continue;
         f.title = tabfontuse;
         f.font = Tscorefont{true, "Verdana", 13, 0, 0, 1};
         return;
