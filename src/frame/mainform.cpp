@@ -23,6 +23,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
+#include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
 #include "window/mdichild.h"
 
@@ -137,12 +138,13 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     selection.reserve(1001);
     pagedata.refreshfromprinter();
 
+    programversiontext = "Internal version : " + buildversiontext();
     const int64_t running = packversion(programversion);
     if (storedversion > 0 && storedversion != running) {
         const bool newer = storedversion < running;
         std::string text = loadstr(newer ? 609 : 610);
         const std::string previous = versionnumbertext(uint64_t(storedversion));
-        for (const std::string &part : {previous, programversiontext()}) {
+        for (const std::string &part : {previous, buildversiontext()}) {
             const std::size_t at = text.find("%s");
             if (at != std::string::npos) text.replace(at, 2, part);
         }
@@ -354,6 +356,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (defaults) defaults->setFixedWidth(width() >= 800 ? 200 : 160);
 }
+
+void TMainForm::handleexception(const std::string &message) { showexception(message); }
 
 std::string TMainForm::autosavepath() { return platform::programdatafolder() + "AutoSave.SVQ"; }
 

@@ -98,6 +98,8 @@ public:
     // Writes (or erases) the settings and leaves the score window's mode.
     void FormClose();
     void frontscreen();
+    // An error no command caught: shown in the exception window, not waited for.
+    void handleexception(const std::string &message);
     // Shows the frame maximised or at its saved place.
     void showbysettings();
 

@@ -224,7 +224,7 @@ int64_t packversion(const std::array<uint16_t, 4> &v)
     return (int64_t(v[0]) << 48) | (int64_t(v[1]) << 32) | (int64_t(v[2]) << 16) | int64_t(v[3]);
 }
 
-std::string programversiontext() { return SV_VERSION_TEXT; }
+std::string buildversiontext() { return SV_VERSION_TEXT; }
 
 std::string versionlabel(const std::array<uint16_t, 4> &v)
 {
@@ -763,7 +763,7 @@ void resetprogramsettings()
     programversion = {0, 0, 0, 0};
     {
         // "a.b.c.d" of the build.
-        const std::string v = programversiontext();
+        const std::string v = buildversiontext();
         std::size_t at = 0;
         for (int i = 0; i < 4 && at <= v.size(); ++i) {
             programversion[std::size_t(i)] = static_cast<uint16_t>(std::atoi(v.c_str() + at));
