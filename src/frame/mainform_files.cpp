@@ -4,6 +4,7 @@
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -86,6 +87,8 @@ void TMainForm::addtohistory(const std::string &path)
     history.addtohistory(path);
     makehistorymenu();
 }
+
+void TMainForm::savelastfileedited(const std::string &path) { writeprogramsetting("LastFileEdited", path); }
 
 void TMainForm::makehistorymenu()
 {
