@@ -118,15 +118,25 @@ public:
     // window's caption.
     virtual void addtohistory(const std::string &filename) {}
     virtual void setscorecaption(const std::string &filename) {}
-    // After Save As and an automatic backup: the frame records the file as
-    // the last one edited.
-    virtual void savelastfileedited(const std::string &filename) {}
     // The score window erases the half tie drawn for note k of stave s
     // across a system break: half 0 from the note to the stave's end, half 1
     // from the music's start to the note.
     virtual void erasetiehalf(uint16_t s, int k, int half) {}
     // The Cancel button of that window was pressed since it was shown.
     virtual bool infosimplecancelled() { return false; }
+    // The system beep (a sound that could not be played).
+    virtual void beep() {}
+    // Object i of stave s drawn in the colour on the shown page (the paper
+    // colour erases it).
+    virtual void drawobjectcolour(uint16_t s, int i, uint32_t colour) {}
+    // The frame's progress window: shown with a caption (and its Abort
+    // button or not), its gauge in percent and its label, then hidden.
+    virtual void showprogresswindow(const std::string &caption, bool abortbutton) {}
+    virtual void setprogressposition(int percent) {}
+    virtual void setprogresstext(const std::string &text) {}
+    virtual void hideprogresswindow() {}
+    // The score window draws object k of stave s in the paper colour.
+    virtual void eraseobject(uint16_t s, int k) {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.
