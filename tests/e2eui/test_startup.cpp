@@ -1,6 +1,7 @@
 // The real program on a virtual display: started on the example score, it
 // must show the score's first page as the page renderer draws it, and Exit
 // must leave the settings behind.
+#include "e2esupport.h"
 #include "platform/inifile.h"
 
 #include <gtest/gtest.h>
@@ -18,101 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A private X server for one test, with its own display number.
-class Virtualdisplay {
-public:
-    Virtualdisplay()
-    {
-        server_.setProgram(QStringLiteral("Xvfb"));
-        // -displayfd picks a free display and writes its number to fd 1.
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1400x1500x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        server_.start();
-        if (!server_.waitForStarted(10000)) return;
-        QElapsedTimer t;
-        t.start();
-        while (!server_.canReadLine() && t.elapsed() < 15000) server_.waitForReadyRead(200);
-        const QByteArray line = server_.readLine().trimmed();
-        if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
-    }
-    ~Virtualdisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString &display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
-QProcessEnvironment programenvironment(const QString &display, const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    QDir(home).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return env;
-}
-
-// Runs xdotool on the display; true when it succeeded.
-bool xdotool(const QString &display, const QStringList &arguments)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(20000) && tool.exitCode() == 0;
-}
-
-QImage screenshot(const QString &display, const QString &file)
-{
-    QProcess import;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    import.setProcessEnvironment(env);
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    import.waitForFinished(30000);
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-bool ink(QRgb c) { return qGray(c) < 128; }
-
-// Where the page's top-left corner lies on the screen: the offset at which
-// the first ink pixels of the page are ink on the screen too.
-bool findpage(const QImage &screen, const QImage &page, QPoint &at)
-{
-    std::vector<QPoint> marks;
-    for (int y = 0; y < page.height() && marks.size() < 400; ++y)
-        for (int x = 0; x < page.width() && marks.size() < 400; ++x)
-            if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
-    if (marks.size() < 400) return false;
-    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
-        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
-            bool all = true;
-            for (const QPoint &m : marks) {
-                const QPoint s = m + QPoint(dx, dy);
-                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all) {
-                at = QPoint(dx, dy);
-                return true;
-            }
-        }
-    return false;
-}
 
 TEST(Startup, ExampleScoreShowsItsFirstPage)
 {
@@ -134,38 +40,15 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
     Virtualdisplay display;
     ASSERT_FALSE(display.display().isEmpty()) << "Xvfb did not start";
     QProcess program;
-    // However the test ends, the program goes with it.
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() == QProcess::NotRunning) return;
-        program.kill();
-        program.waitForFinished(5000);
-    });
-    program.setProcessEnvironment(programenvironment(display.display(), home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), {score});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, display.display(), home.path(), score));
 
     // The page is drawn once the window's start-up timer has loaded the score.
     const QString shot = home.path() + QStringLiteral("/screen.png");
     QImage screen;
     QPoint at;
-    const auto waitforpage = [&] {
-        bool found = false;
-        QElapsedTimer t;
-        t.start();
-        while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
-            QThread::msleep(1000);
-            screen = screenshot(display.display(), shot);
-            found = !screen.isNull() && findpage(screen, page, at);
-        }
-        return found;
-    };
-    ASSERT_TRUE(waitforpage()) << "the first page of the score is not on the screen";
-    // A box the loader shows (fonts this computer lacks) goes with Return;
-    // then the page is looked at again.
-    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("Return")});
-    QThread::msleep(1000);
-    ASSERT_TRUE(waitforpage());
+    ASSERT_TRUE(waitforscore(program, display.display(), shot, page, screen, at))
+        << "the first page of the score is not on the screen";
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
         QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 

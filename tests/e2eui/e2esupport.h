@@ -1,0 +1,157 @@
+// The real program on a virtual display: a private X server, the program's
+// environment, xdotool, screenshots and finding the drawn page on them.
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <vector>
+
+namespace {
+
+// A private X server for one test, with its own display number.
+class Virtualdisplay {
+public:
+    Virtualdisplay()
+    {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        // -displayfd picks a free display and writes its number to fd 1.
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1400x1500x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.start();
+        if (!server_.waitForStarted(10000)) return;
+        QElapsedTimer t;
+        t.start();
+        while (!server_.canReadLine() && t.elapsed() < 15000) server_.waitForReadyRead(200);
+        const QByteArray line = server_.readLine().trimmed();
+        if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
+    }
+    ~Virtualdisplay()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString &display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+QProcessEnvironment programenvironment(const QString &display, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    QDir(home).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return env;
+}
+
+// Runs xdotool on the display; true when it succeeded.
+bool xdotool(const QString &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+}
+
+QImage screenshot(const QString &display, const QString &file)
+{
+    QProcess import;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    import.setProcessEnvironment(env);
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    import.waitForFinished(30000);
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+bool ink(QRgb c) { return qGray(c) < 128; }
+
+// Where the page's top-left corner lies on the screen: the offset at which
+// the first ink pixels of the page are ink on the screen too.
+bool findpage(const QImage &screen, const QImage &page, QPoint &at)
+{
+    std::vector<QPoint> marks;
+    for (int y = 0; y < page.height() && marks.size() < 400; ++y)
+        for (int x = 0; x < page.width() && marks.size() < 400; ++x)
+            if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
+    if (marks.size() < 400) return false;
+    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
+        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
+            bool all = true;
+            for (const QPoint &m : marks) {
+                const QPoint s = m + QPoint(dx, dy);
+                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                at = QPoint(dx, dy);
+                return true;
+            }
+        }
+    return false;
+}
+
+// Waits (up to a minute, while the program runs) until the page is on the
+// screen; the last screenshot goes to `screen`, the page's place to `at`.
+inline bool waitforpage(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
+                        QImage &screen, QPoint &at)
+{
+    bool found = false;
+    QElapsedTimer t;
+    t.start();
+    while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
+        QThread::msleep(1000);
+        screen = screenshot(display, shot);
+        found = !screen.isNull() && findpage(screen, page, at);
+    }
+    return found;
+}
+
+// Starts the editor on the score with its own home; false when it did not start.
+inline bool startprogram(QProcess &program, const QString &display, const QString &home, const QString &score)
+{
+    program.setProcessEnvironment(programenvironment(display, home));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), {score});
+    return program.waitForStarted(10000);
+}
+
+// However a test ends, the program goes with it.
+inline void stopprogram(QProcess &program)
+{
+    if (program.state() == QProcess::NotRunning) return;
+    program.kill();
+    program.waitForFinished(5000);
+}
+
+// The score's first page on the screen, after any box the loader shows
+// (fonts this computer lacks) has gone with Return.
+inline bool waitforscore(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
+                         QImage &screen, QPoint &at)
+{
+    if (!waitforpage(program, display, shot, page, screen, at)) return false;
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QThread::msleep(1000);
+    return waitforpage(program, display, shot, page, screen, at);
+}
+
+} // namespace
