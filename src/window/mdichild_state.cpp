@@ -78,6 +78,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
+    armbackuptimer();
 }
 
 TMDIChild::~TMDIChild()
@@ -152,6 +153,7 @@ void TMDIChild::movemouseto(int32_t x, int32_t y)
 void TMDIChild::formclose()
 {
     closed_ = true;
+    stopbackuptimer();
     editmode = 0;
     writesettingbool("Options", "MidiIn", midiinenabled);
     if (openwindow == this) openwindow = nullptr;

@@ -41,7 +41,11 @@ void Twindowhooks::setmodified(bool modified) { window_.setmodified(modified); }
 void Twindowhooks::setmode(int mode) { previous_->setmode(mode); }
 void Twindowhooks::setundoenabled(bool enabled) { previous_->setundoenabled(enabled); }
 void Twindowhooks::showstatusline() { previous_->showstatusline(); }
-void Twindowhooks::showselectioncount() { previous_->showselectioncount(); }
+void Twindowhooks::showselectioncount()
+{
+    window_.showselectioncount();
+    previous_->showselectioncount();
+}
 void Twindowhooks::showtoolstatus() { previous_->showtoolstatus(); }
 int32_t Twindowhooks::currentpage() { return window_.shownpage; }
 int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
@@ -88,6 +92,22 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 void Twindowhooks::redrawshownpage()
 {
     window_.drawall(uint8_t(window_.shownpage));
+}
+
+} // namespace sv
+
+namespace sv {
+
+namespace {
+Tframehooks defaultframehooks;
+Tframehooks *installedframehooks = &defaultframehooks;
+} // namespace
+
+Tframehooks &framehooks() { return *installedframehooks; }
+
+void installframehooks(Tframehooks *hooks)
+{
+    installedframehooks = hooks ? hooks : &defaultframehooks;
 }
 
 } // namespace sv

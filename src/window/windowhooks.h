@@ -6,6 +6,9 @@
 #include "layout/layouthooks.h"
 #include "services/uihooks.h"
 
+#include <cstdint>
+#include <string>
+
 namespace sv {
 
 class TMDIChild;
@@ -57,5 +60,37 @@ private:
     Tuihooks *previous_;
     Tlayouthooks *previouslayout_;
 };
+
+} // namespace sv
+
+namespace sv {
+
+// What the score window asks of the frame beyond the core's hooks: the
+// status panel's flash, the last file edited, the open dialog's file name,
+// the backup settings, the stave actions and the frame's caption. The frame
+// installs its implementation; without one the defaults below answer.
+class Tframehooks {
+public:
+    virtual ~Tframehooks() = default;
+    // The status panel shows the text bold and centred; endflash returns it
+    // to plain left-aligned text (the tool text is then written again).
+    virtual void flashstatus(const std::string &text) {}
+    virtual void endflash() {}
+    virtual void savelastfileedited(const std::string &path) {}
+    virtual void setopendialogfilename(const std::string &path) {}
+    // Options/Autobackup, Options/Backupinterval (minutes) and the fixed
+    // score folder (the first of the fixed folders; empty when none).
+    virtual bool autobackup() { return true; }
+    virtual int32_t backupinterval() { return 10; }
+    virtual std::string fixedscorefolder() { return {}; }
+    // The frame's stave and page actions for the cursor stave.
+    virtual void refreshstaveactions() {}
+    virtual void setframecaption(const std::string &caption) {}
+    virtual std::string applicationtitle() { return "Scorevane 8"; }
+};
+
+// The installed frame hooks (never null); nullptr restores the defaults.
+Tframehooks &framehooks();
+void installframehooks(Tframehooks *hooks);
 
 } // namespace sv
