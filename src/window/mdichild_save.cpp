@@ -97,7 +97,6 @@ void TMDIChild::acSaveExecute()
         const std::string chosen = savescoredialog ? savescoredialog(name, folder) : std::string();
         if (chosen.empty()) return;
         framehooks().setopendialogfilename(chosen);
-        setWindowTitle(toqstring(chosen.substr(0, 255)) + (modified ? QStringLiteral(" (modified)") : QString()));
         saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
     } else {
         if (fileexists(scorefilename) && typedextension(scorefilename) == ".SVQ") makebackupcopy(scorefilename);
@@ -122,6 +121,8 @@ void TMDIChild::autosavescore()
         }
         return;
     }
+    std::error_code error;
+    std::filesystem::create_directories(platform::programdatafolder(), error);
     savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
     framehooks().savelastfileedited(scorefilename);
     if (framehooks().fixedscorefolder().empty() && !folderof(scorefilename).empty())

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "render/draw.h"
+#include "services/textcodec.h"
 #include "window/mdichild.h"
 
 namespace sv {
@@ -87,6 +88,14 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 {
     drawthickline(x1, y1, x2, y2, thickness, colour, false);
     window_.repaintpage();
+}
+
+void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
+
+void Twindowhooks::setscorecaption(const std::string &filename)
+{
+    window_.setWindowTitle(toqstring(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));
+    previous_->setscorecaption(filename);
 }
 
 void Twindowhooks::redrawshownpage()

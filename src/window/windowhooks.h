@@ -55,6 +55,10 @@ public:
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
 
+    // Saving under a new name: the frame's history; the window's caption.
+    void addtohistory(const std::string &filename) override;
+    void setscorecaption(const std::string &filename) override;
+
 private:
     TMDIChild &window_;
     Tuihooks *previous_;

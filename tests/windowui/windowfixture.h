@@ -68,6 +68,7 @@ protected:
     }
     sv::TMDIChild &open(const char *caption = "song.SVQ")
     {
+        window.reset(); // one window at a time, as in the program
         window = std::make_unique<sv::TMDIChild>(QString::fromLatin1(caption));
         window->resize(900, 700);
         window->show();
