@@ -25,6 +25,7 @@ class QTimer;
 namespace sv {
 
 class Twindowhooks;
+class Tappmessagehook;
 struct Tprintchoice;
 
 class TMDIChild : public QWidget {
@@ -218,6 +219,8 @@ public:
     void timerbackupTimer();
     // Power suspend and resume.
     void suspendbackup(bool suspending);
+    // A middle click (or Ctrl and left click) ends a drag.
+    Tappmessagehook *appmessagehook = nullptr;
 
     void acPrintExecute();
     // The run after the print dialog; false when nothing was printed.

@@ -11,6 +11,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "window/appmessages.h"
 #include "window/windowhooks.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,7 @@ void TMDIChild::autosavescore()
 
 void TMDIChild::armbackuptimer()
 {
+    if (!appmessagehook) appmessagehook = new Tappmessagehook(this);
     if (!timerbackup) {
         timerbackup = new QTimer(this);
         QObject::connect(timerbackup, &QTimer::timeout, this, [this] { timerbackupTimer(); });

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -215,6 +216,31 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
     filing.interval = 0;
     w.armbackuptimer();
     EXPECT_EQ(w.timerbackup->interval(), 5000);
+}
+
+struct Modehooks : svtest::Scriptedhooks {
+    std::vector<int> modes;
+    void setmode(int m) override { modes.push_back(m); }
+};
+
+TEST(AppMessages, AMiddleClickEndsADrag)
+{
+    Modehooks hooks;
+    sv::TMDIChild w(QStringLiteral("song.SVQ"));
+    auto release = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton, mods);
+        QApplication::sendEvent(w.ScrollBox1, &e);
+    };
+    sv::editmode = 1;
+    release(Qt::MiddleButton, Qt::NoModifier);
+    EXPECT_TRUE(hooks.modes.empty()) << "not dragging";
+    sv::editmode = 18;
+    release(Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(hooks.modes.empty()) << "a plain left release goes on";
+    release(Qt::LeftButton, Qt::ControlModifier);
+    release(Qt::MiddleButton, Qt::NoModifier);
+    EXPECT_EQ(hooks.modes, (std::vector<int>{1, 1}));
+    sv::editmode = 0;
 }
 
 } // namespace
