@@ -211,6 +211,10 @@ public:
     void acSaveExecute();
     void autosavescore();
     void acCloseExecute();
+    // Asks for a MIDI file name and writes the whole score with repeats;
+    // the file's size, 0 when nothing was written.
+    int64_t savemidifile();
+    void AsMidiFile1Click();
     // The automatic backup timer: armed when the window opens, stopped (and
     // "AutoSave.SVQ" deleted) when it closes.
     QTimer *timerbackup = nullptr;
@@ -251,6 +255,8 @@ extern int32_t backupminutems;
 // The score save dialog: (proposed name, initial folder) -> the chosen path,
 // empty on Cancel. Tests replace it.
 extern std::function<std::string(const std::string &, const std::string &)> savescoredialog;
+// The MIDI file save dialog, alike.
+extern std::function<std::string(const std::string &, const std::string &)> savemididialog;
 // What the menu items' enabling depends on.
 struct Tmenustate {
     uint8_t mode = 0;

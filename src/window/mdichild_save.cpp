@@ -5,6 +5,8 @@
 #include "documents/savescore.h"
 #include "model/common.h"
 #include "platform/shell.h"
+#include "playback/performance.h"
+#include "services/library1.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -52,27 +54,40 @@ std::string typedextension(const std::string &path)
     return path.substr(dot);
 }
 
-std::string askscorename(const std::string &proposed, const std::string &folder)
+std::string askfilename(const QString &title, const QString &filter, const QString &suffix,
+                        const std::string &proposed, const std::string &folder)
 {
-    QFileDialog dialog(scorewindow(), QStringLiteral("Scorevane file save"), toqstring(folder),
-                       QStringLiteral("Scorevane (*.SVQ *.svq)"));
+    QFileDialog dialog(scorewindow(), title, toqstring(folder), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("SVQ"));
+    dialog.setDefaultSuffix(suffix);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(toqstring(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return fromqstring(dialog.selectedFiles().first());
 }
 
+std::string askscorename(const std::string &proposed, const std::string &folder)
+{
+    return askfilename(QStringLiteral("Scorevane file save"), QStringLiteral("Scorevane (*.SVQ *.svq)"),
+                       QStringLiteral("SVQ"), proposed, folder);
+}
+
+std::string askmidiname(const std::string &proposed, const std::string &folder)
+{
+    return askfilename(QString(), QStringLiteral("Midi (*.MID *.mid)"), QStringLiteral("MID"), proposed, folder);
+}
+
 } // namespace
 
 int32_t backupminutems = 60000;
 std::function<std::string(const std::string &, const std::string &)> savescoredialog = askscorename;
+std::function<std::string(const std::string &, const std::string &)> savemididialog = askmidiname;
 
 void resetwindowfiling()
 {
     backupminutems = 60000;
     savescoredialog = askscorename;
+    savemididialog = askmidiname;
 }
 
 std::string autosavefilename()
@@ -165,6 +180,36 @@ void TMDIChild::suspendbackup(bool suspending)
     if (!framehooks().autobackup() || !timerbackup) return;
     if (suspending) timerbackup->stop();
     else timerbackup->start();
+}
+
+int64_t TMDIChild::savemidifile()
+{
+    const std::string base = scorefilename.empty() ? std::string("NoName") : scorefilename;
+    const std::string proposed = changeextension(base.substr(base.find_last_of('/') + 1), ".MID");
+    std::string folder = readsettingstring("Startup", "MidiDirectory", "");
+    if (folder.empty()) folder = filedirectory;
+    const std::string chosen = savemididialog ? savemididialog(proposed, folder) : std::string();
+    if (chosen.empty()) return 0;
+    Tbuildoptions options;
+    options.rangekind = 4;
+    options.repeats = true;
+    if (!buildmidiwithoutundo(chosen, options)) return 0;
+    writesettingstring("Startup", "MidiDirectory", folderof(chosen));
+    return std::max<int64_t>(0, filesize64(chosen));
+}
+
+void TMDIChild::AsMidiFile1Click()
+{
+    const std::string heading = "Save to MIDI file";
+    int64_t size = 0;
+    if (showmessagebox(heading,
+                       "This file will contain the whole of the music including repeats.\r\rIt is the same output as "
+                       "the Play MIDI button in the Play menu and if you are in doubt you should check the output with "
+                       "that method.\r\rOr use that method if you want options other than Whole Score With Repeats.",
+                       mtconfirmation, mbok | mbabort) == mrok)
+        size = savemidifile();
+    if (size > 0) showmessagebox("", "File saved.\r\rFile size is " + int64commatext(size, 0) + " bytes.", mtinformation, mbok);
+    else showmessagebox(heading, "Save aborted.", mtinformation, mbok);
 }
 
 void TMDIChild::acCloseExecute()

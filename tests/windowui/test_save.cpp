@@ -7,6 +7,7 @@
 #include "documents/savescore.h"
 #include "model/modelhelpers.h"
 #include "services/files.h"
+#include "services/mydialoglib.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -216,6 +217,38 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
     filing.interval = 0;
     w.armbackuptimer();
     EXPECT_EQ(w.timerbackup->interval(), 5000);
+}
+
+TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
+{
+    note(*sv::staves[1], 200, 0, 3);
+    extents();
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    std::string proposed;
+    sv::savemididialog = [&](const std::string &p, const std::string &) {
+        proposed = p;
+        return path("song.MID");
+    };
+    w.AsMidiFile1Click();
+    EXPECT_EQ(proposed, "song.MID");
+    ASSERT_TRUE(exists(path("song.MID")));
+    ASSERT_EQ(filing.messages.size(), 2u);
+    EXPECT_EQ(filing.messages[0].heading, "Save to MIDI file");
+    EXPECT_EQ(filing.messages[1].heading, "");
+    const qint64 size = QFile(QString::fromStdString(path("song.MID"))).size();
+    EXPECT_GT(size, 14);
+    EXPECT_EQ(filing.messages[1].text, "File saved.\r\rFile size is " + std::to_string(size) + " bytes.");
+    QFile f(QString::fromStdString(path("song.MID")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("MThd"));
+    // Abort at the question writes nothing.
+    filing.answers = {sv::mrabort};
+    QFile::remove(QString::fromStdString(path("song.MID")));
+    w.AsMidiFile1Click();
+    EXPECT_FALSE(exists(path("song.MID")));
+    EXPECT_EQ(filing.messages.back().heading, "Save to MIDI file");
+    EXPECT_EQ(filing.messages.back().text, "Save aborted.");
 }
 
 struct Modehooks : svtest::Scriptedhooks {
