@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "frame/mainform.h"
 #include "model/presets.h"
 #include "render/tiedraw.h"
 #include "services/ui/messageform.h"
@@ -14,10 +14,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
     sv::Tqtuihooks uihooks;
     sv::installuihooks(&uihooks);
-    QMainWindow frame;
-    sv::mainformwidget = &frame;
-    frame.setWindowTitle(QStringLiteral("Scorevane 8"));
-    frame.resize(1024, 768);
-    frame.show();
-    return app.exec();
+    int result = 0;
+    {
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        sv::TMainForm frame(arguments);
+        if (frame.terminating) return 1;
+        frame.showbysettings();
+        result = app.exec();
+    }
+    sv::installuihooks(nullptr);
+    return result;
 }
