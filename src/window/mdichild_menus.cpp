@@ -234,7 +234,7 @@ Tmenustate currentmenustate()
 
 void TMDIChild::enablemenusbymode()
 {
-    framehooks().refreshstaveactions();
+    frameservices().refreshstaveactions();
     const Tmenustate state = currentmenustate();
     for (QAction *a : windowactions(*this)) {
         bool known = false;
@@ -310,14 +310,14 @@ void TMDIChild::flashmessage(const std::string &text)
         timerflashmsg->setInterval(1000);
         QObject::connect(timerflashmsg, &QTimer::timeout, this, [this] { timerflashmsgTimer(); });
     }
-    framehooks().flashstatus(text);
+    frameservices().flashstatus(text);
     // A second flash within the second leaves the running timer alone.
     if (!timerflashmsg->isActive()) timerflashmsg->start();
 }
 
 void TMDIChild::timerflashmsgTimer()
 {
-    framehooks().endflash();
+    frameservices().endflash();
     uihooks().showtoolstatus();
     if (timerflashmsg) timerflashmsg->stop();
 }

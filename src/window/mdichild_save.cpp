@@ -112,7 +112,7 @@ void TMDIChild::acSaveExecute()
         if (folder.empty()) folder = platform::documentsfolderpath();
         const std::string chosen = savescoredialog ? savescoredialog(name, folder) : std::string();
         if (chosen.empty()) return;
-        framehooks().setopendialogfilename(chosen);
+        frameservices().setopendialogfilename(chosen);
         saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
     } else {
         if (fileexists(scorefilename) && typedextension(scorefilename) == ".SVQ") makebackupcopy(scorefilename);
@@ -140,12 +140,12 @@ void TMDIChild::autosavescore()
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
     savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
-    framehooks().savelastfileedited(scorefilename);
-    if (framehooks().fixedscorefolder().empty() && !folderof(scorefilename).empty())
+    frameservices().savelastfileedited(scorefilename);
+    if (frameservices().fixedscorefolder().empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);
     if (timerbackup) {
         timerbackup->stop();
-        timerbackup->setInterval(int(std::max<int32_t>(1, framehooks().backupinterval())) * backupminutems);
+        timerbackup->setInterval(int(std::max<int32_t>(1, frameservices().backupinterval())) * backupminutems);
         timerbackup->start();
     }
 }
@@ -157,9 +157,9 @@ void TMDIChild::armbackuptimer()
         timerbackup = new QTimer(this);
         QObject::connect(timerbackup, &QTimer::timeout, this, [this] { timerbackupTimer(); });
     }
-    const int32_t minutes = framehooks().backupinterval();
+    const int32_t minutes = frameservices().backupinterval();
     timerbackup->setInterval(minutes == 0 ? retryms : int(minutes) * backupminutems);
-    if (framehooks().autobackup()) timerbackup->start();
+    if (frameservices().autobackup()) timerbackup->start();
     else timerbackup->stop();
 }
 
@@ -177,7 +177,7 @@ void TMDIChild::timerbackupTimer()
 
 void TMDIChild::suspendbackup(bool suspending)
 {
-    if (!framehooks().autobackup() || !timerbackup) return;
+    if (!frameservices().autobackup() || !timerbackup) return;
     if (suspending) timerbackup->stop();
     else timerbackup->start();
 }

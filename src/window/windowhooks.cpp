@@ -108,15 +108,15 @@ void Twindowhooks::redrawshownpage()
 namespace sv {
 
 namespace {
-Tframehooks defaultframehooks;
-Tframehooks *installedframehooks = &defaultframehooks;
+Tframeservices defaultframeservices;
+Tframeservices *installedframeservices = &defaultframeservices;
 } // namespace
 
-Tframehooks &framehooks() { return *installedframehooks; }
+Tframeservices &frameservices() { return *installedframeservices; }
 
-void installframehooks(Tframehooks *hooks)
+void installframeservices(Tframeservices *hooks)
 {
-    installedframehooks = hooks ? hooks : &defaultframehooks;
+    installedframeservices = hooks ? hooks : &defaultframeservices;
 }
 
 } // namespace sv

@@ -73,9 +73,9 @@ namespace sv {
 // status panel's flash, the last file edited, the open dialog's file name,
 // the backup settings, the stave actions and the frame's caption. The frame
 // installs its implementation; without one the defaults below answer.
-class Tframehooks {
+class Tframeservices {
 public:
-    virtual ~Tframehooks() = default;
+    virtual ~Tframeservices() = default;
     // The status panel shows the text bold and centred; endflash returns it
     // to plain left-aligned text (the tool text is then written again).
     virtual void flashstatus(const std::string &text) {}
@@ -94,7 +94,7 @@ public:
 };
 
 // The installed frame hooks (never null); nullptr restores the defaults.
-Tframehooks &framehooks();
-void installframehooks(Tframehooks *hooks);
+Tframeservices &frameservices();
+void installframeservices(Tframeservices *hooks);
 
 } // namespace sv

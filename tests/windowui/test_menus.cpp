@@ -146,11 +146,11 @@ TEST_F(Menus, KeyboardRadioItemsAndPopups)
               (strip & 0xFF) << 16 | (strip & 0xFF00) | (strip >> 16 & 0xFF));
 }
 
-struct Statushooks : svtest::Scriptedhooks, sv::Tframehooks {
+struct Statushooks : svtest::Scriptedhooks, sv::Tframeservices {
     std::vector<std::string> flashes;
     int ended = 0, toolstatus = 0;
-    Statushooks() { sv::installframehooks(this); }
-    ~Statushooks() override { sv::installframehooks(nullptr); }
+    Statushooks() { sv::installframeservices(this); }
+    ~Statushooks() override { sv::installframeservices(nullptr); }
     void flashstatus(const std::string &text) override { flashes.push_back(text); }
     void endflash() override { ++ended; }
     void showtoolstatus() override { ++toolstatus; }

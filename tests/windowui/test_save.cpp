@@ -20,12 +20,12 @@ namespace {
 
 using svtest::note;
 
-struct Filinghooks : svtest::Scriptedhooks, sv::Tframehooks {
+struct Filinghooks : svtest::Scriptedhooks, sv::Tframeservices {
     std::vector<std::string> history, lastfiles;
     int32_t interval = 10;
     bool backups = true;
-    Filinghooks() { sv::installframehooks(this); }
-    ~Filinghooks() override { sv::installframehooks(nullptr); }
+    Filinghooks() { sv::installframeservices(this); }
+    ~Filinghooks() override { sv::installframeservices(nullptr); }
     void addtohistory(const std::string &name) override { history.push_back(name); }
     void savelastfileedited(const std::string &path) override { lastfiles.push_back(path); }
     int32_t backupinterval() override { return interval; }
