@@ -98,6 +98,12 @@ void Twindowhooks::setscorecaption(const std::string &filename)
     previous_->setscorecaption(filename);
 }
 
+void Twindowhooks::enablemenus()
+{
+    window_.enablemenusbymode();
+    previous_->enablemenus();
+}
+
 void Twindowhooks::redrawshownpage()
 {
     window_.drawall(uint8_t(window_.shownpage));

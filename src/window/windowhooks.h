@@ -58,6 +58,8 @@ public:
     // Saving under a new name: the frame's history; the window's caption.
     void addtohistory(const std::string &filename) override;
     void setscorecaption(const std::string &filename) override;
+    // After a score was read: the window's menus for the mode.
+    void enablemenus() override;
 
 private:
     TMDIChild &window_;

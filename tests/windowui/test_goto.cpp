@@ -102,6 +102,17 @@ TEST_F(Goto, PagesTopAndEnd)
     w.acPrevPageExecute();
     w.acPrevPageExecute();
     EXPECT_EQ(w.shownpage, 1);
+
+    struct Modes : svtest::Scriptedhooks {
+        std::vector<int> modes;
+        void setmode(int m) override { modes.push_back(m); }
+    } modes;
+    w.acPreviewExecute();
+    sv::editmode = sv::empreview;
+    w.acPreviewExecute();
+    sv::editmode = 2;
+    w.acPreviewExecute();
+    EXPECT_EQ(modes.modes, (std::vector<int>{19, 1})) << "only Music and Preview swap";
 }
 
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)

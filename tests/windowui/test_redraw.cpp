@@ -148,4 +148,28 @@ TEST_F(Redraw, MovingTheCursorKeepsOneMark)
     EXPECT_GT(differing(clean, at300), 0);
 }
 
+TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage clean = page();
+    sv::currentstave = 4;
+    sv::cursorx = 300;
+    w.showeditcursor(true, false);
+    const QImage marked = page();
+    w.showeditcursor(false, false);
+    sv::drawthickline(100, sv::staves[4]->sy - 5, 400, sv::staves[4]->sy + 5, 3, 0, false);
+    ASSERT_GT(differing(clean, page()), 0);
+    w.Redrawstave1Click();
+    EXPECT_TRUE(w.cursorshown);
+    // The band from the stave above's lower extent; that extent leaves out
+    // the tails of its clef and stems, which the erase clips.
+    EXPECT_EQ(differing(marked, page(), sv::staves[4]->miny - 20), 0);
+    w.pageimage.canvas().setpixel(5, 5, 0);
+    w.acRedrawExecute();
+    EXPECT_EQ(differing(clean, page()), 0) << "a full redraw, the cursor drawn again only when asked";
+}
+
 } // namespace
