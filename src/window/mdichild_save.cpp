@@ -112,7 +112,6 @@ void TMDIChild::acSaveExecute()
         if (folder.empty()) folder = platform::documentsfolderpath();
         const std::string chosen = savescoredialog ? savescoredialog(name, folder) : std::string();
         if (chosen.empty()) return;
-        frameservices().setopendialogfilename(chosen);
         saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
     } else {
         if (fileexists(scorefilename) && typedextension(scorefilename) == ".SVQ") makebackupcopy(scorefilename);

@@ -72,8 +72,8 @@ private:
 namespace sv {
 
 // What the score window asks of the frame beyond the core's hooks: the
-// status panel's flash, the last file edited, the open dialog's file name,
-// the backup settings, the stave actions and the frame's caption. The frame
+// status panel's flash, the last file edited, the backup settings and the
+// stave actions. The frame
 // installs its implementation; without one the defaults below answer.
 class Tframeservices {
 public:
@@ -83,7 +83,6 @@ public:
     virtual void flashstatus(const std::string &text) {}
     virtual void endflash() {}
     virtual void savelastfileedited(const std::string &path) {}
-    virtual void setopendialogfilename(const std::string &path) {}
     // Options/Autobackup, Options/Backupinterval (minutes) and the fixed
     // score folder (the first of the fixed folders; empty when none).
     virtual bool autobackup() { return true; }
@@ -91,8 +90,6 @@ public:
     virtual std::string fixedscorefolder() { return {}; }
     // The frame's stave and page actions for the cursor stave.
     virtual void refreshstaveactions() {}
-    virtual void setframecaption(const std::string &caption) {}
-    virtual std::string applicationtitle() { return "Scorevane 8"; }
 };
 
 // The installed frame hooks (never null); nullptr restores the defaults.
