@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "frame/mainform.h"
+#include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
 #include "render/tiedraw.h"
 #include "services/ui/messageform.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         arguments.removeFirst();
         sv::TMainForm frame(arguments);
         if (frame.terminating) return 1;
+        sv::installreflowforms(&frame);
         frame.showbysettings();
         result = app.exec();
     }

@@ -58,9 +58,8 @@ int32_t despeckle;
 uint8_t screeninfo, screeninfobits;
 int32_t scrollspeed;
 bool abcoption;
-uint8_t linewidth, curvedepth;
 int16_t pedalwidth, pedalheight;
-bool hintsoff, cclefoption, fivestyles, threedot, fastcpu, showruler, outlineblock, bouncing, flatcurves;
+bool hintsoff, cclefoption, fivestyles, threedot, showruler, outlineblock, bouncing, flatcurves;
 int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions, styleadvisoractions,
     startpicture;
 uint32_t bouncecolour;

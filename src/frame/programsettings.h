@@ -4,6 +4,7 @@
 // (programstate, terminology, the undo journal ...); the rest live here.
 #pragma once
 
+#include "model/toolstate.h"
 #include "services/scorefont.h"
 
 #include <array>
@@ -55,9 +56,8 @@ extern int32_t despeckle;
 extern uint8_t screeninfo, screeninfobits;
 extern int32_t scrollspeed;
 extern bool abcoption;
-extern uint8_t linewidth, curvedepth;
 extern int16_t pedalwidth, pedalheight;
-extern bool hintsoff, cclefoption, fivestyles, threedot, fastcpu, showruler, outlineblock, bouncing, flatcurves;
+extern bool hintsoff, cclefoption, fivestyles, threedot, showruler, outlineblock, bouncing, flatcurves;
 extern int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions,
     styleadvisoractions, startpicture;
 extern uint32_t bouncecolour;

@@ -19,6 +19,7 @@ namespace sv {
 int32_t dragtoplimit = -2147483647;
 int32_t dragbottomlimit = 2147483647;
 bool isnewscore = false;
+bool wizardscore = false;
 
 namespace {
 
@@ -173,6 +174,7 @@ void resetpartcopies()
     dragtoplimit = -2147483647;
     dragbottomlimit = 2147483647;
     isnewscore = false;
+    wizardscore = false;
 }
 
 } // namespace sv

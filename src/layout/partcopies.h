@@ -15,6 +15,8 @@ extern int32_t dragtoplimit;
 extern int32_t dragbottomlimit;
 // Set for a score made by the New command; only such scores get hints.
 extern bool isnewscore;
+// The staves of the score to load were built by the system wizard.
+extern bool wizardscore;
 
 void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination);
 // False when the destination is full.

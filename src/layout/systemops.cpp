@@ -11,6 +11,7 @@
 #include "model/selection.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "documents/openscore.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
@@ -396,6 +397,45 @@ void respacestaves(uint16_t page, bool equaldistances)
         }
     }
     hooks->redrawpage();
+}
+
+void newscoredefaults()
+{
+    pagesetup = defaultpagesetup;
+    double size = defaultstavesize;
+    if (!uihooks().askstavesize(size) || size <= 0) size = defaultstavesize;
+    setstavescale(size);
+    scoreoptions.pulse = 3;
+    scoreoptions.tempo = 120;
+    scoreoptions.barnumfreq = 5;
+    scoreoptions.barnumtype = 0;
+    scoreoptions.fullbarrest = 1;
+    scoreoptions.fileversion = 801;
+}
+
+void newscorestaves(bool keepstaves)
+{
+    const int32_t y = 63 + 4;
+    const int16_t right = int16_t(std::max<int32_t>(scoreoptions.platewidth - 5, 26));
+    if (keepstaves) {
+        for (uint16_t s = 1; s <= stavecount; ++s) {
+            if (!staves[s]) continue;
+            staves[s]->maxx = right;
+            staves[s]->minx = 25;
+            if (s > 1 && staves[s - 1]) setstaverecordy(*staves[s], staves[s - 1]->sy + (staves[s - 1]->brace ? 80 : 100));
+        }
+    } else {
+        while (stavecount > 0) removestaverecord(stavecount);
+        Tstaverecord *r = appendstave();
+        if (r) initnewstave(*r, y, 25, right, 1);
+        scorepagecount = 1;
+        uihooks().showpage(1);
+    }
+    if (stavecount == 0) return;
+    currentstave = 1;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (staves[s]) computestaveextents(*staves[s]);
+    undoopen();
 }
 
 } // namespace sv

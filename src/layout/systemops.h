@@ -44,6 +44,15 @@ void moveblocktargetpage(int32_t direction);
 // A copy of the last system below it (its last clef and key and its
 // replicatable objects only); false when nothing was added.
 bool addsystem();
+// A new score's defaults: the default page set-up, the stave size the user
+// answers ("Set Stave Size", starting from defaultstavesize) and the score
+// options of a new score. The caller then sizes the page image and the plate.
+void newscoredefaults();
+// After the plate is sized: with keepstaves every stave gets the plate's
+// margins and its place below the stave above (the staves the system wizard
+// built); otherwise the score becomes one empty stave on page 1. Stave 1
+// becomes the cursor stave and the undo journal opens.
+void newscorestaves(bool keepstaves);
 // Equal distances between the systems' first staves, or equal gaps
 // between consecutive systems; the first and last system stay.
 void respacestaves(uint16_t page, bool equaldistances);

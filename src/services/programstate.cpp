@@ -3,6 +3,7 @@
 namespace sv {
 
 uint8_t editmode = 0;
+uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
 bool thinstavelines = false;
 std::bitset<95> debugoptions;
@@ -40,6 +41,7 @@ void setdebugoption(char letter, bool on)
 void resetprogramstate()
 {
     editmode = 0;
+    previouseditmode = 0;
     rendertobitmap = false;
     thinstavelines = false;
     debugoptions.reset();

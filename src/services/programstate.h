@@ -24,6 +24,27 @@ inline constexpr uint8_t empreview = 19;
 inline constexpr uint8_t emhead = 20;
 inline constexpr uint8_t emfoot = 21;
 inline constexpr uint8_t emsaving = 23;
+inline constexpr uint8_t emnothing = 0;
+inline constexpr uint8_t emblocksoon = 2;
+inline constexpr uint8_t emdefblock = 3;
+inline constexpr uint8_t emmovingobject = 5;
+inline constexpr uint8_t emtext = 7;
+inline constexpr uint8_t emsymbol = 8;
+inline constexpr uint8_t emline = 9;
+inline constexpr uint8_t emcurve = 10;
+inline constexpr uint8_t emhairpin = 11;
+inline constexpr uint8_t emdrawing = 12;
+inline constexpr uint8_t emmovestave = 13;
+inline constexpr uint8_t emjustify = 14;
+inline constexpr uint8_t emblockmove = 15;
+inline constexpr uint8_t emblockcopy = 16;
+inline constexpr uint8_t emcompressing = 17;
+inline constexpr uint8_t emdragging = 18;
+inline constexpr uint8_t emwaiting = 22;
+inline constexpr uint8_t emtemplate = 24;
+inline constexpr uint8_t emkeyboard = 25;
+// The mode before the last real change; borrowed modes return to it.
+extern uint8_t previouseditmode;
 
 // ---- Debug letters: one switch per character "!" to "~".
 

@@ -69,6 +69,11 @@ public:
     virtual void showselectioncount() {}
     // The frame's tool status panel for the current edit mode.
     virtual void showtoolstatus() {}
+    // The frame's tool status panel shows "Saving" in bold red, or goes back
+    // to plain black.
+    virtual void showsavingstatus(bool saving) {}
+    // The frame hides its own tool bar while a score window shows its mode's.
+    virtual void hideframetoolbar() {}
     // The page the frame's page tabs show (0 none), and the height of the
     // score window in pixels.
     virtual int32_t currentpage() { return 0; }

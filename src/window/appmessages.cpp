@@ -9,15 +9,11 @@
 
 namespace sv {
 
-namespace {
-constexpr uint8_t emdragging = 18;
-} // namespace
-
 bool enddragclick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const bool release = button == Qt::MiddleButton || (button == Qt::LeftButton && (modifiers & Qt::ControlModifier));
     if (!release || editmode != emdragging || !scorewindow()) return false;
-    uihooks().setmode(emmusic);
+    scorewindow()->setmode(emmusic);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
+#include "model/toolstate.h"
 #include "model/rangequeries.h"
 #include "operations/queries.h"
 #include "operations/scoreservices.h"
@@ -178,6 +179,7 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
 
 void TMDIChild::drawall(uint8_t page)
 {
+    if (!drawingenabled) return;
     if (editmode == 20 || editmode == 21) {
         const uint8_t kind = editmode == 20 ? okheadertext : okfootertext;
         if (staves[0])

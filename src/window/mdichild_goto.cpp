@@ -44,72 +44,56 @@ bool choosestavename(const std::vector<std::string> &names, int, std::string &ch
 
 std::function<bool(const std::vector<std::string> &, int, std::string &)> stavenamechooser = choosestavename;
 
-void TMDIChild::setcurrentstave(uint16_t s, bool)
+void TMDIChild::acNextpageExecute() { gotopage(uint16_t(shownpage + 1), true); }
+void TMDIChild::acPrevPageExecute()
 {
-    currentstave = s;
-    if (editmode == 0 || editmode == empreview) return;
-    setdraglimits(currentstave, currentstave);
-    uihooks().showstatusline();
-    uihooks().staveschanged();
-    enablemenusbymode();
+    if (shownpage > 1) gotopage(uint16_t(shownpage - 1), true);
 }
-
-void TMDIChild::showpage(int32_t page)
-{
-    if (page < 1 || page > std::max<int32_t>(1, scorepagecount)) return;
-    shownpage = page;
-    uihooks().showpage(page);
-    drawall(uint8_t(page));
-}
-
-void TMDIChild::acNextpageExecute() { showpage(shownpage + 1); }
-void TMDIChild::acPrevPageExecute() { showpage(shownpage - 1); }
 
 void TMDIChild::gotostaveat(uint16_t s, int32_t x)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
     showeditcursor(false, false);
-    if (staves[s]->pagen != shownpage) showpage(staves[s]->pagen);
+    gotopage(staves[s]->pagen, true);
+    setcurrentstave(firststaveonpage(staves[s]->pagen), true);
+    movecursorstave(int32_t(s) - int32_t(currentstave));
+    showeditcursor(false, false);
     cursorx = x;
-    setcurrentstave(s);
+    showeditcursor(true, true);
+}
+
+// Top and End: the stave's page drawn afresh with the cursor near its start.
+void TMDIChild::gotoendstave(uint16_t s)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    gotostave(s, true, true);
+    cursorx = staves[s]->minx + 20;
+    setcurrentstave(s, true);
+    showframepage(staves[s]->pagen);
+    drawall(uint8_t(shownpage));
     showeditcursor(true, true);
     setdraglimits(currentstave, currentstave);
 }
 
-void TMDIChild::acTopExecute()
-{
-    if (stavecount < 1 || !staves[1]) return;
-    gotostaveat(1, staves[1]->minx + 20);
-}
-
-void TMDIChild::acEndExecute()
-{
-    if (stavecount < 1 || !staves[stavecount]) return;
-    gotostaveat(stavecount, staves[stavecount]->minx + 20);
-}
+void TMDIChild::acTopExecute() { gotoendstave(1); }
+void TMDIChild::acEndExecute() { gotoendstave(stavecount); }
 
 void TMDIChild::acPageTopExecute()
 {
     const uint16_t first = firststaveonpage(uint16_t(shownpage));
-    if (first < 1 || first >= currentstave) return;
-    showeditcursor(false, false);
-    setcurrentstave(first);
-    showeditcursor(true, true);
+    if (first >= 1 && first < currentstave) movecursorstave(int32_t(first) - int32_t(currentstave));
 }
 
 void TMDIChild::acPageBottomExecute()
 {
     const uint16_t last = laststaveonpage(uint16_t(shownpage));
-    if (last < 1 || last <= currentstave) return;
-    showeditcursor(false, false);
-    setcurrentstave(last);
-    showeditcursor(true, true);
+    if (last >= 1 && last > currentstave) movecursorstave(int32_t(last) - int32_t(currentstave));
 }
 
 void TMDIChild::acPreviewExecute()
 {
-    if (editmode == emmusic) uihooks().setmode(empreview);
-    else if (editmode == empreview) uihooks().setmode(emmusic);
+    if (editmode == emmusic) setmode(empreview);
+    else if (editmode == empreview) setmode(emmusic);
 }
 
 bool TMDIChild::gotobar(uint16_t bar)
@@ -146,7 +130,7 @@ void TMDIChild::miGotoStaveNamedClick()
     if (chosen == "\t(Unnamed)") chosen.clear();
     for (int s = currentstave + 1; s <= stavecount; ++s) {
         if (staves[s] && staves[s]->sname.str() == chosen) {
-            uihooks().gotostave(uint16_t(s));
+            gotostave(uint16_t(s), true, true);
             return;
         }
     }
@@ -175,7 +159,10 @@ int32_t TMDIChild::systemscrolldistance(uint16_t s) const
 void TMDIChild::makeStaveNumberOnScreen(uint16_t s)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
-    if (staves[s]->pagen != shownpage) showpage(staves[s]->pagen);
+    if (staves[s]->pagen != shownpage) {
+        showframepage(staves[s]->pagen);
+        drawall(uint8_t(shownpage));
+    }
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (isrowvisible(staves[first]->miny - 20) && isrowvisible(staves[last]->maxy + 20)) return;

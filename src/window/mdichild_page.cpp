@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -190,9 +191,23 @@ void TMDIChild::scrollpointintoview(QPoint p)
 void TMDIChild::layoutboxes()
 {
     const int depth = showruler ? 25 : 0;
-    ScrollBox1->setGeometry(depth, depth, std::max(0, width() - depth), std::max(0, height() - depth));
-    panRulerT->setGeometry(depth, 0, std::max(0, width() - depth), depth);
-    panrulerL->setGeometry(0, depth, depth, std::max(0, height() - depth));
+    // The mode's tool bar above, the left bar beside the page.
+    int top = 0, left = 0;
+    for (QToolBar *bar : {ToolBar1, toolbartext, ToolBarLine, ToolBarCurve, ToolBarHairpin, toolbarMidiIn, ToolBarempty,
+                          toolbarblockactions})
+        if (bar && !bar->isHidden()) {
+            const int h = std::max(28, bar->sizeHint().height());
+            bar->setGeometry(0, 0, width(), h);
+            top = h;
+        }
+    if (ToolBarLeft && !ToolBarLeft->isHidden()) {
+        left = std::max(28, ToolBarLeft->sizeHint().width());
+        ToolBarLeft->setGeometry(0, top, left, std::max(0, height() - top));
+    }
+    ScrollBox1->setGeometry(left + depth, top + depth, std::max(0, width() - left - depth),
+                            std::max(0, height() - top - depth));
+    panRulerT->setGeometry(left + depth, top, std::max(0, width() - left - depth), depth);
+    panrulerL->setGeometry(left, top + depth, depth, std::max(0, height() - top - depth));
 }
 
 void TMDIChild::showrulers(bool show, bool redraw)

@@ -28,8 +28,6 @@ namespace sv {
 
 namespace {
 
-constexpr uint8_t emwaiting = 22;
-
 class Tboxprogress : public Tprintprogress {
 public:
     explicit Tboxprogress(TInfobox &box) : box_(box) {}
@@ -70,18 +68,18 @@ bool TMDIChild::printchosenpages(const Tprintchoice &choice)
     box.butCancel->show();
     box.show();
     setscreencursor(Qt::WaitCursor);
-    uihooks().setmode(emwaiting);
+    setmode(emwaiting);
     Tboxprogress progress(box);
     bool sent = false;
     try {
         sent = runprintjob(choice, jobname, &progress);
     } catch (...) {
         setscreencursor(0);
-        uihooks().setmode(emmusic);
+        setmode(emmusic);
         throw;
     }
     setscreencursor(0);
-    uihooks().setmode(emmusic);
+    setmode(emmusic);
     return sent;
 }
 

@@ -213,7 +213,7 @@ void TMDIChild::AsMidiFile1Click()
 
 void TMDIChild::acCloseExecute()
 {
-    if (editmode == empreview) uihooks().setmode(emmusic);
+    if (editmode == empreview) setmode(emmusic);
     close();
 }
 

@@ -58,6 +58,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     panrulerL->hide();
     showruler = readsettingbool("Options", "Ruler", false);
     layoutboxes();
+    createmodecontrols();
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
 
     noscroll = true;

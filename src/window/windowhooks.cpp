@@ -39,7 +39,7 @@ void Twindowhooks::showflash(const std::string &text) { previous_->showflash(tex
 void Twindowhooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
 void Twindowhooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
 void Twindowhooks::setmodified(bool modified) { window_.setmodified(modified); }
-void Twindowhooks::setmode(int mode) { previous_->setmode(mode); }
+void Twindowhooks::setmode(int mode) { window_.setmode(uint8_t(mode)); }
 void Twindowhooks::setundoenabled(bool enabled) { previous_->setundoenabled(enabled); }
 void Twindowhooks::showstatusline() { previous_->showstatusline(); }
 void Twindowhooks::showselectioncount()
@@ -48,6 +48,14 @@ void Twindowhooks::showselectioncount()
     previous_->showselectioncount();
 }
 void Twindowhooks::showtoolstatus() { previous_->showtoolstatus(); }
+void Twindowhooks::showsavingstatus(bool saving) { previous_->showsavingstatus(saving); }
+void Twindowhooks::hideframetoolbar() { previous_->hideframetoolbar(); }
+void Twindowhooks::showpage(int32_t page)
+{
+    window_.shownpage = page;
+    previous_->showpage(page);
+}
+void Twindowhooks::staveschanged() { previous_->staveschanged(); }
 int32_t Twindowhooks::currentpage() { return window_.shownpage; }
 int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
 void Twindowhooks::enableplaceitems(bool enabled) { previous_->enableplaceitems(enabled); }

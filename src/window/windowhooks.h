@@ -36,6 +36,10 @@ public:
     void showstatusline() override;
     void showselectioncount() override;
     void showtoolstatus() override;
+    void showsavingstatus(bool saving) override;
+    void hideframetoolbar() override;
+    void showpage(int32_t page) override;
+    void staveschanged() override;
     int32_t currentpage() override;
     int32_t scorewindowheight() override;
     void enableplaceitems(bool enabled) override;

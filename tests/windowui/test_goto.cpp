@@ -103,16 +103,14 @@ TEST_F(Goto, PagesTopAndEnd)
     w.acPrevPageExecute();
     EXPECT_EQ(w.shownpage, 1);
 
-    struct Modes : svtest::Scriptedhooks {
-        std::vector<int> modes;
-        void setmode(int m) override { modes.push_back(m); }
-    } modes;
+    sv::editmode = sv::emmusic;
     w.acPreviewExecute();
-    sv::editmode = sv::empreview;
+    EXPECT_EQ(sv::editmode, sv::empreview);
     w.acPreviewExecute();
-    sv::editmode = 2;
+    EXPECT_EQ(sv::editmode, sv::emmusic);
+    sv::editmode = sv::emtext;
     w.acPreviewExecute();
-    EXPECT_EQ(modes.modes, (std::vector<int>{19, 1})) << "only Music and Preview swap";
+    EXPECT_EQ(sv::editmode, sv::emtext) << "only Music and Preview swap";
 }
 
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
@@ -180,17 +178,14 @@ TEST_F(Goto, NextStaveNamed)
         return true;
     };
     sv::currentstave = 2;
-    struct Going : svtest::Scriptedhooks {
-        std::vector<uint16_t> staves;
-        void gotostave(uint16_t s) override { staves.push_back(s); }
-    } going;
     w.miGotoStaveNamedClick();
     EXPECT_EQ(offered.size(), 2u);
-    EXPECT_EQ(going.staves, std::vector<uint16_t>{3}) << "the first after the cursor stave";
+    EXPECT_EQ(sv::currentstave, 3) << "the first after the cursor stave";
+    EXPECT_EQ(w.shownpage, 2);
     sv::stavenamechooser = [](const std::vector<std::string> &, int, std::string &) { return false; };
     w.miGotoStaveNamedClick();
-    ASSERT_EQ(going.messages.size(), 1u);
-    EXPECT_EQ(going.messages[0].text, "Aborted.");
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[1].text, "Aborted.");
 }
 
 } // namespace

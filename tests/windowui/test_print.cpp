@@ -30,17 +30,13 @@ sv::Tprintchoice pages(int from, int to, int copies, bool collate, bool reversed
     return c;
 }
 
-struct Modes : svtest::Scriptedhooks {
-    std::vector<int> modes;
-    void setmode(int m) override { modes.push_back(m); }
-};
-
 class WindowPrint : public svtest::PrintRun {
 protected:
     void SetUp() override
     {
         svtest::PrintRun::SetUp();
         makepages(5);
+        sv::currentstave = 1;
         window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"));
     }
     void TearDown() override
@@ -55,10 +51,13 @@ protected:
 TEST_F(WindowPrint, ReversedOddPagesAndCollatedCopies)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    Modes modes;
+    sv::editmode = sv::emmusic;
+    int during = -1;
+    QTimer::singleShot(0, window.get(), [&] { during = sv::editmode; });
     EXPECT_TRUE(window->printchosenpages(pages(2, 5, 1, true, true, 1)));
     EXPECT_EQ(printedpages(), (std::vector<int>{5, 3}));
-    EXPECT_EQ(modes.modes, (std::vector<int>{22, 1}));
+    EXPECT_EQ(during, sv::emwaiting);
+    EXPECT_EQ(sv::editmode, sv::emmusic);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:song.SVQ"))) << info.toStdString();
 
@@ -94,16 +93,15 @@ TEST_F(WindowPrint, FacingPagesLeaveTheGutterOutOfEvenPages)
 TEST_F(WindowPrint, CancelKeepsThePagesSent)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    Modes modes;
     QTimer::singleShot(0, window.get(), [&] {
         for (sv::TInfobox *box : window->findChildren<sv::TInfobox *>()) box->butCancel->click();
     });
     EXPECT_TRUE(window->printchosenpages(pages(1, 4, 1, true, false, 3)));
-    ASSERT_EQ(modes.messages.size(), 1u);
-    EXPECT_EQ(modes.messages[0].heading, "Printing");
-    EXPECT_EQ(modes.messages[0].text, "Printing aborted.");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Printing");
+    EXPECT_EQ(hooks.messages[0].text, "Printing aborted.");
     EXPECT_EQ(printedpages(), (std::vector<int>{1}));
-    EXPECT_EQ(modes.modes.back(), 1);
+    EXPECT_EQ(sv::editmode, sv::emmusic);
 }
 
 TEST_F(WindowPrint, PagePointsOnThePrinter)

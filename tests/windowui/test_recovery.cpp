@@ -39,13 +39,9 @@ protected:
         extents();
         sv::scorepagecount = 1;
     }
-    std::string reread(const std::string &file, const std::string &scratch)
+    static std::string reread(const std::string &file, const std::string &scratch)
     {
-        EXPECT_TRUE(svtool::openscore(file)) << file;
-        sv::writescorefile(scratch, 0, sv::stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(scratch));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll().toStdString();
+        return svtest::rereadscore(file, scratch);
     }
 };
 

@@ -163,13 +163,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
     ASSERT_TRUE(sv::savescoredispatch(path("direct.SVQ"), 0, sv::stavecount, false, false, 1, false, -1));
-    auto reread = [&](const std::string &file) {
-        EXPECT_TRUE(svtool::openscore(file)) << file;
-        sv::writescorefile(path("text.svq"), 0, sv::stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(path("text.svq")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll().toStdString();
-    };
+    auto reread = [&](const std::string &file) { return svtest::rereadscore(file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);
     EXPECT_EQ(reread(autosave), direct);
@@ -251,29 +245,31 @@ TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
     EXPECT_EQ(filing.messages.back().text, "Save aborted.");
 }
 
-struct Modehooks : svtest::Scriptedhooks {
-    std::vector<int> modes;
-    void setmode(int m) override { modes.push_back(m); }
-};
-
 TEST(AppMessages, AMiddleClickEndsADrag)
 {
-    Modehooks hooks;
+    svtest::Scriptedhooks hooks;
+    sv::resetscore();
+    sv::createstavezero();
+    sv::appendstave()->lines = 5;
+    sv::currentstave = 1;
     sv::TMDIChild w(QStringLiteral("song.SVQ"));
     auto release = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton, mods);
         QApplication::sendEvent(w.ScrollBox1, &e);
     };
-    sv::editmode = 1;
+    sv::editmode = sv::emtext;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_TRUE(hooks.modes.empty()) << "not dragging";
-    sv::editmode = 18;
+    EXPECT_EQ(sv::editmode, sv::emtext) << "not dragging";
+    sv::editmode = sv::emdragging;
     release(Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(hooks.modes.empty()) << "a plain left release goes on";
+    EXPECT_EQ(sv::editmode, sv::emdragging) << "a plain left release goes on";
     release(Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(sv::editmode, sv::emmusic);
+    sv::editmode = sv::emdragging;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_EQ(hooks.modes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(sv::editmode, sv::emmusic);
     sv::editmode = 0;
+    sv::resetscore();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "window/mdichild.h"
 
 #include "../support/recordbuilders.h"
+#include "../tools/scoreread.h"
+#include "documents/readwrite.h"
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
 #include "model/extents.h"
@@ -16,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 
 #include <memory>
+#include <string>
 
 namespace svtest {
 
@@ -80,6 +84,20 @@ protected:
     Scriptedhooks hooks;
     std::unique_ptr<sv::TMDIChild> window;
 };
+
+// A score file opened as the program opens it and written again as plain
+// text, without the header lines that tell the time and the memory.
+inline std::string rereadscore(const std::string &file, const std::string &scratch)
+{
+    EXPECT_TRUE(svtool::openscore(file)) << file;
+    sv::writescorefile(scratch, 0, sv::stavecount, false, false, false, -1);
+    QFile f(QString::fromStdString(scratch));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string text;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
+    return text;
+}
 
 // Counts the pixels that differ between two images of one size.
 inline int differing(const QImage &a, const QImage &b, int fromrow = 0, int torow = -1)

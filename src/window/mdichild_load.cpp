@@ -1,0 +1,215 @@
+// Filling a new window a moment after it exists: a new score, the staves
+// the system wizard built, or a document or template read from disk; then
+// the page set-up, layout and the first page drawn. Also the plate size and
+// the window's modal-dialog launcher.
+#include "window/mdichild.h"
+
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/templates.h"
+#include "layout/barnumbers.h"
+#include "layout/pagination.h"
+#include "layout/partcopies.h"
+#include "layout/stavehelpers.h"
+#include "layout/systemops.h"
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/notevalues.h"
+#include "model/toolstate.h"
+#include "operations/scoreservices.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+#include "services/ui/dialogkit.h"
+#include "services/uihooks.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <cmath>
+
+namespace sv {
+
+std::function<int(QDialog &)> TMDIChild::dialogrunner;
+
+namespace {
+
+// The template file name of a catalogue line: characters 81 to 224.
+std::string templatefilename(const std::string &line)
+{
+    if (line.size() <= 80) return std::string();
+    std::string name = line.substr(80, 144);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+void newscoreoptions()
+{
+    resetscoreoptions(scoreoptions);
+    scoreoptions.proximity = 5;
+    scoreoptions.startpage = 1;
+    scoreoptions.playgracenotes = false;
+    scoreoptions.scorefont = barnumberfont;
+}
+
+} // namespace
+
+void TMDIChild::activatetimerTimer()
+{
+    if (!loadscore()) close();
+    activatetimer->stop();
+}
+
+bool TMDIChild::newscorewithstaves(bool keepstaves)
+{
+    newscoredefaults();
+    if (!setuppageimage()) {
+        close();
+        return false;
+    }
+    setplatesize();
+    newscorestaves(keepstaves);
+    shownpage = 1;
+    return stavecount > 0;
+}
+
+bool TMDIChild::loadscore()
+{
+    if (scoreloaded) return true;
+    scoreloaded = true;
+    createstavezero();
+    editmode = emnothing;
+    if (wizardscore) isnewscore = false;
+    const bool newscore = isnewscore;
+
+    bool success = false;
+    double fontscale = 1.0;
+    uint8_t highestfont = 0;
+    if (newscore) {
+        success = newscorewithstaves(false);
+        editmode = emmusic;
+        newscoreoptions();
+        uihooks().enablemenus();
+    } else {
+        if (wizardscore) {
+            editmode = emmusic;
+            newscoreoptions();
+            uihooks().enablemenus();
+            success = newscorewithstaves(true);
+        } else {
+            Tscoreopening opening;
+            if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
+                opening = readscorefile(templatefilename(templatelist[size_t(templatechoice)]), true);
+            else if (templatechoice < 0)
+                opening = readscorefile(openeddocumentpath, false);
+            success = opening.ok;
+            fontscale = opening.ratio;
+            highestfont = opening.fontcount;
+        }
+        if (debugoption('*')) showinfomessage("Score opened : " + openeddocumentpath);
+        if (success) {
+            MainImage->move(MainImage->x(), 0);
+            setcurrentstave(1, true);
+            editmode = emmusic;
+            uihooks().enablemenus();
+        } else if (templatechoice >= 0) {
+            showmessagebox("Template error", "Error on reading template. Loading without template.", mterror, mbok);
+            success = newscorewithstaves(false);
+            uihooks().enablemenus();
+        }
+    }
+    if (!success || stavecount == 0) {
+        checkscorefonts();
+        return false;
+    }
+
+    const int unnamed = nameunnamedstaves(1, stavecount);
+    if (templatechoice >= 0 && unnamed > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Upgrading from previous format file: %d stave%s were found unnamed and were given default names.",
+                      unnamed, unnamed == 1 ? "" : "s");
+        showmessagebox("Conversion warning", text, mtinformation, mbok);
+    }
+    cursory = staves[1]->sy;
+    cursorx = staves[1]->minx + 20;
+    shiftstate = 0;
+    for (uint16_t s = 1; s <= stavecount; ++s) staves[s]->staveeditmode = 0;
+    setdraglimits(1, 1);
+    if (!setuppageimage()) return false;
+    setplatesize();
+    rendertobitmap = false;
+    for (uint16_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+
+    drawingenabled = false;
+    if (!newscore && !debugoption('-')) repaginate(pageimage.height(), true);
+    if (!newscore) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            deleteoffplate();
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
+    }
+    drawingenabled = true;
+    shownpage = 1;
+    uihooks().showpage(1);
+
+    if (fontscale != 1.0 && hastextobjects(0, stavecount)) {
+        if (showmessagebox("Font size warning", loadstr(205), mtwarning, mbyes | mbno | mbhelp) == mryes)
+            for (int f = 0; f <= highestfont; ++f)
+                scorefonts[size_t(f)].size = int32_t(roundeven(scorefonts[size_t(f)].size * fontscale));
+    }
+    scoreoptions.scorefont = scorefonts[0];
+    if (!newscore) refreshbarnumbers();
+
+    const int32_t page = uihooks().currentpage();
+    drawall(uint8_t(page > 0 ? page : 1));
+    uihooks().showstatusline();
+    uihooks().showpage(1);
+
+    lastinsertedkind = 8;
+    inserting = false;
+    editmode = emmusic;
+    // The form shows its main tool bar from the start; setmode below only
+    // recolours the left bar, the mode being Music already.
+    showmodetoolbars(emmusic);
+    setmode(emmusic);
+    setmodified(false);
+    setshowhints(false);
+    if (userlevel == 1) TimerNovice->start();
+    else TimerNovice->stop();
+    MainImage->show();
+    dragtoplimit = -2147483647;
+    dragbottomlimit = 2147483647;
+    checkscorefonts();
+    return true;
+}
+
+void TMDIChild::setplatesize()
+{
+    const double scale = pixelsperinch;
+    scoreoptions.platewidth =
+        int32_t(roundeven(scale * (pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm)));
+    scoreoptions.plateheight = int32_t(roundeven(
+        scale * (pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.footm - pagesetup.headm)));
+}
+
+int TMDIChild::showdialog(QDialog &dialog)
+{
+    applydialogcolours(&dialog);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (QWidget *main = window()) dialog.move(main->geometry().center() - dialog.rect().center());
+    const int result = dialogrunner ? dialogrunner(dialog) : dialog.exec();
+    dialogresult = result == QDialog::Rejected ? mrcancel : result;
+    return dialogresult;
+}
+
+} // namespace sv

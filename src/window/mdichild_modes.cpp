@@ -1,0 +1,615 @@
+// The edit modes: the mode tables, the set-mode state machine with its
+// entry and teardown actions, the command states that follow the mode, and
+// the commands that ask for a mode.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/objectpoints.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "services/programstate.h"
+#include "services/ui/dialogkit.h"
+#include "services/ui/toolsform.h"
+#include "services/uihooks.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+struct Tmoderow {
+    const char *name;
+    int16_t cursor;
+};
+
+const Tmoderow modetable[26] = {
+    {"Nothing", 0},      {"Music", 0},     {"Blocksoon", -3},    {"Def block", 5},  {"Selecting", 18},
+    {"Moving object", 5}, {"Edit", 0},     {"Text", 2},          {"Symbol", -1},    {"Line", 1},
+    {"Curve", 4},        {"Hairpin", 1},   {"Drawing", -3},      {"Movestave", 19}, {"Justify", 12},
+    {"BlockVb", 3},      {"BlockCpy", 3},  {"Compressing", 9},   {"Dragging", 16},  {"Preview", 0},
+    {"Head", 15},        {"Foot", 20},     {"Waiting", -11},     {"Saving", -11},   {"template", 0},
+    {"Keyboard", 0},
+};
+
+bool in(uint8_t m, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), int(m)) != set.end();
+}
+
+bool headfoot(uint8_t m)
+{
+    return m == emhead || m == emfoot;
+}
+
+// The program's own pointers stand in as the nearest standard shapes.
+Qt::CursorShape cursorshape(int16_t c)
+{
+    switch (c) {
+    case -1: return Qt::BlankCursor;
+    case -3: return Qt::CrossCursor;
+    case -11: return Qt::WaitCursor;
+    case -18: return Qt::ForbiddenCursor;
+    case 1: return Qt::CrossCursor;          // pencil
+    case 2: return Qt::IBeamCursor;          // text
+    case 3: return Qt::DragCopyCursor;       // block target
+    case 4: return Qt::CrossCursor;          // curve
+    case 5: return Qt::CrossCursor;          // block corner
+    case 9: return Qt::SplitHCursor;         // compress
+    case 12: return Qt::SizeHorCursor;       // justify
+    case 15: case 20: return Qt::UpArrowCursor; // header, footer
+    case 16: return Qt::OpenHandCursor;      // view drag
+    case 18: return Qt::PointingHandCursor;  // selecting
+    case 19: return Qt::SizeVerCursor;       // stave move
+    default: return Qt::ArrowCursor;
+    }
+}
+
+QAction *makeaction(TMDIChild *w, const char *name, const QString &caption, const QKeySequence &keys = {})
+{
+    auto *a = new QAction(caption, w);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    w->addAction(a);
+    return a;
+}
+
+// Exactly one of a row of buttons down (none for a value outside the row).
+template <size_t N>
+void pressonly(const std::array<QToolButton *, N> &buttons, int32_t value)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (buttons[i]) buttons[i]->setChecked(int32_t(i) == value);
+}
+
+void setstavemark(uint16_t s, bool marked)
+{
+    if (s > stavecount || !staves[s]) return;
+    drawstavelines(*staves[s], marked ? stringscolour : inkcolour);
+}
+
+} // namespace
+
+int16_t TMDIChild::editmodecursor(uint8_t m)
+{
+    return m < 26 ? modetable[m].cursor : 0;
+}
+
+const char *TMDIChild::editmodename(uint8_t m)
+{
+    return m < 26 ? modetable[m].name : "";
+}
+
+void TMDIChild::createmodeactions()
+{
+    acOptions = makeaction(this, "acOptions", QStringLiteral("&Options..."));
+    acLyric = makeaction(this, "acLyric", QStringLiteral("&Lyrics"));
+    acLinemode = makeaction(this, "acLinemode", QStringLiteral("&Line"), QKeySequence(Qt::Key_F11));
+    acSymbol = makeaction(this, "acSymbol", QStringLiteral("S&ymbol"), QKeySequence(Qt::CTRL | Qt::Key_F12));
+    acShape = makeaction(this, "acShape", QStringLiteral("S&hape"), QKeySequence(Qt::CTRL | Qt::Key_F10));
+    acBlockMode = makeaction(this, "acBlockMode", QStringLiteral("&Block"), QKeySequence(Qt::Key_F3));
+    acAttributes = makeaction(this, "acAttributes", QStringLiteral("&Attributes..."));
+    acHairpin = makeaction(this, "acHairpin", QStringLiteral("&Hairpin"), QKeySequence(Qt::CTRL | Qt::Key_F11));
+    acCurve = makeaction(this, "acCurve", QStringLiteral("&Curve"), QKeySequence(Qt::Key_F12));
+    acClose = makeaction(this, "acClose", QStringLiteral("&Close"));
+    acSave = makeaction(this, "acSave", QStringLiteral("&Save"));
+    acPrint = makeaction(this, "acPrint", QStringLiteral("&Print..."));
+    actextmode = makeaction(this, "actextmode", QStringLiteral("&Text"), QKeySequence(Qt::Key_F9));
+    acHeadFoot = makeaction(this, "acHeadFoot", QStringLiteral("&Header and footer"));
+    acUndo = makeaction(this, "acUndo", QStringLiteral("&Undo"));
+    acToggleEdit = makeaction(this, "acToggleEdit", QStringLiteral("&Edit"));
+    acRedraw = makeaction(this, "acRedraw", QStringLiteral("&Redraw"));
+    acNewsystem = makeaction(this, "acNewsystem", QStringLiteral("&New system"));
+    acMidiIn = makeaction(this, "acMidiIn", QStringLiteral("&MIDI keyboard"));
+    acPreview = makeaction(this, "acPreview", QStringLiteral("Pre&view"));
+    acCrossStaveBeam = makeaction(this, "acCrossStaveBeam", QStringLiteral("Cross-stave beam"));
+    acbeamtremulo = makeaction(this, "acbeamtremulo", QStringLiteral("Beam tremolo"));
+    acNextpage = makeaction(this, "acNextpage", QStringLiteral("&Next page"));
+    acPrevPage = makeaction(this, "acPrevPage", QStringLiteral("&Previous page"));
+    acTop = makeaction(this, "acTop", QStringLiteral("Top"));
+    acEnd = makeaction(this, "acEnd", QStringLiteral("End"));
+    acsound = makeaction(this, "acsound", QStringLiteral("&Play"));
+    acDelstave = makeaction(this, "acDelstave", QStringLiteral("&Delete stave"));
+    acDelsystem = makeaction(this, "acDelsystem", QStringLiteral("Delete s&ystem"));
+    acMoveLastDown = makeaction(this, "acMoveLastDown", QStringLiteral("Move last bar down"));
+    acMoveFirstUp = makeaction(this, "acMoveFirstUp", QStringLiteral("Move first bar up"));
+    EnterMusic = makeaction(this, "EnterMusic", QStringLiteral("&Music"), QKeySequence(Qt::Key_F7));
+    pushleft = makeaction(this, "pushleft", QStringLiteral("Compre&ss left or right"));
+    miScreeninfo = makeaction(this, "miScreeninfo", QStringLiteral("Screen &information"));
+    FileSaveItem = makeaction(this, "FileSaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    PlaceAnotherSystem = makeaction(this, "PlaceAnotherSystem", QStringLiteral("&Another system"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_N));
+    AppendNewSystem = makeaction(this, "AppendNewSystem", QStringLiteral("Append &new system"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_N));
+    PlaceClef = makeaction(this, "PlaceClef", QStringLiteral("&Clef"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Repaginateitem = makeaction(this, "Repaginateitem", QStringLiteral("Re&paginate"), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    Repaginateitem->setStatusTip(QStringLiteral("Work out what staves fit on what pages"));
+    Pagenumber1 = makeaction(this, "Pagenumber1", QStringLiteral("&Page number..."));
+    Pagenumber1->setStatusTip(QStringLiteral("Jump to page number"));
+    Systemnumber1 = makeaction(this, "Systemnumber1", QStringLiteral("&System number..."));
+    Systemnumber1->setStatusTip(QStringLiteral("Jump to system number"));
+    Stavenumber1 = makeaction(this, "Stavenumber1", QStringLiteral("Sta&ve number..."));
+    Stavenumber1->setStatusTip(QStringLiteral("Jump to stave number"));
+    for (QAction *a : {acLinemode, acSymbol, acShape, acBlockMode, acHairpin, acCurve, actextmode})
+        a->setCheckable(true);
+    acHeadFoot->setData(47);
+
+    connect(EnterMusic, &QAction::triggered, this, [this] { EnterMusicClick(); });
+    connect(actextmode, &QAction::triggered, this, [this] { actextmodeExecute(); });
+    connect(acLinemode, &QAction::triggered, this, [this] { acLinemodeExecute(); });
+    connect(acCurve, &QAction::triggered, this, [this] { acCurveExecute(); });
+    connect(acHairpin, &QAction::triggered, this, [this] { acHairpinExecute(); });
+    connect(acSymbol, &QAction::triggered, this, [this] { acSymbolExecute(); });
+    connect(acBlockMode, &QAction::triggered, this, [this] { acBlockModeExecute(); });
+    connect(acShape, &QAction::triggered, this, [this] { acShapeExecute(); });
+    connect(pushleft, &QAction::triggered, this, [this] { pushleftClick(); });
+    connect(Repaginateitem, &QAction::triggered, this, [this] { RepaginateitemClick(); });
+    connect(Pagenumber1, &QAction::triggered, this, [this] { Pagenumber1Click(); });
+    connect(Systemnumber1, &QAction::triggered, this, [this] { Systemnumber1Click(); });
+    connect(Stavenumber1, &QAction::triggered, this, [this] { Stavenumber1Click(); });
+    connect(tbshape, &QToolButton::clicked, this, [this] { acShapeExecute(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(250);
+    activatetimer = new QTimer(this);
+    activatetimer->setInterval(200);
+    connect(activatetimer, &QTimer::timeout, this, [this] { activatetimerTimer(); });
+}
+
+void TMDIChild::setcommandstates(uint8_t m)
+{
+    for (QAction *a : {acOptions, acLyric, acLinemode, acSymbol, acShape, acBlockMode, acAttributes, acHairpin,
+                       acCurve, acClose, acSave, acPrint, miScreeninfo})
+        a->setEnabled(m == emmusic);
+    for (QToolButton *b : {tbLyric0, tbstrings, tbnotepos, tblyric2, tbChordname2}) b->setEnabled(m == emmusic);
+    for (QAction *a : {actextmode, acHeadFoot, acUndo, acToggleEdit}) a->setEnabled(in(m, {1, 20, 21}));
+    for (QAction *a : {acRedraw, acNewsystem, acMidiIn}) a->setEnabled(in(m, {1, 25}));
+    acPreview->setEnabled(in(m, {1, 19}));
+    tbexplain0->setEnabled(m != emmovingobject);
+    actextmode->setChecked(m == emtext);
+    acLinemode->setChecked(m == emline);
+    acSymbol->setChecked(m == emsymbol);
+    acShape->setChecked(m == emdrawing);
+    acBlockMode->setChecked(m == emblocksoon);
+    acHairpin->setChecked(m == emhairpin);
+    acCurve->setChecked(m == emcurve);
+    if (m == emmusic) acPreview->setText(QStringLiteral("Pre&view"));
+    if (m == empreview) acPreview->setText(QStringLiteral("Close pre&view"));
+    tbpreview->setChecked(m == empreview);
+    tbpreview->setToolTip(m == empreview ? QStringLiteral("Return to normal view") : QStringLiteral("Preview this page"));
+    if (m == emmusic) acHeadFoot->setData(47);
+    if (headfoot(m)) acHeadFoot->setData(48);
+}
+
+void TMDIChild::colourleftbar(uint8_t m)
+{
+    QToolBar *bar = ToolBar1;
+    if (in(m, {2})) bar = ToolBarempty;
+    else if (m == emtext) bar = toolbartext;
+    else if (m == emline) bar = ToolBarLine;
+    else if (m == emcurve) bar = ToolBarCurve;
+    else if (m == emhairpin) bar = ToolBarHairpin;
+    else if (m == emkeyboard) bar = toolbarMidiIn;
+    leftbarcolour = toolbarcolour(bar);
+    QPalette p = ToolBarLeft->palette();
+    p.setColor(QPalette::Window, bar->palette().color(QPalette::Window));
+    ToolBarLeft->setPalette(p);
+}
+
+void TMDIChild::setmode(uint8_t m)
+{
+    if (m > 25) return;
+    colourleftbar(m);
+    modetransition = std::string(editmodename(previouseditmode)) + " " + editmodename(editmode) + " " + editmodename(m);
+    if (debugoption('?')) uihooks().showflash(modetransition);
+    if (m == editmode) return;
+    if (m == emmusic && editmode == emdragging && headfoot(previouseditmode)) m = previouseditmode;
+    setcommandstates(m);
+    if (currentstave == 0 && m == emmusic) m = previouseditmode;
+    const uint8_t left = editmode;
+    previouseditmode = editmode;
+    editmode = m;
+
+    const int16_t c = editmodecursor(m);
+    if (m != emmovingobject) {
+        setimagecursor(cursorshape(c));
+        QCursor::setPos(QCursor::pos());
+    }
+    if (headfoot(m)) {
+        setscreencursor(0);
+        setimagecursor(cursorshape(c));
+        ScrollBox1->setCursor(cursorshape(-18));
+    }
+    if (in(m, {1, 18, 19})) setscreencursor(c == 0 ? 0 : int(cursorshape(c)));
+    const QPoint p = MainImage->mapFromGlobal(QCursor::pos());
+
+    if (!entermode(m, left, p)) return;
+
+    moverect = QRect(QPoint(-2147483647, -2147483647), QPoint(2147483647, 2147483647));
+    if (editmode == emmovingobject && focusstave >= 0) {
+        Tpagerect r;
+        objectredrawrect(uint16_t(focusstave), focusobject, Tpagepoint{dragpoint.x(), dragpoint.y()}, r);
+        moverect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    }
+    const bool rulers = showruler;
+    if (rulers) showrulers(false, false);
+    showmodetoolbars(editmode);
+    if (rulers) showrulers(true, true);
+    uihooks().enablemenus();
+    checkautosaveready();
+    uihooks().showtoolstatus();
+}
+
+bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
+{
+    const auto tether = [&](QPoint at) {
+        if (currentstave <= stavecount && staves[currentstave]) drawtetherline(currentstave, at.x(), at.y(), 1);
+    };
+    switch (m) {
+    case emmusic:
+        setshowhints(false);
+        setstavemark(currentstave, false);
+        blockend = blockstart;
+        inserting = false;
+        initobjectrecord(inserttemplate);
+        selectioncount = 0;
+        leavemode(left, p);
+        Timer1->start();
+        if (currentstave >= 1 && currentstave <= stavecount) updatestave(currentstave);
+        lyricmode = chordmode = false;
+        break;
+    case emblocksoon:
+        dragpoint = p;
+        showemptytoolbar(true, QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
+        break;
+    case emdefblock:
+        blockstart = blockend = p;
+        setshowhints(false);
+        break;
+    case emselecting: {
+        selectioncount = 0;
+        selectionanchorstave = uint16_t(std::max<int32_t>(focusstave, 0));
+        selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
+        changeselection(focusstave, focusobject, 1, 0);
+        Tobjectrecord first;
+        if (selectioncount > 0 && getselectedobject(1, first) && first.typ == okcurve)
+            drawanchormark(first.x, first.y, selectingcolour, false);
+        else if (focusstave >= 0 && focusobject > 0)
+            drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
+        for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
+        for (QToolButton *b : {tbtuplet, tbtriplets, tbslur}) b->setEnabled(false);
+        tbslurover->hide();
+        tbslur->hide();
+        break;
+    }
+    case emmovingobject: {
+        showeditcursor(false, false);
+        if (focusstave >= 0) {
+            uint16_t first = 0, last = 0;
+            if (systemextent(uint16_t(focusstave), first, last) > 1) undosaverange(first, last, uorange);
+            else undosavestave(int16_t(focusstave), uoinplace, true);
+            Tobjectrecord o;
+            if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
+        }
+        dragpoint = MainImage->mapFromGlobal(QCursor::pos());
+        break;
+    }
+    case emtext: {
+        LabTexttype->setStyleSheet(QStringLiteral("color: black"));
+        if (left == emmusic && currentstave <= stavecount && staves[currentstave])
+            textposition = QPoint(cursorx, staves[currentstave]->sy - 16);
+        else if (headfoot(left))
+            textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
+                                                                                         : QPoint(0, pageimage.height());
+        typedtext.clear();
+        typedtextwidth = 0;
+        textflags = 0;
+        showtextflagbuttons();
+        textobjectset.reset();
+        showeditcursor(false, false);
+        setstavemark(currentstave, true);
+        tetherpoint = textposition;
+        if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
+        setupcomboboxesintoolbar();
+        for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
+        movemousetopoint(textposition);
+        lastmousex = textposition.x();
+        lastmousey = textposition.y();
+        showmodehint(554);
+        break;
+    }
+    case emsymbol:
+        selectioncount = 0;
+        lastmousex = p.x();
+        lastmousey = p.y();
+        setstavemark(currentstave, true);
+        break;
+    case emline:
+        lastmousex = p.x();
+        lastmousey = p.y();
+        rubberbanding = false;
+        setstavemark(currentstave, true);
+        showeditcursor(false, false);
+        tether(p);
+        showmodehint(530);
+        linestyle = 0;
+        tbsolidline->setChecked(true);
+        linethickness = linewidth;
+        pressonly(tbLine, linethickness);
+        sesize->setValue(dotspacing);
+        break;
+    case emcurve:
+        lastmousex = p.x();
+        lastmousey = p.y();
+        showeditcursor(false, false);
+        setstavemark(currentstave, true);
+        curveflags = 0;
+        curvethickness = curvedepth;
+        tbvertcurve->setChecked(false);
+        tbsolidcurve->setChecked(true);
+        pressonly(tbCurve, curvethickness);
+        curvepointcount = 0;
+        curvedashed = false;
+        tether(p);
+        showmodehint(504);
+        break;
+    case emhairpin:
+        lastmousex = p.x();
+        lastmousey = p.y();
+        setstavemark(currentstave, true);
+        rubberbanding = false;
+        linethickness = linewidth;
+        pressonly(tbhairpin, linethickness);
+        showeditcursor(false, false);
+        tether(p);
+        showmodehint(540);
+        break;
+    case emdrawing:
+        lastmousex = p.x();
+        lastmousey = p.y();
+        rubberbanding = false;
+        tether(p);
+        showeditcursor(false, false);
+        showhintpair(564 + 2 * (shapetype / 2));
+        break;
+    case emblockmove: showmodehint(552); break;
+    case emblockcopy: showmodehint(550); break;
+    case emhead:
+    case emfoot:
+        if (left != emmusic) break;
+        showeditcursor(false, false);
+        savedpageimage.setsize(pageimage.width(), pageimage.height());
+        savedpageimage.canvas().CopyRect(QRect(0, 0, pageimage.width(), pageimage.height()), pageimage.canvas(),
+                                          QRect(0, 0, pageimage.width(), pageimage.height()));
+        savedpage = shownpage;
+        savedcursorstave = currentstave;
+        savedcursorx = cursorx;
+        if (!setupheaderfooterview(m == emhead)) {
+            setmode(emmusic);
+            showeditcursor(true, true);
+            return false;
+        }
+        setshowhints(false);
+        break;
+    case emsaving: uihooks().showsavingstatus(true); break;
+    default: break;
+    }
+    return true;
+}
+
+void TMDIChild::leavemode(uint8_t left, QPoint p)
+{
+    switch (left) {
+    case emdefblock: showeditcursor(false, false); break;
+    case emselecting:
+        drawselection(inkcolour, false);
+        selectioncount = 0;
+        break;
+    case emtext:
+        if (fastcpu) {
+            drawall(uint8_t(shownpage));
+        } else {
+            showeditcursor(true, true);
+            setstavemark(currentstave, false);
+            if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
+        }
+        FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        PlaceAnotherSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+        break;
+    case emsymbol:
+        showeditcursor(true, true);
+        setstavemark(currentstave, false);
+        break;
+    case emline: {
+        int32_t top = 2147483647, bottom = -2147483647;
+        if (currentstave <= stavecount && staves[currentstave]) {
+            const Tstaverecord &r = *staves[currentstave];
+            for (int i = 1; i < 256; ++i)
+                if (newlineset.test(size_t(i)) && i <= r.nobj) {
+                    top = std::min<int32_t>(top, r.objects[i].y);
+                    bottom = std::max<int32_t>(bottom, r.objects[i].y);
+                }
+        }
+        if (top > bottom) drawall(uint8_t(shownpage));
+        else redrawband(uint8_t(shownpage), top, bottom);
+        break;
+    }
+    case emcurve:
+        if (curvepointcount == 0 && currentstave <= stavecount && staves[currentstave])
+            drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        curvepointcount = 0;
+        showeditcursor(true, true);
+        break;
+    case emhairpin:
+        if (fastcpu) {
+            drawall(uint8_t(shownpage));
+        } else {
+            drawstave(currentstave, inkcolour);
+            if (!rubberbanding && currentstave <= stavecount && staves[currentstave])
+                drawtetherline(currentstave, p.x(), p.y(), 1);
+        }
+        showeditcursor(true, true);
+        rubberbanding = false;
+        break;
+    case emdrawing:
+    case emcompressing: showeditcursor(true, true); break;
+    case emblockmove:
+    case emblockcopy: setshowhints(false); break;
+    case emhead:
+    case emfoot: leaveheaderfooterview(); break;
+    case emsaving:
+        uihooks().showsavingstatus(false);
+        uihooks().showtoolstatus();
+        break;
+    case emkeyboard: tbmidiin2->setChecked(false); break;
+    default: break;
+    }
+    repaintpage();
+}
+
+bool TMDIChild::setupheaderfooterview(bool)
+{
+    shownpage = 0;
+    drawall(0);
+    return true;
+}
+
+void TMDIChild::leaveheaderfooterview()
+{
+    const QRect all(0, 0, savedpageimage.width(), savedpageimage.height());
+    pageimage.canvas().CopyRect(all, savedpageimage.canvas(), all);
+    currentstave = savedcursorstave;
+    cursorx = savedcursorx;
+    shownpage = savedpage;
+    uihooks().showpage(savedpage);
+    repaintpage();
+    setmode(emmusic);
+}
+
+void TMDIChild::updatenavigationactions()
+{
+    if (editmode == empreview) return;
+    const bool music = editmode == emmusic;
+    const bool valid = currentstave >= 1 && currentstave <= stavecount && staves[currentstave];
+    const int32_t page = valid ? staves[currentstave]->pagen : 0;
+    const int32_t lastpage = stavecount >= 1 && staves[stavecount] ? staves[stavecount]->pagen : 0;
+    uint16_t first = 1, last = stavecount;
+    if (valid) systemextent(currentstave, first, last);
+    acNextpage->setEnabled(music && valid && page < lastpage);
+    acPrevPage->setEnabled(music && valid && page > 1);
+    acTop->setEnabled(music && currentstave > 1);
+    acEnd->setEnabled(music && stavecount > 1 && currentstave < stavecount);
+    acsound->setEnabled(music && scorehasnotes());
+    acDelstave->setEnabled(music && stavecount > 1);
+    acUndo->setEnabled(music && canundo());
+    acDelsystem->setEnabled(music && valid && (first != 1 || last != stavecount));
+    acMoveLastDown->setEnabled(music && valid && last < stavecount);
+    acMoveFirstUp->setEnabled(music && valid && first > 1);
+}
+
+void TMDIChild::EnterMusicClick()
+{
+    setmode(emmusic);
+}
+
+void TMDIChild::actextmodeExecute()
+{
+    QPalette p = ToolBarLeft->palette();
+    p.setColor(QPalette::Window, toolbartext->palette().color(QPalette::Window));
+    ToolBarLeft->setPalette(p);
+    leftbarcolour = toolbarcolour(toolbartext);
+    if (editmode == emmusic || headfoot(editmode)) setmode(emtext);
+}
+
+void TMDIChild::acLinemodeExecute()
+{
+    if (editmode == emmusic) setmode(emline);
+    acLinemode->setChecked(editmode == emline);
+}
+
+void TMDIChild::acCurveExecute()
+{
+    if (editmode == emmusic) setmode(emcurve);
+    acCurve->setChecked(editmode == emcurve);
+}
+
+void TMDIChild::acHairpinExecute()
+{
+    if (editmode == emmusic) setmode(emhairpin);
+    acHairpin->setChecked(editmode == emhairpin);
+}
+
+void TMDIChild::acSymbolExecute()
+{
+    if (editmode == emmusic) setmode(emsymbol);
+    acSymbol->setChecked(editmode == emsymbol);
+}
+
+void TMDIChild::acBlockModeExecute()
+{
+    if (editmode == emmusic) {
+        showeditcursor(false, false);
+        setmode(emblocksoon);
+    }
+    acBlockMode->setChecked(editmode == emblocksoon);
+}
+
+void TMDIChild::acShapeExecute()
+{
+    TToolsform form;
+    showdialog(form);
+    shapetype = form.shape;
+    shapecolour = form.colour;
+    if (dialogresult == 2) {
+        tbshape->setChecked(false);
+        acShape->setChecked(editmode == emdrawing);
+        return;
+    }
+    setmode(emdrawing);
+}
+
+void TMDIChild::pushleftClick()
+{
+    setmode(emcompressing);
+}
+
+} // namespace sv

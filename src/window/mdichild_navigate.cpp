@@ -1,0 +1,190 @@
+// Moving the view to a page, a system or a stave, keeping the cursor stave
+// and the frame's page tabs in step; redrawing a stave's system; and
+// repagination on command.
+#include "window/mdichild.h"
+
+#include "layout/barnumbers.h"
+#include "layout/pagination.h"
+#include "layout/partcopies.h"
+#include "layout/systemops.h"
+#include "model/common.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+// Asks until the text is a whole number or the user cancels.
+bool askinteger(const std::string &caption, const std::string &prompt, int32_t &value)
+{
+    std::string text;
+    for (;;) {
+        if (!uihooks().inputbox(caption, prompt, text)) return false;
+        const char *start = text.c_str();
+        while (*start == ' ') ++start;
+        char *end = nullptr;
+        errno = 0;
+        const long v = std::strtol(start, &end, 10);
+        while (end && *end == ' ') ++end;
+        if (end != start && end && *end == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
+            value = int32_t(v);
+            return true;
+        }
+    }
+}
+
+// Clamps n to 1..max, telling users below level 3 what happened.
+int32_t clampasked(int32_t n, int32_t max, int bigword, int smallword, const std::string &heading)
+{
+    const int32_t used = n < 1 ? 1 : n > max ? max : n;
+    if (used != n && userlevel < 3) {
+        char text[512];
+        std::snprintf(text, sizeof text, loadstr(128).c_str(), loadstr(bigword).c_str(), int(n),
+                      loadstr(smallword).c_str(), int(used));
+        showmessagebox(heading, text, mtwarning, mbok);
+    }
+    return used;
+}
+
+uint16_t pageofstave(uint16_t s)
+{
+    return isstave(s) ? staves[s]->pagen : 0;
+}
+
+} // namespace
+
+void TMDIChild::setcurrentstave(uint16_t s, bool)
+{
+    currentstave = s;
+    if (editmode == emnothing || editmode == empreview) return;
+    setdraglimits(s, s);
+    uihooks().showstatusline();
+    uihooks().staveschanged();
+    uihooks().enablemenus();
+    updatenavigationactions();
+}
+
+void TMDIChild::showframepage(int32_t page)
+{
+    shownpage = page;
+    uihooks().showpage(page);
+}
+
+void TMDIChild::gotopage(uint16_t p, bool redraw)
+{
+    if (p == 0 || p > scorepagecount) return;
+    if (editmode == emblockmove || editmode == emblockcopy) {
+        moveblocktargetpage(int32_t(p) - uihooks().currentpage());
+        return;
+    }
+    showframepage(p);
+    setcurrentstave(firststaveonpage(p), true);
+    if (redraw) drawall(uint8_t(shownpage));
+}
+
+void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
+{
+    if (!isstave(s)) return;
+    const int32_t page = pageofstave(s);
+    if (move) {
+        const bool shown = page == uihooks().currentpage();
+        showframepage(page);
+        if (highlight && shown) drawfocus(false);
+        currentstave = s;
+        if (!shown) drawall(uint8_t(page));
+        if (highlight && shown) drawfocus(true);
+    }
+    const bool shown = page == uihooks().currentpage();
+    if (!shown) showframepage(page);
+    if (highlight && shown) drawfocus(false);
+    setcurrentstave(s, false);
+    if (!shown) drawall(uint8_t(page));
+    else if (highlight) drawfocus(true);
+}
+
+void TMDIChild::redrawsystem(uint16_t s)
+{
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    erasestaves(first, last);
+    redrawstaves(first, last);
+    if (currentstave >= first && currentstave <= last) showeditcursor(true, true);
+}
+
+void TMDIChild::redrawcursorsystem()
+{
+    redrawsystem(currentstave);
+}
+
+void TMDIChild::RepaginateitemClick()
+{
+    flattenpages();
+    repaginatewindow();
+    refreshbarnumbers();
+    drawall(uint8_t(uihooks().currentpage()));
+}
+
+void TMDIChild::Pagenumber1Click()
+{
+    int32_t n = 0;
+    if (!askinteger(loadstr(114), loadstr(115), n)) return;
+    n = clampasked(n, scorepagecount, 104, 105, "Go to page");
+    gotopage(uint16_t(n), true);
+}
+
+void TMDIChild::Systemnumber1Click()
+{
+    int32_t n = 0;
+    if (!askinteger(loadstr(196), loadstr(197), n)) return;
+    const int32_t systemlistcount = stavecount > 0 ? systemnumber(stavecount) : 0;
+    n = clampasked(n, systemlistcount, 129, 1291, "Go to system");
+    uint16_t found = 0;
+    int32_t system = 1;
+    for (uint16_t s = 1; s <= stavecount && !found; ++s) {
+        if (system == n) found = s;
+        if (!staves[s]->join) ++system;
+    }
+    if (!found) {
+        found = stavecount;
+        while (found > 1 && staves[found]->join) --found;
+        if (found < 1) found = 1;
+    }
+    if (!isstave(found)) return;
+    showeditcursor(false, false);
+    gotopage(pageofstave(found), true);
+    const uint16_t top = firststaveonpage(pageofstave(found));
+    setcurrentstave(top, true);
+    movecursorstave(int32_t(found) - int32_t(currentstave));
+}
+
+void TMDIChild::Stavenumber1Click()
+{
+    int32_t n = 0;
+    if (!askinteger(loadstr(198), loadstr(199), n)) return;
+    n = clampasked(n, stavecount, 130, 1301, "Go to " + termstave());
+    gotostave(uint16_t(n), true, true);
+}
+
+void TMDIChild::movecursorstave(int32_t delta)
+{
+    if (delta == 0) return;
+    const int32_t target = int32_t(currentstave) + delta;
+    const uint16_t page = uint16_t(shownpage);
+    if (target < firststaveonpage(page) || target > laststaveonpage(page) || target < 1 || target > stavecount)
+        return;
+    showeditcursor(false, false);
+    setcurrentstave(uint16_t(target), true);
+    showeditcursor(true, true);
+}
+
+} // namespace sv

@@ -1,0 +1,276 @@
+// The tool bar of each edit mode, the empty bar's help line, the text tool
+// bar's font lists, and the running hints over the page.
+#include "window/mdichild.h"
+
+#include "layout/partcopies.h"
+#include "model/toolstate.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace sv {
+
+namespace {
+
+const char *colourproperty = "svcolour";
+
+QColor qcolour(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
+}
+
+QToolBar *makebar(TMDIChild *w, const char *name, uint32_t colour, Qt::Orientation orientation = Qt::Horizontal)
+{
+    auto *bar = new QToolBar(w);
+    bar->setObjectName(QLatin1String(name));
+    bar->setOrientation(orientation);
+    bar->setMovable(false);
+    bar->setAutoFillBackground(true);
+    bar->setProperty(colourproperty, colour);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, qcolour(colour));
+    bar->setPalette(p);
+    bar->hide();
+    return bar;
+}
+
+QToolButton *makebutton(QToolBar *bar, const char *name, const QString &text, bool checkable = false)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setCheckable(checkable);
+    bar->addWidget(b);
+    return b;
+}
+
+const int sizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+} // namespace
+
+uint32_t TMDIChild::toolbarcolour(const QToolBar *bar)
+{
+    return bar ? bar->property(colourproperty).toUInt() : 0;
+}
+
+void TMDIChild::createmodecontrols()
+{
+    ToolBar1 = makebar(this, "ToolBar1", 0xE0E0E0);
+    toolbartext = makebar(this, "toolbartext", 0xC0FFFF);
+    ToolBarLine = makebar(this, "ToolBarLine", 0xFFE0C0);
+    ToolBarCurve = makebar(this, "ToolBarCurve", 0xE0C0FF);
+    ToolBarHairpin = makebar(this, "ToolBarHairpin", 0xC0FFC0);
+    toolbarMidiIn = makebar(this, "toolbarMidiIn", 0xFFC0FF);
+    ToolBarempty = makebar(this, "ToolBarempty", 0x00FF00);
+    toolbarblockactions = makebar(this, "toolbarblockactions", 0xE0E0E0);
+    ToolBarLeft = makebar(this, "ToolBarLeft", 0xE0E0E0, Qt::Vertical);
+
+    tbLyric0 = makebutton(ToolBar1, "tbLyric0", QStringLiteral("Lyric"));
+    tbstrings = makebutton(ToolBar1, "tbstrings", QStringLiteral("Strings"));
+    tbnotepos = makebutton(ToolBar1, "tbnotepos", QStringLiteral("Align"));
+    tblyric2 = makebutton(ToolBar1, "tblyric2", QStringLiteral("Lyrics"));
+    tbChordname2 = makebutton(ToolBar1, "tbChordname2", QStringLiteral("Chords"));
+    tbtuplet = makebutton(ToolBar1, "tbtuplet", QStringLiteral("Tuplet"));
+    tbtriplets = makebutton(ToolBar1, "tbtriplets", QStringLiteral("Triplets"));
+    tbslur = makebutton(ToolBar1, "tbslur", QStringLiteral("Slur"));
+    tbslurover = makebutton(ToolBar1, "tbslurover", QStringLiteral("Slur over"));
+    tbshape = makebutton(ToolBar1, "tbshape", QStringLiteral("Shape"), true);
+    tbpreview = makebutton(ToolBar1, "tbpreview", QStringLiteral("Preview"), true);
+    tbpreview->setToolTip(QStringLiteral("Preview this page"));
+    tbexplain0 = makebutton(ToolBar1, "tbexplain0", QStringLiteral("?"));
+
+    LabTexttype = new QLabel(QStringLiteral("Text"), toolbartext);
+    LabTexttype->setObjectName(QStringLiteral("LabTexttype"));
+    toolbartext->addWidget(LabTexttype);
+    comboFonts = new QComboBox(toolbartext);
+    comboFonts->setObjectName(QStringLiteral("comboFonts"));
+    comboFonts->addItems(QFontDatabase::families());
+    toolbartext->addWidget(comboFonts);
+    Combofontsizes = new QComboBox(toolbartext);
+    Combofontsizes->setObjectName(QStringLiteral("Combofontsizes"));
+    for (int n : sizes) Combofontsizes->addItem(QString::number(n));
+    toolbartext->addWidget(Combofontsizes);
+    tbBold = makebutton(toolbartext, "tbBold", QStringLiteral("B"), true);
+    tbItalic = makebutton(toolbartext, "tbItalic", QStringLiteral("I"), true);
+    tbUnderline = makebutton(toolbartext, "tbUnderline", QStringLiteral("U"), true);
+    tbGlobal = makebutton(toolbartext, "tbGlobal", QStringLiteral("Global"), true);
+    tbGlobal->setToolTip(QStringLiteral("Global text"));
+    tbImmobile = makebutton(toolbartext, "tbImmobile", QStringLiteral("Immobile"), true);
+    tbImmobile->setToolTip(QStringLiteral("Make text immobile"));
+    tbtranspose = makebutton(toolbartext, "tbtranspose", QStringLiteral("Transposable"), true);
+    tbtranspose->setToolTip(QStringLiteral("Make text transposable"));
+    tbBoxed = makebutton(toolbartext, "tbBoxed", QStringLiteral("Boxed"), true);
+    tbBoxed->setToolTip(QStringLiteral("Make text boxed"));
+
+    tbsolidline = makebutton(ToolBarLine, "tbsolidline", QStringLiteral("Solid"), true);
+    const char *linenames[] = {"tbLine0", "tbLine1", "tbLine2", "tbLine3", "tbline4", "tbline5"};
+    const char *curvenames[] = {"tbCurve0", "tbcurve1", "tbCurve2", "tbCurve3", "tbCurve4", "tbCurve5"};
+    for (int i = 0; i < 6; ++i) tbLine[i] = makebutton(ToolBarLine, linenames[i], QString::number(i), true);
+    sesize = new QSpinBox(ToolBarLine);
+    sesize->setObjectName(QStringLiteral("sesize"));
+    sesize->setRange(1, 99);
+    ToolBarLine->addWidget(sesize);
+    tbvertcurve = makebutton(ToolBarCurve, "tbvertcurve", QStringLiteral("Vertical"), true);
+    tbsolidcurve = makebutton(ToolBarCurve, "tbsolidcurve", QStringLiteral("Solid"), true);
+    for (int i = 0; i < 6; ++i) tbCurve[i] = makebutton(ToolBarCurve, curvenames[i], QString::number(i), true);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "tbhairpin" + std::to_string(i);
+        tbhairpin[i] = makebutton(ToolBarHairpin, name.c_str(), QString::number(i), true);
+    }
+    tbmidiin2 = makebutton(toolbarMidiIn, "tbmidiin2", QStringLiteral("MIDI in"), true);
+    labemptyhelp = new QLabel(ToolBarempty);
+    labemptyhelp->setObjectName(QStringLiteral("labemptyhelp"));
+    labemptyhelp->setAttribute(Qt::WA_TranslucentBackground);
+    ToolBarempty->addWidget(labemptyhelp);
+
+    createmodeactions();
+    TimerNovice = new QTimer(this);
+    TimerNovice->setInterval(100);
+    connect(TimerNovice, &QTimer::timeout, this, [this] { TimerNoviceTimer(); });
+    TimerNovice->start();
+    ScrollBox1->installEventFilter(this);
+    layoutboxes();
+    activatetimer->start();
+}
+
+void TMDIChild::showmodetoolbars(uint8_t m)
+{
+    struct Row {
+        QToolBar *bar;
+        std::initializer_list<int> modes;
+    };
+    const Row rows[] = {
+        {ToolBar1, {1, 5, 6, 13, 14, 17, 18, 19, 20, 21}},
+        {toolbartext, {7}},
+        {ToolBarLine, {9}},
+        {ToolBarCurve, {10}},
+        {ToolBarHairpin, {11}},
+        {toolbarMidiIn, {25}},
+        {ToolBarempty, {2, 3, 8, 12, 15, 16, 22, 23, 24}},
+        {toolbarblockactions, {4}},
+    };
+    setUpdatesEnabled(false);
+    for (const Row &r : rows) {
+        bool on = false;
+        for (int k : r.modes) on = on || k == m;
+        r.bar->setVisible(on);
+    }
+    ToolBarLeft->setVisible(m != emnothing);
+    if (ToolBarempty->isHidden()) showemptytoolbar(false, QString());
+    uihooks().hideframetoolbar();
+    layoutboxes();
+    setUpdatesEnabled(true);
+}
+
+void TMDIChild::showemptytoolbar(bool visible, const QString &text)
+{
+    ToolBarempty->setVisible(visible);
+    labemptyhelp->setText(text);
+    if (visible) layoutboxes();
+}
+
+void TMDIChild::setupcomboboxesintoolbar()
+{
+    const QString name = toqstring(defaultfont.name);
+    int i = comboFonts->findText(name);
+    if (i < 0) i = comboFonts->findText(QStringLiteral("Arial"));
+    comboFonts->setCurrentIndex(i);
+    const QString size = QString::number(defaultfont.size);
+    i = Combofontsizes->findText(size);
+    if (i < 0) {
+        std::vector<std::string> list;
+        for (int k = 0; k < Combofontsizes->count(); ++k) list.push_back(fromqstring(Combofontsizes->itemText(k)));
+        list.push_back(fromqstring(size));
+        sortnumberlist(list);
+        Combofontsizes->clear();
+        for (const std::string &t : list) Combofontsizes->addItem(toqstring(t));
+        i = Combofontsizes->findText(size);
+    }
+    Combofontsizes->setCurrentIndex(i);
+    tbBold->setChecked(defaultfont.style & fontbold);
+    tbItalic->setChecked(defaultfont.style & fontitalic);
+    tbUnderline->setChecked(defaultfont.style & fontunderline);
+    if (lyricmode) lyricfont = defaultfont;
+    if (chordmode) chordfont = defaultfont;
+}
+
+void TMDIChild::showtextflagbuttons()
+{
+    tbGlobal->setChecked(textflags & 1);
+    tbImmobile->setChecked(textflags & 2);
+    tbtranspose->setChecked(textflags & 4);
+    tbBoxed->setChecked(textflags & 8);
+}
+
+void TMDIChild::setshowhints(bool flag)
+{
+    if (userlevel == 3) flag = false;
+    hintsshown = flag;
+    if (!flag) ScrollBox1->setToolTip(QString());
+    if (flag && userlevel == 1) TimerNovice->start();
+}
+
+void TMDIChild::showhintpair(int n)
+{
+    ScrollBox1->setToolTip(toqstring(loadstr(n) + loadstr(n + 1)));
+    QCursor::setPos(QCursor::pos());
+    if (!hintsshown) setshowhints(true);
+}
+
+void TMDIChild::showmodehint(int n)
+{
+    if (userlevel >= 3) setshowhints(false);
+    else showhintpair(n);
+}
+
+void TMDIChild::TimerNoviceTimer()
+{
+    if (editmode == emmusic || editmode == emedit) {
+        if (userlevel == 1) showmodehint(novicehintid());
+        else setshowhints(false);
+    }
+    if (userlevel != 1) TimerNovice->stop();
+}
+
+void TMDIChild::showhinthandler(QWidget *control, bool &canshow, Thintinfo &info)
+{
+    if (!control) return;
+    canshow = true;
+    info.colour = userlevel <= 1 && control == ScrollBox1 ? 0x00FF00 : 0x80FFFF;
+}
+
+bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ScrollBox1 && event->type() == QEvent::ToolTip) {
+        bool canshow = hintsshown;
+        Thintinfo info;
+        info.text = ScrollBox1->toolTip();
+        showhinthandler(ScrollBox1, canshow, info);
+        if (!canshow || info.text.isEmpty()) return true;
+        QPalette p = QToolTip::palette();
+        p.setColor(QPalette::ToolTipBase, qcolour(info.colour));
+        QToolTip::setPalette(p);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), info.text, ScrollBox1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace sv

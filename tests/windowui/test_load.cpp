@@ -1,0 +1,236 @@
+// Loading a score into a new window: a document, a template that cannot
+// be read, a new score; and the start-up timer closing the window when the
+// document cannot be read.
+#include "window/mdichild.h"
+
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "documents/templates.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+using namespace sv;
+
+// Also records what the window asked of the frame.
+class Framehooks : public svtest::Scriptedhooks {
+public:
+    std::vector<int32_t> pages;
+    int statuslines = 0, toolstatus = 0;
+    void showpage(int32_t page) override { pages.push_back(page); }
+    void showstatusline() override { ++statuslines; }
+    void showtoolstatus() override { ++toolstatus; }
+};
+
+class Load : public ::testing::Test {
+protected:
+    Framehooks hooks;
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetreadwrite();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resettoolstate();
+        resetpartcopies();
+        reseteditmarks();
+        resettemplates();
+        userlevel = 2;
+    }
+    void TearDown() override
+    {
+        undoclose();
+        resetdrawstate();
+        resetscore();
+        resetpartcopies();
+    }
+};
+
+QImage svrender(const QString &doc, int page, const QString &png)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_BUILD_DIR "/tests/tools/svrender"), {doc, png, QStringLiteral("--page"), QString::number(page)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QImage();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
+{
+    QTemporaryDir dir;
+    const QString doc = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
+    const QImage expected = svrender(doc, 1, dir.filePath(QStringLiteral("page1.png")));
+    ASSERT_FALSE(expected.isNull());
+
+    openeddocumentpath = doc.toStdString();
+    TMDIChild w(QStringLiteral("minuet.svq"));
+    w.resize(1000, 800);
+    ASSERT_TRUE(w.loadscore());
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(w.shownpage, 1);
+    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.hintsshown);
+    EXPECT_EQ(dragtoplimit, -2147483647);
+    EXPECT_EQ(stavecount, 4);
+    EXPECT_FALSE(w.ToolBar1->isHidden());
+    EXPECT_GT(scoreoptions.platewidth, 0);
+    EXPECT_EQ(scoreoptions.platewidth, w.pageimage.width());
+    ASSERT_FALSE(hooks.pages.empty());
+    EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
+    EXPECT_GT(hooks.statuslines, 0);
+
+    // The window's page holds the printable area less header and footer:
+    // the top of svrender's page.
+    const QImage got = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.width(), expected.width());
+    ASSERT_LE(got.height(), expected.height());
+    int differ = 0, ink = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            differ += got.pixel(x, y) != expected.pixel(x, y);
+            ink += (got.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink, 1000) << "the music is drawn";
+
+    // A second tick of the start-up timer does not load again.
+    const int32_t moved = staves[1]->sy += 7;
+    EXPECT_TRUE(w.loadscore());
+    EXPECT_EQ(staves[1]->sy, moved) << "not read again";
+}
+
+// A one-stave score with a text, saved as if on a screen of twice this
+// one's resolution.
+QString writefinerscore(const QString &folder)
+{
+    resetscore();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    createstavezero();
+    Tstaverecord &r = *appendstave();
+    r.sy = 100;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = 1;
+    Tobjectrecord &t = r.objects[++r.nobj];
+    initobjectkind(t, oktext);
+    t.x = 100;
+    t.y = 60;
+    t.text.text = "Andante";
+    scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    const QString path = folder + QStringLiteral("/finer.svq");
+    writescorefile(path.toStdString(), 0, stavecount, false, false, false, -1);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString text = QString::fromLatin1(f.readAll());
+    f.close();
+    const QRegularExpression ppi(QStringLiteral("screenppi (\\d+);"));
+    const QRegularExpressionMatch m = ppi.match(text);
+    if (!m.hasMatch()) return QString();
+    text.replace(m.capturedStart(1), m.capturedLength(1), QString::number(2 * m.captured(1).toInt()));
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(text.toLatin1());
+    resetscore();
+    return path;
+}
+
+TEST_F(Load, FontSizeWarningForAScoreFromAnotherScreen)
+{
+    QTemporaryDir dir;
+    const QString path = writefinerscore(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    for (int answer : {mrno, mryes}) {
+        resetscore();
+        hooks.messages.clear();
+        openeddocumentpath = path.toStdString();
+        TMDIChild w(QStringLiteral("finer.svq"));
+        hooks.answers = {answer};
+        ASSERT_TRUE(w.loadscore());
+        // The fonts this computer lacks may be reported after it.
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages[0].heading, "Font size warning");
+        EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno | mbhelp);
+        EXPECT_NE(hooks.messages[0].text.find("Shall I modify the sizes"), std::string::npos);
+        EXPECT_EQ(scorefonts[0].size, answer == mryes ? 24 : 12);
+        EXPECT_EQ(scoreoptions.scorefont.size, scorefonts[0].size) << "the score options take font 0";
+    }
+}
+
+TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
+{
+    templatelist = {templateline("Piano trio", "/nonexistent/trio.svq")};
+    openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+    TMDIChild w(QStringLiteral("NoName1.SVQ"));
+    w.templatechoice = 0;
+    ASSERT_TRUE(w.loadscore());
+    bool templateerror = false;
+    for (const Tmessagerequest &m : hooks.messages)
+        if (m.heading == "Template error") {
+            templateerror = true;
+            EXPECT_EQ(m.text, "Error on reading template. Loading without template.");
+            EXPECT_EQ(m.kind, mterror);
+        }
+    EXPECT_TRUE(templateerror);
+    EXPECT_EQ(stavecount, 1) << "one empty system, not the document";
+    EXPECT_EQ(staves[1]->nobj, 0);
+    EXPECT_EQ(editmode, emmusic);
+}
+
+TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
+{
+    isnewscore = true;
+    defaultpagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    TMDIChild w(TMDIChild::newscorecaption());
+    ASSERT_TRUE(w.loadscore());
+    ASSERT_EQ(stavecount, 1);
+    EXPECT_EQ(staves[1]->sy, 67);
+    EXPECT_EQ(staves[1]->minx, 25);
+    EXPECT_EQ(staves[1]->maxx, scoreoptions.platewidth - 5);
+    EXPECT_EQ(staves[1]->pagen, 1);
+    EXPECT_EQ(scoreoptions.proximity, 5);
+    EXPECT_EQ(scoreoptions.tempo, 120);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
+    // The stave is drawn: five lines between 67 - 16 and 67 + 16.
+    int lines = 0;
+    for (int y = 67 - 20; y <= 67 + 20; ++y) lines += w.pageimage.canvas().pixel(100, y) != papercolour;
+    EXPECT_EQ(lines, 5);
+}
+
+TEST_F(Load, StartUpTimerClosesTheWindowWhenTheDocumentCannotBeRead)
+{
+    openeddocumentpath = "/nonexistent/lost.svq";
+    TMDIChild w(QStringLiteral("lost.svq"));
+    w.show();
+    EXPECT_TRUE(w.activatetimer->isActive()) << "started with the window";
+    EXPECT_EQ(w.activatetimer->interval(), 200);
+    w.activatetimerTimer();
+    EXPECT_FALSE(w.activatetimer->isActive());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(scorewindow(), nullptr);
+    ASSERT_FALSE(hooks.messages.empty()) << "the reader said why";
+}
+
+} // namespace

@@ -1,0 +1,415 @@
+// The window's edit modes: tool bar per mode, the set-mode substitutions,
+// entry and teardown actions, command states and hints.
+#include "window/mdichild.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/presets.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/ui/toolsform.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace sv;
+
+class Modes : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resettoolstate();
+        reseteditmarks();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        for (int s = 1; s <= 3; ++s) {
+            Tstaverecord &r = *appendstave();
+            r.sy = 100 + 150 * (s - 1);
+            r.lines = 5;
+            r.minx = 20;
+            r.maxx = 500;
+            r.pagen = 1;
+            r.miny = r.sy - 30;
+            r.maxy = r.sy + 30;
+            r.join = s == 1;
+            svtest::note(r, 150, 0, 3);
+        }
+        scorepagecount = 1;
+        currentstave = 1;
+        undolevels = 5;
+        undoopen();
+        cursorx = 100;
+        userlevel = 2;
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w->resize(900, 700);
+        ASSERT_TRUE(w->setuppageimage());
+        w->drawall(1);
+        editmode = 0;
+        w->setmode(emmusic);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        undoclose();
+        TMDIChild::dialogrunner = nullptr;
+        resetdrawstate();
+        resetscore();
+    }
+    std::vector<std::string> visiblebars() const
+    {
+        std::vector<std::string> names;
+        for (QToolBar *b : {w->ToolBar1, w->toolbartext, w->ToolBarLine, w->ToolBarCurve, w->ToolBarHairpin,
+                            w->toolbarMidiIn, w->ToolBarempty, w->toolbarblockactions})
+            if (!b->isHidden()) names.push_back(b->objectName().toStdString());
+        return names;
+    }
+};
+
+TEST_F(Modes, EachModeShowsItsToolBarAndColoursTheLeftBar)
+{
+    const char *bars[26] = {"",        "ToolBar1",      "ToolBarempty",   "ToolBarempty", "toolbarblockactions",
+                            "ToolBar1", "ToolBar1",      "toolbartext",    "ToolBarempty", "ToolBarLine",
+                            "ToolBarCurve", "ToolBarHairpin", "ToolBarempty", "ToolBar1",     "ToolBar1",
+                            "ToolBarempty", "ToolBarempty", "ToolBar1",     "ToolBar1",     "ToolBar1",
+                            "ToolBar1", "ToolBar1",      "ToolBarempty",   "ToolBarempty", "ToolBarempty",
+                            "toolbarMidiIn"};
+    const std::map<int, QToolBar *> leftbars = {{2, w->ToolBarempty},  {7, w->toolbartext},
+                                                {9, w->ToolBarLine},   {10, w->ToolBarCurve},
+                                                {11, w->ToolBarHairpin}, {25, w->toolbarMidiIn}};
+    focusstave = 1;
+    focusobject = 1;
+    for (int m = 0; m < 26; ++m) {
+        if (m == emmusic) continue;
+        w->setmode(uint8_t(m));
+        ASSERT_EQ(editmode, m);
+        const std::vector<std::string> shown = visiblebars();
+        if (m == 0) {
+            EXPECT_TRUE(shown.empty()) << "mode 0 shows no tool bar";
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << m;
+            EXPECT_EQ(shown[0], bars[m]) << m;
+        }
+        const auto it = leftbars.find(m);
+        EXPECT_EQ(w->leftbarcolour, TMDIChild::toolbarcolour(it == leftbars.end() ? w->ToolBar1 : it->second)) << m;
+        w->setmode(emmusic);
+        EXPECT_EQ(editmode, emmusic) << "back from " << m;
+        EXPECT_EQ(previouseditmode, m);
+    }
+    EXPECT_EQ(visiblebars(), std::vector<std::string>{"ToolBar1"});
+    EXPECT_EQ(TMDIChild::toolbarcolour(w->ToolBarempty), 0x00FF00u) << "the empty bar is lime";
+}
+
+TEST_F(Modes, RequestingTheCurrentModeOnlyRecoloursTheLeftBar)
+{
+    w->setmode(emline);
+    w->setmode(emmusic);
+    ASSERT_EQ(previouseditmode, emline);
+    w->leftbarcolour = 1;
+    w->setmode(emmusic);
+    EXPECT_EQ(w->leftbarcolour, TMDIChild::toolbarcolour(w->ToolBar1));
+    EXPECT_EQ(previouseditmode, emline) << "no real change";
+}
+
+TEST_F(Modes, MusicRequestsThatGoBackToHeaderEditing)
+{
+    // Text entered from header editing with the cursor on the header stave.
+    w->setmode(emhead);
+    ASSERT_EQ(editmode, emhead);
+    EXPECT_EQ(w->shownpage, 0) << "the header and footer view";
+    currentstave = 0;
+    w->setmode(emtext);
+    ASSERT_EQ(editmode, emtext);
+    w->setmode(emmusic);
+    EXPECT_EQ(editmode, emhead);
+
+    // A view drag begun in footer editing returns to it.
+    currentstave = 1;
+    w->setmode(emmusic);
+    w->setmode(emfoot);
+    w->setmode(emdragging);
+    w->setmode(emmusic);
+    EXPECT_EQ(editmode, emfoot);
+    w->setmode(emmusic); // from Foot: the view is left
+}
+
+TEST_F(Modes, LeavingHeaderEditingRestoresThePage)
+{
+    const QImage page = w->pageimage.image().copy();
+    w->setmode(emhead);
+    w->pageimage.canvas().setpixel(5, 5, 0x0000FF);
+    w->setmode(emmusic);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(w->shownpage, 1);
+    EXPECT_EQ(w->pageimage.image(), page);
+}
+
+TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
+{
+    textflags = 0x0F;
+    w->showtextflagbuttons();
+    ASSERT_TRUE(w->tbBoxed->isChecked());
+    w->setmode(emtext);
+    EXPECT_EQ(textflags, 0);
+    for (QToolButton *b : {w->tbGlobal, w->tbImmobile, w->tbtranspose, w->tbBoxed}) EXPECT_FALSE(b->isChecked());
+    EXPECT_EQ(textposition, QPoint(100, 100 - 16)) << "above the cursor on its stave";
+    EXPECT_EQ(tetherpoint, textposition);
+    for (QAction *a : {w->FileSaveItem, w->PlaceAnotherSystem, w->PlaceClef, w->AppendNewSystem})
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    EXPECT_TRUE(w->actextmode->isChecked());
+    EXPECT_FALSE(w->acSave->isEnabled());
+    EXPECT_FALSE(w->acUndo->isEnabled());
+    EXPECT_FALSE(w->acRedraw->isEnabled());
+    const QImage during = w->pageimage.image().copy();
+    w->setmode(emmusic);
+    EXPECT_EQ(w->FileSaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(w->PlaceAnotherSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(w->AppendNewSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(w->PlaceClef->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_NE(w->pageimage.image(), during) << "tether and stave mark removed";
+    EXPECT_FALSE(w->actextmode->isChecked());
+    EXPECT_TRUE(w->acSave->isEnabled());
+}
+
+TEST_F(Modes, ThicknessButtonsFollowTheDefaults)
+{
+    struct Case {
+        uint8_t mode;
+        int width;
+        int down; // -1 none
+    };
+    for (const Case c : {Case{emline, 2, 2}, Case{emline, 7, -1}, Case{emhairpin, 3, 3}, Case{emhairpin, 4, -1}}) {
+        linewidth = uint8_t(c.width);
+        w->setmode(c.mode);
+        const bool line = c.mode == emline;
+        int down = -1, count = 0;
+        for (int i = 0; i < (line ? 6 : 4); ++i)
+            if ((line ? w->tbLine[size_t(i)] : w->tbhairpin[size_t(i)])->isChecked()) down = i, ++count;
+        EXPECT_EQ(down, c.down) << int(c.mode) << " width " << c.width;
+        EXPECT_LE(count, 1);
+        EXPECT_EQ(w->linethickness, c.width);
+        w->setmode(emmusic);
+    }
+    curvedepth = 4;
+    w->setmode(emcurve);
+    EXPECT_TRUE(w->tbCurve[4]->isChecked());
+    EXPECT_FALSE(w->tbvertcurve->isChecked());
+    EXPECT_TRUE(w->tbsolidcurve->isChecked());
+    EXPECT_EQ(w->curvethickness, 4);
+    w->setmode(emmusic);
+}
+
+TEST_F(Modes, LeavingTheLineToolWithNoLineRedrawsThePage)
+{
+    const QImage page = w->pageimage.image().copy();
+    w->setmode(emline);
+    EXPECT_NE(w->pageimage.image(), page) << "stave marked, tether drawn";
+    w->showeditcursor(false, false);
+    w->setmode(emmusic);
+    w->showeditcursor(false, false);
+    EXPECT_EQ(w->pageimage.image(), page);
+}
+
+TEST_F(Modes, ToolsStartOnlyFromMusic)
+{
+    w->setmode(emsaving);
+    for (auto command : {&TMDIChild::acLinemodeExecute, &TMDIChild::acCurveExecute, &TMDIChild::acHairpinExecute,
+                         &TMDIChild::acSymbolExecute, &TMDIChild::acBlockModeExecute, &TMDIChild::actextmodeExecute}) {
+        (w.get()->*command)();
+        EXPECT_EQ(editmode, emsaving);
+    }
+    w->EnterMusicClick();
+    EXPECT_EQ(editmode, emmusic);
+    w->acCurveExecute();
+    EXPECT_EQ(editmode, emcurve);
+    EXPECT_TRUE(w->acCurve->isChecked());
+    w->setmode(emmusic);
+    w->pushleftClick();
+    EXPECT_EQ(editmode, emcompressing);
+    w->setmode(emmusic);
+    w->acBlockModeExecute();
+    EXPECT_EQ(editmode, emblocksoon);
+    EXPECT_EQ(w->labemptyhelp->text(), QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
+    w->setmode(emmusic);
+    EXPECT_TRUE(w->labemptyhelp->text().isEmpty()) << "the help line goes with its bar";
+}
+
+TEST_F(Modes, ShapeDialogChoosesOrCancels)
+{
+    TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+    w->acShapeExecute();
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(w->dialogresult, mrcancel);
+    EXPECT_FALSE(w->tbshape->isChecked());
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &form = dynamic_cast<TToolsform &>(d);
+        form.white->setChecked(true);
+        EXPECT_FALSE(form.shapebuttons[2]->isEnabled()) << "white erases only with solid shapes";
+        form.choose(3);
+        return d.result();
+    };
+    w->acShapeExecute();
+    EXPECT_EQ(editmode, emdrawing);
+    EXPECT_EQ(w->shapetype, 3);
+    EXPECT_EQ(w->shapecolour, 1);
+    EXPECT_TRUE(w->acShape->isChecked());
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Circle"))) << "hint pair 566";
+    w->setmode(emmusic);
+}
+
+TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
+{
+    focusstave = 2;
+    focusobject = 1;
+    w->MainImage->setCursor(Qt::PointingHandCursor);
+    w->setmode(emmovingobject);
+    EXPECT_EQ(w->MainImage->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(dragorigin, QPoint(150, 250));
+    EXPECT_TRUE(canundo()) << "the focus system recorded";
+    EXPECT_NE(w->moverect.right(), 2147483647) << "bounded by the focus object";
+    w->setmode(emmusic);
+    EXPECT_EQ(w->moverect.right(), 2147483647);
+}
+
+TEST_F(Modes, SelectingStartsWithTheFocusObject)
+{
+    focusstave = 3;
+    focusobject = 1;
+    w->setmode(emselecting);
+    EXPECT_EQ(selectioncount, 1);
+    EXPECT_EQ(w->selectionanchorstave, 3);
+    EXPECT_FALSE(w->acCrossStaveBeam->isEnabled());
+    EXPECT_FALSE(w->tbslur->isVisibleTo(w.get()));
+    w->setmode(emmusic);
+    EXPECT_EQ(selectioncount, 0);
+}
+
+TEST_F(Modes, PreviewCommandStates)
+{
+    w->setmode(empreview);
+    EXPECT_EQ(w->acPreview->text(), QStringLiteral("Close pre&view"));
+    EXPECT_TRUE(w->tbpreview->isChecked());
+    EXPECT_EQ(w->tbpreview->toolTip(), QStringLiteral("Return to normal view"));
+    EXPECT_FALSE(w->acHeadFoot->isEnabled());
+    w->setmode(emmusic);
+    EXPECT_EQ(w->acPreview->text(), QStringLiteral("Pre&view"));
+    EXPECT_FALSE(w->tbpreview->isChecked());
+    EXPECT_TRUE(w->tbexplain0->isEnabled());
+    w->setmode(emmovingobject);
+    EXPECT_FALSE(w->tbexplain0->isEnabled());
+    w->setmode(emmusic);
+}
+
+TEST_F(Modes, NavigationCommandsFollowTheCursorStave)
+{
+    // Staves 1-2 one system, 3 the next; stave 3 on page 2.
+    staves[3]->pagen = 2;
+    scorepagecount = 2;
+    currentstave = 1;
+    w->updatenavigationactions();
+    EXPECT_TRUE(w->acNextpage->isEnabled());
+    EXPECT_FALSE(w->acPrevPage->isEnabled());
+    EXPECT_FALSE(w->acTop->isEnabled());
+    EXPECT_TRUE(w->acEnd->isEnabled());
+    EXPECT_TRUE(w->acDelsystem->isEnabled());
+    EXPECT_TRUE(w->acMoveLastDown->isEnabled());
+    EXPECT_FALSE(w->acMoveFirstUp->isEnabled());
+    EXPECT_TRUE(w->acsound->isEnabled());
+    currentstave = 3;
+    w->updatenavigationactions();
+    EXPECT_FALSE(w->acNextpage->isEnabled());
+    EXPECT_TRUE(w->acPrevPage->isEnabled());
+    EXPECT_FALSE(w->acEnd->isEnabled());
+    EXPECT_FALSE(w->acMoveLastDown->isEnabled());
+    EXPECT_TRUE(w->acMoveFirstUp->isEnabled());
+    w->setmode(emline);
+    w->updatenavigationactions();
+    EXPECT_FALSE(w->acPrevPage->isEnabled()) << "only in Music";
+    w->setmode(emmusic);
+}
+
+TEST_F(Modes, HintsByUserLevel)
+{
+    userlevel = 3;
+    w->showhintpair(530);
+    EXPECT_FALSE(w->hintsshown);
+    EXPECT_TRUE(w->ScrollBox1->toolTip().isEmpty());
+    userlevel = 4;
+    w->showhintpair(530);
+    EXPECT_TRUE(w->hintsshown);
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Line tool")));
+    EXPECT_TRUE(w->ScrollBox1->toolTip().endsWith(QStringLiteral("to finish.")));
+    w->showmodehint(540);
+    EXPECT_FALSE(w->hintsshown) << "mode hints are for levels 1 and 2";
+    userlevel = 2;
+    w->setmode(emhairpin);
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Hairpin tool")));
+    w->setmode(emmusic);
+    EXPECT_FALSE(w->hintsshown) << "Music turns them off";
+    // The beginner timer stops itself above level 1.
+    w->TimerNovice->start();
+    w->TimerNoviceTimer();
+    EXPECT_FALSE(w->TimerNovice->isActive());
+    userlevel = 1;
+    w->TimerNovice->start();
+    w->TimerNoviceTimer();
+    EXPECT_TRUE(w->TimerNovice->isActive());
+    EXPECT_TRUE(w->hintsshown);
+    EXPECT_FALSE(w->ScrollBox1->toolTip().isEmpty());
+    bool canshow = false;
+    TMDIChild::Thintinfo info;
+    w->showhinthandler(w->ScrollBox1, canshow, info);
+    EXPECT_EQ(info.colour, 0x00FF00u) << "green over the page for beginners";
+    userlevel = 2;
+    w->showhinthandler(w->ScrollBox1, canshow, info);
+    EXPECT_EQ(info.colour, 0x80FFFFu);
+}
+
+TEST_F(Modes, TextToolBarFontLists)
+{
+    w->comboFonts->clear();
+    w->comboFonts->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New")});
+    defaultfont.name = "No Such Font";
+    defaultfont.size = 13;
+    defaultfont.style = fontitalic;
+    w->lyricmode = true;
+    w->setupcomboboxesintoolbar();
+    EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(w->Combofontsizes->currentText(), QStringLiteral("13"));
+    const int i = w->Combofontsizes->currentIndex();
+    EXPECT_EQ(w->Combofontsizes->itemText(i - 1), QStringLiteral("12"));
+    EXPECT_EQ(w->Combofontsizes->itemText(i + 1), QStringLiteral("14"));
+    EXPECT_TRUE(w->tbItalic->isChecked());
+    EXPECT_FALSE(w->tbBold->isChecked());
+    EXPECT_EQ(lyricfont.size, 13) << "the lyric tool takes the default font";
+    defaultfont.name = "Courier New";
+    w->setupcomboboxesintoolbar();
+    EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Courier New"));
+    EXPECT_EQ(w->Combofontsizes->count(), 17) << "13 added once";
+}
+
+} // namespace
