@@ -342,6 +342,9 @@ public:
     QTimer *timerflashmsg = nullptr;
     QTimer *TimerBlanking = nullptr;
     QLabel *LabNobjects = nullptr;
+    // The status timers and label, the drag-ending hook and the armed
+    // backup timer of a new window.
+    void createstatusandbackup();
 
     bool backupready = false;
     void acSaveExecute();

@@ -13,6 +13,7 @@
 #include "services/textcodec.h"
 #include "services/ui/dialogkit.h"
 #include "services/uihooks.h"
+#include "window/appmessages.h"
 #include "window/windowhooks.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -303,13 +305,22 @@ void TMDIChild::setownerdrawpopup(QMenu *menu, const QString &sidetext)
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { menuheight = 0; });
 }
 
+void TMDIChild::createstatusandbackup()
+{
+    timerflashmsg = new QTimer(this);
+    timerflashmsg->setInterval(1000);
+    QObject::connect(timerflashmsg, &QTimer::timeout, this, [this] { timerflashmsgTimer(); });
+    TimerBlanking = new QTimer(this);
+    TimerBlanking->setInterval(1000);
+    QObject::connect(TimerBlanking, &QTimer::timeout, this, [this] { TimerBlankingTimer(); });
+    LabNobjects = new QLabel(this);
+    LabNobjects->hide();
+    appmessagehook = new Tappmessagehook(this);
+    armbackuptimer();
+}
+
 void TMDIChild::flashmessage(const std::string &text)
 {
-    if (!timerflashmsg) {
-        timerflashmsg = new QTimer(this);
-        timerflashmsg->setInterval(1000);
-        QObject::connect(timerflashmsg, &QTimer::timeout, this, [this] { timerflashmsgTimer(); });
-    }
     frameservices().flashstatus(text);
     // A second flash within the second leaves the running timer alone.
     if (!timerflashmsg->isActive()) timerflashmsg->start();
@@ -324,11 +335,14 @@ void TMDIChild::timerflashmsgTimer()
 
 void TMDIChild::showselectioncount()
 {
-    if (!LabNobjects) LabNobjects = new QLabel(this);
     char text[120];
     if (selectioncount == 1) std::snprintf(text, sizeof text, "%s", loadstr(2131).c_str());
     else std::snprintf(text, sizeof text, loadstr(213).c_str(), int(selectioncount));
     LabNobjects->setText(toqstring(text));
+    LabNobjects->adjustSize();
+    LabNobjects->move(4, std::max(0, height() - LabNobjects->height() - 4));
+    LabNobjects->setVisible(editmode == emselecting);
+    LabNobjects->raise();
 }
 
 void TMDIChild::TimerBlankingTimer()

@@ -13,7 +13,6 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
-#include "window/appmessages.h"
 #include "window/windowhooks.h"
 
 #include <QCoreApplication>
@@ -151,7 +150,6 @@ void TMDIChild::autosavescore()
 
 void TMDIChild::armbackuptimer()
 {
-    if (!appmessagehook) appmessagehook = new Tappmessagehook(this);
     if (!timerbackup) {
         timerbackup = new QTimer(this);
         QObject::connect(timerbackup, &QTimer::timeout, this, [this] { timerbackupTimer(); });

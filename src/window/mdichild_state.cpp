@@ -79,7 +79,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
-    armbackuptimer();
+    createstatusandbackup();
 }
 
 TMDIChild::~TMDIChild()

@@ -160,8 +160,9 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
 {
     Statushooks status;
     sv::TMDIChild &w = open();
-    w.flashmessage("Tied");
     ASSERT_NE(w.timerflashmsg, nullptr);
+    EXPECT_FALSE(w.timerflashmsg->isActive()) << "disabled at creation";
+    w.flashmessage("Tied");
     EXPECT_TRUE(w.timerflashmsg->isActive());
     EXPECT_EQ(w.timerflashmsg->interval(), 1000);
     const int left = w.timerflashmsg->remainingTime();
@@ -173,12 +174,21 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
     EXPECT_EQ(status.toolstatus, 1);
     EXPECT_FALSE(w.timerflashmsg->isActive());
 
+    ASSERT_NE(w.TimerBlanking, nullptr);
+    w.TimerBlanking->start();
+    w.TimerBlankingTimer();
+    EXPECT_FALSE(w.TimerBlanking->isActive());
+
     sv::selectioncount = 0;
     w.showselectioncount();
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 0 objects selected."));
+    EXPECT_FALSE(w.LabNobjects->isVisible()) << "shown only while selecting";
     sv::selectioncount = 1;
     sv::uihooks().showselectioncount(); // the core's request reaches the label
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 1 object selected."));
+    sv::editmode = sv::emselecting;
+    w.showselectioncount();
+    EXPECT_TRUE(w.LabNobjects->isVisible());
     sv::selectioncount = 0;
 }
 
