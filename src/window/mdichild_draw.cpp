@@ -226,10 +226,9 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     const uint8_t page = pageof(s);
     const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(page), s - reach));
     const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(page), s + reach));
-    const bool hadcursor = cursorshown;
+    // An erase that takes the cursor's stave also clears its shown mark.
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
-    if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
     repaintpage();
 }

@@ -172,4 +172,19 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
     EXPECT_EQ(differing(clean, page()), 0) << "a full redraw, the cursor drawn again only when asked";
 }
 
+TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    sv::currentstave = 4;
+    sv::cursorx = 250;
+    w.showeditcursor(true, false);
+    const QImage marked = page();
+    w.redrawstavearea(2, 0);
+    EXPECT_TRUE(w.cursorshown);
+    EXPECT_EQ(differing(marked, page(), sv::staves[4]->miny - 20), 0) << "the mark is still there";
+}
+
 } // namespace
