@@ -1,20 +1,21 @@
 #include "frame/filehistory.h"
 
+#include "platform/inifile.h"
 #include "services/files.h"
 #include "services/myini.h"
 #include "services/programstate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace sv {
 
-bool sametextignoringcase(const std::string &a, const std::string &b)
+using platform::sameidentnocase;
+
+bool fileexists(const std::string &path)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 namespace {
@@ -23,13 +24,7 @@ bool scoreextension(const std::string &path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
     const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && sametextignoringcase(name.substr(dot), ".SVQ");
-}
-
-bool fileexists(const std::string &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return dot != std::string::npos && sameidentnocase(name.substr(dot), ".SVQ");
 }
 
 } // namespace
@@ -45,9 +40,9 @@ void Tfilehistory::addtohistory(const std::string &path)
         const std::string folder = std::filesystem::path(path).parent_path().string();
         if (!folder.empty()) filedirectory = folder + "/";
     }
-    if (!entries_.empty() && sametextignoringcase(entries_.front(), path)) return;
+    if (!entries_.empty() && sameidentnocase(entries_.front(), path)) return;
     if (!scoreextension(path)) return;
-    std::erase_if(entries_, [&](const std::string &e) { return sametextignoringcase(e, path); });
+    std::erase_if(entries_, [&](const std::string &e) { return sameidentnocase(e, path); });
     entries_.insert(entries_.begin(), path);
     cut();
     lastfile = path;

@@ -34,6 +34,7 @@ private:
     void cut();
 };
 
-bool sametextignoringcase(const std::string &a, const std::string &b);
+// A plain file exists at the path.
+bool fileexists(const std::string &path);
 
 } // namespace sv

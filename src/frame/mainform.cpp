@@ -23,6 +23,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
+#include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
 #include "window/mdichild.h"
 
@@ -45,12 +46,6 @@ namespace sv {
 namespace {
 
 TMainForm *theform = nullptr;
-
-bool fileexists(const std::string &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 } // namespace
 
@@ -94,6 +89,8 @@ void Tframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tframehooks::staveschanged() { form_.staveschanged(); }
 void Tframehooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
 void Tframehooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
+void Tframehooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
+void Tframehooks::hideframetoolbar() { form_.ToolBar1->hide(); }
 
 // ---------------------------------------------------------------- creation
 
@@ -141,12 +138,13 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     selection.reserve(1001);
     pagedata.refreshfromprinter();
 
+    programversiontext = "Internal version : " + buildversiontext();
     const int64_t running = packversion(programversion);
     if (storedversion > 0 && storedversion != running) {
         const bool newer = storedversion < running;
         std::string text = loadstr(newer ? 609 : 610);
         const std::string previous = versionnumbertext(uint64_t(storedversion));
-        for (const std::string &part : {previous, programversiontext()}) {
+        for (const std::string &part : {previous, buildversiontext()}) {
             const std::size_t at = text.find("%s");
             if (at != std::string::npos) text.replace(at, 2, part);
         }
@@ -158,6 +156,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
         screenheight = screen->geometry().height();
     }
     resize(screenwidth, screenheight);
+    // The frame is never made 500 x 400 pixels or smaller.
+    setMinimumSize(501, 401);
 }
 
 TMainForm::~TMainForm()
@@ -243,6 +243,7 @@ void TMainForm::FormActivate()
         formtop = readsettingint("Form", "Top", 0);
         formwidth = readsettingint("Form", "Width", screenwidth - 125);
         formheight = readsettingint("Form", "Height", screenheight - 150);
+        setGeometry(formleft, formtop, formwidth, formheight);
     }
     readprogramsettings();
 
@@ -346,7 +347,7 @@ void TMainForm::FormClose()
     if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
         if (showmessagebox(loadstr(12387), loadstr(1056), mtwarning, mbyes | mbno) == mryes) clip->clear();
     }
-    if (child_) editmode = 0;
+    if (child_) child_->setmode(emnothing);
     closing = true;
 }
 
@@ -355,6 +356,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (defaults) defaults->setFixedWidth(width() >= 800 ? 200 : 160);
 }
+
+void TMainForm::handleexception(const std::string &message) { showexception(message); }
 
 std::string TMainForm::autosavepath() { return platform::programdatafolder() + "AutoSave.SVQ"; }
 

@@ -59,6 +59,8 @@ public:
     void staveschanged() override;
     void rebuildpagetabs(int32_t count) override;
     void addtohistory(const std::string &filename) override;
+    void showsavingstatus(bool saving) override;
+    void hideframetoolbar() override;
 
 private:
     TMainForm &form_;
@@ -96,6 +98,8 @@ public:
     // Writes (or erases) the settings and leaves the score window's mode.
     void FormClose();
     void frontscreen();
+    // An error no command caught: shown in the exception window, not waited for.
+    void handleexception(const std::string &message);
     // Shows the frame maximised or at its saved place.
     void showbysettings();
 
@@ -130,11 +134,11 @@ public:
     void showstatusline();
     void showtargetstatus(uint16_t targetstave);
     void showtoolstatus();
+    // "Saving" in bold red while a score is saved, else the plain panel.
+    void showsavingstatus(bool saving);
     void refreshstaveactions();
     void staveschanged() {}
     void pgControlChange(int index);
-    // The lyric entry of the Text mode (the score window sets it).
-    bool lyricentry = false;
 
     QToolBar *ToolBar1 = nullptr;
     QMenu *filemenu = nullptr;

@@ -24,12 +24,6 @@ namespace sv {
 
 namespace {
 
-bool fileexists(const std::string &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup files (*.SVB *.svb)");
 
 std::string chosenfolder(const std::string &file)

@@ -100,12 +100,9 @@ void TMainForm::pgControlChange(int index)
     bool isnumber = false;
     int n = pgControl->tabText(index).toInt(&isnumber);
     if (!isnumber) n = 1;
+    // Pages are bytes here, as in the window's page commands.
     const uint8_t page = uint8_t(n - scoreoptions.startpage + 1);
-    if (page == 0 || page > scorepagecount) return;
-    child_->shownpage = page;
-    child_->drawall(page);
-    showpage(page);
-    showstatusline();
+    child_->gotopage(page, true);
     child_->ScrollBox1->setFocus();
 }
 
@@ -129,8 +126,25 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
     LabInfo->setText(toqstring(targetstatustext(targetstave)));
 }
 
-void TMainForm::showtoolstatus() { defaults->setText(toqstring(toolstatustext(editmode, lyricentry))); }
+void TMainForm::showtoolstatus()
+{
+    defaults->setStyleSheet(QString());
+    defaults->setText(toqstring(toolstatustext(editmode, child_ && child_->lyricmode)));
+}
 
-void TMainForm::refreshstaveactions() {}
+void TMainForm::showsavingstatus(bool saving)
+{
+    if (!saving) {
+        defaults->setStyleSheet(QString());
+        return;
+    }
+    defaults->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    defaults->setText(toqstring(editmodename(emsaving)));
+}
+
+void TMainForm::refreshstaveactions()
+{
+    if (child_) child_->updatenavigationactions();
+}
 
 } // namespace sv

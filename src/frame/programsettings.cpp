@@ -3,7 +3,9 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "model/common.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
+#include "platform/inifile.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -168,13 +170,6 @@ const std::array<Tfavouritedefault, 16> favouritedefaults{{
 
 const char *const tabfontuse = "TAB font";
 
-bool sametextnocase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 double readpagemeasure(const char *key, int32_t def, int32_t minimum, int32_t maximum)
 {
     if (minimum > maximum) return readint("Page", key, def) / 1000.0;
@@ -229,7 +224,7 @@ int64_t packversion(const std::array<uint16_t, 4> &v)
     return (int64_t(v[0]) << 48) | (int64_t(v[1]) << 32) | (int64_t(v[2]) << 16) | int64_t(v[3]);
 }
 
-std::string programversiontext() { return SV_VERSION_TEXT; }
+std::string buildversiontext() { return SV_VERSION_TEXT; }
 
 std::string versionlabel(const std::array<uint16_t, 4> &v)
 {
@@ -450,10 +445,10 @@ void readfontsettings()
 void reservetabfont()
 {
     for (const Tfavouritefont &f : favouritefonts)
-        if (sametextnocase(f.title, tabfontuse)) return;
+        if (platform::sameidentnocase(f.title, tabfontuse)) return;
     for (int n = 16; n >= 1; --n) {
         Tfavouritefont &f = favouritefonts[std::size_t(n - 1)];
-        if (!sametextnocase(f.title, "Font " + std::to_string(n))) continue;
+        if (!platform::sameidentnocase(f.title, "Font " + std::to_string(n))) continue;
         f.title = tabfontuse;
         f.font = Tscorefont{true, "Verdana", 13, 0, 0, 1};
         return;
@@ -717,13 +712,11 @@ void resetprogramsettings()
     screeninfo = screeninfobits = 255;
     scrollspeed = 10;
     abcoption = false;
-    linewidth = 1;
-    curvedepth = 2;
     pedalwidth = 15;
     pedalheight = 10;
     hintsoff = false;
     cclefoption = fivestyles = threedot = true;
-    fastcpu = showruler = outlineblock = false;
+    showruler = outlineblock = false;
     bouncing = flatcurves = true;
     editcursor = 6;
     toolbaroption = 0x3FFFFF;
@@ -770,7 +763,7 @@ void resetprogramsettings()
     programversion = {0, 0, 0, 0};
     {
         // "a.b.c.d" of the build.
-        const std::string v = programversiontext();
+        const std::string v = buildversiontext();
         std::size_t at = 0;
         for (int i = 0; i < 4 && at <= v.size(); ++i) {
             programversion[std::size_t(i)] = static_cast<uint16_t>(std::atoi(v.c_str() + at));

@@ -92,7 +92,7 @@ extern std::string defaultprinter;
 // ---- Versions: four parts major, minor, release, build.
 extern std::array<uint16_t, 4> programversion;
 extern int64_t storedversion;
-std::string programversiontext();
+std::string buildversiontext();
 // major + minor / 100 with two decimals, then the letter 96 + release.
 std::string versionlabel(const std::array<uint16_t, 4> &version);
 int64_t packversion(const std::array<uint16_t, 4> &version);

@@ -166,6 +166,36 @@ TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
     EXPECT_EQ(stored("Debug", "Options"), "!9Z");
 }
 
+TEST_F(Frame, AnotherVersionOfTheLastRunIsAnnounced)
+{
+    struct Case {
+        const char *low, *high;
+        const char *heading;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"1", "0", "New version installed", "You are running a newer version of the program.\n\nPrevious 0.0.0.1\nCurrent  "},
+        {"0", "2147418112", "Reverting to old version",
+         "You are running an older version of the program than the last run.\n\nPrevious 32767.0.0.0\nCurrent  "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.heading);
+        store("User", "Version", c.low);
+        store("User", "Version1", c.high);
+        hooks->messages.clear();
+        TMainForm form({});
+        ASSERT_FALSE(hooks->messages.empty());
+        EXPECT_EQ(hooks->messages[0].heading, c.heading);
+        EXPECT_EQ(hooks->messages[0].text, c.text + programversiontext());
+    }
+    // The same version says nothing.
+    store("User", "Version", "0");
+    store("User", "Version1", std::to_string(packversion(programversion) >> 32));
+    hooks->messages.clear();
+    TMainForm form({});
+    EXPECT_TRUE(hooks->messages.empty());
+}
+
 TEST_F(Frame, MissingCommandLineFileIsReported)
 {
     const std::string name = (home.path() + QStringLiteral("/gone.SVQ")).toStdString();
