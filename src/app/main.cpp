@@ -3,6 +3,7 @@
 #include "frame/mainform.h"
 #include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
+#include "operations/texttypes.h"
 #include "render/tiedraw.h"
 #include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     sv::initpresets();
     // The curve operations reach the tie geometry and curve drawer of the renderer.
     sv::installtiedrawers();
+    // The model's walks guess text types through the score operations.
+    sv::installtexttypeguessing();
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
     sv::Tqtuihooks uihooks;
     sv::installuihooks(&uihooks);

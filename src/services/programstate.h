@@ -76,6 +76,11 @@ extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 extern std::string scorefilename;      // the path of the active window's score
 extern std::string filedirectory;      // the folder scores were last saved in
+// Folders offered by the file dialogs: a fixed folder for each kind (scores,
+// MIDI files, pictures, scans; empty when unset) and the last-used folders
+// of the other three kinds.
+extern std::array<std::string, 4> fixeddirectories;
+extern std::string mididirectory, picdirectory, scandirectory;
 extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
 extern bool usetemplates;              // Options/Templates: offered on File | New
 

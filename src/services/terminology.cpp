@@ -27,6 +27,13 @@ std::string termduration(uint8_t code)
     return code < 9 ? loadstr(durationwords[choice()] + code) : std::string("???");
 }
 
+std::string termbarcap()
+{
+    std::string word = termbar();
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = char(word[0] - 'a' + 'A');
+    return word;
+}
+
 void resetterminology() { language = 0; }
 
 } // namespace sv

@@ -25,6 +25,10 @@
 //                                 answered Yes, write OUT
 //   svdoc open IN                 open IN as the program does: its messages on
 //                                 standard error, then the stave and object counts
+//   svdoc missingstaves IN OUT    give every later system the staves of the first
+//                                 system that it lacks, write OUT
+//   svdoc describe IN STAVE OBJECT
+//                                 print the information report of one object
 //
 // IN may be a tagged document or a record file; it passes the same check,
 // repairs and conversions as when the program opens it.
@@ -38,6 +42,8 @@
 #include "layout/barnumbers.h"
 #include "layout/barmoves.h"
 #include "layout/bartools.h"
+#include "layout/missingstaves.h"
+#include "layout/objectreport.h"
 #include "layout/neaten.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
@@ -83,7 +89,9 @@ int usage()
                "       svdoc movebar IN OUT up|down SYSTEM\n"
                "       svdoc mergerests IN OUT\n"
                "       svdoc reflow IN OUT SCHEME\n"
-               "       svdoc neaten IN OUT [LEVEL]\n",
+               "       svdoc neaten IN OUT [LEVEL]\n"
+               "       svdoc missingstaves IN OUT\n"
+               "       svdoc describe IN STAVE OBJECT\n",
                stderr);
     return 64;
 }
@@ -429,6 +437,28 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return read ? 0 : 1;
+        }
+        if (command == "missingstaves") {
+            if (argc != 4) return usage();
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            sv::createmissingstaves(1, sv::stavecount);
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
+        }
+        if (command == "describe") {
+            if (argc != 5) return usage();
+            char *end = nullptr, *end2 = nullptr;
+            const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
+            if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
+            if (!readscore(argv[2])) return 1;
+            if (s < 1 || s > sv::stavecount || k < 1 || k > sv::staves[s]->nobj) {
+                std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
+                return 1;
+            }
+            std::cout << sv::cp1252toutf8(sv::describeobject(uint16_t(s), uint8_t(k)));
+            return std::cout.flush() ? 0 : 1;
         }
         if (command == "reflow") {
             if (argc != 5) return usage();
