@@ -89,6 +89,7 @@ void Tframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tframehooks::staveschanged() { form_.staveschanged(); }
 void Tframehooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
 void Tframehooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
+void Tframehooks::savelastfileedited(const std::string &filename) { form_.savelastfileedited(filename); }
 void Tframehooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
 void Tframehooks::hideframetoolbar() { form_.ToolBar1->hide(); }
 

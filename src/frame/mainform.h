@@ -59,6 +59,7 @@ public:
     void staveschanged() override;
     void rebuildpagetabs(int32_t count) override;
     void addtohistory(const std::string &filename) override;
+    void savelastfileedited(const std::string &filename) override;
     void showsavingstatus(bool saving) override;
     void hideframetoolbar() override;
 
@@ -107,6 +108,8 @@ public:
     Tfilehistory history;
     void CreateMDIChild(const std::string &name, bool modified);
     void addtohistory(const std::string &path);
+    // Records the file under the program's own key as the last one edited.
+    void savelastfileedited(const std::string &path);
     void makehistorymenu();
     void openhistoryitem(int index);
     void acNewfileExecute();

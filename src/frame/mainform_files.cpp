@@ -4,6 +4,7 @@
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -25,6 +26,17 @@ namespace sv {
 namespace {
 
 const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup files (*.SVB *.svb)");
+
+// The open dialog on the score files filter; the filter left chosen is kept
+// as the setting Options/Infilter (1 scores, 2 backups).
+QString askscorefile(QWidget *parent, const std::string &folder)
+{
+    QString chosen = scorefilter.section(QStringLiteral(";;"), 0, 0);
+    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), QString::fromStdString(folder),
+                                                      scorefilter, &chosen);
+    if (!file.isEmpty()) openfilterindex = chosen == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
+    return file;
+}
 
 std::string chosenfolder(const std::string &file)
 {
@@ -86,6 +98,8 @@ void TMainForm::addtohistory(const std::string &path)
     history.addtohistory(path);
     makehistorymenu();
 }
+
+void TMainForm::savelastfileedited(const std::string &path) { writeprogramsetting("LastFileEdited", path); }
 
 void TMainForm::makehistorymenu()
 {
@@ -155,8 +169,7 @@ void TMainForm::acOpenFileExecute()
         return;
     }
     const std::string start = !fixeddirectories[0].empty() ? fixeddirectories[0] : filedirectory;
-    const QString file = QFileDialog::getOpenFileName(this, toqstring(loadstr(12393)), QString::fromStdString(start),
-                                                      scorefilter);
+    const QString file = askscorefile(this, start);
     if (file.isEmpty()) return;
     const std::string path = file.toStdString();
     isnewscore = false;
@@ -171,8 +184,7 @@ void TMainForm::acOpenSampleExecute()
         showmessageboxtext(loadstr(965), mtwarning, mbok);
         return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, toqstring(loadstr(12393)),
-                                                      QString::fromStdString(samplesfolder()), scorefilter);
+    const QString file = askscorefile(this, samplesfolder());
     if (file.isEmpty()) return;
     isnewscore = false;
     CreateMDIChild(file.toStdString(), false);

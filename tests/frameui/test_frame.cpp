@@ -186,7 +186,7 @@ TEST_F(Frame, AnotherVersionOfTheLastRunIsAnnounced)
         TMainForm form({});
         ASSERT_FALSE(hooks->messages.empty());
         EXPECT_EQ(hooks->messages[0].heading, c.heading);
-        EXPECT_EQ(hooks->messages[0].text, c.text + programversiontext());
+        EXPECT_EQ(hooks->messages[0].text, c.text + buildversiontext());
     }
     // The same version says nothing.
     store("User", "Version", "0");
@@ -311,6 +311,16 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     form.acOpenFileExecute();
     ASSERT_EQ(hooks->messages.size(), 1u);
     EXPECT_EQ(hooks->messages[0].text, "Please close the current score before opening another one.");
+    // The open window passes the frame's own requests on to it.
+    uihooks().addtohistory("/scores/saved as.SVQ");
+    EXPECT_EQ(form.history.entries().front(), "/scores/saved as.SVQ");
+    uihooks().rebuildpagetabs(3);
+    EXPECT_EQ(form.pgControl->count(), 3);
+    uihooks().savelastfileedited("/scores/saved as.SVQ");
+    platform::IniFile key(platform::registrykeyfile("Software\\Tollanby Software\\" + platform::programbasename()));
+    std::string last;
+    EXPECT_TRUE(key.read("", "LastFileEdited", last));
+    EXPECT_EQ(last, "/scores/saved as.SVQ");
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.
