@@ -34,8 +34,6 @@ bool formmaximised;
 int32_t formleft, formtop, formwidth, formheight;
 uint32_t formcolour;
 bool randomcolour;
-std::string picdirectory, mididirectory, scandirectory;
-std::array<std::string, 4> fixeddirectories;
 int32_t symbolsize;
 int32_t screenwidth = 1024, screenheight = 768;
 int32_t toolbarposition;

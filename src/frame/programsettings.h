@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/toolstate.h"
+#include "services/programstate.h"
 #include "services/scorefont.h"
 
 #include <array>
@@ -21,8 +22,6 @@ extern uint32_t formcolour;
 extern bool randomcolour;
 
 // ---- Startup
-extern std::string picdirectory, mididirectory, scandirectory;
-extern std::array<std::string, 4> fixeddirectories; // scores, MIDI, pictures, scans
 extern int32_t symbolsize;
 
 // The screen's size, which places tool windows by default; the frame sets it.

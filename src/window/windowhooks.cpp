@@ -101,8 +101,6 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
     window_.repaintpage();
 }
 
-void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
-
 void Twindowhooks::setscorecaption(const std::string &filename)
 {
     window_.setWindowTitle(toqstring(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));

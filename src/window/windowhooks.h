@@ -63,8 +63,7 @@ public:
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
 
-    // Saving under a new name: the frame's history; the window's caption.
-    void addtohistory(const std::string &filename) override;
+    // Saving under a new name: the window's caption.
     void setscorecaption(const std::string &filename) override;
     // After a score was read: the window's menus for the mode.
     void enablemenus() override;
@@ -80,8 +79,7 @@ private:
 namespace sv {
 
 // What the score window asks of the frame beyond the core's hooks: the
-// status panel's flash, the last file edited, the backup settings and the
-// stave actions. The frame
+// status panel's flash, the backup settings and the stave actions. The frame
 // installs its implementation; without one the defaults below answer.
 class Tframeservices {
 public:
@@ -90,7 +88,6 @@ public:
     // to plain left-aligned text (the tool text is then written again).
     virtual void flashstatus(const std::string &text) {}
     virtual void endflash() {}
-    virtual void savelastfileedited(const std::string &path) {}
     // Options/Autobackup, Options/Backupinterval (minutes) and the fixed
     // score folder (the first of the fixed folders; empty when none).
     virtual bool autobackup() { return true; }

@@ -38,6 +38,8 @@ protected:
         makepages(5);
         sv::currentstave = 1;
         window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"));
+        // The pages are made by hand: the loader's start-up timer stays off.
+        if (window->activatetimer) window->activatetimer->stop();
     }
     void TearDown() override
     {

@@ -27,7 +27,7 @@ struct Filinghooks : svtest::Scriptedhooks, sv::Tframeservices {
     Filinghooks() { sv::installframeservices(this); }
     ~Filinghooks() override { sv::installframeservices(nullptr); }
     void addtohistory(const std::string &name) override { history.push_back(name); }
-    void savelastfileedited(const std::string &path) override { lastfiles.push_back(path); }
+    void savelastfileedited(const std::string &name) override { lastfiles.push_back(name); }
     int32_t backupinterval() override { return interval; }
     bool autobackup() override { return backups; }
 };

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ protected:
     {
         window.reset(); // one window at a time, as in the program
         window = std::make_unique<sv::TMDIChild>(QString::fromLatin1(caption));
+        // The score is made by hand: the loader's start-up timer stays off.
+        if (window->activatetimer) window->activatetimer->stop();
         window->resize(900, 700);
         window->show();
         EXPECT_TRUE(window->setuppageimage());
