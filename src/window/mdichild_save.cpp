@@ -139,7 +139,7 @@ void TMDIChild::autosavescore()
     std::filesystem::create_directories(platform::programdatafolder(), error);
     savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
     uihooks().savelastfileedited(scorefilename);
-    if (frameservices().fixedscorefolder().empty() && !folderof(scorefilename).empty())
+    if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);
     if (timerbackup) {
         timerbackup->stop();
@@ -183,7 +183,7 @@ int64_t TMDIChild::savemidifile()
 {
     const std::string base = scorefilename.empty() ? std::string("NoName") : scorefilename;
     const std::string proposed = changeextension(base.substr(base.find_last_of('/') + 1), ".MID");
-    std::string folder = readsettingstring("Startup", "MidiDirectory", "");
+    std::string folder = mididirectory;
     if (folder.empty()) folder = filedirectory;
     const std::string chosen = savemididialog ? savemididialog(proposed, folder) : std::string();
     if (chosen.empty()) return 0;
@@ -191,7 +191,7 @@ int64_t TMDIChild::savemidifile()
     options.rangekind = 4;
     options.repeats = true;
     if (!buildmidiwithoutundo(chosen, options)) return 0;
-    writesettingstring("Startup", "MidiDirectory", folderof(chosen));
+    mididirectory = folderof(chosen);
     return std::max<int64_t>(0, filesize64(chosen));
 }
 

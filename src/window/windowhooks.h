@@ -88,11 +88,9 @@ public:
     // to plain left-aligned text (the tool text is then written again).
     virtual void flashstatus(const std::string &text) {}
     virtual void endflash() {}
-    // Options/Autobackup, Options/Backupinterval (minutes) and the fixed
-    // score folder (the first of the fixed folders; empty when none).
+    // Options/Autobackup and Options/Backupinterval (minutes).
     virtual bool autobackup() { return true; }
     virtual int32_t backupinterval() { return 10; }
-    virtual std::string fixedscorefolder() { return {}; }
     // The frame's stave and page actions for the cursor stave.
     virtual void refreshstaveactions() {}
 };

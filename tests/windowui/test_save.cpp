@@ -158,6 +158,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
     EXPECT_TRUE(filing.history.empty());
     ASSERT_FALSE(filing.lastfiles.empty());
     EXPECT_EQ(filing.lastfiles.back(), path("song.SVQ"));
+    EXPECT_EQ(sv::filedirectory, path("") + "/") << "no fixed score folder: the score's own";
     EXPECT_FALSE(exists(path("song.SVQ")));
 
     // What was autosaved reads back as the score saved by hand does.
@@ -233,6 +234,7 @@ TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
     const qint64 size = QFile(QString::fromStdString(path("song.MID"))).size();
     EXPECT_GT(size, 14);
     EXPECT_EQ(filing.messages[1].text, "File saved.\r\rFile size is " + std::to_string(size) + " bytes.");
+    EXPECT_EQ(sv::mididirectory, path("") + "/") << "the folder of the last MIDI file";
     QFile f(QString::fromStdString(path("song.MID")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(4), QByteArray("MThd"));
