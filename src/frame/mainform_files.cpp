@@ -81,6 +81,17 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     QApplication::setApplicationName(QFileInfo(QString::fromStdString(name)).completeBaseName());
 }
 
+void TMainForm::replacescorewindow(const std::string &name)
+{
+    if (child_) {
+        TMDIChild *old = child_;
+        if (!old->close()) return;
+        // Gone before the new window chains its hooks onto the frame's.
+        delete old;
+    }
+    CreateMDIChild(name, false);
+}
+
 void TMainForm::scorewindowclosed()
 {
     if (closing) return;

@@ -316,11 +316,18 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(form.history.entries().front(), "/scores/saved as.SVQ");
     uihooks().rebuildpagetabs(3);
     EXPECT_EQ(form.pgControl->count(), 3);
-    uihooks().savelastfileedited("/scores/saved as.SVQ");
+    scorefilename = "/scores/saved as.SVQ";
+    framehooks().savelastfileedited();
     platform::IniFile key(platform::registrykeyfile("Software\\Tollanby Software\\" + platform::programbasename()));
     std::string last;
     EXPECT_TRUE(key.read("", "LastFileEdited", last));
     EXPECT_EQ(last, "/scores/saved as.SVQ");
+    // New from the window's own menu: one window still, the new one in its place.
+    framehooks().createmdichild(QStringLiteral("NoName2.SVQ"));
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName2.SVQ"));
+    EXPECT_EQ(scorewindow(), form.scorechild());
+    EXPECT_EQ(TMDIChild::openwindows(), 1);
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.
