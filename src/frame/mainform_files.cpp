@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -74,11 +75,31 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
         if (child_ == window) child_ = nullptr;
         scorewindowclosed();
     });
+    mergescoremenus(window);
     window->setmodified(modified);
     showcaption(window->windowTitle());
     window->show();
     window->setFocus();
     QApplication::setApplicationName(QFileInfo(QString::fromStdString(name)).completeBaseName());
+}
+
+void TMainForm::mergescoremenus(TMDIChild *window)
+{
+    // The window's menus stand in the frame's bar while it is open, its File
+    // menu in place of the frame's; the frame's other menus stay after them.
+    for (const QPointer<QAction> &a : mergedmenus_)
+        if (a) menuBar()->removeAction(a);
+    mergedmenus_.clear();
+    filemenu->menuAction()->setVisible(!window || !window->MainMenu2);
+    if (!window || !window->MainMenu2) return;
+    const QList<QAction *> own = menuBar()->actions();
+    QAction *before = nullptr;
+    for (int k = 0; k < own.size(); ++k)
+        if (own[k] == filemenu->menuAction()) before = k + 1 < own.size() ? own[k + 1] : nullptr;
+    for (QAction *a : window->MainMenu2->actions()) {
+        menuBar()->insertAction(before, a);
+        mergedmenus_.push_back(a);
+    }
 }
 
 void TMainForm::replacescorewindow(const std::string &name)
@@ -96,6 +117,7 @@ void TMainForm::scorewindowclosed()
 {
     if (closing) return;
     client_->setCurrentWidget(frontpage_);
+    mergescoremenus(nullptr);
     ToolBar1->show();
     for (QAction *a : filemenu->actions()) a->setEnabled(true);
     setWindowTitle(QStringLiteral("Scorevane"));
