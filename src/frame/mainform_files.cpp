@@ -87,17 +87,27 @@ void TMainForm::mergescoremenus(TMDIChild *window)
 {
     // The window's menus stand in the frame's bar while it is open, its File
     // menu in place of the frame's; the frame's other menus stay after them.
+    // The frame's File menu leaves the bar rather than hiding, so that its
+    // Alt+F does not compete with the window's.
     for (const QPointer<QAction> &a : mergedmenus_)
         if (a) menuBar()->removeAction(a);
     mergedmenus_.clear();
-    filemenu->menuAction()->setVisible(!window || !window->MainMenu2);
-    if (!window || !window->MainMenu2) return;
+    QAction *file = filemenu->menuAction();
     const QList<QAction *> own = menuBar()->actions();
-    QAction *before = nullptr;
-    for (int k = 0; k < own.size(); ++k)
-        if (own[k] == filemenu->menuAction()) before = k + 1 < own.size() ? own[k + 1] : nullptr;
+    QAction *after = nullptr; // the frame's menu that follows File
+    if (own.contains(file)) {
+        const qsizetype k = own.indexOf(file);
+        after = k + 1 < own.size() ? own[k + 1] : nullptr;
+        menuBar()->removeAction(file);
+    } else if (!own.isEmpty()) {
+        after = own.front();
+    }
+    if (!window || !window->MainMenu2) {
+        menuBar()->insertAction(after, file);
+        return;
+    }
     for (QAction *a : window->MainMenu2->actions()) {
-        menuBar()->insertAction(before, a);
+        menuBar()->insertAction(after, a);
         mergedmenus_.push_back(a);
     }
 }
