@@ -323,6 +323,8 @@ public:
     void FileExitItemClick();
     void FileSaveAsItemClick();
     void PrintOptionsClick();
+    // Re-breaks the whole score into systems and pages (Music mode only).
+    void acReflowExecute();
     bool editingallowed() const;
     void showdebugmenus();
     void stoptimer1();

@@ -97,6 +97,11 @@ void Twindowhooks::beep()
     previous_->beep();
     QApplication::beep();
 }
+void Twindowhooks::eraseobject(uint16_t s, int k)
+{
+    drawobjectcolour(s, k, papercolour);
+}
+
 void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
 {
     if (s > stavecount || !staves[s] || i < 1 || i > staves[s]->nobj || staves[s]->pagen != window_.shownpage) return;

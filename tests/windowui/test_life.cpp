@@ -436,6 +436,30 @@ TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
     editmode = 0;
 }
 
+TEST_F(Life, ObjectsErasedAndShownAtTheCoresRequest)
+{
+    Tstaverecord &r = stave(150, 1);
+    note(r, 200, 0, 3);
+    Tobjectrecord &t = add(r, oktext, 300, 100);
+    t.text.text = "Allegro";
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    t.typ = oknothing;
+    w.drawall(1);
+    const QImage without = w.pageimage.image().copy();
+    t.typ = oktext;
+    w.drawall(1);
+    ASSERT_NE(w.pageimage.image(), without);
+    uihooks().eraseobject(1, 2);
+    EXPECT_EQ(w.pageimage.image(), without);
+    uihooks().drawobjectcolour(1, 2, editcolour);
+    int edited = 0;
+    for (int y = 80; y < 140; ++y)
+        for (int x = 290; x < 400; ++x) edited += w.pageimage.canvas().pixel(x, y) == editcolour;
+    EXPECT_GT(edited, 0) << "the text shown in the Edit colour";
+}
+
 TEST_F(Life, BarCheckMarksOnlyOnTheShownPage)
 {
     Tstaverecord &a = stave(120, 1);
