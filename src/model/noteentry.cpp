@@ -147,12 +147,6 @@ uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef)
 
 namespace sv {
 
-Tnotedata defaultnote = [] {
-    Tnotedata n{};
-    n.d = 3;
-    n.s = 3;
-    return n;
-}();
 uint8_t currentsymbol = 0;
 
 void resetnoteentry()

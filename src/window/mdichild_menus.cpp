@@ -179,12 +179,6 @@ const char *const popupmenus[][2] = {
     {"pumtempo", " tempo mark"},
 };
 
-const char *const britishlengths[8] = {"Breve",      "Semibreve",  "Minim",          "Crotchet",
-                                       "Quaver",     "Semiquaver", "Demisemiquaver", "Hemidemisemiquaver"};
-const char *const americanlengths[8] = {"Double whole note", "Whole note",     "Half note",
-                                        "Quarter note",      "Eighth note",    "Sixteenth note",
-                                        "Thirty-second note", "Sixty-fourth note"};
-
 QString capitalised(const std::string &word)
 {
     QString w = QString::fromStdString(word);
@@ -289,7 +283,7 @@ void TMDIChild::setterminologycaptions()
     const char *const items[8] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                   "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
     for (int d = 0; d < 8; ++d)
-        set(items[d], QString::fromLatin1(language == 0 ? britishlengths[d] : americanlengths[d]) +
+        set(items[d], QString::fromStdString(termduration(uint8_t(d))) +
                           QStringLiteral(" (&%1)").arg(d + 1));
     set("miMergetomultibarrest", QStringLiteral("Merge to multi-") + bar + QStringLiteral(" rest"));
     set("miCheckbarlength", QStringLiteral("Check this one ") + bar + QStringLiteral(" length"));

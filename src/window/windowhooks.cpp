@@ -92,6 +92,8 @@ void Twindowhooks::showinfosimple() { previous_->showinfosimple(); }
 void Twindowhooks::closeinfosimple() { previous_->closeinfosimple(); }
 void Twindowhooks::erasetiehalf(uint16_t s, int k, int half) { previous_->erasetiehalf(s, k, half); }
 bool Twindowhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+void Twindowhooks::rebuildpagetabs(int32_t count) { previous_->rebuildpagetabs(count); }
+void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
 void Twindowhooks::beep()
 {
     previous_->beep();

@@ -48,6 +48,11 @@ protected:
         resetnoteentry();
         resetmodelhelpers();
         resetkeymap();
+        feedbacklevel = 1;
+        percfeedback = 60;
+        perclike = 0;
+        threedot = false;
+        cclefoption = true;
         initscoreoptions(scoreoptions);
         userlevel = 1;
         createsuppressedmessages();
