@@ -4,6 +4,8 @@
 // (programstate, terminology, the undo journal ...); the rest live here.
 #pragma once
 
+#include "model/toolstate.h"
+#include "services/programstate.h"
 #include "services/scorefont.h"
 
 #include <array>
