@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -179,6 +180,8 @@ public:
 
     QToolBar *ToolBar1 = nullptr;
     QMenu *filemenu = nullptr;
+    // Shows the score window's menus in the frame's bar (nullptr takes them out).
+    void mergescoremenus(TMDIChild *window);
     QAction *acNewfile = nullptr, *acOpenFile = nullptr, *acOpenSample = nullptr, *acExit = nullptr,
             *acImportABC = nullptr, *miCheckHistoryList = nullptr, *miPurgeHistoryList = nullptr,
             *N4 = nullptr, *historyseparator = nullptr;
@@ -197,6 +200,7 @@ private:
     int32_t currentpage_ = 0;
     bool closedone_ = false;
     std::unique_ptr<Tframeuihooks> hooks_;
+    std::vector<QPointer<QAction>> mergedmenus_; // gone with the window's menus
     std::unique_ptr<Tmainframehooks> framehooks_;
 
     void buildmenus();

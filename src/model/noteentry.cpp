@@ -147,7 +147,6 @@ uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef)
 
 namespace sv {
 
-// defaultnote is defined with the model's shared state (model/common.cpp).
 uint8_t currentsymbol = 0;
 
 void resetnoteentry()

@@ -43,12 +43,10 @@ uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef);
 
 namespace sv {
 
-// The default note of keyboard entry: length `d`, stem `s`, size `nsize`,
-// the step `p` of the last note entered and the stem lengthening `linc`.
-extern Tnotedata defaultnote;
 // The symbol tool's current glyph.
 extern uint8_t currentsymbol;
-// A crotchet, stem automatic, normal size, step 0.
+// The default note (model/common.h) a crotchet, stem automatic, normal
+// size, step 0.
 void resetnoteentry();
 
 } // namespace sv

@@ -224,10 +224,7 @@ void TMDIChild::completeinsertion(bool advance)
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            const bool shown = cursorshown;
-            if (shown) showeditcursor(false, false);
-            cursorx = std::min<int32_t>(cursorx + advancewidth(t, scoreoptions.pulse, scoreoptions.spacing), r.maxx);
-            if (shown) showeditcursor(true, false);
+            setcursorx(std::min<int32_t>(cursorx + advancewidth(t, scoreoptions.pulse, scoreoptions.spacing), r.maxx));
         }
         drawfocus(true);
     }

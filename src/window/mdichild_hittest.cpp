@@ -170,11 +170,4 @@ void TMDIChild::movecursorto(uint16_t s, int32_t x)
     showeditcursor(true, true);
 }
 
-void TMDIChild::setcursorx(int32_t x)
-{
-    showeditcursor(false, false);
-    cursorx = x;
-    showeditcursor(true, true);
-}
-
 } // namespace sv

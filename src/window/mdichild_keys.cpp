@@ -602,6 +602,8 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
 bool TMDIChild::CMDialogKey(int key, uint8_t modifiers)
 {
     const bool ctrl = modifiers & kmctrl;
+    // Shift or Ctrl with Up and Down move once, when the key comes up.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (modifiers & (kmshift | kmctrl))) return false;
     switch (key) {
     case Qt::Key_Left: horizontalkeymove(ctrl ? -10 : -1); break;
     case Qt::Key_Right: horizontalkeymove(ctrl ? 10 : 1); break;

@@ -182,8 +182,6 @@ void TMDIChild::formcreate()
 
     action(QStringLiteral("acToggleEdit"))->setChecked(frame.lockoption());
     screenmarks = frame.screeninfo() ? 1 : 0;
-    if (frame.autobackup())
-        frame.setbackuptimer(true, frame.backupinterval() > 0 ? frame.backupinterval() * 60000 : 5000);
     picturefilter = QString::fromStdString(picturefilefilter());
     picturefilterindex = frame.gfxformat();
     rulerinches = unitsoption == 0;

@@ -37,7 +37,7 @@ const Tmenudef menus[] = {
     {"", "File1", "&File"},        {"", "Edit1", "&Edit"},       {"", "View1", "&View"},
     {"", "Mode1", "&Mode"},        {"", "Add1", "&Add"},         {"", "Staves1", "&Stave"},
     {"", "Bars1", "&Bar"},         {"", "Page1", "&Page"},       {"", "Tools1", "&Tools"},
-    {"", "Sound1", "&Sound"},      {"File1", "miExport", "E&xport"},
+    {"", "Sound1", "&Sound"},      {"File1", "miExport", "&Export"},
     {"Tools1", "MItoolsOther", "Othe&r..."}, {"Bars1", "miBarMaintenance1", "Bar &maintenance"},
     {"Edit1", "miDefaultlength", "Default &length"}, {"Edit1", "miDefaultstem", "Default &stem direction"},
     {"Add1", "miNoteAccidentals", "Note &accidentals"}, {"Tools1", "miTABtools", "&TAB tools"},

@@ -117,7 +117,6 @@ void TMDIChild::installmouseinput()
     mousefilter = std::make_unique<Tmousefilter>(*this);
     MainImage->installEventFilter(mousefilter.get());
     MainImage->setMouseTracking(true);
-    ScrollBox1->installEventFilter(mousefilter.get());
     systemhooks = std::make_unique<Twindowsystemhooks>(*this);
 }
 
@@ -137,10 +136,6 @@ bool TMDIChild::pageimagemouseevent(QObject *watched, QEvent *event)
         if (t == QEvent::MouseButtonPress) MainImageMouseDown(buttonindex(e->button()), shift, at.x(), at.y());
         else if (t == QEvent::MouseMove) MainImageMouseMove(shift, at.x(), at.y());
         else MainImageMouseUp(buttonindex(e->button()), shift, at.x(), at.y());
-        return true;
-    }
-    if (watched == ScrollBox1 && t == QEvent::MouseButtonRelease) {
-        FormMouseUp(buttonindex(e->button()), shift, at.x(), at.y());
         return true;
     }
     return false;
@@ -472,14 +467,6 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
         return;
     }
     if (QMenu *m = menu(QStringLiteral("pumpage"))) m->popup(at);
-}
-
-void TMDIChild::FormMouseUp(int button, uint8_t, int32_t, int32_t)
-{
-    if (editmode == 18 && (button == 0 || button == 2)) {
-        setscreencursor(0);
-        setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
-    }
 }
 
 bool TMDIChild::updatehover()

@@ -21,7 +21,6 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
-#include <QApplication>
 
 #include <cstring>
 
@@ -388,7 +387,7 @@ void TMDIChild::enharmonickey()
     showfocusobject(papercolour, true, false);
     std::string list;
     const int done = enharmonicchange(s, focusobject, true, list);
-    if (done == enharmonicnotnote) QApplication::beep();
+    if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);
         redrawstaves(s, s);

@@ -81,6 +81,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     holdacted = false;
     installmouseinput();
     formcreate();
+    createstatusandbackup();
 }
 
 TMDIChild::~TMDIChild()
@@ -158,6 +159,7 @@ void TMDIChild::formclose()
 {
     closed_ = true;
     closelife();
+    stopbackuptimer();
     if (openwindow == this) openwindow = nullptr;
 }
 

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenuBar>
+
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
@@ -328,6 +331,24 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName2.SVQ"));
     EXPECT_EQ(scorewindow(), form.scorechild());
     EXPECT_EQ(TMDIChild::openwindows(), 1);
+
+    // The window's menus stand in the frame's bar, its File menu in place of
+    // the frame's, once however often windows were replaced; they go with it.
+    const auto shownmenus = [&form] {
+        QStringList titles;
+        for (QAction *a : form.menuBar()->actions())
+            if (a->isVisible()) titles << a->text();
+        return titles;
+    };
+    const QStringList withscore = shownmenus();
+    ASSERT_GE(withscore.size(), 2);
+    EXPECT_EQ(withscore.count(QStringLiteral("&File")), 1) << withscore.join(u',').toStdString();
+    EXPECT_TRUE(withscore.contains(QStringLiteral("&Edit")));
+    EXPECT_TRUE(form.scorechild()->menu(QStringLiteral("File1"))->menuAction()->isVisible());
+    form.scorechild()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.scorechild(), nullptr);
+    EXPECT_EQ(shownmenus(), QStringList{QStringLiteral("&File")});
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.

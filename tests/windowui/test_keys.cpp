@@ -48,6 +48,11 @@ protected:
         resetnoteentry();
         resetmodelhelpers();
         resetkeymap();
+        feedbacklevel = 1;
+        percfeedback = 60;
+        perclike = 0;
+        threedot = false;
+        cclefoption = true;
         initscoreoptions(scoreoptions);
         userlevel = 1;
         createsuppressedmessages();
@@ -327,6 +332,44 @@ TEST_F(Keys, HidingANoteAsksFirstShowingItDoesNot)
     EXPECT_EQ(hooks.flashes.back(), "Visible");
     type(Qt::Key_G, "g");
     EXPECT_FALSE(r.objects[2].gaset & gaglobal) << "G changes nothing on a note";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, DefaultsRestsAndTheFocusNoteByLetter)
+{
+    type(Qt::Key_5, "5");
+    EXPECT_EQ(defaultnote.d, 4) << "5 is a quaver";
+    type(Qt::Key_J, "j");
+    EXPECT_EQ(defaultnote.s, 0);
+    letter('g');
+    EXPECT_EQ(pending().note.d, 4);
+    EXPECT_EQ(pending().note.s, 0);
+    type(Qt::Key_P, "p");
+    EXPECT_EQ(pending().note.s, 1) << "the pending note follows the stem key";
+    type(Qt::Key_Percent, "%");
+    EXPECT_EQ(pending().note.nsize, 5);
+    type(Qt::Key_Z, "z");
+    EXPECT_TRUE(pending().note.rest);
+    EXPECT_EQ(pending().note.d, 4);
+    type(Qt::Key_Z, "z");
+    EXPECT_EQ(pending().note.d, 5) << "Z again: one value shorter";
+    type(Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(stave().nobj, 1);
+
+    Tstaverecord &r = stave();
+    note(r, 200, 0);
+    focuson(2);
+    letter('e');
+    EXPECT_FALSE(inserting) << "with the focus open a letter re-pitches";
+    EXPECT_EQ(r.objects[2].note.p, 3);
+    EXPECT_EQ(r.objects[2].y, 100 - 12);
+    EXPECT_TRUE(canundo());
+    type(Qt::Key_E, "E", Qt::ShiftModifier);
+    EXPECT_TRUE(inserting) << "Shift+letter enters a note even so";
 }
 
 } // namespace

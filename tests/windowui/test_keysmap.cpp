@@ -235,6 +235,11 @@ protected:
         resetnoteentry();
         resetmodelhelpers();
         resetkeymap();
+        feedbacklevel = 1;
+        percfeedback = 60;
+        perclike = 0;
+        threedot = false;
+        cclefoption = true;
         initscoreoptions(scoreoptions);
         scoreoptions.quartertones = true;
         createstavezero();
