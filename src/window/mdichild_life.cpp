@@ -82,6 +82,20 @@ void TMDIChild::formcreate()
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
     on("acReflow", [this] { acReflowExecute(); });
+    // Commands whose handlers live with their own concerns.
+    on("FileSaveItem", [this] { acSaveExecute(); });
+    on("acSave", [this] { acSaveExecute(); });
+    on("acClose", [this] { acCloseExecute(); });
+    on("acPrint", [this] { acPrintExecute(); });
+    on("acRedraw", [this] { acRedrawExecute(); });
+    on("pageRedraw", [this] { acRedrawExecute(); });
+    on("Redrawstave1", [this] { Redrawstave1Click(); });
+    on("acPreview", [this] { acPreviewExecute(); });
+    on("acNextpage", [this] { acNextpageExecute(); });
+    on("acPrevPage", [this] { acPrevPageExecute(); });
+    on("acTop", [this] { acTopExecute(); });
+    on("acEnd", [this] { acEndExecute(); });
+    on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
     on("miSaveMidi", [this] {
         QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -86,9 +86,11 @@ TEST_F(Goto, PagesTopAndEnd)
     w.shownpage = 1;
     w.acNextpageExecute();
     EXPECT_EQ(w.shownpage, 2);
-    w.acNextpageExecute();
+    w.action(QStringLiteral("acNextpage"))->setEnabled(true);
+    w.action(QStringLiteral("acNextpage"))->trigger();
     EXPECT_EQ(w.shownpage, 2) << "no page after the last";
-    w.acTopExecute();
+    w.action(QStringLiteral("acTop"))->setEnabled(true);
+    w.action(QStringLiteral("acTop"))->trigger();
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_EQ(sv::currentstave, 1);
     EXPECT_EQ(sv::cursorx, 40);

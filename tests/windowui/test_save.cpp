@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAction>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -110,7 +111,9 @@ TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
     EXPECT_FALSE(exists(path("Backup of song.SVB")));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ"));
     w.setmodified(true);
-    w.acSaveExecute();
+    // The second save through the File menu's item, as the user gives it.
+    w.action(QStringLiteral("FileSaveItem"))->setEnabled(true);
+    w.action(QStringLiteral("FileSaveItem"))->trigger();
     EXPECT_TRUE(exists(path("Backup of song.SVB")));
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ"));
