@@ -98,7 +98,7 @@ void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots)
     code = 3;
 }
 
-int32_t firstnotex(uint16_t s)
+int32_t systemfirstnotex(uint16_t s)
 {
     uint16_t a, b;
     systemextent(s, a, b);
@@ -176,10 +176,10 @@ void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j)
     } else {
         c = staves[a]->maxx - xi;
         for (uint32_t s = uint32_t(a) + 1; s < b; ++s)
-            if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) c += staves[s]->maxx - firstnotex(uint16_t(s));
-        c += xj - firstnotex(b);
+            if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) c += staves[s]->maxx - systemfirstnotex(uint16_t(s));
+        c += xj - systemfirstnotex(b);
     }
-    const double width = staves[a]->maxx - firstnotex(a);
+    const double width = staves[a]->maxx - systemfirstnotex(a);
     const int n = width > 0 ? int(std::nearbyint(c / width * 8)) : 0;
     const int d = value - 100;
     auto percent = [&](int k) { return k < n ? int32_t(std::nearbyint(double(k + 1) / n * d)) : 0; };
@@ -200,7 +200,7 @@ void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j)
                 uint16_t next = uint16_t(s + 1);
                 while (next <= b && !(isstave(next) && isfirstofsystem(next))) ++next;
                 if (next > b) return;
-                x = firstnotex(next) + step;
+                x = systemfirstnotex(next) + step;
                 s = next;
             }
             if (staves[s]->nobj < 250) {

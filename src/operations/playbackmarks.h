@@ -14,7 +14,7 @@ extern uint16_t playmarklast;
 int32_t tempochangevalue(const std::string &text);
 void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots);
 // The x where the music of s's system starts; the stave's right end when none.
-int32_t firstnotex(uint16_t s);
+int32_t systemfirstnotex(uint16_t s);
 
 void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole);
 void deleteplaybackmarks();

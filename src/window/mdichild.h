@@ -28,6 +28,7 @@ class QToolButton;
 namespace sv {
 
 class Twindowhooks;
+class TPlayForm;
 
 class TMDIChild : public QWidget {
 public:
@@ -282,6 +283,35 @@ public:
     void Systemnumber1Click();
     void Stavenumber1Click();
 
+
+    // ------------------------------------------------ playback and the follow marker (mdichild_play.cpp)
+    // The play window, made on first use and freed with the score window.
+    TPlayForm *playform = nullptr;
+    TPlayForm &playwindowform();
+    // The edit cursor (the focus mark) stays hidden while set.
+    bool focussuppressed = false;
+    QAction *acPlaystave = nullptr, *acPlaysystem = nullptr, *acPlayAll = nullptr, *miPlayagain = nullptr,
+            *tbMidiOff = nullptr;
+    // The play actions (Play, Play system, Play whole score, Play again, the
+    // stave play command and the MIDI-input switch-off), wired to the commands.
+    void createplayactions();
+    void acsoundExecute();
+    void acPlaystaveExecute();
+    void acPlaysystemExecute();
+    void acPlayAllExecute();
+    void miPlayagainClick();
+    void tbMidiOffClick();
+    // Runs the follow marker while the play window plays, from the start
+    // stave; then puts the cursor where play ended.
+    void playmarker(bool run, uint16_t startstave);
+    // The cursor on the first stave of s's system (0: the last stave).
+    void afterplaying(uint16_t s);
+    // Draws (drawn again: removes) the marker of one event.
+    void drawmarker(uint16_t first, uint16_t last, int32_t x);
+    void colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert);
+    void setmidiinput(bool on);
+    // The stave the style-0 bar last marked.
+    uint16_t lastmarkedstave = 0;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
