@@ -157,15 +157,17 @@ void TMDIChild::afterplaying(uint16_t s)
 
 void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert)
 {
-    const uint32_t colour = invert ? (playsettings.bouncecolour ^ 0xFFFFFF) : playsettings.bouncecolour;
+    // Inverted: combined by exclusive-or, so that drawing again gives the
+    // notes back; over black ink they show in the indicator colour.
+    const uint32_t colour = invert ? playsettings.bouncecolour ^ 0xFFFFFF : playsettings.bouncecolour;
     for (uint16_t s = first; s <= last; ++s) {
         if (!isstave(s)) continue;
         Tobjectset notes, rests;
         notesatx(s, x, notes);
         restsatx(s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) drawrest(s, i, colour, false);
-            else if (notes[size_t(i)]) drawnotehead(s, i, colour, false);
+            if (rests[size_t(i)]) drawrest(s, i, colour, invert);
+            else if (notes[size_t(i)]) drawnotehead(s, i, colour, invert);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "playback/midiout.h"
 #include "playback/performance.h"
+#include "playback/tracks.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -38,6 +39,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <cstdio>
 #include <filesystem>
@@ -256,7 +258,10 @@ void TPlayForm::build()
         settempo(120);
     });
     connect(bbMore, &QPushButton::clicked, this, [this] { bbMoreClick(); });
-    connect(sbTemper, &QToolButton::clicked, this, [this] { sbTemperClick(); });
+    connect(sbTemper, &QToolButton::clicked, this, [this] { sbTemperClick(ctrldown()); });
+    connect(sbexplain, &QToolButton::clicked, this, [] {
+        if (isonprimarymonitor()) QWhatsThis::enterWhatsThisMode();
+    });
     connect(sbchords, &QToolButton::clicked, this, [this] { sbchordsClick(); });
     connect(cbBounce, &QCheckBox::clicked, this, [this] { cbBounceClick(ctrldown()); });
 }
@@ -407,10 +412,27 @@ void TPlayForm::bbMoreClick()
     if (playsettingshook().chooseinstrument(instrument)) selectinstrument(instrument);
 }
 
-void TPlayForm::sbTemperClick()
+void TPlayForm::sbTemperClick(bool ctrl)
 {
-    // The temperament demonstration (Ctrl) needs its writer, which the
-    // tracks unit offers; without Ctrl the temperament dialog.
+    if (ctrl) {
+        // The temperament demonstration: equal and just thirds.
+        const std::string demo = writetemperamentdemo(chosenpatch());
+        if (demo.empty() || !std::filesystem::exists(demo)) return;
+        const int device = midioutput ? midioutput->deviceid() : 0;
+        if (midioutput) midioutput->closedevice();
+        std::string error = Mplayer.open(demo, device);
+        if (error.empty())
+            error = Mplayer.play([this, id = ++playid_](platform::Sequencerresult r) {
+                if (id == playid_) MplayerNotify(r);
+            });
+        if (!error.empty()) {
+            Mplayer.close();
+            showmessageboxtext(error, mterror, mbok);
+            return;
+        }
+        playing = true;
+        return;
+    }
     uint8_t temperament = scoreoptions.temperament;
     if (playsettingshook().choosetemperament(temperament)) scoreoptions.temperament = temperament;
 }
@@ -611,6 +633,8 @@ void TPlayForm::startplayback()
     prepareplaybackmarks(first, last, continueon);
     const int volume = std::min(127, tbVolume->value() * 16);
     playsettings.playvolume = uint8_t(volume);
+    // A stopped play whose end notice has not come yet still holds its files.
+    if (!tempfilename.empty()) deletetempfiles(true, false);
     tempfilename = createtempfile("SVP");
     tempmidifile = tempfilename.empty() ? std::string()
                                         : tempfilename.substr(0, tempfilename.size() - 4) + ".MID";
@@ -643,7 +667,9 @@ void TPlayForm::startplayback()
     if (midioutput) midioutput->closedevice();
     std::string error = Mplayer.open(tempmidifile, device);
     if (error.empty())
-        error = Mplayer.play([this](platform::Sequencerresult r) { MplayerNotify(r); });
+        error = Mplayer.play([this, id = ++playid_](platform::Sequencerresult r) {
+            if (id == playid_) MplayerNotify(r);
+        });
     if (!error.empty()) {
         // The device could not take the file: say why and leave nothing behind.
         Mplayer.close();

@@ -122,7 +122,8 @@ public:
     void MplayerNotify(platform::Sequencerresult result);
     void sbdottimeClick();
     void cbBounceClick(bool ctrl);
-    void sbTemperClick();
+    // With Ctrl: the temperament demonstration; else the temperament dialog.
+    void sbTemperClick(bool ctrl);
     void sbchordsClick();
     void bbMoreClick();
 
@@ -156,7 +157,8 @@ private:
     bool collapsedatstart_ = false;
     int32_t rememberedproximity_ = 0, rememberedtempo_ = 0;
     bool rememberedgrace_ = false;
-    bool updating_ = false;
+    // Only the latest play's end notice counts.
+    uint32_t playid_ = 0;
     void build();
     void rangeclicked(int code);
     void tbTempoChange(int position);

@@ -257,3 +257,42 @@ TEST_F(Play, ADeviceThatCannotOpenFailsSoftWithItsReason)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+// Each marker style drawn at a note of the first system: the xor styles
+// give the page back when drawn again, the colour trail stays, and the
+// stave-left bar marks a system once.
+TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
+{
+    playsettings.bouncecolour = 0x0000FF;
+    uint16_t first = 0, last = 0;
+    systemextent(1, first, last);
+    int32_t x = -1;
+    for (int i = 1; i <= lastobject(*staves[1]) && x < 0; ++i)
+        if (staves[1]->objects[i].typ == oknote) x = staves[1]->objects[i].x;
+    ASSERT_GE(x, 0);
+    struct Case {
+        int32_t style;
+        bool removedbysecond;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}}) {
+        w->drawall(1);
+        w->lastmarkedstave = 0;
+        playsettings.bouncestyle = c.style;
+        const QImage before = w->pageimage.image().copy();
+        w->drawmarker(first, last, x);
+        const QImage once = w->pageimage.image().copy();
+        EXPECT_NE(once, before) << "style " << c.style << " draws";
+        int red = 0;
+        for (int yy = 0; yy < once.height(); ++yy)
+            for (int xx = 0; xx < once.width(); ++xx) red += (once.pixel(xx, yy) & 0xFFFFFF) == 0xFF0000;
+        EXPECT_GT(red, 10) << "style " << c.style << " shows the indicator colour";
+        w->drawmarker(first, last, x);
+        EXPECT_EQ(w->pageimage.image() == before, c.removedbysecond) << "style " << c.style;
+    }
+}
+
+} // namespace
