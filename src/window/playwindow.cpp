@@ -100,7 +100,10 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     animationstep_ = 2147483647;
     cbcontinuing->setEnabled(false);
     cbrepeats->setEnabled(false);
+    // Made after the score was loaded: the score's choice of range stays.
+    const uint8_t playwhat = scoreoptions.playwhat;
     setrange(0);
+    scoreoptions.playwhat = playwhat;
     cbNoMBR->setVisible(true);
     cbNoMBR->setEnabled(true);
     Panel2->hide();

@@ -108,9 +108,12 @@ protected:
 TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
 {
     playsettings.bouncing = true;
+    playsettings.playvolume = 127;
+    scoreoptions.playwhat = 13;
     w->acsoundExecute();
     TPlayForm &form = *w->playform;
     ASSERT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.rbrange[3]->isChecked()) << "This page, from the units digit";
     EXPECT_TRUE(w->playwindowshown);
     EXPECT_EQ(noteons(), 0) << "the first F2 only shows the window";
     form.setrange(4);
@@ -118,6 +121,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
     w->acsoundExecute(); // F2 again: play (the follow marker runs until the last event)
     ASSERT_TRUE(waitfor([&] { return !form.playing; }));
     EXPECT_GT(noteons(), 20);
+    EXPECT_EQ(playsettings.playvolume, 112) << "the hidden volume bar's 7 x 16";
     EXPECT_TRUE(form.bbPlay->isEnabled());
     EXPECT_FALSE(form.bbstop->isEnabled());
     EXPECT_FALSE(w->focussuppressed) << "the focus mark may show again";
