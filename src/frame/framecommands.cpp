@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,16 @@ namespace {
 
 Tscanimporter *installedimporter = nullptr;
 Tsynthmixer *installedmixer = nullptr;
+
+class Thintfilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && userlevel >= 4) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 int rundialog(QDialog &dialog)
 {
@@ -230,8 +241,18 @@ void setuserlevelcommand(uint8_t level, TMDIChild *child)
         child->setcommandstates(editmode);
         setdraglimits(currentstave, currentstave);
     }
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        app->setProperty("showhints", userlevel < 4);
+    // Hints show only below level 4: one filter on the application holds
+    // them back at level 4.
+    static QObject *filter = nullptr;
+    if (!filter && QCoreApplication::instance()) {
+        filter = new Thintfilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+void tbExplainClick()
+{
+    if (isonprimarymonitor()) QWhatsThis::enterWhatsThisMode();
 }
 
 bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &firstactivation)

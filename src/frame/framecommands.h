@@ -58,8 +58,11 @@ std::string acImportABCExecute(QWidget *frame);
 
 // ---- User levels and settings
 
-// Sets the user level 1..4 and applies it to the open score window.
+// Sets the user level 1..4 and applies it to the open score window; at
+// level 4 no hint shows anywhere.
 void setuserlevelcommand(uint8_t level, TMDIChild *child);
+// The frame's Explain button: what's-this mode on the primary monitor.
+void tbExplainClick();
 // True when the settings were erased and the program must now close; the
 // callback runs the frame's first activation again on the fresh store.
 bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &firstactivation);

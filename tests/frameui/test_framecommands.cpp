@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -188,6 +190,32 @@ TEST_F(Framecommands, ScanImportSaysSoWithoutAnEngineAndOpensWhatItWrote)
     EXPECT_EQ(scorefilename, "/scans/page.SVQ");
     fake.result = mrcancel;
     EXPECT_TRUE(acImportExecute(nullptr).empty());
+}
+
+TEST_F(Framecommands, LevelFourHoldsEveryHintBack)
+{
+    struct Hinted : QWidget {
+        int hints = 0;
+        bool event(QEvent *e) override
+        {
+            hints += e->type() == QEvent::ToolTip;
+            return QWidget::event(e);
+        }
+    } widget;
+    auto hint = [&] {
+        QHelpEvent e(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(&widget, &e);
+    };
+    setuserlevelcommand(3, nullptr);
+    hint();
+    EXPECT_EQ(widget.hints, 1);
+    setuserlevelcommand(4, nullptr);
+    EXPECT_EQ(userlevel, 4);
+    hint();
+    EXPECT_EQ(widget.hints, 1) << "held back";
+    setuserlevelcommand(2, nullptr);
+    hint();
+    EXPECT_EQ(widget.hints, 2);
 }
 
 TEST_F(Framecommands, NextMonitorFollowsTheOneHoldingTheFramesCorner)
