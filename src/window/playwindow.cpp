@@ -230,6 +230,15 @@ void TPlayForm::build()
     outer->addWidget(panlower);
     panlower->hide();
 
+    // F2 works here as in the score window; Esc is Stop while playing, else Close.
+    auto *f2 = new QAction(this);
+    f2->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(f2);
+    connect(f2, &QAction::triggered, this, [this] { playing ? stopplayback() : startplayback(); });
+    auto *esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, [this] { playing ? stopplayback() : hide(); });
     connect(bbPlay, &QPushButton::clicked, this, [this] {
         if (scorewindow()) startplayback();
     });
