@@ -125,6 +125,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
     EXPECT_TRUE(form.bbPlay->isEnabled());
     EXPECT_FALSE(form.bbstop->isEnabled());
     EXPECT_FALSE(w->focussuppressed) << "the focus mark may show again";
+    EXPECT_TRUE(w->cursorshown) << "the focus mark is back";
     EXPECT_TRUE(playfiles().isEmpty()) << playfiles().join(QLatin1Char(' ')).toStdString();
     // Off-by-one in the range would leave the whole-piece flag alone.
     EXPECT_EQ(scoreoptions.playwhat % 10, 4);
@@ -144,6 +145,7 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
     int32_t linex = -1;
     QTimer::singleShot(1500, [&] {
         shot = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(w->cursorshown) << "the focus mark hides while the marker runs";
         // The 2-pixel red line at one event's x, above the stave's top line.
         for (const Tplayposition &p : playpositions) {
             uint16_t first = 0, last = 0;
