@@ -4,6 +4,8 @@
 // A keystroke redraws at most this much, so it should stay well under 5 ms.
 #include "../tests/tools/pagesketch.h"
 #include "model/presets.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,21 +71,25 @@ void buildscore()
     }
 }
 
+QSize builtpage()
+{
+    buildscore();
+    return svtool::pageimagesize();
+}
+
 struct Page {
-    sv::Bitmap image;
+    QSize size = builtpage();
+    sv::Bitmap image{size.width(), size.height()};
     Page()
     {
-        buildscore();
         sv::resetdrawstate();
-        const QSize size = svtool::pageimagesize();
-        image.setsize(size.width(), size.height());
         sv::setrendertargets(&image.canvas(), nullptr, nullptr);
     }
     void draw()
     {
         image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
         image.canvas().FillRect(0, 0, image.width(), image.height());
-        svtool::sketchpage(1);
+        sv::drawpageobjects(1);
     }
 };
 

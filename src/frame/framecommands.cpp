@@ -4,7 +4,7 @@
 #include "interchange/abcreader.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
-#include "platform/shell.h"
+#include "operations/pictureservices.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -164,7 +164,7 @@ std::string acImportABCExecute(QWidget *frame)
     QFileDialog open(frame, QStringLiteral("Import ABC"));
     open.setFileMode(QFileDialog::ExistingFile);
     open.setNameFilters({QStringLiteral("ABC files (*.abc *.ABC)"), QStringLiteral("All files (*)")});
-    open.setDirectory(toqstring(filedirectory.empty() ? platform::documentsfolderpath() : filedirectory));
+    open.setDirectory(toqstring(userfolderpath(0)));
     if (rundialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty()) return {};
     std::string path = fromqstring(open.selectedFiles().front());
     isnewscore = false;

@@ -287,12 +287,13 @@ void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &r
 
 void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
-                       int32_t margin)
+                       int32_t margin, bool restem)
 {
     count = 0;
     if (high < 0) return;
     if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
-    for (uint32_t s = first; s <= last; ++s) restemsinrange(uint16_t(s), INT32_MIN, INT32_MAX);
+    if (restem)
+        for (uint32_t s = first; s <= last; ++s) restemsinrange(uint16_t(s), INT32_MIN, INT32_MAX);
     if (clear) std::fill(map.begin(), map.begin() + high + 1, 0);
     Tmarker m{map, high, margin};
     const bool notes = kinds & (1u << oknote);

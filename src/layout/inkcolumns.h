@@ -21,10 +21,11 @@ int32_t pageimagewidth();
 
 // Marks in map (0..high) the columns covered by objects of the kinds (bit k
 // = kind k) with x in fromx..tox on staves first..last, widened by margin,
-// and counts the marked columns. Recomputes the stems of the staves first.
+// and counts the marked columns. Recomputes the stems of the staves first
+// unless told they are laid out already.
 void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
-                       int32_t margin);
+                       int32_t margin, bool restem = true);
 // A fresh map of the page width: clefs, key and time signatures, notes and
 // accidentals, and with texts simple, header and footer texts.
 void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);

@@ -5,15 +5,19 @@
 #include "layout/inkcolumns.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
+#include "layout/reflowhooks.h"
+#include "layout/stavehelpers.h"
 #include "layout/spacinggaps.h"
 #include "model/objectgroups.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "services/rounding.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,12 +57,16 @@ int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
         }
     }
     const int32_t n = int32_t(bars.size()) - 1;
+    // Stems laid out once for the system, not again for every bar.
+    for (uint16_t t = first; t <= last; ++t) restemsinrange(t, INT32_MIN, INT32_MAX);
+    std::vector<uint8_t> map;
+    const int32_t high = pageimagewidth();
     for (int32_t m = 1; m <= n; ++m) {
         Tbarinfo &b = bars[m];
         b.barstart = m == 1 ? firstmusicx(first, last) : bars[m - 1].barend + 1;
         b.firstobject = m == 1 ? 1 : uint8_t(bars[m - 1].barlineobject + 1);
         int32_t ink = 0;
-        occupiedcolumnsshared(first, last, b.barstart, b.barend, kinds, ink, false);
+        occupiedcolumnmap(first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
         b.inkwidth = ink;
         b.freewidth = b.barend - b.barstart - ink;
         // The rests-only flag stays 0: nothing here ever sets it.
@@ -283,6 +291,37 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
         pos += ink[c] ? 1.0 : f;
     }
     moveobjectsbycolumns(first, last, newcol, true);
+}
+
+int32_t askimmobiletexts(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    guesstexttypesinrange(s, s, true);
+    clearselection();
+    std::vector<std::string> lines;
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext) continue;
+        // A piece is listed with the text that heads its chain.
+        if (istextcontinuation(o) || (textflagsof(o) & taimmobile)) continue;
+        if (o.ttyp != 2 && o.ttyp != 3 && o.ttyp != 9) continue;
+        lines.push_back(plaintitletext(rawobjecttext(s, i)));
+        selectobject(s, i);
+    }
+    if (lines.empty()) return 0;
+    std::vector<bool> selected;
+    if (!reflowdialogs().choosetitlewords(lines, selected)) return 0;
+    int32_t marked = 0;
+    for (std::size_t j = 0; j < lines.size() && j < selected.size(); ++j) {
+        if (!selected[j] || int32_t(j) + 1 > selectioncount) continue;
+        const Tselectionentry &e = selection[j + 1];
+        if (!isstave(uint16_t(e.stave)) || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
+        textflagsof(staves[e.stave]->objects[e.object]) |= taimmobile;
+        ++marked;
+    }
+    if (marked) uihooks().setmodified(true);
+    return marked;
 }
 
 } // namespace sv

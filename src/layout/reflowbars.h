@@ -49,4 +49,9 @@ int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint
 // ends at newright; glyphs keep their widths, only white space changes.
 void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright);
 
+// Lists the title and composer texts of stave s not yet immobile (they
+// stay in the selection) and lets the user mark them immobile before a
+// reflow moves the music; returns how many were marked.
+int32_t askimmobiletexts(uint16_t s);
+
 } // namespace sv

@@ -1,8 +1,21 @@
 #include "layout/reflowlib.h"
 
+#include "layout/barnumbers.h"
 #include "layout/bartools.h"
+#include "layout/justify.h"
+#include "layout/layouthooks.h"
+#include "layout/pagination.h"
+#include "layout/reflowhooks.h"
+#include "layout/systemstarts.h"
 #include "layout/reflowsupport.h"
+#include "model/compact.h"
+#include "model/defaultnames.h"
 #include "model/extents.h"
+#include "model/notelinks.h"
+#include "model/scorequeries.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "layout/undorestore.h"
 #include "model/objectpoints.h"
 #include "model/stavelookups.h"
 #include "model/objects.h"
@@ -12,6 +25,8 @@
 #include "services/strings.h"
 #include "services/library1.h"
 #include "services/rounding.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
 
 #include <algorithm>
 #include <array>
@@ -580,7 +595,9 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
                 std::find(list.begin(), list.end(), k) == list.end()) {
                 list.push_back(k);
                 smallest = std::min<int32_t>(smallest, o.x);
-                largest = std::max<int32_t>(largest, o.x);
+                // A closing barline stands at the stave's end and goes
+                // after the rebuild: the next bar follows what it closes.
+                if (!(o.typ == okbarline && o.barline.btyp == 9)) largest = std::max<int32_t>(largest, o.x);
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
                         if (std::find(list.begin(), list.end(), c) != list.end()) break;
@@ -593,7 +610,10 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
     if (smallest > largest) return;
     newstave(uint16_t(target + n - 1));
     const bool opening = target == 1 && source == 1 && first == 1;
-    const int32_t shift = opening ? 0 : reflownextx[target] - smallest + 13;
+    // The first bars keep their places unless the new opening is wider than
+    // the old one and would run into them.
+    const int32_t after = reflownextx[target] - smallest + 13;
+    const int32_t shift = opening ? std::max(0, after) : after;
     std::vector<Tstaverecord *> targets;
     for (int i = 0; i < n; ++i) targets.push_back(&reflownewstaves[std::size_t(target + i)]);
     copyrunobjects(sf, taken, targets, shift, carriedclefs, carriedkeys);
@@ -619,17 +639,24 @@ void placebar(int32_t b)
     runlast = bar.barlineobject;
 }
 
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     const int n = reflowstavespersystem;
     if (n < 1 || stavecount < n || reflowbarcount < 1) return 0;
     markstavestarts();
-    // Later systems' keys and times travel with their bars.
-    for (uint16_t s = uint16_t(n + 1); s <= stavecount && s > n; ++s)
+    // Later systems' keys and times travel with their bars when they change
+    // what is in force; a repeated one would only leave its room behind.
+    const std::vector<uint32_t> intime = timesignaturesbystep(stavecount, n);
+    for (uint16_t s = uint16_t(n + 1); s <= stavecount && s > n; ++s) {
+        const int8_t key = lastkeysig(uint16_t(s - n));
+        const uint32_t time = intime[std::size_t(s - n)];
         for (int i = 1; i <= lastobject(*staves[s]); ++i) {
             Tobjectrecord &o = staves[s]->objects[i];
-            if (o.typ == okkeysig || o.typ == oktimesig) o.gaset &= uint8_t(~galinestart);
+            const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
+                                (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), time));
+            if (change) o.gaset &= uint8_t(~galinestart);
         }
+    }
     beginreflowbuild(n);
     startnewsystem(1);
     for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(b);
@@ -651,9 +678,202 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast)
     if (rightend > 0)
         for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
             if (staves[s]->maxx > rightend) staves[s]->maxx = int16_t(rightend);
-    restoreimmobileobjects(savedlast, *staves[stavecount]);
+    const uint16_t target = immobiletarget >= 1 && immobiletarget <= stavecount ? immobiletarget : stavecount;
+    restoreimmobileobjects(savedlast, *staves[target]);
     for (int32_t s = count + 1; s <= oldcount; ++s) staves[s].reset();
     return splits;
+}
+
+namespace {
+
+constexpr int msgwrongstave = 2013, msgragged = 2002, msgsamesystems = 2003, msgimmobiletext = 856;
+const char *const preparing = "Preparing to Reflow";
+
+// What the preparation changed, ready to be taken back: through the undo
+// journal when it records, else from a copy of the staves.
+class Tpreparation {
+public:
+    explicit Tpreparation(uint16_t last) : last_(last), savedlast_(*staves[last]) {}
+    // Clears the last stave's immobile objects; they go back whenever the
+    // reflow ends without a rebuild.
+    void clearimmobile()
+    {
+        Tstaverecord &r = *staves[last_];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].gaset & gaimmobile) initobjectrecord(r.objects[i]);
+    }
+    void record()
+    {
+        journal_ = undoenabled && undocapacity > 0;
+        if (journal_) {
+            undosaveall();
+            return;
+        }
+        count_ = stavecount;
+        current_ = currentstave;
+        cursor_ = cursorx;
+        copies_.clear();
+        copies_.reserve(stavecount);
+        for (uint32_t s = 1; s <= stavecount; ++s) copies_.push_back(*staves[s]);
+        recorded_ = true;
+    }
+    void takeback()
+    {
+        if (journal_) {
+            undolaststep();
+        } else if (recorded_) {
+            for (uint32_t s = count_ + 1; s <= stavecount; ++s) staves[s].reset();
+            for (uint32_t s = 1; s <= count_; ++s) {
+                if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
+                *staves[s] = copies_[s - 1];
+            }
+            stavecount = count_;
+            currentstave = current_;
+            cursorx = cursor_;
+        }
+        if (isstave(last_)) *staves[last_] = savedlast_;
+        journal_ = recorded_ = false;
+    }
+    Tstaverecord &savedlast() { return savedlast_; }
+
+private:
+    uint16_t last_;
+    Tstaverecord savedlast_;
+    bool journal_ = false, recorded_ = false;
+    std::vector<Tstaverecord> copies_;
+    uint16_t count_ = 0, current_ = 0;
+    int32_t cursor_ = 0;
+};
+
+bool yes(int msg, uint8_t kind)
+{
+    return showmessagebox(preparing, loadstr(msg), kind, mbyes | mbno) == mryes;
+}
+
+// After the rebuild: fitted to the page image, bars renumbered, cut objects
+// joined, courtesy signs repaired, openings tidied, repaginated.
+void finishreflow(double lastfraction)
+{
+    // The copied notes' laid-out heads and stems belong to their old places.
+    for (uint32_t s = 1; s <= stavecount; ++s) clearnotecaches(uint16_t(s));
+    uihooks().rebuildpageimage();
+    const int32_t x = limitrightends(1, stavecount, platewidth() - 5);
+    if (currentstave > stavecount) currentstave = stavecount;
+    refreshbarnumbers();
+    rejoinspanningobjects(1, stavecount);
+    removezerosizeobjects(1, stavecount);
+    checksystemchanges(1, stavecount, false);
+    addcourtesytimes(1, stavecount, 0);
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (!isfirstofsystem(uint16_t(s))) continue;
+        const uint16_t e = laststaveofsystem(uint16_t(s));
+        // A last system left short stays short.
+        const bool short_ = e == stavecount && x > 0 && double(lastbarlinex(uint16_t(s))) / x < lastfraction;
+        if (std::abs(staves[s]->maxx - x) <= 20 && !short_)
+            justifysystem(uint16_t(s), systemopeningend(uint16_t(s), e, 10), false, false);
+    }
+    tidystavestarts(1, stavecount);
+    for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+    layouthooks().redrawshownpage();
+    // Without repagination the new systems would all stand on the old pages.
+    if (strongrepaginate(0, true) == 0 && stavecount > 1)
+        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30, true);
+    layouthooks().redrawshownpage();
+    clearselection();
+}
+
+} // namespace
+
+int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
+                    int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
+{
+    if (first < 1 || last > stavecount || first > last) return -1;
+
+    if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
+    if (!reflowshapechecks(first, last)) return -1;
+    if (!undobusy) askimmobiletexts(1);
+    if (checksystemchanges(first, last, true) == 1) return -1;
+
+    Tpreparation prep(last);
+    prep.clearimmobile();
+    uint16_t f1, f2;
+    systemextent(first, f1, f2);
+    const uint16_t lastsystem = firststaveofsystem(last);
+    int32_t smallest = staves[1]->minx, largest = INT32_MIN;
+    for (uint32_t s = uint32_t(f2) + 1; s <= last; ++s) {
+        smallest = std::min<int32_t>(smallest, staves[s]->minx);
+        largest = std::max<int32_t>(largest, staves[s]->minx);
+    }
+    if (largest == INT32_MIN) largest = staves[1]->minx;
+    const bool ragged = last - first > 1 && largest - smallest > 50;
+    if (ragged && !yes(msgragged, mterror)) {
+        prep.takeback();
+        return -1;
+    }
+    prep.record();
+    if (ragged) {
+        for (uint32_t s = uint32_t(f2) + 1; s <= last; ++s) staves[s]->minx = int16_t(smallest);
+        showmessagebox(preparing, "Left ends of all staves have been set to the leftmost (except system 1)",
+                       mtinformation, mbok);
+    }
+    reflowleftend = int16_t(smallest);
+    // Every stave, the last system's too: marks left before the music there
+    // would carry the stave-start mark and be left behind.
+    for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(uint16_t(s));
+    cutspanningobjects(first, last);
+    // After the cut: its compaction drops closing barlines, and the music
+    // after a system's last barline would be left behind without one.
+    for (uint32_t s = f1; s <= lastsystem; ++s)
+        if (isfirstofsystem(uint16_t(s)) && needsclosingbarline(uint16_t(s))) addclosingbarline(uint16_t(s));
+    collectscorebars();
+
+    std::vector<std::string> texts;
+    std::vector<Tcompressionscheme> schemes;
+    int32_t w1 = 0, w2 = 0;
+    Treflowchoice choice;
+    choice.selected = findcompressionschemes(staves[1]->maxx, rightend, texts, w1, w2, schemes);
+    choice.schemes = texts;
+    char extra[64];
+    std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(reflowsystemcount));
+    choice.extra = extra;
+    choice.showsizes = showsizes != 0;
+    choice.stavesizeshown = stavesizeshown;
+    choice.currentstavesize = currentstavesize;
+    int chosen = -1;
+    const int result = reflowdialogs().choosescheme(choice, chosen);
+    if (result == mrabort || chosen < 0 || chosen >= int(schemes.size())) {
+        prep.takeback();
+        return -1;
+    }
+    const int32_t c = chosen + 1;
+    const Tcompressionscheme scheme = schemes[std::size_t(chosen)];
+    if (scheme.systems == reflowsystemcount &&
+        showmessagebox(preparing, loadstr(msgsamesystems), mtconfirmation, mbyes | mbno) != mryes) {
+        prep.takeback();
+        return c;
+    }
+    reflowdensity = scheme.density;
+    assignbarstosystems(w1, w2, scheme.density);
+    if (hasuntypedtext()) guessalltexttypes();
+    const int32_t immobile = firstimmobiletextstave(2, stavecount);
+    if (immobile > 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, loadstr(msgimmobiletext).c_str(), termstave().c_str(), int(immobile),
+                      termbar().c_str());
+        if (showmessagebox(preparing, text, mtwarning, mbyes | mbno) != mryes) {
+            prep.takeback();
+            return c;
+        }
+    }
+
+    // In a score of one system the last stave is also in the first: what
+    // stays put there (a title) stays with the first system.
+    const int32_t splits = rebuildstaves(rightend, prep.savedlast(), last <= f2 ? last : 0);
+    if (splits > 0)
+        showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
+                       mtinformation, mbok);
+    finishreflow(0.75);
+    return c;
 }
 
 void resetreflowlib()

@@ -121,8 +121,20 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target);
 // doubled keys and closing barlines removed, repeats repaired at the new
 // breaks, full systems fitted to rightend, no right end beyond it, and the
 // immobile objects of savedlast (the old last stave) put back on the new
-// last stave. Returns the number of double repeats split.
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast);
+// last stave, or on new stave immobiletarget when it is not 0. Returns the
+// number of double repeats split.
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
+
+// ---- The engine
+
+// Reflows staves first..last (the whole score) to the right end: checks,
+// preparation, the scheme chosen in the Reflow dialog, the rebuild, the
+// repairs and repagination. Returns the chosen scheme's number (from 1;
+// also when the user then declines to go on), or -1 when a check refused,
+// a question was declined or the dialog was cancelled. Whatever the
+// preparation changed is taken back when no rebuild follows.
+int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
+                    int32_t rightend, uint8_t collectorflag);
 
 void resetreflowlib();
 

@@ -541,6 +541,16 @@ uint16_t systemsize(uint16_t s)
 
 } // namespace
 
+std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n)
+{
+    std::vector<uint32_t> v(std::size_t(last) + 1, 0);
+    for (uint32_t s = 1; s <= last && s <= stavecount; ++s) {
+        v[s] = timesigbefore(uint16_t(s), 0, 0, INT32_MAX);
+        if ((v[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) v[s] = v[s - uint32_t(n)];
+    }
+    return v;
+}
+
 bool clefsagree(uint16_t s, uint16_t t)
 {
     uint16_t a, b;
@@ -705,12 +715,14 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
         lastsystemend = d;
     }
     int clefat = 0, keyat = 0, timeat = 0;
+    const std::vector<uint32_t> intime = timesignaturesbystep(lastsystemend, n);
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;
         if (!clefat && lastclef(uint16_t(s)).clef != firstclef(uint16_t(t)).clef) clefat = t;
         if (!keyat && lastkeysig(uint16_t(s)) != stavekeysig(uint16_t(t))) keyat = t;
-        if (!timeat && !timesignaturesagree(timesigbystep(uint16_t(s), n), openingtime(uint16_t(t)))) timeat = t;
+        if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(uint16_t(t)))) timeat = t;
+        if (clefat && keyat && timeat) break;
     }
     if (!clefat && !keyat && !timeat) return 0;
     std::string text;
@@ -766,19 +778,23 @@ void mergebarlinepairs(uint16_t s)
 {
     Tstaverecord &r = *staves[s];
     int remembered = 0, roles = 0;
-    bool changed = false;
+    bool changed = false, keybetween = false;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
+        if (o.typ == okkeysig && remembered) keybetween = true;
         if (o.typ == okbarline) {
             roles |= barlinerole(o.barline.btyp);
             if (!remembered) {
                 remembered = i;
+                keybetween = false;
                 continue;
             }
             Tobjectrecord &keep = r.objects[remembered];
             keep.barline.btyp = mergedcode(roles);
+            // A key change between the two follows the merged barline
+            // rather than standing on it.
             const int32_t mid = (int32_t(keep.x) + o.x) / 2;
-            if (mid > 0) keep.x = tox16(mid);
+            if (mid > 0 && !keybetween) keep.x = tox16(mid);
             initobjectrecord(o);
             remembered = 0;
             roles = 0;

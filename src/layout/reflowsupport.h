@@ -38,6 +38,8 @@ void cutlinesatbarline(uint16_t s, int32_t bx);
 void cuthairpinsatbarline(uint16_t s, int32_t bx);
 
 bool timesignaturesagree(uint32_t a, uint32_t b);
+// timesigbystep(s, n) for every stave s of 1..last at once (element s).
+std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n);
 bool clefsagree(uint16_t s, uint16_t t);
 bool keysagree(uint16_t s, uint16_t t);
 bool timesagree(uint16_t s, uint16_t t);

@@ -3,9 +3,11 @@
 #include "model/compact.h"
 #include "model/objectgroups.h"
 #include "model/objects.h"
+#include "model/selection.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace sv {
 
@@ -59,6 +61,29 @@ int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
         if (staves[s] && staves[s]->maxx > limit) staves[s]->maxx = int16_t(x);
     return x;
+}
+
+int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select)
+{
+    int32_t count = 0;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        std::vector<int32_t> neighbours;
+        for (uint32_t t : {s - 1, s + 1})
+            if (t >= 1 && t <= stavecount && staves[t] && staves[t]->pagen == r.pagen) neighbours.push_back(staves[t]->sy);
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ != oknote && o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) continue;
+            const int64_t own = std::llabs(int64_t(o.y) - r.sy);
+            bool wrong = false;
+            for (int32_t y : neighbours) wrong = wrong || std::llabs(int64_t(o.y) - y) < own;
+            if (!wrong) continue;
+            ++count;
+            if (select) selectobject(int32_t(s), i);
+        }
+    }
+    return count;
 }
 
 int32_t removezerosizeobjects(uint16_t first, uint16_t last)

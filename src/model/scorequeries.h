@@ -18,6 +18,11 @@ int32_t firstimmobiletextstave(uint16_t first, uint16_t last);
 // every right end above limit becomes x. Returns x.
 int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit);
 
+// Notes, rests, clefs and key or time signatures of first..last that sit
+// nearer to the neighbouring stave above or below on the same page than to
+// their own; with select they are appended to the selection. The count.
+int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select);
+
 // Deletes hairpins narrower than 2, lines with no extent and drawn objects
 // of no size, compacting the staves changed; returns how many went.
 int32_t removezerosizeobjects(uint16_t first, uint16_t last);

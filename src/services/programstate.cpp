@@ -16,6 +16,8 @@ Tscorefont defaultfont;
 std::string openeddocumentpath;
 std::string scorefilename;
 std::string filedirectory;
+std::array<std::string, 4> fixeddirectories;
+std::string mididirectory, picdirectory, scandirectory;
 bool keepbackups = false;
 bool usetemplates = true;
 std::array<Tfavouritefont, 16> favouritefonts;
@@ -71,6 +73,10 @@ void resetprogramstate()
     openeddocumentpath.clear();
     scorefilename.clear();
     filedirectory.clear();
+    for (std::string &folder : fixeddirectories) folder.clear();
+    mididirectory.clear();
+    picdirectory.clear();
+    scandirectory.clear();
     keepbackups = false;
     usetemplates = true;
     for (std::size_t i = 0; i < favouritefonts.size(); ++i)

@@ -79,6 +79,11 @@ extern std::string scorefilename;      // the path of the active window's score
 extern std::string filedirectory;      // the folder scores were last saved in
 // Command lines an import leaves for the score window to run after loading.
 extern std::vector<std::string> macrolist;
+// Folders offered by the file dialogs: a fixed folder for each kind (scores,
+// MIDI files, pictures, scans; empty when unset) and the last-used folders
+// of the other three kinds.
+extern std::array<std::string, 4> fixeddirectories;
+extern std::string mididirectory, picdirectory, scandirectory;
 extern bool keepbackups;               // Options/Backups: keep "Backup of ..." copies
 extern bool usetemplates;              // Options/Templates: offered on File | New
 

@@ -21,6 +21,13 @@ std::string termstavecap() { return loadstr(stavecapwords + choice()); }
 
 std::string termbar() { return loadstr(barwords + choice()); }
 
+std::string termbarcap()
+{
+    std::string word = termbar();
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = char(word[0] - 'a' + 'A');
+    return word;
+}
+
 void resetterminology() { language = 0; }
 
 } // namespace sv

@@ -15,6 +15,8 @@ std::string termstave();
 std::string termstavecap();
 // "bar" or "measure".
 std::string termbar();
+// "Bar" or "Measure".
+std::string termbarcap();
 
 // British words again.
 void resetterminology();

@@ -124,6 +124,14 @@ public:
     virtual void erasetiehalf(uint16_t s, int k, int half) {}
     // The Cancel button of that window was pressed since it was shown.
     virtual bool infosimplecancelled() { return false; }
+    // The frame's progress window: shown with a caption (and its Abort
+    // button or not), its gauge in percent and its label, then hidden.
+    virtual void showprogresswindow(const std::string &caption, bool abortbutton) {}
+    virtual void setprogressposition(int percent) {}
+    virtual void setprogresstext(const std::string &text) {}
+    virtual void hideprogresswindow() {}
+    // The score window draws object k of stave s in the paper colour.
+    virtual void eraseobject(uint16_t s, int k) {}
 };
 
 // The installed hooks (never null). Installing nullptr restores the default.

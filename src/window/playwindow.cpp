@@ -6,7 +6,7 @@
 #include "model/tempo.h"
 #include "layout/bartools.h"
 #include "operations/playbackmarks.h"
-#include "platform/shell.h"
+#include "operations/pictureservices.h"
 #include "playback/midiout.h"
 #include "playback/performance.h"
 #include "playback/tracks.h"
@@ -72,9 +72,9 @@ QString q(const std::string &text) { return toqstring(text); }
 
 void Tplaysettingshook::load(Tplaysettings &) {}
 
-void Tplaysettingshook::store(const Tplaysettings &values)
+void Tplaysettingshook::store(const Tplaysettings &)
 {
-    if (settingsopen()) writesettingstring("Startup", "MidiDirectory", values.mididirectory);
+    if (settingsopen()) writesettingstring("Startup", "MidiDirectory", mididirectory);
 }
 
 Tplaysettingshook &playsettingshook() { return installedhook ? *installedhook : defaulthook; }
@@ -752,8 +752,7 @@ void TPlayForm::bbsavemidiClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("MID"));
     dialog.setNameFilter(QStringLiteral("Midi (*.MID *.mid)"));
-    dialog.setDirectory(q(playsettings.mididirectory.empty() ? platform::documentsfolderpath()
-                                                                : playsettings.mididirectory));
+    dialog.setDirectory(q(userfolderpath(1)));
     const std::string score = openeddocumentpath.empty() ? scorefilename : openeddocumentpath;
     const QString base = score.empty() ? QStringLiteral("NoName") : QFileInfo(q(score)).completeBaseName();
     dialog.selectFile(base + QStringLiteral(".MID"));
@@ -775,7 +774,7 @@ void TPlayForm::bbsavemidiClick()
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
     buildmidiwithoutundo(chosen, o);
-    playsettings.mididirectory = fromqstring(QFileInfo(q(chosen)).absolutePath());
+    mididirectory = fromqstring(QFileInfo(q(chosen)).absolutePath());
     playsettingshook().store(playsettings);
 }
 

@@ -33,7 +33,7 @@ class TMDIChild;
 // The program-wide values the play window reads and changes. The frame keeps
 // them in its settings: it installs a hook whose load fills them from its own
 // variables and whose store takes them back. Without one, the defaults below
-// serve and only the MIDI folder reaches the settings store.
+// serve and only the MIDI folder (`mididirectory`) reaches the settings store.
 struct Tplaysettings {
     uint8_t playvolume = 127;
     bool usestaveinstrument = true;
@@ -43,7 +43,6 @@ struct Tplaysettings {
     bool playfull = false;
     int32_t expandspeed = 4;
     std::array<uint32_t, 20> favouriteinstruments{};
-    std::string mididirectory;
     uint8_t playarpeggio = 8, chordinstrument = 0;
     bool mutechord = false;
     int32_t bouncestyle = 1;

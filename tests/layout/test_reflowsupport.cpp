@@ -204,6 +204,24 @@ TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
         }
 }
 
+TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)
+{
+    Tstaverecord &a = addstave();
+    add(a, okclef, 20, a.sy);
+    addnote(a, 100, 0);
+    barline(a, 300, 3);
+    add(a, okkeysig, 320, a.sy).keysig.ks = 2;
+    barline(a, 360, 2);
+    addnote(a, 400, 0);
+    barline(a, 900, 0);
+    EXPECT_EQ(fixrepeatbarlines(1, 1), 0);
+    ASSERT_EQ(count(a, okbarline), 2);
+    EXPECT_EQ(a.objects[3].typ, okbarline);
+    EXPECT_EQ(a.objects[3].barline.btyp, 4);
+    EXPECT_EQ(a.objects[3].x, 300);
+    EXPECT_EQ(a.objects[4].typ, okkeysig);
+}
+
 TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
 {
     Tstaverecord &a = addstave();

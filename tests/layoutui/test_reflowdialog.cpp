@@ -1,9 +1,14 @@
 #include "layout/reflowlib.h"
+#include "layout/reflowbars.h"
 #include "layout/ui/reflowdialog.h"
+#include "layout/ui/titleerror.h"
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
 
+#include <QApplication>
 #include <QPushButton>
+
+#include <cstring>
 #include <QTimer>
 
 namespace {
@@ -101,6 +106,73 @@ TEST_F(Reflowdialog, AbortAndOkResults)
         EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
         EXPECT_EQ(form.chosenscheme(), 1);
     }
+    TReflow form;
+    form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
+    QTimer::singleShot(0, &form, [&] { form.reject(); });
+    EXPECT_EQ(form.exec(), 3) << "Escape aborts";
+}
+
+// Clicks the button of the open modal dialog once it shows.
+void clicklater(const char *caption)
+{
+    QTimer::singleShot(0, [caption] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QString::fromLatin1(caption)) b->click();
+    });
+}
+
+TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
+{
+    scoreoptions.platewidth = 1000;
+    for (int sys = 0; sys < 2; ++sys) {
+        Tstaverecord &r = addstave();
+        add(r, okclef, 30, r.sy);
+        for (int b = 0; b < 4; ++b) {
+            addnote(r, 110 + b * 200, b);
+            add(r, okbarline, 290 + b * 200, r.sy);
+        }
+        // Music after the last barline: a closing barline is added for the reflow.
+        addnote(r, 950, 2);
+    }
+    std::vector<Tstaverecord> before;
+    for (uint32_t s = 1; s <= stavecount; ++s) before.push_back(*staves[s]);
+    installreflowforms(nullptr);
+    clicklater("&Abort");
+    EXPECT_EQ(reflowscore(1, stavecount, 0, 0.3, 0.3, staves[1]->maxx, 0), -1);
+    installreflowdialogs(nullptr);
+    ASSERT_EQ(stavecount, 2u);
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        EXPECT_EQ(staves[s]->nobj, before[s - 1].nobj) << s;
+        EXPECT_EQ(std::memcmp(staves[s]->objects, before[s - 1].objects, sizeof(Tobjectrecord) * (staves[s]->nobj + 1u)),
+                  0)
+            << s;
+    }
+}
+
+TEST_F(Reflowdialog, TitleWordsChosenInTheReport)
+{
+    Ttitleerror form;
+    form.setwords({"Minuet", "J. Krieger"});
+    EXPECT_EQ(form.wordcount(), 2);
+    EXPECT_FALSE(form.wordselected(2));
+    form.selectall(true);
+    EXPECT_TRUE(form.wordselected(1));
+    form.selectall(false);
+    EXPECT_FALSE(form.wordselected(0));
+
+    Treflowforms forms;
+    std::vector<bool> selected;
+    clicklater("&Don't bother");
+    EXPECT_FALSE(forms.choosetitlewords({"Minuet"}, selected));
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (auto *t = qobject_cast<Ttitleerror *>(dialog)) t->selectall(true);
+    });
+    clicklater("&Mark as immobile");
+    EXPECT_TRUE(forms.choosetitlewords({"Minuet", "Anon."}, selected));
+    EXPECT_EQ(selected, (std::vector<bool>{true, true}));
 }
 
 } // namespace

@@ -66,4 +66,25 @@ TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
     EXPECT_EQ(removezerosizeobjects(1, 2), 0);
 }
 
+TEST_F(Scorequeries, ObjectsNearerAnotherStave)
+{
+    Tstaverecord &a = addstave();
+    Tstaverecord &b = addstave();
+    Tstaverecord &c = addstave();
+    a.pagen = b.pagen = 1;
+    c.pagen = 2;
+    add(a, okclef, 20, a.sy);
+    addnote(a, 100, 0).y = 140;   // nearer its own stave
+    addnote(a, 200, 0).y = 160;   // nearer stave 2
+    add(a, oktext, 300, 190);     // texts may stand anywhere
+    addnote(b, 100, 0).y = 290;   // stave 3 is on the next page
+    add(b, okkeysig, 50, 120);    // nearer stave 1
+    EXPECT_EQ(wrongstaveobjects(1, 3, false), 2);
+    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(wrongstaveobjects(2, 3, true), 1);
+    ASSERT_EQ(selectioncount, 1);
+    EXPECT_EQ(selection[1].stave, 2);
+    EXPECT_EQ(selection[1].object, 2);
+}
+
 } // namespace

@@ -19,8 +19,16 @@
 //                                 bars on the systems' first staves, write OUT
 //   svdoc neaten IN OUT [LEVEL]   neaten every system (left spacing LEVEL 0..2,
 //                                 the document's own when absent), write OUT
+//   svdoc reflow IN OUT SCHEME    reflow the whole score to its first stave's width
+//                                 with compression scheme SCHEME (from 1, as the
+//                                 Reflow dialog lists them), every question
+//                                 answered Yes, write OUT
 //   svdoc open IN                 open IN as the program does: its messages on
 //                                 standard error, then the stave and object counts
+//   svdoc missingstaves IN OUT    give every later system the staves of the first
+//                                 system that it lacks, write OUT
+//   svdoc describe IN STAVE OBJECT
+//                                 print the information report of one object
 //
 // IN may be a tagged document or a record file; it passes the same check,
 // repairs and conversions as when the program opens it.
@@ -34,7 +42,11 @@
 #include "layout/barnumbers.h"
 #include "layout/barmoves.h"
 #include "layout/bartools.h"
+#include "layout/missingstaves.h"
+#include "layout/objectreport.h"
 #include "layout/neaten.h"
+#include "layout/reflowhooks.h"
+#include "layout/reflowlib.h"
 #include "layout/staveops.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
@@ -76,7 +88,10 @@ int usage()
                "       svdoc staveop IN OUT add|delete|join|release N\n"
                "       svdoc movebar IN OUT up|down SYSTEM\n"
                "       svdoc mergerests IN OUT\n"
-               "       svdoc neaten IN OUT [LEVEL]\n",
+               "       svdoc reflow IN OUT SCHEME\n"
+               "       svdoc neaten IN OUT [LEVEL]\n"
+               "       svdoc missingstaves IN OUT\n"
+               "       svdoc describe IN STAVE OBJECT\n",
                stderr);
     return 64;
 }
@@ -243,6 +258,61 @@ bool mergeonepair()
     return false;
 }
 
+// The Reflow dialog answered with one scheme, its list printed; the gap
+// question of repagination takes the proposed gap.
+struct Schemechooser : sv::Treflowdialogs, svtool::Stderrboxes {
+    long scheme;
+    std::size_t offered = 0;
+    explicit Schemechooser(long n) : Stderrboxes("svdoc"), scheme(n) {}
+    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    {
+        std::cout << choice.extra << "\n";
+        for (std::size_t i = 0; i < choice.schemes.size(); ++i)
+            std::cout << (i + 1) << " " << choice.schemes[i] << "\n";
+        offered = choice.schemes.size();
+        chosen = scheme >= 1 && std::size_t(scheme) <= offered ? int(scheme - 1) : -1;
+        return 1;
+    }
+    bool inputbox(const std::string &, const std::string &, std::string &) override { return true; }
+};
+
+int reflow(const std::string &in, const std::string &out, const char *schemetext)
+{
+    char *end = nullptr;
+    const long scheme = std::strtol(schemetext, &end, 10);
+    if (!end || *end != '\0' || scheme < 1) return usage();
+    sv::initpresets();
+    Schemechooser chooser(scheme);
+    sv::installuihooks(&chooser);
+    sv::installreflowdialogs(&chooser);
+    struct Uninstall {
+        ~Uninstall()
+        {
+            sv::installreflowdialogs(nullptr);
+            sv::installuihooks(nullptr);
+        }
+    } uninstall;
+    if (!readscore(in)) return 1;
+    if (sv::stavecount < 1) {
+        std::cerr << "svdoc: " << in << ": no staves to reflow\n";
+        return 1;
+    }
+    const int32_t result = sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0);
+    if (result < 0) {
+        if (chooser.offered && std::size_t(scheme) > chooser.offered)
+            std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";
+        else
+            std::cerr << "svdoc: the score was not reflowed\n";
+        return 1;
+    }
+    uint32_t systems = 0;
+    for (uint16_t s = 1; s <= sv::stavecount; ++s) systems += sv::isfirstofsystem(s);
+    std::cout << "scheme " << result << ": " << systems << " systems, " << sv::stavecount << " staves\n";
+    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
+    sv::scramblescorefile(out);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -367,6 +437,32 @@ int main(int argc, char **argv)
             }
             sv::installuihooks(nullptr);
             return read ? 0 : 1;
+        }
+        if (command == "missingstaves") {
+            if (argc != 4) return usage();
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            sv::createmissingstaves(1, sv::stavecount);
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
+        }
+        if (command == "describe") {
+            if (argc != 5) return usage();
+            char *end = nullptr, *end2 = nullptr;
+            const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
+            if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
+            if (!readscore(argv[2])) return 1;
+            if (s < 1 || s > sv::stavecount || k < 1 || k > sv::staves[s]->nobj) {
+                std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
+                return 1;
+            }
+            std::cout << sv::cp1252toutf8(sv::describeobject(uint16_t(s), uint8_t(k)));
+            return std::cout.flush() ? 0 : 1;
+        }
+        if (command == "reflow") {
+            if (argc != 5) return usage();
+            return reflow(argv[2], argv[3], argv[4]);
         }
         if (command == "dump") {
             if (argc != 3) return usage();

@@ -1,6 +1,7 @@
 #include "layout/ui/reflowdialog.h"
 
 #include "layout/reflowlib.h"
+#include "layout/ui/titleerror.h"
 #include "services/pagedata.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
@@ -231,6 +232,37 @@ void TReflow::closeEvent(QCloseEvent *event)
 {
     timer_->stop();
     TKitDialog::closeEvent(event);
+}
+
+int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
+{
+    TReflow form(parent_);
+    form.currentstavesize = choice.currentstavesize;
+    form.initialstavesize = choice.stavesizeshown;
+    form.setschemes(choice.schemes);
+    form.selectscheme(choice.selected);
+    form.setextratext(choice.extra);
+    form.showsizes(choice.showsizes);
+    const int result = form.exec();
+    chosen = form.chosenscheme();
+    return result;
+}
+
+bool Treflowforms::choosetitlewords(const std::vector<std::string> &lines, std::vector<bool> &selected)
+{
+    Ttitleerror form(parent_);
+    form.setwords(lines);
+    const bool ok = form.exec() == 1;
+    selected.assign(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) selected[i] = form.wordselected(int(i));
+    return ok;
+}
+
+void installreflowforms(QWidget *parent)
+{
+    static Treflowforms forms(parent);
+    forms = Treflowforms(parent);
+    installreflowdialogs(&forms);
 }
 
 } // namespace sv

@@ -3,6 +3,7 @@
 // can be tried out, recomputing the schemes for the resulting width.
 #pragma once
 
+#include "layout/reflowhooks.h"
 #include "model/common.h"
 #include "services/ui/dialogkit.h"
 
@@ -52,6 +53,9 @@ public:
     void setorientation(int orientation);
     void editpagelayout();
 
+    // Escape and the window's close button abort, as the Abort button does.
+    void reject() override { done(3); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -78,5 +82,19 @@ private:
     bool sizes_ = false;
     int units_ = 0;
 };
+
+// The engine's dialogs as the program shows them, on the given parent.
+class Treflowforms : public Treflowdialogs {
+public:
+    explicit Treflowforms(QWidget *parent = nullptr) : parent_(parent) {}
+    int choosescheme(const Treflowchoice &choice, int &chosen) override;
+    bool choosetitlewords(const std::vector<std::string> &lines, std::vector<bool> &selected) override;
+
+private:
+    QWidget *parent_;
+};
+
+// Installs the program's reflow dialogs for the rest of the run.
+void installreflowforms(QWidget *parent);
 
 } // namespace sv

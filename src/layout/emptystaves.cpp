@@ -1,0 +1,234 @@
+#include "layout/emptystaves.h"
+
+#include "layout/bartools.h"
+#include "layout/missingstaves.h"
+#include "model/common.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/rounding.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnoemptystaves = 1132;
+constexpr int msgonlyonestave = 12648;
+constexpr int msgoneremoved = 12649;
+constexpr int msgmanyremoved = 12650;
+constexpr int msgdeletingheading = 12651;
+constexpr int msginsertingcaption = 12652;
+constexpr int msginsertingprogress = 12653;
+
+std::string uppercased(std::string s)
+{
+    for (char &c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+std::string fillslots(std::string text, std::initializer_list<std::string> values)
+{
+    size_t from = 0;
+    for (const std::string &v : values) {
+        const size_t s = text.find("%s", from), d = text.find("%d", from);
+        const size_t at = std::min(s, d);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        from = at + v.size();
+    }
+    return text;
+}
+
+bool staveisempty(uint16_t s)
+{
+    if (!isstave(s)) return true;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if ((o.typ == oknote && !objectisfullbarrest(o)) || ismultirest(o)) return false;
+    }
+    return true;
+}
+
+bool allstavesempty(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last; ++s)
+        if (!staveisempty(uint16_t(s))) return false;
+    return true;
+}
+
+bool bracegroupstart(uint16_t s)
+{
+    if (!isstave(s) || s == 1) return false;
+    const Tstaverecord &r = *staves[s];
+    return r.join && r.brace && !r.bracket && !r.sqbrace && !staves[s - 1]->brace;
+}
+
+int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report)
+{
+    int32_t deleted = 0;
+    std::string text;
+    if (stavecount == 1) {
+        text = fillslots(loadstr(msgonlyonestave), {termstave()});
+    } else {
+        last = std::min<uint16_t>(last, stavecount);
+        for (int32_t s = last; s >= int32_t(first) && s >= 1; --s) {
+            const uint16_t t = uint16_t(s);
+            if (!isstave(t) || systemstavecount(t) <= 1) continue;
+            uint16_t bf = t, bl = t;
+            if (bracegroupstart(t)) {
+                braceextent(t, bf, bl);
+                // A group that is the whole system stays, as a lone stave does.
+                if (allstavesempty(bf, bl) && systemstavecount(t) > int32_t(bl - bf + 1)) {
+                    for (int32_t k = bl; k >= int32_t(bf); --k) deletestaverecord(uint16_t(k));
+                    deleted += bl - bf + 1;
+                }
+            } else if (staveisempty(t) && !isinbracepair(t)) {
+                deletestaverecord(t);
+                ++deleted;
+            }
+        }
+        if (deleted == 0) text = loadstr(msgnoemptystaves);
+        else if (deleted == 1) text = fillslots(loadstr(msgoneremoved), {termstave()});
+        else text = inttoshortstr(deleted) + loadstr(msgmanyremoved);
+    }
+    if (report) showmessagebox(loadstr(msgdeletingheading), text, mtinformation, mbok);
+    return deleted;
+}
+
+int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::string> &names)
+{
+    if (stavecount == 0) return 0;
+    const int32_t systems = countsystems(1, stavecount);
+    const int32_t missing = systemstavecount(1) * systems - int32_t(stavecount);
+    const bool progress = missing > 20;
+    if (progress) {
+        uihooks().showprogresswindow(loadstr(msginsertingcaption), false);
+        uihooks().setprogressposition(0);
+    }
+    int32_t added = 0;
+    uint32_t end = std::min<uint32_t>(last, stavecount);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= end && s <= stavecount; ++s) {
+        if (!isfirstofsystem(uint16_t(s))) continue;
+        const int32_t n = addmissingstaves(uint16_t(s), names);
+        if (n <= 0) continue;
+        added += n;
+        end += uint32_t(n);
+        if (progress) {
+            uihooks().setprogressposition(int(roundeven32(100.0 * added / missing)));
+            uihooks().setprogresstext(fillslots(loadstr(msginsertingprogress),
+                                                {inttoshortstr(countsystems(1, uint16_t(s))),
+                                                 inttoshortstr(systems)}));
+        }
+    }
+    if (progress) uihooks().hideprogresswindow();
+    return added;
+}
+
+bool spaceaddedstaves(uint16_t s)
+{
+    if (!isstave(s)) return false;
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    if (f == 1) return false;
+    int32_t n = l - f;
+    uint16_t f2 = 0, l2 = 0;
+    uint16_t t = uint16_t(f - 1);
+    for (;;) {
+        systemextent(t, f2, l2);
+        if (l2 - f2 == n || f2 == 1) break;
+        t = uint16_t(f2 - 1);
+    }
+    // A model of another size lends only the distances both systems have.
+    n = std::min<int32_t>(n, l2 - f2);
+    std::vector<int32_t> offset(size_t(n) + 1, 0);
+    bool copied = false;
+    for (int32_t i = 1; i <= n; ++i) {
+        const bool added = staves[f + i - 1]->addedstave || staves[f + i]->addedstave;
+        if (!added) {
+            offset[size_t(i)] = offset[size_t(i - 1)] + staves[f + i]->sy - staves[f + i - 1]->sy;
+        } else {
+            offset[size_t(i)] = offset[size_t(i - 1)] + staves[f2 + i]->sy - staves[f2 + i - 1]->sy;
+            copied = true;
+        }
+    }
+    const int32_t top = staves[f]->sy;
+    for (int32_t i = 1; i <= n; ++i) setstavey(uint16_t(f + i), top + offset[size_t(i)]);
+    return copied;
+}
+
+int32_t systemgap(uint16_t a, uint16_t b)
+{
+    int64_t sum = 0;
+    int32_t count = 0;
+    for (uint32_t s = std::max<uint16_t>(a, 1); s <= stavecount;) {
+        const uint16_t l = laststaveofsystem(uint16_t(s));
+        if (l >= b || l >= stavecount) break;
+        if (staves[l]->pagen == staves[l + 1]->pagen) {
+            sum += staves[l + 1]->miny - staves[l]->maxy;
+            ++count;
+        }
+        s = uint32_t(l) + 1;
+    }
+    return count == 0 ? 30 : roundeven32(double(sum) / count);
+}
+
+int32_t uniquestavenames(uint16_t first, uint16_t last)
+{
+    last = std::min<uint16_t>(last, stavecount);
+    std::vector<std::string> seen;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last; ++s) seen.push_back(uppercased(staves[s]->sname.str()));
+    auto known = [&seen](const std::string &upper) { return std::find(seen.begin(), seen.end(), upper) != seen.end(); };
+    int32_t renamed = 0;
+    for (uint32_t f = std::max<uint16_t>(first, 1); f <= last;) {
+        const uint16_t l = std::min(laststaveofsystem(uint16_t(f)), last);
+        std::vector<std::string> system;
+        for (uint32_t s = f; s <= l; ++s) {
+            Tstaverecord &r = *staves[s];
+            std::string upper = uppercased(r.sname.str());
+            // Unnamed staves have nothing to tell apart.
+            if (!upper.empty() && std::find(system.begin(), system.end(), upper) != system.end()) {
+                std::string name;
+                for (int n = 2;; ++n) {
+                    const std::string suffix = " (" + std::to_string(n) + ")";
+                    name = r.sname.str().substr(0, r.sname.capacity() - suffix.size()) + suffix;
+                    if (!known(uppercased(name))) break;
+                }
+                r.sname = name;
+                upper = uppercased(r.sname.str());
+                seen.push_back(upper);
+                ++renamed;
+            }
+            system.push_back(upper);
+        }
+        f = uint32_t(l) + 1;
+    }
+    return renamed;
+}
+
+uint16_t findstavebefore(uint16_t s, const std::string &name)
+{
+    for (int32_t t = std::min<int32_t>(s, stavecount + 1) - 1; t >= 1; --t)
+        if (staves[t]->sname == name) return uint16_t(t);
+    return 0;
+}
+
+uint16_t findstaveafter(uint16_t s, const std::string &name) { return findstavefrom(uint16_t(s + 1), name); }
+
+uint16_t findstavefrom(uint16_t s, const std::string &name)
+{
+    for (uint32_t t = std::max<uint16_t>(s, 1); t <= stavecount; ++t)
+        if (staves[t]->sname == name) return uint16_t(t);
+    return 0;
+}
+
+} // namespace sv

@@ -1,0 +1,234 @@
+#include "layout/missingstaves.h"
+
+#include "layout/barrests.h"
+#include "layout/emptystaves.h"
+#include "layout/pagination.h"
+#include "layout/reflowbars.h"
+#include "layout/staveops.h"
+#include "model/compact.h"
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/scoreservices.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgheading = 12640;
+constexpr int msgonename = 12641;
+constexpr int msglatername = 12642;
+constexpr int msgtheseare = 12643;
+constexpr int msgnoneinserted = 12644;
+constexpr int msgoneinserted = 12645;
+constexpr int msgmanyinserted = 12646;
+constexpr int msgrenamed = 12647;
+
+// The name a stave is listed by.
+std::string listedname(uint16_t s)
+{
+    return staves[s]->sname.empty() ? std::string("(Unnamed)") : staves[s]->sname.str();
+}
+
+// The stave of first..last listed by the name; 0 when none.
+uint16_t stavenamed(uint16_t first, uint16_t last, const std::string &name)
+{
+    for (uint32_t s = first; s <= last; ++s)
+        if (listedname(uint16_t(s)) == name) return uint16_t(s);
+    return 0;
+}
+
+// The time signature the staves of first..last open with (before any note
+// or barline), packed; 0 when none does.
+uint32_t openingtimesig(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == oknote || o.typ == okbarline) break;
+            if (o.typ == oktimesig) return packedtimesignature(o);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool isinbracepair(uint16_t s)
+{
+    if (!isstave(s)) return false;
+    const Tstaverecord &r = *staves[s];
+    if (r.bracket || r.sqbrace) return false;
+    if (r.brace) return true;
+    return s > 1 && staves[s - 1]->join && staves[s - 1]->brace;
+}
+
+void copysystemgrouping(uint16_t a, uint16_t b)
+{
+    if (!isstave(a) || !isstave(b)) return;
+    uint16_t fa = 0, la = 0, fb = 0, lb = 0;
+    systemextent(a, fa, la);
+    systemextent(b, fb, lb);
+    if (fa == fb) return;
+    // Joins are copied only between systems of one size: elsewhere they
+    // would split or merge systems.
+    const bool samesize = la - fa == lb - fb;
+    for (int32_t i = 0; i <= std::min(la - fa, lb - fb); ++i) {
+        const Tstaverecord &from = *staves[fa + i];
+        Tstaverecord &to = *staves[fb + i];
+        to.bracket = from.bracket;
+        to.brackdown = from.brackdown;
+        to.brace = from.brace;
+        to.bthru = from.bthru;
+        to.sqbrace = from.sqbrace;
+        if (samesize) to.join = from.join;
+    }
+}
+
+bool namesmissingfromsystem(uint16_t first, uint16_t last, uint16_t s, std::vector<std::string> &names)
+{
+    names.clear();
+    std::vector<std::string> all, have;
+    liststavenames(first, last, all);
+    uint16_t f = 0, l = 0;
+    systemextent(s, f, l);
+    liststavenames(f, l, have);
+    for (const std::string &name : all)
+        if (std::find(have.begin(), have.end(), name) == have.end()) names.push_back(name);
+    return !names.empty();
+}
+
+int32_t reportduplicatenames(const std::string &heading)
+{
+    const int32_t n = uniquestavenames(1, stavecount);
+    if (n > 0) showmessagebox(heading, loadstr(msgrenamed), mtinformation, mbok);
+    return n;
+}
+
+bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
+{
+    if (m < 0 || size_t(m) >= master.size()) return false;
+    uint16_t after = uint16_t(first - 1);
+    for (int32_t j = m - 1; j >= 0; --j)
+        if (const uint16_t t = stavenamed(first, last, master[size_t(j)])) {
+            after = t;
+            break;
+        }
+    const bool top = after < first;
+    const bool single = first == last;
+    if (!addstave(after, top, false, 0, 0, false, false)) return false;
+    const uint16_t added = uint16_t(after + 1);
+    ++last;
+    Tstaverecord &r = *staves[added];
+    if (top) {
+        if (single) handoverbarlines(uint16_t(added + 1), added);
+        r.join = true;
+        if (added > 1) staves[added - 1]->join = false;
+    } else {
+        staves[after]->join = true;
+        r.join = added != last;
+    }
+
+    // The stave of the first system that the master name lists.
+    const uint16_t model = stavenamed(1, laststaveofsystem(1), master[size_t(m)]);
+    const std::string name = model ? staves[model]->sname.str() : master[size_t(m)];
+    r.sname = name;
+    uint16_t source = findstavebefore(added, name);
+    const bool fromfirst = source == 0;
+    if (fromfirst) source = findstaveafter(added, name);
+    Tclefdata clef = noclef();
+    int32_t key = 0;
+    if (source) {
+        const Tstaverecord &from = *staves[source];
+        r.midiU = from.midiU;
+        r.midiD = from.midiD;
+        r.xpose = from.xpose;
+        clef = fromfirst ? firstclef(source) : lastclef(source);
+        key = fromfirst ? stavekeysig(source) : lastkeysig(source);
+    }
+    addclefkeytime(r, clef, key, openingtimesig(first, last), 2, 0);
+    compactstave(added, false);
+    computestaveextents(r);
+    r.addedstave = true;
+    return true;
+}
+
+int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master)
+{
+    if (!isstave(s)) return 0;
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    std::vector<std::string> have;
+    liststavenames(first, last, have);
+    int32_t added = 0;
+    for (size_t m = 0; m < master.size(); ++m) {
+        if (std::find(have.begin(), have.end(), master[m]) != have.end()) continue;
+        if (!addmissingstave(master, int32_t(m), first, last)) break;
+        have.push_back(master[m]);
+        ++added;
+    }
+    copysystemgrouping(1, first);
+    return added;
+}
+
+bool createmissingstaves(uint16_t first, uint16_t last)
+{
+    for (uint32_t s = 1; s <= stavecount; ++s) staves[s]->addedstave = false;
+    const std::string heading = loadstr(msgheading);
+    // The step is recorded before the renaming so that undo takes renamed
+    // staves back too; a refusal that renamed nothing withdraws it.
+    const bool recording = undoenabled && undocapacity != 0;
+    undosaveunmarked(1, uoeverystave, stavecount);
+    const bool renamed = reportduplicatenames(heading) > 0;
+    auto refuse = [&] {
+        if (renamed) uihooks().setmodified(true);
+        else if (recording) undodroplaststep();
+        return false;
+    };
+    std::vector<std::string> master, all, missing;
+    liststavenames(1, laststaveofsystem(1), master);
+    liststavenames(1, stavecount, all);
+    if (all.size() <= 1) {
+        showmessagebox(heading, fillslots(loadstr(msgonename), {termstave()}), mterror, mbok);
+        return refuse();
+    }
+    int32_t inserted = 0;
+    const bool namesok = !namesmissingfromsystem(1, stavecount, 1, missing);
+    const bool wasenabled = undoenabled;
+    if (!namesok) {
+        std::string text = fillslots(loadstr(msglatername), {termstave()}) + "\r\r" + loadstr(msgtheseare);
+        for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
+        showmessagebox(heading, text, mterror, mbok);
+    } else {
+        if (recording) uihooks().setmodified(true);
+        undoenabled = false;
+        inserted = insertstaves(first, last, master);
+        last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, stavecount));
+        if (inserted > 0) copysystemgrouping(1, first);
+        for (uint32_t s = uint32_t(first) + 1; s <= last; ++s)
+            if (isfirstofsystem(uint16_t(s))) spaceaddedstaves(uint16_t(s));
+        const uint16_t after = uint16_t(laststaveofsystem(1) + 1);
+        if (after <= last) fillemptybarswithrests(after, last, false);
+    }
+    std::string result;
+    if (inserted == 0) result = loadstr(msgnoneinserted);
+    else if (inserted == 1) result = fillslots(loadstr(msgoneinserted), {termstave()});
+    else result = inttoshortstr(inserted) + loadstr(msgmanyinserted);
+    showmessagebox(heading, result, mtinformation, mbok);
+    if (!namesok) return refuse();
+    repaginatewindow();
+    undoenabled = wasenabled;
+    return true;
+}
+
+} // namespace sv

@@ -1,0 +1,193 @@
+#include "layout/systemstarts.h"
+
+#include "layout/barqueries.h"
+#include "layout/compression.h"
+#include "layout/inkcolumns.h"
+#include "layout/layouthooks.h"
+#include "layout/objectextents.h"
+#include "layout/spacinggaps.h"
+#include "model/compact.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace sv {
+
+double systemfullness(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    uint16_t f, l;
+    systemextent(s, f, l);
+    const Tstaverecord &r = *staves[s];
+    int32_t count = 0;
+    occupiedcolumns(f, l, r.minx, r.maxx, false, count);
+    const int32_t width = int32_t(r.maxx) - r.minx + 1;
+    return width > 0 ? double(count) / width : 0;
+}
+
+int32_t placeopeningkeysig(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    Tstaverecord &r = *staves[s];
+    const int32_t bar = firstbarlinex(s);
+    int clef = 0, key = 0;
+    for (int i = 1; i <= lastobject(r) && r.objects[i].x < bar; ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == okclef && !clef) clef = i;
+        if (o.typ == okkeysig) {
+            if (!clef) return -1;
+            key = i;
+        }
+    }
+    if (!key) return 0;
+    r.objects[key].x = int16_t(std::min<int32_t>(r.objects[clef].x + 30, INT16_MAX));
+    if (!isfirstofsystem(s)) compactstave(s, true);
+    return 0;
+}
+
+bool checkleftlyrics(uint16_t s, bool ask)
+{
+    if (!isstave(s)) return false;
+    Tstaverecord &r = *staves[s];
+    std::vector<int> found;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okfulltext && r.objects[i].ttyp == 1 && r.objects[i].x < r.minx) found.push_back(i);
+    if (found.empty() || !ask) return false;
+    const int n = int(found.size());
+    const std::string word = termstave();
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "On %s %d, off the left of the %s, %d item%s of text %s been found which %s a text type of "
+                  "\"Lyrics\".\r\rThis should not be possible and will produce poor results for the tidy "
+                  "process.\r\rMay I correct the type of text to \"unknown\"?",
+                  word.c_str(), int(s), word.c_str(), n, pluralsuffix(n).c_str(), n == 1 ? "has" : "have",
+                  n == 1 ? "has" : "have");
+    if (showmessagebox("Tidy " + word + " left", text, mtconfirmation, mbyes | mbno) != mryes) return false;
+    for (int i : found) r.objects[i].ttyp = 0;
+    return true;
+}
+
+namespace {
+
+void marker(int32_t x, int32_t top, int32_t bottom, uint32_t colour)
+{
+    layouthooks().drawline(x, top, x, bottom, 2, colour);
+}
+
+} // namespace
+
+int32_t tidysystemstart(uint16_t s)
+{
+    if (!isstave(s)) return 0;
+    uint16_t sf, sl;
+    systemextent(s, sf, sl);
+    const double f = systemfullness(sf);
+    const int level = f > 0.6 ? 0 : f > 0.4 ? 1 : 2;
+    for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(t);
+
+    std::optional<int32_t> clefright, keyleft, keyright, timeleft, timeright;
+    auto widen = [](std::optional<int32_t> &v, int32_t w) { v = v ? std::max(*v, w) : w; };
+    int32_t d = staves[sf]->maxx, musicleft = 0;
+    for (uint16_t t = sf; t <= sl; ++t) {
+        checkleftlyrics(t, true);
+        const Tstaverecord &r = *staves[t];
+        bool clef = false, key = false, time = false;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            // From the object's own x: a note's cached head may be stale.
+            const int32_t left = o.x - objectleftx(t, k, true, false), right = objectrightx(t, k, true) - o.x;
+            if (o.typ == okclef) {
+                if (clef) break;
+                clef = true;
+                widen(clefright, right);
+            } else if (o.typ == okkeysig) {
+                if (key) break;
+                key = true;
+                widen(keyleft, left);
+                widen(keyright, right);
+            } else if (o.typ == oktimesig) {
+                if (time) break;
+                time = true;
+                widen(timeleft, left);
+                widen(timeright, right);
+            } else if ((o.typ == oksymbol && o.sy == 137) ||
+                       ((o.typ == oktext || o.typ == okfulltext) && o.ttyp == 1)) {
+                d = std::min<int32_t>(d, o.x);
+                musicleft = std::max(musicleft, left);
+            } else if (o.typ == okbarline || o.typ == oknote || o.typ == okaccidental || o.typ == okarpeggiando) {
+                d = std::min<int32_t>(d, o.x);
+                musicleft = std::max(musicleft, left);
+                break;
+            }
+        }
+    }
+    // Without an opening clef nothing says where the opening ends.
+    if (!clefright) return 0;
+
+    static const int32_t afterclef[] = {18, 24, 32}, afterkey[] = {16, 22, 30}, keytotime[] = {10, 14, 21},
+                         cleftotime[] = {5, 7, 9}, aftertime[] = {14, 18, 22};
+    const int32_t cx = staves[sf]->minx + 20;
+    int32_t music = cx + *clefright + afterclef[level];
+    int32_t kx = 0, tx = 0;
+    if (keyleft) {
+        kx = cx + *clefright + neatengap(2, 3, uint8_t(level)) + *keyleft;
+        music = kx + *keyright + afterkey[level];
+    }
+    if (timeleft) {
+        const int32_t e = keyleft ? kx + *keyright + keytotime[level] : cx + *clefright + cleftotime[level];
+        tx = e + *timeleft;
+        music = tx + *timeright + aftertime[level];
+    }
+    music += musicleft;
+    if (debugoption('L')) {
+        const int32_t top = staves[sf]->sy - 20, bottom = staves[sl]->sy + 20;
+        marker(cx + *clefright, top, bottom, 0xFF0000);
+        if (keyleft) {
+            marker(kx - *keyleft, top, bottom, 0x8000);
+            marker(kx + *keyright, top, bottom, 0x8000);
+        }
+        if (timeleft) {
+            marker(tx - *timeleft, top, bottom, 0xFF);
+            marker(tx + *timeright, top, bottom, 0xFF);
+        }
+        marker(music - musicleft, top, bottom, 0xFF00);
+    }
+
+    for (uint16_t t = sf; t <= sl; ++t) {
+        Tstaverecord &r = *staves[t];
+        bool clef = false, key = false, time = false;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if (o.typ == okbarline || o.typ == oknote || o.typ == okaccidental || o.typ == okarpeggiando) break;
+            bool &seen = o.typ == okclef ? clef : o.typ == okkeysig ? key : time;
+            if (o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) continue;
+            if (seen) break;
+            seen = true;
+            o.x = int16_t(std::clamp<int32_t>(o.typ == okclef ? cx : o.typ == okkeysig ? kx : tx, INT16_MIN, INT16_MAX));
+        }
+    }
+
+    bool can = false;
+    compressstep(sf, 2, d, can, false, false);
+    if (!can) return 0;
+    compresssystem(sf, sl, d, music, 2);
+    return 1;
+}
+
+int32_t tidystavestarts(uint16_t first, uint16_t last)
+{
+    if (!isstave(first) || !isstave(last) || last < first) return 0;
+    const uint16_t a = firststaveofsystem(first), b = laststaveofsystem(last);
+    int32_t moved = 0;
+    for (uint32_t s = a; s <= b; ++s)
+        if (isfirstofsystem(uint16_t(s))) moved += tidysystemstart(uint16_t(s));
+    return moved;
+}
+
+} // namespace sv

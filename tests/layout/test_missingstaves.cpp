@@ -1,0 +1,238 @@
+#include "layout/missingstaves.h"
+
+#include "layout/emptystaves.h"
+#include "layout/pagination.h"
+#include "layout/undorestore.h"
+#include "model/extents.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "services/terminology.h"
+#include "../model/scorebuilder.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Missingstaves : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetterminology();
+        resetundo();
+        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        setstavescale(0.25);
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        resetundo();
+        ScoreTest::TearDown();
+    }
+
+    // One system of the named staves, 80 apart, starting at y; its head
+    // carries the barlines and every stave a clef.
+    void system(int32_t y, std::vector<std::string> names, std::vector<int> barlines = {300, 600, 900})
+    {
+        for (size_t i = 0; i < names.size(); ++i) {
+            Tstaverecord &st = addstave(i + 1 < names.size());
+            st.sy = y + int32_t(80 * i);
+            st.sname = names[i];
+            st.pagen = 1;
+            Tobjectrecord &clef = add(st, okclef, 20, st.sy);
+            clef.clef.clef = cleftreble;
+            if (i == 0)
+                for (int x : barlines) add(st, okbarline, x, st.sy);
+        }
+    }
+    static void tidy()
+    {
+        for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+        repaginate(pageimageheight(), false);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sname.str());
+        return v;
+    }
+    static std::vector<bool> joins()
+    {
+        std::vector<bool> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->join);
+        return v;
+    }
+    static std::vector<std::vector<uint8_t>> image()
+    {
+        std::vector<std::vector<uint8_t>> v;
+        for (uint32_t s = 0; s <= stavecount; ++s) {
+            const auto *p = reinterpret_cast<const uint8_t *>(staves[s].get());
+            v.emplace_back(p, p + sizeof(Tstaverecord));
+        }
+        return v;
+    }
+    static int fullbarrestat(uint16_t s, int x)
+    {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (objectisfullbarrest(r.objects[k]) && r.objects[k].x == x) return k;
+        return 0;
+    }
+};
+
+TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
+{
+    system(100, {"Flute", "Oboe", "Clarinet"});
+    system(400, {"Flute", "Clarinet"});
+    system(600, {"Flute", "Clarinet"});
+    Tstaverecord &oboe = *staves[2];
+    oboe.midiU = 69;
+    oboe.midiD = 69;
+    oboe.xpose = -3;
+    add(oboe, okkeysig, 40, oboe.sy).keysig.ks = -1;
+    add(oboe, okclef, 620, oboe.sy).clef.clef = clefalto;
+    add(oboe, okkeysig, 640, oboe.sy).keysig.ks = 2;
+    addnote(*staves[4], 450, 0); // a note in system 2's second bar of the flute
+    tidy();
+    const auto before = image();
+    const uint16_t count = stavecount;
+
+    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
+                                                 "Oboe", "Clarinet"}));
+    EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
+    for (uint16_t s : {5, 8}) {
+        const Tstaverecord &r = *staves[s];
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(r.addedstave);
+        EXPECT_EQ(r.midiU, 69);
+        EXPECT_EQ(r.xpose, -3);
+        EXPECT_EQ(firstclef(s).clef, clefalto);
+        EXPECT_EQ(stavekeysig(s), 2);
+        EXPECT_NE(fullbarrestat(s, 450), 0);
+        EXPECT_NE(fullbarrestat(s, 750), 0);
+        EXPECT_GT(r.sy, staves[s - 1]->sy);
+        EXPECT_LT(r.sy, staves[s + 1]->sy);
+    }
+    EXPECT_EQ(fullbarrestat(4, 450), 0); // the flute's bar holds a note
+    EXPECT_NE(fullbarrestat(4, 750), 0);
+    EXPECT_FALSE(staves[2]->addedstave);
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "2 empty staves inserted.");
+    EXPECT_EQ(links.messages.back().heading, "Create missing staves");
+    EXPECT_TRUE(undoenabled);
+
+    undolaststep();
+    EXPECT_EQ(stavecount, count);
+    EXPECT_TRUE(image() == before);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Missingstaves, OneSystemInsertsNothing)
+{
+    system(100, {"Flute", "Oboe"});
+    tidy();
+    EXPECT_TRUE(createmissingstaves(1, stavecount));
+    EXPECT_EQ(stavecount, 2);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
+}
+
+TEST_F(Missingstaves, RefusalsChangeNothing)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> first, later;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"one name", {"Piano"}, {"Piano"},
+         "There is only one stave name used in the whole score so I cannot add new staves since I don't know "
+         "what name to use."},
+        {"names only later", {"Flute", "Oboe"}, {"Bassoon", "Horn", "Flute"},
+         "There are one or more stave names in later systems which do not appear in the first system. Please add "
+         "these to the first system before issuing this command.\r\rThese are: \"Bassoon\"; \"Horn\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        links.messages.clear();
+        system(100, c.first);
+        system(400, c.later);
+        tidy();
+        const auto before = image();
+        EXPECT_FALSE(createmissingstaves(1, stavecount));
+        EXPECT_TRUE(image() == before);
+        EXPECT_FALSE(canundo());
+        ASSERT_FALSE(links.messages.empty());
+        EXPECT_EQ(links.messages[0].text, c.text);
+        EXPECT_EQ(links.messages[0].kind, mterror);
+    }
+}
+
+TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
+{
+    system(100, {"Violin", "Violin", "Cello"});
+    system(400, {"Violin", "Cello"});
+    tidy();
+    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
+    ASSERT_EQ(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[0].text,
+              "Some staves had the same name within the same system. These have been renamed slightly for clarity.");
+    EXPECT_EQ(links.messages[1].text, "One empty stave inserted.");
+    undolaststep();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin", "Cello", "Violin", "Cello"}));
+    EXPECT_FALSE(canundo());
+
+    // A refusal keeps its renaming as an undo step of its own.
+    staves[4]->sname = "Viola";
+    links.messages.clear();
+    EXPECT_FALSE(createmissingstaves(1, stavecount));
+    EXPECT_EQ(links.messages.at(1).kind, mterror);
+    EXPECT_EQ(names()[1], "Violin (2)");
+    ASSERT_TRUE(canundo());
+    undolaststep();
+    EXPECT_EQ(names()[1], "Violin");
+}
+
+TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
+{
+    system(100, {"Flute", "Clarinet"});
+    system(400, {"Clarinet"});
+    tidy();
+    std::vector<std::string> master{"Flute", "Clarinet"};
+    EXPECT_EQ(addmissingstaves(3, master), 1);
+    ASSERT_EQ(stavecount, 4);
+    EXPECT_EQ(staves[3]->sname, "Flute");
+    EXPECT_FALSE(staves[2]->join);
+    EXPECT_TRUE(staves[3]->join);
+    EXPECT_FALSE(staves[4]->join);
+    EXPECT_TRUE(stavehaskind(3, okbarline));
+    EXPECT_FALSE(stavehaskind(4, okbarline));
+}
+
+TEST_F(Missingstaves, NamesMissingAndBracePairs)
+{
+    system(100, {"Piano", "Piano left", "Bass"});
+    system(400, {"Piano", "Bass", "Harp"});
+    staves[1]->brace = true;
+    std::vector<std::string> names;
+    EXPECT_TRUE(namesmissingfromsystem(1, stavecount, 1, names));
+    EXPECT_EQ(names, std::vector<std::string>{"Harp"});
+    EXPECT_FALSE(namesmissingfromsystem(1, 3, 1, names));
+    EXPECT_TRUE(isinbracepair(1));
+    EXPECT_TRUE(isinbracepair(2));
+    EXPECT_FALSE(isinbracepair(3));
+    staves[2]->sqbrace = true;
+    EXPECT_FALSE(isinbracepair(2));
+}
+
+} // namespace

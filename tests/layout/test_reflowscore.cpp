@@ -1,0 +1,425 @@
+#include "layout/reflowbars.h"
+#include "layout/reflowhooks.h"
+#include "layout/reflowlib.h"
+#include "model/presets.h"
+#include "model/scorequeries.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "services/strings.h"
+#include "../model/scorebuilder.h"
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+namespace {
+
+using namespace sv;
+
+// The Reflow dialog as a test answers it.
+struct Chooser : Treflowdialogs {
+    // The scheme to take from the list; -1 answers Abort.
+    std::function<int(const Treflowchoice &)> pick = [](const Treflowchoice &c) { return c.selected; };
+    std::function<void()> whileshown;
+    Treflowchoice seen;
+    int shown = 0;
+    std::vector<std::string> titles;
+    std::vector<bool> marktitles;
+    int choosescheme(const Treflowchoice &choice, int &chosen) override
+    {
+        ++shown;
+        seen = choice;
+        if (whileshown) whileshown();
+        chosen = pick(choice);
+        return chosen < 0 ? mrabort : mrok;
+    }
+    bool choosetitlewords(const std::vector<std::string> &lines, std::vector<bool> &selected) override
+    {
+        titles = lines;
+        selected = marktitles;
+        selected.resize(lines.size(), false);
+        return !marktitles.empty();
+    }
+};
+
+// A scheme of another number of systems than the score has now, three
+// when there is one.
+int anotherscheme(const Treflowchoice &c)
+{
+    int other = -1;
+    for (std::size_t i = 0; i < c.schemes.size(); ++i) {
+        if (int(i) == c.selected) continue;
+        if (c.schemes[i].find("(&3 systems)") != std::string::npos) return int(i);
+        if (other < 0) other = int(i);
+    }
+    return other;
+}
+
+struct Note {
+    int p, d, rest;
+    bool operator==(const Note &o) const { return std::tie(p, d, rest) == std::tie(o.p, o.d, o.rest); }
+};
+struct Bar {
+    std::vector<Note> notes;
+    std::vector<std::pair<uint16_t, int>> where;   // (stave, object) of each note
+    int system = 0;
+};
+
+class Reflowscore : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        initpresets();
+        resetreflowlib();
+        resetundo();
+        scoreoptions.platewidth = 1000;
+        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        installreflowdialogs(&chooser);
+    }
+    void TearDown() override
+    {
+        installreflowdialogs(nullptr);
+        resetundo();
+        resetreflowlib();
+        ScoreTest::TearDown();
+    }
+
+    // systems x staves, six bars of three notes each per system; the top
+    // stave of each system holds the barlines and ties every bar's last
+    // note to the next bar's first; the lower stave of system 1 has a
+    // hairpin across its second barline.
+    void build(int systems, int stavesper = 2)
+    {
+        int bar = 0;
+        for (int sys = 0; sys < systems; ++sys) {
+            for (int i = 0; i < stavesper; ++i) {
+                Tstaverecord &r = addstave(i + 1 < stavesper);
+                r.pagen = 1;
+                r.sname = "Part " + std::to_string(i + 1);
+                Tobjectrecord &c = add(r, okclef, 30, r.sy);
+                c.clef.clef = i == 0 ? 0 : 1;
+                add(r, okkeysig, 55, r.sy).keysig.ks = 1;
+                if (sys == 0) {
+                    Tobjectrecord &t = add(r, oktimesig, 80, r.sy);
+                    t.timesig.top = 3;
+                    t.timesig.bot = 4;
+                }
+                for (int b = 0; b < 6; ++b) {
+                    const int x = 110 + b * 140, n = bar + b;
+                    for (int k = 0; k < 3; ++k) {
+                        // The first note repeats the last of the bar before: the tie's pitch.
+                        const int p = k == 0 && n > 0 ? (n * 3 - 1) % 9 - 4 : (n * 3 + k) % 9 - 4;
+                        addnote(r, x + 10 + k * 40, i == 0 ? p : -p, uint8_t(2 + (n + k) % 3));
+                    }
+                    if (i == 0) add(r, okbarline, x + 130, r.sy);
+                }
+                if (sys == 0 && i == 1) add(r, okhairpin, 300, r.sy + 30).hairpin.hwid = 120;
+            }
+            bar += 6;
+        }
+        // Ties at every bar boundary of the top part, across systems as 255.
+        Tstaverecord *previous = nullptr;
+        int last = 0;
+        for (uint16_t s = 1; s <= stavecount; s = uint16_t(s + stavesper)) {
+            Tstaverecord &r = *staves[s];
+            for (int k = 1; k <= r.nobj; ++k) {
+                if (r.objects[k].typ != oknote) continue;
+                const bool firstinbar = r.objects[k - 1].typ != oknote;
+                if (firstinbar && previous) {
+                    const bool across = previous != &r;
+                    previous->objects[last].note.t_rt = across ? tieacrosssystem : uint8_t(k);
+                    r.objects[k].note.t_lf = across ? tieacrosssystem : uint8_t(last);
+                }
+                previous = &r;
+                last = k;
+            }
+        }
+    }
+
+    // The bars of part i (from 0) of every system, in order.
+    static std::vector<Bar> bars(int part, int &barlines)
+    {
+        std::vector<Bar> out;
+        barlines = 0;
+        int system = 0;
+        for (uint16_t f = 1; f <= stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+            ++system;
+            std::vector<int32_t> ends;
+            for (int k = 1; k <= staves[f]->nobj; ++k)
+                if (staves[f]->objects[k].typ == okbarline) ends.push_back(staves[f]->objects[k].x);
+            barlines += int(ends.size());
+            const uint16_t s = uint16_t(f + part);
+            std::vector<Bar> here(ends.size() + 1);
+            for (int k = 1; k <= staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = staves[s]->objects[k];
+                if (o.typ != oknote) continue;
+                std::size_t b = 0;
+                while (b < ends.size() && o.x > ends[b]) ++b;
+                here[b].notes.push_back({o.note.p, o.note.d, o.note.rest});
+                here[b].where.emplace_back(s, k);
+            }
+            for (std::size_t b = 0; b < here.size(); ++b) {
+                if (b == ends.size() && here[b].notes.empty()) continue;
+                here[b].system = system;
+                out.push_back(here[b]);
+            }
+        }
+        return out;
+    }
+
+    static std::vector<std::vector<Note>> music(int part, int &barlines)
+    {
+        std::vector<std::vector<Note>> v;
+        for (const Bar &b : bars(part, barlines)) v.push_back(b.notes);
+        return v;
+    }
+
+    static std::vector<Tstaverecord> snapshot()
+    {
+        std::vector<Tstaverecord> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(*staves[s]);
+        return v;
+    }
+    // The score's own fields and objects; run-time work fields aside.
+    static bool same(const std::vector<Tstaverecord> &before)
+    {
+        if (before.size() != stavecount) return false;
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            const Tstaverecord &a = before[s - 1], &b = *staves[s];
+            if (std::memcmp(&a, &b, offsetof(Tstaverecord, objects)) != 0 ||
+                std::memcmp(a.objects, b.objects, sizeof(Tobjectrecord) * (std::size_t(a.nobj) + 1)) != 0)
+                return false;
+        }
+        return true;
+    }
+    static int count(uint16_t s, uint8_t kind)
+    {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == kind;
+        return n;
+    }
+    static int32_t reflow() { return reflowscore(1, stavecount, 0, 0.3, 0.3, staves[1]->maxx, 0); }
+
+    Chooser chooser;
+};
+
+TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
+{
+    build(2);
+    int before = 0, beforelow = 0;
+    const auto top = music(0, before), low = music(1, beforelow);
+    ASSERT_EQ(top.size(), 12u);
+    chooser.pick = anotherscheme;
+    const int32_t c = reflow();
+    ASSERT_GT(c, 0);
+    EXPECT_EQ(chooser.seen.extra, "Currently there are 2 systems");
+    EXPECT_NE(chooser.seen.schemes[std::size_t(c - 1)].find("systems)"), std::string::npos);
+    ASSERT_NE(stavecount, 4) << "another number of systems was chosen";
+    EXPECT_EQ(stavecount % 2, 0);
+
+    int after = 0, afterlow = 0;
+    EXPECT_EQ(music(0, after), top);
+    EXPECT_EQ(music(1, afterlow), low);
+    EXPECT_EQ(after, before);
+    // The hairpin cut at the barline is one again.
+    int hairpins = 0;
+    for (uint16_t s = 2; s <= stavecount; s = uint16_t(s + 2)) hairpins += count(s, okhairpin);
+    EXPECT_EQ(hairpins, 1);
+
+    // Every bar boundary of the top part was tied: whole within a new
+    // system, marked as crossing on both sides at a new break.
+    int dummy = 0;
+    const std::vector<Bar> b = bars(0, dummy);
+    int whole = 0, crossing = 0;
+    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
+        const auto [s1, k1] = b[i].where.back();
+        const auto [s2, k2] = b[i + 1].where.front();
+        const Tnotedata &from = staves[s1]->objects[k1].note, &to = staves[s2]->objects[k2].note;
+        if (b[i].system == b[i + 1].system) {
+            ++whole;
+            EXPECT_EQ(from.t_rt, k2) << "bar " << i + 1;
+            EXPECT_EQ(to.t_lf, k1) << "bar " << i + 1;
+        } else {
+            ++crossing;
+            EXPECT_EQ(from.t_rt, tieacrosssystem) << "bar " << i + 1;
+            EXPECT_EQ(to.t_lf, tieacrosssystem) << "bar " << i + 1;
+        }
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(crossing, 0);
+    // No staff runs past the target, and the work list is empty.
+    for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_LE(staves[s]->maxx, 1000) << s;
+    EXPECT_EQ(selectioncount, 0);
+}
+
+TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
+{
+    build(2);
+    // An unfinished bar at the end of system 1 on both staves.
+    for (uint16_t s : {1, 2}) addnote(*staves[s], 965, 7, 1);
+    auto flat = [](int part, int &barlines) {
+        std::vector<Note> v;
+        for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
+        return v;
+    };
+    int before = 0, dummy = 0;
+    const auto top = flat(0, before), low = flat(1, dummy);
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    int after = 0;
+    EXPECT_EQ(flat(0, after), top);
+    EXPECT_EQ(flat(1, dummy), low);
+    EXPECT_EQ(after, before) << "the closing barline goes again";
+}
+
+TEST_F(Reflowscore, AbortTakesThePreparationBack)
+{
+    for (bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "undo journal" : "no journal");
+        resetscore();
+        createstavezero();
+        resetundo();
+        if (journal) {
+            undolevels = 10;
+            undoopen();
+        }
+        build(2);
+        const auto before = snapshot();
+        int cut = 0;
+        chooser.whileshown = [&] { cut = count(2, okhairpin); };
+        chooser.pick = [](const Treflowchoice &) { return -1; };
+        EXPECT_EQ(reflow(), -1);
+        EXPECT_EQ(cut, 2) << "the hairpin was cut before the dialog";
+        EXPECT_TRUE(same(before));
+        chooser.whileshown = nullptr;
+    }
+}
+
+TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        int message;
+        bool dialog;      // shown before the question
+        bool schemeback;  // the chosen scheme's number comes back
+    };
+    const Case cases[] = {
+        {"systems of differing sizes", [this] {
+             staves[6]->join = true;
+             addstave();
+         }, 2005, false, false},
+        {"object near the wrong stave",
+         [] {
+             Tobjectrecord &o = staves[1]->objects[6];
+             o.y = staves[2]->sy - 10;
+         },
+         2013, false, false},
+        {"ragged left edges",
+         [] {
+             staves[3]->minx = -50;
+             staves[6]->objects[5].gaset |= gaimmobile;
+         },
+         2002, false, false},
+        {"the same number of systems", [] {}, 2003, true, true},
+        {"immobile text below the top stave",
+         [] {
+             Tobjectrecord &t = add(*staves[3], okfulltext, 400, 330);
+             t.ftext.fatt |= taimmobile;
+             t.ftext.fstr = "Allegro";
+         }, 856, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore();
+        createstavezero();
+        build(3);
+        c.setup();
+        links.messages.clear();
+        links.answers = {mrno};
+        chooser.shown = 0;
+        if (c.message == 2003)
+            chooser.pick = [](const Treflowchoice &x) { return x.selected; };
+        else
+            chooser.pick = anotherscheme;
+        const auto before = snapshot();
+        const int32_t result = reflow();
+        if (c.schemeback)
+            EXPECT_GT(result, 0);
+        else
+            EXPECT_EQ(result, -1);
+        EXPECT_EQ(chooser.shown, c.dialog ? 1 : 0);
+        ASSERT_FALSE(links.messages.empty());
+        std::string text = loadstr(c.message);
+        text = text.substr(0, text.find('%'));
+        EXPECT_EQ(links.messages.back().text.substr(0, text.size()), text);
+        EXPECT_TRUE(same(before));
+    }
+}
+
+TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
+{
+    build(1);
+    // What stays put on the last stave of the only system stays in the first.
+    Tobjectrecord &note = add(*staves[2], okfulltext, 500, staves[2]->sy + 60);
+    note.ftext.fstr = "for piano";
+    note.gaset |= gaimmobile;
+    int before = 0;
+    const auto top = music(0, before);
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflowscore(1, stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    auto immobile = [](uint16_t s) {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += (staves[s]->objects[k].gaset & gaimmobile) != 0;
+        return n;
+    };
+    EXPECT_EQ(immobile(2), 1);
+    EXPECT_EQ(immobile(stavecount), 0);
+    int after = 0;
+    EXPECT_EQ(music(0, after), top);
+    EXPECT_GT(stavecount, 2);
+    // Spread evenly: no system of six bars holds fewer than two.
+    std::vector<int> perSystem;
+    int dummy = 0;
+    for (const Bar &b : bars(0, dummy)) {
+        if (perSystem.size() < std::size_t(b.system)) perSystem.push_back(0);
+        ++perSystem.back();
+    }
+    for (int n : perSystem) EXPECT_GE(n, 2);
+}
+
+TEST_F(Reflowscore, WithoutADialogNothingChanges)
+{
+    build(2);
+    installreflowdialogs(nullptr);
+    const auto before = snapshot();
+    EXPECT_EQ(reflow(), -1);
+    EXPECT_TRUE(same(before));
+}
+
+TEST_F(Reflowscore, TitleWordsMarkedImmobile)
+{
+    Tstaverecord &r = addstave();
+    const int k1 = r.nobj + 1;
+    add(r, oktext, 200, 40).ttyp = 2;
+    r.objects[k1].text.text = "Minuet";
+    add(r, oktext, 600, 40).ttyp = 3;
+    r.objects[k1 + 1].text.text = "Anon.";
+    add(r, oktext, 300, 140).ttyp = 1;   // lyrics are not offered
+    chooser.marktitles = {false, true};
+    EXPECT_EQ(askimmobiletexts(1), 1);
+    EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Minuet", "Anon."}));
+    EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
+    EXPECT_TRUE(r.objects[k1 + 1].text.tatt & taimmobile);
+    EXPECT_EQ(selectioncount, 2);
+    // Marked texts are not offered again; a closed report marks nothing.
+    chooser.marktitles.clear();
+    EXPECT_EQ(askimmobiletexts(1), 0);
+    EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
+    EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "operations/pictureservices.h"
+
+#include "services/files.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace sv;
+
+QImage grey(int w, int h, uint8_t value)
+{
+    QImage image(w, h, QImage::Format_Grayscale8);
+    image.fill(value);
+    return image;
+}
+
+// Lines 4 pixels thick at grey 100 every 40 pixels both ways.
+QImage scan(int size)
+{
+    QImage image = grey(size, size, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (x % 40 < 4 || y % 40 < 4) image.scanLine(y)[x] = 100;
+    return image;
+}
+
+TEST(Pictureservices, ThresholdFollowsTheLines)
+{
+    EXPECT_EQ(monochromethreshold(grey(400, 600, 0)), 128);
+    EXPECT_EQ(monochromethreshold(grey(600, 499, 0)), 128);
+    EXPECT_EQ(monochromethreshold(scan(600)), 112); // the lowest class that takes grey 100
+    EXPECT_EQ(monochromethreshold(grey(600, 600, 255)), 160);
+
+    QImage speckled = grey(600, 600, 255);
+    for (int y = 0; y < 600; y += 2)
+        for (int x = 0; x < 600; x += 2) speckled.scanLine(y)[x] = 20;
+    EXPECT_EQ(monochromethreshold(speckled), 160); // every class scores below zero
+
+    QImage image = grey(3, 1, 99);
+    image.scanLine(0)[1] = 100;
+    image.scanLine(0)[2] = 250;
+    thresholdbitmap(image, 100);
+    EXPECT_EQ(image.constScanLine(0)[0], 0);
+    EXPECT_EQ(image.constScanLine(0)[1], 255);
+    EXPECT_EQ(image.constScanLine(0)[2], 255);
+}
+
+TEST(Pictureservices, PercussionMapText)
+{
+    Tpercmap map{}, back{};
+    EXPECT_EQ(percmaptotext(map), "");
+    map[2][-1 + 5] = 38;
+    map[0][0] = 35;
+    map[15][12] = 255;
+    const std::string text = percmaptotext(map);
+    EXPECT_EQ(text, "15035,219038,1527255");
+    texttopercmap(text, back);
+    EXPECT_TRUE(percmapsequal(map, back));
+
+    texttopercmap("\"(219038, [1620040], x, -5, 219300)\"", back);
+    Tpercmap only{};
+    only[2][4] = 38;
+    EXPECT_TRUE(percmapsequal(only, back)) << percmaptotext(back);
+}
+
+TEST(Pictureservices, FoldersFallBackToDocuments)
+{
+    resetprogramstate();
+    QTemporaryDir fixed, last;
+    std::string documents;
+    try {
+        documents = mydocumentsfolder();
+    } catch (const std::exception &) {
+    }
+    EXPECT_EQ(userfolderpath(3), documents);
+    scandirectory = last.path().toStdString();
+    EXPECT_EQ(userfolderpath(3), scandirectory);
+    fixeddirectories[3] = fixed.path().toStdString();
+    EXPECT_EQ(userfolderpath(3), fixeddirectories[3]);
+    fixeddirectories[1] = fixed.path().toStdString() + "/gone";
+    EXPECT_EQ(userfolderpath(1), documents);
+    resetprogramstate();
+}
+
+TEST(Pictureservices, FavouriteFontSlotsFromTheTop)
+{
+    resetprogramstate();
+    EXPECT_EQ(claimfavouritefont("Lyrics", "Times New Roman", 11, fontitalic), 16);
+    EXPECT_EQ(favouritefonts[15].title, "Lyrics");
+    EXPECT_EQ(favouritefonts[15].font.name, "Times New Roman");
+    EXPECT_EQ(favouritefonts[15].font.size, 11);
+    EXPECT_EQ(claimfavouritefont("LYRICS", "Arial", 9, 0), 0);
+    EXPECT_EQ(favouritefonts[15].font.name, "Times New Roman");
+    EXPECT_EQ(claimfavouritefont(std::string(40, 'T'), "Arial", 9, 0), 15);
+    EXPECT_EQ(favouritefonts[14].title.size(), 32u);
+    for (int n = 14; n >= 1; --n) EXPECT_EQ(claimfavouritefont("Font " + std::to_string(100 + n), "Arial", 9, 0), n);
+    EXPECT_EQ(claimfavouritefont("More", "Arial", 9, 0), -1);
+    resetprogramstate();
+}
+
+} // namespace
