@@ -1,10 +1,16 @@
 #include "operations/scoreservices.h"
 
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "platform/fontlist.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
@@ -13,8 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace sv {
 
@@ -329,6 +337,101 @@ bool fontinstalled(const std::string &name)
     for (const std::string &family : installedfontfamilies())
         if (QString::fromStdString(family).compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+} // namespace sv
+
+namespace sv {
+
+namespace {
+
+uint16_t le16(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts, uint16_t &count)
+{
+    page = Tpagesetup{};
+    count = 0;
+    const int kind = checkscorefile(name, false);
+    if (kind > 0) return kind;
+    if (kind == cfrecord) {
+        std::ifstream in(name, std::ios::binary);
+        std::array<uint8_t, 22> h{}, g{};
+        if (!in.read(reinterpret_cast<char *>(h.data()), 22) || !in.read(reinterpret_cast<char *>(g.data()), 22))
+            return cfreaderror;
+        count = uint16_t(h[15] * 256 + h[0]);
+        fonts = h[20];
+        page.height = le16(&g[0]) / 1000.0;
+        page.width = le16(&g[2]) / 1000.0;
+        page.topm = le16(&g[4]) / 1000.0;
+        page.rightm = le16(&g[6]) / 1000.0;
+        page.leftm = le16(&g[8]) / 1000.0;
+        page.botm = le16(&g[10]) / 1000.0;
+        page.gutm = le16(&g[12]) / 1000.0;
+        scale = le16(&g[19]) / 1000.0;
+        return 0;
+    }
+    // Reading the other file's sections must leave this score's options alone.
+    const Tscoreoptions keep = scoreoptions;
+    const int32_t keepkey = scramblekey;
+    scramblekey = scramblekeyof(kind);
+    try {
+        openscoretext(name);
+        std::string token;
+        do readscorekey(true, token);
+        while (token != "fileheader");
+        double ratio = 1;
+        int version = 0;
+        if (readfileheader(ratio, version) == 0) {
+            do readscorekey(true, token);
+            while (token != "score");
+            Tscoreoptions options = keep;
+            bool ghb = false, istemplate = false, partial = false;
+            Tpagesetup read{};
+            if (readscoresection(0, false, false, fonts, count, scale, read, options, ghb, istemplate, partial, 0) ==
+                0)
+                page = read;
+            else
+                count = 0;
+        }
+    } catch (const Ebadfile &) {
+        count = 0;
+    }
+    closescoretext();
+    scramblekey = keepkey;
+    scoreoptions = keep;
+    return 1;
+}
+
+void preparemonobitmap(Bitmap &bitmap)
+{
+    // Drawn in colour, written with two colours: white and black.
+    if (usedib) bitmap.setmonochrome(true);
+}
+
+std::string soundresource(const std::string &name)
+{
+    if (!name.empty() && name[0] == '$') {
+        bool ok = false;
+        const uint32_t id = QString::fromStdString(name.substr(1)).toUInt(&ok, 16);
+        return ok ? std::to_string(id) : name;
+    }
+    return name;
+}
+
+void playsoundresource(const std::string &name)
+{
+    QFile file(QStringLiteral(":/resources/sounds/%1.wav").arg(QString::fromStdString(soundresource(name)).toLower()));
+    if (!file.open(QIODevice::ReadOnly) || !platform::playwave(file.readAll()).empty()) uihooks().beep();
+}
+
+void playclick(int)
+{
+    playsoundresource("click");
 }
 
 } // namespace sv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "platform/canvas.h"
 
 #include <bitset>
 #include <cstdint>
@@ -48,6 +49,18 @@ int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256
 int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
                               int16_t newmag);
 bool fontinstalled(const std::string &name);
+
+// Page set-up, stave size, font count and stave count of another score
+// file: 0 for the record format, 1 for the tagged text, else the file
+// check's positive code (the set-up and count then stay cleared).
+int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts, uint16_t &count);
+// Readies a bitmap for two-colour output (only with device-independent printing).
+void preparemonobitmap(Bitmap &bitmap);
+// The sounds carried by the program: "$hex" names a numbered one.
+std::string soundresource(const std::string &name);
+// Plays the sound without waiting; the system beep when it cannot.
+void playsoundresource(const std::string &name);
+void playclick(int ignored = 0);
 // Copies the previous generation's settings to the current key when only
 // the old one exists; true when it copied.
 bool migratesettingskey();

@@ -3,6 +3,9 @@
 #include "model/modelhelpers.h"
 #include "model/textmeasure.h"
 #include "operations/queries.h"
+#include "operations/scoreservices.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
 #include "platform/canvas.h"
 
 #include <array>
@@ -113,15 +116,19 @@ bool toggletexttransposable(uint16_t s, int i)
         return false;
     }
     inserttemplate = o;
+    playclick();
     return true;
 }
 
 bool toggletextboxed(uint16_t s, int i)
 {
     Tobjectrecord &o = staves[s]->objects[i];
+    if (o.typ != oktext && o.typ != okfulltext) return false;
+    uihooks().drawobjectcolour(s, i, papercolour);
     if (o.typ == oktext) o.text.tatt ^= taboxed;
-    else if (o.typ == okfulltext) o.ftext.fatt ^= taboxed;
-    else return false;
+    else o.ftext.fatt ^= taboxed;
+    uihooks().drawobjectcolour(s, i, editcolour);
+    playclick();
     return true;
 }
 

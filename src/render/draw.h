@@ -30,7 +30,6 @@ struct Trenderoffset {
 
 extern bool exportingpicture;
 extern Trenderoffset renderoffset;
-extern bool usedib;           // setting Options/DIB: draw into the colour print bitmap
 extern bool obliquelines;     // false while the printer draws oblique lines itself
 extern bool pagehaswhiteouts;
 

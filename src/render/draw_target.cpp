@@ -17,7 +17,6 @@ namespace sv {
 
 bool exportingpicture = false;
 Trenderoffset renderoffset;
-bool usedib = false;
 bool obliquelines = true;
 bool pagehaswhiteouts = false;
 

@@ -6,6 +6,7 @@ uint8_t editmode = 0;
 uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
 bool thinstavelines = false;
+bool usedib = false;
 std::bitset<95> debugoptions;
 
 uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,

@@ -70,6 +70,8 @@ extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecol
 extern bool rendertobitmap;
 // Setting Options/Thinstavelines: printed stave lines one row thinner.
 extern bool thinstavelines;
+// Setting Options/DIB: pages are rendered into the colour print bitmap.
+extern bool usedib;
 
 // ---- Documents and texts
 

@@ -124,6 +124,11 @@ public:
     virtual void erasetiehalf(uint16_t s, int k, int half) {}
     // The Cancel button of that window was pressed since it was shown.
     virtual bool infosimplecancelled() { return false; }
+    // The system beep (a sound that could not be played).
+    virtual void beep() {}
+    // Object i of stave s drawn in the colour on the shown page (the paper
+    // colour erases it).
+    virtual void drawobjectcolour(uint16_t s, int i, uint32_t colour) {}
     // The frame's progress window: shown with a caption (and its Abort
     // button or not), its gauge in percent and its label, then hidden.
     virtual void showprogresswindow(const std::string &caption, bool abortbutton) {}

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "services/scorefont.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -14,12 +16,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QDialog;
+class QFileDialog;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
 class QSpinBox;
 class QTimer;
 class QToolBar;
@@ -29,6 +37,7 @@ namespace sv {
 
 class Twindowhooks;
 class TPlayForm;
+class Tplaywindowlink;
 
 class TMDIChild : public QWidget {
 public:
@@ -283,6 +292,63 @@ public:
     void Systemnumber1Click();
     void Stavenumber1Click();
 
+    // ------------------------------------------------ life cycle, menus, services (mdichild_life.cpp, mdichild_menus.cpp)
+    // The main menu (merged into the frame's), the object pop-up menus, the
+    // actions and tool bars, found by their names.
+    QMenuBar *MainMenu2 = nullptr;
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QToolBar *toolbar(const QString &name) const;
+    QLabel *labtoolbar = nullptr, *LabNobjects = nullptr;
+    QTimer *timerdebug = nullptr, *timerflashmsg = nullptr, *TimerBlanking = nullptr, *TimerHold = nullptr,
+           *timeredraw = nullptr, *timernoteoff = nullptr;
+    // The scroll box's tiled background and its average colour.
+    QImage backgroundpicture;
+    uint32_t backgroundcolour = 0;
+    uint8_t ghbmusic = 0;
+    bool menuclicked = false;
+    bool toolbarhighlight1 = false, toolbarhighlight2 = false;
+    QString savefilter, picturefilter;
+    int savefilterindex = 1, picturefilterindex = 1;
+    // Guards notes handed over from the MIDI input's thread; only while
+    // MIDI keyboard input is on.
+    std::unique_ptr<std::mutex> midiinlock;
+    std::vector<std::array<uint8_t, 3>> midiinnotes;
+    // Called on the user-interface thread for each note the input delivered.
+    std::function<void(uint8_t status, uint8_t data1, uint8_t data2)> onmidinote;
+    // On the input's thread: queues the note under the lock.
+    void midiinnote(uint8_t status, uint8_t data1, uint8_t data2);
+
+    void FileNewItemClick();
+    void FileExitItemClick();
+    void FileSaveAsItemClick();
+    void PrintOptionsClick();
+    bool editingallowed() const;
+    void showdebugmenus();
+    void stoptimer1();
+    void openfocusproperties();
+    void pickobjectatcursor();
+    // Page Up and Page Down in the placing modes: the tool's stave steps
+    // within the shown page, its tether line following.
+    void stepcursorstave(int delta);
+    void drawbarcheckmarks(bool flag);
+    // Scrolling with scroll bars (Options/Scrollbars) instead of moving the
+    // page image freely; with recentre the page goes back to its corner.
+    QScrollBar *HorzScrollBar = nullptr, *VertScrollBar = nullptr;
+    bool showscrollbars = false;
+    void setscrollbars(bool visible, bool recentre);
+    void setupprintimagebitmap();
+    // Menu captions in the user's words.
+    void setterminologycaptions();
+    void createmenus();
+    // Each pop-up menu's heading, the hint of its items.
+    void setpopupheadings();
+    // The creation steps after the page image and rulers exist.
+    void formcreate();
+    // The closing steps: settings written, the play window freed.
+    void closelife();
+    // Runs the save dialog; the MIDI file's size, 0 when cancelled.
+    int64_t savemidifile(QFileDialog &dialog);
 
     // ------------------------------------------------ playback and the follow marker (mdichild_play.cpp)
     // The play window, made on first use and freed with the score window.
@@ -320,10 +386,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
     bool closed_ = false;
 };
 
+// The play window, made with the score window and kept after it.
+extern std::unique_ptr<Tplaywindowlink> playwindow;
+// True when the item is one of the menu bar's top-level items.
+bool isinmainmenu(const QAction *item, const QMenuBar *mainmenu);
 // The open score window, or null.
 TMDIChild *scorewindow();
 // Program-wide scroll state: the last page point brought into view.

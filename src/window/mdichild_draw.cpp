@@ -20,7 +20,10 @@
 #include "render/objectdraw.h"
 #include "render/stavesketch.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 #include "services/textcodec.h"
+#include "model/barerrors.h"
+#include "window/windowhooks.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -56,8 +59,10 @@ uint8_t pageof(uint16_t s)
 void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
                                   bool objects)
 {
-    if (s > stavecount || !staves[s]) return;
+    if (!drawingenabled || s > stavecount || !staves[s]) return;
     if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+    // Debug letter "T": the page shows every object as it is drawn.
+    const bool traced = debugoption('T') && editmode != empreview && !rendertobitmap;
     clearnotecaches(s);
     Tstaverecord &r = *staves[s];
     const uint32_t ink = rendertobitmap ? 0 : colour;
@@ -78,7 +83,10 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
         preparestavesketch(s);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
-            if (kindin(kinds, r.objects[i].typ)) drawobject(s, i, ink, false, false, false);
+            if (kindin(kinds, r.objects[i].typ)) {
+                drawobject(s, i, ink, false, false, false);
+                if (traced) repaintpage();
+            }
     }
     if (!rendertobitmap && !ispreviewmode()) {
         if (r.pagebreak) drawpagebreakmarker(s);
@@ -98,6 +106,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+    if (first != last) drawbraces(first, last, inkcolour);
 }
 
 void TMDIChild::redrawstave(uint16_t s)
@@ -110,9 +119,10 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     if (s == 0) return;
     const Tstaverecord &r = *staves[s];
     const uint8_t type = scoreoptions.barnumtype;
-    // Type 3 (numbers at system starts) needs the layout's system-start
-    // query, which the window does not have yet.
-    if (!((type == 1 || type == 2) && r.showbn && r.sbarn != 1)) return;
+    int32_t x3 = 0;
+    const bool shown = ((type == 1 || type == 2) && r.showbn && r.sbarn != 1) ||
+                       (type == 3 && systemstartnumberx(s, x3));
+    if (!shown) return;
     const std::string text = std::to_string(r.sbarn);
     Canvas &page = pageimage.canvas();
     const Font font = scorefontfont(scoreoptions.scorefont);
@@ -124,7 +134,11 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     const int w = type == 2 ? extent.width() : 0;
     const int h = type == 2 ? extent.height() / 2 : extent.height();
     int x = r.minx + off.x - w;
-    const int y = r.sy + off.y - h;
+    int y = r.sy + off.y - h;
+    if (type == 3) {
+        x = x3 - w;
+        y = r.sy - 2 * stavespacing(s) - h - (scoreoptions.boxedbarnums ? 3 : 0);
+    }
     if (type == 1 && s > 1 && staves[s - 1] && staves[s - 1]->join) x += scoreoptions.boxedbarnums ? 5 : 3;
     if (rendertobitmap) drawscaledtext(*rendercanvas(), text, font, x, y, colour, 3.0f, false, false);
     else drawscaledtext(page, text, font, x, y, colour, 1.0f, false, false);
@@ -204,7 +218,13 @@ void TMDIChild::drawall(uint8_t page)
     for (int s = 1; s <= stavecount; ++s) {
         if (!staves[s] || pageof(uint16_t(s)) != page) continue;
         drawstavekinds(uint16_t(s), colour, allkinds);
-        if (rendertobitmap && !exportingpicture) ++printstavesdone;
+        if (!rendertobitmap && !preview) repaintpage(); // the page builds up stave by stave
+        if (rendertobitmap && !exportingpicture) {
+            ++printstavesdone;
+            const int32_t total = std::max<int32_t>(1, printstavetotal);
+            framehooks().setprintprogress(int32_t(roundeven(100.0 * printstavesdone / total)));
+            if (framehooks().printcancelled()) break;
+        }
     }
     if (preview) {
         // White-outs cover what all staves drew; front objects then stand over them.
@@ -215,7 +235,14 @@ void TMDIChild::drawall(uint8_t page)
     }
     if (rendertobitmap) drawheaderfooter(page + scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());
-    if (!preview) currentstave = keep;
+    if (!preview) {
+        setcurrentstave(keep, true);
+        // The focus highlight belongs to the screen, never to a printed page.
+        if (!rendertobitmap) drawfocus(true);
+    }
+    if (editmode == 15 || editmode == 16) framehooks().showtargetstatus();
+    else if (!preview) uihooks().showstatusline();
+    if (!preview) updatenavigationactions();
     columnlinesshown = false;
     if (!rendertobitmap) repaintpage();
 }
@@ -252,6 +279,7 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     const bool hadcursor = cursorshown;
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
+    redrawsystemconnectors(s);
     if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
     repaintpage();
@@ -286,6 +314,15 @@ void TMDIChild::redrawchanged()
             redrawstaves(uint16_t(start + first - 1), uint16_t(j + first - 1));
         }
     }
+    // Each system's braces once.
+    for (uint16_t k = first; k <= last; ++k) {
+        if (!marked[k - first + 1]) continue;
+        uint16_t sf = k, sl = k;
+        systemextent(k, sf, sl);
+        drawbraces(sf, sl, inkcolour);
+        for (uint16_t t = sf; t <= sl; ++t)
+            if (t >= first && t <= last) marked[t - first + 1] = false;
+    }
     selectioncount = keep;
     repaintpage();
 }
@@ -304,6 +341,20 @@ void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
     const uint8_t page = pageof(s);
     if (up && s != firststaveonpage(page)) drawstave(uint16_t(s - 1), colour);
     if (down && s != laststaveonpage(page)) drawstave(uint16_t(s + 1), colour);
+}
+
+} // namespace sv
+
+namespace sv {
+
+void TMDIChild::drawbarcheckmarks(bool flag)
+{
+    for (std::size_t i = 1; i < midievents.size(); ++i) {
+        const Tbarerror &e = midievents[i];
+        if (e.stave < 1 || e.stave > stavecount || !staves[e.stave] || staves[e.stave]->pagen != shownpage) continue;
+        drawbarcheckmark(e.stave, e.bar - 1, e.bar, flag);
+    }
+    repaintpage();
 }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 // The page image: its size for the page set-up and stave size, scrolling it
 // inside the scroll box, and bringing a page point into view.
 #include "window/mdichild.h"
+#include "window/windowhooks.h"
 
 #include "model/common.h"
 #include "model/systems.h"
@@ -11,9 +12,12 @@
 #include "services/rounding.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "services/programstate.h"
 #include "services/terminology.h"
 
 #include <QKeyEvent>
+#include <QAction>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolBar>
@@ -100,8 +104,12 @@ bool TMDIChild::setuppageimage()
                                                                   : 10;
         MainImage->move(left, top);
         repaintpage();
+        setscrollbars(showscrollbars, true);
         showrulers(showruler, showruler);
     }
+    if (debugoption('B'))
+        showinfomessage("Main image is " + int64commatext(MainImage->width(), 0) + " x " +
+                        int64commatext(MainImage->height(), 0));
     return !failed;
 }
 
@@ -121,6 +129,20 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
     atlimit = false;
     const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
     QPoint pos = MainImage->pos();
+    if (dx != 0 && showscrollbars && HorzScrollBar->isVisible()) {
+        const int old = HorzScrollBar->value();
+        HorzScrollBar->setValue(old - dx);
+        atlimit = HorzScrollBar->value() == old;
+        pos = MainImage->pos();
+        dx = 0;
+    }
+    if (dy != 0 && showscrollbars && VertScrollBar->isVisible()) {
+        const int old = VertScrollBar->value();
+        VertScrollBar->setValue(old - dy);
+        atlimit = VertScrollBar->value() == old;
+        pos = MainImage->pos();
+        dy = 0;
+    }
     if (dx != 0) {
         const int left = pos.x() + dx, right = left + MainImage->width();
         if (left > edgelimitx && right > boxw - edgelimitx) dx = edgelimitx - pos.x();
@@ -138,7 +160,11 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
     MainImage->move(pos);
     showrulers(showruler, showruler);
     uint16_t stave = 0;
-    if (wheelscrolling && visiblecursorstave(stave)) currentstave = stave;
+    if ((wheelscrolling || (playwindow && playwindow->playing())) && visiblecursorstave(stave)) {
+        showeditcursor(false, false);
+        setcurrentstave(stave, true);
+        showeditcursor(true, false);
+    }
 }
 
 bool TMDIChild::isabovetheview(int32_t x, int32_t y) const
@@ -214,6 +240,7 @@ void TMDIChild::showrulers(bool show, bool redraw)
 {
     const bool changed = show != showruler;
     showruler = show;
+    if (QAction *a = action(QStringLiteral("miRuler"))) a->setChecked(show);
     panRulerT->setVisible(show);
     panrulerL->setVisible(show);
     if (changed) layoutboxes();
@@ -286,6 +313,47 @@ void TMDIChild::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     layoutboxes();
     noscroll = parentWidget() && width() < parentWidget()->width();
+}
+
+} // namespace sv
+
+namespace sv {
+
+void TMDIChild::setscrollbars(bool visible, bool recentre)
+{
+    showscrollbars = visible;
+    if (!HorzScrollBar) {
+        HorzScrollBar = new QScrollBar(Qt::Horizontal, ScrollBox1);
+        VertScrollBar = new QScrollBar(Qt::Vertical, ScrollBox1);
+        HorzScrollBar->setSingleStep(16);
+        VertScrollBar->setSingleStep(16);
+        // A bar's position is how far the page has moved from its resting place.
+        QObject::connect(HorzScrollBar, &QScrollBar::valueChanged, this,
+                         [this](int v) { MainImage->move(edgelimitx - v, MainImage->y()); });
+        QObject::connect(VertScrollBar, &QScrollBar::valueChanged, this,
+                         [this](int v) { MainImage->move(MainImage->x(), edgelimity - v); });
+    }
+    const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
+    const int wide = MainImage->width() + 2 * edgelimitx - boxw, tall = MainImage->height() + 2 * edgelimity - boxh;
+    const bool hbar = visible && wide > 0, vbar = visible && tall > 0;
+    constexpr int extent = 16;
+    HorzScrollBar->setGeometry(0, boxh - extent, boxw - (vbar ? extent : 0), extent);
+    VertScrollBar->setGeometry(boxw - extent, 0, extent, boxh - (hbar ? extent : 0));
+    const QSignalBlocker hb(HorzScrollBar), vb(VertScrollBar);
+    HorzScrollBar->setRange(0, std::max(0, wide));
+    VertScrollBar->setRange(0, std::max(0, tall));
+    HorzScrollBar->setPageStep(boxw);
+    VertScrollBar->setPageStep(boxh);
+    HorzScrollBar->setVisible(hbar);
+    VertScrollBar->setVisible(vbar);
+    if (recentre && visible) {
+        if (hbar) MainImage->move(edgelimitx, MainImage->y());
+        if (vbar) MainImage->move(MainImage->x(), edgelimity);
+    }
+    HorzScrollBar->setValue(edgelimitx - MainImage->x());
+    VertScrollBar->setValue(edgelimity - MainImage->y());
+    HorzScrollBar->raise();
+    VertScrollBar->raise();
 }
 
 } // namespace sv

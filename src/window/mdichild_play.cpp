@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 
 #include <cmath>
 
@@ -78,6 +79,7 @@ void TMDIChild::createplayactions()
     make(acPlayAll, "acPlayAll", QStringLiteral("Play whole score"), {});
     make(miPlayagain, "miPlayagain", QStringLiteral("Play &again"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     make(tbMidiOff, "tbMidiOff", QStringLiteral("Turn off Midi Input"), {});
+    if (toolbarMidiIn) toolbarMidiIn->addAction(tbMidiOff);
     connect(acsound, &QAction::triggered, this, [this] { acsoundExecute(); });
     connect(acPlaystave, &QAction::triggered, this, [this] { acPlaystaveExecute(); });
     connect(acPlaysystem, &QAction::triggered, this, [this] { acPlaysystemExecute(); });

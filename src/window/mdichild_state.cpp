@@ -79,6 +79,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
+    formcreate();
 }
 
 TMDIChild::~TMDIChild()
@@ -137,6 +138,8 @@ bool TMDIChild::focusindexvalid(int32_t k) const
 void TMDIChild::setimagecursor(Qt::CursorShape c)
 {
     MainImage->setCursor(c);
+    // The pointer "moved" where it stands shows the new shape at once.
+    QCursor::setPos(QCursor::pos());
 }
 
 void TMDIChild::setscreencursor(int c)
@@ -153,8 +156,7 @@ void TMDIChild::movemouseto(int32_t x, int32_t y)
 void TMDIChild::formclose()
 {
     closed_ = true;
-    editmode = 0;
-    writesettingbool("Options", "MidiIn", midiinenabled);
+    closelife();
     if (openwindow == this) openwindow = nullptr;
 }
 

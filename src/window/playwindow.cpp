@@ -778,4 +778,23 @@ void TPlayForm::bbsavemidiClick()
     playsettingshook().store(playsettings);
 }
 
+// ---- The score window's link
+
+int32_t Tplaywindowform::proximity() { return owner_.playwindowform().granularity(); }
+void Tplaywindowform::setproximity(int32_t value) { owner_.playwindowform().setgranularity(value); }
+bool Tplaywindowform::gracenotes() { return owner_.playwindowform().gracesasnormal(); }
+void Tplaywindowform::setgracenotes(bool on) { owner_.playwindowform().setgracesasnormal(on); }
+bool Tplaywindowform::isvisible() { return owner_.playform && owner_.playform->isVisible(); }
+void Tplaywindowform::hide()
+{
+    if (owner_.playform) owner_.playform->hide();
+}
+bool Tplaywindowform::playing() { return owner_.playform && owner_.playform->playing; }
+
+std::unique_ptr<Tplaywindowlink> Tframehooks::createplaywindow()
+{
+    if (TMDIChild *w = scorewindow()) return std::make_unique<Tplaywindowform>(*w);
+    return std::make_unique<Tplaywindowlink>();
+}
+
 } // namespace sv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/sequencer.h"
+#include "window/windowhooks.h"
 
 #include <QWidget>
 
@@ -163,6 +164,22 @@ private:
     void tbTempoChange(int position);
     void applyheight(int32_t target);
     void deletetempfiles(bool both, bool report);
+};
+
+// The open score window's play window as the score window's link to it.
+class Tplaywindowform : public Tplaywindowlink {
+public:
+    explicit Tplaywindowform(TMDIChild &owner) : owner_(owner) {}
+    int32_t proximity() override;
+    void setproximity(int32_t value) override;
+    bool gracenotes() override;
+    void setgracenotes(bool on) override;
+    bool isvisible() override;
+    void hide() override;
+    bool playing() override;
+
+private:
+    TMDIChild &owner_;
 };
 
 } // namespace sv

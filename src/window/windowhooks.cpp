@@ -1,7 +1,12 @@
 #include "window/windowhooks.h"
 
 #include "model/common.h"
+#include "platform/printer.h"
 #include "render/draw.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+
+#include <QApplication>
 #include "window/mdichild.h"
 
 namespace sv {
@@ -87,6 +92,23 @@ void Twindowhooks::showinfosimple() { previous_->showinfosimple(); }
 void Twindowhooks::closeinfosimple() { previous_->closeinfosimple(); }
 void Twindowhooks::erasetiehalf(uint16_t s, int k, int half) { previous_->erasetiehalf(s, k, half); }
 bool Twindowhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+void Twindowhooks::beep()
+{
+    previous_->beep();
+    QApplication::beep();
+}
+void Twindowhooks::eraseobject(uint16_t s, int k)
+{
+    drawobjectcolour(s, k, papercolour);
+}
+
+void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
+{
+    if (s > stavecount || !staves[s] || i < 1 || i > staves[s]->nobj || staves[s]->pagen != window_.shownpage) return;
+    drawobject(s, i, colour, false, false, false);
+    if (colour == papercolour) redrawstavelines(s); // the lines the erase crossed
+    window_.repaintpage();
+}
 
 void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour)
 {
@@ -97,6 +119,32 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 void Twindowhooks::redrawshownpage()
 {
     window_.drawall(uint8_t(window_.shownpage));
+}
+
+} // namespace sv
+
+namespace sv {
+
+namespace {
+
+Tframehooks defaultframehooks;
+Tframehooks *installedframehooks = nullptr;
+
+} // namespace
+
+bool Tframehooks::printersetup()
+{
+    return platform::editprinterproperties(mainform());
+}
+
+Tframehooks &framehooks()
+{
+    return installedframehooks ? *installedframehooks : defaultframehooks;
+}
+
+void installframehooks(Tframehooks *hooks)
+{
+    installedframehooks = hooks;
 }
 
 } // namespace sv

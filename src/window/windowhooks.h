@@ -6,6 +6,12 @@
 #include "layout/layouthooks.h"
 #include "services/uihooks.h"
 
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
 namespace sv {
 
 class TMDIChild;
@@ -53,6 +59,9 @@ public:
     void closeinfosimple() override;
     void erasetiehalf(uint16_t s, int k, int half) override;
     bool infosimplecancelled() override;
+    void beep() override;
+    void drawobjectcolour(uint16_t s, int i, uint32_t colour) override;
+    void eraseobject(uint16_t s, int k) override;
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
@@ -62,5 +71,82 @@ private:
     Tuihooks *previous_;
     Tlayouthooks *previouslayout_;
 };
+
+} // namespace sv
+
+// ------------------------------------------------ frame and settings (mdichild_life.cpp)
+namespace sv {
+
+// The play window as the score window sees it: its granularity and
+// grace-note options, shown or hidden, playing or not.
+class Tplaywindowlink {
+public:
+    virtual ~Tplaywindowlink() = default;
+    virtual int32_t proximity() { return proximity_; }
+    virtual void setproximity(int32_t value) { proximity_ = value; }
+    virtual bool gracenotes() { return gracenotes_; }
+    virtual void setgracenotes(bool on) { gracenotes_ = on; }
+    virtual bool isvisible() { return false; }
+    virtual void hide() {}
+    virtual bool playing() { return false; }
+
+private:
+    int32_t proximity_ = 0;
+    bool gracenotes_ = false;
+};
+
+// What the score window asks of the frame and of the program-wide settings
+// the frame reads and writes. The frame installs its own; tests script one.
+// Without one, the settings' defaults answer and frame calls do nothing.
+class Tframehooks {
+public:
+    virtual ~Tframehooks() = default;
+
+    // Program-wide settings.
+    virtual bool midikeyboard() { return false; }          // Options: MIDI keyboard input on
+    virtual int32_t midiinputdevice() { return -1; }       // the chosen input device, -1 none
+    virtual bool autobackup() { return true; }
+    virtual int32_t backupinterval() { return 10; }        // minutes
+    virtual bool fixeddirectories() { return false; }      // a fixed score folder is set
+    virtual bool lockoption() { return false; }            // Options/Lock
+    virtual bool screeninfo() { return false; }            // stave names in the margin
+    virtual int32_t gfxformat() { return 1; }              // picture dialog's filter index
+    virtual bool abcoption() { return false; }             // ABC export offered
+    virtual uint8_t saveformat() { return 0; }             // the save-format option byte
+    virtual bool slowscroll() { return false; }            // Options/Slowscroll
+    virtual bool showscrollbars() { return false; }        // Options/Scrollbars
+
+    // The frame.
+    virtual QWidget *mainform() { return nullptr; }
+    virtual void setscorewindowopen(bool open) {}
+    virtual void hidefactoryreset() {}                     // "&Reset to Factory defaults"
+    virtual void setbackuptimer(bool enabled, int32_t milliseconds) {}
+    virtual void clearinfolabels() {}                      // information label, score panel
+    virtual void showpage(int32_t page) {}                 // 0 hides the page tabs
+    virtual void showtargetstatus() {}
+    virtual void savelastfileedited() {}
+    virtual void exitprogram() {}                          // the frame's Exit action
+    // Creates a score window named so, its modified flag clear.
+    virtual void createmdichild(const QString &name) {}
+    // The template chooser shown modally: its modal result, and the chosen
+    // index of the template list on OK (1).
+    virtual int choosetemplate(int32_t &index) { return 2; }
+    // The play window, made when a score window is created.
+    // The play window, made when a score window is created: by default the
+    // open score window's own (playwindow.h).
+    virtual std::unique_ptr<Tplaywindowlink> createplaywindow();
+    // The printing progress box: its gauge in percent, and whether its
+    // Cancel was pressed.
+    virtual void setprintprogress(int32_t percent) {}
+    virtual bool printcancelled() { return false; }
+    // The printer set-up dialog; false when cancelled.
+    virtual bool printersetup();
+    // Options/Spacing: the spacing of a new score.
+    virtual int32_t defaultspacing() { return 3; }
+};
+
+Tframehooks &framehooks();
+// nullptr restores the defaults.
+void installframehooks(Tframehooks *hooks);
 
 } // namespace sv

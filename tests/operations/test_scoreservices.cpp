@@ -1,12 +1,20 @@
 #include "operations/scoreservices.h"
 
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/recordformat.h"
+#include "documents/scramble.h"
 #include "model/presets.h"
+#include "services/programstate.h"
 #include "platform/fontlist.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -159,6 +167,94 @@ TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
     for (char &c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_TRUE(fontinstalled(upper));
     EXPECT_FALSE(fontinstalled("No Such Font Family 1234"));
+}
+
+TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
+{
+    initpresets();
+    initscoreoptions(scoreoptions);
+    for (int i = 0; i < 3; ++i) addnote(addstave(), 100, 0);
+    pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
+    setstavescale(0.3);
+    QTemporaryDir dir;
+    const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
+    writescorefile(tagged, 0, stavecount, false, false, false, -1);
+    ASSERT_TRUE(writelegacyscore(record, 0, stavecount, false, false));
+    // The record file's header says 259 staves and a page 11 inches high.
+    QFile f(QString::fromStdString(record));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes[0] = 3;
+    bytes[15] = 1;
+    bytes[22] = char(0xF8);
+    bytes[23] = 0x2A;
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    // This score's own set-up and options must survive reading the others.
+    pagesetup = {5, 5, 0, 0, 0, 0, 0, 0, 0, false, 0};
+    scoreoptions.tempo = 77;
+    Tpagesetup page{};
+    double scale = 0;
+    uint8_t fonts = 0;
+    uint16_t count = 0;
+    EXPECT_EQ(readscoreheader(tagged, page, scale, fonts, count), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_DOUBLE_EQ(page.height, 11.5);
+    EXPECT_DOUBLE_EQ(page.leftm, 0.5);
+    EXPECT_DOUBLE_EQ(page.gutm, 0.25);
+    EXPECT_NEAR(scale, 0.3, 1e-9);
+    EXPECT_EQ(scoreoptions.tempo, 77);
+    EXPECT_DOUBLE_EQ(pagesetup.width, 5.0);
+    // A scrambled text is read with its key.
+    const std::string scrambled = dir.filePath("c.svq").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(tagged), QString::fromStdString(scrambled)));
+    scramblescorefile(scrambled);
+    ASSERT_LT(checkscorefile(scrambled, false), -256);
+    count = 0;
+    EXPECT_EQ(readscoreheader(scrambled, page, scale, fonts, count), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_DOUBLE_EQ(page.gutm, 0.25);
+
+    EXPECT_EQ(readscoreheader(record, page, scale, fonts, count), 0);
+    EXPECT_EQ(count, 259);
+    EXPECT_DOUBLE_EQ(page.height, 11.0);
+    EXPECT_DOUBLE_EQ(page.width, 8.5);
+    EXPECT_DOUBLE_EQ(page.rightm, 0.4);
+    EXPECT_NEAR(scale, 0.3, 1e-9);
+
+    // Not a score: the check's code, everything cleared.
+    EXPECT_EQ(readscoreheader(dir.filePath("none.svq").toStdString(), page, scale, fonts, count), int(cfnotfound));
+    EXPECT_EQ(count, 0);
+    EXPECT_DOUBLE_EQ(page.width, 0.0);
+}
+
+TEST_F(Scoreservices, SoundsOfTheProgram)
+{
+    EXPECT_EQ(soundresource("$1A"), "26");
+    EXPECT_EQ(soundresource("CLICK"), "CLICK");
+    playsoundresource("nosuchsound");
+    EXPECT_EQ(links.beeps, 1) << "a sound that cannot play beeps";
+    QFile click(QStringLiteral(":/resources/sounds/click.wav"));
+    ASSERT_TRUE(click.open(QIODevice::ReadOnly));
+    const QByteArray wave = click.readAll();
+    EXPECT_FALSE(platform::playwave(QByteArray("RIFF....WAVEjunk")).empty());
+    EXPECT_FALSE(platform::playwave(wave, "no-such-device").empty());
+    // The null device takes any sound: the click is a playable picture.
+    EXPECT_EQ(platform::playwave(wave, "null"), "");
+}
+
+TEST_F(Scoreservices, MonochromeOnlyForDeviceIndependentPrinting)
+{
+    Bitmap b(10, 10);
+    usedib = false;
+    preparemonobitmap(b);
+    EXPECT_FALSE(b.monochrome());
+    usedib = true;
+    preparemonobitmap(b);
+    EXPECT_TRUE(b.monochrome());
+    usedib = false;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/modelhelpers.h"
 #include "model/presets.h"
 #include "operations/queries.h"
+#include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -39,7 +40,13 @@ TEST_F(Textattributes, TogglesOnTextsOnly)
     EXPECT_FALSE(t.gaset & gatransposable);
     EXPECT_TRUE(toggletextboxed(1, 1));
     EXPECT_TRUE(t.text.tatt & taboxed);
+    // Erased in the paper colour, shown again in the edit colour.
+    ASSERT_EQ(links.drawnobjects.size(), 2u);
+    EXPECT_EQ(links.drawnobjects[0].colour, papercolour);
+    EXPECT_EQ(links.drawnobjects[1].colour, editcolour);
+    EXPECT_EQ(links.drawnobjects[1].object, 1);
     EXPECT_FALSE(toggletextboxed(1, 2));
+    EXPECT_EQ(links.drawnobjects.size(), 2u);
 }
 
 TEST_F(Textattributes, InkMeasuresAreCachedPerFont)

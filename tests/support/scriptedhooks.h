@@ -70,6 +70,12 @@ public:
     int othertoolsshown = 0;
     void setmemorytimer(bool on) override { memorytimer = on ? 1 : 0; }
     void showothertoolsmenu() override { ++othertoolsshown; }
+
+    int beeps = 0;
+    void beep() override { ++beeps; }
+    struct Drawnobject { uint16_t stave; int object; uint32_t colour; };
+    std::vector<Drawnobject> drawnobjects;
+    void drawobjectcolour(uint16_t s, int i, uint32_t colour) override { drawnobjects.push_back({s, i, colour}); }
 };
 
 } // namespace svtest

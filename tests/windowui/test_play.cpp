@@ -4,6 +4,7 @@
 // that cannot be opened.
 #include "window/mdichild.h"
 #include "window/playwindow.h"
+#include "window/windowhooks.h"
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -110,15 +112,18 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
     playsettings.bouncing = true;
     playsettings.playvolume = 127;
     scoreoptions.playwhat = 13;
-    w->acsoundExecute();
+    ASSERT_EQ(w->acsound->shortcut(), QKeySequence(Qt::Key_F2));
+    w->acsound->trigger();
     TPlayForm &form = *w->playform;
     ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(playwindow);
+    EXPECT_TRUE(playwindow->isvisible()) << "the score window's link is this play window";
     EXPECT_TRUE(form.rbrange[3]->isChecked()) << "This page, from the units digit";
     EXPECT_TRUE(w->playwindowshown);
     EXPECT_EQ(noteons(), 0) << "the first F2 only shows the window";
     form.setrange(4);
 
-    w->acsoundExecute(); // F2 again: play (the follow marker runs until the last event)
+    w->acsound->trigger(); // F2 again: play (the follow marker runs until the last event)
     ASSERT_TRUE(waitfor([&] { return !form.playing; }));
     EXPECT_GT(noteons(), 20);
     EXPECT_EQ(playsettings.playvolume, 112) << "the hidden volume bar's 7 x 16";

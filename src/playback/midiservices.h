@@ -1,0 +1,25 @@
+// Small MIDI services of the score window and the instrument dialogs:
+// switching the output device, re-creating it to silence it, the number of
+// input devices, and saving the score as a Standard MIDI File.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// Opens the program's output on the device, reopening it only when it is
+// open on another one.
+void selectmidioutput(int device);
+// A new, closed output in place of the old one (whose notes stop).
+void recreatemidioutput();
+int midiinputcount();
+
+// The name the save dialog proposes: the score's name without folder and
+// extension, "NoName" for a score never saved.
+std::string proposedmidiname();
+// Writes the whole score as a Standard MIDI File and remembers its folder;
+// the file's size, 0 when nothing was written.
+int64_t writescoremidifile(const std::string &filename);
+
+} // namespace sv

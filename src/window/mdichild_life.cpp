@@ -1,0 +1,349 @@
+// The score window's life cycle beyond its state: the creation steps
+// (menus, tool bars, timers, background, template choice, play window and
+// MIDI input), the File commands that live on the window, closing, and the
+// small services other commands call.
+#include "window/mdichild.h"
+
+#include "documents/templates.h"
+#include "documents/ui/savedialogs.h"
+#include "layout/barqueries.h"
+#include "layout/objectextents.h"
+#include "layout/partcopies.h"
+#include "layout/stavehelpers.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/systems.h"
+#include "model/tempo.h"
+#include "model/toolstate.h"
+#include "operations/pictureservices.h"
+#include "operations/scoreservices.h"
+#include "platform/fontlist.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "playback/midiinput.h"
+#include "playback/midiservices.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/notedraw.h"
+#include "render/pagefurniture.h"
+#include "services/colourlib.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "services/textcodec.h"
+#include "window/windowhooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace sv {
+
+std::unique_ptr<Tplaywindowlink> playwindow;
+
+namespace {
+
+QTimer *maketimer(QObject *owner, const char *name, int interval, bool on)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    if (on) t->start();
+    return t;
+}
+
+QColor qcolour(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
+
+} // namespace
+
+void TMDIChild::formcreate()
+{
+    Tframehooks &frame = framehooks();
+    createmenus();
+    setpopupheadings();
+    auto on = [this](const char *name, auto handler) {
+        QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("FileNewItem", [this] { FileNewItemClick(); });
+    on("FileExitItem", [this] { FileExitItemClick(); });
+    on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
+    on("PrintOptions", [this] { PrintOptionsClick(); });
+    on("miSaveMidi", [this] {
+        QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
+        dialog.setDefaultSuffix(QStringLiteral("mid"));
+        savemidifile(dialog);
+    });
+    menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
+    menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
+
+    // The scroll box's picture: the user's own when it exists, else wood.
+    const std::string picture = readsettingstring("Options", "Background",
+                                                  platform::programdatafolder() + "/b_leather.bmp");
+    if (QFileInfo::exists(toqstring(picture))) backgroundpicture = QImage(toqstring(picture));
+    if (backgroundpicture.isNull()) backgroundpicture = QImage(QStringLiteral(":/resources/pictures/bmwood.png"));
+    action(QStringLiteral("acMidiIn"))->setVisible(midiinenabled);
+
+    action(QStringLiteral("acStyleCheck"))->setVisible(false);
+    action(QStringLiteral("acStyleCheck"))->setEnabled(false);
+    showdebugmenus();
+    frame.setscorewindowopen(true);
+    scoreloaded = false;
+    menuclicked = false;
+    frame.hidefactoryreset();
+    backgroundcolour = samplebitmapcolour(backgroundpicture, 100);
+    QPalette box = ScrollBox1->palette();
+    box.setColor(QPalette::Window, qcolour(backgroundcolour));
+    box.setBrush(QPalette::Window, QBrush(qcolour(backgroundcolour), QPixmap::fromImage(backgroundpicture)));
+    ScrollBox1->setPalette(box);
+
+    for (const char *name :
+         {"tbChordname", "acPCXall", "acPageNum", "acnewsystembelow", "acNewsystemabove", "acDelsystem", "acSysWiz",
+          "acFindAll", "acFindhere", "miflatcurve", "tbslur", "tbslurover", "acstavenamemaintenance", "miScreeninfo",
+          "miAddTempo", "miCentertext", "acsetGA", "miPedallingLine", "miNoteAccidentals", "miTABtools",
+          "miInvertCurve", "miSwungDuplets", "tbfeedback", "acDelEmptyStaves", "acFillSystem", "miExport",
+          "miOtherAdd", "miExporttoPDF", "miSet", "tbInvisible", "acInvisible", "miChoirtoPianoReduction",
+          "miDoubleHalvenotevalues", "ac8va", "MItoolsOther", "acBarmaintain", "acRenBars", "miBarnumber",
+          "miForcebarnumbertobe", "miBarMaintenance1", "miBarMaintenance2", "acPartExtract", "acReflow", "tbhrest",
+          "acmultbarcompress", "mibarcheck"}) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name))) {
+            button->setEnabled(true); // a button of the mode tool bars, shown with its bar
+        }
+    }
+    action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
+    action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
+    action(QStringLiteral("acMidiIn"))->setEnabled(frame.midikeyboard());
+    action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
+    action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
+
+    for (const char *name : {"acHideBut", "miExportABC", "miPCXoutputitem", "mipcxall", "toclipboard",
+                             "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
+                             "miRequestSpot", "miAutotuplet", "sepRequestSpot"})
+        action(QString::fromLatin1(name))->setVisible(false);
+    action(QStringLiteral("miDelTempOb"))->setEnabled(false);
+    action(QStringLiteral("miTimingstoText"))->setEnabled(false);
+    labtoolbar->hide();
+    action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
+    setterminologycaptions();
+
+    savefilter = QStringLiteral("Scorevane|*.svq");
+    savefilterindex = 1;
+    savedpageimage.setsize(100, 100);
+    printimagebitmap.setsize(300, 300);
+    if (usedib) setupprintimagebitmap();
+    else printimagebitmap.setmonochrome(true);
+
+    QPalette lab = LabNobjects->palette();
+    lab.setColor(QPalette::WindowText, qcolour(selectingcolour));
+    LabNobjects->setPalette(lab);
+    scoreoptions.startpage = 1;
+    scoreoptions.pnpos = 4;
+    toolbarhighlight1 = toolbarhighlight2 = false;
+
+    // A new score may start from a template.
+    templatechoice = -1;
+    if (!templatelist.empty() && usetemplates && isnewscore) {
+        int32_t index = -1;
+        if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
+            templatechoice = index;
+        isnewscore = templatechoice == -1;
+    }
+
+    initobjectrecord(inserttemplate);
+    hoverstave = hoverobject = -1;
+    drawingenabled = true;
+    setfocusopen(false);
+    autosaveready = false;
+
+    timerdebug = maketimer(this, "timerdebug", 500, false);
+    timerflashmsg = maketimer(this, "timerflashmsg", 1000, false);
+    TimerBlanking = maketimer(this, "TimerBlanking", 1000, false);
+    TimerHold = maketimer(this, "TimerHold", 1000, false);
+    timeredraw = maketimer(this, "timeredraw", 10, false);
+    timernoteoff = maketimer(this, "timernoteoff", 500, true);
+
+    action(QStringLiteral("acToggleEdit"))->setChecked(frame.lockoption());
+    screenmarks = frame.screeninfo() ? 1 : 0;
+    if (frame.autobackup())
+        frame.setbackuptimer(true, frame.backupinterval() > 0 ? frame.backupinterval() * 60000 : 5000);
+    picturefilter = QString::fromStdString(picturefilefilter());
+    picturefilterindex = frame.gfxformat();
+    rulerinches = unitsoption == 0;
+    showscrollbars = frame.showscrollbars();
+    setmodified(false);
+    scoreoptions.lsg = 30;
+
+    playwindow = frame.createplaywindow();
+    playwindowshown = false;
+    if (isnewscore) {
+        setmusicdefaults(scoreoptions, uint8_t(frame.defaultspacing()));
+        for (const char *name : {"miQuartersharp", "miQuarterflat", "miThreequartersharp", "miThreequarterflat"}) {
+            action(QString::fromLatin1(name))->setVisible(true);
+            action(QString::fromLatin1(name))->setEnabled(true);
+        }
+    }
+    playwindow->setproximity(scoreoptions.proximity);
+    playwindow->setgracenotes(scoreoptions.playgracenotes);
+    shiftstate = 0;
+
+    if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
+    if (!favouritefontbyname("lyric", lyricfont)) lyricfont = defaultfont;
+
+    if (frame.midikeyboard()) {
+        midiinlock = std::make_unique<std::mutex>();
+        if (frame.midiinputdevice() >= 0)
+            midiinputinstance.open(frame.midiinputdevice(), [this](uint8_t status, uint8_t d1, uint8_t d2) {
+                midiinnote(status, d1, d2);
+            });
+    }
+}
+
+void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    if (!midiinlock) return;
+    {
+        std::lock_guard<std::mutex> lock(*midiinlock);
+        midiinnotes.push_back({status, data1, data2});
+    }
+    // The notes are taken on the user-interface thread, in the order they came.
+    QMetaObject::invokeMethod(this, [this] {
+        std::vector<std::array<uint8_t, 3>> notes;
+        {
+            std::lock_guard<std::mutex> lock(*midiinlock);
+            notes.swap(midiinnotes);
+        }
+        if (onmidinote)
+            for (const auto &n : notes) onmidinote(n[0], n[1], n[2]);
+    }, Qt::QueuedConnection);
+}
+
+void TMDIChild::closelife()
+{
+    Tframehooks &frame = framehooks();
+    frame.clearinfolabels();
+    frame.showpage(0);
+    editmode = 0;
+    if (playwindow && playwindow->isvisible()) playwindow->hide();
+    setscreencursor(0);
+    // The input's thread must not reach a window that is gone.
+    if (midiinputinstance.isopen()) midiinputinstance.close(midiinputinstance.device());
+    if (playwindow) {
+        writesettingint("Sound", "Proximity", playwindow->proximity());
+        writesettingbool("Sound", "Gracenotes", playwindow->gracenotes());
+    }
+    if (ToolBar1) {
+        writesettingbool("Startup", "Audiofb", action(QStringLiteral("tbfeedback"))->isChecked());
+        writesettingbool("Screen", "Sidetoolbar", ToolBarLeft->isVisible());
+        writesettingint("Colours", "Texttoolbar", int32_t(toolbarcolour(toolbartext)));
+        writesettingint("Colours", "Linetoolbar", int32_t(toolbarcolour(ToolBarLine)));
+        writesettingint("Colours", "Curvetoolbar", int32_t(toolbarcolour(ToolBarCurve)));
+        writesettingint("Colours", "Blocktoolbar", int32_t(toolbarcolour(toolbarblockactions)));
+        writesettingint("Colours", "Playintoolbar", int32_t(toolbarcolour(toolbarMidiIn)));
+        writesettingint("Colours", "Emptytoolbar", int32_t(toolbarcolour(ToolBarempty)));
+    }
+    writesettingbool("Options", "MidiIn", midiinenabled);
+    playwindow.reset();
+    for (auto &field : scoreoptions.abcfields) field = "";
+    frame.setscorewindowopen(false);
+    wizardscore = false;
+}
+
+void TMDIChild::FileNewItemClick()
+{
+    // The new window's loader sets the new score up (page, stave size, first system).
+    isnewscore = true;
+    framehooks().createmdichild(newscorecaption());
+    uihooks().enablemenus();
+}
+
+void TMDIChild::FileExitItemClick()
+{
+    framehooks().exitprogram();
+}
+
+void TMDIChild::FileSaveAsItemClick()
+{
+    if (!savescoredialog(scorefilename, 1, stavecount, true)) return;
+    setmodified(false);
+    framehooks().savelastfileedited();
+    if (!framehooks().fixeddirectories())
+        filedirectory = QFileInfo(toqstring(scorefilename)).absolutePath().toStdString();
+}
+
+void TMDIChild::PrintOptionsClick()
+{
+    pagedata.setlandscape(pagesetup.orientation == 1 ? 1 : 0);
+    framehooks().printersetup();
+    // What the user chose in the dialog stands when the page data are re-read.
+    pagedata.setlandscape(platform::printerlandscape() ? 1 : 0);
+}
+
+int64_t TMDIChild::savemidifile(QFileDialog &dialog)
+{
+    dialog.setDirectory(toqstring(userfolderpath(1)));
+    dialog.selectFile(toqstring(proposedmidiname()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+    return writescoremidifile(dialog.selectedFiles().front().toStdString());
+}
+
+bool TMDIChild::editingallowed() const
+{
+    return action(QStringLiteral("acToggleEdit"))->isChecked();
+}
+
+void TMDIChild::stoptimer1()
+{
+    Timer1->stop();
+}
+
+void TMDIChild::openfocusproperties()
+{
+    if (QAction *a = action(QStringLiteral("acProperties"))) a->trigger();
+}
+
+void TMDIChild::pickobjectatcursor()
+{
+    if (currentstave < 1 || currentstave > stavecount || !staves[currentstave]) return;
+    pickobjectat(cursorx, staves[currentstave]->sy, false);
+    updatenavigationactions();
+}
+
+void TMDIChild::stepcursorstave(int delta)
+{
+    const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
+    const int next = currentstave + delta;
+    const uint8_t page = uint8_t(shownpage);
+    if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > stavecount) return;
+    if (!staves[next]) return;
+    colourstavelines(currentstave, inkcolour);
+    drawtether(currentstave, tether);
+    currentstave = next;
+    drawstavelines(*staves[currentstave], stringscolour);
+    drawtether(currentstave, tether);
+    setdraglimits(currentstave, currentstave);
+    uihooks().showstatusline();
+    repaintpage();
+}
+
+void TMDIChild::setupprintimagebitmap()
+{
+    preparemonobitmap(printimagebitmap);
+}
+
+} // namespace sv

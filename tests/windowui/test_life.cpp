@@ -1,0 +1,483 @@
+// The score window's creation and closing with its settings, menus and
+// timers, the template choice, the MIDI input hand-over, and the page
+// drawing's printing progress, bar numbers and services.
+#include "window/mdichild.h"
+#include "window/windowhooks.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "documents/templates.h"
+#include "layout/partcopies.h"
+#include "model/barerrors.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "model/toolstate.h"
+#include "platform/printer.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QToolBar>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+using namespace sv;
+using svtest::add;
+using svtest::note;
+
+// The frame as a test sees it: settings answered from fields, calls recorded.
+struct Scriptedframe : Tframehooks {
+    Scriptedframe() { installframehooks(this); }
+    ~Scriptedframe() override { installframehooks(nullptr); }
+
+    bool keyboard = false, lock = false, info = false, backup = true, abc = false, cancelprint = false;
+    int32_t interval = 10, inputdevice = -1, templateanswer = 2, templateindex = 0, cancelafter = 1000;
+    bool midikeyboard() override { return keyboard; }
+    int32_t midiinputdevice() override { return inputdevice; }
+    bool autobackup() override { return backup; }
+    int32_t backupinterval() override { return interval; }
+    bool lockoption() override { return lock; }
+    bool screeninfo() override { return info; }
+    bool abcoption() override { return abc; }
+
+    std::vector<bool> windowopen;
+    int factoryreset = 0, targetstatuses = 0, templateasked = 0;
+    std::vector<std::pair<bool, int32_t>> backuptimer;
+    std::vector<int32_t> pages, progress;
+    void setscorewindowopen(bool open) override { windowopen.push_back(open); }
+    void hidefactoryreset() override { ++factoryreset; }
+    void setbackuptimer(bool enabled, int32_t ms) override { backuptimer.push_back({enabled, ms}); }
+    void showpage(int32_t page) override { pages.push_back(page); }
+    void showtargetstatus() override { ++targetstatuses; }
+    int choosetemplate(int32_t &index) override
+    {
+        ++templateasked;
+        index = templateindex;
+        return templateanswer;
+    }
+    std::vector<QString> created;
+    int exits = 0, setups = 0;
+    void createmdichild(const QString &name) override { created.push_back(name); }
+    void exitprogram() override { ++exits; }
+    bool printersetup() override
+    {
+        ++setups;
+        return false;
+    }
+    void setprintprogress(int32_t percent) override { progress.push_back(percent); }
+    bool printcancelled() override { return int(progress.size()) >= cancelafter; }
+
+    struct Play : Tplaywindowlink {
+        bool *hidden;
+        explicit Play(bool *h) : hidden(h) {}
+        bool isvisible() override { return true; }
+        void hide() override { *hidden = true; }
+    };
+    bool playhidden = false;
+    std::unique_ptr<Tplaywindowlink> createplaywindow() override { return std::make_unique<Play>(&playhidden); }
+};
+
+// The core's hooks, counting the frame's status-line rewrites.
+struct Lifehooks : svtest::Scriptedhooks {
+    int statuslines = 0;
+    void showstatusline() override { ++statuslines; }
+};
+
+class Life : public ::testing::Test {
+protected:
+    Lifehooks hooks;
+    Scriptedframe frame;
+    QTemporaryDir settingsdir;
+    void SetUp() override
+    {
+        opensettings(settingsdir.filePath(QStringLiteral("life.ini")).toStdString(), 1);
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resetterminology();
+        resetbarerrors();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+        templatelist.clear();
+        isnewscore = wizardscore = false;
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    }
+    void TearDown() override
+    {
+        closesettings();
+        templatelist.clear();
+        resetterminology();
+        resetdrawstate();
+        resetscore();
+    }
+    static Tstaverecord &stave(int sy, int page)
+    {
+        Tstaverecord &r = *appendstave();
+        r.sy = sy;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = page;
+        return r;
+    }
+};
+
+TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
+{
+    frame.lock = true;
+    frame.info = true;
+    frame.interval = 0;
+    writesettingstring("Options", "Background", "/no/such/picture.bmp");
+    writesettingbool("Startup", "Audiofb", true);
+    TMDIChild w(QStringLiteral("a.svq"));
+    EXPECT_EQ(frame.windowopen, std::vector<bool>{true});
+    EXPECT_EQ(frame.factoryreset, 1);
+    ASSERT_EQ(frame.backuptimer.size(), 1u);
+    EXPECT_EQ(frame.backuptimer[0], std::make_pair(true, 5000)) << "interval 0: every 5 seconds";
+    EXPECT_TRUE(w.editingallowed()) << "locked for editing as the setting says";
+    EXPECT_TRUE(w.action(QStringLiteral("tbEdit"))->isChecked());
+    EXPECT_EQ(w.screenmarks, 1);
+    EXPECT_TRUE(w.action(QStringLiteral("tbfeedback"))->isChecked());
+
+    // The missing picture gives way to the wood, whose average colour the box takes.
+    ASSERT_FALSE(w.backgroundpicture.isNull());
+    const uint32_t c = w.backgroundcolour;
+    EXPECT_GT(c & 0xFF, (c >> 16) & 0xFF) << "a brown: more red than blue";
+
+    // Shown, hidden and kept for the debug letters, by name.
+    for (const char *name : {"acReflow", "miExporttoPDF", "acBarmaintain", "acSysWiz", "tbhrest"})
+        EXPECT_TRUE(w.action(QString::fromLatin1(name))->isVisible()) << name;
+    for (const char *name : {"acHideBut", "miExportABC", "FormatforGHB1", "miAutotuplet", "acStyleCheck", "acMidiIn",
+                             "acExportABC", "midiagnostic", "acExtProp"})
+        EXPECT_FALSE(w.action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_FALSE(w.action(QStringLiteral("miTimingstoText"))->isEnabled());
+    EXPECT_FALSE(w.menu(QStringLiteral("Mode1"))->menuAction()->isVisible());
+    EXPECT_EQ(w.menu(QStringLiteral("pumstave"))->property("sidetext").toString(), QStringLiteral(" stave setup"));
+
+    // Timers: the loader's fires once; the others wait for their users.
+    ASSERT_TRUE(w.activatetimer);
+    EXPECT_TRUE(w.activatetimer->isActive());
+    EXPECT_EQ(w.activatetimer->interval(), 200);
+    EXPECT_EQ(w.TimerHold->interval(), 1000);
+    EXPECT_EQ(w.timeredraw->interval(), 10);
+    EXPECT_TRUE(w.timernoteoff->isActive());
+    EXPECT_EQ(w.savefilter, QStringLiteral("Scorevane|*.svq"));
+    EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
+}
+
+TEST_F(Life, FileCommandsOnTheWindow)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.action(QStringLiteral("FileNewItem"))->trigger();
+    EXPECT_EQ(frame.created, std::vector<QString>{QStringLiteral("NoName2.SVQ")}) << "one window is open";
+    EXPECT_TRUE(isnewscore);
+    w.action(QStringLiteral("FileExitItem"))->trigger();
+    EXPECT_EQ(frame.exits, 1);
+    pagesetup.orientation = 1;
+    w.action(QStringLiteral("PrintOptions"))->trigger();
+    EXPECT_EQ(frame.setups, 1);
+    EXPECT_TRUE(platform::printerlandscape()) << "the printer takes the page's orientation first";
+    EXPECT_TRUE(pagedata.landscape());
+    pagesetup.orientation = 0;
+    w.PrintOptionsClick();
+    EXPECT_FALSE(platform::printerlandscape());
+    EXPECT_FALSE(pagedata.landscape());
+}
+
+TEST_F(Life, DebugMenusAndCaptionsInTheUsersWords)
+{
+    setdebugoption('+', true);
+    language = 1;
+    TMDIChild w(QStringLiteral("a.svq"));
+    EXPECT_TRUE(w.action(QStringLiteral("midiagnostic"))->isVisible());
+    EXPECT_TRUE(w.action(QStringLiteral("mibarInformation"))->isVisible());
+    const struct {
+        const char *name, *caption;
+    } captions[] = {
+        {"acBarcheck", "Check measure lengths"},      {"NewstaveAbove", "Add new staff above"},
+        {"miBreve", "Double whole note (&1)"},        {"miHemidemisemiquaver", "Sixty-fourth note (&8)"},
+        {"miCentertext", "Centralize text"},          {"acstavenamemaintenance", "Staff name maintenance"},
+        {"miBarnumber", "&Measure number..."},        {"miMake2ndtimebar", "Make 2nd time measure"},
+    };
+    for (const auto &c : captions) EXPECT_EQ(w.action(QString::fromLatin1(c.name))->text().toStdString(), c.caption);
+    EXPECT_EQ(w.menu(QStringLiteral("Staves1"))->title(), QStringLiteral("&Staff"));
+    setdebugoption('+', false);
+    w.showdebugmenus();
+    EXPECT_FALSE(w.action(QStringLiteral("midiagnostic"))->isVisible());
+}
+
+TEST_F(Life, TemplateChoiceForANewScore)
+{
+    templatelist = {"Piano", "Quartet"};
+    usetemplates = true;
+    {
+        isnewscore = true;
+        frame.templateanswer = 2; // Cancel
+        TMDIChild w(QStringLiteral("NoName1.SVQ"));
+        EXPECT_EQ(frame.templateasked, 1);
+        EXPECT_EQ(w.templatechoice, -1);
+        EXPECT_TRUE(isnewscore);
+    }
+    {
+        isnewscore = true;
+        frame.templateanswer = 1;
+        frame.templateindex = 1;
+        TMDIChild w(QStringLiteral("NoName1.SVQ"));
+        EXPECT_EQ(w.templatechoice, 1);
+        EXPECT_FALSE(isnewscore) << "the template makes the score";
+    }
+    {
+        isnewscore = false; // a document opened: no question
+        TMDIChild w(QStringLiteral("a.svq"));
+        EXPECT_EQ(frame.templateasked, 2);
+        EXPECT_EQ(w.templatechoice, -1);
+    }
+}
+
+TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
+{
+    scoreoptions.proximity = 7;
+    scoreoptions.abcfields[abcT] = "Tune";
+    wizardscore = true;
+    {
+        TMDIChild w(QStringLiteral("a.svq"));
+        ASSERT_TRUE(playwindow);
+        EXPECT_EQ(playwindow->proximity(), 7) << "the play window takes the score's options";
+        playwindow->setproximity(9);
+        playwindow->setgracenotes(true);
+        w.action(QStringLiteral("tbfeedback"))->setChecked(false);
+        w.midiinenabled = false;
+        editmode = 1;
+        w.formclose();
+        EXPECT_EQ(editmode, 0);
+    }
+    EXPECT_TRUE(frame.playhidden);
+    EXPECT_FALSE(playwindow);
+    EXPECT_EQ(frame.windowopen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(frame.pages, std::vector<int32_t>{0}) << "the page tabs hidden";
+    EXPECT_EQ(readsettingint("Sound", "Proximity", 0), 9);
+    EXPECT_TRUE(readsettingbool("Sound", "Gracenotes", false));
+    EXPECT_FALSE(readsettingbool("Startup", "Audiofb", true));
+    EXPECT_FALSE(readsettingbool("Options", "MidiIn", true));
+    EXPECT_EQ(scoreoptions.abcfields[abcT].str(), "");
+    EXPECT_FALSE(wizardscore);
+}
+
+TEST_F(Life, MidiNotesHandedOverFromTheInputThread)
+{
+    {
+        TMDIChild w(QStringLiteral("a.svq"));
+        EXPECT_FALSE(w.midiinlock) << "no keyboard input, no lock";
+        w.midiinnote(0x90, 60, 100);
+        EXPECT_TRUE(w.midiinnotes.empty());
+    }
+    frame.keyboard = true;
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.midiinlock);
+    EXPECT_TRUE(w.action(QStringLiteral("acMidiIn"))->isVisible());
+    std::vector<std::array<uint8_t, 3>> heard;
+    w.onmidinote = [&](uint8_t s, uint8_t d1, uint8_t d2) { heard.push_back({s, d1, d2}); };
+    std::thread driver([&] {
+        for (uint8_t key = 60; key < 64; ++key) w.midiinnote(0x90, key, 90);
+        w.midiinnote(0x80, 60, 0);
+    });
+    driver.join();
+    w.activatetimer->stop(); // no score to load here
+    EXPECT_TRUE(heard.empty()) << "nothing runs on the driver's thread";
+    QApplication::processEvents();
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0], (std::array<uint8_t, 3>{0x90, 60, 90}));
+    EXPECT_EQ(heard[3][1], 63);
+    EXPECT_EQ(heard[4][0], 0x80);
+}
+
+TEST_F(Life, PrintingCountsStavesAndStopsOnCancel)
+{
+    for (int s = 0; s < 3; ++s) note(stave(60 + 60 * s, 1), 100, 0, 3);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.printimage.setsize(1800, 1200);
+    setrendertargets(&w.pageimage.canvas(), &w.printimage.canvas(), &w.printimagebitmap.canvas());
+    w.printstavetotal = 6; // two pages of three
+    w.printstavesdone = 0;
+    rendertobitmap = true;
+    w.drawall(1);
+    EXPECT_EQ(w.printstavesdone, 3);
+    EXPECT_EQ(frame.progress, (std::vector<int32_t>{17, 33, 50}));
+    const QImage whole = w.printimage.image().copy();
+    frame.progress.clear();
+    frame.cancelafter = 1;
+    w.printstavesdone = 0;
+    w.drawall(1);
+    rendertobitmap = false;
+    EXPECT_EQ(w.printstavesdone, 1) << "Cancel ends the page after its first stave";
+    EXPECT_NE(w.printimage.image(), whole) << "the later staves were not drawn";
+    // On screen the status line follows every page.
+    hooks.statuslines = 0;
+    w.drawall(1);
+    EXPECT_EQ(hooks.statuslines, 1);
+    editmode = 15;
+    w.drawall(1);
+    EXPECT_EQ(frame.targetstatuses, 1) << "the block target's status while it is placed";
+    editmode = 0;
+}
+
+TEST_F(Life, BarNumbersAtSystemStarts)
+{
+    Tstaverecord &r = stave(150, 1);
+    add(r, okclef, 30, r.sy).clef.clef = 0;
+    note(r, 100, 0, 3);
+    r.showbn = true;
+    r.sbarn = 10;
+    computestaveextents(r);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    scoreoptions.barnumtype = 3;
+    scoreoptions.barnumfreq = 5;
+    w.drawall(1);
+    const QImage plain = w.pageimage.image().copy();
+    r.startnumbershown = true; // the last system's final number shows here
+    w.drawall(1);
+    QRect changed;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (w.pageimage.image().pixel(x, y) != plain.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "the number is drawn";
+    EXPECT_LT(changed.bottom(), r.sy - 2 * 8 + 4) << "above the stave's top line";
+    EXPECT_GT(changed.left(), 30) << "after the clef";
+    // Without the stave's bar numbers shown there is none.
+    r.showbn = false;
+    w.drawall(1);
+    EXPECT_EQ(w.pageimage.image(), plain);
+}
+
+TEST_F(Life, DebugLetterBReportsThePageSize)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    setdebugoption('B', true);
+    ASSERT_TRUE(w.setuppageimage());
+    setdebugoption('B', false);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Main image is 960 x 1,280");
+}
+
+TEST_F(Life, ScrollBarsMoveThePage)
+{
+    TMDIChild w(QStringLiteral("a.svq"));
+    w.resize(600, 400);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    w.setscrollbars(true, true);
+    ASSERT_TRUE(w.VertScrollBar->isVisible());
+    EXPECT_EQ(w.MainImage->y(), 20);
+    bool atlimit = true;
+    w.imagescroll(0, -16, atlimit);
+    EXPECT_FALSE(atlimit);
+    EXPECT_EQ(w.VertScrollBar->value(), 16);
+    EXPECT_EQ(w.MainImage->y(), 4);
+    w.imagescroll(0, 100000, atlimit);
+    EXPECT_EQ(w.MainImage->y(), 20);
+    w.imagescroll(0, 16, atlimit);
+    EXPECT_TRUE(atlimit) << "the bar is at its end";
+    w.setscrollbars(false, false);
+    EXPECT_FALSE(w.VertScrollBar->isVisible());
+}
+
+TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
+{
+    stave(100, 1);
+    stave(220, 1);
+    stave(100, 2);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    editmode = 7;
+    currentstave = 2;
+    w.drawall(1);
+    const QPoint tether(300, 150);
+    tetherpoint = tether; // the text tool's
+    drawtether(2, tether);
+    const QImage start = w.pageimage.image().copy();
+    hooks.statuslines = 0;
+    w.stepcursorstave(+1);
+    EXPECT_EQ(currentstave, 2) << "stave 3 is on the next page";
+    EXPECT_EQ(w.pageimage.image(), start);
+    EXPECT_EQ(hooks.statuslines, 0);
+    // Middle lines are drawn one row above sy.
+    w.stepcursorstave(-1);
+    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(hooks.statuslines, 1);
+    EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), stringscolour) << "the tool's stave in the Strings colour";
+    EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), inkcolour);
+    w.stepcursorstave(+1);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), inkcolour);
+    EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), stringscolour);
+    editmode = 0;
+}
+
+TEST_F(Life, ObjectsErasedAndShownAtTheCoresRequest)
+{
+    Tstaverecord &r = stave(150, 1);
+    note(r, 200, 0, 3);
+    Tobjectrecord &t = add(r, oktext, 300, 100);
+    t.text.text = "Allegro";
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    t.typ = oknothing;
+    w.drawall(1);
+    const QImage without = w.pageimage.image().copy();
+    t.typ = oktext;
+    w.drawall(1);
+    ASSERT_NE(w.pageimage.image(), without);
+    uihooks().eraseobject(1, 2);
+    EXPECT_EQ(w.pageimage.image(), without);
+    uihooks().drawobjectcolour(1, 2, editcolour);
+    int edited = 0;
+    for (int y = 80; y < 140; ++y)
+        for (int x = 290; x < 400; ++x) edited += w.pageimage.canvas().pixel(x, y) == editcolour;
+    EXPECT_GT(edited, 0) << "the text shown in the Edit colour";
+}
+
+TEST_F(Life, BarCheckMarksOnlyOnTheShownPage)
+{
+    Tstaverecord &a = stave(120, 1);
+    add(a, okbarline, 200, a.sy);
+    add(a, okbarline, 400, a.sy);
+    Tstaverecord &b = stave(120, 2);
+    add(b, okbarline, 200, b.sy);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    midievents.push_back({2, 1});
+    w.drawbarcheckmarks(false);
+    EXPECT_EQ(w.pageimage.image(), page) << "stave 2 is on page 2";
+    midievents.push_back({1, 2});
+    w.drawbarcheckmarks(false);
+    EXPECT_NE(w.pageimage.image(), page);
+}
+
+} // namespace
