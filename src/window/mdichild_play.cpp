@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -228,8 +229,10 @@ void TMDIChild::playmarker(bool run, uint16_t startstave)
             if (i + 1 >= events.size()) break;
             const double spc = events[i].secondspercrotchet;
             target += int64_t(std::nearbyint((events[i + 1].time * spc - events[i].time * spc) * double(frequency)));
+            const QPointer<TMDIChild> alive(this);
             while (platform::performancecounter() < target && playform && playform->playing)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!alive) return; // the window closed while the music played
             drawmarker(first, last, events[i].x);
             if (!playform || !playform->playing) break;
         }
