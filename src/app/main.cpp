@@ -1,15 +1,38 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "frame/mainform.h"
 #include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
 #include "operations/texttypes.h"
 #include "render/tiedraw.h"
+#include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
+
+#include <exception>
+
+namespace {
+
+// Errors that escape an event handler go to the frame's exception window
+// instead of ending the program.
+class Tapplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            if (sv::TMainForm *form = sv::mainform()) form->handleexception(e.what());
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Tapplication app(argc, argv);
     sv::initpresets();
     // The curve operations reach the tie geometry and curve drawer of the renderer.
     sv::installtiedrawers();
@@ -18,11 +41,20 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
     sv::Tqtuihooks uihooks;
     sv::installuihooks(&uihooks);
-    QMainWindow frame;
-    sv::mainformwidget = &frame;
-    frame.setWindowTitle(QStringLiteral("Scorevane 8"));
-    frame.resize(1024, 768);
-    sv::installreflowforms(&frame);
-    frame.show();
-    return app.exec();
+    int result = 0;
+    {
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        sv::TMainForm frame(arguments);
+        if (frame.terminating) return 1;
+        // The resident windows that exist, in the program's order after the frame.
+        sv::reportform();
+        sv::flashform();
+        sv::installreflowforms(&frame);
+        sv::exceptionform();
+        frame.showbysettings();
+        result = app.exec();
+    }
+    sv::installuihooks(nullptr);
+    return result;
 }

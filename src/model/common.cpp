@@ -32,6 +32,12 @@ int32_t cursorx = 0;
 
 std::vector<Tselectionentry> selection;
 int32_t selectioncount = 0;
+Tnotedata defaultnote = [] {
+    Tnotedata n{};
+    n.d = 3;
+    n.s = 3;
+    return n;
+}();
 int32_t focusstave = 0;
 int32_t focusobject = -1;
 

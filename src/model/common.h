@@ -678,6 +678,9 @@ extern std::vector<Tselectionentry> selection;
 extern int32_t selectioncount;
 extern int32_t focusstave;
 extern int32_t focusobject;    // -1 none
+// The note attributes note entry uses (duration, stem, head); the frame's
+// tool status shows them.
+extern Tnotedata defaultnote;
 
 extern Tscoreoptions scoreoptions;
 extern Tpagesetup pagesetup;

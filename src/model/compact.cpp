@@ -9,6 +9,7 @@
 #include "model/stavewalk.h"
 #include "services/library1.h"
 #include "services/programstate.h"
+#include "services/terminology.h"
 
 #include "services/uihooks.h"
 #include <algorithm>
@@ -369,9 +370,6 @@ int effectivex(const Tobjectrecord &o)
 
 Tobjectrecord workarea[objectslots];
 
-const char *const durationnames[9] = {"Breve", "Semibreve", "Minim", "Crotchet", "Quaver", "Semiquaver",
-                                      "Demisemiquaver", "Hemidemisemiquaver", "No change"};
-const char *durationname(uint8_t d) { return d < 9 ? durationnames[d] : "???"; }
 
 } // namespace
 
@@ -592,7 +590,7 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
             if (report) {
                 if (b.typ == oknote) {
                     std::snprintf(line, sizeof line, "Stave %2d, Object %2d, bar %1d, Note: %c %s", int(s), j, bar,
-                                  noteletter(clef, b.note.p), durationname(b.note.d));
+                                  noteletter(clef, b.note.p), termduration(b.note.d).c_str());
                 } else if (b.typ == okaccidental) {
                     std::snprintf(line, sizeof line, "Stave %2d, bar %1d, Accidental: %c %s", int(s), bar,
                                   noteletter(clef, b.acc.ap), accidentalname(b.acc.atyp).c_str());

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace sv {
 
@@ -82,7 +83,19 @@ Tprintsequence buildpagesequence(const Tprintchoice &c, bool drivercancopy)
     return q;
 }
 
-void runprintjob(const Tprintchoice &choice, const std::string &documentname)
+namespace {
+
+class Tinfosimpleprogress : public Tprintprogress {
+public:
+    Tinfosimpleprogress() { uihooks().showinfosimple(); }
+    ~Tinfosimpleprogress() override { uihooks().closeinfosimple(); }
+    void settext(const std::string &text) override { uihooks().setinfosimplemessage(text); }
+    bool cancelled() override { return uihooks().infosimplecancelled(); }
+};
+
+} // namespace
+
+bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress)
 {
     const std::vector<std::string> names = platform::printernames();
     if (choice.printerindex >= 0 && choice.printerindex < static_cast<int>(names.size()) &&
@@ -91,7 +104,7 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
         platform::selectprinter(names[choice.printerindex]);
     }
     const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
-    if (!checkprinterlimits()) return;
+    if (!checkprinterlimits()) return false;
 
     pagedata.refreshfromprinter();
     int32_t xdpi = 0, ydpi = 0;
@@ -101,7 +114,7 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
     const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
     const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
     const bool dryrun = debugoption('X');
-    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return;
+    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return false;
     struct Endjob {
         ~Endjob() { platform::endprintjob(); }
     } endjob;
@@ -109,18 +122,20 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
     const int offsetx = static_cast<int>(pagedata.pagemeasure(3, 2)), offsety = static_cast<int>(pagedata.pagemeasure(2, 2));
 
     const int count = static_cast<int>(q.pages.size());
-    uihooks().showinfosimple();
+    std::unique_ptr<Tinfosimpleprogress> ownprogress;
+    if (!progress) progress = (ownprogress = std::make_unique<Tinfosimpleprogress>()).get();
     for (int k = 0; k < count; ++k) {
         const int page = q.pages[k];
         if (page <= 0) continue;
         char text[80];
         std::snprintf(text, sizeof text, loadstr(20066).c_str(), k + 1, count);
-        uihooks().setinfosimplemessage(text);
+        progress->settext(text);
         if (!renderprintbitmap(page, false)) break;
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
         std::snprintf(text, sizeof text, loadstr(20067).c_str(), k + 1, count);
-        uihooks().setinfosimplemessage(text);
+        progress->settext(text);
+        progress->setfraction(double(k + 1) / count);
         if (!dryrun) {
             const bool leftpage = pagesetup.facing && page % 2 == 0;
             const int x = static_cast<int>(roundeven((leftpage ? pagesetup.leftm : pagesetup.leftm + pagesetup.gutm) * xdpi)) - offsetx;
@@ -130,14 +145,14 @@ void runprintjob(const Tprintchoice &choice, const std::string &documentname)
             else printbitmap(bitmap, x, y, destwidth, destheight);
         }
         // Cancel is looked at before the next sheet, so none comes out blank.
-        if (uihooks().infosimplecancelled()) {
-            uihooks().closeinfosimple();
+        if (progress->cancelled()) {
+            ownprogress.reset();
             showmessagebox(loadstr(20068), loadstr(20069), mtwarning, mbok);
-            return;
+            return true;
         }
         if (!dryrun && k != count - 1) platform::printernewpage();
     }
-    uihooks().closeinfosimple();
+    return true;
 }
 
 } // namespace sv

@@ -38,8 +38,20 @@ struct Tprintsequence {
 // Steps 2 to 6 of the run; the driver makes the copies when it can.
 Tprintsequence buildpagesequence(const Tprintchoice &choice, bool drivercancopy);
 
+// What a run shows while it prints: a text per step, the gauge, and
+// whether the user asked to stop. Without one the run reports through the
+// frame's information window.
+class Tprintprogress {
+public:
+    virtual ~Tprintprogress() = default;
+    virtual void settext(const std::string &text) = 0;
+    virtual void setfraction(double fraction) {}
+    virtual bool cancelled() = 0;
+};
+
 // Selects the chosen printer, checks the printer limits and prints the
-// sequence; `documentname` names the job after "SV8:".
-void runprintjob(const Tprintchoice &choice, const std::string &documentname);
+// sequence; `documentname` names the job after "SV8:". False when nothing
+// was sent (limits refused, no job).
+bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress = nullptr);
 
 } // namespace sv

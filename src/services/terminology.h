@@ -15,6 +15,9 @@ std::string termstave();
 std::string termstavecap();
 // "bar" or "measure".
 std::string termbar();
+// The name of duration code 0 (breve) to 7, 8 "No change": "Crotchet" or
+// "Quarter note"; "???" outside.
+std::string termduration(uint8_t code);
 // "Bar" or "Measure".
 std::string termbarcap();
 

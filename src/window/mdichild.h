@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -38,6 +39,8 @@ namespace sv {
 class Twindowhooks;
 class TPlayForm;
 class Tplaywindowlink;
+class Tappmessagehook;
+struct Tprintchoice;
 
 class TMDIChild : public QWidget {
 public:
@@ -323,6 +326,8 @@ public:
     void FileExitItemClick();
     void FileSaveAsItemClick();
     void PrintOptionsClick();
+    // Re-breaks the whole score into systems and pages (Music mode only).
+    void acReflowExecute();
     bool editingallowed() const;
     void showdebugmenus();
     void stoptimer1();
@@ -354,8 +359,6 @@ public:
     // The play window, made on first use and freed with the score window.
     TPlayForm *playform = nullptr;
     TPlayForm &playwindowform();
-    // The edit cursor (the focus mark) stays hidden while set.
-    bool focussuppressed = false;
     QAction *acPlaystave = nullptr, *acPlaysystem = nullptr, *acPlayAll = nullptr, *miPlayagain = nullptr,
             *tbMidiOff = nullptr;
     // The play actions (Play, Play system, Play whole score, Play again, the
@@ -379,6 +382,84 @@ public:
     // The stave the style-0 bar last marked.
     uint16_t lastmarkedstave = 0;
 
+    // ------------------------------------------------ redraw, navigation, menus, filing, printing
+    // (mdichild_redraw.cpp, mdichild_goto.cpp, mdichild_menus.cpp, mdichild_save.cpp, mdichild_print.cpp)
+    // The edit cursor (the focus mark) must stay hidden while set.
+    bool focussuppressed = false;
+    // Moves the edit cursor, keeping a shown mark in step.
+    void setcursorx(int32_t x);
+    void erasestave(uint16_t s) { erasestaves(s, s); }
+    void acRedrawExecute();
+    void Redrawstave1Click();
+
+    void acNextpageExecute();
+    void acPrevPageExecute();
+    void acTopExecute();
+    void acEndExecute();
+    void acPageTopExecute();
+    void acPageBottomExecute();
+    void acPreviewExecute();
+    void miGotoStaveNamedClick();
+    // The cursor at (stave, x) on the stave's page.
+    void gotostaveat(uint16_t s, int32_t x);
+    void gotoendstave(uint16_t s);
+    // False after the "not found" box.
+    bool gotobar(uint16_t bar);
+    void makeStaveNumberOnScreen(uint16_t s);
+    int32_t systemscrolldistance(uint16_t s) const;
+    void smoothscroll(int32_t dx, int32_t dy, int32_t step);
+    bool isrowvisible(int32_t y) const;
+    // The wheel over the page: vertical, or horizontal by half with a
+    // modifier or a right or middle button held.
+    void ScrollBox1MouseWheel(int32_t delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    void ScrollBox1MouseMove();
+    // Steps of the last smooth scroll, for the rulers and tests.
+    QPoint smoothscrolled;
+
+    // Enables every action of the window (and its menus) found by name.
+    void enablemenusbymode();
+    void pumpagePopup(QMenu *menu);
+    void showquartertoneitems();
+    void setkeyboardduration(int32_t duration);
+    void setkeyboardstem(int32_t stem);
+    int32_t keyboardduration = 3, keyboardstem = 3;
+    int32_t menuheight = 0;
+    void setownerdrawmainmenu(QMenuBar *menu);
+    void setownerdrawpopup(QMenu *menu, const QString &sidetext);
+
+    // A second's bold message in the frame's status panel.
+    void flashmessage(const std::string &text);
+    void timerflashmsgTimer();
+    void showselectioncount();
+    void TimerBlankingTimer();
+    // The status timers and label, the drag-ending hook and the armed
+    // backup timer of a new window.
+    void createstatusandbackup();
+
+    bool backupready = false;
+    void acSaveExecute();
+    void autosavescore();
+    void acCloseExecute();
+    // Asks for a MIDI file name and writes the whole score with repeats;
+    // the file's size, 0 when nothing was written.
+    int64_t savemidifile();
+    void AsMidiFile1Click();
+    // The automatic backup timer: armed when the window opens, stopped (and
+    // "AutoSave.SVQ" deleted) when it closes.
+    QTimer *timerbackup = nullptr;
+    void armbackuptimer();
+    void stopbackuptimer();
+    void timerbackupTimer();
+    // Power suspend and resume.
+    void suspendbackup(bool suspending);
+    // A middle click (or Ctrl and left click) ends a drag.
+    Tappmessagehook *appmessagehook = nullptr;
+
+    void acPrintExecute();
+    // The run after the print dialog; false when nothing was printed.
+    bool printchosenpages(const Tprintchoice &choice);
+    QPoint imagetoprinterpoint(int32_t x, int32_t y, bool facing) const;
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -401,5 +482,30 @@ TMDIChild *scorewindow();
 // Program-wide scroll state: the last page point brought into view.
 extern QPoint lastscrollpoint;
 void resetscorewindowstate();
+
+// "AutoSave.SVQ" in the program's writable data folder.
+std::string autosavefilename();
+// Milliseconds of one minute of the backup interval; tests shorten it.
+extern int32_t backupminutems;
+// The score save dialog: (proposed name, initial folder) -> the chosen path,
+// empty on Cancel. Tests replace it.
+extern std::function<std::string(const std::string &, const std::string &)> scorenamedialog;
+// The MIDI file save dialog, alike.
+extern std::function<std::string(const std::string &, const std::string &)> savemididialog;
+// What the menu items' enabling depends on.
+struct Tmenustate {
+    uint8_t mode = 0;
+    bool inserting = false;
+    uint8_t userlevel = 2;
+    uint8_t stavetype = 0;
+};
+// Whether the named item is enabled; known is false for a name no rule covers.
+bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known);
+Tmenustate currentmenustate();
+// Back to the real dialog and a minute of 60000 ms.
+void resetwindowfiling();
+// "Next Stave named": (names, names on the first system, in/out chosen)
+// -> false on Cancel. Tests replace it.
+extern std::function<bool(const std::vector<std::string> &, int, std::string &)> stavenamechooser;
 
 } // namespace sv

@@ -247,40 +247,16 @@ void TMDIChild::drawall(uint8_t page)
     if (!rendertobitmap) repaintpage();
 }
 
-void TMDIChild::erasestaves(uint16_t first, uint16_t last)
-{
-    if (first < 1 || last < first) return;
-    int top = 2147483647, bottom = -2147483647;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        top = std::min<int>(top, staves[s]->miny);
-        bottom = std::max<int>(bottom, staves[s]->maxy);
-    }
-    if (top > bottom) return;
-    Canvas &c = pageimage.canvas();
-    const Brush keep = c.brush;
-    c.brush = Brush{papercolour, BrushStyle::Solid};
-    c.FillRect(0, std::max(0, top), c.width(), std::min(c.height(), bottom + 1));
-    c.brush = keep;
-}
-
-void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
-{
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s]) drawstavekinds(s, inkcolour, allkinds);
-}
-
 void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
     const uint8_t page = pageof(s);
     const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(page), s - reach));
     const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(page), s + reach));
-    const bool hadcursor = cursorshown;
+    // An erase that takes the cursor's stave also clears its shown mark.
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
     redrawsystemconnectors(s);
-    if (hadcursor) cursorshown = false; // the erase may have taken it
     showeditcursor(true, true);
     repaintpage();
 }

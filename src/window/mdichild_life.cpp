@@ -9,6 +9,7 @@
 #include "layout/barqueries.h"
 #include "layout/objectextents.h"
 #include "layout/partcopies.h"
+#include "layout/reflowlib.h"
 #include "layout/stavehelpers.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
@@ -80,6 +81,7 @@ void TMDIChild::formcreate()
     on("FileExitItem", [this] { FileExitItemClick(); });
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
+    on("acReflow", [this] { acReflowExecute(); });
     on("miSaveMidi", [this] {
         QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -180,8 +182,6 @@ void TMDIChild::formcreate()
 
     action(QStringLiteral("acToggleEdit"))->setChecked(frame.lockoption());
     screenmarks = frame.screeninfo() ? 1 : 0;
-    if (frame.autobackup())
-        frame.setbackuptimer(true, frame.backupinterval() > 0 ? frame.backupinterval() * 60000 : 5000);
     picturefilter = QString::fromStdString(picturefilefilter());
     picturefilterindex = frame.gfxformat();
     rulerinches = unitsoption == 0;
@@ -292,6 +292,15 @@ void TMDIChild::PrintOptionsClick()
     framehooks().printersetup();
     // What the user chose in the dialog stands when the page data are re-read.
     pagedata.setlandscape(platform::printerlandscape() ? 1 : 0);
+}
+
+void TMDIChild::acReflowExecute()
+{
+    if (editmode != emmusic || stavecount == 0) return;
+    // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
+    if (reflowscore(1, stavecount, 0, stavescale, stavescale, staves[1]->maxx, 0) < 0) return;
+    drawall(uint8_t(shownpage));
+    gotopage(1, true);
 }
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)

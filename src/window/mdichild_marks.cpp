@@ -14,6 +14,7 @@ namespace sv {
 
 void TMDIChild::showeditcursor(bool show, bool scroll)
 {
+    if (focussuppressed) show = false;
     if (rendertobitmap || editmode == 20 || editmode == 21) return;
     if (currentstave == 0 || currentstave > stavecount || !staves[currentstave] || cursorshown == show) return;
     draweditcursor(currentstave, cursorx, cursortype, cursorthickness, cursorcolour);

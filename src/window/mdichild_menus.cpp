@@ -154,7 +154,7 @@ const Tcommand commands[] = {
     // Tools
     {"Tools1", "acStyleCheck", "", "&Style check", "", false},
     {"Tools1", "acPartExtract", "", "&Part extraction...", "", false},
-    {"Tools1", "acReflow", "", "&Reflow...", "", false},
+    {"Tools1", "acReflow", "", "&Reflow...", "Ctrl+F7", false},
     {"Tools1", "miChoirtoPianoReduction", "", "&Choir to piano reduction", "", false},
     {"Tools1", "miDoubleHalvenotevalues", "", "&Double or halve note values", "", false},
     {"Tools1", "miSwungDuplets", "", "S&wung duplets", "", false},

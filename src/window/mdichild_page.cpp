@@ -287,12 +287,8 @@ void TMDIChild::showrulers(bool show, bool redraw)
 
 void TMDIChild::wheelEvent(QWheelEvent *event)
 {
-    const int notches = event->angleDelta().y() / 120;
-    if (notches == 0) return;
-    wheelscrolling = true;
-    bool atlimit = false;
-    imagescroll(0, notches * 3 * scrollstep(), atlimit);
-    wheelscrolling = false;
+    const QPoint d = event->angleDelta();
+    ScrollBox1MouseWheel(d.y() != 0 ? d.y() : d.x(), event->modifiers(), event->buttons());
     event->accept();
 }
 

@@ -214,11 +214,7 @@ void TMDIChild::playmarker(bool run, uint16_t startstave)
             uint16_t first = 0, last = 0;
             systemextent(events[i].stave, first, last);
             if (first != marked) {
-                if (isstave(first) && staves[first]->pagen != shownpage) gotopage(staves[first]->pagen, true);
-                if (isstave(first) && isstave(last) && MainImage) {
-                    scrollpointintoview(QPoint(staves[first]->minx, staves[first]->sy - 32));
-                    scrollpointintoview(QPoint(staves[first]->minx, staves[last]->sy + 32));
-                }
+                makeStaveNumberOnScreen(first);
                 if (marked != 0) {
                     if (style == 0) leftbar(marked, playsettings.bouncecolour);
                     if (style == 4) redrawsystem(marked);

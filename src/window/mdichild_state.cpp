@@ -80,6 +80,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     wheelscrolling = false;
     holdacted = false;
     formcreate();
+    createstatusandbackup();
 }
 
 TMDIChild::~TMDIChild()
@@ -157,6 +158,7 @@ void TMDIChild::formclose()
 {
     closed_ = true;
     closelife();
+    stopbackuptimer();
     if (openwindow == this) openwindow = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "render/draw.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
+#include "services/textcodec.h"
 
 #include <QApplication>
 #include "window/mdichild.h"
@@ -46,7 +47,11 @@ void Twindowhooks::setmodified(bool modified) { window_.setmodified(modified); }
 void Twindowhooks::setmode(int mode) { window_.setmode(uint8_t(mode)); }
 void Twindowhooks::setundoenabled(bool enabled) { previous_->setundoenabled(enabled); }
 void Twindowhooks::showstatusline() { previous_->showstatusline(); }
-void Twindowhooks::showselectioncount() { previous_->showselectioncount(); }
+void Twindowhooks::showselectioncount()
+{
+    window_.showselectioncount();
+    previous_->showselectioncount();
+}
 void Twindowhooks::showtoolstatus() { previous_->showtoolstatus(); }
 void Twindowhooks::showsavingstatus(bool saving) { previous_->showsavingstatus(saving); }
 void Twindowhooks::hideframetoolbar() { previous_->hideframetoolbar(); }
@@ -55,7 +60,6 @@ void Twindowhooks::showpage(int32_t page)
     window_.shownpage = page;
     previous_->showpage(page);
 }
-void Twindowhooks::enablemenus() { previous_->enablemenus(); }
 void Twindowhooks::staveschanged() { previous_->staveschanged(); }
 int32_t Twindowhooks::currentpage() { return window_.shownpage; }
 int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
@@ -109,11 +113,26 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (colour == papercolour) redrawstavelines(s); // the lines the erase crossed
     window_.repaintpage();
 }
+void Twindowhooks::rebuildpagetabs(int32_t count) { previous_->rebuildpagetabs(count); }
+void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
+void Twindowhooks::savelastfileedited(const std::string &filename) { previous_->savelastfileedited(filename); }
 
 void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour)
 {
     drawthickline(x1, y1, x2, y2, thickness, colour, false);
     window_.repaintpage();
+}
+
+void Twindowhooks::setscorecaption(const std::string &filename)
+{
+    window_.setWindowTitle(toqstring(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));
+    previous_->setscorecaption(filename);
+}
+
+void Twindowhooks::enablemenus()
+{
+    window_.enablemenusbymode();
+    previous_->enablemenus();
 }
 
 void Twindowhooks::redrawshownpage()

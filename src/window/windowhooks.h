@@ -11,6 +11,8 @@
 #include <memory>
 
 class QWidget;
+#include <cstdint>
+#include <string>
 
 namespace sv {
 
@@ -42,7 +44,6 @@ public:
     void showsavingstatus(bool saving) override;
     void hideframetoolbar() override;
     void showpage(int32_t page) override;
-    void enablemenus() override;
     void staveschanged() override;
     int32_t currentpage() override;
     int32_t scorewindowheight() override;
@@ -62,9 +63,18 @@ public:
     void beep() override;
     void drawobjectcolour(uint16_t s, int i, uint32_t colour) override;
     void eraseobject(uint16_t s, int k) override;
+    // The frame's page tabs and file history.
+    void rebuildpagetabs(int32_t count) override;
+    void addtohistory(const std::string &filename) override;
+    void savelastfileedited(const std::string &filename) override;
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
+
+    // Saving under a new name: the window's caption.
+    void setscorecaption(const std::string &filename) override;
+    // After a score was read: the window's menus for the mode.
+    void enablemenus() override;
 
 private:
     TMDIChild &window_;
@@ -120,7 +130,6 @@ public:
     virtual QWidget *mainform() { return nullptr; }
     virtual void setscorewindowopen(bool open) {}
     virtual void hidefactoryreset() {}                     // "&Reset to Factory defaults"
-    virtual void setbackuptimer(bool enabled, int32_t milliseconds) {}
     virtual void clearinfolabels() {}                      // information label, score panel
     virtual void showpage(int32_t page) {}                 // 0 hides the page tabs
     virtual void showtargetstatus() {}
@@ -143,6 +152,12 @@ public:
     virtual bool printersetup();
     // Options/Spacing: the spacing of a new score.
     virtual int32_t defaultspacing() { return 3; }
+    // The status panel shows the text bold and centred; endflash returns it
+    // to plain left-aligned text (the tool text is then written again).
+    virtual void flashstatus(const std::string &text) {}
+    virtual void endflash() {}
+    // The frame's stave and page actions for the cursor stave.
+    virtual void refreshstaveactions() {}
 };
 
 Tframehooks &framehooks();

@@ -1,4 +1,5 @@
 #include "model/compact.h"
+#include "services/terminology.h"
 #include "model/common.h"
 #include "model/stavewalk.h"
 #include "render/draw.h"
@@ -437,6 +438,14 @@ TEST_F(Compact, DuplicateFinderReportsAndRemoves)
     };
     EXPECT_EQ(links.reportlines, expected);
     EXPECT_EQ(st.objects[3].typ, oknote);
+
+    // The note's duration follows the chosen terminology.
+    links.reportlines.clear();
+    language = 1;
+    findduplicateobjects(1, false, true);
+    resetterminology();
+    ASSERT_FALSE(links.reportlines.empty());
+    EXPECT_EQ(links.reportlines[0], "Stave  1, Object  3, bar 1, Note: B Quarter note");
 
     links.reportlines.clear();
     EXPECT_EQ(findduplicateobjects(1, true, false), 3);

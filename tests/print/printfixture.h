@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -96,6 +98,56 @@ protected:
 
     QTemporaryDir dir;
     Scriptedhooks hooks;
+};
+
+// The built-in PDF printer on Letter paper writing printed.pdf, and four
+// pages.
+class PrintRun : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
+        ASSERT_TRUE(sv::platform::setprinterpapersize(8.5, 11));
+        sv::platform::setprinteroutputfile(path("printed.pdf"));
+        makepages(4);
+    }
+    // The leftmost ink column of each page of the printed file at 24 dpi.
+    std::vector<int> inkleftedges()
+    {
+        const QString file = QString::fromStdString(path("printed.pdf"));
+        const QString prefix = QString::fromStdString(path("p"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("24"), QStringLiteral("-png"), file, prefix});
+        const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {file}));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        EXPECT_TRUE(m.hasMatch()) << info.toStdString();
+        const int count = m.captured(1).toInt();
+        std::vector<int> edges;
+        for (int i = 1; i <= count; ++i) {
+            QImage page(prefix + QStringLiteral("-%1.png").arg(i, count >= 10 ? 2 : 1, 10, QLatin1Char('0')));
+            EXPECT_FALSE(page.isNull()) << i;
+            int left = -1;
+            for (int x = 0; x < page.width() && left < 0; ++x)
+                for (int y = 0; y < page.height(); ++y)
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = x;
+                        break;
+                    }
+            edges.push_back(left);
+        }
+        return edges;
+    }
+    // The pages of the printed file, by the left edge of each page's box:
+    // page p's box starts 0.5 inch (and the gutter) + 60 p / 355.56 inch in.
+    std::vector<int> printedpages()
+    {
+        std::vector<int> pages;
+        for (int left : inkleftedges()) {
+            const double p = (left / 24.0 - 0.5 - sv::pagesetup.gutm) * sv::printbitmapscale() / 60.0;
+            pages.push_back(left < 0 ? 0 : static_cast<int>(p + 0.5));
+        }
+        return pages;
+    }
 };
 
 } // namespace svtest

@@ -58,11 +58,9 @@ struct Scriptedframe : Tframehooks {
 
     std::vector<bool> windowopen;
     int factoryreset = 0, targetstatuses = 0, templateasked = 0;
-    std::vector<std::pair<bool, int32_t>> backuptimer;
     std::vector<int32_t> pages, progress;
     void setscorewindowopen(bool open) override { windowopen.push_back(open); }
     void hidefactoryreset() override { ++factoryreset; }
-    void setbackuptimer(bool enabled, int32_t ms) override { backuptimer.push_back({enabled, ms}); }
     void showpage(int32_t page) override { pages.push_back(page); }
     void showtargetstatus() override { ++targetstatuses; }
     int choosetemplate(int32_t &index) override
@@ -151,8 +149,9 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     TMDIChild w(QStringLiteral("a.svq"));
     EXPECT_EQ(frame.windowopen, std::vector<bool>{true});
     EXPECT_EQ(frame.factoryreset, 1);
-    ASSERT_EQ(frame.backuptimer.size(), 1u);
-    EXPECT_EQ(frame.backuptimer[0], std::make_pair(true, 5000)) << "interval 0: every 5 seconds";
+    ASSERT_NE(w.timerbackup, nullptr);
+    EXPECT_TRUE(w.timerbackup->isActive());
+    EXPECT_EQ(w.timerbackup->interval(), 5000) << "interval 0: every 5 seconds";
     EXPECT_TRUE(w.editingallowed()) << "locked for editing as the setting says";
     EXPECT_TRUE(w.action(QStringLiteral("tbEdit"))->isChecked());
     EXPECT_EQ(w.screenmarks, 1);
@@ -193,7 +192,7 @@ TEST_F(Life, FileCommandsOnTheWindow)
     w.action(QStringLiteral("FileExitItem"))->trigger();
     EXPECT_EQ(frame.exits, 1);
     pagesetup.orientation = 1;
-    w.action(QStringLiteral("PrintOptions"))->trigger();
+    w.PrintOptionsClick();
     EXPECT_EQ(frame.setups, 1);
     EXPECT_TRUE(platform::printerlandscape()) << "the printer takes the page's orientation first";
     EXPECT_TRUE(pagedata.landscape());

@@ -7,6 +7,7 @@
 #include "documents/readwrite.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
+#include "layout/reflowhooks.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/toolstate.h"
@@ -234,3 +235,38 @@ TEST_F(Load, StartUpTimerClosesTheWindowWhenTheDocumentCannotBeRead)
 }
 
 } // namespace
+
+// Reflow music from the Tools menu re-breaks the loaded score and shows its
+// first page; outside the Music mode the command does nothing.
+TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
+{
+    struct Firstscheme : Treflowdialogs {
+        int asked = 0;
+        int choosescheme(const Treflowchoice &choice, int &chosen) override
+        {
+            ++asked;
+            chosen = 0;
+            return 1;
+        }
+    } dialogs;
+    installreflowdialogs(&dialogs);
+    openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+    TMDIChild w(QStringLiteral("minuet.svq"));
+    w.resize(1000, 800);
+    ASSERT_TRUE(w.loadscore());
+    const uint16_t before = stavecount;
+
+    editmode = emtext;
+    w.action(QStringLiteral("acReflow"))->trigger();
+    EXPECT_EQ(dialogs.asked, 0) << "only in the Music mode";
+    EXPECT_EQ(stavecount, before);
+
+    editmode = emmusic;
+    hooks.pages.clear();
+    w.action(QStringLiteral("acReflow"))->trigger();
+    installreflowdialogs(nullptr);
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_NE(stavecount, before) << "the first scheme re-breaks the score into another number of systems";
+    EXPECT_EQ(w.shownpage, 1);
+    EXPECT_EQ(w.action(QStringLiteral("acReflow"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F7")));
+}

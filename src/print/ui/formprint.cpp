@@ -381,12 +381,8 @@ bool TFormPrint::eventFilter(QObject *watched, QEvent *event)
     return TKitDialog::eventFilter(watched, event);
 }
 
-void printpages(const std::string &scorefilename, int currentpage, QWidget *owner)
+bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintchoice &c, QWidget *owner)
 {
-    if (noprinter()) {
-        showmessagebox(loadstr(20064), loadstr(20065), mterror, mbok);
-        return;
-    }
     TFormPrint form(owner);
     form.scorefilename = scorefilename;
     form.firstpagefield = 1;
@@ -398,8 +394,7 @@ void printpages(const std::string &scorefilename, int currentpage, QWidget *owne
     form.setfrompage(1);
     form.settopage(scorepagecount);
     form.setrangekind(0);
-    if (form.exec() != QDialog::Accepted) return;
-    Tprintchoice c;
+    if (form.exec() != QDialog::Accepted) return false;
     c.printerindex = form.printerindex();
     c.copies = form.copies();
     c.collate = form.collate();
@@ -410,6 +405,17 @@ void printpages(const std::string &scorefilename, int currentpage, QWidget *owne
     c.parity = form.pageparity();
     c.currentpage = currentpage;
     c.pagecount = scorepagecount;
+    return true;
+}
+
+void printpages(const std::string &scorefilename, int currentpage, QWidget *owner)
+{
+    if (noprinter()) {
+        showmessagebox(loadstr(20064), loadstr(20065), mterror, mbok);
+        return;
+    }
+    Tprintchoice c;
+    if (!askprintchoice(scorefilename, currentpage, c, owner)) return;
     runprintjob(c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
 }
 

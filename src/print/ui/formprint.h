@@ -2,6 +2,7 @@
 // pages, and the status sentence; its PDF button saves the pages instead.
 #pragma once
 
+#include "print/printrun.h"
 #include "services/ui/dialogkit.h"
 
 #include <QImage>
@@ -85,6 +86,9 @@ private:
     bool filling_ = false;
 };
 
+// The dialog preset for a print of the score; false unless OK was pressed.
+bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintchoice &choice,
+                    QWidget *owner = nullptr);
 // The score window's Print command: the dialog, then the run.
 void printpages(const std::string &scorefilename, int currentpage, QWidget *owner = nullptr);
 // The score window's PDF command: asks for the file name, writes and opens it.

@@ -1,0 +1,376 @@
+// The frame's life: creation, the first activation, closing and destruction,
+// with every refusal and message on the way.
+#include "frame/mainform.h"
+
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/scramble.h"
+#include "documents/templates.h"
+#include "frame/programsettings.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/tempo.h"
+#include "operations/scoreservices.h"
+#include "platform/shell.h"
+#include "playback/midiout.h"
+#include "services/files.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+#include "services/ui/infowindows.h"
+#include "services/ui/messageform.h"
+#include "window/mdichild.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace sv {
+
+namespace {
+
+TMainForm *theform = nullptr;
+
+} // namespace
+
+TMainForm *mainform() { return theform; }
+
+// ---------------------------------------------------------------- hooks
+
+Tmainformhooks::Tmainformhooks(TMainForm &form) : form_(form), previous_(&uihooks()) { installuihooks(this); }
+
+Tmainformhooks::~Tmainformhooks()
+{
+    if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
+}
+
+int Tmainformhooks::messagebox(const Tmessagerequest &request, bool &ticked)
+{
+    return previous_->messagebox(request, ticked);
+}
+bool Tmainformhooks::inputbox(const std::string &caption, const std::string &prompt, std::string &value)
+{
+    return previous_->inputbox(caption, prompt, value);
+}
+bool Tmainformhooks::isonprimarymonitor() { return previous_->isonprimarymonitor(); }
+void Tmainformhooks::startreport(const std::string &caption) { previous_->startreport(caption); }
+void Tmainformhooks::addreportline(const std::string &line) { previous_->addreportline(line); }
+void Tmainformhooks::setreportfontsize(int points) { previous_->setreportfontsize(points); }
+void Tmainformhooks::setreportfixedpitch(bool fixed) { previous_->setreportfixedpitch(fixed); }
+void Tmainformhooks::showreport() { previous_->showreport(); }
+void Tmainformhooks::showflash(const std::string &text) { previous_->showflash(text); }
+void Tmainformhooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
+void Tmainformhooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
+void Tmainformhooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
+void Tmainformhooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
+void Tmainformhooks::showinfosimple() { previous_->showinfosimple(); }
+void Tmainformhooks::closeinfosimple() { previous_->closeinfosimple(); }
+bool Tmainformhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+void Tmainformhooks::showstatusline() { form_.showstatusline(); }
+void Tmainformhooks::showtoolstatus() { form_.showtoolstatus(); }
+int32_t Tmainformhooks::currentpage() { return form_.currentpage(); }
+void Tmainformhooks::showpage(int32_t page) { form_.showpage(page); }
+void Tmainformhooks::staveschanged() { form_.staveschanged(); }
+void Tmainformhooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
+void Tmainformhooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
+void Tmainformhooks::savelastfileedited(const std::string &filename) { form_.savelastfileedited(filename); }
+void Tmainformhooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
+void Tmainformhooks::hideframetoolbar() { form_.ToolBar1->hide(); }
+
+// ---------------------------------------------------------------- creation
+
+TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent), arguments_(arguments)
+{
+    theform = this;
+    mainformwidget = this;
+    resetprogramsettings();
+    hooks_ = std::make_unique<Tmainformhooks>(*this);
+    migratesettingskey();
+    opensettings(settingskeypath, 0);
+
+    buildmenus();
+    buildstatusline();
+    eraseonclose = false;
+    defaults->setText(toqstring(loadstr(12372)));
+    const bool tahoma = fontinstalled("Tahoma");
+    menufontname = tahoma ? "Tahoma" : "Arial";
+    menufontsize = 10;
+    menufontstyle = tahoma ? 0 : fontbold;
+    pictureformats = 14;
+
+    if (noprinter()) {
+        showmessagebox(loadstr(12380), loadstr(12381), mterror, mbok);
+        terminating = true;
+    }
+
+    // What the program writes lives in its data folder, not beside it.
+    const std::string datafolder = platform::programdatafolder();
+    std::error_code ec;
+    std::filesystem::create_directories(datafolder, ec);
+    readonlyfolder = !folderwritable(datafolder);
+    programfolderwritable = !readonlyfolder;
+    notationguide = false;
+    closing = false;
+    setWindowTitle(QStringLiteral("Scorevane"));
+
+    readcreationsettings();
+    enginepresent = false;
+    engineversiontext = "Scanning engine not found.";
+    frontscreen();
+    QApplication::setApplicationName(QStringLiteral("Scorevane"));
+    firstactivationdone = false;
+    loadtempowords();
+    selection.reserve(1001);
+    pagedata.refreshfromprinter();
+
+    programversiontext = "Internal version : " + buildversiontext();
+    const int64_t running = packversion(programversion);
+    if (storedversion > 0 && storedversion != running) {
+        const bool newer = storedversion < running;
+        std::string text = loadstr(newer ? 609 : 610);
+        const std::string previous = versionnumbertext(uint64_t(storedversion));
+        for (const std::string &part : {previous, buildversiontext()}) {
+            const std::size_t at = text.find("%s");
+            if (at != std::string::npos) text.replace(at, 2, part);
+        }
+        showmessageboxcentred("", loadstr(newer ? 12382 : 12383), text, mtinformation, mbok, 0, false);
+    }
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        screenwidth = screen->geometry().width();
+        screenheight = screen->geometry().height();
+    }
+    resize(screenwidth, screenheight);
+    // The frame is never made 500 x 400 pixels or smaller.
+    setMinimumSize(501, 401);
+}
+
+TMainForm::~TMainForm()
+{
+    if (!closedone_) FormClose();
+    delete child_;
+    closesettings();
+    hooks_.reset();
+    if (mainformwidget == this) mainformwidget = nullptr;
+    if (theform == this) theform = nullptr;
+}
+
+void TMainForm::buildmenus()
+{
+    filemenu = menuBar()->addMenu(QStringLiteral("&File"));
+    acNewfile = filemenu->addAction(QStringLiteral("&New"), this, [this] { acNewfileExecute(); });
+    acOpenFile = filemenu->addAction(QStringLiteral("&Open..."), this, [this] { acOpenFileExecute(); });
+    acOpenSample = filemenu->addAction(QStringLiteral("Load &Sample Score..."), this, [this] { acOpenSampleExecute(); });
+    acImportABC = filemenu->addAction(QStringLiteral("Import &ABC..."));
+    acImportABC->setVisible(false);
+    filemenu->addSeparator();
+    miCheckHistoryList =
+        filemenu->addAction(QStringLiteral("&Check History List"), this, [this] { miCheckHistoryListClick(); });
+    miPurgeHistoryList =
+        filemenu->addAction(QStringLiteral("&Delete History List"), this, [this] { miPurgeHistoryListClick(); });
+    N4 = filemenu->addSeparator();
+    acExit = filemenu->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->addAction(acNewfile);
+    ToolBar1->addAction(acOpenFile);
+    ToolBar1->addAction(acOpenSample);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acExit);
+}
+
+void TMainForm::frontscreen()
+{
+    largefrontpicture = screenwidth >= 641 && screenheight > 480 &&
+                        (formmaximised || (formwidth > 640 && formheight > 480));
+    // The empty frame's client area takes the frame's colour.
+    QPalette palette = frontpage_->palette();
+    palette.setColor(QPalette::Window, QColor(int(formcolour & 0xFF), int((formcolour >> 8) & 0xFF),
+                                              int((formcolour >> 16) & 0xFF)));
+    frontpage_->setPalette(palette);
+}
+
+void TMainForm::showbysettings()
+{
+    if (formmaximised) {
+        showMaximized();
+    } else {
+        setGeometry(formleft, formtop, formwidth, formheight);
+        show();
+    }
+}
+
+// ---------------------------------------------------------------- first activation
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Activation may never come without a window manager: start once shown.
+    if (!firstactivationdone) QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstactivationdone) FormActivate();
+}
+
+void TMainForm::FormActivate()
+{
+    if (firstactivationdone || terminating) return;
+    firstactivationdone = true;
+    acOpenSample->setVisible(!samplesfolder().empty());
+
+    if (!formmaximised) {
+        formleft = readsettingint("Form", "Left", 0);
+        formtop = readsettingint("Form", "Top", 0);
+        formwidth = readsettingint("Form", "Width", screenwidth - 125);
+        formheight = readsettingint("Form", "Height", screenheight - 150);
+        setGeometry(formleft, formtop, formwidth, formheight);
+    }
+    readprogramsettings();
+
+    midioutput = std::make_unique<Tmidioutput>();
+    midioutput->setdeviceid(0);
+    midioutput->opendevice();
+
+    for (Tscorefont &f : scorefonts) f = Tscorefont{false, "", 0, 0, 0, 1};
+    scorefonts[1] = Tscorefont{true, "Courier New", linespacing[0], fontbold, 0, 1};
+    barnumberfont.charset = 1;
+    scoreoptions.scorefont.charset = 1;
+    readfontsettings();
+
+    history.readfromsettings();
+    makehistorymenu();
+    listtemplates();
+    readsoundsettings();
+
+    if (runcount < 5 && !tutorial && userlevel == 1)
+        showmessagebox(loadstr(12384), loadstr(815), mtinformation, mbok);
+
+    editmode = 0;
+    if (!arguments_.isEmpty()) opencommandlinefile();
+    offercrashrecovery();
+
+    acImportABC->setVisible(abcoption);
+    if (readonlyfolder) {
+        if (suppressedmessages && !(*suppressedmessages)[1067]) {
+            showmessagebox("", loadstr(1067), mtwarning, mbok);
+            (*suppressedmessages)[1067] = true;
+        }
+    } else if (suppressedmessages) {
+        (*suppressedmessages)[1067] = false;
+    }
+    reservetabfont();
+}
+
+void TMainForm::opencommandlinefile()
+{
+    const std::string name = fromqstring(arguments_.front());
+    const std::string path = arguments_.front().toStdString();
+    if (debugoption('7'))
+        showinfomessage(fromqstring(QCoreApplication::applicationFilePath()) + ">>" + name +
+                        (arguments_.size() > 1 ? ">>" + fromqstring(arguments_[1]) : std::string()));
+    const int result = checkscorefile(path, false);
+    if (result < 1) {
+        scramblekey = scramblekeyof(result);
+        openeddocumentpath = path;
+        addtohistory(path);
+        isnewscore = false;
+        CreateMDIChild(path, false);
+    } else {
+        showmessagebox(loadstr(12385), checkscorefilemessage(result, path), mterror, mbok);
+    }
+}
+
+void TMainForm::offercrashrecovery()
+{
+    const std::string path = autosavepath();
+    if (!fileexists(path)) return;
+    if (showmessagebox(loadstr(12386), loadstr(1022), mtwarning, mbyes | mbno | mbhelp) == mryes) {
+        // A score named on the command line already holds the one window.
+        if (child_) return;
+        openeddocumentpath = path;
+        CreateMDIChild(path, true);
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    if (child_) child_->close();
+    event->accept();
+}
+
+void TMainForm::FormClose()
+{
+    if (closedone_) return;
+    closedone_ = true;
+    if (isVisible()) {
+        formmaximised = isMaximized();
+        if (!formmaximised) {
+            formleft = geometry().left();
+            formtop = geometry().top();
+            formwidth = width();
+            formheight = height();
+        }
+    }
+    if (eraseonclose) {
+        closesettings();
+        erasesettingskey(settingskeypath, 0);
+        opensettings(settingskeypath, 0);
+    } else if (firstactivationdone) {
+        savesettings(history.forclosing());
+    }
+    if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
+        if (showmessagebox(loadstr(12387), loadstr(1056), mtwarning, mbyes | mbno) == mryes) clip->clear();
+    }
+    if (child_) child_->setmode(emnothing);
+    closing = true;
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (defaults) defaults->setFixedWidth(width() >= 800 ? 200 : 160);
+}
+
+void TMainForm::handleexception(const std::string &message) { showexception(message); }
+
+std::string TMainForm::autosavepath() { return platform::programdatafolder() + "AutoSave.SVQ"; }
+
+std::string TMainForm::samplesfolder()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate : {dir + QStringLiteral("/Samples"), dir + QStringLiteral("/../examples")}) {
+        std::error_code ec;
+        const std::filesystem::path p(candidate.toStdString());
+        if (std::filesystem::is_directory(p, ec)) return std::filesystem::canonical(p, ec).string() + "/";
+    }
+    return {};
+}
+
+} // namespace sv

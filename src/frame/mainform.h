@@ -1,0 +1,177 @@
+// The frame: the program's main window. It hosts at most one score window
+// and owns what lives as long as the program: the settings, the file
+// history, the status line with its page tabs, and the start-up and closing
+// order of the program.
+#pragma once
+
+#include "frame/filehistory.h"
+#include "services/uihooks.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+
+namespace sv {
+
+class TMDIChild;
+class TMainForm;
+
+// The frame's answers to the core's hooks; everything else goes on to the
+// hooks installed before the frame (the real boxes, or a test's script).
+class Tmainformhooks : public Tuihooks {
+public:
+    explicit Tmainformhooks(TMainForm &form);
+    ~Tmainformhooks() override;
+
+    int messagebox(const Tmessagerequest &request, bool &ticked) override;
+    bool inputbox(const std::string &caption, const std::string &prompt, std::string &value) override;
+    bool isonprimarymonitor() override;
+    void startreport(const std::string &caption) override;
+    void addreportline(const std::string &line) override;
+    void setreportfontsize(int points) override;
+    void setreportfixedpitch(bool fixed) override;
+    void showreport() override;
+    void showflash(const std::string &text) override;
+    void setmemorytimer(bool on) override;
+    void showothertoolsmenu() override;
+    void setinfosimplemessage(const std::string &text) override;
+    void setinfosimpleactivity(const std::string &text) override;
+    void showinfosimple() override;
+    void closeinfosimple() override;
+    bool infosimplecancelled() override;
+
+    void showstatusline() override;
+    void showtoolstatus() override;
+    int32_t currentpage() override;
+    void showpage(int32_t page) override;
+    void staveschanged() override;
+    void rebuildpagetabs(int32_t count) override;
+    void addtohistory(const std::string &filename) override;
+    void savelastfileedited(const std::string &filename) override;
+    void showsavingstatus(bool saving) override;
+    void hideframetoolbar() override;
+
+private:
+    TMainForm &form_;
+    Tuihooks *previous_;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // FormCreate: opens the settings store and reads what the frame needs
+    // before it is shown. arguments: the command line without the program.
+    explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // ------------------------------------------------ lifecycle (mainform.cpp)
+    bool firstactivationdone = false;
+    bool closing = false;
+    bool eraseonclose = false;
+    bool largefrontpicture = false;
+    bool enginepresent = false;
+    // Set when start-up refused (no printer): the program ends at once.
+    bool terminating = false;
+    std::string makername;
+    std::string menufontname;
+    int32_t menufontsize = 10;
+    uint8_t menufontstyle = 0;
+    uint32_t pictureformats = 14;
+    bool readonlyfolder = false;
+    bool notationguide = false;
+    std::string engineversiontext;
+
+    // The first activation: settings, devices, history, the command-line
+    // file and crash recovery. Later calls do nothing.
+    void FormActivate();
+    // Writes (or erases) the settings and leaves the score window's mode.
+    void FormClose();
+    void frontscreen();
+    // An error no command caught: shown in the exception window, not waited for.
+    void handleexception(const std::string &message);
+    // Shows the frame maximised or at its saved place.
+    void showbysettings();
+
+    // ------------------------------------------------ opening scores (mainform_files.cpp)
+    Tfilehistory history;
+    void CreateMDIChild(const std::string &name, bool modified);
+    void addtohistory(const std::string &path);
+    // Records the file under the program's own key as the last one edited.
+    void savelastfileedited(const std::string &path);
+    void makehistorymenu();
+    void openhistoryitem(int index);
+    void acNewfileExecute();
+    void acOpenFileExecute();
+    void acOpenSampleExecute();
+    void miCheckHistoryListClick();
+    void miPurgeHistoryListClick();
+    // The open score window, or null.
+    TMDIChild *scorechild() const { return child_; }
+    // The bundled sample scores' folder ("" when there is none).
+    static std::string samplesfolder();
+    // Where a crash leaves its backup copy.
+    static std::string autosavepath();
+
+    // ------------------------------------------------ status line (mainform_status.cpp)
+    QWidget *Panel1 = nullptr;
+    QWidget *StatusLine = nullptr;
+    QLabel *LabPage = nullptr;
+    QTabBar *pgControl = nullptr;
+    QLabel *LabInfo = nullptr;
+    QLabel *defaults = nullptr;
+    int32_t currentpage() const { return currentpage_; }
+    void showpage(int32_t page);
+    void rebuildpagetabs(int32_t count);
+    void showstatusline();
+    void showtargetstatus(uint16_t targetstave);
+    void showtoolstatus();
+    // "Saving" in bold red while a score is saved, else the plain panel.
+    void showsavingstatus(bool saving);
+    void refreshstaveactions();
+    void staveschanged() {}
+    void pgControlChange(int index);
+
+    QToolBar *ToolBar1 = nullptr;
+    QMenu *filemenu = nullptr;
+    QAction *acNewfile = nullptr, *acOpenFile = nullptr, *acOpenSample = nullptr, *acExit = nullptr,
+            *acImportABC = nullptr, *miCheckHistoryList = nullptr, *miPurgeHistoryList = nullptr,
+            *N4 = nullptr, *historyseparator = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QStringList arguments_;
+    QStackedWidget *client_ = nullptr;
+    QWidget *frontpage_ = nullptr;
+    TMDIChild *child_ = nullptr;
+    int32_t currentpage_ = 0;
+    bool closedone_ = false;
+    std::unique_ptr<Tmainformhooks> hooks_;
+
+    void buildmenus();
+    void buildstatusline();
+    void scorewindowclosed();
+    void opencommandlinefile();
+    void offercrashrecovery();
+};
+
+// The frame, or null.
+TMainForm *mainform();
+
+} // namespace sv

@@ -1,0 +1,223 @@
+// Opening scores from the frame, and the file history on its File menu.
+#include "frame/mainform.h"
+
+#include "frame/programsettings.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "window/mdichild.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include <filesystem>
+
+namespace sv {
+
+namespace {
+
+const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup files (*.SVB *.svb)");
+
+// The open dialog on the score files filter; the filter left chosen is kept
+// as the setting Options/Infilter (1 scores, 2 backups).
+QString askscorefile(QWidget *parent, const std::string &folder)
+{
+    QString chosen = scorefilter.section(QStringLiteral(";;"), 0, 0);
+    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), QString::fromStdString(folder),
+                                                      scorefilter, &chosen);
+    if (!file.isEmpty()) openfilterindex = chosen == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
+    return file;
+}
+
+std::string chosenfolder(const std::string &file)
+{
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return folder.empty() ? folder : folder + "/";
+}
+
+} // namespace
+
+void TMainForm::CreateMDIChild(const std::string &name, bool modified)
+{
+    scorefilename = name;
+    if (modified) isnewscore = false;
+    openeddocumentpath = name;
+    const std::string autosavename = "AutoSave.SVQ";
+    const bool recovered = name.size() >= autosavename.size() &&
+                           name.compare(name.size() - autosavename.size(), autosavename.size(), autosavename) == 0;
+    const QString caption = recovered ? QStringLiteral("NoName1") : QString::fromStdString(name);
+
+    auto *window = new TMDIChild(caption, client_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    child_ = window;
+    client_->addWidget(window);
+    client_->setCurrentWidget(window);
+    ToolBar1->hide();
+    // One score at a time: the frame's opening commands wait for the window to close.
+    for (QAction *a : {acNewfile, acOpenFile, acOpenSample}) a->setEnabled(false);
+    for (QAction *a : filemenu->actions())
+        if (a->property("historyentry").isValid()) a->setEnabled(false);
+    const auto showcaption = [this](const QString &title) {
+        setWindowTitle(QStringLiteral("Scorevane - [%1]").arg(title));
+    };
+    connect(window, &QWidget::windowTitleChanged, this, showcaption);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (child_ == window) child_ = nullptr;
+        scorewindowclosed();
+    });
+    window->setmodified(modified);
+    showcaption(window->windowTitle());
+    window->show();
+    window->setFocus();
+    QApplication::setApplicationName(QFileInfo(QString::fromStdString(name)).completeBaseName());
+}
+
+void TMainForm::scorewindowclosed()
+{
+    if (closing) return;
+    client_->setCurrentWidget(frontpage_);
+    ToolBar1->show();
+    for (QAction *a : filemenu->actions()) a->setEnabled(true);
+    setWindowTitle(QStringLiteral("Scorevane"));
+    showpage(0);
+    LabInfo->clear();
+    QApplication::setApplicationName(QStringLiteral("Scorevane"));
+}
+
+void TMainForm::addtohistory(const std::string &path)
+{
+    history.addtohistory(path);
+    makehistorymenu();
+}
+
+void TMainForm::savelastfileedited(const std::string &path) { writeprogramsetting("LastFileEdited", path); }
+
+void TMainForm::makehistorymenu()
+{
+    if (historyseparator) {
+        const QList<QAction *> actions = filemenu->actions();
+        bool after = false;
+        for (QAction *a : actions) {
+            if (a == N4) {
+                after = true;
+                continue;
+            }
+            if (!after) continue;
+            filemenu->removeAction(a);
+            const bool last = a == historyseparator;
+            a->deleteLater();
+            if (last) break;
+        }
+        historyseparator = nullptr;
+    }
+    if (history.entries().empty()) return;
+    for (std::size_t i = 0; i < history.entries().size(); ++i) {
+        const QString caption =
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(history.entries()[i]));
+        auto *item = new QAction(caption, filemenu);
+        item->setProperty("historyentry", int(i));
+        item->setEnabled(!child_);
+        connect(item, &QAction::triggered, this, [this, i] { openhistoryitem(int(i)); });
+        filemenu->insertAction(acExit, item);
+    }
+    historyseparator = new QAction(filemenu);
+    historyseparator->setSeparator(true);
+    filemenu->insertAction(acExit, historyseparator);
+}
+
+void TMainForm::openhistoryitem(int index)
+{
+    if (index < 0 || std::size_t(index) >= history.entries().size()) return;
+    const std::string path = history.entries()[std::size_t(index)];
+    if (!history.lastfile.empty()) history.addtohistory(history.lastfile);
+    history.lastfile = path;
+    isnewscore = false;
+    addtohistory(path);
+    if (fileexists(path)) {
+        CreateMDIChild(path, false);
+        return;
+    }
+    std::string text = loadstr(9711);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(path));
+    std::string item = fromqstring(miCheckHistoryList->text());
+    std::erase(item, '&');
+    showmessagebox(loadstr(12388), text + loadstr(12389) + item + loadstr(12390), mterror, mbok);
+}
+
+void TMainForm::acNewfileExecute()
+{
+    isnewscore = true;
+    if (!history.lastfile.empty()) addtohistory(history.lastfile);
+    history.lastfile.clear();
+    CreateMDIChild("NoName" + std::to_string(TMDIChild::openwindows() + 1), false);
+}
+
+void TMainForm::acOpenFileExecute()
+{
+    if (child_) {
+        showmessageboxtext(loadstr(965), mtwarning, mbok);
+        return;
+    }
+    const std::string start = !fixeddirectories[0].empty() ? fixeddirectories[0] : filedirectory;
+    const QString file = askscorefile(this, start);
+    if (file.isEmpty()) return;
+    const std::string path = file.toStdString();
+    isnewscore = false;
+    addtohistory(path);
+    filedirectory = chosenfolder(path);
+    CreateMDIChild(path, false);
+}
+
+void TMainForm::acOpenSampleExecute()
+{
+    if (child_) {
+        showmessageboxtext(loadstr(965), mtwarning, mbok);
+        return;
+    }
+    const QString file = askscorefile(this, samplesfolder());
+    if (file.isEmpty()) return;
+    isnewscore = false;
+    CreateMDIChild(file.toStdString(), false);
+}
+
+void TMainForm::miCheckHistoryListClick()
+{
+    if (history.entries().empty()) {
+        showmessagebox(loadstr(12391), loadstr(1045), mtinformation, mbok);
+        return;
+    }
+    const std::vector<std::string> missing = history.missingfiles();
+    if (missing.empty()) {
+        showmessagebox(loadstr(12391), loadstr(1042), mtinformation, mbok);
+        return;
+    }
+    std::string text = loadstr(1043);
+    for (const std::string &m : missing) text += utf8tocp1252(m) + "\r";
+    text += loadstr(1044);
+    if (showmessagebox(loadstr(12391), text, mtconfirmation, mbyes | mbno) != mryes) return;
+    history.removemissing();
+    makehistorymenu();
+}
+
+void TMainForm::miPurgeHistoryListClick()
+{
+    if (history.entries().empty()) {
+        showmessagebox(loadstr(12391), loadstr(1045), mtinformation, mbok);
+        return;
+    }
+    if (showmessageonce(1040, 3, true) != mrok) return;
+    history.clear();
+    makehistorymenu();
+}
+
+} // namespace sv

@@ -1,0 +1,150 @@
+// The frame's bottom panel: the page tabs and the position text on the
+// left, the tool text on the right.
+#include "frame/mainform.h"
+
+#include "frame/statustexts.h"
+#include "model/common.h"
+#include "services/programstate.h"
+#include "services/textcodec.h"
+#include "window/mdichild.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace sv {
+
+void TMainForm::buildstatusline()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    client_ = new QStackedWidget(central);
+    frontpage_ = new QWidget(client_);
+    frontpage_->setObjectName(QStringLiteral("frontpage"));
+    frontpage_->setAutoFillBackground(true);
+    client_->addWidget(frontpage_);
+    column->addWidget(client_, 1);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(29);
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 2, 2, 2);
+    StatusLine = new QWidget(Panel1);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    auto *line = new QHBoxLayout(StatusLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    QFont bold(QStringLiteral("Arial"), 10);
+    bold.setBold(true);
+    LabPage = new QLabel(QStringLiteral("Page "), StatusLine);
+    LabPage->setObjectName(QStringLiteral("LabPage"));
+    LabPage->setFont(bold);
+    LabPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabPage->hide();
+    pgControl = new QTabBar(StatusLine);
+    pgControl->setObjectName(QStringLiteral("pgControl"));
+    pgControl->setFont(QFont(QStringLiteral("Arial"), 9));
+    pgControl->setExpanding(false);
+    pgControl->setUsesScrollButtons(true);
+    pgControl->hide();
+    LabInfo = new QLabel(StatusLine);
+    LabInfo->setObjectName(QStringLiteral("LabInfo"));
+    LabInfo->setFont(bold);
+    line->addWidget(LabPage);
+    line->addWidget(pgControl);
+    line->addWidget(LabInfo, 1);
+    defaults = new QLabel(Panel1);
+    defaults->setObjectName(QStringLiteral("defaults"));
+    defaults->setFrameShape(QFrame::Panel);
+    defaults->setFrameShadow(QFrame::Sunken);
+    defaults->setFixedWidth(160);
+    row->addWidget(StatusLine, 1);
+    row->addWidget(defaults);
+    column->addWidget(Panel1);
+    setCentralWidget(central);
+
+    connect(pgControl, &QTabBar::tabBarClicked, this, [this](int index) { pgControlChange(index); });
+}
+
+void TMainForm::showpage(int32_t page)
+{
+    LabPage->setVisible(page > 0);
+    pgControl->setVisible(page > 0);
+    const QSignalBlocker quiet(pgControl);
+    if (stavecount > 0 && staves[stavecount]) {
+        scorepagecount = staves[stavecount]->pagen;
+        if (scorepagecount < pgControl->count()) rebuildpagetabs(0);
+    }
+    if (page <= 0) rebuildpagetabs(0);
+    if (pgControl->count() < page) rebuildpagetabs(page);
+    if (page > 0) pgControl->setCurrentIndex(page - 1);
+    currentpage_ = page;
+    focusstave = -1;
+    focusobject = -1;
+}
+
+void TMainForm::rebuildpagetabs(int32_t count)
+{
+    const QSignalBlocker quiet(pgControl);
+    while (pgControl->count() > 0) pgControl->removeTab(pgControl->count() - 1);
+    for (int i = 1; i <= count; ++i) pgControl->addTab(QString::number(scoreoptions.startpage + i - 1));
+}
+
+void TMainForm::pgControlChange(int index)
+{
+    if (!child_ || index < 0 || index >= pgControl->count()) return;
+    bool isnumber = false;
+    int n = pgControl->tabText(index).toInt(&isnumber);
+    if (!isnumber) n = 1;
+    // Pages are bytes here, as in the window's page commands.
+    const uint8_t page = uint8_t(n - scoreoptions.startpage + 1);
+    child_->gotopage(page, true);
+    child_->ScrollBox1->setFocus();
+}
+
+void TMainForm::showstatusline()
+{
+    if (currentstave > stavecount || !staves[currentstave]) return;
+    QFont f = LabInfo->font();
+    f.setBold(true);
+    f.setItalic(false);
+    LabInfo->setFont(f);
+    LabInfo->setText(toqstring(statuslinetext(currentpage_)));
+    refreshstaveactions();
+}
+
+void TMainForm::showtargetstatus(uint16_t targetstave)
+{
+    QFont f = LabInfo->font();
+    f.setBold(true);
+    f.setItalic(true);
+    LabInfo->setFont(f);
+    LabInfo->setText(toqstring(targetstatustext(targetstave)));
+}
+
+void TMainForm::showtoolstatus()
+{
+    defaults->setStyleSheet(QString());
+    defaults->setText(toqstring(toolstatustext(editmode, child_ && child_->lyricmode)));
+}
+
+void TMainForm::showsavingstatus(bool saving)
+{
+    if (!saving) {
+        defaults->setStyleSheet(QString());
+        return;
+    }
+    defaults->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    defaults->setText(toqstring(editmodename(emsaving)));
+}
+
+void TMainForm::refreshstaveactions()
+{
+    if (child_) child_->updatenavigationactions();
+}
+
+} // namespace sv

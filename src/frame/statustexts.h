@@ -1,0 +1,21 @@
+// The texts of the frame's status line (where the cursor is), of the block
+// target while a block is copied or moved, and of the tool panel (what the
+// score window is doing). Windows-1252 texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// The position text of the cursor stave on the page shown; empty without a
+// stave record or in Preview.
+std::string statuslinetext(int32_t currentpage);
+// "Copy to: Page ..." for a target stave.
+std::string targetstatustext(uint16_t targetstave);
+// The tool text of an edit mode; lyricentry: the Text mode types lyrics.
+std::string toolstatustext(uint8_t mode, bool lyricentry);
+// The name of an edit mode (0..25), "" outside.
+std::string editmodename(uint8_t mode);
+
+} // namespace sv

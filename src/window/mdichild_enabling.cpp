@@ -1,0 +1,354 @@
+// The window's menus: items enabled by edit mode, pending insertion, user
+// level and stave type; the common drawing of the main and pop-up menus with
+// the rotated side strip; the keyboard radio items; and the flash message
+// and selection count of the status texts.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "services/colourlib.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/ui/dialogkit.h"
+#include "services/uihooks.h"
+#include "window/appmessages.h"
+#include "window/windowhooks.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+using Rule = bool (*)(const Tmenustate &);
+
+bool ready(const Tmenustate &m) { return !m.inserting; }
+bool musicmode(const Tmenustate &m) { return m.mode == emmusic; }
+
+struct Menurule {
+    const char *name;
+    Rule enabled;
+};
+
+const Menurule menurules[] = {
+#define ITEM(n, rule) {n, [](const Tmenustate &m) { return bool(rule); }}
+    ITEM("FileSaveItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
+    ITEM("FileSaveAsItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
+    ITEM("FilePrintItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
+    ITEM("PrintOptions", (m.mode == emmusic || m.mode == empreview) && ready(m)),
+    ITEM("InformationItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
+    ITEM("SaveasTemplate", musicmode(m) && ready(m) && m.userlevel > 1),
+    ITEM("Savepartofscore", musicmode(m) && ready(m) && m.userlevel > 1),
+    ITEM("MergeFileAfter", musicmode(m) && ready(m) && m.userlevel > 1),
+    ITEM("MergeFileBefore", musicmode(m) && ready(m) && m.userlevel > 1),
+    ITEM("miPCXoutputitem", musicmode(m) && ready(m) && m.userlevel > 1),
+    ITEM("FileExitItem", true),
+    ITEM("pageRedraw", (m.mode == emmusic || m.mode == emhead || m.mode == emfoot) && ready(m)),
+    ITEM("Repaginateitem", musicmode(m) && ready(m)),
+    ITEM("PageLayoutitem", musicmode(m) && ready(m)),
+    ITEM("Stavesizeitem", musicmode(m) && ready(m)),
+    ITEM("DefineHeadersFooters", musicmode(m) && ready(m)),
+    ITEM("Undo1", musicmode(m) && ready(m)),
+    ITEM("AppendNewSystem", musicmode(m)),
+    ITEM("pushleft", musicmode(m)),
+    ITEM("chopleft", musicmode(m)),
+    ITEM("Chopright", musicmode(m)),
+    ITEM("PlaceAnotherSystem", musicmode(m)),
+    ITEM("Transpose", musicmode(m)),
+    ITEM("DeleteStaveitem", musicmode(m)),
+    ITEM("NewstaveAbove", musicmode(m)),
+    ITEM("NewstaveBelow", musicmode(m)),
+    ITEM("Bindtonext", musicmode(m)),
+    ITEM("Sortstaveitem", musicmode(m) && m.userlevel > 1),
+    ITEM("PlaceTimeSignature", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
+    ITEM("PlaceKeysignature", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
+    ITEM("PlaceClef", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
+    ITEM("miAddTempo", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
+#undef ITEM
+};
+
+const char *durationitems[8] = {"miBreve",  "miSemibreve",   "miMinim",          "miCrotchet",
+                                "miQuaver", "miSemiquaver",  "miDemisemiquaver", "miHemidemisemiquaver"};
+const char *stemitems[4] = {"miUp", "miDown", "miNone", "miAutomatic"};
+
+QColor qcolour(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
+
+QFont menufont()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return QFont(QStringLiteral("Tahoma"), 10);
+    QFont f(QStringLiteral("Arial"), 10);
+    f.setBold(true);
+    return f;
+}
+
+// The common drawing of the window's menus: measured and painted items, and
+// in pop-up menus a coloured strip on the left with the menu's side text.
+class Tmenustyle : public QProxyStyle {
+public:
+    explicit Tmenustyle(TMDIChild &window) : window_(window) {}
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (!item || (type != CT_MenuItem && type != CT_MenuBarItem))
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const QFontMetrics fm(menufont());
+        const QString caption = QString(item->text).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        if (type == CT_MenuBarItem) {
+            const int h = std::max(16 + 8, fm.height() + 8);
+            return QSize(fm.horizontalAdvance(caption) + 16, h);
+        }
+        int h = item->menuItemType == QStyleOptionMenuItem::Separator ? 5 : std::max(20, fm.height());
+        window_.menuheight += h;
+        return QSize(fm.horizontalAdvance(item->text.section(QLatin1Char('\t'), 0, 0)) + 50 + 20 +
+                         (item->text.contains(QLatin1Char('\t')) ? fm.horizontalAdvance(item->text.section(QLatin1Char('\t'), 1)) + 16 : 0),
+                     h);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (!item || (element != CE_MenuItem && element != CE_MenuBarItem)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool selected = item->state & State_Selected;
+        const bool enabled = item->state & State_Enabled;
+        const QRect r = item->rect;
+        const QPalette &pal = item->palette;
+        painter->save();
+        painter->setFont(menufont());
+        if (element == CE_MenuBarItem) {
+            painter->fillRect(r, selected ? pal.highlight() : pal.button());
+            painter->setPen(selected ? pal.highlightedText().color() : pal.buttonText().color());
+            painter->drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                              item->text);
+            painter->restore();
+            return;
+        }
+        painter->fillRect(QRect(r.left() + 20, r.top(), r.width() - 20, r.height()),
+                          selected ? pal.highlight() : pal.window());
+        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+            painter->setPen(QColor(0x80, 0x80, 0x80));
+            painter->drawLine(r.left() + 24, r.top() + r.height() / 2, r.right(), r.top() + r.height() / 2);
+        } else {
+            painter->setPen(selected ? Qt::white : enabled ? Qt::black : pal.color(QPalette::Disabled, QPalette::Text));
+            QFont f = menufont();
+            if (!enabled) f.setBold(false);
+            painter->setFont(f);
+            const QStringList parts = item->text.split(QLatin1Char('\t'));
+            painter->drawText(QRect(r.left() + 45, r.top(), r.width() - 45, r.height()),
+                              Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, parts.value(0));
+            if (parts.size() > 1)
+                painter->drawText(r.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignRight, parts.value(1));
+            if (item->checked) painter->drawText(QRect(r.left() + 24, r.top(), 18, r.height()), Qt::AlignCenter,
+                                                 QStringLiteral("\u2713"));
+            else if (!item->icon.isNull())
+                item->icon.paint(painter, QRect(r.left() + 24, r.top() + 2, 16, 16), Qt::AlignCenter,
+                                 enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+        painter->setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 2));
+        painter->drawLine(r.left() + 20, r.top(), r.left() + 20, r.bottom());
+        const auto *menu = qobject_cast<const QMenu *>(widget);
+        const QString side = menu ? menu->property("sidetext").toString() : QString();
+        drawmenusidestrip(*painter, r, widget ? widget->height() : r.bottom(), side,
+                          blendcolours(mainformcolour, 0x808080, 0.2f));
+        painter->restore();
+    }
+
+    static void drawmenusidestrip(QPainter &painter, const QRect &clip, int height, const QString &text,
+                                  uint32_t colour)
+    {
+        painter.save();
+        painter.setClipRect(QRect(0, clip.top(), 20, clip.height()));
+        painter.fillRect(QRect(0, 0, 20, height), qcolour(colour));
+        QFont f(QStringLiteral("Tahoma"), 10);
+        f.setBold(true);
+        painter.setFont(f);
+        painter.setPen(Qt::white);
+        const int width = QFontMetrics(f).horizontalAdvance(text);
+        painter.translate(0, width + 20);
+        painter.rotate(-90);
+        painter.drawText(QPoint(0, QFontMetrics(f).ascent()), text);
+        painter.restore();
+    }
+
+private:
+    TMDIChild &window_;
+};
+
+std::vector<QAction *> windowactions(QWidget &window)
+{
+    std::vector<QAction *> all;
+    for (QAction *a : window.findChildren<QAction *>()) all.push_back(a);
+    for (QAction *a : window.actions()) all.push_back(a);
+    return all;
+}
+
+QAction *actionnamed(QWidget &window, const char *name)
+{
+    for (QAction *a : windowactions(window))
+        if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+}
+
+} // namespace
+
+bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known)
+{
+    for (const Menurule &r : menurules)
+        if (name == r.name) {
+            known = true;
+            return r.enabled(state);
+        }
+    known = false;
+    return false;
+}
+
+Tmenustate currentmenustate()
+{
+    Tmenustate m;
+    m.mode = editmode;
+    m.inserting = inserting;
+    m.userlevel = userlevel;
+    m.stavetype = currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave]->stype : 0;
+    return m;
+}
+
+void TMDIChild::enablemenusbymode()
+{
+    framehooks().refreshstaveactions();
+    const Tmenustate state = currentmenustate();
+    for (QAction *a : windowactions(*this)) {
+        bool known = false;
+        const bool on = menuitemenabled(a->objectName().toStdString(), state, known);
+        if (known) a->setEnabled(on);
+    }
+    // A menu item known by another name (its tool button's) follows its own rule.
+    for (const Menurule &r : menurules)
+        if (QAction *a = action(QString::fromLatin1(r.name)); a && a->objectName() != QLatin1String(r.name))
+            a->setEnabled(r.enabled(state));
+}
+
+void TMDIChild::pumpagePopup(QMenu *menu)
+{
+    if (!menu) return;
+    for (QAction *a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Undo depth"))) a->setVisible(false);
+}
+
+void TMDIChild::showquartertoneitems()
+{
+    static const char *names[] = {"Quarter sharp", "Quarter flat", "Three-quarter sharp", "Three-quarter flat"};
+    for (QAction *a : windowactions(*this)) {
+        const QString caption = a->text().remove(QLatin1Char('&'));
+        for (const char *n : names)
+            if (caption == QLatin1String(n)) {
+                a->setVisible(true);
+                a->setEnabled(true);
+            }
+    }
+}
+
+void TMDIChild::setkeyboardduration(int32_t duration)
+{
+    keyboardduration = duration;
+    if (duration < 0 || duration > 7) return;
+    for (int d = 0; d < 8; ++d)
+        if (QAction *a = actionnamed(*this, durationitems[d])) {
+            a->setCheckable(true);
+            a->setChecked(d == duration);
+        }
+}
+
+void TMDIChild::setkeyboardstem(int32_t stem)
+{
+    if (stem < 0 || stem > 3) return;
+    keyboardstem = stem;
+    for (int k = 0; k < 4; ++k)
+        if (QAction *a = actionnamed(*this, stemitems[k])) {
+            a->setCheckable(true);
+            a->setChecked(k == stem);
+        }
+}
+
+void TMDIChild::setownerdrawmainmenu(QMenuBar *menu)
+{
+    if (!menu) return;
+    auto *style = new Tmenustyle(*this);
+    style->setParent(menu);
+    menu->setStyle(style);
+    menu->setFont(menufont());
+}
+
+void TMDIChild::setownerdrawpopup(QMenu *menu, const QString &sidetext)
+{
+    if (!menu) return;
+    auto *style = new Tmenustyle(*this);
+    style->setParent(menu);
+    menu->setStyle(style);
+    menu->setFont(menufont());
+    menu->setProperty("sidetext", sidetext);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { menuheight = 0; });
+}
+
+void TMDIChild::createstatusandbackup()
+{
+    // The timers and the label were made with the window's other controls.
+    QObject::connect(timerflashmsg, &QTimer::timeout, this, [this] { timerflashmsgTimer(); });
+    QObject::connect(TimerBlanking, &QTimer::timeout, this, [this] { TimerBlankingTimer(); });
+    appmessagehook = new Tappmessagehook(this);
+    armbackuptimer();
+}
+
+void TMDIChild::flashmessage(const std::string &text)
+{
+    framehooks().flashstatus(text);
+    // A second flash within the second leaves the running timer alone.
+    if (!timerflashmsg->isActive()) timerflashmsg->start();
+}
+
+void TMDIChild::timerflashmsgTimer()
+{
+    framehooks().endflash();
+    uihooks().showtoolstatus();
+    if (timerflashmsg) timerflashmsg->stop();
+}
+
+void TMDIChild::showselectioncount()
+{
+    char text[120];
+    if (selectioncount == 1) std::snprintf(text, sizeof text, "%s", loadstr(2131).c_str());
+    else std::snprintf(text, sizeof text, loadstr(213).c_str(), int(selectioncount));
+    LabNobjects->setText(toqstring(text));
+    LabNobjects->adjustSize();
+    LabNobjects->move(4, std::max(0, height() - LabNobjects->height() - 4));
+    LabNobjects->setVisible(editmode == emselecting);
+    LabNobjects->raise();
+}
+
+void TMDIChild::TimerBlankingTimer()
+{
+    if (TimerBlanking) TimerBlanking->stop();
+}
+
+} // namespace sv

@@ -1,0 +1,222 @@
+// Moving about the score: pages, the top and end, the cursor stave, going to
+// a bar or a named stave, bringing a system into view, smooth scrolling and
+// the mouse wheel.
+#include "window/mdichild.h"
+
+#include "layout/bartarget.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/systems.h"
+#include "operations/scoreservices.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+bool choosestavename(const std::vector<std::string> &names, int, std::string &chosen)
+{
+    QStringList items;
+    for (const std::string &n : names) items << toqstring(n);
+    bool ok = false;
+    const QString label = QStringLiteral("Choose %1 name to go to").arg(toqstring(termstave()));
+    const QString got =
+        QInputDialog::getItem(scorewindow(), QStringLiteral("Go to system named"), label, items, 0, false, &ok);
+    if (ok) chosen = fromqstring(got);
+    return ok;
+}
+
+} // namespace
+
+std::function<bool(const std::vector<std::string> &, int, std::string &)> stavenamechooser = choosestavename;
+
+void TMDIChild::acNextpageExecute() { gotopage(uint16_t(shownpage + 1), true); }
+void TMDIChild::acPrevPageExecute()
+{
+    if (shownpage > 1) gotopage(uint16_t(shownpage - 1), true);
+}
+
+void TMDIChild::gotostaveat(uint16_t s, int32_t x)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    showeditcursor(false, false);
+    gotopage(staves[s]->pagen, true);
+    setcurrentstave(firststaveonpage(staves[s]->pagen), true);
+    movecursorstave(int32_t(s) - int32_t(currentstave));
+    showeditcursor(false, false);
+    cursorx = x;
+    showeditcursor(true, true);
+}
+
+// Top and End: the stave's page drawn afresh with the cursor near its start.
+void TMDIChild::gotoendstave(uint16_t s)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    gotostave(s, true, true);
+    cursorx = staves[s]->minx + 20;
+    setcurrentstave(s, true);
+    showframepage(staves[s]->pagen);
+    drawall(uint8_t(shownpage));
+    showeditcursor(true, true);
+    setdraglimits(currentstave, currentstave);
+}
+
+void TMDIChild::acTopExecute() { gotoendstave(1); }
+void TMDIChild::acEndExecute() { gotoendstave(stavecount); }
+
+void TMDIChild::acPageTopExecute()
+{
+    const uint16_t first = firststaveonpage(uint16_t(shownpage));
+    if (first >= 1 && first < currentstave) movecursorstave(int32_t(first) - int32_t(currentstave));
+}
+
+void TMDIChild::acPageBottomExecute()
+{
+    const uint16_t last = laststaveonpage(uint16_t(shownpage));
+    if (last >= 1 && last > currentstave) movecursorstave(int32_t(last) - int32_t(currentstave));
+}
+
+void TMDIChild::acPreviewExecute()
+{
+    if (editmode == emmusic) setmode(empreview);
+    else if (editmode == empreview) setmode(emmusic);
+}
+
+bool TMDIChild::gotobar(uint16_t bar)
+{
+    Tbartarget target;
+    if (!findbartarget(bar, target)) {
+        showmessagebox("Go to " + termbar(),
+                       capitalisefirst(termbar()) + " number " + std::to_string(bar) + " not found", mterror, mbok);
+        return false;
+    }
+    gotostaveat(target.stave, target.x);
+    return true;
+}
+
+void TMDIChild::miGotoStaveNamedClick()
+{
+    std::vector<std::string> names;
+    liststavenames(1, stavecount, names);
+    const std::string heading = "Go to system named";
+    if (names.size() == 1) {
+        showmessagebox(heading,
+                       "There is only " + termstave() + " name found: \"" + names[0] + "\".\r\rGo To aborted.",
+                       mtwarning, mbok);
+        return;
+    }
+    if (names.empty()) return;
+    uint16_t first = 1, last = 1;
+    const int onfirst = stavecount >= 1 ? systemextent(1, first, last) : 0;
+    std::string chosen = names[0];
+    if (!stavenamechooser || !stavenamechooser(names, onfirst, chosen)) {
+        showmessagebox(heading, "Aborted.", mtinformation, mbok);
+        return;
+    }
+    if (chosen == "\t(Unnamed)") chosen.clear();
+    for (int s = currentstave + 1; s <= stavecount; ++s) {
+        if (staves[s] && staves[s]->sname.str() == chosen) {
+            gotostave(uint16_t(s), true, true);
+            return;
+        }
+    }
+}
+
+bool TMDIChild::isrowvisible(int32_t y) const
+{
+    const int screen = MainImage->y() + y;
+    return screen >= 0 && screen <= ScrollBox1->height();
+}
+
+int32_t TMDIChild::systemscrolldistance(uint16_t s) const
+{
+    if (s < 1 || s > stavecount || !staves[s]) return 0;
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    const int top = MainImage->y() + std::max<int>(staves[first]->miny - 10, 0);
+    const int bottom = MainImage->y() + std::min<int>(staves[last]->maxy + 10, pageimage.height());
+    const int visibletop = 0, visiblebottom = ScrollBox1->height();
+    if (top >= visibletop && bottom <= visiblebottom) return 0;
+    const int below = bottom - visiblebottom, above = visibletop - top;
+    if (below < above) return visibletop - top;
+    return visiblebottom - bottom;
+}
+
+void TMDIChild::makeStaveNumberOnScreen(uint16_t s)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    if (staves[s]->pagen != shownpage) {
+        showframepage(staves[s]->pagen);
+        drawall(uint8_t(shownpage));
+    }
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    if (isrowvisible(staves[first]->miny - 20) && isrowvisible(staves[last]->maxy + 20)) return;
+    smoothscroll(0, systemscrolldistance(s), 10);
+}
+
+void TMDIChild::smoothscroll(int32_t dx, int32_t dy, int32_t step)
+{
+    smoothscrolled = QPoint(0, 0);
+    if (step <= 0) return;
+    const int stepsx = (std::abs(dx) + step - 1) / step, stepsy = (std::abs(dy) + step - 1) / step;
+    const int steps = std::max(stepsx, stepsy);
+    bool xdone = dx == 0, ydone = dy == 0;
+    int runx = 0, runy = 0;
+    for (int i = 0; i < steps; ++i) {
+        int sx = 0, sy = 0;
+        // A direction stops for good at the first step that would overshoot.
+        if (!xdone) {
+            if (std::abs(runx) + step > std::abs(dx)) xdone = true;
+            else sx = dx > 0 ? step : -step;
+        }
+        if (!ydone) {
+            if (std::abs(runy) + step > std::abs(dy)) ydone = true;
+            else sy = dy > 0 ? step : -step;
+        }
+        if (sx == 0 && sy == 0) break;
+        runx += sx;
+        runy += sy;
+        bool atlimit = false;
+        imagescroll(sx, sy, atlimit);
+        QApplication::processEvents();
+    }
+    smoothscrolled = QPoint(runx, runy);
+}
+
+void TMDIChild::ScrollBox1MouseWheel(int32_t delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    if (editmode == empreview) return;
+    if (!(modifiers & Qt::ShiftModifier)) buttons &= ~Qt::MouseButtons(Qt::LeftButton);
+    const bool plain = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+                       buttons == Qt::NoButton;
+    wheelscrolling = true;
+    bool atlimit = false;
+    if (plain) imagescroll(0, delta, atlimit);
+    else imagescroll(delta / 2, 0, atlimit);
+    wheelscrolling = false;
+}
+
+void TMDIChild::ScrollBox1MouseMove()
+{
+    if (focusstave >= 0 && focusobject > 0) {
+        showfocusobject(inkcolour, false, false);
+        mousedownx = mousedowny = -1;
+    }
+}
+
+} // namespace sv

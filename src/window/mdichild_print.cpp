@@ -1,0 +1,117 @@
+// The Print command of the window: the printer chosen by the settings, the
+// print dialog, and the run with its progress box, Cancel and the Waiting
+// mode; and page-image points turned into printer points.
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "platform/printer.h"
+#include "print/printrun.h"
+#include "print/ui/formprint.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "services/rounding.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+#include "window/progresswindows.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+class Tboxprogress : public Tprintprogress {
+public:
+    explicit Tboxprogress(TInfobox &box) : box_(box) {}
+    void settext(const std::string &text) override { box_.settext(text); }
+    void setfraction(double fraction) override
+    {
+        box_.setfraction(fraction);
+        box_.refreshgauge();
+    }
+    bool cancelled() override
+    {
+        // A click on Cancel is seen only when the box's messages run.
+        QApplication::processEvents();
+        return box_.cancelled();
+    }
+
+private:
+    TInfobox &box_;
+};
+
+} // namespace
+
+bool TMDIChild::printchosenpages(const Tprintchoice &choice)
+{
+    const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
+    QString caption = windowTitle();
+    if (caption.endsWith(QStringLiteral(" (modified)"))) caption.chop(11);
+    const std::string jobname = fromqstring(QFileInfo(caption).fileName());
+
+    TInfobox box(this);
+    if (q.sets <= 1) {
+        box.setWindowTitle(toqstring(loadstr(204)));
+    } else {
+        char text[120];
+        std::snprintf(text, sizeof text, loadstr(2041).c_str(), 1, q.sets);
+        box.setWindowTitle(toqstring(text));
+    }
+    box.butCancel->show();
+    box.show();
+    setscreencursor(Qt::WaitCursor);
+    setmode(emwaiting);
+    Tboxprogress progress(box);
+    bool sent = false;
+    try {
+        sent = runprintjob(choice, jobname, &progress);
+    } catch (...) {
+        setscreencursor(0);
+        setmode(emmusic);
+        throw;
+    }
+    setscreencursor(0);
+    setmode(emmusic);
+    return sent;
+}
+
+void TMDIChild::acPrintExecute()
+{
+    if (noprinter()) {
+        showmessagebox(loadstr(20064), loadstr(20065), mterror, mbok);
+        return;
+    }
+    if (!debugoption('8')) {
+        if (printerresets) resetprinter();
+        platform::setprinterlandscape(pagesetup.orientation == 1);
+        const std::string name = readsettingstring("Printer", "Default", "");
+        if (!name.empty() && platform::isprinterinstalled(name)) platform::selectprinter(name);
+    }
+    Tprintchoice choice;
+    if (!askprintchoice(scorefilename, shownpage, choice, this)) return;
+    printchosenpages(choice);
+}
+
+QPoint TMDIChild::imagetoprinterpoint(int32_t x, int32_t y, bool facing) const
+{
+    int32_t resx = 0, resy = 0;
+    pagedata.resolution(resx, resy);
+    const Tpagesetup &p = pagesetup;
+    const double w = (p.width - p.leftm - p.rightm - p.gutm) * resx;
+    const double h = (p.height - p.topm - p.botm - p.headm - p.footm) * resy;
+    double ox = (p.leftm + p.gutm) * resx - pagedata.pagemeasure(3, 2);
+    if (p.facing && facing) ox -= p.gutm * resx;
+    const double oy = (p.topm + p.headm) * resy - pagedata.pagemeasure(2, 2);
+    const int pw = std::max(1, pageimage.width()), ph = std::max(1, pageimage.height());
+    return QPoint(int(roundeven(x * w / pw + ox)), int(roundeven(y * h / ph + oy)));
+}
+
+} // namespace sv

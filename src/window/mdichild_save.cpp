@@ -1,0 +1,218 @@
+// Filing commands of the window: Save (Save As for scores without a proper
+// name), the automatic backup to "AutoSave.SVQ" and its timer, and Close.
+#include "window/mdichild.h"
+
+#include "documents/savescore.h"
+#include "model/common.h"
+#include "platform/shell.h"
+#include "playback/performance.h"
+#include "services/library1.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+#include "window/windowhooks.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace sv {
+
+namespace {
+
+constexpr int retryms = 5000;
+
+bool endswith(const std::string &s, const std::string &tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string folderof(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool fileexists(const std::string &path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::string typedextension(const std::string &path)
+{
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+std::string askfilename(const QString &title, const QString &filter, const QString &suffix,
+                        const std::string &proposed, const std::string &folder)
+{
+    QFileDialog dialog(scorewindow(), title, toqstring(folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(toqstring(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return fromqstring(dialog.selectedFiles().first());
+}
+
+std::string askscorename(const std::string &proposed, const std::string &folder)
+{
+    return askfilename(QStringLiteral("Scorevane file save"), QStringLiteral("Scorevane (*.SVQ *.svq)"),
+                       QStringLiteral("SVQ"), proposed, folder);
+}
+
+std::string askmidiname(const std::string &proposed, const std::string &folder)
+{
+    return askfilename(QString(), QStringLiteral("Midi (*.MID *.mid)"), QStringLiteral("MID"), proposed, folder);
+}
+
+} // namespace
+
+int32_t backupminutems = 60000;
+std::function<std::string(const std::string &, const std::string &)> scorenamedialog = askscorename;
+std::function<std::string(const std::string &, const std::string &)> savemididialog = askmidiname;
+
+void resetwindowfiling()
+{
+    backupminutems = 60000;
+    scorenamedialog = askscorename;
+    savemididialog = askmidiname;
+}
+
+std::string autosavefilename()
+{
+    return platform::programdatafolder() + "AutoSave.SVQ";
+}
+
+void TMDIChild::acSaveExecute()
+{
+    if (editmode == 7 || editmode == emhead || editmode == emfoot) {
+        // In text entry Ctrl+S types a sharp sign, which the shortcut would swallow.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
+        QCoreApplication::sendEvent(this, &key);
+    }
+    std::string name = scorefilename;
+    if (endswith(name, "AutoSave.SVQ") || endswith(name, "Scanned.SVQ")) name.clear();
+    bool saved = false;
+    if (name.empty() || name.compare(0, 6, "NoName") == 0) {
+        if (name.empty()) name = "NoName";
+        name = changeextension(name, ".SVQ");
+        std::string folder = filedirectory;
+        if (folder.empty()) folder = platform::documentsfolderpath();
+        const std::string chosen = scorenamedialog ? scorenamedialog(name, folder) : std::string();
+        if (chosen.empty()) return;
+        saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
+    } else {
+        if (fileexists(scorefilename) && typedextension(scorefilename) == ".SVQ") makebackupcopy(scorefilename);
+        scorefilename = changeextension(scorefilename, ".SVQ");
+        saved = savescoredispatch(scorefilename, 0, stavecount, userlevel < 4, false, scoreoptions.fileformat, false,
+                                  -1);
+        uihooks().addtohistory(scorefilename);
+    }
+    // A failed save keeps the mark, so closing still asks.
+    if (saved) setmodified(false);
+}
+
+void TMDIChild::autosavescore()
+{
+    if (!modified) return;
+    backupready = checkautosaveready();
+    if (!backupready) {
+        if (timerbackup) {
+            timerbackup->stop();
+            timerbackup->setInterval(retryms);
+            timerbackup->start();
+        }
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(platform::programdatafolder(), error);
+    savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
+    uihooks().savelastfileedited(scorefilename);
+    if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
+        filedirectory = folderof(scorefilename);
+    if (timerbackup) {
+        timerbackup->stop();
+        timerbackup->setInterval(int(std::max<int32_t>(1, framehooks().backupinterval())) * backupminutems);
+        timerbackup->start();
+    }
+}
+
+void TMDIChild::armbackuptimer()
+{
+    if (!timerbackup) {
+        timerbackup = new QTimer(this);
+        QObject::connect(timerbackup, &QTimer::timeout, this, [this] { timerbackupTimer(); });
+    }
+    const int32_t minutes = framehooks().backupinterval();
+    timerbackup->setInterval(minutes == 0 ? retryms : int(minutes) * backupminutems);
+    if (framehooks().autobackup()) timerbackup->start();
+    else timerbackup->stop();
+}
+
+void TMDIChild::stopbackuptimer()
+{
+    if (timerbackup) timerbackup->stop();
+    std::error_code error;
+    std::filesystem::remove(autosavefilename(), error);
+}
+
+void TMDIChild::timerbackupTimer()
+{
+    if (programfolderwritable && scorewindow() == this) autosavescore();
+}
+
+void TMDIChild::suspendbackup(bool suspending)
+{
+    if (!framehooks().autobackup() || !timerbackup) return;
+    if (suspending) timerbackup->stop();
+    else timerbackup->start();
+}
+
+int64_t TMDIChild::savemidifile()
+{
+    const std::string base = scorefilename.empty() ? std::string("NoName") : scorefilename;
+    const std::string proposed = changeextension(base.substr(base.find_last_of('/') + 1), ".MID");
+    std::string folder = mididirectory;
+    if (folder.empty()) folder = filedirectory;
+    const std::string chosen = savemididialog ? savemididialog(proposed, folder) : std::string();
+    if (chosen.empty()) return 0;
+    Tbuildoptions options;
+    options.rangekind = 4;
+    options.repeats = true;
+    if (!buildmidiwithoutundo(chosen, options)) return 0;
+    mididirectory = folderof(chosen);
+    return std::max<int64_t>(0, filesize64(chosen));
+}
+
+void TMDIChild::AsMidiFile1Click()
+{
+    const std::string heading = "Save to MIDI file";
+    int64_t size = 0;
+    if (showmessagebox(heading,
+                       "This file will contain the whole of the music including repeats.\r\rIt is the same output as "
+                       "the Play MIDI button in the Play menu and if you are in doubt you should check the output with "
+                       "that method.\r\rOr use that method if you want options other than Whole Score With Repeats.",
+                       mtconfirmation, mbok | mbabort) == mrok)
+        size = savemidifile();
+    if (size > 0) showmessagebox("", "File saved.\r\rFile size is " + int64commatext(size, 0) + " bytes.", mtinformation, mbok);
+    else showmessagebox(heading, "Save aborted.", mtinformation, mbok);
+}
+
+void TMDIChild::acCloseExecute()
+{
+    if (editmode == empreview) setmode(emmusic);
+    close();
+}
+
+} // namespace sv

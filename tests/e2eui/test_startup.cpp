@@ -1,0 +1,217 @@
+// The real program on a virtual display: started on the example score, it
+// must show the score's first page as the page renderer draws it, and Exit
+// must leave the settings behind.
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A private X server for one test, with its own display number.
+class Virtualdisplay {
+public:
+    Virtualdisplay()
+    {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        // -displayfd picks a free display and writes its number to fd 1.
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1400x1500x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.start();
+        if (!server_.waitForStarted(10000)) return;
+        QElapsedTimer t;
+        t.start();
+        while (!server_.canReadLine() && t.elapsed() < 15000) server_.waitForReadyRead(200);
+        const QByteArray line = server_.readLine().trimmed();
+        if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
+    }
+    ~Virtualdisplay()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString &display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+QProcessEnvironment programenvironment(const QString &display, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    QDir(home).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return env;
+}
+
+// Runs xdotool on the display; true when it succeeded.
+bool xdotool(const QString &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+}
+
+QImage screenshot(const QString &display, const QString &file)
+{
+    QProcess import;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    import.setProcessEnvironment(env);
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    import.waitForFinished(30000);
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+bool ink(QRgb c) { return qGray(c) < 128; }
+
+// Where the page's top-left corner lies on the screen: the offset at which
+// the first ink pixels of the page are ink on the screen too.
+bool findpage(const QImage &screen, const QImage &page, QPoint &at)
+{
+    std::vector<QPoint> marks;
+    for (int y = 0; y < page.height() && marks.size() < 400; ++y)
+        for (int x = 0; x < page.width() && marks.size() < 400; ++x)
+            if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
+    if (marks.size() < 400) return false;
+    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
+        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
+            bool all = true;
+            for (const QPoint &m : marks) {
+                const QPoint s = m + QPoint(dx, dy);
+                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                at = QPoint(dx, dy);
+                return true;
+            }
+        }
+    return false;
+}
+
+TEST(Startup, ExampleScoreShowsItsFirstPage)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // A user past the first runs, so no tutorial offer covers the page.
+    const std::string settings = (home.path() + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
+    QDir().mkpath(home.path() + QStringLiteral("/config/Tollanby Software"));
+    {
+        sv::platform::IniFile ini(settings);
+        ASSERT_TRUE(ini.write("User", "Runs", "10"));
+    }
+    const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+
+    Virtualdisplay display;
+    ASSERT_FALSE(display.display().isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    // However the test ends, the program goes with it.
+    const auto stop = qScopeGuard([&program] {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished(5000);
+    });
+    program.setProcessEnvironment(programenvironment(display.display(), home.path()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), {score});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The page is drawn once the window's start-up timer has loaded the score.
+    const QString shot = home.path() + QStringLiteral("/screen.png");
+    QImage screen;
+    QPoint at;
+    const auto waitforpage = [&] {
+        bool found = false;
+        QElapsedTimer t;
+        t.start();
+        while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
+            QThread::msleep(1000);
+            screen = screenshot(display.display(), shot);
+            found = !screen.isNull() && findpage(screen, page, at);
+        }
+        return found;
+    };
+    ASSERT_TRUE(waitforpage()) << "the first page of the score is not on the screen";
+    // A box the loader shows (fonts this computer lacks) goes with Return;
+    // then the page is looked at again.
+    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    QThread::msleep(1000);
+    ASSERT_TRUE(waitforpage());
+    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
+        QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+
+    // Over the drawn music (its ink's bounding box and a border) every pixel
+    // on the screen is the renderer's, apart from the few the edit cursor marks.
+    QRect music;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (ink(page.pixel(x, y))) music |= QRect(x, y, 1, 1);
+    music = music.adjusted(-10, -10, 10, 10) & page.rect();
+    int compared = 0, same = 0, pageink = 0, screenink = 0;
+    for (int y = music.top(); y <= music.bottom(); ++y)
+        for (int x = music.left(); x <= music.right(); ++x) {
+            const QPoint s = QPoint(x, y) + at;
+            if (!screen.rect().contains(s)) continue;
+            ++compared;
+            const QRgb p = page.pixel(x, y), c = screen.pixel(s);
+            same += p == c;
+            if (ink(p)) {
+                ++pageink;
+                screenink += ink(c);
+            }
+        }
+    std::printf("page at (%d, %d) on the screen; %d of %d pixels of the music alike, %d of %d ink pixels inked\n",
+                at.x(), at.y(), same, compared, screenink, pageink);
+    EXPECT_EQ(compared, music.width() * music.height()) << "the music is not wholly on the screen";
+    EXPECT_GT(pageink, 2000);
+    EXPECT_GE(screenink, pageink * 98 / 100);
+    EXPECT_GE(same, compared * 99 / 100);
+
+    // Exit through the File menu writes the settings.
+    xdotool(display.display(), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Scorevane"),
+                                QStringLiteral("windowfocus")});
+    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("500"),
+                                QStringLiteral("alt+f"), QStringLiteral("x")});
+    const bool ended = program.waitForFinished(20000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "Exit did not end the program";
+    EXPECT_EQ(program.exitCode(), 0);
+    sv::platform::IniFile ini(settings);
+    std::string runs;
+    ASSERT_TRUE(ini.read("User", "Runs", runs));
+    EXPECT_EQ(runs, "11");
+}
+
+} // namespace

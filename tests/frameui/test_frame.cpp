@@ -1,0 +1,439 @@
+// The frame: start-up and closing with the settings they read and write,
+// the command-line file and crash recovery, the file history, the status
+// line and the page tabs.
+#include "frame/mainform.h"
+
+#include "../support/scriptedhooks.h"
+#include "frame/filehistory.h"
+#include "frame/programsettings.h"
+#include "frame/statustexts.h"
+#include "documents/openscore.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/staves.h"
+#include "platform/inifile.h"
+#include "platform/shell.h"
+#include "render/draw.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+#include "window/mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace sv;
+
+class Frame : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<svtest::Scriptedhooks> hooks;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        // Nothing here may touch the user's own settings.
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        initpresets();
+        resetscore();
+        createstavezero();
+        resetprogramstate();
+        resetmydialoglib();
+        resetterminology();
+        resetscorewindowstate();
+        resetdrawstate();
+        initscoreoptions(scoreoptions);
+        hooks = std::make_unique<svtest::Scriptedhooks>();
+    }
+    void TearDown() override
+    {
+        hooks.reset();
+        closesettings();
+        resetdrawstate();
+        resetscore();
+        resetterminology();
+        qputenv("XDG_CONFIG_HOME", oldconfig);
+        qputenv("XDG_DATA_HOME", olddata);
+    }
+
+    std::string settingsfile() const { return platform::registrykeyfile(settingskeypath); }
+    std::string stored(const std::string &section, const std::string &key) const
+    {
+        platform::IniFile ini(settingsfile());
+        std::string v;
+        return ini.read(section, key, v) ? v : std::string("<missing>");
+    }
+    void store(const std::string &section, const std::string &key, const std::string &value)
+    {
+        std::filesystem::create_directories(std::filesystem::path(settingsfile()).parent_path());
+        platform::IniFile ini(settingsfile());
+        ASSERT_TRUE(ini.write(section, key, value));
+    }
+    // One run of the program: created, first activation, closed.
+    void run(const QStringList &arguments = {})
+    {
+        TMainForm form(arguments);
+        form.FormActivate();
+        form.FormClose();
+    }
+    std::vector<std::string> headings() const
+    {
+        std::vector<std::string> v;
+        for (const auto &m : hooks->messages) v.push_back(m.heading);
+        return v;
+    }
+};
+
+TEST_F(Frame, FirstRunWritesDefaultsAndRunsCount)
+{
+    run();
+    EXPECT_EQ(stored("User", "Runs"), "1");
+    EXPECT_EQ(stored("Colours", "Paper"), "$FFFFFF");
+    EXPECT_EQ(stored("Colours", "Immobile"), "$1A16A0");
+    EXPECT_EQ(stored("Form", "Maximised"), "1");
+    EXPECT_EQ(stored("Form", "Width"), "<missing>");
+    // Keys that are read but never written stay out of the file.
+    EXPECT_EQ(stored("Colours", "Erase"), "<missing>");
+    EXPECT_EQ(stored("Options", "Toolbar"), "<missing>");
+    EXPECT_EQ(stored("Page", "Stave"), "270");
+    EXPECT_EQ(stored("Defaults", "Spacing"), "3");
+    EXPECT_EQ(stored("Debug", "Options"), "<missing>");
+    EXPECT_EQ(stored("Sound", "Favourites"), "014A4C3107196E48351413392F46420000000000");
+    const std::vector<std::string> seen = headings();
+    // Without a system printer the built-in PDF printer lets the program start.
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Unable to start"), 0);
+    // The first runs offer the tutorial.
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Introduction to program"), 1);
+    run();
+    EXPECT_EQ(stored("User", "Runs"), "2");
+}
+
+TEST_F(Frame, HandEditedValuesComeBackClamped)
+{
+    store("Page", "Stave", "50");
+    store("Page", "Width", "20000");
+    store("Page", "Length", "100");
+    store("Defaultfont", "Size", "300");
+    store("Defaults", "Spacing", "0");
+    store("Debug", "Options", "9ABCDEFGHIJKLMNOPQR"); // 19 characters
+    store("Options", "Language", "1");
+    {
+        TMainForm form({});
+        form.FormActivate();
+        EXPECT_DOUBLE_EQ(defaultstavesize, 0.1);
+        EXPECT_DOUBLE_EQ(defaultpagesetup.width, 12.0);
+        EXPECT_DOUBLE_EQ(defaultpagesetup.height, 3.0);
+        EXPECT_EQ(defaultfont.size, 100);
+        EXPECT_EQ(defaultspacing, 1);
+        EXPECT_TRUE(debugoptions.none());
+        EXPECT_EQ(language, 1);
+        form.FormClose();
+    }
+    EXPECT_EQ(stored("Page", "Stave"), "100");
+    EXPECT_EQ(stored("Page", "Width"), "12000");
+    EXPECT_EQ(stored("Page", "Length"), "3000");
+    EXPECT_EQ(stored("Debug", "Options"), "<missing>");
+    platform::IniFile ini(settingsfile());
+    EXPECT_FALSE(ini.hassection("Debug"));
+    EXPECT_EQ(stored("Options", "Language"), "1");
+}
+
+TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
+{
+    store("Debug", "Options", "z9!");
+    {
+        TMainForm form({});
+        form.FormActivate();
+        EXPECT_TRUE(debugoption('9'));
+        EXPECT_TRUE(debugoption('Z'));
+        EXPECT_FALSE(debugoption('z'));
+        form.FormClose();
+    }
+    EXPECT_EQ(stored("Debug", "Options"), "!9Z");
+}
+
+TEST_F(Frame, AnotherVersionOfTheLastRunIsAnnounced)
+{
+    struct Case {
+        const char *low, *high;
+        const char *heading;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"1", "0", "New version installed", "You are running a newer version of the program.\n\nPrevious 0.0.0.1\nCurrent  "},
+        {"0", "2147418112", "Reverting to old version",
+         "You are running an older version of the program than the last run.\n\nPrevious 32767.0.0.0\nCurrent  "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.heading);
+        store("User", "Version", c.low);
+        store("User", "Version1", c.high);
+        hooks->messages.clear();
+        TMainForm form({});
+        ASSERT_FALSE(hooks->messages.empty());
+        EXPECT_EQ(hooks->messages[0].heading, c.heading);
+        EXPECT_EQ(hooks->messages[0].text, c.text + buildversiontext());
+    }
+    // The same version says nothing.
+    store("User", "Version", "0");
+    store("User", "Version1", std::to_string(packversion(programversion) >> 32));
+    hooks->messages.clear();
+    TMainForm form({});
+    EXPECT_TRUE(hooks->messages.empty());
+}
+
+TEST_F(Frame, MissingCommandLineFileIsReported)
+{
+    const std::string name = (home.path() + QStringLiteral("/gone.SVQ")).toStdString();
+    TMainForm form({QString::fromStdString(name)});
+    form.FormActivate();
+    ASSERT_FALSE(hooks->messages.empty());
+    const Tmessagerequest &box = hooks->messages.back();
+    EXPECT_EQ(box.heading, "Problem with file");
+    EXPECT_EQ(box.text, "Score cannot be found: " + name);
+    EXPECT_EQ(box.kind, mterror);
+    EXPECT_EQ(form.scorechild(), nullptr);
+    EXPECT_TRUE(form.history.entries().empty());
+    EXPECT_FALSE(form.terminating);
+}
+
+TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string autosave = TMainForm::autosavepath();
+        std::filesystem::create_directories(std::filesystem::path(autosave).parent_path());
+        std::filesystem::copy_file(SV_SOURCE_DIR "/examples/minuet.svq", autosave,
+                                   std::filesystem::copy_options::overwrite_existing);
+        hooks->messages.clear();
+        hooks->answers = {mrok, yes ? mryes : mrno};
+        TMainForm form({});
+        form.FormActivate();
+        ASSERT_EQ(headings().back(), "Crash recovery");
+        EXPECT_EQ(hooks->messages.back().text, "A backup file exists!\n\nDo you wish to recover it?");
+        EXPECT_EQ(hooks->messages.back().buttons, mbyes | mbno | mbhelp);
+        if (yes) {
+            ASSERT_NE(form.scorechild(), nullptr);
+            EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
+            EXPECT_TRUE(form.scorechild()->modified);
+            EXPECT_EQ(scorefilename, autosave);
+            EXPECT_FALSE(isnewscore);
+        } else {
+            EXPECT_EQ(form.scorechild(), nullptr);
+            EXPECT_FALSE(std::filesystem::exists(autosave));
+        }
+    }
+}
+
+TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)
+{
+    {
+        TMainForm form({});
+        form.FormActivate();
+        for (int i = 1; i <= 10; ++i) form.addtohistory("/scores/piece" + std::to_string(i) + ".SVQ");
+        form.addtohistory("/scores/PIECE5.svq");     // the same file in other case moves to the front
+        form.addtohistory("/scores/Backup of x.SVB"); // backups are never added
+        form.addtohistory("/scores/notes.txt");
+        ASSERT_EQ(form.history.entries().size(), 9u);
+        EXPECT_EQ(form.history.entries()[0], "/scores/PIECE5.svq");
+        EXPECT_EQ(form.history.entries()[1], "/scores/piece10.SVQ");
+        // The File menu numbers the entries 1 to 9.
+        int items = 0;
+        for (QAction *a : form.filemenu->actions())
+            if (a->property("historyentry").isValid()) ++items;
+        EXPECT_EQ(items, 9);
+        form.FormClose();
+    }
+    const std::vector<std::string> expected = {"/scores/PIECE5.svq",  "/scores/piece10.SVQ", "/scores/piece9.SVQ",
+                                               "/scores/piece8.SVQ",  "/scores/piece7.SVQ",  "/scores/piece6.SVQ",
+                                               "/scores/piece4.SVQ",  "/scores/piece3.SVQ",  "/scores/piece2.SVQ"};
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(stored("Files", std::to_string(n)), expected[std::size_t(n - 1)]) << n;
+    EXPECT_EQ(stored("Files", "10"), "<missing>");
+
+    // Read back at the next start, most recent first.
+    TMainForm again({});
+    again.FormActivate();
+    EXPECT_EQ(again.history.entries(), expected);
+    EXPECT_TRUE(again.history.lastfile.empty());
+}
+
+TEST_F(Frame, HistoryItemOfAMissingFileSaysHowToCheckTheList)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.addtohistory("/nowhere/a.SVQ");
+    form.addtohistory("/nowhere/b.SVQ");
+    hooks->messages.clear();
+    form.openhistoryitem(1);
+    ASSERT_EQ(hooks->messages.size(), 1u);
+    EXPECT_EQ(hooks->messages[0].heading, "File not found");
+    EXPECT_EQ(hooks->messages[0].text,
+              "Score cannot be found: /nowhere/a.SVQ\r\rI suggest you do a File, Check History List to remove "
+              "no-longer existing scores from the History List.");
+    EXPECT_EQ(form.history.entries().front(), "/nowhere/a.SVQ");
+    EXPECT_EQ(form.scorechild(), nullptr);
+
+    hooks->messages.clear();
+    hooks->answers = {mryes};
+    form.miCheckHistoryListClick();
+    ASSERT_EQ(hooks->messages.size(), 1u);
+    EXPECT_EQ(hooks->messages[0].text, "The following files on the history list have been moved or deleted:\n\n"
+                                       "/nowhere/a.SVQ\r/nowhere/b.SVQ\r\n\nShall I delete these file(s) from the list?");
+    EXPECT_TRUE(form.history.entries().empty());
+    form.miCheckHistoryListClick();
+    EXPECT_EQ(hooks->messages.back().text, "There are no files in the history list.\n\nNo action taken.");
+}
+
+TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1"));
+    EXPECT_TRUE(isnewscore);
+    // Open refuses while a score is open.
+    hooks->messages.clear();
+    form.acOpenFileExecute();
+    ASSERT_EQ(hooks->messages.size(), 1u);
+    EXPECT_EQ(hooks->messages[0].text, "Please close the current score before opening another one.");
+    // The open window passes the frame's own requests on to it.
+    uihooks().addtohistory("/scores/saved as.SVQ");
+    EXPECT_EQ(form.history.entries().front(), "/scores/saved as.SVQ");
+    uihooks().rebuildpagetabs(3);
+    EXPECT_EQ(form.pgControl->count(), 3);
+    uihooks().savelastfileedited("/scores/saved as.SVQ");
+    platform::IniFile key(platform::registrykeyfile("Software\\Tollanby Software\\" + platform::programbasename()));
+    std::string last;
+    EXPECT_TRUE(key.read("", "LastFileEdited", last));
+    EXPECT_EQ(last, "/scores/saved as.SVQ");
+}
+
+// Six staves in three systems on two pages; stave 1 holds 12 objects.
+void buildsixstaves()
+{
+    for (int s = 1; s <= 6; ++s) {
+        Tstaverecord *r = appendstave();
+        r->sy = 100 * s;
+        r->minx = 10;
+        r->maxx = 1000;
+        r->lines = 5;
+        r->join = s % 2 == 1;
+        r->pagen = s <= 4 ? 1 : 2;
+    }
+    staves[1]->nobj = 12;
+    staves[0]->nobj = 3;
+    scorepagecount = 2;
+    currentstave = 1;
+}
+
+TEST_F(Frame, StatusLineTexts)
+{
+    buildsixstaves();
+    EXPECT_EQ(cp1252toutf8(statuslinetext(1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
+    language = 1;
+    currentstave = 6;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    currentstave = 0;
+    EXPECT_EQ(statuslinetext(0), "Header/Footer screen. 3 objects.");
+    editmode = empreview;
+    EXPECT_EQ(statuslinetext(0), "");
+    editmode = emmusic;
+    EXPECT_EQ(targetstatustext(5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
+
+    struct Case {
+        uint8_t mode, duration, stem, head;
+        uint8_t language;
+        bool lyric;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, 4, 0, 0, 1, false, "Eighth note | Up | Normal"},
+        {1, 3, 3, 5, 0, false, "Crotchet | Auto | Acciaccatura"},
+        {7, 0, 0, 0, 0, true, " Lyric Tool "},
+        {7, 0, 0, 0, 0, false, " Text Tool "},
+        {13, 0, 0, 0, 0, false, "Moving stave"},
+        {23, 0, 0, 0, 0, false, "Saving File"},
+        {9, 0, 0, 0, 0, false, "Line Tool "},
+        {0, 0, 0, 0, 0, false, "Nothing Tool "},
+    };
+    for (const Case &c : cases) {
+        defaultnote.d = c.duration;
+        defaultnote.s = c.stem;
+        defaultnote.head = c.head;
+        language = c.language;
+        EXPECT_EQ(toolstatustext(c.mode, c.lyric), c.text) << int(c.mode);
+    }
+    selectioncount = 4;
+    EXPECT_EQ(toolstatustext(4, false), " Selecting: 4 objects selected.");
+}
+
+TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    // A score of four pages whose first page is numbered 5.
+    for (int s = 1; s <= 8; ++s) {
+        Tstaverecord *r = appendstave();
+        r->sy = 100 + 200 * ((s - 1) % 2);
+        r->minx = 10;
+        r->maxx = 600;
+        r->lines = 5;
+        r->pagen = uint16_t((s + 1) / 2);
+    }
+    scoreoptions.startpage = 5;
+    currentstave = 1;
+    form.showpage(2);
+    ASSERT_EQ(form.pgControl->count(), 2);
+    EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
+    EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("6"));
+    EXPECT_EQ(scorepagecount, 4);
+    form.showpage(4);
+    ASSERT_EQ(form.pgControl->count(), 4);
+    EXPECT_EQ(form.pgControl->tabText(2), QStringLiteral("7"));
+    form.pgControlChange(2);
+    EXPECT_EQ(form.currentpage(), 3);
+    EXPECT_EQ(window->shownpage, 3);
+    EXPECT_EQ(form.pgControl->currentIndex(), 2);
+    // Page 0 (no score) takes the tabs away.
+    form.showpage(0);
+    EXPECT_EQ(form.pgControl->count(), 0);
+    EXPECT_FALSE(form.pgControl->isVisibleTo(&form));
+}
+
+TEST_F(Frame, TabFontIsReservedFromTheHighestNumberedFreeEntry)
+{
+    store("FavouriteFonts", "Usedfor16", "Guitar");
+    TMainForm form({});
+    form.FormActivate();
+    EXPECT_EQ(favouritefonts[15].title, "Guitar");
+    EXPECT_EQ(favouritefonts[13].title, "TAB font");
+    EXPECT_EQ(favouritefonts[13].font.name, "Verdana");
+    EXPECT_EQ(favouritefonts[13].font.size, 13);
+    EXPECT_EQ(favouritefonts[12].title, "Font 13");
+}
+
+TEST(Frameversion, LabelOfAVersion)
+{
+    EXPECT_EQ(versionlabel({8, 1, 1, 5}), "8.01a");
+    EXPECT_EQ(versionlabel({10, 12, 3, 0}), "10.12c");
+}
+
+} // namespace

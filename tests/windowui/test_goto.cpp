@@ -1,0 +1,191 @@
+// Going to a bar, bringing systems into view, smooth scrolling, the wheel,
+// the page moves and the stave-name search.
+#include "windowfixture.h"
+
+#include "layout/bartarget.h"
+#include "layout/barnumbers.h"
+#include "model/staves.h"
+#include "services/terminology.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+
+
+namespace {
+
+using svtest::add;
+using svtest::note;
+
+class Goto : public svtest::WindowTest {
+protected:
+    // Two one-stave systems on page 1 and one on page 2. The first holds a
+    // four-bar rest and ends with a barline after its last note.
+    void build()
+    {
+        sv::Tstaverecord &a = stave(100);
+        note(a, 60, 0, 3);
+        add(a, sv::okbarline, 100, a.sy);
+        note(a, 120, 1, 3);
+        add(a, sv::okbarline, 160, a.sy);
+        sv::Tobjectrecord &rest = add(a, sv::oksymbol, 200, a.sy);
+        rest.sy = 137;
+        rest.spare = 4;
+        add(a, sv::okbarline, 240, a.sy);
+        note(a, 260, 2, 3);
+        add(a, sv::okbarline, 300, a.sy);
+        sv::Tstaverecord &b = stave(300);
+        note(b, 80, 0, 3);
+        add(b, sv::okbarline, 140, b.sy);
+        note(b, 170, 0, 3);
+        sv::Tstaverecord &c = stave(100, 2);
+        note(c, 90, 0, 3);
+        add(c, sv::okbarline, 150, c.sy);
+        extents();
+        sv::scorepagecount = 2;
+    }
+};
+
+TEST_F(Goto, BarsLandOnNotesRestsAndNextSystems)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    struct Case {
+        int bar, stave, x, page;
+    } cases[] = {
+        {1, 1, 120, 1}, // the first note after the barline
+        {3, 1, 200, 1}, // inside the four-bar rest
+        {5, 1, 200, 1},
+        {7, 2, 80, 1},  // a closing barline: the next system's music start
+        {9, 3, 150, 2}, // the last system's closing barline stays put
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(w.gotobar(uint16_t(c.bar))) << c.bar;
+        EXPECT_EQ(sv::currentstave, c.stave) << c.bar;
+        EXPECT_EQ(sv::cursorx, c.x) << c.bar;
+        EXPECT_EQ(w.shownpage, c.page) << c.bar;
+        EXPECT_TRUE(w.cursorshown) << c.bar;
+    }
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_FALSE(w.gotobar(99));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Go to bar");
+    EXPECT_EQ(hooks.messages[0].text, "Bar number 99 not found");
+    sv::language = 1;
+    w.gotobar(12);
+    EXPECT_EQ(hooks.messages.back().heading, "Go to measure");
+    EXPECT_EQ(hooks.messages.back().text, "Measure number 12 not found");
+    sv::language = 0;
+}
+
+TEST_F(Goto, PagesTopAndEnd)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.acNextpageExecute();
+    EXPECT_EQ(w.shownpage, 2);
+    w.acNextpageExecute();
+    EXPECT_EQ(w.shownpage, 2) << "no page after the last";
+    w.acTopExecute();
+    EXPECT_EQ(w.shownpage, 1);
+    EXPECT_EQ(sv::currentstave, 1);
+    EXPECT_EQ(sv::cursorx, 40);
+    w.acPageBottomExecute();
+    EXPECT_EQ(sv::currentstave, 2);
+    w.acPageTopExecute();
+    EXPECT_EQ(sv::currentstave, 1);
+    w.acEndExecute();
+    EXPECT_EQ(w.shownpage, 2);
+    EXPECT_EQ(sv::currentstave, 3);
+    w.acPrevPageExecute();
+    w.acPrevPageExecute();
+    EXPECT_EQ(w.shownpage, 1);
+
+    sv::editmode = sv::emmusic;
+    w.acPreviewExecute();
+    EXPECT_EQ(sv::editmode, sv::empreview);
+    w.acPreviewExecute();
+    EXPECT_EQ(sv::editmode, sv::emmusic);
+    sv::editmode = sv::emtext;
+    w.acPreviewExecute();
+    EXPECT_EQ(sv::editmode, sv::emtext) << "only Music and Preview swap";
+}
+
+TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.noscroll = false;
+    const QPoint start = w.MainImage->pos();
+    w.smoothscroll(-25, 0, 10);
+    EXPECT_EQ(w.smoothscrolled, QPoint(-20, 0));
+    EXPECT_EQ(w.MainImage->pos(), start + QPoint(-20, 0));
+    w.smoothscroll(0, -37, 10);
+    EXPECT_EQ(w.MainImage->pos(), start + QPoint(-20, -30));
+    // Stave 2's system scrolled out above the box comes back.
+    bool atlimit = false;
+    w.imagescroll(0, -420, atlimit);
+    ASSERT_FALSE(w.isrowvisible(sv::staves[2]->miny - 20));
+    const int distance = w.systemscrolldistance(2);
+    EXPECT_GT(distance, 10);
+    w.makeStaveNumberOnScreen(2);
+    // Whole steps of 10: less than one step is left over.
+    EXPECT_EQ(w.smoothscrolled, QPoint(0, distance / 10 * 10));
+    EXPECT_LT(w.systemscrolldistance(2), 10);
+    EXPECT_TRUE(w.isrowvisible(sv::staves[2]->miny));
+    EXPECT_TRUE(w.isrowvisible(sv::staves[2]->maxy + 20));
+}
+
+TEST_F(Goto, TheWheelScrollsDownOrAcrossByHalf)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.noscroll = false;
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+        const QPoint before = w.MainImage->pos();
+        QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), buttons, mods,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &e);
+        return w.MainImage->pos() - before;
+    };
+    EXPECT_EQ(wheel(-120, Qt::NoModifier, Qt::NoButton), QPoint(0, -120));
+    EXPECT_EQ(wheel(-135, Qt::ShiftModifier, Qt::NoButton), QPoint(-67, 0));
+    EXPECT_EQ(wheel(41, Qt::ControlModifier, Qt::NoButton), QPoint(20, 0));
+    EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::RightButton), QPoint(-15, 0));
+    // The left button alone is not a modifier.
+    EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::LeftButton), QPoint(0, -30));
+    sv::editmode = sv::empreview;
+    EXPECT_EQ(wheel(-120, Qt::NoModifier, Qt::NoButton), QPoint(0, 0));
+}
+
+TEST_F(Goto, NextStaveNamed)
+{
+    build();
+    sv::TMDIChild &w = open();
+    for (int s = 1; s <= 3; ++s) sv::staves[s]->sname = "Flute";
+    w.miGotoStaveNamedClick();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Go to system named");
+    EXPECT_EQ(hooks.messages[0].text, "There is only stave name found: \"Flute\".\r\rGo To aborted.");
+    sv::staves[2]->sname = "Oboe";
+    sv::staves[3]->sname = "Oboe";
+    std::vector<std::string> offered;
+    sv::stavenamechooser = [&](const std::vector<std::string> &names, int, std::string &chosen) {
+        offered = names;
+        chosen = "Oboe";
+        return true;
+    };
+    sv::currentstave = 2;
+    w.miGotoStaveNamedClick();
+    EXPECT_EQ(offered.size(), 2u);
+    EXPECT_EQ(sv::currentstave, 3) << "the first after the cursor stave";
+    EXPECT_EQ(w.shownpage, 2);
+    sv::stavenamechooser = [](const std::vector<std::string> &, int, std::string &) { return false; };
+    w.miGotoStaveNamedClick();
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[1].text, "Aborted.");
+}
+
+} // namespace

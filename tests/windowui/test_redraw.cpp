@@ -1,0 +1,190 @@
+// Partial redraws of whole systems and the edit cursor kept paired with its
+// xor drawing.
+#include "windowfixture.h"
+
+namespace {
+
+using svtest::differing;
+using svtest::note;
+
+class Redraw : public svtest::WindowTest {
+protected:
+    // Page 1: a three-stave system at 100/170/240 and a single stave at
+    // 400; page 2: one stave.
+    void build()
+    {
+        stave(100, 1, true);
+        stave(170, 1, true);
+        stave(240, 1, false);
+        stave(400, 1, false);
+        stave(100, 2, false);
+        for (int s = 1; s <= 5; ++s) note(*sv::staves[s], 100 + 20 * s, s % 3, 3);
+        extents();
+        sv::scorepagecount = 2;
+    }
+};
+
+TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage before = page();
+    note(*sv::staves[2], 300, 2, 4);
+    sv::computestaveextents(*sv::staves[2]);
+    w.redrawstaves(2, 2);
+    const QImage partial = page();
+    w.drawall(1);
+    const QImage full = page();
+    EXPECT_GT(differing(before, full), 0) << "the new note shows";
+    EXPECT_EQ(differing(partial, full), 0);
+    // Nothing below the system's band moved: the next stave's extent on.
+    EXPECT_EQ(differing(before, partial, sv::staves[4]->miny, before.height() - 1), 0);
+}
+
+TEST_F(Redraw, BandsRunBetweenNeighboursAndStayOnThePage)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    sv::Canvas &c = w.pageimage.canvas();
+    const int h = c.height();
+    auto blacken = [&] {
+        c.brush = sv::Brush{0, sv::BrushStyle::Solid};
+        c.FillRect(0, 0, c.width(), h);
+    };
+    auto rowwhite = [&](int y) { return (w.pageimage.image().pixel(700, y) & 0xFFFFFF) == 0xFFFFFF; };
+    // The lone last stave of the page: from the stave above's extent to the
+    // bottom of the image.
+    blacken();
+    w.erasestaves(4, 4);
+    EXPECT_FALSE(rowwhite(sv::staves[3]->maxy));
+    EXPECT_TRUE(rowwhite(sv::staves[3]->maxy + 1));
+    EXPECT_TRUE(rowwhite(h - 1));
+    // The first system: from the top down to the next stave's extent.
+    blacken();
+    w.erasestaves(0, 3); // 0 is taken as 1
+    EXPECT_TRUE(rowwhite(0));
+    EXPECT_TRUE(rowwhite(sv::staves[4]->miny - 2));
+    EXPECT_FALSE(rowwhite(sv::staves[4]->miny));
+    // Out of range: redraw does nothing at all.
+    blacken();
+    const QImage black = page();
+    w.redrawstaves(0, 2);
+    w.redrawstaves(2, 9);
+    EXPECT_EQ(differing(black, page()), 0);
+    // A stave of another page draws nothing on the page shown.
+    w.redrawstaves(5, 5);
+    EXPECT_EQ(differing(black, page()), 0);
+}
+
+TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage clean = page();
+    sv::currentstave = 2;
+    sv::cursorx = 200;
+    w.showeditcursor(true, false);
+    const QImage once = page();
+    w.showeditcursor(true, false);
+    EXPECT_EQ(differing(once, page()), 0) << "a second show draws nothing";
+    // One I-beam, 28 pixels wide: the top bar's row.
+    int left = -1, right = -1;
+    const int top = sv::staves[2]->sy + sv::staves[2]->linetop - 8 - 1;
+    for (int x = 150; x < 250; ++x)
+        for (int y = top - 2; y <= top + 2; ++y)
+            if (once.pixel(x, y) != clean.pixel(x, y)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+    EXPECT_EQ(right - left + 1, 28);
+    // The erase of the system took the cursor: the next show draws it again.
+    w.redrawstaves(1, 1);
+    EXPECT_FALSE(w.cursorshown);
+    EXPECT_EQ(differing(clean, page()), 0);
+    w.showeditcursor(true, false);
+    EXPECT_EQ(differing(once, page()), 0);
+    // An erase elsewhere leaves the shown mark alone.
+    w.redrawstaves(4, 4);
+    EXPECT_TRUE(w.cursorshown);
+    const QImage marked = page();
+    // Suppressed, a show request hides it.
+    w.focussuppressed = true;
+    w.showeditcursor(true, false);
+    EXPECT_FALSE(w.cursorshown);
+    EXPECT_EQ(differing(marked, page()), differing(clean, once));
+    w.showeditcursor(true, false);
+    EXPECT_FALSE(w.cursorshown);
+}
+
+TEST_F(Redraw, MovingTheCursorKeepsOneMark)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    sv::currentstave = 1;
+    sv::cursorx = 150;
+    w.showeditcursor(true, false);
+    w.setcursorx(300);
+    EXPECT_EQ(sv::cursorx, 300);
+    w.showeditcursor(false, false);
+    w.drawall(1);
+    const QImage clean = page();
+    sv::cursorx = 300;
+    w.showeditcursor(true, false);
+    const QImage at300 = page();
+    w.drawall(1);
+    sv::cursorx = 150;
+    w.cursorshown = false;
+    w.showeditcursor(true, false);
+    w.setcursorx(300);
+    EXPECT_EQ(differing(at300, page()), 0);
+    EXPECT_GT(differing(clean, at300), 0);
+}
+
+TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage clean = page();
+    sv::currentstave = 4;
+    sv::cursorx = 300;
+    w.showeditcursor(true, false);
+    const QImage marked = page();
+    w.showeditcursor(false, false);
+    sv::drawthickline(100, sv::staves[4]->sy - 5, 400, sv::staves[4]->sy + 5, 3, 0, false);
+    ASSERT_GT(differing(clean, page()), 0);
+    w.Redrawstave1Click();
+    EXPECT_TRUE(w.cursorshown);
+    // The band from the stave above's lower extent; that extent leaves out
+    // the tails of its clef and stems, which the erase clips.
+    EXPECT_EQ(differing(marked, page(), sv::staves[4]->miny - 20), 0);
+    w.pageimage.canvas().setpixel(5, 5, 0);
+    w.acRedrawExecute();
+    EXPECT_EQ(differing(clean, page()), 0) << "a full redraw, the cursor drawn again only when asked";
+}
+
+TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    sv::currentstave = 4;
+    sv::cursorx = 250;
+    w.showeditcursor(true, false);
+    const QImage marked = page();
+    w.redrawstavearea(2, 0);
+    EXPECT_TRUE(w.cursorshown);
+    EXPECT_EQ(differing(marked, page(), sv::staves[4]->miny - 20), 0) << "the mark is still there";
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// A score window over a hand-made score: staves at given heights on given
+// pages, systems bound by the join flag, message boxes scripted.
+#pragma once
+
+#include "window/mdichild.h"
+
+#include "../support/recordbuilders.h"
+#include "../tools/scoreread.h"
+#include "documents/readwrite.h"
+#include "../support/scriptedhooks.h"
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/presets.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/programstate.h"
+#include "window/windowhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+namespace svtest {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sv::initpresets();
+        sv::resetscore();
+        sv::resetprogramstate();
+        sv::resetdrawstate();
+        sv::reseteditmarks();
+        sv::resetscorewindowstate();
+        sv::resetwindowfiling();
+        sv::initscoreoptions(sv::scoreoptions);
+        sv::createstavezero();
+        sv::setstavescale(0.25);
+        sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        sv::editmode = sv::emmusic;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sv::resetwindowfiling();
+        sv::resetdrawstate();
+        sv::resetscore();
+    }
+
+    // A five-line stave at y on page p from x 20 to 500, bound to the next
+    // one when join.
+    sv::Tstaverecord &stave(int y, int page = 1, bool join = false)
+    {
+        sv::Tstaverecord &r = *sv::appendstave();
+        r.sy = y;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = uint16_t(page);
+        r.join = join;
+        add(r, sv::okclef, 30, r.sy).clef.clef = 0;
+        return r;
+    }
+    static void extents()
+    {
+        for (int s = 1; s <= sv::stavecount; ++s) sv::computestaveextents(*sv::staves[s]);
+    }
+    sv::TMDIChild &open(const char *caption = "song.SVQ")
+    {
+        window.reset(); // one window at a time, as in the program
+        window = std::make_unique<sv::TMDIChild>(QString::fromLatin1(caption));
+        // The score is made by hand: the loader's start-up timer stays off.
+        if (window->activatetimer) window->activatetimer->stop();
+        window->resize(900, 700);
+        window->show();
+        EXPECT_TRUE(window->setuppageimage());
+        return *window;
+    }
+    QImage page() const { return window->pageimage.image().convertToFormat(QImage::Format_RGB32); }
+
+    Scriptedhooks hooks;
+    std::unique_ptr<sv::TMDIChild> window;
+};
+
+// A score file opened as the program opens it and written again as plain
+// text, without the header lines that tell the time and the memory.
+inline std::string rereadscore(const std::string &file, const std::string &scratch)
+{
+    EXPECT_TRUE(svtool::openscore(file)) << file;
+    sv::writescorefile(scratch, 0, sv::stavecount, false, false, false, -1);
+    QFile f(QString::fromStdString(scratch));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string text;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
+    return text;
+}
+
+// Counts the pixels that differ between two images of one size.
+inline int differing(const QImage &a, const QImage &b, int fromrow = 0, int torow = -1)
+{
+    if (a.size() != b.size()) return -1;
+    if (torow < 0) torow = a.height() - 1;
+    int n = 0;
+    for (int y = fromrow; y <= torow; ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace svtest
