@@ -12,8 +12,16 @@
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "window/mdichild.h"
+#include "window/playwindow.h"
+#include "frame/mainform.h"
+#include "frame/programsettings.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -356,6 +364,125 @@ void checkmidimixervol()
                            mtinformation, mbok);
     }
     installedmixer->setsynthmute(false);
+}
+
+// ---- The play window's program-wide values, kept in the frame's settings
+
+namespace {
+
+class Tframeplaysettings : public Tplaysettingshook {
+public:
+    void load(Tplaysettings &v) override
+    {
+        v.playvolume = playvolume;
+        v.usestaveinstrument = usestaveinstrument;
+        v.lastpatch = lastpatch;
+        v.continuingplay = continuingplay;
+        v.bouncing = bouncing;
+        v.playfull = playfull;
+        v.expandspeed = expandspeed;
+        v.favouriteinstruments = favouriteinstruments;
+        v.bouncestyle = bouncestyle;
+        v.bouncecolour = bouncecolour;
+    }
+    void store(const Tplaysettings &v) override
+    {
+        playvolume = v.playvolume;
+        usestaveinstrument = v.usestaveinstrument;
+        lastpatch = v.lastpatch;
+        continuingplay = v.continuingplay;
+        bouncing = v.bouncing;
+        playfull = v.playfull;
+        bouncestyle = v.bouncestyle;
+        bouncecolour = v.bouncecolour;
+        Tplaysettingshook::store(v);
+    }
+    void checkmidimixervol() override { sv::checkmidimixervol(); }
+};
+
+} // namespace
+
+void installframeplaysettings()
+{
+    static Tframeplaysettings hook;
+    installplaysettingshook(&hook);
+}
+
+// ---- The frame's menus
+
+void addframecommands(TMainForm &form)
+{
+    installframeplaysettings();
+    QMenuBar *bar = form.menuBar();
+    auto item = [&form](QMenu *menu, const char *name, const QString &caption, auto handler) {
+        QAction *a = menu->addAction(caption, &form, handler);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    // File: the two imports.
+    QAction *scan = new QAction(QStringLiteral("&Import from bitmap or scanner"), &form);
+    scan->setObjectName(QStringLiteral("acImport"));
+    scan->setVisible(form.enginepresent || scanimporter());
+    form.filemenu->insertAction(form.acImportABC, scan);
+    QObject::connect(scan, &QAction::triggered, &form, [&form] {
+        const std::string path = acImportExecute(&form);
+        if (!path.empty()) form.CreateMDIChild(path, true);
+    });
+    QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] {
+        const std::string path = acImportABCExecute(&form);
+        if (!path.empty()) form.CreateMDIChild(path, false);
+    });
+
+    QMenu *fonts = bar->addMenu(QStringLiteral("F&onts"));
+    item(fonts, "michangecurrentfont", QStringLiteral("Change current font"), [&form] { michangecurrentfontClick(&form); });
+
+    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
+    QAction *monitor =
+        item(options, "miOtherMonitor", QStringLiteral("Other Monitor"), [&form] { miOtherMonitorClick(&form); });
+    monitor->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
+    monitor->setVisible(QGuiApplication::screens().size() >= 2);
+    item(options, "miEraseallsavedsettings", QStringLiteral("Erase all saved settings"), [&form] {
+        if (miEraseallsavedsettingsClick()) {
+            form.eraseonclose = true;
+            form.close();
+        }
+    });
+    item(options, "mi800x600", QStringLiteral("Make &800x600 screen"), [&form] { mi800x600Click(&form); })
+        ->setVisible(debugoption('3'));
+    item(options, "miReinstatecancelledwarnings", QStringLiteral("Reinstate cancelled warnings"),
+         [] { miReinstatecancelledwarningsClick(); });
+
+    QMenu *user = bar->addMenu(QStringLiteral("&User"));
+    auto *levels = new QActionGroup(&form);
+    static const char *const captions[4] = {"Set User Competence Level &1 - Beginner",
+                                            "Set User Competence Level &2 - Standard",
+                                            "Set User Competence Level &3 - Advanced",
+                                            "Set User Competence Level &4 - no tooltips"};
+    for (int n = 1; n <= 4; ++n) {
+        QAction *a = item(user, "", QString::fromLatin1(captions[n - 1]),
+                          [&form, n] { setuserlevelcommand(uint8_t(n), form.scorechild()); });
+        a->setObjectName(QStringLiteral("CompetenceLevel%1").arg(n));
+        a->setCheckable(true);
+        a->setChecked(userlevel == n);
+        levels->addAction(a);
+    }
+    QObject::connect(user, &QMenu::aboutToShow, &form, [levels] {
+        for (QAction *a : levels->actions()) a->setChecked(a->objectName().endsWith(QString::number(userlevel)));
+    });
+    user->addSeparator();
+    item(user, "miResettoFactorydefaults", QStringLiteral("&Reset to Factory defaults"), [&form] {
+        if (miResettoFactorydefaultsClick(form.scorechild() != nullptr, [&form] {
+                form.firstactivationdone = false;
+                form.FormActivate();
+            }))
+            form.close();
+    });
+
+    QAction *explain = new QAction(QStringLiteral("Explain"), &form);
+    explain->setObjectName(QStringLiteral("tbExplain"));
+    QObject::connect(explain, &QAction::triggered, &form, [] { tbExplainClick(); });
+    form.ToolBar1->addAction(explain);
 }
 
 } // namespace sv

@@ -19,6 +19,13 @@ class QWidget;
 namespace sv {
 
 class TMDIChild;
+class TMainForm;
+
+// Adds these commands to the frame's menus and tool bar and installs the
+// play window's link to the frame's settings and volume check.
+void addframecommands(TMainForm &form);
+// The play window's program-wide values are the frame's settings.
+void installframeplaysettings();
 
 // Runs the modal dialogs of these commands (the ABC open dialog, the tune
 // chooser, the ABC view, the font dialog); tests answer without showing.

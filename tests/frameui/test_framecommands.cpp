@@ -4,6 +4,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "frame/mainform.h"
 #include "interchange/abcimport.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -12,6 +13,7 @@
 #include "model/undo.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
+#include "services/terminology.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -20,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
@@ -274,6 +278,69 @@ TEST_F(Framecommands, AMidiVolumeBelow1024OffersFullVolumeAndTheMuteIsCleared)
     EXPECT_EQ(mixer.volume, 0xFFFFu);
     EXPECT_EQ(hooks.messages[1].text, "Device \"Synth\" has been set to full volume.");
     EXPECT_EQ(mixer.mutes, 2);
+}
+
+// The commands reached through the frame's own menus.
+class Framemenus : public Abcimport {
+protected:
+    QTemporaryDir home;
+    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        Abcimport::SetUp();
+        resetterminology();
+        createstavezero();
+        initscoreoptions(scoreoptions);
+    }
+    void TearDown() override
+    {
+        Abcimport::TearDown();
+        resetterminology();
+        qputenv("XDG_CONFIG_HOME", oldconfig);
+        qputenv("XDG_DATA_HOME", olddata);
+    }
+    static QAction *find(TMainForm &form, const char *name)
+    {
+        return form.findChild<QAction *>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
+{
+    QFile fixture(QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeabc(fixture.readAll());
+    TMainForm form({});
+    form.FormActivate();
+    hooks.messages.clear();
+    ASSERT_NE(form.acImportABC, nullptr);
+    form.acImportABC->trigger();
+    ASSERT_NE(form.scorechild(), nullptr) << "the converted tune opens in a score window";
+    // The window loads from its start-up timer.
+    QElapsedTimer clock;
+    clock.start();
+    while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
+    EXPECT_TRUE(form.scorechild()->scoreloaded);
+    EXPECT_GE(stavecount, 2);
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+
+    QAction *reset = find(form, "miResettoFactorydefaults");
+    ASSERT_NE(reset, nullptr);
+    hooks.messages.clear();
+    reset->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Please close active score first.");
+    EXPECT_FALSE(form.eraseonclose);
+
+    QAction *level4 = find(form, "CompetenceLevel4");
+    ASSERT_NE(level4, nullptr);
+    level4->trigger();
+    EXPECT_EQ(userlevel, 4);
+    EXPECT_TRUE(level4->isChecked());
+    EXPECT_FALSE(find(form, "CompetenceLevel2")->isChecked());
+    form.FormClose();
 }
 
 } // namespace
