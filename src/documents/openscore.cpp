@@ -393,7 +393,8 @@ int checkscorefonts()
     };
     std::string missing;
     for (const Tscorefont &f : scorefonts)
-        if (!f.name.empty() && !known(f.name)) missing += "\r" + f.name;
+        if (!f.name.empty() && !known(f.name) && aliasedfontfamily(cp1252toutf8(f.name)).empty())
+            missing += "\r" + f.name;
     if (missing.empty()) return 0;
     showmessagebox("Font check", loadstr(msgmissingfonts) + missing + "\r\r" + loadstr(msgchangefonts), mterror,
                    mbok);

@@ -10,6 +10,7 @@
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "model/selection.h"
 #include "model/tempo.h"
 #include "operations/scoreservices.h"
 #include "platform/shell.h"
@@ -54,45 +55,69 @@ TMainForm *mainform() { return theform; }
 
 // ---------------------------------------------------------------- hooks
 
-Tmainformhooks::Tmainformhooks(TMainForm &form) : form_(form), previous_(&uihooks()) { installuihooks(this); }
+Tframeuihooks::Tframeuihooks(TMainForm &form) : form_(form), previous_(&uihooks()) { installuihooks(this); }
 
-Tmainformhooks::~Tmainformhooks()
+Tframeuihooks::~Tframeuihooks()
 {
     if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
 }
 
-int Tmainformhooks::messagebox(const Tmessagerequest &request, bool &ticked)
+int Tframeuihooks::messagebox(const Tmessagerequest &request, bool &ticked)
 {
     return previous_->messagebox(request, ticked);
 }
-bool Tmainformhooks::inputbox(const std::string &caption, const std::string &prompt, std::string &value)
+bool Tframeuihooks::inputbox(const std::string &caption, const std::string &prompt, std::string &value)
 {
     return previous_->inputbox(caption, prompt, value);
 }
-bool Tmainformhooks::isonprimarymonitor() { return previous_->isonprimarymonitor(); }
-void Tmainformhooks::startreport(const std::string &caption) { previous_->startreport(caption); }
-void Tmainformhooks::addreportline(const std::string &line) { previous_->addreportline(line); }
-void Tmainformhooks::setreportfontsize(int points) { previous_->setreportfontsize(points); }
-void Tmainformhooks::setreportfixedpitch(bool fixed) { previous_->setreportfixedpitch(fixed); }
-void Tmainformhooks::showreport() { previous_->showreport(); }
-void Tmainformhooks::showflash(const std::string &text) { previous_->showflash(text); }
-void Tmainformhooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
-void Tmainformhooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
-void Tmainformhooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
-void Tmainformhooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
-void Tmainformhooks::showinfosimple() { previous_->showinfosimple(); }
-void Tmainformhooks::closeinfosimple() { previous_->closeinfosimple(); }
-bool Tmainformhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
-void Tmainformhooks::showstatusline() { form_.showstatusline(); }
-void Tmainformhooks::showtoolstatus() { form_.showtoolstatus(); }
-int32_t Tmainformhooks::currentpage() { return form_.currentpage(); }
-void Tmainformhooks::showpage(int32_t page) { form_.showpage(page); }
-void Tmainformhooks::staveschanged() { form_.staveschanged(); }
-void Tmainformhooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
-void Tmainformhooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
-void Tmainformhooks::savelastfileedited(const std::string &filename) { form_.savelastfileedited(filename); }
-void Tmainformhooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
-void Tmainformhooks::hideframetoolbar() { form_.ToolBar1->hide(); }
+bool Tframeuihooks::isonprimarymonitor() { return previous_->isonprimarymonitor(); }
+void Tframeuihooks::startreport(const std::string &caption) { previous_->startreport(caption); }
+void Tframeuihooks::addreportline(const std::string &line) { previous_->addreportline(line); }
+void Tframeuihooks::setreportfontsize(int points) { previous_->setreportfontsize(points); }
+void Tframeuihooks::setreportfixedpitch(bool fixed) { previous_->setreportfixedpitch(fixed); }
+void Tframeuihooks::showreport() { previous_->showreport(); }
+void Tframeuihooks::showflash(const std::string &text) { previous_->showflash(text); }
+void Tframeuihooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
+void Tframeuihooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
+void Tframeuihooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
+void Tframeuihooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
+void Tframeuihooks::showinfosimple() { previous_->showinfosimple(); }
+void Tframeuihooks::closeinfosimple() { previous_->closeinfosimple(); }
+bool Tframeuihooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+void Tframeuihooks::showstatusline() { form_.showstatusline(); }
+void Tframeuihooks::showtoolstatus() { form_.showtoolstatus(); }
+int32_t Tframeuihooks::currentpage() { return form_.currentpage(); }
+void Tframeuihooks::showpage(int32_t page) { form_.showpage(page); }
+void Tframeuihooks::staveschanged() { form_.staveschanged(); }
+void Tframeuihooks::rebuildpagetabs(int32_t count) { form_.rebuildpagetabs(count); }
+void Tframeuihooks::addtohistory(const std::string &filename) { form_.addtohistory(filename); }
+void Tframeuihooks::showsavingstatus(bool saving) { form_.showsavingstatus(saving); }
+void Tframeuihooks::hideframetoolbar() { form_.ToolBar1->hide(); }
+
+Tmainframehooks::Tmainframehooks(TMainForm &form) : form_(form) { installframehooks(this); }
+Tmainframehooks::~Tmainframehooks()
+{
+    if (&framehooks() == this) installframehooks(nullptr);
+}
+bool Tmainframehooks::midikeyboard() { return sv::midikeyboard; }
+int32_t Tmainframehooks::midiinputdevice() { return sv::midiinputdevice; }
+bool Tmainframehooks::autobackup() { return sv::autobackup && !form_.readonlyfolder; }
+int32_t Tmainframehooks::backupinterval() { return sv::backupinterval; }
+bool Tmainframehooks::fixeddirectories() { return !sv::fixeddirectories[0].empty(); }
+bool Tmainframehooks::lockoption() { return sv::lockoption; }
+bool Tmainframehooks::screeninfo() { return (sv::screeninfobits & 1) != 0; }
+int32_t Tmainframehooks::gfxformat() { return sv::gfxformat; }
+bool Tmainframehooks::abcoption() { return sv::abcoption; }
+bool Tmainframehooks::slowscroll() { return sv::slowscroll; }
+bool Tmainframehooks::showscrollbars() { return sv::showscrollbars; }
+int32_t Tmainframehooks::defaultspacing() { return sv::defaultspacing; }
+QWidget *Tmainframehooks::mainform() { return &form_; }
+void Tmainframehooks::clearinfolabels() { form_.LabInfo->clear(); }
+void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
+void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
+void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(scorefilename); }
+void Tmainframehooks::exitprogram() { form_.close(); }
+void Tmainframehooks::createmdichild(const QString &name) { form_.replacescorewindow(name.toStdString()); }
 
 // ---------------------------------------------------------------- creation
 
@@ -101,7 +126,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     theform = this;
     mainformwidget = this;
     resetprogramsettings();
-    hooks_ = std::make_unique<Tmainformhooks>(*this);
+    hooks_ = std::make_unique<Tframeuihooks>(*this);
+    framehooks_ = std::make_unique<Tmainframehooks>(*this);
     migratesettingskey();
     opensettings(settingskeypath, 0);
 
@@ -167,6 +193,7 @@ TMainForm::~TMainForm()
     if (!closedone_) FormClose();
     delete child_;
     closesettings();
+    framehooks_.reset();
     hooks_.reset();
     if (mainformwidget == this) mainformwidget = nullptr;
     if (theform == this) theform = nullptr;

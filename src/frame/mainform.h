@@ -6,6 +6,7 @@
 
 #include "frame/filehistory.h"
 #include "services/uihooks.h"
+#include "window/windowhooks.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -30,10 +32,10 @@ class TMainForm;
 
 // The frame's answers to the core's hooks; everything else goes on to the
 // hooks installed before the frame (the real boxes, or a test's script).
-class Tmainformhooks : public Tuihooks {
+class Tframeuihooks : public Tuihooks {
 public:
-    explicit Tmainformhooks(TMainForm &form);
-    ~Tmainformhooks() override;
+    explicit Tframeuihooks(TMainForm &form);
+    ~Tframeuihooks() override;
 
     int messagebox(const Tmessagerequest &request, bool &ticked) override;
     bool inputbox(const std::string &caption, const std::string &prompt, std::string &value) override;
@@ -59,13 +61,43 @@ public:
     void staveschanged() override;
     void rebuildpagetabs(int32_t count) override;
     void addtohistory(const std::string &filename) override;
-    void savelastfileedited(const std::string &filename) override;
     void showsavingstatus(bool saving) override;
     void hideframetoolbar() override;
 
 private:
     TMainForm &form_;
     Tuihooks *previous_;
+};
+
+// What the score window asks of the frame and its settings.
+class Tmainframehooks : public Tframehooks {
+public:
+    explicit Tmainframehooks(TMainForm &form);
+    ~Tmainframehooks() override;
+
+    bool midikeyboard() override;
+    int32_t midiinputdevice() override;
+    bool autobackup() override;
+    int32_t backupinterval() override;
+    bool fixeddirectories() override;
+    bool lockoption() override;
+    bool screeninfo() override;
+    int32_t gfxformat() override;
+    bool abcoption() override;
+    bool slowscroll() override;
+    bool showscrollbars() override;
+    int32_t defaultspacing() override;
+
+    QWidget *mainform() override;
+    void clearinfolabels() override;
+    void showpage(int32_t page) override;
+    void showtargetstatus() override;
+    void savelastfileedited() override;
+    void exitprogram() override;
+    void createmdichild(const QString &name) override;
+
+private:
+    TMainForm &form_;
 };
 
 class TMainForm : public QMainWindow {
@@ -107,6 +139,9 @@ public:
     // ------------------------------------------------ opening scores (mainform_files.cpp)
     Tfilehistory history;
     void CreateMDIChild(const std::string &name, bool modified);
+    // New from the score window's own menu: the open window closes (it may
+    // ask to save) and a new one takes its place.
+    void replacescorewindow(const std::string &name);
     void addtohistory(const std::string &path);
     // Records the file under the program's own key as the last one edited.
     void savelastfileedited(const std::string &path);
@@ -145,6 +180,8 @@ public:
 
     QToolBar *ToolBar1 = nullptr;
     QMenu *filemenu = nullptr;
+    // Shows the score window's menus in the frame's bar (nullptr takes them out).
+    void mergescoremenus(TMDIChild *window);
     QAction *acNewfile = nullptr, *acOpenFile = nullptr, *acOpenSample = nullptr, *acExit = nullptr,
             *acImportABC = nullptr, *miCheckHistoryList = nullptr, *miPurgeHistoryList = nullptr,
             *N4 = nullptr, *historyseparator = nullptr;
@@ -162,7 +199,9 @@ private:
     TMDIChild *child_ = nullptr;
     int32_t currentpage_ = 0;
     bool closedone_ = false;
-    std::unique_ptr<Tmainformhooks> hooks_;
+    std::unique_ptr<Tframeuihooks> hooks_;
+    std::vector<QPointer<QAction>> mergedmenus_; // gone with the window's menus
+    std::unique_ptr<Tmainframehooks> framehooks_;
 
     void buildmenus();
     void buildstatusline();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -74,6 +75,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
         if (child_ == window) child_ = nullptr;
         scorewindowclosed();
     });
+    mergescoremenus(window);
     window->setmodified(modified);
     showcaption(window->windowTitle());
     window->show();
@@ -81,10 +83,51 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     QApplication::setApplicationName(QFileInfo(QString::fromStdString(name)).completeBaseName());
 }
 
+void TMainForm::mergescoremenus(TMDIChild *window)
+{
+    // The window's menus stand in the frame's bar while it is open, its File
+    // menu in place of the frame's; the frame's other menus stay after them.
+    // The frame's File menu leaves the bar rather than hiding, so that its
+    // Alt+F does not compete with the window's.
+    for (const QPointer<QAction> &a : mergedmenus_)
+        if (a) menuBar()->removeAction(a);
+    mergedmenus_.clear();
+    QAction *file = filemenu->menuAction();
+    const QList<QAction *> own = menuBar()->actions();
+    QAction *after = nullptr; // the frame's menu that follows File
+    if (own.contains(file)) {
+        const qsizetype k = own.indexOf(file);
+        after = k + 1 < own.size() ? own[k + 1] : nullptr;
+        menuBar()->removeAction(file);
+    } else if (!own.isEmpty()) {
+        after = own.front();
+    }
+    if (!window || !window->MainMenu2) {
+        menuBar()->insertAction(after, file);
+        return;
+    }
+    for (QAction *a : window->MainMenu2->actions()) {
+        menuBar()->insertAction(after, a);
+        mergedmenus_.push_back(a);
+    }
+}
+
+void TMainForm::replacescorewindow(const std::string &name)
+{
+    if (child_) {
+        TMDIChild *old = child_;
+        if (!old->close()) return;
+        // Gone before the new window chains its hooks onto the frame's.
+        delete old;
+    }
+    CreateMDIChild(name, false);
+}
+
 void TMainForm::scorewindowclosed()
 {
     if (closing) return;
     client_->setCurrentWidget(frontpage_);
+    mergescoremenus(nullptr);
     ToolBar1->show();
     for (QAction *a : filemenu->actions()) a->setEnabled(true);
     setWindowTitle(QStringLiteral("Scorevane"));

@@ -139,7 +139,7 @@ void TMainForm::showsavingstatus(bool saving)
         return;
     }
     defaults->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
-    defaults->setText(toqstring(editmodename(emsaving)));
+    defaults->setText(QString::fromLatin1(TMDIChild::editmodename(emsaving)));
 }
 
 void TMainForm::refreshstaveactions()

@@ -47,7 +47,6 @@ extern std::array<int32_t, 2> warningswitches;
 extern bool soundon, showscrollbars, showtips, slowscroll, autobackup, allowhold, hardspace, lockoption;
 extern int32_t openfilterindex;
 extern int32_t backupinterval;
-extern uint8_t feedbacklevel;
 extern bool midikeyboard, keyboardfeedback;
 extern int32_t keyboardspacing, keyboardoctave;
 extern uint8_t keyboardstem, keyboardduration;
@@ -56,12 +55,12 @@ extern uint8_t screeninfo, screeninfobits;
 extern int32_t scrollspeed;
 extern bool abcoption;
 extern int16_t pedalwidth, pedalheight;
-extern bool hintsoff, cclefoption, fivestyles, threedot, showruler, outlineblock, bouncing, flatcurves;
+extern bool hintsoff, fivestyles, showruler, outlineblock, bouncing, flatcurves;
 extern int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions,
     styleadvisoractions, startpicture;
 extern uint32_t bouncecolour;
 extern double neatenfactor;
-extern uint8_t gfxformat, tidyrange, styleadvisorrange, styleadvisoroptions, perclike;
+extern uint8_t gfxformat, tidyrange, styleadvisorrange, styleadvisoroptions;
 extern bool tidyreport;
 
 // ---- Small windows and dialogs
@@ -79,7 +78,7 @@ extern int32_t doubleextent, pianoextent, reducetype;
 // ---- Sound and printer
 extern int32_t midiinputdevice;
 extern uint8_t playvolume;
-extern int32_t playbackdevice, percfeedback;
+extern int32_t playbackdevice;
 extern bool soundstave;
 extern std::array<uint32_t, 20> favouriteinstruments;
 extern std::array<uint8_t, 12> recentpercussion;

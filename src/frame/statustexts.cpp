@@ -6,6 +6,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "window/mdichild.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ namespace sv {
 
 namespace {
 
-constexpr int modenames = 12330, stemwords = 12260, headwords = 12270, busywords = 12360;
+constexpr int stemwords = 12260, headwords = 12270, busywords = 12360;
 
 std::string formatted(const std::string &format, auto... values)
 {
@@ -25,8 +26,6 @@ std::string formatted(const std::string &format, auto... values)
 std::string number(int64_t n) { return std::to_string(n); }
 
 } // namespace
-
-std::string editmodename(uint8_t mode) { return mode <= 25 ? loadstr(modenames + mode) : std::string(); }
 
 std::string statuslinetext(int32_t currentpage)
 {
@@ -57,7 +56,7 @@ std::string toolstatustext(uint8_t mode, bool lyricentry)
                word(headwords, 7, defaultnote.head);
     }
     case 4: return formatted(loadstr(213), int(selectioncount));
-    case 7: return lyricentry ? loadstr(12370) : " " + editmodename(7) + loadstr(12371);
+    case 7: return lyricentry ? loadstr(12370) : std::string(" ") + TMDIChild::editmodename(7) + loadstr(12371);
     case 5: return loadstr(busywords);
     case 13: return loadstr(busywords + 1);
     case 14: return loadstr(busywords + 2);
@@ -66,7 +65,7 @@ std::string toolstatustext(uint8_t mode, bool lyricentry)
     case 17: return loadstr(busywords + 5);
     case 18: return loadstr(busywords + 6);
     case 23: return loadstr(busywords + 7);
-    default: return editmodename(mode) + loadstr(12371);
+    default: return std::string(TMDIChild::editmodename(mode)) + loadstr(12371);
     }
 }
 

@@ -15,7 +15,5 @@ std::string statuslinetext(int32_t currentpage);
 std::string targetstatustext(uint16_t targetstave);
 // The tool text of an edit mode; lyricentry: the Text mode types lyrics.
 std::string toolstatustext(uint8_t mode, bool lyricentry);
-// The name of an edit mode (0..25), "" outside.
-std::string editmodename(uint8_t mode);
 
 } // namespace sv

@@ -448,6 +448,7 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
         n.dotx = place.dotx;
         n.doty = place.doty;
         n.stemendnote = place.stemend;
+        n.showtail = place.stemend; // the note that draws the tail takes the beams
         n.stemstartnote = place.stemstart;
         n.wrongside = place.headmoved;
         maxdotx = std::max(maxdotx, place.dotx);

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace sv {
@@ -28,6 +29,37 @@ std::vector<std::string> installedfontfamilies()
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+std::string aliasedfontfamily(const std::string &family)
+{
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configguard(config, FcConfigDestroy);
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+    if (!pattern) return {};
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    const std::vector<std::string> installed = installedfontfamilies();
+    // Aliases fontconfig holds equivalent (the metric-compatible ones) keep
+    // the family's strong binding; generic fallbacks are bound weakly.
+    FcPatternIter it;
+    FcPatternIterStart(pattern.get(), &it);
+    do {
+        if (!FcPatternIterIsValid(pattern.get(), &it) ||
+            std::strcmp(FcPatternIterGetObject(pattern.get(), &it), FC_FAMILY) != 0)
+            continue;
+        for (int n = 1; n < FcPatternIterValueCount(pattern.get(), &it); ++n) {
+            FcValue value;
+            FcValueBinding binding;
+            if (FcPatternIterGetValue(pattern.get(), &it, n, &value, &binding) != FcResultMatch ||
+                value.type != FcTypeString || binding != FcValueBindingStrong)
+                continue;
+            const std::string candidate(reinterpret_cast<const char *>(value.u.s));
+            if (std::binary_search(installed.begin(), installed.end(), candidate)) return candidate;
+        }
+    } while (FcPatternIterNext(pattern.get(), &it));
+    return {};
 }
 
 } // namespace sv

@@ -10,4 +10,10 @@ namespace sv {
 // sorted and without repeats; empty when fontconfig cannot be asked.
 std::vector<std::string> installedfontfamilies();
 
+// The installed family fontconfig draws in place of `family` when it names
+// one ahead of its generic fallbacks (a metric-compatible or configured
+// alias, e.g. Liberation Serif for Times New Roman); empty when the family
+// would only fall back to a generic font, or fontconfig cannot be asked.
+std::string aliasedfontfamily(const std::string &family);
+
 } // namespace sv

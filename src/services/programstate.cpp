@@ -28,6 +28,11 @@ bool mutechord = false;
 int32_t chordinstrument = 1;
 uint8_t playarpeggio = 8;
 int32_t feedbackpatch = 60;
+uint8_t feedbacklevel = 1;
+int32_t percfeedback = 60;
+uint8_t perclike = 0;
+bool threedot = false;
+bool cclefoption = true;
 
 bool debugoption(char letter)
 {
@@ -88,6 +93,11 @@ void resetprogramstate()
     chordinstrument = 1;
     playarpeggio = 8;
     feedbackpatch = 60;
+    feedbacklevel = 1;
+    percfeedback = 60;
+    perclike = 0;
+    threedot = false;
+    cclefoption = true;
 }
 
 namespace {

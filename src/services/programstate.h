@@ -110,6 +110,15 @@ extern bool mutechord;           // chord symbols are not sounded, false
 extern int32_t chordinstrument;  // instrument of chord symbols, 1
 extern uint8_t playarpeggio;     // duration code 5..8 of the chord arpeggio step, 8 (none)
 extern int32_t feedbackpatch;    // note feedback and chord volume 0..100, 60
+// ---- Note entry settings (Options), read and written by the frame's
+// settings unit: audible feedback on when not 0, its percussion velocity
+// base, the clef letters follow on a percussion stave, dots cycling to
+// three, the clef key cycling through six clefs.
+extern uint8_t feedbacklevel;    // 1
+extern int32_t percfeedback;     // 60
+extern uint8_t perclike;         // 0 treble
+extern bool threedot;            // false
+extern bool cclefoption;         // true
 
 // Back to the start-up values: colours as the frame sets them when the
 // Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15,

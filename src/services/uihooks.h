@@ -118,9 +118,6 @@ public:
     // window's caption.
     virtual void addtohistory(const std::string &filename) {}
     virtual void setscorecaption(const std::string &filename) {}
-    // After Save As and an automatic backup: the frame records the file as
-    // the last one edited.
-    virtual void savelastfileedited(const std::string &filename) {}
     // The score window erases the half tie drawn for note k of stave s
     // across a system break: half 0 from the note to the stave's end, half 1
     // from the music's start to the note.

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -382,6 +383,95 @@ public:
     // The stave the style-0 bar last marked.
     uint16_t lastmarkedstave = 0;
 
+    // ------------------------------------------------ keyboard entry (mdichild_keys.cpp, mdichild_entry.cpp,
+    // mdichild_complete.cpp, mdichild_noteedit.cpp, mdichild_signs.cpp, mdichild_feedback.cpp)
+    // Key events as the three handlers see them: modifier keys pressed, the
+    // character typed, and keys released with their modifier set (bit 0
+    // Shift, bit 1 Alt, bit 2 Ctrl).
+    void FormKeyDown(int key, uint8_t modifiers);
+    void FormKeyPress(char key, uint8_t modifiers);
+    void FormKeyUp(int key, uint8_t modifiers);
+    // The arrow keys, which the window takes before focus navigation.
+    bool CMDialogKey(int key, uint8_t modifiers);
+    static uint8_t modifierset(Qt::KeyboardModifiers modifiers);
+    // The routine the last key reached through the key map ("" none).
+    std::string lastkeyroutine;
+    // Whether a key map routine is built here (false: not yet wired).
+    static bool keyroutinewired(const std::string &routine);
+    void selectsymbol(uint8_t glyph);
+    void swaptextbutton(uint8_t modifiers);
+    // Letter entry and defaults.
+    void enternote(char letter, bool plain);
+    void changepitch(int key);
+    void setdefaultlength(uint8_t d);
+    void setstemdirection(uint8_t stem);
+    void togglependinggrace();
+    void enterrest(bool plain);
+    void soundnote(uint16_t s, int k);
+    void startinsertion(bool start);
+    // Completing and abandoning.
+    void completeinsertion(bool advance);
+    void escapekey();
+    void droppendingbeam();
+    void beamkey();
+    // Notes by key: the focus note and the pending note.
+    void setfocusstem(uint8_t stem);
+    void togglefocusgrace();
+    void cyclefocusmarks(char key);
+    void setfocuslength(int digit);
+    void togglefocussize();
+    void stepfocusarpeggio(int step);
+    void steppendingarpeggio(int step);
+    void tiekey(char key);
+    void tiefocusnote(bool over);
+    void slurfocusnote(bool over);
+    void toggleflatfocus();
+    void togglependingflattie();
+    void tiependingnote(bool over);
+    void slurpendingnote(bool over);
+    void cyclependingdots();
+    void cyclependingstaccato();
+    void cyclependingaccent(char key);
+    void togglependingsize();
+    void togglependinghead();
+    // Accidentals, clefs, signatures, barlines and attribute flags.
+    void changeaccidental(int8_t code);
+    void xkey();
+    void pendingaccidental(int8_t code);
+    void quartertonefocus(int direction);
+    void quartertonepending(int direction);
+    void togglependingbrackets();
+    void pendingclef();
+    void stepfocuskey(int step);
+    void pendingkey(int step);
+    void cyclefocusbarline();
+    void pendingbarline();
+    void toggleobjectflag(char key);
+    void enharmonickey();
+    void stepfocustremolo();
+    void steppendingtremolo();
+    // Key moves of the insertion point and the pending object (mode 1, 25).
+    void horizontalkeymove(int32_t delta);
+    void verticalkeymove(bool up, bool large);
+    void movependingvertically(bool up);
+    bool movetonextobjectx(int direction, int32_t x, bool focus);
+    void movetosystem(int direction);
+    // Audible feedback: the tool button's state, held notes, percussion.
+    // The output device feedback switches to before it sounds (0 the
+    // built-in synthesizer; tests choose the logging device).
+    static int feedbackdevice;
+    bool feedbackon() const;
+    void actogglefeedbackExecute();
+    int playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity);
+    int playnote(uint8_t key, uint8_t velocity);
+    void notesoff();
+    std::bitset<256> soundingnotes;
+    bool noteoffwired = false;
+    void startnoteofftimer();
+    uint8_t feedbackchannel = 0;
+    int noteofftag = 0;
+
+    bool event(QEvent *event) override;
     // ------------------------------------------------ redraw, navigation, menus, filing, printing
     // (mdichild_redraw.cpp, mdichild_goto.cpp, mdichild_menus.cpp, mdichild_save.cpp, mdichild_print.cpp)
     // The edit cursor (the focus mark) must stay hidden while set.

@@ -37,7 +37,7 @@ const Tmenudef menus[] = {
     {"", "File1", "&File"},        {"", "Edit1", "&Edit"},       {"", "View1", "&View"},
     {"", "Mode1", "&Mode"},        {"", "Add1", "&Add"},         {"", "Staves1", "&Stave"},
     {"", "Bars1", "&Bar"},         {"", "Page1", "&Page"},       {"", "Tools1", "&Tools"},
-    {"", "Sound1", "&Sound"},      {"File1", "miExport", "E&xport"},
+    {"", "Sound1", "&Sound"},      {"File1", "miExport", "&Export"},
     {"Tools1", "MItoolsOther", "Othe&r..."}, {"Bars1", "miBarMaintenance1", "Bar &maintenance"},
     {"Edit1", "miDefaultlength", "Default &length"}, {"Edit1", "miDefaultstem", "Default &stem direction"},
     {"Add1", "miNoteAccidentals", "Note &accidentals"}, {"Tools1", "miTABtools", "&TAB tools"},
@@ -183,12 +183,6 @@ const char *const popupmenus[][2] = {
     {"pumtempo", " tempo mark"},
 };
 
-const char *const britishlengths[8] = {"Breve",      "Semibreve",  "Minim",          "Crotchet",
-                                       "Quaver",     "Semiquaver", "Demisemiquaver", "Hemidemisemiquaver"};
-const char *const americanlengths[8] = {"Double whole note", "Whole note",     "Half note",
-                                        "Quarter note",      "Eighth note",    "Sixteenth note",
-                                        "Thirty-second note", "Sixty-fourth note"};
-
 QString capitalised(const std::string &word)
 {
     QString w = QString::fromStdString(word);
@@ -293,7 +287,7 @@ void TMDIChild::setterminologycaptions()
     const char *const items[8] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                   "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
     for (int d = 0; d < 8; ++d)
-        set(items[d], QString::fromLatin1(language == 0 ? britishlengths[d] : americanlengths[d]) +
+        set(items[d], QString::fromStdString(termduration(uint8_t(d))) +
                           QStringLiteral(" (&%1)").arg(d + 1));
     set("miMergetomultibarrest", QStringLiteral("Merge to multi-") + bar + QStringLiteral(" rest"));
     set("miCheckbarlength", QStringLiteral("Check this one ") + bar + QStringLiteral(" length"));

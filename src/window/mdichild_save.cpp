@@ -138,7 +138,7 @@ void TMDIChild::autosavescore()
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
     savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
-    uihooks().savelastfileedited(scorefilename);
+    framehooks().savelastfileedited();
     if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);
     if (timerbackup) {

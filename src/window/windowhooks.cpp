@@ -96,6 +96,8 @@ void Twindowhooks::showinfosimple() { previous_->showinfosimple(); }
 void Twindowhooks::closeinfosimple() { previous_->closeinfosimple(); }
 void Twindowhooks::erasetiehalf(uint16_t s, int k, int half) { previous_->erasetiehalf(s, k, half); }
 bool Twindowhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+void Twindowhooks::rebuildpagetabs(int32_t count) { previous_->rebuildpagetabs(count); }
+void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
 void Twindowhooks::beep()
 {
     previous_->beep();
@@ -113,9 +115,6 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (colour == papercolour) redrawstavelines(s); // the lines the erase crossed
     window_.repaintpage();
 }
-void Twindowhooks::rebuildpagetabs(int32_t count) { previous_->rebuildpagetabs(count); }
-void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
-void Twindowhooks::savelastfileedited(const std::string &filename) { previous_->savelastfileedited(filename); }
 
 void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour)
 {

@@ -66,7 +66,6 @@ public:
     // The frame's page tabs and file history.
     void rebuildpagetabs(int32_t count) override;
     void addtohistory(const std::string &filename) override;
-    void savelastfileedited(const std::string &filename) override;
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;

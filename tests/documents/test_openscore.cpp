@@ -391,6 +391,14 @@ TEST_F(OpenScore, FontCheckListsFontsThisComputerLacks)
     scorefonts[1] = {true, upper, 12, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 0);
     EXPECT_TRUE(hooks.messages.empty());
+    // Fonts fontconfig draws with a metric-compatible stand-in are present
+    // (the build installs the Liberation fonts).
+    EXPECT_EQ(aliasedfontfamily("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(aliasedfontfamily("No Such Font Family"), "");
+    scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
+    scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
+    EXPECT_EQ(checkscorefonts(), 0);
+    EXPECT_TRUE(hooks.messages.empty());
     scorefonts[2] = {true, "No Such Font Family", 12, 0, 0, 1};
     scorefonts[5] = {true, "No Such Font Family", 10, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 1);

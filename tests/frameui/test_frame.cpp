@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenuBar>
+
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
@@ -316,11 +319,37 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(form.history.entries().front(), "/scores/saved as.SVQ");
     uihooks().rebuildpagetabs(3);
     EXPECT_EQ(form.pgControl->count(), 3);
-    uihooks().savelastfileedited("/scores/saved as.SVQ");
+    scorefilename = "/scores/saved as.SVQ";
+    framehooks().savelastfileedited();
     platform::IniFile key(platform::registrykeyfile("Software\\Tollanby Software\\" + platform::programbasename()));
     std::string last;
     EXPECT_TRUE(key.read("", "LastFileEdited", last));
     EXPECT_EQ(last, "/scores/saved as.SVQ");
+    // New from the window's own menu: one window still, the new one in its place.
+    framehooks().createmdichild(QStringLiteral("NoName2.SVQ"));
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName2.SVQ"));
+    EXPECT_EQ(scorewindow(), form.scorechild());
+    EXPECT_EQ(TMDIChild::openwindows(), 1);
+
+    // The window's menus stand in the frame's bar, its File menu in place of
+    // the frame's, once however often windows were replaced; they go with it.
+    const auto shownmenus = [&form] {
+        QStringList titles;
+        for (QAction *a : form.menuBar()->actions())
+            if (a->isVisible()) titles << a->text();
+        return titles;
+    };
+    const QStringList withscore = shownmenus();
+    ASSERT_GE(withscore.size(), 2);
+    EXPECT_EQ(withscore.count(QStringLiteral("&File")), 1) << withscore.join(u',').toStdString();
+    EXPECT_TRUE(withscore.contains(QStringLiteral("&Edit")));
+    EXPECT_TRUE(form.scorechild()->menu(QStringLiteral("File1"))->menuAction()->isVisible());
+    form.scorechild()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.scorechild(), nullptr);
+    EXPECT_EQ(shownmenus(), (QStringList{QStringLiteral("&File"), QStringLiteral("F&onts"), QStringLiteral("&Options"),
+                                         QStringLiteral("&User")}));
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.

@@ -27,7 +27,7 @@ struct Filinghooks : svtest::Scriptedhooks, sv::Tframehooks {
     Filinghooks() { sv::installframehooks(this); }
     ~Filinghooks() override { sv::installframehooks(nullptr); }
     void addtohistory(const std::string &name) override { history.push_back(name); }
-    void savelastfileedited(const std::string &name) override { lastfiles.push_back(name); }
+    void savelastfileedited() override { lastfiles.push_back(sv::scorefilename); }
     int32_t backupinterval() override { return interval; }
     bool autobackup() override { return backups; }
 };

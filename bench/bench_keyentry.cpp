@@ -1,0 +1,156 @@
+// From a key press to the redrawn stave, on a score of 100 pages of 8
+// staves: a letter making the pending note, and a letter then Enter
+// storing it (undo step, stave drawn again).
+#include "window/mdichild.h"
+
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/programstate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <memory>
+
+namespace {
+
+constexpr int pages = 100;
+constexpr int stavesperpage = 8;
+constexpr uint16_t shownstave = 50 * stavesperpage + 3;
+
+sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
+{
+    sv::Tobjectrecord &o = r.objects[++r.nobj];
+    sv::initobjectkind(o, kind);
+    o.x = x;
+    o.y = r.sy;
+    return o;
+}
+
+// Bars of four crotchets with a barline after each, leaving room at the
+// end of each stave for the notes typed.
+void buildscore()
+{
+    sv::initpresets();
+    sv::resetscore();
+    sv::resetprogramstate();
+    sv::initscoreoptions(sv::scoreoptions);
+    sv::setstavescale(0.25);
+    sv::pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::createstavezero();
+    for (int s = 1; s <= pages * stavesperpage; ++s) {
+        sv::Tstaverecord &r = *sv::appendstave();
+        r.sy = 80 + ((s - 1) % stavesperpage) * 150;
+        r.minx = 20;
+        r.maxx = 840;
+        r.miny = r.sy - 40;
+        r.maxy = r.sy + 40;
+        r.pagen = static_cast<uint16_t>(1 + (s - 1) / stavesperpage);
+        r.lines = 5;
+        r.midiU = 1;
+        add(r, sv::okclef, 30).clef.clef = 0;
+        add(r, sv::okkeysig, 55).keysig.ks = 2;
+        int16_t x = 90;
+        for (int bar = 0; bar < 6; ++bar) {
+            for (int n = 0; n < 4; ++n, x += 26) {
+                sv::Tobjectrecord &o = add(r, sv::oknote, x);
+                o.note.d = 3;
+                o.note.p = static_cast<int8_t>((n * 3 + bar) % 9 - 4);
+                o.note.s = o.note.p >= 0 ? 1 : 0;
+                o.note.naccid = 127;
+                o.y = r.sy - 4 * o.note.p;
+            }
+            add(r, sv::okbarline, x);
+            x += 10;
+        }
+        sv::updatestave(static_cast<uint16_t>(s));
+    }
+}
+
+struct Session {
+    std::unique_ptr<sv::TMDIChild> window;
+    Session()
+    {
+        buildscore();
+        sv::resetdrawstate();
+        sv::reseteditmarks();
+        sv::resetnoteentry();
+        sv::resetmodelhelpers();
+        sv::undolevels = 10;
+        sv::undoopen();
+        sv::editmode = 1;
+        sv::currentstave = shownstave;
+        window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
+        window->setuppageimage();
+        window->shownpage = sv::staves[shownstave]->pagen;
+        window->drawall(static_cast<uint8_t>(window->shownpage));
+    }
+    ~Session()
+    {
+        window.reset();
+        sv::resetundo();
+        sv::resetscore();
+    }
+    void type(int key, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &release);
+    }
+};
+
+void BM_LetterToPendingNote(benchmark::State &state)
+{
+    Session session;
+    sv::cursorx = 790;
+    for (auto _ : state) {
+        session.type(Qt::Key_E, QStringLiteral("e"));
+        state.PauseTiming();
+        session.type(Qt::Key_Escape, QStringLiteral("\x1b"));
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = sv::staves[shownstave]->nobj;
+}
+BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
+
+void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
+{
+    Session session;
+    sv::Tstaverecord &r = *sv::staves[shownstave];
+    const uint8_t before = r.nobj;
+    for (auto _ : state) {
+        sv::cursorx = 790;
+        session.type(Qt::Key_E, QStringLiteral("e"));
+        session.type(Qt::Key_Return, QStringLiteral("\r"));
+        state.PauseTiming();
+        if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
+        sv::compactstave(shownstave, true);
+        session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LetterAndEnterStoreTheNote)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "layout/enharmonickeys.h"
+
+#include "layout/barqueries.h"
+#include "layout/staveops.h"
+#include "model/common.h"
+#include "model/pitch.h"
+#include "model/stems.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "operations/enharmonic.h"
+#include "services/mydialoglib.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace sv {
+
+void nextobjectalongline(uint16_t &s, int &k, bool &end)
+{
+    end = false;
+    if (!isstave(s)) {
+        end = true;
+        return;
+    }
+    if (k < lastobject(*staves[s])) {
+        ++k;
+        return;
+    }
+    const std::string_view name = staves[s]->sname.view();
+    for (uint32_t t = laststaveofsystem(s) + 1; t <= stavecount; ++t) {
+        if (staves[t] && staves[t]->sname.view() == name) {
+            s = uint16_t(t);
+            k = 1;
+            if (staves[t]->nobj == 0) {
+                nextobjectalongline(s, k, end);
+                return;
+            }
+            return;
+        }
+    }
+    end = true;
+}
+
+int enharmonickeychange(uint16_t s, int k)
+{
+    if (!isstave(s) || k < 1 || k > lastobject(*staves[s]) || staves[s]->objects[k].typ != okkeysig) return 0;
+    const int8_t old = staves[s]->objects[k].keysig.ks;
+    const int sign = old > 0 ? 1 : old < 0 ? -1 : 0;
+    const int8_t next = int8_t(sign * (std::abs(old) - 12));
+    const int step = sign;
+    if (next == 0) {
+        showmessagebox("Enharmonic key signature change", "Unknown key signature (" + std::to_string(old) + ")",
+                       mterror, mbok);
+        return 0;
+    }
+    std::vector<int32_t> start(stavecount + 1u, 0);
+    std::vector<bool> touched(stavecount + 1u, false);
+    for (uint16_t t = 1; t <= stavecount; ++t) start[t] = keysignatureend(t) - 8;
+    uint8_t clef = clefcodeat(*staves[s], staves[s]->objects[k].x);
+    staves[s]->objects[k].keysig.ks = next;
+    int count = 0;
+    uint16_t t = s;
+    int j = k;
+    for (;;) {
+        bool end = false;
+        nextobjectalongline(t, j, end);
+        if (end) break;
+        Tstaverecord &r = *staves[t];
+        Tobjectrecord &o = r.objects[j];
+        if (o.typ == okkeysig && o.keysig.ks != old) break;
+        touched[t] = true;
+        if (o.typ == okclef) clef = o.clef.clef == clefnone ? uint8_t(cleftreble) : o.clef.clef;
+        if (o.typ == okkeysig) o.keysig.ks = next;
+        if (o.typ != oknote) continue;
+        Tnotedata &n = o.note;
+        const uint8_t a = n.nalink;
+        const bool hasaccidental = a && a <= lastobject(r) && r.objects[a].typ == okaccidental;
+        const float target =
+            hasaccidental ? pitchtomidinote(n.p, clef, old, uint8_t(r.objects[a].acc.atyp + 16), 0, 0) : 0;
+        n.p = int8_t(n.p + step);
+        o.y -= (stavespacing(t) * step) / 2;
+        ++count;
+        if (hasaccidental) {
+            int8_t p = n.p;
+            const int8_t code = findaccidentalforpitch(clef, next, p, target);
+            if (code == 127) continue; // no spelling within a step: the accidental stays as it was
+            n.p = p;
+            o.y = r.sy - (stavespacing(t) * n.p) / 2;
+            Tobjectrecord &acc = r.objects[a];
+            acc.acc.ap = n.p;
+            acc.y = o.y;
+            acc.acc.atyp = code;
+            n.naccid = code;
+            ++count;
+        }
+    }
+    for (uint16_t u = 1; u <= stavecount; ++u) {
+        if (!touched[u]) continue;
+        rescalestaveleft(u, start[u], keysignatureend(u) - 8);
+        Tobjectset all;
+        for (int i = 1; i <= 250; ++i) all.set(size_t(i));
+        optimisenotestems(u, all);
+    }
+    return count;
+}
+
+} // namespace sv

@@ -1,0 +1,242 @@
+#include "operations/enharmonic.h"
+
+#include "model/compact.h"
+#include "model/pitch.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/undo.h"
+#include "model/modelhelpers.h"
+#include "operations/queries.h"
+#include "services/mydialoglib.h"
+
+#include <array>
+
+namespace sv {
+
+bool hasaccidentalsigns(const std::string &text)
+{
+    return text.find('b') != std::string::npos || text.find('#') != std::string::npos;
+}
+
+std::string accidentaltext(uint8_t kind)
+{
+    switch (kind) {
+    case 12: return "1\xBD" "b";
+    case 13: return "\xBD" "b";
+    case 14: return "bb";
+    case 15: return "b";
+    case 17: return "#";
+    case 18: return "x";
+    case 19: return "\xBD#";
+    case 20: return "1\xBD#";
+    default: return {};
+    }
+}
+
+namespace {
+
+// Accidentals in force by stave position: kind (code + 16), 0 none.
+using Tforce = std::array<uint8_t, 256>;
+
+uint8_t forceat(const Tforce &f, int p) { return p >= -128 && p <= 127 ? f[size_t(p + 128)] : 0; }
+
+// Letters and pitches read a stave without a clef as treble.
+uint8_t clefcode(uint16_t s, int32_t x)
+{
+    const uint8_t c = clefat(s, x).clef;
+    return c == clefnone ? uint8_t(cleftreble) : c;
+}
+
+float pitchat(int p, uint8_t clef, int8_t key, uint8_t kind, const Tforce &f)
+{
+    if (p < -127 || p > 127) return -1;
+    return pitchtomidinote(int8_t(p), clef, key, kind ? kind : forceat(f, p), 0, 0);
+}
+
+
+} // namespace
+
+int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
+{
+    alternatives.clear();
+    if (!isnotelike(inserttemplate)) return enharmonicnotnote;
+    if (!isstave(s)) return enharmonicnone;
+    Tstaverecord &r = *staves[s];
+    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return enharmonicnone;
+    if (r.stype == 1 || r.objects[k].note.head != 0) return enharmonicnone;
+
+    Tforce force{};
+    for (int j = 1; j < k; ++j) {
+        Tobjectrecord &o = r.objects[j];
+        if (o.typ == okbarline) force.fill(0);
+        if (o.typ != okaccidental) continue;
+        const uint8_t kind = uint8_t(o.acc.atyp + 16);
+        force[size_t(o.acc.ap + 128)] = kind;
+        o.acc.accpitch = pitchtomidinote(o.acc.ap, clefcode(s, o.x), keysigat(s, o.x).ks, kind, 0, 0);
+    }
+    if (apply) undosavestave(int16_t(s), uoinplace, true);
+
+    Tobjectrecord &o = r.objects[k];
+    Tnotedata &n = o.note;
+    const uint8_t clef = clefcode(s, o.x);
+    const int8_t key = keysigat(s, o.x).ks;
+    n.m = pitchat(n.p, clef, key, 0, force);
+    const float target = n.m;
+
+    static constexpr int offsets[4] = {1, 2, -2, -1};
+    static constexpr uint8_t kinds[10] = {0, 16, 15, 17, 14, 18, 13, 19, 12, 20};
+    int foundoffset = 0;
+    int foundkind = -1;
+    for (int off : offsets) {
+        for (uint8_t kind : kinds) {
+            if (pitchat(n.p + off, clef, key, kind, force) != target) continue;
+            if (apply) {
+                foundoffset = off;
+                foundkind = kind;
+                break;
+            }
+            if (kind >= 12) {
+                alternatives += ',';
+                alternatives += noteletter(clef, n.p + off);
+                alternatives += accidentaltext(kind);
+            }
+        }
+        if (foundkind >= 0) break;
+    }
+    if (!apply) {
+        if (!alternatives.empty()) alternatives.erase(0, 1);
+        return enharmonicnone;
+    }
+    if (foundkind < 0) {
+        showmessagebox("Enharmonic change", "Unable to change this note", mterror, mbok);
+        return enharmonicnone;
+    }
+    n.p = int8_t(n.p + foundoffset);
+    o.y = r.sy - (linespacing[std::min<int>(r.size, 2)] * n.p) / 2;
+    if (n.nalink && n.nalink <= lastobject(r) && r.objects[n.nalink].typ == okaccidental) {
+        Tobjectrecord &a = r.objects[n.nalink];
+        if (foundkind != 0) {
+            a.acc.ap = n.p;
+            a.y = o.y;
+            a.acc.atyp = int8_t(foundkind - 16);
+        } else {
+            n.nalink = 0;
+            a.typ = oknothing; // dropped by the compaction below
+        }
+    } else if (foundkind != 0) {
+        addnoteaccidental(s, k, int8_t(foundkind - 16));
+    }
+    // Find the note again after the compaction renumbers the stave.
+    const int32_t keep = o.work32;
+    o.work32 = 0x454E4831;
+    compactstave(s, true);
+    int moved = k;
+    for (int j = 1; j <= lastobject(r); ++j)
+        if (r.objects[j].work32 == 0x454E4831) {
+            moved = j;
+            r.objects[j].work32 = keep;
+            break;
+        }
+    if (int32_t(s) == focusstave) {
+        focusobject = moved;
+        getfocusobject(inserttemplate);
+    }
+    return enharmonicapplied;
+}
+
+void respellnote(uint16_t s, int k, char letter, const std::string &accidental)
+{
+    if (!isstave(s)) return;
+    Tstaverecord &r = *staves[s];
+    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return;
+    Tobjectrecord &o = r.objects[k];
+    int d = letter - noteletter(clefcode(s, o.x), o.note.p);
+    if (d < -4) d += 7;
+    if (d > 4) d -= 7;
+    o.note.p = int8_t(o.note.p + d);
+    o.y -= (linespacing[std::min<int>(r.size, 2)] * d) / 2;
+    uint8_t kind = 16;
+    if (accidental == "#") kind = 17;
+    else if (accidental == "b") kind = 15;
+    else if (accidental == "x") kind = 18;
+    else if (accidental == "bb") kind = 14;
+    else if (accidental == accidentaltext(19)) kind = 19;
+    else if (accidental == accidentaltext(20)) kind = 20;
+    else if (accidental == accidentaltext(13)) kind = 13;
+    else if (accidental == accidentaltext(12)) kind = 12;
+    const uint8_t a = o.note.nalink;
+    if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
+        r.objects[a].acc.ap = o.note.p;
+        r.objects[a].y = o.y;
+        r.objects[a].acc.atyp = int8_t(kind - 16);
+    } else {
+        addnoteaccidental(s, k, int8_t(kind - 16));
+    }
+    setstavenotepitches(s);
+}
+
+bool addnoteaccidental(uint16_t s, int k, int8_t atyp)
+{
+    if (!isstave(s)) return false;
+    Tstaverecord &r = *staves[s];
+    // A full stave takes no more objects: the note keeps its spelling's
+    // pitch but shows no accidental.
+    if (r.nobj >= maxobjects) return false;
+    const int a = ++r.nobj;
+    Tobjectrecord &acc = r.objects[a];
+    initobjectrecord(acc);
+    acc.typ = okaccidental;
+    acc.acc.atyp = atyp;
+    acc.acc.ap = r.objects[k].note.p;
+    acc.x = r.objects[k].x;
+    acc.y = r.objects[k].y;
+    r.objects[k].note.nalink = uint8_t(a);
+    return true;
+}
+
+void setstavenotepitches(uint16_t s)
+{
+    if (!isstave(s)) return;
+    Tstaverecord &r = *staves[s];
+    uint8_t clef = 0;
+    int8_t key = 0;
+    Tforce force{};
+    for (int j = 1; j <= lastobject(r); ++j) {
+        Tobjectrecord &o = r.objects[j];
+        switch (o.typ) {
+        case okclef: clef = o.clef.clef; force.fill(0); break;
+        case okkeysig: key = o.keysig.ks; force.fill(0); break;
+        case okbarline: force.fill(0); break;
+        case okaccidental: force[size_t(o.acc.ap + 128)] = uint8_t(o.acc.atyp + 16); break;
+        case oknote:
+            // The note's own accidental counts even when it was appended
+            // after the note and the stave is not compacted yet.
+            if (o.note.nalink > j && o.note.nalink <= lastobject(r)
+                && r.objects[o.note.nalink].typ == okaccidental) {
+                const Taccidentaldata &a = r.objects[o.note.nalink].acc;
+                force[size_t(a.ap + 128)] = uint8_t(a.atyp + 16);
+            }
+            if (!o.note.rest)
+                o.note.m = pitchtomidinote(o.note.p, clef, key, forceat(force, o.note.p), r.xpose, 0);
+            break;
+        default: break;
+        }
+    }
+}
+
+int8_t findaccidentalforpitch(uint8_t clef, int8_t key, int8_t &p, float target)
+{
+    for (int off : {0, 1, -1}) {
+        const int q = p + off;
+        if (q < -127 || q > 127) continue;
+        for (uint8_t kind = 12; kind <= 20; ++kind)
+            if (pitchtomidinote(int8_t(q), clef, key, kind, 0, 0) == target) {
+                p = int8_t(q);
+                return int8_t(kind - 16);
+            }
+    }
+    return 127;
+}
+
+} // namespace sv

@@ -1,0 +1,368 @@
+// A pending insertion ends: completed where it stands (Enter) or with the
+// insertion point advanced (Space), or abandoned (Esc); and the beam key
+// that beams a pending note back to the previous note.
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "layout/barnumbers.h"
+#include "layout/stavehelpers.h"
+#include "model/chordlayout.h"
+#include "model/chordsets.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/notelinks.h"
+#include "model/notequeries.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/queries.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+#include "model/selection.h"
+
+#include <QPalette>
+
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+// The stave a beam partner stands on, from the flags of the note that
+// holds the backward link.
+uint16_t backwardpartnerstave(uint16_t s, const Tnotedata &n)
+{
+    if (n.b_bup && s > 1) return uint16_t(s - 1);
+    if (n.b_bdn && s < stavecount) return uint16_t(s + 1);
+    return s;
+}
+
+bool isbarlinelike(const Tobjectrecord &o)
+{
+    return o.typ == okbarline || (o.typ == oksymbol && (o.sy == 70 || o.sy == 137));
+}
+
+// The bar around x on the first stave of s's system, when a barline closes
+// it within the stave; its one whole-bar rest at step 0 on s becomes an
+// empty object.
+void removelonebarrest(uint16_t s, int32_t x)
+{
+    const uint16_t first = firststaveofsystem(s);
+    if (!isstave(first) || !isstave(s)) return;
+    const Tstaverecord &f = *staves[first];
+    int32_t start = 0, end = INT32_MAX;
+    for (int j = 1; j <= lastobject(f); ++j) {
+        const Tobjectrecord &o = f.objects[j];
+        if (o.typ != okbarline) continue;
+        if (o.x < x) start = std::max<int32_t>(start, o.x);
+        if (o.x > x) end = std::min<int32_t>(end, o.x);
+    }
+    if (end > f.maxx + 2) return;
+    Tstaverecord &r = *staves[s];
+    int found = 0, count = 0;
+    const int last = inserting && s == currentstave ? lastobject(r) - 1 : lastobject(r);
+    for (int j = 1; j <= last && r.objects[j].x <= end; ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (objectisfullbarrest(o) && o.x >= start && o.note.p == 0) {
+            found = j;
+            ++count;
+        }
+    }
+    if (count != 1) return;
+    drawobject(s, found, papercolour, false, false, false);
+    r.objects[found].typ = oknothing;
+}
+
+std::string objectname(uint8_t kind) { return kind == okkeysig ? "key signature" : "time signature"; }
+
+} // namespace
+
+void TMDIChild::completeinsertion(bool advance)
+{
+    Tstaverecord *cursor = cursorrecord();
+    if (!inserting || !cursor) return;
+    const uint16_t cs = currentstave;
+    uint16_t receiving = cs;
+    Tstaverecord &r = *cursor;
+
+    // The undo step holds the stave without the pending object.
+    const int slot = r.nobj;
+    --r.nobj;
+    int heldlink = 0;
+    for (int j = 1; j <= lastobject(r); ++j)
+        if (isnotelike(r.objects[j]) && r.objects[j].note.b_rt == slot) {
+            r.objects[j].note.b_rt = 0;
+            heldlink = j;
+        }
+    undosavestave(int16_t(cs), uoinplace, true);
+    ++r.nobj;
+    if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
+
+    Tobjectrecord &t = inserttemplate;
+    uint16_t sigfirst = cs, siglast = cs;
+    bool store = true;
+    if (t.typ == okbarline) {
+        receiving = firststaveofsystem(cs);
+        Tstaverecord &f = *staves[receiving];
+        // On the cursor stave the pending barline already holds its slot.
+        const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
+        if (full) {
+            showmessagebox("Stave full", loadstr(1061), mterror, mbok);
+            store = false;
+        } else if (receiving != cs) {
+            ++f.nobj;
+            f.objects[lastobject(f)] = t;
+            initobjectrecord(r.objects[slot]);
+            --r.nobj;
+        }
+    }
+    if (t.typ == oknote) {
+        removelonebarrest(cs, cursorx);
+        if (!t.note.rest) {
+            fixstemdirection(t.note);
+            mirrorpending();
+            r.laststep = t.note.p;
+        }
+    }
+    if (store) {
+        Tstaverecord &rr = *staves[receiving];
+        if (rr.nobj > maxobjects) {
+            // A full stave keeps its 250 objects.
+            if (receiving == cs) --rr.nobj;
+            showmessagebox("Problem", loadstr(26001), mterror, mbok);
+        } else {
+            const int k = lastobject(rr);
+            rr.objects[k] = t;
+            if (t.typ == oknote && t.note.b_lf) {
+                redrawstavelines(receiving);
+                const uint16_t ps = backwardpartnerstave(receiving, t.note);
+                Tstaverecord &p = *staves[ps];
+                if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
+            }
+            bool copied = false, wholepage = false;
+            const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
+            if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
+                if (showmessagebox("Key signature", loadstr(319), mtconfirmation, mbyes | mbno) == mryes) {
+                    undosave(2, uorange, uint16_t(stavecount - 1));
+                    const int32_t dx = t.x - staves[1]->minx;
+                    compactstave(1, true);
+                    for (uint16_t s = 2; s <= stavecount; ++s) {
+                        Tstaverecord &o = *staves[s];
+                        if (!noopeningkeysig(s) || o.nobj >= maxobjects) continue;
+                        Tobjectrecord c = t;
+                        c.x = int16_t(o.minx + dx);
+                        c.y = o.sy;
+                        o.objects[++o.nobj] = c;
+                        compactstave(s, true);
+                        wholepage = true;
+                    }
+                    siglast = stavecount;
+                    sigfirst = 1;
+                }
+            } else if (signature && systemstavecount(receiving) > 1) {
+                const std::string heading = objectname(t.typ) + " completion";
+                if (showmessagebox(capitalisefirst(heading), loadstr(t.typ == okkeysig ? 317 : 318), mtconfirmation,
+                                   mbyes | mbno)
+                    == mryes) {
+                    uint16_t first = 0, last = 0;
+                    systemextent(receiving, first, last);
+                    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+                    for (uint16_t s = first; s <= last; ++s) {
+                        if (s == receiving) continue;
+                        Tstaverecord &o = *staves[s];
+                        if (hasobjectnear(s, t.typ, t.x, 15)) {
+                            char text[512];
+                            const std::string name = objectname(t.typ);
+                            std::snprintf(text, sizeof text, loadstr(320).c_str(), int(s), name.c_str(),
+                                          capitalisefirst(name).c_str());
+                            showmessagebox(heading, text, mtwarning, mbok);
+                            continue;
+                        }
+                        if (o.nobj >= maxobjects) continue;
+                        Tobjectrecord c = t;
+                        c.y = o.sy;
+                        if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(s);
+                        o.objects[++o.nobj] = c;
+                        compactstave(s, true);
+                        copied = true;
+                    }
+                    sigfirst = first;
+                    siglast = last;
+                }
+            }
+            if (wholepage) {
+                drawall(uint8_t(shownpage));
+                drawfocus(true);
+            } else {
+                drawfocus(false);
+                if (t.typ == oknote && !t.note.rest) {
+                    invalidatechordstems(receiving, t.x);
+                    matchchordnotes(receiving, k);
+                    drawchordat(receiving, t.x, inkcolour);
+                } else {
+                    drawobject(receiving, k, inkcolour, false, false, false);
+                }
+                if (copied)
+                    for (uint16_t s = sigfirst; s <= siglast; ++s)
+                        if (s != receiving) drawstave(s, inkcolour);
+                drawfocus(true);
+            }
+            updatestave(receiving);
+        }
+    }
+    if (isbarlinelike(t)) refreshbarnumbers();
+    if (advance) {
+        drawfocus(false);
+        if (t.typ != okaccidental) {
+            setcursorx(std::min<int32_t>(cursorx + advancewidth(t, scoreoptions.pulse, scoreoptions.spacing), r.maxx));
+        }
+        drawfocus(true);
+    }
+    startinsertion(false);
+    for (uint16_t s = sigfirst; s <= siglast; ++s) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+    setmodified(true);
+    repaintpage();
+}
+
+void TMDIChild::escapekey()
+{
+    switch (editmode) {
+    case 1: {
+        Tstaverecord *r = cursorrecord();
+        if (!inserting || !r) return;
+        // A pending note inside a chord may hold the chord's beam: it goes
+        // to the remaining notes below instead of being dropped.
+        Tobjectset chord;
+        notesatxstem(currentstave, cursorx, inserttemplate.note.s, chord);
+        if (!pendingplainnote() || chord.count() < 2) droppendingbeam();
+        showcurrentobject(false);
+        if (pendingplainnote()) {
+            Tnotedata &n = inserttemplate.note;
+            n.p = n.s == 0 ? -127 : 127;
+            mirrorpending();
+            gatherchordbeamlinks(currentstave, cursorx, n.s);
+        }
+        --r->nobj;
+        drawchordat(currentstave, cursorx, inkcolour);
+        startinsertion(false);
+        if (ScrollBox1) {
+            QPalette pal = ScrollBox1->palette();
+            pal.setColor(QPalette::Window, QColor(128, 64, 0));
+            ScrollBox1->setPalette(pal);
+        }
+        repaintpage();
+        return;
+    }
+    case 25: setmode(1); return;
+    default: return;
+    }
+}
+
+void TMDIChild::droppendingbeam()
+{
+    Tnotedata &n = inserttemplate.note;
+    if (!pendingplainnote() || n.d < 4 || n.b_lf == 0) return;
+    showcurrentobject(false);
+    const uint16_t ps = backwardpartnerstave(currentstave, n);
+    const int partner = n.b_lf;
+    if (partner <= lastobject(*staves[ps])) staves[ps]->objects[partner].note.b_rt = 0;
+    n.b_lf = 0;
+    mirrorpending();
+    if (partner <= lastobject(*staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+    redrawstavelines(currentstave);
+    showcurrentobject(true);
+}
+
+void TMDIChild::beamkey()
+{
+    if (!inserting && !focusopen) return;
+    Tstaverecord *rp = cursorrecord();
+    if (inserting && rp) {
+        Tnotedata &n = inserttemplate.note;
+        if (pendingplainnote() && n.d >= 4) {
+            Tstaverecord &r = *rp;
+            const int slot = pendingslot();
+            mirrorpending();
+            Tobjectset chord;
+            notesatxstem(currentstave, cursorx, n.s, chord);
+            int holder = 0;
+            for (int j = 1; j <= lastobject(r) && !holder; ++j)
+                if (chord.test(size_t(j)) && r.objects[j].note.b_lf) holder = j;
+            if (holder) {
+                showcurrentobject(false);
+                Tnotedata &h = r.objects[holder].note;
+                const uint16_t ps = backwardpartnerstave(currentstave, h);
+                const int partner = h.b_lf;
+                if (partner <= lastobject(*staves[ps])) {
+                    Tnotedata &pn = staves[ps]->objects[partner].note;
+                    pn.b_rt = 0;
+                    pn.boup = pn.bodn = false;
+                }
+                h.b_lf = 0;
+                n.b_lf = 0;
+                n.b_bup = n.b_bdn = false;
+                mirrorpending();
+                if (partner <= lastobject(*staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+                redrawstavelines(currentstave);
+                showcurrentobject(true);
+            } else {
+                const int partner = nearestbeamablenote(r, n, cursorx);
+                if (partner == 0) {
+                    showmessageonce(917, 3, false);
+                    return;
+                }
+                drawobject(currentstave, partner, papercolour, false, false, false);
+                redrawstavelines(currentstave);
+                showcurrentobject(false);
+                n.b_lf = uint8_t(partner);
+                r.objects[partner].note.b_rt = uint8_t(slot);
+                mirrorpending();
+                // The group drawn again from the partner back to its start.
+                uint16_t s = currentstave;
+                int k = partner;
+                for (int guard = 0; guard < 256 && k > 0 && isstave(s) && k <= lastobject(*staves[s]); ++guard) {
+                    drawobject(s, k, inkcolour, false, false, false);
+                    const Tnotedata &b = staves[s]->objects[k].note;
+                    const uint16_t next = backwardpartnerstave(s, b);
+                    k = b.b_lf;
+                    s = next;
+                }
+                showcurrentobject(true);
+            }
+        }
+    } else if (focusopen) {
+        Tobjectrecord *f = focusrecord();
+        if (f && f->typ == oknote && !f->note.rest && f->note.d >= 4) {
+            Tobjectset chord;
+            notesatxstem(uint16_t(focusstave), f->x, f->note.s, chord);
+            const Tstaverecord &fr = *staves[focusstave];
+            bool other = false;
+            for (int j = 1; j <= lastobject(fr); ++j)
+                if (j != focusobject && chord.test(size_t(j)) && fr.objects[j].note.b_lf) other = true;
+            if (other) {
+                showmessageonce(1066, 4, false);
+            } else {
+                uihooks().togglefocusbeam();
+            }
+            showfocusobject(editcolour, false, false);
+            getfocusobject(inserttemplate);
+        }
+    }
+    if (rp) {
+        Tpagerect rect;
+        objectredrawrect(currentstave, pendingslot(), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+        pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
+    }
+}
+
+} // namespace sv

@@ -1,0 +1,344 @@
+// Letters become notes: the pending note at the insertion point, its
+// re-pitching and re-lengthening, the focus note re-pitched, the default
+// length and stem, rests, and the sound of an entered note.
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "model/chordsets.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/notelinks.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/pitch.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/stavewalk.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "operations/curves.h"
+#include "operations/glyphgeometry.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/windowhooks.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace sv {
+
+Tstaverecord *cursorrecord() { return isstave(currentstave) ? staves[currentstave].get() : nullptr; }
+
+int pendingslot()
+{
+    const Tstaverecord *r = cursorrecord();
+    return r ? lastobject(*r) : 0;
+}
+
+void mirrorpending()
+{
+    Tstaverecord *r = cursorrecord();
+    if (inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = inserttemplate;
+}
+
+bool pendingkind(uint8_t kind) { return inserting && inserttemplate.typ == kind; }
+
+bool pendingplainnote() { return pendingkind(oknote) && !inserttemplate.note.rest; }
+
+int32_t stepy(uint16_t s, int p) { return (isstave(s) ? staves[s]->sy : 0) - (stavespacing(s) * p) / 2; }
+
+uint8_t noteglyph(const Tnotedata &n)
+{
+    return noteglyphs[std::min<int>(n.d, 8)][std::min<int>(n.s, 5)][std::min<int>(n.nsize, 6)];
+}
+
+Tobjectrecord *focusrecord()
+{
+    if (focusstave < 0 || focusobject < 1 || !isstave(uint16_t(focusstave))) return nullptr;
+    Tstaverecord &r = *staves[focusstave];
+    return focusobject <= lastobject(r) ? &r.objects[focusobject] : nullptr;
+}
+
+namespace {
+
+bool istabstave(const Tstaverecord &r) { return r.stype >= 2 && r.stype <= 4; }
+
+// The notes at the cursor that a note at this step with the default stem
+// would join; their chord-wide settings in out.
+bool chordatcursor(int8_t step, Tnotedata &out)
+{
+    Tnotedata candidate = defaultnote;
+    candidate.p = step;
+    const uint8_t stem = stemdirection(candidate);
+    bool found = false;
+    chordsummaryat(currentstave, cursorx, uint8_t(1u << stem), out, found);
+    return found;
+}
+
+} // namespace
+
+void TMDIChild::startinsertion(bool start)
+{
+    Tstaverecord *r = cursorrecord();
+    if (start && !inserting && r && r->nobj < objectslots - 1) {
+        ++r->nobj;
+        initobjectrecord(inserttemplate);
+        inserttemplate.x = int16_t(cursorx);
+        r->objects[lastobject(*r)] = inserttemplate;
+    }
+    if (!start) defaultnote.linc = 0;
+    inserting = start && r;
+}
+
+void TMDIChild::enternote(char letter, bool plain)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    Tstaverecord &r = *rp;
+    if (r.size != 0) {
+        showmessageonce(1016, 3, false);
+        return;
+    }
+    if (istabstave(r)) {
+        showmessageonce(1121, 3, false);
+        return;
+    }
+    if (pendingkind(okaccidental)) {
+        drawfocus(false);
+        showcurrentobject(false);
+        Taccidentaldata &a = inserttemplate.acc;
+        a.ap = nearestnotestep(clefcodeat(r, cursorx), letter, a.ap, r.lines);
+        inserttemplate.y = stepy(currentstave, a.ap);
+        r.laststep = a.ap;
+        mirrorpending();
+        showcurrentobject(true);
+    } else {
+        if (!inserting)
+            startinsertion(true);
+        else
+            showcurrentobject(false);
+        drawfocus(false);
+        const uint8_t clef = letterclefkind(currentstave, cursorx, perclike);
+        Tnotedata &n = inserttemplate.note;
+        Tnotedata chord{};
+        if (inserttemplate.typ == oknote) {
+            const int8_t step = nearestnotestep(clef, letter, n.p, r.lines);
+            const bool found = chordatcursor(step, chord);
+            if (step != defaultnote.p || n.rest)
+                n.p = step;
+            else if (!found)
+                n.d = stepduration(n.d, plain);
+            n.rest = false;
+        } else {
+            inserttemplate.typ = oknote;
+            std::memset(inserttemplate.payload, 0, sizeof inserttemplate.payload);
+            const int8_t step = nearestnotestep(clef, letter, r.laststep, r.lines);
+            if (chordatcursor(step, chord)) {
+                drawchordat(currentstave, cursorx, papercolour);
+                n.d = chord.d;
+                n.nsize = chord.nsize;
+                n.s = chord.s;
+                n.emp = chord.emp;
+                n.stac = chord.stac;
+                n.dots = chord.dots;
+                n.tbars = chord.tbars;
+                n.btrem = chord.btrem;
+                n.strem = chord.strem;
+            } else {
+                n.d = defaultnote.d;
+                n.nsize = defaultnote.nsize;
+                if (!plain) n.d = stepduration(n.d, false);
+                n.s = defaultnote.s;
+            }
+            n.p = step;
+            n.naccid = int8_t(naccidnone);
+            for (int tries = 0; tries < 36 && chordhasnote(currentstave, cursorx, n); ++tries)
+                n.p = int8_t(std::clamp(n.p + (n.s == 0 ? -7 : 7), -127, 127));
+        }
+        inserttemplate.x = int16_t(cursorx);
+        inserttemplate.y = stepy(currentstave, n.p);
+        inserttemplate.sy = noteglyph(n);
+        mirrorpending();
+        showcurrentobject(true);
+        defaultnote.p = n.p;
+        if (feedbackon() && feedbacklevel != 0) soundnote(currentstave, pendingslot());
+        linkaccidentals(currentstave);
+    }
+    Tpagerect rect;
+    objectredrawrect(currentstave, pendingslot(), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+    pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
+    redrawstavelines(currentstave);
+    drawfocus(true);
+    repaintpage();
+}
+
+void TMDIChild::changepitch(int key)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint8_t kind = o->typ;
+    if (kind != oknote && kind != okaccidental && kind != okcurve && kind != oksymbol) return;
+    const char up = char(std::toupper(key));
+    const bool letter = up >= 'A' && up <= 'G';
+    if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
+    const uint16_t s = uint16_t(focusstave);
+    undosavestave(int16_t(s), uoinplace, true);
+    o = focusrecord();
+    Tstaverecord &r = *staves[s];
+    if (kind == oknote && !o->note.rest && letter) {
+        showfocusobject(papercolour, true, false);
+        const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(s, o->x, perclike);
+        o->note.p = nearestnotestep(clef, up, o->note.p, r.lines);
+        o->y = stepy(s, o->note.p);
+        o->note.validated = false;
+        resetchordaccidentals(s, o->x);
+        const uint8_t a = o->note.nalink;
+        if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
+            r.objects[a].acc.ap = o->note.p;
+            r.objects[a].y = o->y;
+            arrangechordaccidentals(s, o->x);
+        }
+        movemouseto(o->x, o->y);
+        showfocusobject(editcolour, false, false);
+        if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
+    } else if (kind == okaccidental && (key == '(' || letter)) {
+        showfocusobject(papercolour, true, false);
+        if (key == '(') {
+            o->acc.abrk = !o->acc.abrk;
+            o->x = int16_t(o->x + (o->acc.abrk ? -5 : 5));
+        } else {
+            o->acc.ap = nearestnotestep(clefcodeat(r, o->x), up, o->acc.ap, 5);
+            o->y = stepy(s, o->acc.ap);
+        }
+        showfocusobject(editcolour, false, false);
+        movemouseto(o->x, o->y);
+    } else if (kind == okcurve && up == 'F') {
+        togglecurveflat(s, focusobject);
+    } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(inserttemplate)) {
+        showfocusobject(papercolour, true, false);
+        const int step = up == 'F' ? 1 : -1;
+        o->sy = uint8_t(step > 0 ? louderdynamic(o->sy) : softerdynamic(o->sy));
+        inserttemplate.sy = o->sy;
+        showfocusobject(inkcolour, false, false);
+    }
+    setmodified(true);
+}
+
+void TMDIChild::setdefaultlength(uint8_t d)
+{
+    if (d > 7) return;
+    defaultnote.d = d;
+    if (pendingkind(oknote) && inserttemplate.note.d != d) {
+        showcurrentobject(false);
+        inserttemplate.note.d = d;
+        mirrorpending();
+        showcurrentobject(true);
+    }
+    uihooks().showtoolstatus();
+}
+
+void TMDIChild::setstemdirection(uint8_t stem)
+{
+    if (inserting && inserttemplate.typ != oknote && inserttemplate.typ != oknothing) return;
+    defaultnote.s = stem;
+    defaultnote.linc = 0;
+    if (scoreoptions.spin == 1) {
+        defaultnote.d = stem == 0 ? 6 : stem == 1 ? 4 : defaultnote.d;
+        if (stem <= 1) defaultnote.nsize = stem == 0 ? 1 : 0;
+    }
+    if (pendingkind(oknote) && inserttemplate.note.s != stem) {
+        showcurrentobject(false);
+        inserttemplate.note.s = stem;
+        if (scoreoptions.spin == 1) {
+            inserttemplate.note.d = defaultnote.d;
+            inserttemplate.note.nsize = defaultnote.nsize;
+        }
+        inserttemplate.sy = noteglyph(inserttemplate.note);
+        mirrorpending();
+        showcurrentobject(true);
+    }
+    uihooks().showtoolstatus();
+}
+
+void TMDIChild::togglependinggrace()
+{
+    if (!pendingplainnote()) return;
+    showcurrentobject(false);
+    Tnotedata &n = inserttemplate.note;
+    n.nsize = n.nsize == 5 ? 0 : 5;
+    n.d = 4;
+    inserttemplate.sy = noteglyph(n);
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::enterrest(bool plain)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    if (rp->size != 0) {
+        showmessageonce(1016, 3, false);
+        return;
+    }
+    if (istabstave(*rp)) {
+        showmessageonce(1123, 3, false);
+        return;
+    }
+    droppendingbeam();
+    if (!inserting)
+        startinsertion(true);
+    else
+        showcurrentobject(false);
+    Tnotedata &n = inserttemplate.note;
+    if (inserttemplate.typ == oknote && n.rest) {
+        n.d = stepduration(n.d, plain);
+    } else {
+        inserttemplate.typ = oknote;
+        std::memset(inserttemplate.payload, 0, sizeof inserttemplate.payload);
+        n.d = plain ? defaultnote.d : stepduration(defaultnote.d, false);
+        n.nsize = defaultnote.nsize;
+        n.naccid = int8_t(naccidnone);
+    }
+    n.rest = true;
+    n.p = 0;
+    inserttemplate.x = int16_t(cursorx);
+    inserttemplate.y = stepy(currentstave, n.p);
+    inserttemplate.sy = nosymbol;
+    startinsertion(true);
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::soundnote(uint16_t s, int k)
+{
+    if (!isstave(s) || !playwindow || playwindow->playing()) return;
+    const Tstaverecord &r = *staves[s];
+    if (k < 1 || k > lastobject(r) || !isnotenotrest(r.objects[k])) return;
+    const Tobjectrecord &o = r.objects[k];
+    if (istabstave(r)) return;
+    const uint8_t head = o.note.head;
+    const bool percussion = r.stype == 1 || head == 1 || head == 8 || head == 9 || head == 10 || head == 11;
+    if (!percussion) {
+        Tobjectset chord;
+        notesatx(s, o.x, chord);
+        const uint8_t clef = clefcodeat(r, o.x);
+        const int8_t ks = ksonstaveat(s, o.x);
+        std::bitset<256> keys;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            if (!chord.test(size_t(j)) || !isnotenotrest(r.objects[j])) continue;
+            const int8_t p = r.objects[j].note.p;
+            const int key = int(std::nearbyint(pitchtomidinote(p, clef, ks, accidentalat(s, p, o.x), 0, 0)));
+            if (key >= 0 && key <= 255) keys.set(size_t(key));
+        }
+        playheldnotes(s, keys, uint8_t(std::clamp(int(std::nearbyint(feedbackpatch * 1.27)), 0, 127)));
+    } else if (o.note.p >= -5 && o.note.p <= 7) {
+        const uint8_t key = r.percmap[std::min<int>(head, 15)][o.note.p + 5];
+        playnote(key, uint8_t(std::clamp(int(std::nearbyint(percfeedback * 1.27)), 0, 127)));
+    }
+}
+
+} // namespace sv

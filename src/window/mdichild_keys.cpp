@@ -1,0 +1,671 @@
+// The score window's keyboard: key-down (modifier keys), key-press (the
+// character typed) and key-up (the key released with its modifiers), each
+// dispatched through one table by edit mode and focus state.
+#include "window/mdichild.h"
+#include "window/keymap.h"
+#include "window/mdichild_entry.h"
+
+#include "layout/justify.h"
+#include "layout/staveops.h"
+#include "layout/systemops.h"
+#include "layout/undorestore.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "operations/curves.h"
+#include "operations/glyphgeometry.h"
+#include "operations/lyrictexts.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <cctype>
+
+namespace sv {
+
+uint8_t lastkeyshift = 0;
+
+void resetkeymap()
+{
+    lastkeyshift = 0;
+}
+
+namespace {
+
+constexpr uint32_t anymode = 0x03FFFFFF;
+
+template <typename... M>
+constexpr uint32_t modes(M... m)
+{
+    return ((1u << m) | ...);
+}
+
+using W = TMDIChild;
+
+// Backspace in Music: the beam key for a note, the arpeggio one shorter.
+void backspace(W &w, int, uint8_t)
+{
+    if (inserting || w.focusopen) {
+        if (inserttemplate.typ == oknote)
+            w.beamkey();
+        else if (inserting && inserttemplate.typ == okarpeggiando)
+            w.steppendingarpeggio(-1);
+        else if (w.focusopen)
+            w.stepfocusarpeggio(-1);
+        return;
+    }
+    w.movetonextobjectx(-1, cursorx, false);
+}
+
+void tab(W &w, int, uint8_t modifiers)
+{
+    const int direction = modifiers & kmshift ? -1 : 1;
+    w.completeinsertion(false);
+    if (!w.focusopen || editmode == 25) w.movetonextobjectx(direction, cursorx, false);
+}
+
+void pagekey(W &w, int key, uint8_t)
+{
+    w.completeinsertion(false);
+    w.movecursorstave(key == Qt::Key_PageUp ? -1 : 1);
+}
+
+void ctrlpagekey(W &w, int key, uint8_t) { w.movetosystem(key == Qt::Key_PageUp ? -1 : 1); }
+
+void endkey(W &w, int, uint8_t modifiers)
+{
+    const Tstaverecord *r = cursorrecord();
+    if (!r || w.hoverobject > 0) return;
+    const int32_t target = modifiers & kmctrl ? scoreoptions.platewidth - 5 : r->maxx - 1;
+    w.horizontalkeymove(target - cursorx);
+}
+
+void homekey(W &w, int, uint8_t modifiers)
+{
+    const Tstaverecord *r = cursorrecord();
+    if (!r || w.hoverobject > 0) return;
+    const int32_t target = modifiers & kmctrl ? r->minx : r->minx + 20;
+    w.horizontalkeymove(target - cursorx);
+}
+
+void letterup(W &w, int key, uint8_t modifiers)
+{
+    if (w.focusopen && !(modifiers & kmshift))
+        w.changepitch(key);
+    else
+        w.enternote(char(key), !(modifiers & kmshift));
+}
+
+void quarterkey(W &w, int, uint8_t modifiers)
+{
+    if (!scoreoptions.quartertones) {
+        showmessageonce(1090, 4, false);
+        return;
+    }
+    const int direction = modifiers & kmshift ? 1 : -1;
+    if (w.focusopen)
+        w.quartertonefocus(direction);
+    else
+        w.quartertonepending(direction);
+}
+
+void keysigkey(W &w, int, uint8_t modifiers)
+{
+    const int step = modifiers & kmshift ? 1 : -1;
+    if (w.focusopen)
+        w.stepfocuskey(step);
+    else
+        w.pendingkey(step);
+}
+
+void tremolokey(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.stepfocustremolo();
+    else
+        w.steppendingtremolo();
+}
+
+// T released over a focus note, accidental or curve anchor: an undo step.
+void tieundo(W &w, int, uint8_t)
+{
+    const Tobjectrecord *f = focusrecord();
+    if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
+    undosavestave(int16_t(focusstave), uoinplace, true);
+    w.setmodified(true);
+}
+
+void sizekey(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.togglefocussize();
+    else
+        w.togglependingsize();
+}
+
+void symboldigit(W &w, int key, uint8_t)
+{
+    if (currentsymbol >= 244 && currentsymbol <= 253) w.selectsymbol(uint8_t(244 + (key - Qt::Key_0)));
+}
+
+void arrowup(W &w, int key, uint8_t) { w.verticalkeymove(key == Qt::Key_Up, true); }
+
+void undokey(W &, int, uint8_t) { undolaststep(); }
+
+void symbolmode(W &, int, uint8_t) { requestmode(8); }
+
+void joinkey(W &, int, uint8_t)
+{
+    if (!inserting && !scorewindow()->focusopen) joinstaves(true);
+}
+
+void lyricextenders(W &w, int, uint8_t)
+{
+    if (!isstave(currentstave)) return;
+    undosavestave(int16_t(currentstave), uoinplace, true);
+    updatelyricextenders(int(currentstave));
+    w.setmodified(true);
+}
+
+void blocktargetpage(W &, int key, uint8_t) { moveblocktargetpage(key == Qt::Key_PageUp ? -1 : 1); }
+void blocktargetsystem(W &, int key, uint8_t) { moveblocktargetsystem(key == Qt::Key_PageUp ? -1 : 1); }
+
+// ---- characters
+
+void enterkey(W &w, int, uint8_t) { w.completeinsertion(false); }
+
+void spacekey(W &w, int, uint8_t)
+{
+    if (inserting) {
+        w.completeinsertion(true);
+        return;
+    }
+    Tstaverecord *r = cursorrecord();
+    if (!r) return;
+    w.horizontalkeymove(std::min<int32_t>(cursorx + spacingstep(scoreoptions.spacing), r->maxx) - cursorx);
+}
+
+void textmode(W &, int, uint8_t) { requestmode(7); }
+void headfoottext(W &, int, uint8_t)
+{
+    if (!inserting) requestmode(7);
+}
+
+void lengthkey(W &w, int key, uint8_t)
+{
+    if (w.focusopen)
+        w.setfocuslength(key - '0');
+    else
+        w.setdefaultlength(uint8_t(key - '1'));
+}
+
+void stemkey(W &w, int key, uint8_t)
+{
+    const char k = char(std::toupper(key));
+    const uint8_t stem = k == 'J' ? 0 : k == 'P' ? 1 : k == 'O' ? 2 : 3;
+    if (w.focusopen) {
+        if (stem != 3) w.setfocusstem(stem);
+        return;
+    }
+    if (stem == 1 && isdynamicsymbol(inserttemplate)) return;
+    w.setstemdirection(stem);
+}
+
+int8_t accidentalofkey(int key)
+{
+    switch (std::toupper(key)) {
+    case 'N': return 0;
+    case 'S': return 1;
+    case 'V': return -1;
+    case 'W': return -2;
+    default: return 2;
+    }
+}
+
+void accidentalkey(W &w, int key, uint8_t)
+{
+    if (!w.focusopen)
+        w.pendingaccidental(accidentalofkey(key));
+    else if (std::toupper(key) == 'X')
+        w.xkey();
+    else
+        w.changeaccidental(accidentalofkey(key));
+}
+
+void tiechar(W &w, int key, uint8_t)
+{
+    if (w.focusopen)
+        w.tiekey(char(key));
+    else
+        w.tiependingnote(key == 'T');
+}
+
+void slurchar(W &w, int key, uint8_t)
+{
+    if (w.focusopen)
+        w.slurfocusnote(key == 'U');
+    else
+        w.slurpendingnote(key == 'U');
+}
+
+void marks(W &w, int key, uint8_t)
+{
+    if (w.focusopen) {
+        w.cyclefocusmarks(char(key));
+        return;
+    }
+    switch (key) {
+    case '.': w.cyclependingdots(); break;
+    case '\'': w.cyclependingstaccato(); break;
+    default: w.cyclependingaccent(char(key)); break;
+    }
+}
+
+void gracekey(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.togglefocusgrace();
+    else
+        w.togglependinggrace();
+}
+
+void bracketchar(W &w, int key, uint8_t)
+{
+    if (w.focusopen)
+        w.changepitch(key);
+    else
+        w.togglependingbrackets();
+}
+
+void barlinechar(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.cyclefocusbarline();
+    else
+        w.pendingbarline();
+}
+
+void flatchar(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.toggleflatfocus();
+    else
+        w.togglependingflattie();
+}
+
+void arpeggiochar(W &w, int, uint8_t)
+{
+    if (w.focusopen)
+        w.stepfocusarpeggio(1);
+    else
+        w.steppendingarpeggio(1);
+}
+
+void curvegradient(W &, int, uint8_t) { adjustcurvegradient(false); }
+
+void musicmode(W &w, int, uint8_t) { w.setmode(1); }
+
+std::vector<Tkeyroute> buildroutes()
+{
+    std::vector<Tkeyroute> t;
+    auto up = [&t](uint8_t mods, int key, uint32_t m, uint8_t focus, const char *name,
+                   void (*run)(W &, int, uint8_t)) { t.push_back({khup, mods, key, m, focus, name, run}); };
+    auto press = [&t](int ch, uint32_t m, uint8_t focus, const char *name, void (*run)(W &, int, uint8_t)) {
+        t.push_back({khpress, 0, ch, m, focus, name, run});
+    };
+    const uint32_t music = modes(1), both = modes(1, 25);
+    // Key up without modifiers.
+    up(0, Qt::Key_Backspace, music, kfany, "beamkey", backspace);
+    up(0, Qt::Key_Backspace, modes(25), kfany, "movetonextobjectx", [](W &w, int, uint8_t) {
+        w.movetonextobjectx(-1, cursorx, false);
+    });
+    up(0, Qt::Key_Tab, both, kfany, "completeinsertion", tab);
+    up(0, Qt::Key_Escape, anymode, kfany, "escapekey", [](W &w, int, uint8_t) { w.escapekey(); });
+    for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
+        up(0, key, both, kfany, "movecursorstave", pagekey);
+        up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", [](W &w, int k, uint8_t) {
+            w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1);
+        });
+        up(0, key, modes(15, 16), kfany, "moveblocktarget", nullptr);
+        up(0, key, modes(19), kfany, "steppreview", nullptr);
+    }
+    up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
+    up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);
+    up(0, Qt::Key_Left, modes(8), kfany, "previouspalettesymbol", nullptr);
+    up(0, Qt::Key_Right, modes(8), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_Delete, anymode, kfany, "acDelFocusobjectExecute", nullptr);
+    up(0, Qt::Key_0, music, kfany, "togglefocussize", sizekey);
+    for (int d = 1; d <= 9; ++d) up(0, Qt::Key_0 + d, modes(8), kfany, "selectsymbol", symboldigit);
+    for (int key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G}) {
+        up(0, key, both, kfopen, "changepitch", letterup);
+        up(0, key, both, kfclosed, "enternote", letterup);
+    }
+    up(0, Qt::Key_F, modes(8), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_K, music, kfopen, "stepfocuskey", keysigkey);
+    up(0, Qt::Key_K, music, kfclosed, "pendingkey", keysigkey);
+    up(0, Qt::Key_P, music, kfopen, "changepitch", [](W &w, int key, uint8_t) { w.changepitch(key); });
+    up(0, Qt::Key_P, modes(8), kfany, "previouspalettesymbol", nullptr);
+    up(0, Qt::Key_Q, music, kfopen, "quartertonefocus", quarterkey);
+    up(0, Qt::Key_Q, music, kfclosed, "quartertonepending", quarterkey);
+    up(0, Qt::Key_R, both, kfopen, "stepfocustremolo", tremolokey);
+    up(0, Qt::Key_R, both, kfclosed, "steppendingtremolo", tremolokey);
+    up(0, Qt::Key_T, music, kfopen, "undosavestave", tieundo);
+    up(0, Qt::Key_Z, both, kfany, "enterrest", [](W &w, int, uint8_t) { w.enterrest(true); });
+    // Shift.
+    up(kmshift, Qt::Key_Tab, both, kfany, "completeinsertion", tab);
+    up(kmshift, Qt::Key_Up, anymode, kfany, "verticalkeymove", arrowup);
+    up(kmshift, Qt::Key_Down, anymode, kfany, "verticalkeymove", arrowup);
+    for (int key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G})
+        up(kmshift, key, music, kfany, "enternote", letterup);
+    up(kmshift, Qt::Key_K, music, kfopen, "stepfocuskey", keysigkey);
+    up(kmshift, Qt::Key_K, music, kfclosed, "pendingkey", keysigkey);
+    up(kmshift, Qt::Key_Q, music, kfopen, "quartertonefocus", quarterkey);
+    up(kmshift, Qt::Key_Q, music, kfclosed, "quartertonepending", quarterkey);
+    up(kmshift, Qt::Key_Z, music, kfany, "enterrest", [](W &w, int, uint8_t) { w.enterrest(false); });
+    up(kmshift, Qt::Key_F2, music, kfany, "drawbarcheckmarks", [](W &w, int, uint8_t) { w.drawbarcheckmarks(true); });
+    // Alt.
+    up(kmalt, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
+    up(kmalt, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
+    up(kmalt, Qt::Key_Left, music, kfopen, "stepfocusobject", nullptr);
+    up(kmalt, Qt::Key_Right, music, kfopen, "stepfocusobject", nullptr);
+    // Ctrl.
+    up(kmctrl, Qt::Key_Backspace, music, kfany, "movetonextobjectx", [](W &w, int, uint8_t) {
+        w.movetonextobjectx(-1, cursorx, false);
+    });
+    up(kmctrl, Qt::Key_PageUp, both, kfany, "movetosystem", ctrlpagekey);
+    up(kmctrl, Qt::Key_PageDown, both, kfany, "movetosystem", ctrlpagekey);
+    up(kmctrl, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetsystem", blocktargetsystem);
+    up(kmctrl, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetsystem", blocktargetsystem);
+    up(kmctrl, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
+    up(kmctrl, Qt::Key_Home, music, kfany, "horizontalkeymove", homekey);
+    up(kmctrl, Qt::Key_Up, anymode, kfany, "verticalkeymove", arrowup);
+    up(kmctrl, Qt::Key_Down, anymode, kfany, "verticalkeymove", arrowup);
+    up(kmctrl, Qt::Key_X, music, kfany, "togglependinghead", [](W &w, int, uint8_t) { w.togglependinghead(); });
+    up(kmctrl, Qt::Key_Z, anymode, kfany, "acUndoExecute", undokey);
+    up(kmctrl, Qt::Key_F6, anymode, kfany, "Neatenwholescore1Click", nullptr);
+    up(kmctrl, Qt::Key_F8, anymode, kfany, "pointtonearestobject", nullptr);
+    up(kmctrl, Qt::Key_F12, anymode, kfany, "requestmode", symbolmode);
+    up(kmctrl, Qt::Key_BracketLeft, music, kfclosed, "joinstaves", joinkey);
+    up(kmctrl, Qt::Key_BracketLeft, modes(7), kfany, "textsizesmaller", nullptr);
+    up(kmctrl, Qt::Key_BracketRight, modes(7), kfany, "textsizelarger", nullptr);
+    // Shift+Ctrl.
+    up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", nullptr);
+    up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", nullptr);
+    up(kmshift | kmctrl, Qt::Key_F12, anymode, kfany, "acPrintExecute", nullptr);
+    // Shift+Alt+Ctrl: diagnostics.
+    const uint8_t all = kmshift | kmalt | kmctrl;
+    up(all, Qt::Key_C, anymode, kfany, "updatelyricextenders", lyricextenders);
+    up(all, Qt::Key_D, anymode, kfany, "enterdebugoptions", nullptr);
+    up(all, Qt::Key_I, anymode, kfany, "versionreport", nullptr);
+    up(all, Qt::Key_J, anymode, kfany, "tempowordtest", nullptr);
+    up(all, Qt::Key_R, anymode, kfany, "showreport", nullptr);
+    up(all, Qt::Key_V, anymode, kfany, "fileheaderreport", nullptr);
+    up(kmctrl, Qt::Key_9, music, kfany, "printimageswap", nullptr);
+
+    // Characters in Music and Keyboard.
+    press(8, both, kfopen, "stepfocusarpeggio", [](W &w, int, uint8_t) { w.stepfocusarpeggio(-1); });
+    press(13, both, kfany, "completeinsertion", enterkey);
+    press(17, both, kfany, "pendingclef", [](W &w, int, uint8_t) { w.pendingclef(); });
+    press(' ', both, kfclosed, "completeinsertion", spacekey);
+    press('"', both, kfany, "requestmode", textmode);
+    press('#', both, kfopen, "enharmonicchange", [](W &w, int, uint8_t) { w.enharmonickey(); });
+    press('%', both, kfopen, "togglefocusgrace", gracekey);
+    press('%', both, kfclosed, "togglependinggrace", gracekey);
+    press('\'', both, kfopen, "cyclefocusmarks", marks);
+    press('\'', both, kfclosed, "cyclependingstaccato", marks);
+    press('(', both, kfopen, "changepitch", bracketchar);
+    press('(', both, kfclosed, "togglependingbrackets", bracketchar);
+    press('+', music, kfany, "changestavesize", nullptr);
+    press('-', both, kfopen, "cyclefocusmarks", marks);
+    press('-', both, kfclosed, "cyclependingaccent", marks);
+    press('.', both, kfopen, "cyclefocusmarks", marks);
+    press('.', both, kfclosed, "cyclependingdots", marks);
+    press('/', both, kfopen, "cyclefocusbarline", barlinechar);
+    press('/', both, kfclosed, "pendingbarline", barlinechar);
+    press('|', both, kfopen, "cyclefocusbarline", barlinechar);
+    press('|', both, kfclosed, "pendingbarline", barlinechar);
+    for (int d = '1'; d <= '8'; ++d) {
+        press(d, both, kfopen, "setfocuslength", lengthkey);
+        press(d, both, kfclosed, "setdefaultlength", lengthkey);
+    }
+    press('<', both, kfopen, "adjustcurvegradient", curvegradient);
+    press('=', both, kfopen, "toggleflatfocus", flatchar);
+    press('=', both, kfclosed, "togglependingflattie", flatchar);
+    press('>', both, kfopen, "cyclefocusmarks", marks);
+    press('>', both, kfclosed, "cyclependingaccent", marks);
+    press('?', both, kfany, "openfocusproperties", [](W &w, int, uint8_t) { w.openfocusproperties(); });
+    press('@', both, kfany, "focusnearestobject", nullptr);
+    for (int c : {'G', 'M', 'R', 'Y', 'g', 'm', 'r', 'y'})
+        press(c, both, kfopen, "toggleobjectflag", [](W &w, int key, uint8_t) { w.toggleobjectflag(char(key)); });
+    for (int c : {'I', 'i'}) press(c, both, kfclosed, "setstemdirection", stemkey);
+    for (int c : {'J', 'j', 'O', 'o', 'P', 'p'}) {
+        press(c, both, kfopen, "setfocusstem", stemkey);
+        press(c, both, kfclosed, "setstemdirection", stemkey);
+    }
+    for (int c : {'N', 'S', 'V', 'W', 'n', 's', 'v', 'w'}) {
+        press(c, both, kfopen, "changeaccidental", accidentalkey);
+        press(c, both, kfclosed, "pendingaccidental", accidentalkey);
+    }
+    for (int c : {'X', 'x'}) {
+        press(c, both, kfopen, "xkey", accidentalkey);
+        press(c, both, kfclosed, "pendingaccidental", accidentalkey);
+    }
+    for (int c : {'T', 't'}) {
+        press(c, both, kfopen, "tiekey", tiechar);
+        press(c, both, kfclosed, "tiependingnote", tiechar);
+    }
+    for (int c : {'U', 'u'}) {
+        press(c, both, kfopen, "slurfocusnote", slurchar);
+        press(c, both, kfclosed, "slurpendingnote", slurchar);
+    }
+    press('[', both, kfany, "togglebracket", nullptr);
+    press('{', both, kfany, "togglebrace", nullptr);
+    press('~', both, kfopen, "stepfocusarpeggio", arpeggiochar);
+    press('~', both, kfclosed, "steppendingarpeggio", arpeggiochar);
+    // Characters in the other modes.
+    press('U', modes(4), kfany, "slurselection", nullptr);
+    press('u', modes(4), kfany, "slurselection", nullptr);
+    for (int c = 32; c < 256; ++c)
+        if (c != 127) press(c, modes(7), kfany, "typetext", nullptr);
+    press(8, modes(7), kfany, "typetext", nullptr);
+    press(13, modes(7), kfany, "typetext", nullptr);
+    press(8, modes(8), kfany, "steprepetition", nullptr);
+    press(' ', modes(8), kfany, "steprepetition", nullptr);
+    press(13, modes(8), kfany, "placesymbol", nullptr);
+    press(27, modes(8), kfany, "endsymbolplacement", nullptr);
+    press(13, modes(10), kfany, "addcurvepoint", nullptr);
+    press(27, modes(10), kfany, "finishcurve", nullptr);
+    press(27, modes(12), kfany, "drawshape", nullptr);
+    press(13, modes(14), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
+        if (justifycurrentsystem(cursorx, true) > 0) {
+            w.redrawcursorsystem();
+            w.showeditcursor(true, false);
+        }
+        w.setshowhints(false);
+        w.setmode(1);
+    });
+    press(27, modes(14), kfany, "setmode", musicmode);
+    press(13, modes(15, 16), kfany, "blockaccept", nullptr);
+    press(27, modes(15, 16), kfany, "blockreject", nullptr);
+    press(27, modes(19), kfany, "setmode", musicmode);
+    press('"', modes(20, 21), kfany, "requestmode", headfoottext);
+    return t;
+}
+
+bool focuscondition(uint8_t focus, bool open)
+{
+    return focus == kfany || (focus == kfopen) == open;
+}
+
+// The row of the table a key reaches, or null.
+const Tkeyroute *findroute(char handler, uint8_t modifiers, int key, bool focusopen)
+{
+    for (const Tkeyroute &r : keyroutes()) {
+        if (r.handler != handler || r.key != key || !(r.modes & (1u << editmode))) continue;
+        if (handler == khup && r.modifiers != modifiers) continue;
+        if (!focuscondition(r.focus, focusopen)) continue;
+        return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<Tkeyroute> &keyroutes()
+{
+    static const std::vector<Tkeyroute> table = buildroutes();
+    return table;
+}
+
+bool TMDIChild::keyroutinewired(const std::string &routine)
+{
+    for (const Tkeyroute &r : keyroutes())
+        if (routine == r.routine) return r.run != nullptr;
+    return false;
+}
+
+uint8_t TMDIChild::modifierset(Qt::KeyboardModifiers m)
+{
+    return uint8_t((m & Qt::ShiftModifier ? kmshift : 0) | (m & Qt::AltModifier ? kmalt : 0)
+                   | (m & Qt::ControlModifier ? kmctrl : 0));
+}
+
+void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
+{
+    if (menuclicked) {
+        menuclicked = false;
+        return;
+    }
+    if (key == Qt::Key_Shift && editmode == 1) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+        tbslurover->show();
+        tbslur->hide();
+    }
+    if (key == Qt::Key_Control && editmode == 1 && !inserting) swaptextbutton(modifiers);
+    shiftstate = modifiers;
+    lastkeyshift = modifiers;
+}
+
+void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
+{
+    // Ctrl+Enter with the focus open on nothing pending centres the focus
+    // text; plain Enter completes.
+    const Tkeyroute *r = findroute(khpress, modifiers, uint8_t(key), focusopen);
+    if (key == 13 && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21) && (modifiers & kmctrl)
+        && focusopen && !inserting) {
+        lastkeyroutine = "centrefocustext";
+        return;
+    }
+    if (!r) return;
+    lastkeyroutine = r->routine;
+    if (r->run) r->run(*this, uint8_t(key), modifiers);
+}
+
+void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
+{
+    if (key == Qt::Key_Insert && modifiers == 0 && editmode == 7) {
+        lastkeyroutine = "specialtext";
+        return;
+    }
+    if (key == Qt::Key_Alt && modifiers == 0) {
+        menuclicked = false;
+    } else if (menuclicked) {
+        menuclicked = false;
+        return;
+    }
+    shiftstate = modifiers;
+    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == 1) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+        tbslur->show();
+        tbslurover->hide();
+    }
+    if (const Tkeyroute *r = findroute(khup, modifiers, key, focusopen)) {
+        lastkeyroutine = r->routine;
+        if (r->run) r->run(*this, key, modifiers);
+    }
+    if (Timer1) stoptimer1();
+    lastkeyshift = 0;
+}
+
+bool TMDIChild::CMDialogKey(int key, uint8_t modifiers)
+{
+    const bool ctrl = modifiers & kmctrl;
+    // Shift or Ctrl with Up and Down move once, when the key comes up.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (modifiers & (kmshift | kmctrl))) return false;
+    switch (key) {
+    case Qt::Key_Left: horizontalkeymove(ctrl ? -10 : -1); break;
+    case Qt::Key_Right: horizontalkeymove(ctrl ? 10 : 1); break;
+    case Qt::Key_Up: verticalkeymove(true, ctrl); break;
+    case Qt::Key_Down: verticalkeymove(false, ctrl); break;
+    default: return false;
+    }
+    return true;
+}
+
+void TMDIChild::selectsymbol(uint8_t glyph)
+{
+    const bool pending = inserting && inserttemplate.typ == oksymbol;
+    if (pending) showcurrentobject(false);
+    currentsymbol = glyph;
+    if (pending) {
+        inserttemplate.sy = glyph;
+        mirrorpending();
+        showcurrentobject(true);
+    }
+}
+
+void TMDIChild::swaptextbutton(uint8_t modifiers)
+{
+    if (editmode != 1 || inserting) return;
+    QAction *text = action(QStringLiteral("tbText"));
+    QAction *chord = action(QStringLiteral("tbChordname"));
+    QAction *lyric = tbLyric0 ? tbLyric0->defaultAction() : nullptr;
+    if (!text || !chord || !lyric) return;
+    if (int(text->isVisible()) + int(chord->isVisible()) + int(lyric->isVisible()) != 1) return;
+    const bool ctrl = modifiers & kmctrl, shift = modifiers & kmshift;
+    lyric->setVisible(ctrl && !shift);
+    chord->setVisible(shift && !ctrl);
+    text->setVisible(ctrl == shift);
+}
+
+bool TMDIChild::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const uint8_t mods = modifierset(k->modifiers());
+        const int key = k->key();
+        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt) {
+            FormKeyDown(key, uint8_t(mods | (key == Qt::Key_Shift ? kmshift : key == Qt::Key_Control ? kmctrl : kmalt)));
+            return true;
+        }
+        if (CMDialogKey(key, mods)) return true;
+        int ch = -1;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = 13;
+        else if (key == Qt::Key_Backspace) ch = 8;
+        else if (key == Qt::Key_Escape) ch = 27;
+        else if ((mods & kmctrl) && key == Qt::Key_Q) ch = 17;
+        else if (!k->text().isEmpty() && k->text().at(0).unicode() >= 32 && k->text().at(0).unicode() < 256)
+            ch = k->text().at(0).unicode();
+        if (ch >= 0) FormKeyPress(char(ch), mods);
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true; // no focus moves
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) return QWidget::event(e);
+        return true;
+    }
+    if (e->type() == QEvent::KeyRelease) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->isAutoRepeat()) return true;
+        int key = k->key();
+        if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
+        FormKeyUp(key, modifierset(k->modifiers()));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+} // namespace sv

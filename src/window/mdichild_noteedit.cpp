@@ -1,0 +1,485 @@
+// Notes shaped by key: stems, lengths, dots, accents, staccato, grace
+// notes, sizes, ties, slurs, flat ties and arpeggio marks, each on the
+// focus note or on the pending note.
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "layout/objectextents.h"
+#include "layout/stavehelpers.h"
+#include "model/chordlayout.h"
+#include "model/chordsets.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/notequeries.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/undo.h"
+#include "operations/scoreservices.h"
+#include "operations/textattributes.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+namespace sv {
+
+namespace {
+
+// The focus note (rests too unless notrest), or null.
+Tobjectrecord *focusnote(bool notrest)
+{
+    Tobjectrecord *f = focusrecord();
+    if (!f || f->typ != oknote || (notrest && f->note.rest)) return nullptr;
+    return f;
+}
+
+uint16_t fs() { return uint16_t(focusstave); }
+
+} // namespace
+
+// ---- focus note
+
+void TMDIChild::setfocusstem(uint8_t stem)
+{
+    Tobjectrecord *o = focusnote(false);
+    if (!o) return;
+    undosavestave(int16_t(fs()), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tnotedata &n = o->note;
+    n.s = stem;
+    fixstemdirection(n);
+    if (scoreoptions.spin == 1 && stem <= 1) {
+        n.nsize = stem == 0 ? 1 : 0;
+        n.d = stem == 0 ? 6 : 4;
+    }
+    unifychordduration(fs(), o->x, n.s);
+    n.validated = false;
+    invalidatechordstems(fs(), o->x);
+    computechordstems(fs(), o->x, false);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::togglefocusgrace()
+{
+    Tobjectrecord *o = focusnote(true);
+    if (!o) return;
+    undosavestave(int16_t(fs()), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tnotedata &n = o->note;
+    n.d = 4;
+    n.nsize = n.nsize == 5 ? 0 : 5;
+    fixstemdirection(n);
+    unifychordduration(fs(), o->x, n.s);
+    invalidatechordstems(fs(), o->x);
+    computechordstems(fs(), o->x, false);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::cyclefocusmarks(char key)
+{
+    Tobjectrecord *o = focusnote(key != '.');
+    if (!o) return;
+    undosavestave(int16_t(fs()), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tnotedata &n = o->note;
+    if (key == '\'')
+        n.stac = n.stac >= 4 ? 0 : uint8_t(n.stac + 1);
+    else if (key == '-' || key == '>')
+        n.emp = n.emp >= 6 ? 0 : uint8_t(n.emp + 1);
+    else if (key == '.')
+        setchorddots(fs(), focusobject, nextdots(n.dots, threedot));
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::setfocuslength(int digit)
+{
+    Tobjectrecord *o = focusnote(false);
+    if (!o || digit < 1 || digit > 8) return;
+    const uint8_t d = uint8_t(digit - 1);
+    if (o->note.d == d) return;
+    const uint16_t s = fs();
+    undosavestave(int16_t(s), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tobjectset chord;
+    notesatxstem(s, o->x, o->note.s, chord);
+    chord.set(size_t(focusobject));
+    setpayloadbyteforset(s, chord, d);
+    Tnotedata &n = o->note;
+    uint16_t first = s, last = s;
+    if (!n.rest && d <= 3) {
+        if (n.b_lf) {
+            const uint16_t ps = n.b_bdn ? uint16_t(s + 1) : n.b_bup ? uint16_t(s - 1) : s;
+            if (isstave(ps) && n.b_lf <= lastobject(*staves[ps])) {
+                Tnotedata &p = staves[ps]->objects[n.b_lf].note;
+                p.b_rt = 0;
+                p.boup = p.bodn = p.b_bup = p.b_bdn = false;
+            }
+            n.b_lf = 0;
+            n.b_bup = n.b_bdn = false;
+            first = std::min(first, ps);
+            last = std::max(last, ps);
+        }
+        if (n.b_rt) {
+            const uint16_t ps = n.bodn ? uint16_t(s + 1) : n.boup ? uint16_t(s - 1) : s;
+            if (isstave(ps) && n.b_rt <= lastobject(*staves[ps])) {
+                Tnotedata &p = staves[ps]->objects[n.b_rt].note;
+                p.b_lf = 0;
+                p.boup = p.bodn = p.b_bup = p.b_bdn = false;
+            }
+            n.b_rt = 0;
+            n.boup = n.bodn = false;
+            first = std::min(first, ps);
+            last = std::max(last, ps);
+        }
+    }
+    invalidatechordstems(s, o->x);
+    // The staves whose beams changed are drawn again whole.
+    erasestaves(first, last);
+    redrawstaves(first, last);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::togglefocussize()
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
+    const uint16_t s = fs();
+    undosavestave(int16_t(s), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    if (o->typ == okclef) {
+        o->clef.csize = o->clef.csize ? 0 : 1;
+        o->sy = clefsymbolnumber(o->clef);
+    } else if (o->typ == okaccidental) {
+        o->acc.asz = o->acc.asz ? 0 : 1;
+    } else if (o->note.nsize <= 1) {
+        o->note.nsize = o->note.nsize ? 0 : 1;
+        const uint8_t a = o->note.nalink;
+        if (a && a <= lastobject(*staves[s]) && staves[s]->objects[a].typ == okaccidental)
+            staves[s]->objects[a].acc.asz = o->note.nsize;
+        invalidatechordstems(s, o->x);
+    }
+    movemouseto(o->x, o->y);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::stepfocusarpeggio(int step)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okarpeggiando) return;
+    showfocusobject(papercolour, true, false);
+    o->arpeggio.ntw = int8_t(std::clamp(o->arpeggio.ntw + step, 2, 127));
+    showfocusobject(editcolour, false, false);
+}
+
+void TMDIChild::tiekey(char key)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    if (o->typ == oknote && focusopen) {
+        tiefocusnote(key == 'T');
+    } else if (o->typ == oktext || o->typ == okfulltext) {
+        toggletexttransposable(fs(), focusobject);
+        playclick();
+
+    }
+    setmodified(true);
+}
+
+void TMDIChild::tiefocusnote(bool over)
+{
+    Tobjectrecord *o = focusnote(true);
+    if (!o) return;
+    const uint16_t s = fs();
+    Tstaverecord &r = *staves[s];
+    undosavestave(int16_t(s), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tnotedata &n = o->note;
+    if (n.t_lf) {
+        if (n.t_ov == over) {
+            if (n.t_lf == tieacrosssystem)
+                setprevsystemtie(s, n.p, 0);
+            else if (n.t_lf <= lastobject(r))
+                r.objects[n.t_lf].note.t_rt = 0;
+            n.t_lf = 0;
+            n.t_ov = false;
+            n.validated = false;
+        } else {
+            n.t_ov = over;
+        }
+    } else {
+        bool unison = false;
+        for (int j = 1; j <= lastobject(r); ++j)
+            if (j != focusobject && isnotenotrest(r.objects[j]) && r.objects[j].x == o->x
+                && r.objects[j].note.p == n.p)
+                unison = true;
+        int partner = unison ? previoussamepitchnotestem(r, n.p, o->x, n.s) : previoussamepitchnote(r, n.p, o->x);
+        if (partner == 0 && prevsystemhaspitch(s, n.p) == tieacrosssystem) partner = tieacrosssystem;
+        if (partner) {
+            n.t_lf = uint8_t(partner);
+            if (partner == tieacrosssystem)
+                setprevsystemtie(s, n.p, tieacrosssystem);
+            else
+                r.objects[partner].note.t_rt = uint8_t(focusobject);
+            n.t_ov = over;
+            n.validated = false;
+        }
+    }
+    movemouseto(o->x, o->y);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::slurfocusnote(bool over)
+{
+    Tobjectrecord *o = focusnote(true);
+    if (!o) return;
+    const uint16_t s = fs();
+    Tstaverecord &r = *staves[s];
+    undosavestave(int16_t(s), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    Tnotedata &n = o->note;
+    if (n.t_lf) {
+        if (n.t_ov == over) {
+            if (n.t_lf != tieacrosssystem && n.t_lf <= lastobject(r)) r.objects[n.t_lf].note.t_rt = 0;
+            n.t_lf = 0;
+            n.t_ov = false;
+            n.validated = false;
+        } else {
+            n.t_ov = over;
+        }
+    } else if (const int partner = previousnotewithstem(r, stemdirection(n), o->x)) {
+        n.t_lf = uint8_t(partner);
+        r.objects[partner].note.t_rt = uint8_t(focusobject);
+        n.t_ov = over;
+        n.validated = false;
+    }
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::toggleflatfocus()
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint16_t s = fs();
+    undosavestave(int16_t(s), uoinplace, true);
+    Tstaverecord &r = *staves[s];
+    if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
+        showfocusobject(papercolour, true, false);
+        o->note.tieatt ^= tieflat;
+        showfocusobject(editcolour, false, false);
+    } else if (o->typ == okcurve) {
+        showfocusobject(papercolour, true, false);
+        int last = focusobject;
+        for (int guard = 0; guard < 256 && r.objects[last].curve.c_rt && r.objects[last].curve.c_rt <= lastobject(r);
+             ++guard)
+            last = r.objects[last].curve.c_rt;
+        r.objects[last].curve.catt ^= 0x04;
+        const Tcurvedata &src = r.objects[last].curve;
+        for (int dir = 0; dir < 2; ++dir) {
+            int k = last;
+            for (int guard = 0; guard < 256 && k > 0 && k <= lastobject(r) && r.objects[k].typ == okcurve; ++guard) {
+                r.objects[k].curve.catt = src.catt;
+                r.objects[k].curve.cdep = src.cdep;
+                k = dir == 0 ? r.objects[k].curve.c_lf : r.objects[k].curve.c_rt;
+            }
+        }
+        showfocusobject(editcolour, false, false);
+    }
+    movemouseto(o->x, o->y);
+    setmodified(true);
+}
+
+// ---- pending note
+
+namespace {
+
+template <typename F>
+void changepending(TMDIChild &w, bool reststoo, F change)
+{
+    if (!pendingkind(oknote) || (!reststoo && inserttemplate.note.rest)) return;
+    w.showcurrentobject(false);
+    change(inserttemplate.note);
+    mirrorpending();
+    w.showcurrentobject(true);
+}
+
+} // namespace
+
+void TMDIChild::cyclependingdots()
+{
+    changepending(*this, true, [](Tnotedata &n) { n.dots = nextdots(n.dots, threedot); });
+}
+
+void TMDIChild::cyclependingstaccato()
+{
+    changepending(*this, true, [](Tnotedata &n) { n.stac = nextpendingstaccato(n.stac); });
+}
+
+void TMDIChild::cyclependingaccent(char key)
+{
+    changepending(*this, true, [key](Tnotedata &n) { n.emp = nextpendingaccent(n.emp, key); });
+}
+
+void TMDIChild::togglependingflattie()
+{
+    if (!inserttemplate.note.t_lf) return;
+    changepending(*this, false, [](Tnotedata &n) { n.tieatt ^= tieflat; });
+}
+
+void TMDIChild::tiependingnote(bool over)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp || !pendingplainnote()) return;
+    Tstaverecord &r = *rp;
+    const int slot = pendingslot();
+    Tnotedata &n = inserttemplate.note;
+    int partner = 0;
+    int32_t best = INT32_MIN;
+    for (int j = 1; j < slot; ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (isnotenotrest(o) && o.note.p == n.p && o.x < cursorx && o.x > best) {
+            best = o.x;
+            partner = j;
+        }
+    }
+    if (!partner && prevsystemhaspitch(currentstave, n.p) == tieacrosssystem) partner = tieacrosssystem;
+    if (!partner) return;
+    showcurrentobject(false);
+    if (n.t_lf) {
+        if (n.t_lf == tieacrosssystem)
+            setprevsystemtie(currentstave, n.p, 0);
+        else if (n.t_lf < slot)
+            r.objects[n.t_lf].note.t_rt = 0;
+        n.t_lf = 0;
+    } else {
+        n.t_ov = over;
+        n.t_lf = uint8_t(partner);
+        if (partner == tieacrosssystem)
+            setprevsystemtie(currentstave, n.p, tieacrosssystem);
+        else
+            r.objects[partner].note.t_rt = uint8_t(slot);
+    }
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::slurpendingnote(bool over)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp || !pendingplainnote()) return;
+    Tstaverecord &r = *rp;
+    const int slot = pendingslot();
+    Tnotedata &n = inserttemplate.note;
+    const uint8_t stem = stemdirection(n);
+    int partner = 0;
+    int32_t best = INT32_MIN;
+    for (int j = 1; j < slot; ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (isnotenotrest(o) && o.note.s == stem && o.x < cursorx && o.x > best) {
+            best = o.x;
+            partner = j;
+        }
+    }
+    if (!partner) return;
+    showcurrentobject(false);
+    if (n.t_lf) {
+        if (n.t_lf < slot) r.objects[n.t_lf].note.t_rt = 0;
+        n.t_lf = 0;
+    } else {
+        n.t_ov = over;
+        n.t_lf = uint8_t(partner);
+        r.objects[partner].note.t_rt = uint8_t(slot);
+    }
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::steppendingarpeggio(int step)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    if (!inserting)
+        startinsertion(true);
+    else
+        showcurrentobject(false);
+    if (inserttemplate.typ == okarpeggiando) {
+        inserttemplate.arpeggio.ntw = int8_t(std::clamp(inserttemplate.arpeggio.ntw + step, 0, 127));
+    } else {
+        initobjectkind(inserttemplate, okarpeggiando);
+        inserttemplate.arpeggio.ntw = 3;
+        inserttemplate.x = int16_t(cursorx);
+        inserttemplate.y = rp->sy + stavespacing(currentstave);
+        inserttemplate.sy = nosymbol;
+    }
+    mirrorpending();
+    showcurrentobject(true);
+    // Shortened to nothing the mark stays as an object of length 0.
+    if (inserttemplate.arpeggio.ntw == 0) startinsertion(false);
+}
+
+void TMDIChild::togglependingsize()
+{
+    if (!inserting) {
+        defaultnote.nsize = defaultnote.nsize == 0 ? 1 : 0;
+        uihooks().showtoolstatus();
+        return;
+    }
+    Tobjectrecord &t = inserttemplate;
+    if (t.typ == oknote && !t.note.rest && t.note.b_lf) {
+        showmessagebox("Note is beamed", loadstr(919), mterror, mbok);
+        return;
+    }
+    if (t.typ != oknote && t.typ != okaccidental && t.typ != okclef) return;
+    showcurrentobject(false);
+    if (t.typ == oknote) {
+        t.note.nsize = t.note.nsize == 0 ? 1 : 0;
+        if (t.note.rest) {
+            defaultnote.nsize = t.note.nsize;
+            uihooks().showtoolstatus();
+        } else {
+            t.sy = noteglyph(t.note);
+        }
+    } else if (t.typ == okaccidental) {
+        t.acc.asz = t.acc.asz ? 0 : 1;
+    } else {
+        t.clef.csize = t.clef.csize ? 0 : 1;
+        t.sy = clefsymbolnumber(t.clef);
+    }
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::togglependinghead()
+{
+    changepending(*this, false, [](Tnotedata &n) { n.head = n.head == 1 ? 0 : 1; });
+}
+
+void TMDIChild::stepfocustremolo()
+{
+    Tobjectrecord *o = focusnote(true);
+    if (!o || !focusopen) return;
+    showfocusobject(papercolour, true, false);
+    o->note.tbars = nextnotevariant(o->note);
+    o->note.strem = o->note.tbars != 0;
+    movemouseto(o->x, o->y);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::steppendingtremolo()
+{
+    if (inserttemplate.note.btrem) return;
+    changepending(*this, false, [](Tnotedata &n) {
+        n.tbars = nextnotevariant(n);
+        n.strem = n.tbars != 0;
+    });
+}
+
+} // namespace sv

@@ -1,0 +1,399 @@
+// Accidentals, clefs, key signatures, barlines and attribute flags by key:
+// on the focus object, or made and cycled as the pending object.
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/stavewalk.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "operations/enharmonic.h"
+#include "operations/scoreservices.h"
+#include "operations/textattributes.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+
+#include <cstring>
+
+namespace sv {
+
+namespace {
+
+bool istab(const Tstaverecord &r) { return r.stype >= 2 && r.stype <= 4; }
+
+int8_t doubled(int8_t old, int8_t code)
+{
+    if (old == 1 && code == 1) return 2;
+    if (old == -1 && code == -1) return -2;
+    return code;
+}
+
+// Gives the focus note the accidental: its linked accidental object takes
+// the code, or a new one is added when the stave has room.
+bool setnoteaccidental(uint16_t s, int k, int8_t code)
+{
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &o = r.objects[k];
+    if (o.typ != oknote) return false;
+    undosavestave(int16_t(s), uoinplace, true);
+    const uint8_t a = o.note.nalink;
+    if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
+        r.objects[a].acc.atyp = code;
+        r.objects[a].sy = accidentalcodeglyph(code);
+    } else if (addnoteaccidental(s, k, code)) {
+        r.objects[r.objects[k].note.nalink].sy = accidentalcodeglyph(code);
+    }
+    arrangechordaccidentals(s, o.x);
+    return true;
+}
+
+} // namespace
+
+void TMDIChild::changeaccidental(int8_t code)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    if (o->typ == oknote && !o->note.rest) {
+        showfocusobject(papercolour, true, false);
+        resetchordaccidentals(s, o->x);
+        setnoteaccidental(s, focusobject, code);
+        o = focusrecord();
+        showfocusobject(editcolour, false, false);
+        if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
+        setmodified(true);
+    } else if (o->typ == okaccidental) {
+        undosavestave(int16_t(s), uoinplace, true);
+        showfocusobject(papercolour, true, false);
+        o->acc.atyp = doubled(o->acc.atyp, code);
+        o->sy = accidentalcodeglyph(o->acc.atyp);
+        resetaccidentalsofnote(s, focusobject);
+        showfocusobject(editcolour, false, false);
+        setmodified(true);
+    }
+}
+
+void TMDIChild::xkey()
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
+        changeaccidental(2);
+    } else if (o->typ == oktext || o->typ == okfulltext) {
+        undosavestave(int16_t(focusstave), uoinplace, true);
+        showfocusobject(papercolour, true, false);
+        toggletextboxed(uint16_t(focusstave), focusobject);
+        playclick();
+        showfocusobject(editcolour, false, false);
+        setmodified(true);
+    }
+}
+
+void TMDIChild::pendingaccidental(int8_t code)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    Tstaverecord &r = *rp;
+    if (istab(r)) {
+        showmessageonce(1122, 3, false);
+        return;
+    }
+    Tobjectrecord &t = inserttemplate;
+    if ((pendingkind(oknote) || pendingkind(okaccidental)) && r.lines > 1) {
+        droppendingbeam();
+        showcurrentobject(false);
+        const bool wasnote = t.typ == oknote;
+        if (wasnote) {
+            const int8_t p = t.note.p;
+            const uint8_t size = t.note.nsize == 1 ? 1 : 0;
+            t.typ = okaccidental;
+            std::memset(t.payload, 0, sizeof t.payload);
+            t.acc.ap = p;
+            t.acc.asz = size;
+            t.acc.atyp = code;
+        } else {
+            t.acc.atyp = doubled(t.acc.atyp, code);
+        }
+        t.sy = accidentalcodeglyph(t.acc.atyp);
+        t.acc.abrk = false;
+        mirrorpending();
+        if (wasnote) drawchordat(currentstave, cursorx, inkcolour);
+        linkaccidentals(currentstave);
+        showcurrentobject(true);
+        startinsertion(true);
+    } else if (!inserting) {
+        if (r.nobj >= maxobjects) {
+            showmessagebox("Problem", loadstr(904), mterror, mbok);
+            return;
+        }
+        ++r.nobj;
+        std::memset(t.payload, 0, 13);
+        t.typ = okaccidental;
+        t.acc.atyp = code;
+        t.acc.ap = 0;
+        t.acc.abrk = false;
+        t.sy = accidentalcodeglyph(code);
+        t.x = int16_t(cursorx);
+        t.y = r.sy;
+        inserting = true;
+        mirrorpending();
+        showcurrentobject(true);
+    }
+}
+
+void TMDIChild::quartertonefocus(int direction)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okaccidental) return;
+    showfocusobject(papercolour, true, false);
+    o->acc.atyp = quartertonestep(o->acc.atyp, direction);
+    o->sy = accidentalcodeglyph(o->acc.atyp);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::quartertonepending(int direction)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    Tobjectrecord &t = inserttemplate;
+    if (!inserting) {
+        pendingaccidental(int8_t(3 * direction));
+        return;
+    }
+    if (t.typ != oknote && t.typ != okaccidental) return;
+    showcurrentobject(false);
+    if (t.typ == oknote) {
+        const int8_t p = t.note.p;
+        t.typ = okaccidental;
+        std::memset(t.payload, 0, sizeof t.payload);
+        t.acc.ap = p;
+        t.acc.atyp = int8_t(3 * direction);
+    } else {
+        t.acc.atyp = quartertonestep(t.acc.atyp, direction);
+    }
+    t.sy = accidentalcodeglyph(t.acc.atyp);
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::togglependingbrackets()
+{
+    if (!pendingkind(okaccidental)) return;
+    if (focusstave >= 0) undosavestave(int16_t(focusstave), uoinplace, true);
+    showcurrentobject(false);
+    inserttemplate.acc.abrk = !inserttemplate.acc.abrk;
+    inserttemplate.x = int16_t(inserttemplate.x + (inserttemplate.acc.abrk ? -5 : 5));
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::pendingclef()
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    Tstaverecord &r = *rp;
+    if (r.size != 0) {
+        showmessageonce(1016, 3, false);
+        return;
+    }
+    if (istab(r)) {
+        showmessageonce(1120, 3, false);
+        return;
+    }
+    if (!inserting)
+        startinsertion(true);
+    else
+        showcurrentobject(false);
+    Tobjectrecord &t = inserttemplate;
+    if (t.typ != okclef) {
+        t.typ = okclef;
+        std::memset(t.payload, 0, 5);
+        const uint8_t before = rawclefcodeat(r, cursorx);
+        t.clef.csize = before != clefnone ? 1 : 0;
+    } else if (cclefoption) {
+        static constexpr uint8_t cycle[] = {0, 1, 2, 3, 5, 6};
+        for (int i = 0; i < 6; ++i)
+            if (cycle[i] == t.clef.clef) {
+                t.clef.clef = cycle[(i + 1) % 6];
+                break;
+            }
+    } else {
+        t.clef.clef = t.clef.clef == cleftreble ? clefbass : cleftreble;
+    }
+    t.x = int16_t(cursorx);
+    t.y = r.sy;
+    t.sy = clefsymbolnumber(t.clef);
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::stepfocuskey(int step)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okkeysig) return;
+    undosavestave(int16_t(focusstave), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    o->keysig.ks = stepkeycode(o->keysig.ks, step);
+    showfocusobject(editcolour, false, false);
+    movemouseto(o->x, o->y);
+    setmodified(true);
+}
+
+void TMDIChild::pendingkey(int step)
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    if (rp->size != 0) {
+        showmessageonce(1019, 3, false);
+        return;
+    }
+    if (istab(*rp)) {
+        showmessageonce(1124, 3, false);
+        return;
+    }
+    if (!inserting)
+        startinsertion(true);
+    else
+        showcurrentobject(false);
+    Tobjectrecord &t = inserttemplate;
+    if (t.typ == okkeysig) {
+        t.keysig.ks = stepkeycode(t.keysig.ks, step);
+    } else {
+        t.typ = okkeysig;
+        std::memset(t.payload, 0, sizeof t.payload);
+        t.keysig.ks = int8_t(step);
+        t.keysig.nat = naturalsinkeychange;
+    }
+    t.x = int16_t(cursorx);
+    t.y = rp->sy;
+    t.sy = nosymbol;
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::cyclefocusbarline()
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okbarline) return;
+    undosavestave(int16_t(focusstave), uoinplace, true);
+    showfocusobject(papercolour, true, false);
+    o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
+    o->sy = barlinesymbol(o->barline, staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);
+    showfocusobject(editcolour, false, false);
+    setmodified(true);
+}
+
+void TMDIChild::pendingbarline()
+{
+    Tstaverecord *rp = cursorrecord();
+    if (!rp) return;
+    if (!inserting)
+        startinsertion(true);
+    else
+        showcurrentobject(false);
+    Tobjectrecord &t = inserttemplate;
+    if (t.typ == okbarline) {
+        t.barline.btyp = t.barline.btyp >= 5 ? 0 : uint8_t(t.barline.btyp + 1);
+    } else {
+        t.typ = okbarline;
+        std::memset(t.payload, 0, sizeof t.payload);
+    }
+    t.x = int16_t(cursorx);
+    t.y = staves[firststaveofsystem(currentstave)]->sy;
+    t.sy = barlinesymbol(t.barline, rp->lines, systemstavecount(currentstave) == 1);
+    mirrorpending();
+    showcurrentobject(true);
+}
+
+void TMDIChild::toggleobjectflag(char key)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    uint8_t bit = 0;
+    const char *on = "", *off = "";
+    switch (std::toupper(key)) {
+    case 'G': bit = gaglobal, on = "Global", off = "Local"; break;
+    case 'Y': bit = gainvisible, on = "Invisible", off = "Visible"; break;
+    case 'R': bit = gareplicatable, on = "Replicatable", off = "Normal"; break;
+    case 'M': bit = gaimmobile, on = "Immobile", off = "Movable"; break;
+    default: return;
+    }
+    Tstaverecord &r = *staves[focusstave];
+    bool changes = true;
+    switch (o->typ) {
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+    case oknote:
+    case okaccidental:
+        if (bit != gainvisible) {
+            changes = false;
+            break;
+        }
+        if (!(o->gaset & gainvisible) && showmessageonce(1103, 3, true) == mrcancel) return;
+        o->gaset ^= bit;
+        break;
+    case okline:
+        o->gaset ^= bit;
+        o->line.lflags = uint8_t((o->line.lflags & ~lineglobal) | (o->gaset & gaglobal ? lineglobal : 0));
+        break;
+    case okcurve: {
+        o->gaset ^= bit;
+        const uint8_t attributes = o->gaset;
+        for (int dir = 0; dir < 2; ++dir) {
+            int k = focusobject;
+            for (int guard = 0; guard < 256 && k > 0 && k <= lastobject(r) && r.objects[k].typ == okcurve; ++guard) {
+                r.objects[k].curve.cflags = attributes;
+                k = dir == 0 ? r.objects[k].curve.c_lf : r.objects[k].curve.c_rt;
+            }
+        }
+        break;
+    }
+    case oktext:
+    case okfulltext: {
+        o->gaset ^= bit;
+        uint8_t &flags = textflagsof(*o);
+        if (bit == gaglobal) flags = uint8_t((flags & ~taglobal) | (o->gaset & gaglobal ? taglobal : 0));
+        if (bit == gaimmobile && o->typ == okfulltext)
+            flags = uint8_t((flags & ~taimmobile) | (o->gaset & gaimmobile ? taimmobile : 0));
+        break;
+    }
+    case oksymbol:
+    case okhairpin:
+    case okdrawobject:
+    case oktempo: o->gaset ^= bit; break;
+    default: changes = false; break;
+    }
+    uihooks().showflash(o->gaset & bit ? on : off);
+    if (changes) playclick();
+    setmodified(true);
+}
+
+void TMDIChild::enharmonickey()
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    showfocusobject(papercolour, true, false);
+    std::string list;
+    const int done = enharmonicchange(s, focusobject, true, list);
+    if (done == enharmonicnotnote) uihooks().beep();
+    if (done == enharmonicapplied) {
+        erasestaves(s, s);
+        redrawstaves(s, s);
+        if (const Tobjectrecord *n = focusrecord()) movemouseto(n->x, n->y);
+    }
+    showfocusobject(editcolour, false, false);
+}
+
+} // namespace sv

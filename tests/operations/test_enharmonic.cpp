@@ -1,0 +1,128 @@
+// Other spellings of a note: listing them, applying them one after the
+// other, respelling to a letter, and the pitches recomputed afterwards.
+#include "operations/enharmonic.h"
+
+#include "model/modelhelpers.h"
+#include "model/pitch.h"
+#include "scorefixture.h"
+
+namespace {
+
+using namespace sv;
+
+class Enharmonic : public svtest::ScoreFixture {
+protected:
+    // A note at step p with an accidental object of the code before it.
+    static int accidentalnote(Tstaverecord &r, int16_t x, int8_t p, int8_t code)
+    {
+        Tobjectrecord &a = add(r, okaccidental, x, r.sy - 4 * p);
+        a.acc.ap = p;
+        a.acc.atyp = code;
+        const int accidental = r.nobj;
+        note(r, x, p).note.nalink = uint8_t(accidental);
+        return r.nobj;
+    }
+    static int focus(uint16_t s, int k)
+    {
+        focusstave = s;
+        focusobject = k;
+        inserttemplate = staves[s]->objects[k];
+        return k;
+    }
+    static const Tobjectrecord &accidentalof(const Tstaverecord &r, const Tobjectrecord &n)
+    {
+        return r.objects[n.note.nalink];
+    }
+};
+
+TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 50, 0);
+    const int k = focus(1, accidentalnote(r, 100, -3, 1));
+    std::string list;
+    EXPECT_EQ(enharmonicchange(1, k, false, list), enharmonicnone);
+    EXPECT_EQ(list, "Gb,Ex");
+    EXPECT_EQ(r.objects[k].note.p, -3) << "listing moves nothing";
+    EXPECT_FLOAT_EQ(r.objects[k].note.m, 66.0f) << "but refreshes the stored pitch";
+
+    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicapplied);
+    const Tobjectrecord &g = r.objects[focusobject];
+    EXPECT_EQ(g.typ, oknote);
+    EXPECT_EQ(g.note.p, -2);
+    EXPECT_EQ(g.y, 100 - (8 * -2) / 2);
+    EXPECT_EQ(accidentalof(r, g).acc.atyp, -1);
+    EXPECT_EQ(accidentalof(r, g).acc.ap, -2);
+    EXPECT_EQ(inserttemplate.note.p, -2) << "the working copy follows the focus note";
+
+    EXPECT_EQ(enharmonicchange(1, focusobject, true, list), enharmonicapplied);
+    const Tobjectrecord &e = r.objects[focusobject];
+    EXPECT_EQ(e.note.p, -4);
+    EXPECT_EQ(accidentalof(r, e).acc.atyp, 2) << "E double sharp";
+}
+
+TEST_F(Enharmonic, KeySignatureSpellingDropsTheAccidental)
+{
+    Tstaverecord &r = stave(100);
+    add(r, okkeysig, 10).keysig.ks = -1; // B flat
+    const int k = focus(1, accidentalnote(r, 100, -1, 1)); // A sharp
+    std::string list;
+    ASSERT_EQ(enharmonicchange(1, k, true, list), enharmonicapplied);
+    const Tobjectrecord &b = r.objects[focusobject];
+    EXPECT_EQ(b.note.p, 0);
+    EXPECT_EQ(b.note.nalink, 0);
+    for (int j = 1; j <= r.nobj; ++j) EXPECT_NE(r.objects[j].typ, okaccidental) << "accidental object deleted";
+}
+
+TEST_F(Enharmonic, RefusalsChangeNothing)
+{
+    Tstaverecord &r = stave(100);
+    const int k = focus(1, accidentalnote(r, 100, -3, 1));
+    std::string list = "old";
+    initobjectkind(inserttemplate, okclef);
+    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnotnote);
+    EXPECT_TRUE(list.empty());
+    focus(1, k);
+    r.stype = 1;
+    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnone);
+    r.stype = 0;
+    r.objects[k].note.head = 1;
+    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnone);
+    EXPECT_EQ(r.objects[k].note.p, -3);
+}
+
+TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
+{
+    Tstaverecord &r = stave(100);
+    const int b = note(r, 100, 0).note.p == 0 ? r.nobj : 0; // B
+    respellnote(1, b, 'C', "b");
+    EXPECT_EQ(r.objects[b].note.p, 1);
+    EXPECT_EQ(r.objects[b].y, 100 - 4);
+    ASSERT_NE(r.objects[b].note.nalink, 0);
+    EXPECT_EQ(r.objects[r.objects[b].note.nalink].acc.atyp, -1);
+    EXPECT_FLOAT_EQ(r.objects[b].note.m, 71.0f) << "C flat sounds as B";
+
+    note(r, 200, -1); // A
+    const int a = r.nobj;
+    respellnote(1, a, 'G', "");
+    EXPECT_EQ(r.objects[a].note.p, -2);
+    ASSERT_NE(r.objects[a].note.nalink, 0);
+    EXPECT_EQ(r.objects[r.objects[a].note.nalink].acc.atyp, 0) << "an empty text gives a natural";
+    EXPECT_EQ(accidentaltext(19), "\xBD#");
+    EXPECT_TRUE(hasaccidentalsigns("Bb7"));
+    EXPECT_FALSE(hasaccidentalsigns("B7"));
+}
+
+TEST_F(Enharmonic, PitchForAnAccidentalSearchesNearbyPositions)
+{
+    int8_t p = -3;
+    EXPECT_EQ(findaccidentalforpitch(cleftreble, 0, p, 66.0f), 1);
+    EXPECT_EQ(p, -3);
+    EXPECT_EQ(findaccidentalforpitch(cleftreble, 0, p, 63.0f), -2) << "F double flat";
+    EXPECT_EQ(p, -3);
+    p = -2; // nothing on F, G or A sounds as D
+    EXPECT_EQ(findaccidentalforpitch(cleftreble, 0, p, 62.0f), 127);
+    EXPECT_EQ(p, -2);
+}
+
+} // namespace

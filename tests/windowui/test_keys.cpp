@@ -1,0 +1,375 @@
+// Writing music from the keyboard in the score window: letters become a
+// pending note that Enter stores with an undo step, Space advances, Esc
+// abandons; the sound of an entered note; the keys that shape notes,
+// accidentals and signatures.
+#include "window/mdichild.h"
+#include "window/keymap.h"
+
+#include "../support/scriptedhooks.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "platform/midi.h"
+#include "playback/midiout.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+using namespace sv;
+
+struct Keyhooks : svtest::Scriptedhooks {
+    std::vector<bool> undoenabled;
+    void setundoenabled(bool e) override { undoenabled.push_back(e); }
+};
+
+class Keys : public ::testing::Test {
+protected:
+    Keyhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        reseteditmarks();
+        resetnoteentry();
+        resetmodelhelpers();
+        resetkeymap();
+        feedbacklevel = 1;
+        percfeedback = 60;
+        perclike = 0;
+        threedot = false;
+        cclefoption = true;
+        initscoreoptions(scoreoptions);
+        userlevel = 1;
+        createsuppressedmessages();
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        Tstaverecord &r = *appendstave();
+        r.sy = 100;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        add(r, okclef, 30).clef.clef = cleftreble;
+        currentstave = 1;
+        cursorx = 200;
+        editmode = 1;
+        undolevels = 10;
+        undoopen();
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w->setuppageimage());
+        w->drawall(1);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetundo();
+        midioutput.reset();
+        suppressedmessages.reset();
+        TMDIChild::feedbackdevice = 0;
+        resetdrawstate();
+        resetscore();
+    }
+    static Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int16_t x)
+    {
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, kind);
+        o.x = x;
+        o.y = r.sy;
+        return o;
+    }
+    static Tobjectrecord &note(Tstaverecord &r, int16_t x, int8_t p, uint8_t d = 3, uint8_t stem = 0)
+    {
+        Tobjectrecord &o = add(r, oknote, x);
+        o.note.p = p;
+        o.note.d = d;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        o.y = r.sy - 4 * p;
+        return o;
+    }
+    // A key typed as the window receives it: press, then release.
+    void type(int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &release);
+    }
+    void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
+    static Tstaverecord &stave() { return *staves[1]; }
+    static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
+    void focuson(int k)
+    {
+        focusstave = 1;
+        focusobject = k;
+        w->focusopen = true;
+        inserttemplate = stave().objects[k];
+    }
+};
+
+TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
+{
+    letter('e');
+    ASSERT_TRUE(inserting);
+    ASSERT_EQ(stave().nobj, 2);
+    EXPECT_EQ(pending().typ, oknote);
+    EXPECT_EQ(pending().note.p, 3) << "E nearest step 0 in treble";
+    EXPECT_EQ(pending().note.d, 3);
+    EXPECT_EQ(pending().y, 100 - 4 * 3);
+    EXPECT_EQ(pending().x, 200);
+    EXPECT_EQ(pending().sy, noteglyphs[3][3][0]);
+    letter('e');
+    EXPECT_EQ(pending().note.d, 4) << "the same letter again: one value shorter";
+    type(Qt::Key_E, "E", Qt::ShiftModifier);
+    EXPECT_EQ(pending().note.d, 3) << "Shift: one value longer";
+    letter('d');
+    EXPECT_EQ(pending().note.p, 2) << "another letter re-pitches";
+    EXPECT_EQ(pending().note.d, 3);
+    EXPECT_FALSE(canundo());
+    hooks.undoenabled.clear();
+    type(Qt::Key_Return, "\r");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(stave().nobj, 2);
+    EXPECT_EQ(stave().objects[2].note.p, 2);
+    EXPECT_EQ(stave().laststep, 2);
+    EXPECT_EQ(cursorx, 200) << "Enter does not advance";
+    EXPECT_TRUE(canundo());
+    ASSERT_FALSE(hooks.undoenabled.empty());
+    EXPECT_TRUE(hooks.undoenabled.back()) << "Undo becomes enabled";
+    EXPECT_TRUE(w->modified);
+}
+
+TEST_F(Keys, SpaceAdvancesByTheNotesSpacing)
+{
+    scoreoptions.pulse = 3;
+    scoreoptions.spacing = 3;
+    letter('c');
+    type(Qt::Key_Space, " ");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(cursorx, 226);
+    letter('c');
+    type(Qt::Key_Period, ".");
+    EXPECT_EQ(pending().note.dots, 1);
+    type(Qt::Key_Space, " ");
+    EXPECT_EQ(cursorx, 261) << "a dotted crotchet: 26 x 1.35 rounds to 35";
+    type(Qt::Key_Space, " ");
+    EXPECT_EQ(cursorx, 288) << "nothing pending: the other-symbols step, 27";
+    cursorx = 490;
+    letter('c');
+    type(Qt::Key_Space, " ");
+    EXPECT_EQ(cursorx, 500) << "never past the stave's end";
+}
+
+TEST_F(Keys, EnteredNoteSoundsOnItsStavesInstrument)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    platform::resetmidilog();
+    stave().midiU = 41; // violin
+    feedbackpatch = 60;
+    w->actogglefeedbackExecute();
+    ASSERT_TRUE(w->feedbackon());
+    letter('e');
+    const auto log = platform::midilog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], (std::vector<uint8_t>{0xC0, 40, 0})) << "program change first";
+    EXPECT_EQ(log[1], (std::vector<uint8_t>{0x90, 76, 76})) << "E5 on channel 1, velocity round(60 x 1.27)";
+    w->notesoff();
+    EXPECT_EQ(platform::midilog().back(), (std::vector<uint8_t>{0x80, 76, 0}));
+
+    platform::resetmidilog();
+    feedbacklevel = 0;
+    letter('f');
+    EXPECT_TRUE(platform::midilog().empty()) << "feedback level 0 is silent";
+    feedbacklevel = 1;
+    stave().midiU = 129;
+    letter('g');
+    EXPECT_TRUE(platform::midilog().empty()) << "instrument 129 is silence";
+}
+
+TEST_F(Keys, EscInsideAChordGivesTheBeamBackToItsNotes)
+{
+    Tstaverecord &r = stave();
+    note(r, 100, -2, 4, 0);
+    note(r, 200, -2, 4, 0);
+    r.objects[2].note.b_rt = 3;
+    r.objects[3].note.b_lf = 2;
+    defaultnote.s = 0;
+    defaultnote.d = 4;
+    r.laststep = 0;
+    letter('d'); // joins the chord at the cursor above the A
+    ASSERT_TRUE(inserting);
+    ASSERT_EQ(r.nobj, 4);
+    EXPECT_EQ(pending().note.p, 2);
+    type(Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(inserting);
+    ASSERT_EQ(r.nobj, 3);
+    EXPECT_EQ(r.objects[3].note.b_lf, 2) << "the remaining note holds the beam";
+    EXPECT_EQ(r.objects[2].note.b_rt, 3);
+}
+
+TEST_F(Keys, KeyReleasedAfterAMenuClickDoesNothing)
+{
+    w->menuclicked = true;
+    letter('e');
+    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(w->menuclicked);
+    letter('e');
+    EXPECT_TRUE(inserting);
+}
+
+TEST_F(Keys, PendingNoteAccentsCycleFromGreater)
+{
+    letter('a');
+    std::vector<int> seen;
+    for (int i = 0; i < 7; ++i) {
+        type(Qt::Key_Greater, ">");
+        seen.push_back(pending().note.emp);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 5, 3, 6, 1, 4, 0}));
+}
+
+TEST_F(Keys, EnharmonicKeyRespellsTheFocusNote)
+{
+    Tstaverecord &r = stave();
+    Tobjectrecord &a = add(r, okaccidental, 200);
+    a.acc.ap = -3;
+    a.acc.atyp = 1;
+    note(r, 200, -3).note.nalink = 2;
+    focuson(3);
+    type(Qt::Key_NumberSign, "#");
+    EXPECT_EQ(w->lastkeyroutine, "enharmonicchange");
+    EXPECT_EQ(r.objects[focusobject].note.p, -2);
+    EXPECT_EQ(r.objects[r.objects[focusobject].note.nalink].acc.atyp, -1) << "G flat";
+    type(Qt::Key_NumberSign, "#");
+    EXPECT_EQ(r.objects[focusobject].note.p, -4);
+    EXPECT_EQ(r.objects[r.objects[focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
+}
+
+TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
+{
+    letter('a');
+    type(Qt::Key_Q, "q");
+    ASSERT_EQ(hooks.messages.size(), 1u) << "quarter tones off";
+    EXPECT_EQ(hooks.messages[0].text, loadstr(1090));
+    EXPECT_EQ(pending().typ, oknote);
+    scoreoptions.quartertones = true;
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        type(Qt::Key_Q, "q");
+        ASSERT_EQ(pending().typ, okaccidental);
+        seen.push_back(pending().acc.atyp);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{-3, -4, 4, 3, -3}));
+    EXPECT_EQ(pending().acc.ap, -1) << "at the note's step";
+    EXPECT_EQ(pending().sy, 117);
+}
+
+TEST_F(Keys, KeySignatureKeys)
+{
+    type(Qt::Key_K, "k");
+    ASSERT_TRUE(inserting);
+    EXPECT_EQ(pending().typ, okkeysig);
+    EXPECT_EQ(pending().keysig.ks, -1);
+    type(Qt::Key_K, "K", Qt::ShiftModifier);
+    EXPECT_EQ(pending().keysig.ks, 0);
+    inserttemplate.keysig.ks = -7;
+    type(Qt::Key_K, "k");
+    EXPECT_EQ(pending().keysig.ks, 7) << "past seven flats to seven sharps";
+}
+
+TEST_F(Keys, TieKeyTiesThenUnties)
+{
+    Tstaverecord &r = stave();
+    note(r, 100, 0);
+    note(r, 200, 0);
+    focuson(3);
+    type(Qt::Key_T, "T", Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[3].note.t_lf, 2);
+    EXPECT_EQ(r.objects[2].note.t_rt, 3);
+    EXPECT_TRUE(r.objects[3].note.t_ov);
+    type(Qt::Key_T, "t");
+    EXPECT_EQ(r.objects[3].note.t_lf, 2) << "t flips the tie under";
+    EXPECT_FALSE(r.objects[3].note.t_ov);
+    type(Qt::Key_T, "t");
+    EXPECT_EQ(r.objects[3].note.t_lf, 0) << "the same side again removes it";
+    EXPECT_EQ(r.objects[2].note.t_rt, 0);
+}
+
+TEST_F(Keys, HidingANoteAsksFirstShowingItDoesNot)
+{
+    Tstaverecord &r = stave();
+    note(r, 200, 0);
+    focuson(2);
+    hooks.answers.push_back(mrcancel);
+    type(Qt::Key_Y, "y");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(1103));
+    EXPECT_FALSE(r.objects[2].gaset & gainvisible) << "Cancel leaves it";
+    type(Qt::Key_Y, "y");
+    EXPECT_TRUE(r.objects[2].gaset & gainvisible);
+    EXPECT_EQ(hooks.flashes.back(), "Invisible");
+    const size_t asked = hooks.messages.size();
+    type(Qt::Key_Y, "Y", Qt::ShiftModifier);
+    EXPECT_FALSE(r.objects[2].gaset & gainvisible);
+    EXPECT_EQ(hooks.messages.size(), asked) << "showing again asks nothing";
+    EXPECT_EQ(hooks.flashes.back(), "Visible");
+    type(Qt::Key_G, "g");
+    EXPECT_FALSE(r.objects[2].gaset & gaglobal) << "G changes nothing on a note";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, DefaultsRestsAndTheFocusNoteByLetter)
+{
+    type(Qt::Key_5, "5");
+    EXPECT_EQ(defaultnote.d, 4) << "5 is a quaver";
+    type(Qt::Key_J, "j");
+    EXPECT_EQ(defaultnote.s, 0);
+    letter('g');
+    EXPECT_EQ(pending().note.d, 4);
+    EXPECT_EQ(pending().note.s, 0);
+    type(Qt::Key_P, "p");
+    EXPECT_EQ(pending().note.s, 1) << "the pending note follows the stem key";
+    type(Qt::Key_Percent, "%");
+    EXPECT_EQ(pending().note.nsize, 5);
+    type(Qt::Key_Z, "z");
+    EXPECT_TRUE(pending().note.rest);
+    EXPECT_EQ(pending().note.d, 4);
+    type(Qt::Key_Z, "z");
+    EXPECT_EQ(pending().note.d, 5) << "Z again: one value shorter";
+    type(Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(stave().nobj, 1);
+
+    Tstaverecord &r = stave();
+    note(r, 200, 0);
+    focuson(2);
+    letter('e');
+    EXPECT_FALSE(inserting) << "with the focus open a letter re-pitches";
+    EXPECT_EQ(r.objects[2].note.p, 3);
+    EXPECT_EQ(r.objects[2].y, 100 - 12);
+    EXPECT_TRUE(canundo());
+    type(Qt::Key_E, "E", Qt::ShiftModifier);
+    EXPECT_TRUE(inserting) << "Shift+letter enters a note even so";
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// The keys that finish, move and reshape what is typed: completion of
+// barlines, signatures and notes into bars, the beam key, the length keys
+// on a beamed focus note, accidentals and clefs made pending, and the
+// pending note moved by octaves.
+#include "window/mdichild.h"
+#include "window/keymap.h"
+
+#include "../support/scriptedhooks.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+using namespace sv;
+
+class Keysedit : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        reseteditmarks();
+        resetnoteentry();
+        resetmodelhelpers();
+        resetkeymap();
+        feedbacklevel = 1;
+        percfeedback = 60;
+        perclike = 0;
+        threedot = false;
+        cclefoption = true;
+        initscoreoptions(scoreoptions);
+        userlevel = 1;
+        createsuppressedmessages();
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        stave(100, true);
+        stave(200, false);
+        currentstave = 1;
+        cursorx = 200;
+        editmode = 1;
+        undolevels = 10;
+        undoopen();
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w->setuppageimage());
+        w->drawall(1);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetundo();
+        suppressedmessages.reset();
+        resetdrawstate();
+        resetscore();
+    }
+    static Tstaverecord &stave(int32_t y, bool join)
+    {
+        Tstaverecord &r = *appendstave();
+        r.sy = y;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 500;
+        r.pagen = 1;
+        r.join = join;
+        return r;
+    }
+    static Tobjectrecord &add(uint16_t s, uint8_t kind, int16_t x)
+    {
+        Tstaverecord &r = *staves[s];
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, kind);
+        o.x = x;
+        o.y = r.sy;
+        return o;
+    }
+    static Tobjectrecord &note(uint16_t s, int16_t x, int8_t p, uint8_t d = 3)
+    {
+        Tobjectrecord &o = add(s, oknote, x);
+        o.note.p = p;
+        o.note.d = d;
+        o.note.s = 0;
+        o.note.naccid = int8_t(naccidnone);
+        o.y = staves[s]->sy - 4 * p;
+        return o;
+    }
+    void type(int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &release);
+    }
+    void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
+    static Tobjectrecord &pending() { return staves[currentstave]->objects[staves[currentstave]->nobj]; }
+};
+
+TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
+{
+    currentstave = 2;
+    type(Qt::Key_Slash, "/");
+    ASSERT_TRUE(inserting);
+    EXPECT_EQ(pending().typ, okbarline);
+    EXPECT_EQ(pending().y, 100) << "drawn from the system's first stave";
+    type(Qt::Key_Slash, "/");
+    EXPECT_EQ(pending().barline.btyp, 1);
+    type(Qt::Key_Return, "\r");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(staves[2]->nobj, 0);
+    ASSERT_EQ(staves[1]->nobj, 1);
+    EXPECT_EQ(staves[1]->objects[1].typ, okbarline);
+    EXPECT_EQ(staves[1]->objects[1].barline.btyp, 1);
+}
+
+TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
+{
+    hooks.answers = {mryes};
+    type(Qt::Key_K, "K", Qt::ShiftModifier);
+    type(Qt::Key_K, "K", Qt::ShiftModifier); // two sharps
+    type(Qt::Key_Return, "\r");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(317));
+    EXPECT_EQ(hooks.messages[0].heading, "Key signature completion");
+    ASSERT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(staves[2]->objects[1].keysig.ks, 2);
+    EXPECT_EQ(staves[2]->objects[1].y, 200);
+
+    // A second one at the same place: the lower stave already has one.
+    hooks.answers = {mryes};
+    type(Qt::Key_K, "K", Qt::ShiftModifier);
+    type(Qt::Key_Return, "\r");
+    ASSERT_EQ(hooks.messages.size(), 3u);
+    EXPECT_EQ(hooks.messages[2].text, "Stave 2 already contains a key signature at (or close to) this position.\n\n"
+                                      "Key signature not added.");
+    EXPECT_EQ(staves[2]->nobj, 1);
+}
+
+TEST_F(Keysedit, CMajorOnTheFirstStaveAsksForTheWholeScore)
+{
+    hooks.answers = {mryes};
+    type(Qt::Key_K, "k");
+    type(Qt::Key_K, "K", Qt::ShiftModifier);
+    EXPECT_EQ(pending().keysig.ks, 0);
+    type(Qt::Key_Return, "\r");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(319));
+    ASSERT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(staves[2]->objects[1].x, 200) << "at the same distance from the stave's start";
+}
+
+TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
+{
+    add(1, okbarline, 100);
+    add(1, okbarline, 300);
+    Tobjectrecord &rest = note(1, 150, 0, 1);
+    rest.note.rest = true;
+    rest.sy = noteglyphs[1][0][0];
+    cursorx = 250;
+    letter('c');
+    type(Qt::Key_Return, "\r");
+    int rests = 0, notes = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = staves[1]->objects[k];
+        if (o.typ == oknote) (o.note.rest ? rests : notes) += 1;
+    }
+    EXPECT_EQ(rests, 0);
+    EXPECT_EQ(notes, 1);
+    // Outside any closed bar nothing is removed.
+    Tobjectrecord &late = note(1, 400, 0, 1);
+    late.note.rest = true;
+    cursorx = 450;
+    letter('c');
+    type(Qt::Key_Return, "\r");
+    rests = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k) rests += staves[1]->objects[k].typ == oknote && staves[1]->objects[k].note.rest;
+    EXPECT_EQ(rests, 1);
+}
+
+TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
+{
+    note(1, 150, 0, 4);
+    w->drawall(1); // the layout marks the note as one that can take a beam
+    defaultnote.d = 4;
+    defaultnote.s = 0;
+    letter('b');
+    type(Qt::Key_Backspace, "\b");
+    EXPECT_EQ(pending().note.b_lf, 1);
+    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 2);
+    type(Qt::Key_Backspace, "\b");
+    EXPECT_EQ(pending().note.b_lf, 0);
+    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 0);
+    type(Qt::Key_Backspace, "\b");
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
+    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 2);
+    // Nothing to beam back to: #917.
+    cursorx = 100;
+    letter('b');
+    type(Qt::Key_Backspace, "\b");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(917));
+}
+
+TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
+{
+    note(1, 100, 0, 4);
+    note(1, 200, 0, 4);
+    note(2, 300, 0, 4);
+    Tnotedata &mid = staves[1]->objects[2].note;
+    staves[1]->objects[1].note.b_rt = 2;
+    mid.b_lf = 1;
+    mid.b_rt = 1;
+    mid.bodn = true;
+    staves[2]->objects[1].note.b_lf = 2;
+    staves[2]->objects[1].note.b_bup = true;
+    focusstave = 1;
+    focusobject = 2;
+    w->focusopen = true;
+    inserttemplate = staves[1]->objects[2];
+    type(Qt::Key_4, "4");
+    EXPECT_EQ(mid.d, 3);
+    EXPECT_EQ(mid.b_lf, 0);
+    EXPECT_EQ(mid.b_rt, 0);
+    EXPECT_FALSE(mid.bodn);
+    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 0);
+    EXPECT_EQ(staves[2]->objects[1].note.b_lf, 0);
+    EXPECT_FALSE(staves[2]->objects[1].note.b_bup);
+    EXPECT_TRUE(canundo());
+}
+
+TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
+{
+    letter('f'); // F at step -3
+    type(Qt::Key_S, "s");
+    ASSERT_EQ(pending().typ, okaccidental);
+    EXPECT_EQ(pending().acc.ap, -3);
+    EXPECT_EQ(pending().acc.atyp, 1);
+    EXPECT_EQ(pending().sy, 46);
+    type(Qt::Key_S, "s");
+    EXPECT_EQ(pending().acc.atyp, 2) << "a sharp on a sharp is a double sharp";
+    type(Qt::Key_ParenLeft, "(");
+    EXPECT_TRUE(pending().acc.abrk);
+    EXPECT_EQ(pending().x, 195);
+    letter('a'); // the letter moves the pending accidental
+    EXPECT_EQ(pending().acc.ap, -1);
+    EXPECT_EQ(staves[1]->laststep, -1);
+    type(Qt::Key_Space, " ");
+    EXPECT_FALSE(inserting);
+    EXPECT_EQ(cursorx, 200) << "an accidental completes without moving on";
+}
+
+TEST_F(Keysedit, ClefKeyAlternatesOrCyclesAllClefs)
+{
+    auto cycle = [this] {
+        std::vector<int> seen;
+        for (int i = 0; i < 7; ++i) {
+            type(Qt::Key_Q, "\x11", Qt::ControlModifier);
+            seen.push_back(pending().clef.clef);
+        }
+        type(Qt::Key_Escape, "\x1b");
+        return seen;
+    };
+    cclefoption = false;
+    EXPECT_EQ(cycle(), (std::vector<int>{0, 1, 0, 1, 0, 1, 0}));
+    cclefoption = true;
+    EXPECT_EQ(cycle(), (std::vector<int>{0, 1, 2, 3, 5, 6, 0}));
+}
+
+TEST_F(Keysedit, PendingNoteMovesByOctavesAndStaysOnThePaper)
+{
+    letter('c');
+    const int8_t p = pending().note.p;
+    type(Qt::Key_Up, {}, Qt::ShiftModifier);
+    EXPECT_EQ(pending().note.p, p + 7);
+    EXPECT_EQ(pending().y, 100 - 4 * (p + 7));
+    for (int i = 0; i < 3; ++i) type(Qt::Key_Up, {}, Qt::ShiftModifier);
+    EXPECT_EQ(hooks.messages.size(), 1u) << "off the paper";
+    EXPECT_EQ(hooks.messages[0].text, loadstr(214));
+    type(Qt::Key_Z, "z");
+    EXPECT_TRUE(pending().note.rest);
+    const int8_t r = pending().note.p;
+    type(Qt::Key_Down, {}, Qt::ShiftModifier);
+    EXPECT_EQ(pending().note.p, r - 2) << "a rest moves by a line";
+}
+
+} // namespace
