@@ -6,6 +6,7 @@
 #include "documents/openscore.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
+#include "frame/framecommands.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -222,6 +223,7 @@ void TMainForm::buildmenus()
     ToolBar1->addAction(acOpenSample);
     ToolBar1->addSeparator();
     ToolBar1->addAction(acExit);
+    addframecommands(*this);
 }
 
 void TMainForm::frontscreen()

@@ -46,8 +46,11 @@ void setdebugoption(char letter, bool on)
     if (n > 0 && n < 95) debugoptions.set(static_cast<size_t>(n), on);
 }
 
+std::vector<std::string> macrolist;
+
 void resetprogramstate()
 {
+    macrolist.clear();
     editmode = 0;
     previouseditmode = 0;
     rendertobitmap = false;

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sv {
 
@@ -78,6 +79,8 @@ extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
 extern std::string scorefilename;      // the path of the active window's score
 extern std::string filedirectory;      // the folder scores were last saved in
+// Command lines an import leaves for the score window to run after loading.
+extern std::vector<std::string> macrolist;
 // Folders offered by the file dialogs: a fixed folder for each kind (scores,
 // MIDI files, pictures, scans; empty when unset) and the last-used folders
 // of the other three kinds.

@@ -39,6 +39,7 @@ namespace sv {
 
 class Twindowhooks;
 class Tsystemhooks;
+class TPlayForm;
 class Tplaywindowlink;
 class Tappmessagehook;
 struct Tprintchoice;
@@ -416,6 +417,33 @@ public:
     void closelife();
     // Runs the save dialog; the MIDI file's size, 0 when cancelled.
     int64_t savemidifile(QFileDialog &dialog);
+
+    // ------------------------------------------------ playback and the follow marker (mdichild_play.cpp)
+    // The play window, made on first use and freed with the score window.
+    TPlayForm *playform = nullptr;
+    TPlayForm &playwindowform();
+    QAction *acPlaystave = nullptr, *acPlaysystem = nullptr, *acPlayAll = nullptr, *miPlayagain = nullptr,
+            *tbMidiOff = nullptr;
+    // The play actions (Play, Play system, Play whole score, Play again, the
+    // stave play command and the MIDI-input switch-off), wired to the commands.
+    void createplayactions();
+    void acsoundExecute();
+    void acPlaystaveExecute();
+    void acPlaysystemExecute();
+    void acPlayAllExecute();
+    void miPlayagainClick();
+    void tbMidiOffClick();
+    // Runs the follow marker while the play window plays, from the start
+    // stave; then puts the cursor where play ended.
+    void playmarker(bool run, uint16_t startstave);
+    // The cursor on the first stave of s's system (0: the last stave).
+    void afterplaying(uint16_t s);
+    // Draws (drawn again: removes) the marker of one event.
+    void drawmarker(uint16_t first, uint16_t last, int32_t x);
+    void colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert);
+    void setmidiinput(bool on);
+    // The stave the style-0 bar last marked.
+    uint16_t lastmarkedstave = 0;
 
     // ------------------------------------------------ keyboard entry (mdichild_keys.cpp, mdichild_entry.cpp,
     // mdichild_complete.cpp, mdichild_noteedit.cpp, mdichild_signs.cpp, mdichild_feedback.cpp)

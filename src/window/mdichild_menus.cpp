@@ -166,6 +166,10 @@ const Tcommand commands[] = {
     {"Tools1", "acExtProp", "", "E&xtended properties", "", false},
     {"Tools1", "midiagnostic", "", "Diagnostic", "", false},
     {"Tools1", "miCompressFontlist", "", "Compress font list", "", false},
+    {"Sound1", "acsound", "", "&Play", "F2", false},
+    {"Sound1", "acPlaysystem", "", "Play system", "", false},
+    {"Sound1", "acPlayAll", "", "Play whole score", "", false},
+    {"Sound1", "miPlayagain", "", "Play &again", "Shift+F2", false},
     {"Sound1", "tbfeedback", "", "Audible &feedback", "", true},
     {"", "tbuseropts", "", "User options", "", false},
 };

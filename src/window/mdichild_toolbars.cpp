@@ -141,6 +141,7 @@ void TMDIChild::createmodecontrols()
     ToolBarempty->addWidget(labemptyhelp);
 
     createmodeactions();
+    createplayactions();
     TimerNovice = new QTimer(this);
     TimerNovice->setInterval(100);
     connect(TimerNovice, &QTimer::timeout, this, [this] { TimerNoviceTimer(); });

@@ -163,7 +163,9 @@ public:
     // index of the template list on OK (1).
     virtual int choosetemplate(int32_t &index) { return 2; }
     // The play window, made when a score window is created.
-    virtual std::unique_ptr<Tplaywindowlink> createplaywindow() { return std::make_unique<Tplaywindowlink>(); }
+    // The play window, made when a score window is created: by default the
+    // open score window's own (playwindow.h).
+    virtual std::unique_ptr<Tplaywindowlink> createplaywindow();
     // The printing progress box: its gauge in percent, and whether its
     // Cancel was pressed.
     virtual void setprintprogress(int32_t percent) {}

@@ -348,7 +348,8 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     form.scorechild()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form.scorechild(), nullptr);
-    EXPECT_EQ(shownmenus(), QStringList{QStringLiteral("&File")});
+    EXPECT_EQ(shownmenus(), (QStringList{QStringLiteral("&File"), QStringLiteral("F&onts"), QStringLiteral("&Options"),
+                                         QStringLiteral("&User")}));
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.

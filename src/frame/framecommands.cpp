@@ -1,0 +1,488 @@
+#include "frame/framecommands.h"
+
+#include "interchange/abcimport.h"
+#include "interchange/abcreader.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "operations/pictureservices.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "window/mdichild.h"
+#include "window/playwindow.h"
+#include "frame/mainform.h"
+#include "frame/programsettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sv {
+
+std::function<int(QDialog &)> framedialogrunner;
+
+namespace {
+
+Tscanimporter *installedimporter = nullptr;
+Tsynthmixer *installedmixer = nullptr;
+
+class Thintfilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && userlevel >= 4) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int rundialog(QDialog &dialog)
+{
+    return framedialogrunner ? framedialogrunner(dialog) : dialog.exec();
+}
+
+bool startswithfield(const std::string &line, char field)
+{
+    return line.size() >= 2 && line[0] == field && line[1] == ':';
+}
+
+std::string fieldvalue(const std::string &line)
+{
+    size_t i = 2;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::string v = line.substr(i);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+    return v;
+}
+
+// The ABC view: stave size and density of the converted score.
+bool abcview(QWidget *frame, const Tabctune &tune, const std::string &path, double &stavesize, int &density)
+{
+    QDialog d(frame);
+    d.setObjectName(QStringLiteral("Tabcshow"));
+    d.setWindowTitle(QStringLiteral("ABC import"));
+    auto *layout = new QFormLayout(&d);
+    layout->addRow(new QLabel(toqstring(std::to_string(tune.number) + "  " + tune.title + "\n" + path), &d));
+    auto *size = new QComboBox(&d);
+    size->setObjectName(QStringLiteral("cbStavesize"));
+    for (double s : {0.20, 0.25, 0.30, 0.35}) size->addItem(QString::number(s, 'f', 2), s);
+    size->setCurrentIndex(1);
+    layout->addRow(QStringLiteral("Stave size (inches)"), size);
+    auto *high = new QRadioButton(QStringLiteral("High density"), &d);
+    auto *low = new QRadioButton(QStringLiteral("Low density"), &d);
+    high->setObjectName(QStringLiteral("rbHigh"));
+    high->setChecked(true);
+    layout->addRow(high);
+    layout->addRow(low);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    layout->addRow(buttons);
+    if (rundialog(d) != QDialog::Accepted) return false;
+    stavesize = size->currentData().toDouble();
+    density = high->isChecked() ? 1 : 0;
+    return true;
+}
+
+} // namespace
+
+// ---- Scan import
+
+void installscanimporter(Tscanimporter *importer) { installedimporter = importer; }
+Tscanimporter *scanimporter() { return installedimporter; }
+
+std::string acImportExecute(QWidget *frame)
+{
+    if (!installedimporter) {
+        showmessagebox("Import from bitmap or scanner", loadstr(24901), mtinformation, mbok);
+        return {};
+    }
+    std::string scorefile;
+    if (installedimporter->runimport(frame, scorefile) != mrok || scorefile.empty()) return {};
+    scorefilename = scorefile;
+    return scorefile;
+}
+
+// ---- ABC import
+
+std::vector<Tabctune> listabctunes(const std::vector<std::string> &lines)
+{
+    std::vector<Tabctune> tunes;
+    bool wanttitle = false;
+    for (const std::string &line : lines) {
+        if (startswithfield(line, 'X')) {
+            Tabctune t;
+            try {
+                t.number = std::stoi(fieldvalue(line));
+            } catch (...) {
+                t.number = 0;
+            }
+            tunes.push_back(t);
+            wanttitle = true;
+        } else if (wanttitle && startswithfield(line, 'T')) {
+            tunes.back().title = fieldvalue(line);
+            wanttitle = false;
+        } else if (wanttitle && startswithfield(line, 'K')) {
+            wanttitle = false; // the header ends without a title
+        }
+    }
+    return tunes;
+}
+
+std::vector<std::string> abctunelines(const std::vector<std::string> &lines, size_t index)
+{
+    std::vector<std::string> out;
+    size_t tune = 0;
+    bool started = false;
+    for (const std::string &line : lines) {
+        if (startswithfield(line, 'X')) {
+            if (started && tune == index) break;
+            if (started) ++tune;
+            started = true;
+        }
+        if (!started || tune == index) out.push_back(line);
+    }
+    return out;
+}
+
+std::string acImportABCExecute(QWidget *frame)
+{
+    QFileDialog open(frame, QStringLiteral("Import ABC"));
+    open.setFileMode(QFileDialog::ExistingFile);
+    open.setNameFilters({QStringLiteral("ABC files (*.abc *.ABC)"), QStringLiteral("All files (*)")});
+    open.setDirectory(toqstring(userfolderpath(0)));
+    if (rundialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty()) return {};
+    std::string path = fromqstring(open.selectedFiles().front());
+    isnewscore = false;
+    filedirectory = fromqstring(QFileInfo(open.selectedFiles().front()).absolutePath());
+
+    std::vector<std::string> lines;
+    Tabctune tune;
+    size_t chosen = 0;
+    {
+        std::ifstream in(fromqstring(open.selectedFiles().front()), std::ios::binary);
+        if (!in) {
+            showmessageboxtext("Error opening or reading file", mterror, mbok);
+            return {};
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    const std::vector<Tabctune> tunes = listabctunes(lines);
+    if (tunes.empty()) {
+        showmessageboxtext("Error opening or reading file", mterror, mbok);
+        return {};
+    }
+    if (tunes.size() > 1) {
+        // The tune chooser; closing it without a choice goes on with the
+        // first tune, which it holds from the start.
+        QDialog d(frame);
+        d.setObjectName(QStringLiteral("TABCchoose"));
+        d.setWindowTitle(QStringLiteral("Choose tune from ABC file"));
+        auto *layout = new QVBoxLayout(&d);
+        layout->addWidget(new QLabel(toqstring(path), &d));
+        auto *list = new QListWidget(&d);
+        list->setObjectName(QStringLiteral("lbTunes"));
+        for (const Tabctune &t : tunes) list->addItem(toqstring(std::to_string(t.number) + "  " + t.title));
+        list->setCurrentRow(0);
+        layout->addWidget(list);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
+        layout->addWidget(buttons);
+        rundialog(d);
+        chosen = size_t(std::max(0, list->currentRow()));
+    }
+    tune = tunes[chosen];
+
+    double stavesize = 0.25;
+    int density = 1;
+    if (!abcview(frame, tune, path, stavesize, density)) return {};
+    const std::string source = fromqstring(QFileInfo(open.selectedFiles().front()).absolutePath());
+    const std::string folder = folderwritable(source) ? source : tempfolder();
+    Tabccharset unsupported;
+    std::string converted, title = tune.title;
+    try {
+        if (!importabc(abctunelines(lines, chosen), density, unsupported, converted, title, stavesize, folder))
+            return {};
+    } catch (const std::exception &) {
+        showmessageboxtext("Error opening or reading file", mterror, mbok);
+        return {};
+    }
+    macrolist.push_back("NEATEN 3");
+    if (abcpipes) macrolist.push_back("GHB");
+    return converted;
+}
+
+// ---- User levels and settings
+
+void setuserlevelcommand(uint8_t level, TMDIChild *child)
+{
+    userlevel = std::clamp<uint8_t>(level, 1, 4);
+    if (child) {
+        child->setshowhints(false);
+        child->setshowhints(true);
+        child->setcommandstates(editmode);
+        setdraglimits(currentstave, currentstave);
+    }
+    // Hints show only below level 4: one filter on the application holds
+    // them back at level 4.
+    static QObject *filter = nullptr;
+    if (!filter && QCoreApplication::instance()) {
+        filter = new Thintfilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+void tbExplainClick()
+{
+    if (isonprimarymonitor()) QWhatsThis::enterWhatsThisMode();
+}
+
+bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &firstactivation)
+{
+    if (scoreopen) {
+        showmessageboxtext("Please close active score first.", mterror, mbok);
+        return false;
+    }
+    if (showmessagebox("", loadstr(1091), mtconfirmation, mbyes | mbabort) != mryes) return false;
+    const int32_t mode = settingsopen() ? settingsmode() : 0;
+    const std::string name = mode == 1 ? inifilepath() : std::string(settingskeypath);
+    closesettings();
+    erasesettingskey(name, mode);
+    opensettings(name, mode);
+    if (firstactivation) firstactivation();
+    showmessagebox("", "Defaults have been reset to original.\r\rThe program will now close.", mtinformation, mbok);
+    return true;
+}
+
+bool miEraseallsavedsettingsClick()
+{
+    if (showmessagebox("", loadstr(2012), mtwarning, mbyes | mbno) != mryes) return false;
+    return showmessagebox("", "All your settings will now be erased and the program closed.", mtinformation,
+                          mbok | mbabort) == mrok;
+}
+
+void miReinstatecancelledwarningsClick()
+{
+    if (showmessagebox("",
+                       "This concerns the cancelled warning messages which you got tired of seeing.\r\rWould you "
+                       "like to re-instate them all?",
+                       mtconfirmation, mbyes | mbno) == mryes)
+        clearsuppressedmessages();
+}
+
+// ---- Screen helpers
+
+bool nextmonitorcorner(const QRect &frame, const QList<QRect> &monitors, QPoint &corner)
+{
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect &m = monitors[i];
+        if (frame.left() >= m.left() && frame.left() <= m.left() + m.width() - 1 && frame.top() >= m.top() &&
+            frame.top() <= m.top() + m.height() - 1) {
+            corner = monitors[(i + 1) % monitors.size()].topLeft();
+            return true;
+        }
+    }
+    return false;
+}
+
+void miOtherMonitorClick(QWidget *frame)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (!frame || screens.size() < 2) return;
+    const bool maximised = frame->isMaximized();
+    frame->showNormal();
+    QList<QRect> monitors;
+    for (QScreen *s : screens) monitors.push_back(s->geometry());
+    QPoint corner;
+    if (nextmonitorcorner(frame->geometry(), monitors, corner)) frame->move(corner);
+    if (maximised) frame->showMaximized();
+}
+
+void mi800x600Click(QWidget *frame)
+{
+    if (!frame) return;
+    frame->showNormal();
+    frame->resize(800, 550);
+}
+
+void michangecurrentfontClick(QWidget *frame)
+{
+    QFont font(toqstring(defaultfont.name));
+    font.setPointSize(std::max<int>(1, defaultfont.size));
+    font.setBold(defaultfont.style & fontbold);
+    font.setItalic(defaultfont.style & fontitalic);
+    font.setUnderline(defaultfont.style & fontunderline);
+    QFontDialog d(font, frame);
+    if (rundialog(d) != QDialog::Accepted) return;
+    const QFont chosen = d.selectedFont();
+    defaultfont.name = fromqstring(chosen.family());
+    defaultfont.size = chosen.pointSize();
+    defaultfont.style =
+        uint8_t((chosen.bold() ? fontbold : 0) | (chosen.italic() ? fontitalic : 0) | (chosen.underline() ? fontunderline : 0));
+}
+
+// ---- Mixer
+
+void installsynthmixer(Tsynthmixer *mixer) { installedmixer = mixer; }
+
+void checkmidimixervol()
+{
+    if (!installedmixer) return;
+    uint32_t volume = 0;
+    if (installedmixer->getsynthvolume(volume) && volume < 1024 &&
+        showtextonce(1110, loadstr(1110), 2147483647, true, 0, true) == mryes) {
+        std::string device;
+        installedmixer->setsynthvolume(0xFFFF, device);
+        if (!(suppressedmessages && suppressedmessages->size() > 1110 && (*suppressedmessages)[1110]))
+            showmessagebox("MIDI volume reset", "Device \"" + device + "\" has been set to full volume.",
+                           mtinformation, mbok);
+    }
+    installedmixer->setsynthmute(false);
+}
+
+// ---- The play window's program-wide values, kept in the frame's settings
+
+namespace {
+
+class Tframeplaysettings : public Tplaysettingshook {
+public:
+    void load(Tplaysettings &v) override
+    {
+        v.playvolume = playvolume;
+        v.usestaveinstrument = usestaveinstrument;
+        v.lastpatch = lastpatch;
+        v.continuingplay = continuingplay;
+        v.bouncing = bouncing;
+        v.playfull = playfull;
+        v.expandspeed = expandspeed;
+        v.favouriteinstruments = favouriteinstruments;
+        v.bouncestyle = bouncestyle;
+        v.bouncecolour = bouncecolour;
+    }
+    void store(const Tplaysettings &v) override
+    {
+        playvolume = v.playvolume;
+        usestaveinstrument = v.usestaveinstrument;
+        lastpatch = v.lastpatch;
+        continuingplay = v.continuingplay;
+        bouncing = v.bouncing;
+        playfull = v.playfull;
+        bouncestyle = v.bouncestyle;
+        bouncecolour = v.bouncecolour;
+        Tplaysettingshook::store(v);
+    }
+    void checkmidimixervol() override { sv::checkmidimixervol(); }
+};
+
+} // namespace
+
+void installframeplaysettings()
+{
+    static Tframeplaysettings hook;
+    installplaysettingshook(&hook);
+}
+
+// ---- The frame's menus
+
+void addframecommands(TMainForm &form)
+{
+    installframeplaysettings();
+    QMenuBar *bar = form.menuBar();
+    auto item = [&form](QMenu *menu, const char *name, const QString &caption, auto handler) {
+        QAction *a = menu->addAction(caption, &form, handler);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    // File: the two imports.
+    QAction *scan = new QAction(QStringLiteral("&Import from bitmap or scanner"), &form);
+    scan->setObjectName(QStringLiteral("acImport"));
+    scan->setVisible(form.enginepresent || scanimporter());
+    form.filemenu->insertAction(form.acImportABC, scan);
+    QObject::connect(scan, &QAction::triggered, &form, [&form] {
+        const std::string path = acImportExecute(&form);
+        if (!path.empty()) form.CreateMDIChild(path, true);
+    });
+    QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] {
+        const std::string path = acImportABCExecute(&form);
+        if (!path.empty()) form.CreateMDIChild(path, false);
+    });
+
+    QMenu *fonts = bar->addMenu(QStringLiteral("F&onts"));
+    item(fonts, "michangecurrentfont", QStringLiteral("Change current font"), [&form] { michangecurrentfontClick(&form); });
+
+    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
+    QAction *monitor =
+        item(options, "miOtherMonitor", QStringLiteral("Other Monitor"), [&form] { miOtherMonitorClick(&form); });
+    monitor->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
+    monitor->setVisible(QGuiApplication::screens().size() >= 2);
+    item(options, "miEraseallsavedsettings", QStringLiteral("Erase all saved settings"), [&form] {
+        if (miEraseallsavedsettingsClick()) {
+            form.eraseonclose = true;
+            form.close();
+        }
+    });
+    item(options, "mi800x600", QStringLiteral("Make &800x600 screen"), [&form] { mi800x600Click(&form); })
+        ->setVisible(debugoption('3'));
+    item(options, "miReinstatecancelledwarnings", QStringLiteral("Reinstate cancelled warnings"),
+         [] { miReinstatecancelledwarningsClick(); });
+
+    QMenu *user = bar->addMenu(QStringLiteral("&User"));
+    auto *levels = new QActionGroup(&form);
+    static const char *const captions[4] = {"Set User Competence Level &1 - Beginner",
+                                            "Set User Competence Level &2 - Standard",
+                                            "Set User Competence Level &3 - Advanced",
+                                            "Set User Competence Level &4 - no tooltips"};
+    for (int n = 1; n <= 4; ++n) {
+        QAction *a = item(user, "", QString::fromLatin1(captions[n - 1]),
+                          [&form, n] { setuserlevelcommand(uint8_t(n), form.scorechild()); });
+        a->setObjectName(QStringLiteral("CompetenceLevel%1").arg(n));
+        a->setCheckable(true);
+        a->setChecked(userlevel == n);
+        levels->addAction(a);
+    }
+    QObject::connect(user, &QMenu::aboutToShow, &form, [levels] {
+        for (QAction *a : levels->actions()) a->setChecked(a->objectName().endsWith(QString::number(userlevel)));
+    });
+    user->addSeparator();
+    item(user, "miResettoFactorydefaults", QStringLiteral("&Reset to Factory defaults"), [&form] {
+        if (miResettoFactorydefaultsClick(form.scorechild() != nullptr, [&form] {
+                form.firstactivationdone = false;
+                form.FormActivate();
+            }))
+            form.close();
+    });
+
+    QAction *explain = new QAction(QStringLiteral("Explain"), &form);
+    explain->setObjectName(QStringLiteral("tbExplain"));
+    QObject::connect(explain, &QAction::triggered, &form, [] { tbExplainClick(); });
+    form.ToolBar1->addAction(explain);
+}
+
+} // namespace sv

@@ -1,0 +1,105 @@
+// The commands of the frame's File, Options and User menus that belong to no
+// score: scan and ABC import, user levels, resetting and erasing settings,
+// cancelled warnings, monitors, the default font and the check of the MIDI
+// volume before playback. The frame's menu actions call these.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace sv {
+
+class TMDIChild;
+class TMainForm;
+
+// Adds these commands to the frame's menus and tool bar and installs the
+// play window's link to the frame's settings and volume check.
+void addframecommands(TMainForm &form);
+// The play window's program-wide values are the frame's settings.
+void installframeplaysettings();
+
+// Runs the modal dialogs of these commands (the ABC open dialog, the tune
+// chooser, the ABC view, the font dialog); tests answer without showing.
+extern std::function<int(QDialog &)> framedialogrunner;
+
+// ---- Scan import
+
+// The scanned-music import as the frame sees it: its window runs modally
+// and, on OK (1), has written the converted score and names it.
+class Tscanimporter {
+public:
+    virtual ~Tscanimporter() = default;
+    virtual int runimport(QWidget *frame, std::string &scorefile) = 0;
+};
+// nullptr: no scanning engine is installed.
+void installscanimporter(Tscanimporter *importer);
+Tscanimporter *scanimporter();
+// The score the import wrote (to open marked modified), or empty; says so
+// when no import is installed.
+std::string acImportExecute(QWidget *frame);
+
+// ---- ABC import
+
+struct Tabctune {
+    int number = 0;
+    std::string title;
+};
+// The tunes of an ABC file: each X: field with the first T: after it.
+std::vector<Tabctune> listabctunes(const std::vector<std::string> &lines);
+// The lines of tune `index` (0-based in listabctunes' order) with the file
+// header before the first tune.
+std::vector<std::string> abctunelines(const std::vector<std::string> &lines, size_t index);
+// Chooses an ABC file and a tune, converts it into a score file and answers
+// its path (to open unmodified), or empty. The macro lines the window runs
+// after loading go into macrolist.
+std::string acImportABCExecute(QWidget *frame);
+
+// ---- User levels and settings
+
+// Sets the user level 1..4 and applies it to the open score window; at
+// level 4 no hint shows anywhere.
+void setuserlevelcommand(uint8_t level, TMDIChild *child);
+// The frame's Explain button: what's-this mode on the primary monitor.
+void tbExplainClick();
+// True when the settings were erased and the program must now close; the
+// callback runs the frame's first activation again on the fresh store.
+bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &firstactivation);
+// True when the user confirmed twice: the frame erases the settings on close.
+bool miEraseallsavedsettingsClick();
+void miReinstatecancelledwarningsClick();
+
+// ---- Screen helpers
+
+// The top-left corner of the monitor after the one holding the frame's
+// top-left corner (after the last comes the first); false when none holds it.
+bool nextmonitorcorner(const QRect &frame, const QList<QRect> &monitors, QPoint &corner);
+void miOtherMonitorClick(QWidget *frame);
+void mi800x600Click(QWidget *frame);
+// The font dialog from the default text font; OK stores its choice.
+void michangecurrentfontClick(QWidget *frame);
+
+// ---- The synthesizer's mixer line
+
+class Tsynthmixer {
+public:
+    virtual ~Tsynthmixer() = default;
+    virtual bool getsynthvolume(uint32_t &volume) = 0;
+    // Sets the volume and names the device.
+    virtual bool setsynthvolume(uint32_t volume, std::string &device) = 0;
+    virtual bool setsynthmute(bool mute) = 0;
+};
+// nullptr: no mixer line (the checks then do nothing).
+void installsynthmixer(Tsynthmixer *mixer);
+// Offers to raise a volume below 1024 to full, then clears the mute.
+void checkmidimixervol();
+
+} // namespace sv

@@ -1,0 +1,249 @@
+// The score window's playback commands and the follow marker that shows,
+// while the play window plays, which part of the score is sounding.
+#include "window/mdichild.h"
+
+#include "model/chordsets.h"
+#include "model/common.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "platform/sequencer.h"
+#include "playback/performance.h"
+#include "render/draw.h"
+#include "render/notedraw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/screen.h"
+#include "services/uihooks.h"
+#include "window/playwindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace sv {
+
+namespace {
+
+// A vertical band of the page image, xor-combined so that drawing it again
+// removes it; over paper it shows in the colour itself.
+void xorband(int32_t x, int32_t width, int32_t y1, int32_t y2, uint32_t colour)
+{
+    Canvas *c = pageimagecanvas();
+    if (!c) return;
+    Penbrushscope keep(*c);
+    c->pen.mode = PenMode::Xor;
+    c->pen.width = 1;
+    c->pen.style = PenStyle::Solid;
+    c->pen.color = (colour ^ papercolour) & 0xFFFFFF;
+    for (int32_t i = 0; i < width; ++i) {
+        c->MoveTo(x + i, y1);
+        c->LineTo(x + i, y2);
+    }
+}
+
+// Style 0's bar at the left of the system of stave s.
+void leftbar(uint16_t s, uint32_t colour)
+{
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    if (!isstave(first) || !isstave(last)) return;
+    xorband(0, 8, staves[first]->sy - 16, staves[last]->sy + 16, colour);
+}
+
+} // namespace
+
+TPlayForm &TMDIChild::playwindowform()
+{
+    if (!playform) playform = new TPlayForm(*this);
+    return *playform;
+}
+
+void TMDIChild::createplayactions()
+{
+    auto make = [this](QAction *&a, const char *name, const QString &caption, const QKeySequence &keys) {
+        if (!a) {
+            a = new QAction(caption, this);
+            a->setObjectName(QLatin1String(name));
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        if (!keys.isEmpty()) a->setShortcut(keys);
+    };
+    make(acsound, "acsound", QStringLiteral("&Play"), QKeySequence(Qt::Key_F2));
+    make(acPlaystave, "acPlaystave", QString(), {});
+    make(acPlaysystem, "acPlaysystem", QStringLiteral("Play system"), {});
+    make(acPlayAll, "acPlayAll", QStringLiteral("Play whole score"), {});
+    make(miPlayagain, "miPlayagain", QStringLiteral("Play &again"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    make(tbMidiOff, "tbMidiOff", QStringLiteral("Turn off Midi Input"), {});
+    if (toolbarMidiIn) toolbarMidiIn->addAction(tbMidiOff);
+    connect(acsound, &QAction::triggered, this, [this] { acsoundExecute(); });
+    connect(acPlaystave, &QAction::triggered, this, [this] { acPlaystaveExecute(); });
+    connect(acPlaysystem, &QAction::triggered, this, [this] { acPlaysystemExecute(); });
+    connect(acPlayAll, &QAction::triggered, this, [this] { acPlayAllExecute(); });
+    connect(miPlayagain, &QAction::triggered, this, [this] { miPlayagainClick(); });
+    connect(tbMidiOff, &QAction::triggered, this, [this] { tbMidiOffClick(); });
+}
+
+// ---- Commands
+
+void TMDIChild::acsoundExecute()
+{
+    TPlayForm &form = playwindowform();
+    if (form.isVisible()) {
+        if (form.playing) form.stopplayback();
+        else form.startplayback();
+        return;
+    }
+    if (!playwindowshown)
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            form.move(screen->geometry().width() - form.frameGeometry().width(), 0);
+    form.show();
+    playwindowshown = true;
+}
+
+void TMDIChild::acPlaystaveExecute()
+{
+    playwindowform().setrange(0);
+    playwindowform().startplayback();
+}
+
+void TMDIChild::acPlaysystemExecute()
+{
+    playwindowform().setrange(2);
+    playwindowform().startplayback();
+}
+
+void TMDIChild::acPlayAllExecute()
+{
+    playwindowform().setrange(3);
+    playwindowform().startplayback();
+}
+
+void TMDIChild::miPlayagainClick()
+{
+    if (!playwindowshown) {
+        showmessagebox("Play",
+                       "This is a \"play again\" command. Please use the normal \"play\" first.\r\rThe settings you "
+                       "use will then be remembered for this command here.",
+                       mterror, mbok, 0);
+        return;
+    }
+    focussuppressed = true;
+    playwindowform().startplayback();
+}
+
+void TMDIChild::tbMidiOffClick()
+{
+    setmode(emmusic);
+}
+
+void TMDIChild::setmidiinput(bool on)
+{
+    midiinenabled = on;
+    if (acMidiIn) acMidiIn->setVisible(on);
+}
+
+// ---- The follow marker
+
+void TMDIChild::afterplaying(uint16_t s)
+{
+    if (s == 0) s = stavecount;
+    uint16_t first = 0, last = 0;
+    systemextent(s, first, last);
+    if (isstave(first)) currentstave = first;
+}
+
+void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert)
+{
+    // Inverted: combined by exclusive-or, so that drawing again gives the
+    // notes back; over black ink they show in the indicator colour.
+    const uint32_t colour = invert ? playsettings.bouncecolour ^ 0xFFFFFF : playsettings.bouncecolour;
+    for (uint16_t s = first; s <= last; ++s) {
+        if (!isstave(s)) continue;
+        Tobjectset notes, rests;
+        notesatx(s, x, notes);
+        restsatx(s, x, rests);
+        for (int i = 1; i < 256; ++i) {
+            if (rests[size_t(i)]) drawrest(s, i, colour, invert);
+            else if (notes[size_t(i)]) drawnotehead(s, i, colour, invert);
+        }
+    }
+}
+
+void TMDIChild::drawmarker(uint16_t first, uint16_t last, int32_t x)
+{
+    if (!isstave(first) || !isstave(last)) return;
+    const uint32_t colour = playsettings.bouncecolour;
+    switch (playsettings.bouncestyle) {
+    case 0:
+        if (first != lastmarkedstave) xorband(0, 8, staves[first]->sy - 16, staves[last]->sy + 16, colour);
+        break;
+    case 1: xorband(x, 2, staves[first]->sy - 32, staves[last]->sy + 32, colour); break;
+    case 2:
+        if (Canvas *c = pageimagecanvas())
+            xorbitmapresource(*c, "marker", x + 2, std::max(staves[first]->miny - 10, staves[first]->sy - 48), colour,
+                              1.0f);
+        break;
+    case 3: colourplayednotes(first, last, x, true); break;
+    case 4: colourplayednotes(first, last, x, false); break;
+    default: break;
+    }
+    if (playsettings.bouncestyle >= 1) repaintpage();
+    lastmarkedstave = first;
+}
+
+void TMDIChild::playmarker(bool run, uint16_t startstave)
+{
+    uint16_t marked = 0;
+    if (run) {
+        int64_t target = platform::performancecounter();
+        const int64_t frequency = platform::performancefrequency();
+        showeditcursor(false, false);
+        drawfocus(false);
+        focussuppressed = true;
+        gotostave(startstave, true, true);
+        const int32_t style = playsettings.bouncestyle;
+        if (style == 0) leftbar(startstave, playsettings.bouncecolour);
+        const std::vector<Tplayposition> events = playpositions;
+        for (size_t i = 0; i < events.size(); ++i) {
+            uint16_t first = 0, last = 0;
+            systemextent(events[i].stave, first, last);
+            if (first != marked) {
+                makeStaveNumberOnScreen(first);
+                if (marked != 0) {
+                    if (style == 0) leftbar(marked, playsettings.bouncecolour);
+                    if (style == 4) redrawsystem(marked);
+                }
+                marked = first;
+            }
+            drawmarker(first, last, events[i].x);
+            if (i + 1 >= events.size()) break;
+            const double spc = events[i].secondspercrotchet;
+            target += int64_t(std::nearbyint((events[i + 1].time * spc - events[i].time * spc) * double(frequency)));
+            const QPointer<TMDIChild> alive(this);
+            while (platform::performancecounter() < target && playform && playform->playing)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!alive) return; // the window closed while the music played
+            drawmarker(first, last, events[i].x);
+            if (!playform || !playform->playing) break;
+        }
+        focussuppressed = false;
+    }
+    afterplaying(marked);
+    waitseconds(0.4);
+    if (marked != 0) {
+        uint16_t first = 0, last = 0;
+        systemextent(marked, first, last);
+        redrawstaves(first, last);
+    }
+    showeditcursor(true, false);
+    drawfocus(true);
+    repaintpage();
+}
+
+} // namespace sv

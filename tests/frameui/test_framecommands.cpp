@@ -1,0 +1,346 @@
+// The frame's menu commands: resetting and erasing settings, ABC and scan
+// import, the next monitor and the MIDI volume check.
+#include "frame/framecommands.h"
+
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "frame/mainform.h"
+#include "interchange/abcimport.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/terminology.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "window/mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace sv;
+
+class Framecommands : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    QTemporaryDir dir;
+    std::vector<QString> dialogs;
+    void SetUp() override
+    {
+        resetprogramstate();
+        resetmydialoglib();
+        userlevel = 2;
+    }
+    void TearDown() override
+    {
+        framedialogrunner = nullptr;
+        installscanimporter(nullptr);
+        installsynthmixer(nullptr);
+        closesettings();
+    }
+};
+
+TEST_F(Framecommands, FactoryResetIsRefusedWithAScoreOpenAndErasesOtherwise)
+{
+    const std::string ini = dir.filePath(QStringLiteral("Scorevane.ini")).toStdString();
+    opensettings(ini, 1);
+    writesettingstring("Options", "Colour", "$00FF00");
+    int activations = 0;
+    auto again = [&] { ++activations; };
+
+    EXPECT_FALSE(miResettoFactorydefaultsClick(true, again));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Please close active score first.");
+    EXPECT_EQ(hooks.messages[0].kind, mterror);
+
+    hooks.answers = {mrabort};
+    EXPECT_FALSE(miResettoFactorydefaultsClick(false, again));
+    EXPECT_EQ(hooks.messages.back().text, loadstr(1091));
+    EXPECT_EQ(readsettingstring("Options", "Colour", ""), "$00FF00") << "Abort keeps the settings";
+
+    hooks.answers = {mryes, mrok};
+    EXPECT_TRUE(miResettoFactorydefaultsClick(false, again));
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(settingsopen());
+    EXPECT_EQ(readsettingstring("Options", "Colour", "none"), "none");
+    EXPECT_EQ(hooks.messages.back().text, "Defaults have been reset to original.\r\rThe program will now close.");
+}
+
+TEST_F(Framecommands, EraseAllSettingsNeedsBothConfirmations)
+{
+    hooks.answers = {mryes, mrabort};
+    EXPECT_FALSE(miEraseallsavedsettingsClick());
+    hooks.answers = {mrno};
+    EXPECT_FALSE(miEraseallsavedsettingsClick());
+    hooks.answers = {mryes, mrok};
+    EXPECT_TRUE(miEraseallsavedsettingsClick());
+    EXPECT_EQ(hooks.messages.front().text, loadstr(2012));
+    EXPECT_EQ(hooks.messages.front().kind, mtwarning);
+}
+
+class Abcimport : public Framecommands {
+protected:
+    int chosenrow = 0;
+    void SetUp() override
+    {
+        Framecommands::SetUp();
+        initpresets();
+        resetscore();
+        resetreadwrite();
+        resetdrawstate();
+        resetscorewindowstate();
+        resettoolstate();
+        resetpartcopies();
+        reseteditmarks();
+        resetabcreader();
+        resetabcimport();
+        createsuppressedmessages();
+        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        framedialogrunner = [this](QDialog &d) {
+            dialogs.push_back(d.objectName());
+            if (auto *open = qobject_cast<QFileDialog *>(&d)) {
+                open->selectFile(dir.filePath(QStringLiteral("tunes.abc")));
+                dialogs.back() = QStringLiteral("open");
+            }
+            if (auto *list = d.findChild<QListWidget *>(QStringLiteral("lbTunes"))) list->setCurrentRow(chosenrow);
+            return int(QDialog::Accepted);
+        };
+    }
+    void TearDown() override
+    {
+        undoclose();
+        resetdrawstate();
+        resetscore();
+        resetpartcopies();
+        resetabcimport();
+        defaultpagesetup = Tpagesetup{};
+        Framecommands::TearDown();
+    }
+    void writeabc(const QByteArray &text)
+    {
+        QFile f(dir.filePath(QStringLiteral("tunes.abc")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
+{
+    QFile fixture(QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeabc(fixture.readAll());
+    const std::string path = acImportABCExecute(nullptr);
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}))
+        << "no tune chooser for one tune";
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(macrolist, std::vector<std::string>{"NEATEN 3"});
+    EXPECT_EQ(filedirectory, dir.path().toStdString());
+
+    openeddocumentpath = path;
+    TMDIChild w(QStringLiteral("reel"));
+    w.resize(900, 700);
+    ASSERT_TRUE(w.loadscore());
+    EXPECT_GE(stavecount, 2);
+}
+
+TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
+{
+    writeabc("X:1\nT:First\nM:4/4\nL:1/4\nK:C\nCDEF|\nX:7\nT:Second Tune\nM:3/4\nL:1/4\nK:G\nGAB|\n");
+    chosenrow = 1;
+    const std::string path = acImportABCExecute(nullptr);
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("TABCchoose"),
+                                             QStringLiteral("Tabcshow")}));
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(QString::fromStdString(path).toUpper().indexOf(QStringLiteral("SECOND")), -1) << path;
+
+    dialogs.clear();
+    writeabc("no tune here\n");
+    EXPECT_TRUE(acImportABCExecute(nullptr).empty());
+    EXPECT_EQ(hooks.messages.back().text, "Error opening or reading file");
+}
+
+TEST_F(Framecommands, ScanImportSaysSoWithoutAnEngineAndOpensWhatItWrote)
+{
+    EXPECT_TRUE(acImportExecute(nullptr).empty());
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(24901));
+
+    struct Fake : Tscanimporter {
+        int result = mrok;
+        int runimport(QWidget *, std::string &file) override
+        {
+            file = "/scans/page.SVQ";
+            return result;
+        }
+    } fake;
+    installscanimporter(&fake);
+    EXPECT_EQ(acImportExecute(nullptr), "/scans/page.SVQ");
+    EXPECT_EQ(scorefilename, "/scans/page.SVQ");
+    fake.result = mrcancel;
+    EXPECT_TRUE(acImportExecute(nullptr).empty());
+}
+
+TEST_F(Framecommands, LevelFourHoldsEveryHintBack)
+{
+    struct Hinted : QWidget {
+        int hints = 0;
+        bool event(QEvent *e) override
+        {
+            hints += e->type() == QEvent::ToolTip;
+            return QWidget::event(e);
+        }
+    } widget;
+    auto hint = [&] {
+        QHelpEvent e(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(&widget, &e);
+    };
+    setuserlevelcommand(3, nullptr);
+    hint();
+    EXPECT_EQ(widget.hints, 1);
+    setuserlevelcommand(4, nullptr);
+    EXPECT_EQ(userlevel, 4);
+    hint();
+    EXPECT_EQ(widget.hints, 1) << "held back";
+    setuserlevelcommand(2, nullptr);
+    hint();
+    EXPECT_EQ(widget.hints, 2);
+}
+
+TEST_F(Framecommands, NextMonitorFollowsTheOneHoldingTheFramesCorner)
+{
+    const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024), QRect(-800, 0, 800, 600)};
+    struct Case {
+        QPoint frame;
+        bool found;
+        QPoint corner;
+    };
+    for (const Case &c : {Case{{10, 10}, true, {1920, 0}}, Case{{1919, 1079}, true, {1920, 0}},
+                          Case{{1920, 5}, true, {-800, 0}}, Case{{-5, 5}, true, {0, 0}},
+                          Case{{5000, 5}, false, {}}, Case{{10, 1080}, false, {}}}) {
+        QPoint corner(-1, -1);
+        EXPECT_EQ(nextmonitorcorner(QRect(c.frame, QSize(400, 300)), monitors, corner), c.found) << c.frame.x();
+        if (c.found) {
+            EXPECT_EQ(corner, c.corner) << c.frame.x();
+        }
+    }
+}
+
+TEST_F(Framecommands, AMidiVolumeBelow1024OffersFullVolumeAndTheMuteIsCleared)
+{
+    struct Mixer : Tsynthmixer {
+        uint32_t volume = 0;
+        int mutes = 0;
+        bool getsynthvolume(uint32_t &v) override
+        {
+            v = volume;
+            return true;
+        }
+        bool setsynthvolume(uint32_t v, std::string &device) override
+        {
+            volume = v;
+            device = "Synth";
+            return true;
+        }
+        bool setsynthmute(bool mute) override
+        {
+            mutes += !mute;
+            return true;
+        }
+    } mixer;
+    installsynthmixer(&mixer);
+    createsuppressedmessages();
+    mixer.volume = 1024;
+    checkmidimixervol();
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(mixer.mutes, 1);
+
+    mixer.volume = 1023;
+    hooks.answers = {mryes, mrok};
+    checkmidimixervol();
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(1110));
+    EXPECT_EQ(mixer.volume, 0xFFFFu);
+    EXPECT_EQ(hooks.messages[1].text, "Device \"Synth\" has been set to full volume.");
+    EXPECT_EQ(mixer.mutes, 2);
+}
+
+// The commands reached through the frame's own menus.
+class Framemenus : public Abcimport {
+protected:
+    QTemporaryDir home;
+    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        Abcimport::SetUp();
+        resetterminology();
+        createstavezero();
+        initscoreoptions(scoreoptions);
+    }
+    void TearDown() override
+    {
+        Abcimport::TearDown();
+        resetterminology();
+        qputenv("XDG_CONFIG_HOME", oldconfig);
+        qputenv("XDG_DATA_HOME", olddata);
+    }
+    static QAction *find(TMainForm &form, const char *name)
+    {
+        return form.findChild<QAction *>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
+{
+    QFile fixture(QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeabc(fixture.readAll());
+    TMainForm form({});
+    form.FormActivate();
+    hooks.messages.clear();
+    ASSERT_NE(form.acImportABC, nullptr);
+    form.acImportABC->trigger();
+    ASSERT_NE(form.scorechild(), nullptr) << "the converted tune opens in a score window";
+    // The window loads from its start-up timer.
+    QElapsedTimer clock;
+    clock.start();
+    while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
+    EXPECT_TRUE(form.scorechild()->scoreloaded);
+    EXPECT_GE(stavecount, 2);
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+
+    QAction *reset = find(form, "miResettoFactorydefaults");
+    ASSERT_NE(reset, nullptr);
+    hooks.messages.clear();
+    reset->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Please close active score first.");
+    EXPECT_FALSE(form.eraseonclose);
+
+    QAction *level4 = find(form, "CompetenceLevel4");
+    ASSERT_NE(level4, nullptr);
+    level4->trigger();
+    EXPECT_EQ(userlevel, 4);
+    EXPECT_TRUE(level4->isChecked());
+    EXPECT_FALSE(find(form, "CompetenceLevel2")->isChecked());
+    form.FormClose();
+}
+
+} // namespace

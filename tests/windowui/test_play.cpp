@@ -1,0 +1,309 @@
+// The play window and the score window's playback commands, played to the
+// logging MIDI device: playing to the end, Stop with the follow marker,
+// tempo settings, Play again before Play, saving a MIDI file and a device
+// that cannot be opened.
+#include "window/mdichild.h"
+#include "window/playwindow.h"
+#include "window/windowhooks.h"
+
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "platform/midi.h"
+#include "platform/sequencer.h"
+#include "playback/midiout.h"
+#include "playback/performance.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+
+namespace {
+
+using namespace sv;
+
+class Play : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetreadwrite();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resettoolstate();
+        resetpartcopies();
+        reseteditmarks();
+        resetplaysettings();
+        userlevel = 2;
+        platform::resetmidilog();
+        midioutput = std::make_unique<Tmidioutput>();
+        midioutput->setdeviceid(platform::midioutputcount() - 1); // the logging device
+        platform::playbackspeed = 40;
+        openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+        w->resize(1000, 800);
+        ASSERT_TRUE(w->loadscore());
+        hooks.messages.clear(); // what loading said
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetmidioutput();
+        platform::playbackspeed = 1;
+        TPlayForm::savedialogrunner = nullptr;
+        undoclose();
+        resetdrawstate();
+        resetscore();
+        resetpartcopies();
+    }
+    static bool waitfor(const std::function<bool()> &done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    static QStringList playfiles()
+    {
+        return QDir(QString::fromStdString(tempfolder()))
+            .entryList({QStringLiteral("SVP*.MID"), QStringLiteral("SVP*.TMP")}, QDir::Files);
+    }
+    static int noteons()
+    {
+        int n = 0;
+        for (const auto &m : platform::midilog()) n += m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0;
+        return n;
+    }
+};
+
+TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
+{
+    playsettings.bouncing = true;
+    playsettings.playvolume = 127;
+    scoreoptions.playwhat = 13;
+    ASSERT_EQ(w->acsound->shortcut(), QKeySequence(Qt::Key_F2));
+    w->acsound->trigger();
+    TPlayForm &form = *w->playform;
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(playwindow);
+    EXPECT_TRUE(playwindow->isvisible()) << "the score window's link is this play window";
+    EXPECT_TRUE(form.rbrange[3]->isChecked()) << "This page, from the units digit";
+    EXPECT_TRUE(w->playwindowshown);
+    EXPECT_EQ(noteons(), 0) << "the first F2 only shows the window";
+    form.setrange(4);
+
+    w->acsound->trigger(); // F2 again: play (the follow marker runs until the last event)
+    ASSERT_TRUE(waitfor([&] { return !form.playing; }));
+    EXPECT_GT(noteons(), 20);
+    EXPECT_EQ(playsettings.playvolume, 112) << "the hidden volume bar's 7 x 16";
+    EXPECT_TRUE(form.bbPlay->isEnabled());
+    EXPECT_FALSE(form.bbstop->isEnabled());
+    EXPECT_FALSE(w->focussuppressed) << "the focus mark may show again";
+    EXPECT_TRUE(w->cursorshown) << "the focus mark is back";
+    EXPECT_TRUE(playfiles().isEmpty()) << playfiles().join(QLatin1Char(' ')).toStdString();
+    // Off-by-one in the range would leave the whole-piece flag alone.
+    EXPECT_EQ(scoreoptions.playwhat % 10, 4);
+}
+
+TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasALine)
+{
+    playsettings.bouncing = true;
+    playsettings.bouncestyle = 1;
+    playsettings.bouncecolour = 0x0000FF; // red
+    platform::playbackspeed = 4;
+    TPlayForm &form = w->playwindowform();
+    w->acsoundExecute();
+    form.setrange(4);
+    QImage shot;
+    uint16_t shownsystem = 0;
+    int32_t linex = -1;
+    QTimer::singleShot(1500, [&] {
+        shot = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(w->cursorshown) << "the focus mark hides while the marker runs";
+        // The 2-pixel red line at one event's x, above the stave's top line.
+        for (const Tplayposition &p : playpositions) {
+            uint16_t first = 0, last = 0;
+            systemextent(p.stave, first, last);
+            const int y = staves[first]->sy - 28;
+            auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
+            if (red(p.x) && red(p.x + 1) && !red(p.x - 1) && !red(p.x + 2)) {
+                linex = p.x;
+                shownsystem = first;
+            }
+        }
+        form.bbstop->click();
+    });
+    form.bbPlay->click();
+    ASSERT_TRUE(waitfor([&] { return !form.playing && !shot.isNull(); }));
+    ASSERT_GE(linex, 0) << "a 2-pixel line in the indicator colour at a sounding note's x";
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    EXPECT_EQ(currentstave, first);
+    EXPECT_EQ(currentstave, shownsystem) << "the cursor is on the system marked last";
+    EXPECT_LT(noteons(), 150) << "stopped early";
+    EXPECT_TRUE(waitfor([&] { return playfiles().isEmpty(); }));
+    // The marker was removed when play stopped.
+    const QImage after = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(after.pixel(linex, staves[shownsystem]->sy - 28) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Play, PlayAgainBeforePlayExplainsAndSendsNothing)
+{
+    w->miPlayagainClick();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Play");
+    EXPECT_EQ(hooks.messages[0].text,
+              "This is a \"play again\" command. Please use the normal \"play\" first.\r\rThe settings you use will "
+              "then be remembered for this command here.");
+    EXPECT_EQ(hooks.messages[0].kind, mterror);
+    EXPECT_TRUE(platform::midilog().empty());
+    EXPECT_FALSE(w->playform && w->playform->playing);
+}
+
+TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
+{
+    TPlayForm &form = w->playwindowform();
+    form.settempomode(true);
+    form.sbdottime->setChecked(false);
+    form.tbTempo->setValue(90);
+    form.sbdottime->click(); // down: the slider shows dotted crotchets, 60
+    EXPECT_EQ(form.tbTempo->value(), 60);
+    form.tbTempo->setValue(90);
+    EXPECT_EQ(scoreoptions.tempo, 135);
+    form.tbTempo->setValue(300);
+    EXPECT_EQ(form.tbTempo->value(), 240) << "kept to the track bar's range";
+
+    form.rbauto->click();
+    EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 1.00"));
+    form.tbTempo->setValue(60);
+    EXPECT_EQ(scoreoptions.tempo, -60);
+    EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
+    EXPECT_TRUE(w->modified);
+}
+
+TEST_F(Play, SaveMidiOfPartOfThePieceAsksFirstAndRemembersTheFolder)
+{
+    QTemporaryDir dir;
+    opensettings(dir.filePath(QStringLiteral("s.ini")).toStdString(), 1);
+    TPlayForm &form = w->playwindowform();
+    form.setrange(0);
+    QString proposed;
+    const QString target = dir.filePath(QStringLiteral("out/part.MID"));
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    TPlayForm::savedialogrunner = [&](QFileDialog &d) {
+        proposed = QFileInfo(d.selectedFiles().value(0)).fileName();
+        d.selectFile(target);
+        return int(QDialog::Accepted);
+    };
+
+    hooks.answers = {mrabort};
+    form.bbsavemidi->click();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(1070));
+    EXPECT_TRUE(proposed.isEmpty()) << "declined: no dialog";
+
+    hooks.answers = {mryes};
+    form.bbsavemidi->click();
+    EXPECT_EQ(proposed, QStringLiteral("minuet.MID"));
+    std::ifstream in(target.toStdString(), std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "MThd");
+    EXPECT_EQ(readsettingstring("Startup", "MidiDirectory", ""), dir.filePath(QStringLiteral("out")).toStdString());
+
+    // The whole piece needs no question.
+    hooks.messages.clear();
+    form.setrange(4);
+    form.bbsavemidi->click();
+    EXPECT_TRUE(hooks.messages.empty());
+    closesettings();
+}
+
+TEST_F(Play, ADeviceThatCannotOpenFailsSoftWithItsReason)
+{
+    std::string error;
+    // The built-in synthesizer needs a sound card; with one, there is nothing to show here.
+    if (platform::openmidioutput(0, error)) GTEST_SKIP() << "this machine can play through the synthesizer";
+    midioutput->setdeviceid(0);
+    TPlayForm &form = w->playwindowform();
+    form.setrange(4);
+    form.startplayback();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, error);
+    EXPECT_EQ(hooks.messages[0].kind, mterror);
+    EXPECT_FALSE(form.playing);
+    EXPECT_TRUE(form.bbPlay->isEnabled());
+    EXPECT_TRUE(playfiles().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// Each marker style drawn at a note of the first system: the xor styles
+// give the page back when drawn again, the colour trail stays, and the
+// stave-left bar marks a system once.
+TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
+{
+    playsettings.bouncecolour = 0x0000FF;
+    uint16_t first = 0, last = 0;
+    systemextent(1, first, last);
+    int32_t x = -1;
+    for (int i = 1; i <= lastobject(*staves[1]) && x < 0; ++i)
+        if (staves[1]->objects[i].typ == oknote) x = staves[1]->objects[i].x;
+    ASSERT_GE(x, 0);
+    struct Case {
+        int32_t style;
+        bool removedbysecond;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}}) {
+        w->drawall(1);
+        w->lastmarkedstave = 0;
+        playsettings.bouncestyle = c.style;
+        const QImage before = w->pageimage.image().copy();
+        w->drawmarker(first, last, x);
+        const QImage once = w->pageimage.image().copy();
+        EXPECT_NE(once, before) << "style " << c.style << " draws";
+        int red = 0;
+        for (int yy = 0; yy < once.height(); ++yy)
+            for (int xx = 0; xx < once.width(); ++xx) red += (once.pixel(xx, yy) & 0xFFFFFF) == 0xFF0000;
+        EXPECT_GT(red, 10) << "style " << c.style << " shows the indicator colour";
+        w->drawmarker(first, last, x);
+        EXPECT_EQ(w->pageimage.image() == before, c.removedbysecond) << "style " << c.style;
+    }
+}
+
+} // namespace
