@@ -2,6 +2,7 @@
 // must show the score's first page as the page renderer draws it, and Exit
 // must leave the settings behind.
 #include "platform/inifile.h"
+#include "virtualdisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -19,71 +20,10 @@
 
 namespace {
 
-// A private X server for one test, with its own display number.
-class Virtualdisplay {
-public:
-    Virtualdisplay()
-    {
-        server_.setProgram(QStringLiteral("Xvfb"));
-        // -displayfd picks a free display and writes its number to fd 1.
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1400x1500x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        server_.start();
-        if (!server_.waitForStarted(10000)) return;
-        QElapsedTimer t;
-        t.start();
-        while (!server_.canReadLine() && t.elapsed() < 15000) server_.waitForReadyRead(200);
-        const QByteArray line = server_.readLine().trimmed();
-        if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
-    }
-    ~Virtualdisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString &display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
-QProcessEnvironment programenvironment(const QString &display, const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    QDir(home).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return env;
-}
-
-// Runs xdotool on the display; true when it succeeded.
-bool xdotool(const QString &display, const QStringList &arguments)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(20000) && tool.exitCode() == 0;
-}
-
-QImage screenshot(const QString &display, const QString &file)
-{
-    QProcess import;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    import.setProcessEnvironment(env);
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    import.waitForFinished(30000);
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
+using svtest::programenvironment;
+using svtest::screenshot;
+using svtest::Virtualdisplay;
+using svtest::xdotool;
 
 bool ink(QRgb c) { return qGray(c) < 128; }
 
@@ -118,13 +58,8 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    // A user past the first runs, so no tutorial offer covers the page.
-    const std::string settings = (home.path() + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
-    QDir().mkpath(home.path() + QStringLiteral("/config/Tollanby Software"));
-    {
-        sv::platform::IniFile ini(settings);
-        ASSERT_TRUE(ini.write("User", "Runs", "10"));
-    }
+    const std::string settings = svtest::pastfirstruns(home.path());
+    ASSERT_FALSE(settings.empty());
     const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
