@@ -3,6 +3,8 @@
 // input devices, and saving the score as a Standard MIDI File.
 #pragma once
 
+#include "services/programstate.h" // mididirectory: the folder MIDI files were last saved in
+
 #include <cstdint>
 #include <string>
 

@@ -38,6 +38,7 @@ class QToolButton;
 namespace sv {
 
 class Twindowhooks;
+class Tsystemhooks;
 class Tplaywindowlink;
 class Tappmessagehook;
 struct Tprintchoice;
@@ -163,6 +164,67 @@ public:
     void drawstavebarnumber(uint16_t s, uint32_t colour);
 
     static constexpr uint32_t allkinds = 0x1FFFFFFF;
+
+    // ------------------------------------------------ mouse input, hit-testing, drags and the block tool
+    // (mdichild_mouse.cpp, mdichild_hittest.cpp, mdichild_drag.cpp, mdichild_block.cpp)
+    // Shift sets of the mouse handlers: Shift, Alt, Ctrl, then the buttons.
+    static constexpr uint8_t ssshift = 1, ssalt = 2, ssctrl = 4, ssleft = 8, ssright = 16, ssmiddle = 32;
+    static uint8_t shiftsetof(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    int mousedownbutton = -1; // 0 left, 1 right, 2 middle
+    QPoint mousedownpoint;
+    uint8_t lastkeyshift = 0;
+    // Clicks explaining header and footer editing, at most five.
+    int warningswitches = 0;
+    // The curve anchor last remembered by the hover (its curve shows marks).
+    int32_t hovercurvestave = 0, hovercurveobject = 0;
+    // Receives the page image's mouse events (through a filter object of
+    // its own, so the window's own event filter stays free).
+    void installmouseinput();
+    bool pageimagemouseevent(QObject *watched, QEvent *event);
+    std::unique_ptr<QObject> mousefilter;
+    void MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y);
+    void MainImageMouseMove(uint8_t shift, int32_t x, int32_t y);
+    void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
+    // A right press in Music: the object's, the stave's or the page's menu.
+    void rightpress(int32_t x, int32_t y);
+    // Moves the hover highlight; true when an object is under the pointer.
+    bool updatehover();
+    void setcursorbyshift(uint8_t shift, bool direct);
+    void cleardraggedobject();
+    // Alt+Left / Alt+Right: the open focus object steps to the previous or
+    // next usable object of its stave, the pointer following it.
+    void stepfocusobject(int d, bool flag);
+    void endlinemode();
+    // The mouse pointer where it is now, in page-image units.
+    QPoint pointerposition() const;
+    // The object under the pointer becomes the focus object (with hitpart).
+    bool findfocusobject();
+    bool findstaveunderpointer();
+    // The edit cursor's stave (refreshed) and x, drawn again where they moved.
+    void movecursorto(uint16_t s, int32_t x);
+    // The insertion template back to the empty object at the cursor.
+    void resetinserttemplate();
+    // Mode 5: the focus object follows the pointer; the release ends it.
+    void dragfocusobject(uint8_t shift, int32_t x, int32_t y);
+    void finishobjectmove(uint16_t s, uint8_t k, bool respace);
+    // Rectangle styles: 0 blue outline, 1 filled block, 2 inverse outline.
+    void drawblockrect(QPoint a, QPoint b, int style);
+    void drawcrosshair(QPoint p, uint32_t colour);
+    void blockpress(int button, int32_t x, int32_t y);
+    void blockmove(uint8_t shift, int32_t x, int32_t y);
+    void blockrelease(int button, int32_t x, int32_t y);
+    void blockaccept(uint8_t mode);
+    void blockreject();
+    // Shifts the copy or move target by staves, keeping it on one page.
+    void shiftblocktarget(int32_t delta);
+    int32_t stavemovestarty = 0;
+    uint8_t compressdirection = 0;
+    // The dragged-object drawing of the Edit mode is shown.
+    bool draggedshown = false;
+    // The page image's pointer by the modes' cursor numbers.
+    int imagecursor = 0;
+    void setimagecursornumber(int c);
+    std::unique_ptr<Tsystemhooks> systemhooks;
 
     // ------------------------------------------------ edit modes, tool bars, loading, navigation
     // (mdichild_modes.cpp, mdichild_toolbars.cpp, mdichild_load.cpp, mdichild_navigate.cpp)

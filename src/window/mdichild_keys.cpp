@@ -12,6 +12,7 @@
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
+#include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "operations/curves.h"
@@ -332,7 +333,10 @@ std::vector<Tkeyroute> buildroutes()
         up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", [](W &w, int k, uint8_t) {
             w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1);
         });
-        up(0, key, modes(15, 16), kfany, "moveblocktarget", nullptr);
+        up(0, key, modes(15, 16), kfany, "moveblocktarget", [](W &w, int k, uint8_t) {
+            if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < stavecount)
+                w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
+        });
         up(0, key, modes(19), kfany, "steppreview", nullptr);
     }
     up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
@@ -372,8 +376,10 @@ std::vector<Tkeyroute> buildroutes()
     // Alt.
     up(kmalt, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
     up(kmalt, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
-    up(kmalt, Qt::Key_Left, music, kfopen, "stepfocusobject", nullptr);
-    up(kmalt, Qt::Key_Right, music, kfopen, "stepfocusobject", nullptr);
+    up(kmalt, Qt::Key_Left, music, kfopen, "stepfocusobject",
+       [](W &w, int, uint8_t) { w.stepfocusobject(-1, false); });
+    up(kmalt, Qt::Key_Right, music, kfopen, "stepfocusobject",
+       [](W &w, int, uint8_t) { w.stepfocusobject(1, false); });
     // Ctrl.
     up(kmctrl, Qt::Key_Backspace, music, kfany, "movetonextobjectx", [](W &w, int, uint8_t) {
         w.movetonextobjectx(-1, cursorx, false);
@@ -491,8 +497,8 @@ std::vector<Tkeyroute> buildroutes()
         w.setmode(1);
     });
     press(27, modes(14), kfany, "setmode", musicmode);
-    press(13, modes(15, 16), kfany, "blockaccept", nullptr);
-    press(27, modes(15, 16), kfany, "blockreject", nullptr);
+    press(13, modes(15, 16), kfany, "blockaccept", [](W &w, int, uint8_t) { w.blockaccept(editmode); });
+    press(27, modes(15, 16), kfany, "blockreject", [](W &w, int, uint8_t) { w.blockreject(); });
     press(27, modes(19), kfany, "setmode", musicmode);
     press('"', modes(20, 21), kfany, "requestmode", headfoottext);
     return t;

@@ -79,6 +79,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     hidebuttonnotice = true;
     wheelscrolling = false;
     holdacted = false;
+    installmouseinput();
     formcreate();
     createstatusandbackup();
 }

@@ -141,6 +141,30 @@ void Twindowhooks::redrawshownpage()
 
 } // namespace sv
 
+#include "render/objectdraw.h"
+
+namespace sv {
+
+Twindowsystemhooks::Twindowsystemhooks(TMDIChild &window) : window_(window) { installsystemhooks(this); }
+Twindowsystemhooks::~Twindowsystemhooks() { installsystemhooks(nullptr); }
+int32_t Twindowsystemhooks::pageimageheight() { return window_.pageimage.height(); }
+void Twindowsystemhooks::shiftblocktarget(int32_t staves) { window_.shiftblocktarget(staves); }
+void Twindowsystemhooks::showpage(int32_t page)
+{
+    if (page == window_.shownpage) return;
+    window_.shownpage = page;
+    window_.drawall(uint8_t(page));
+}
+void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpage)); }
+int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
+void Twindowsystemhooks::drawmarked(uint16_t s, int k)
+{
+    drawobject(s, k, markedcolour, false, false, false);
+    window_.repaintpage();
+}
+
+} // namespace sv
+
 namespace sv {
 
 namespace {

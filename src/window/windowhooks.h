@@ -83,6 +83,29 @@ private:
 
 } // namespace sv
 
+#include "layout/systemops.h"
+
+namespace sv {
+
+// What the whole-system edits and the block tool's selection ask of the
+// window: its page, its redraws and the block target's shifts.
+class Twindowsystemhooks : public Tsystemhooks {
+public:
+    explicit Twindowsystemhooks(TMDIChild &window);
+    ~Twindowsystemhooks() override;
+    int32_t pageimageheight() override;
+    void shiftblocktarget(int32_t staves) override;
+    void showpage(int32_t page) override;
+    void redrawpage() override;
+    int32_t shownpage() override;
+    void drawmarked(uint16_t s, int k) override;
+
+private:
+    TMDIChild &window_;
+};
+
+} // namespace sv
+
 // ------------------------------------------------ frame and settings (mdichild_life.cpp)
 namespace sv {
 

@@ -1,6 +1,6 @@
 // The real program on a virtual display: a tune typed into a new score from
 // the keyboard, saved through the file dialog, is in the file as typed.
-#include "virtualdisplay.h"
+#include "e2esupport.h"
 
 #include "../tools/scoreread.h"
 #include "model/common.h"
@@ -17,9 +17,6 @@
 
 namespace {
 
-using svtest::waitforwindow;
-using svtest::xdotool;
-
 // Keys with a pause between them, as a typist presses them.
 bool keys(const QString &display, const QStringList &names)
 {
@@ -35,19 +32,15 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    ASSERT_FALSE(svtest::pastfirstruns(home.path()).empty());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString saved = home.path() + QStringLiteral("/tune.svq");
 
-    svtest::Virtualdisplay display;
+    Virtualdisplay display;
     const QString &d = display.display();
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() == QProcess::NotRunning) return;
-        program.kill();
-        program.waitForFinished(5000);
-    });
-    program.setProcessEnvironment(svtest::programenvironment(d, home.path()));
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    program.setProcessEnvironment(programenvironment(d, home.path()));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // No score named: the frame opens empty.
     program.start(QStringLiteral(SV_QUENBY8), QStringList{});
@@ -77,7 +70,7 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     ASSERT_TRUE(QFileInfo::exists(saved));
     // The keys are all taken by now: X delivers them in order.
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
-        svtest::screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+        screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
     // Saved, so Exit asks nothing.
     ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));

@@ -1,8 +1,8 @@
 // The real program on a virtual display: started on the example score, it
 // must show the score's first page as the page renderer draws it, and Exit
 // must leave the settings behind.
+#include "e2esupport.h"
 #include "platform/inifile.h"
-#include "virtualdisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -20,46 +20,17 @@
 
 namespace {
 
-using svtest::programenvironment;
-using svtest::screenshot;
-using svtest::Virtualdisplay;
-using svtest::xdotool;
-
-bool ink(QRgb c) { return qGray(c) < 128; }
-
-// Where the page's top-left corner lies on the screen: the offset at which
-// the first ink pixels of the page are ink on the screen too.
-bool findpage(const QImage &screen, const QImage &page, QPoint &at)
-{
-    std::vector<QPoint> marks;
-    for (int y = 0; y < page.height() && marks.size() < 400; ++y)
-        for (int x = 0; x < page.width() && marks.size() < 400; ++x)
-            if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
-    if (marks.size() < 400) return false;
-    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
-        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
-            bool all = true;
-            for (const QPoint &m : marks) {
-                const QPoint s = m + QPoint(dx, dy);
-                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all) {
-                at = QPoint(dx, dy);
-                return true;
-            }
-        }
-    return false;
-}
-
 TEST(Startup, ExampleScoreShowsItsFirstPage)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const std::string settings = svtest::pastfirstruns(home.path());
-    ASSERT_FALSE(settings.empty());
+    // A user past the first runs, so no tutorial offer covers the page.
+    const std::string settings = (home.path() + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
+    QDir().mkpath(home.path() + QStringLiteral("/config/Tollanby Software"));
+    {
+        sv::platform::IniFile ini(settings);
+        ASSERT_TRUE(ini.write("User", "Runs", "10"));
+    }
     const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
@@ -69,38 +40,15 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
     Virtualdisplay display;
     ASSERT_FALSE(display.display().isEmpty()) << "Xvfb did not start";
     QProcess program;
-    // However the test ends, the program goes with it.
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() == QProcess::NotRunning) return;
-        program.kill();
-        program.waitForFinished(5000);
-    });
-    program.setProcessEnvironment(programenvironment(display.display(), home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), {score});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, display.display(), home.path(), score));
 
     // The page is drawn once the window's start-up timer has loaded the score.
     const QString shot = home.path() + QStringLiteral("/screen.png");
     QImage screen;
     QPoint at;
-    const auto waitforpage = [&] {
-        bool found = false;
-        QElapsedTimer t;
-        t.start();
-        while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
-            QThread::msleep(1000);
-            screen = screenshot(display.display(), shot);
-            found = !screen.isNull() && findpage(screen, page, at);
-        }
-        return found;
-    };
-    ASSERT_TRUE(waitforpage()) << "the first page of the score is not on the screen";
-    // A box the loader shows (fonts this computer lacks) goes with Return;
-    // then the page is looked at again.
-    xdotool(display.display(), {QStringLiteral("key"), QStringLiteral("Return")});
-    QThread::msleep(1000);
-    ASSERT_TRUE(waitforpage());
+    ASSERT_TRUE(waitforscore(program, display.display(), shot, page, screen, at))
+        << "the first page of the score is not on the screen";
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
         QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 

@@ -313,14 +313,13 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
-        "moveblocktarget", "steppreview", "previouspalettesymbol", "nextpalettesymbol",
-        "acDelFocusobjectExecute", "stepfocusobject", "Neatenwholescore1Click",
+        "steppreview", "previouspalettesymbol", "nextpalettesymbol",
+        "acDelFocusobjectExecute", "Neatenwholescore1Click",
         "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
         "togglebrace", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
-        "addcurvepoint", "finishcurve", "drawshape", "blockaccept",
-        "blockreject"};
+        "addcurvepoint", "finishcurve", "drawshape"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);

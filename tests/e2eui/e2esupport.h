@@ -1,5 +1,5 @@
-// The real program on a private virtual display, driven by xdotool: the
-// display, the program's private home and the tools that key and look.
+// The real program on a virtual display: a private X server, the program's
+// environment, xdotool, screenshots and finding the drawn page on them.
 #pragma once
 
 #include "platform/inifile.h"
@@ -14,8 +14,9 @@
 #include <QThread>
 
 #include <string>
+#include <vector>
 
-namespace svtest {
+namespace {
 
 // A private X server for one test, with its own display number.
 class Virtualdisplay {
@@ -47,7 +48,7 @@ private:
     QString display_;
 };
 
-inline QProcessEnvironment programenvironment(const QString &display, const QString &home)
+QProcessEnvironment programenvironment(const QString &display, const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -62,7 +63,7 @@ inline QProcessEnvironment programenvironment(const QString &display, const QStr
 }
 
 // Runs xdotool on the display; true when it succeeded.
-inline bool xdotool(const QString &display, const QStringList &arguments)
+bool xdotool(const QString &display, const QStringList &arguments)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,7 +73,7 @@ inline bool xdotool(const QString &display, const QStringList &arguments)
     return tool.waitForFinished(20000) && tool.exitCode() == 0;
 }
 
-inline QImage screenshot(const QString &display, const QString &file)
+QImage screenshot(const QString &display, const QString &file)
 {
     QProcess import;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,8 +84,81 @@ inline QImage screenshot(const QString &display, const QString &file)
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
+bool ink(QRgb c) { return qGray(c) < 128; }
+
+// Where the page's top-left corner lies on the screen: the offset at which
+// the first ink pixels of the page are ink on the screen too.
+bool findpage(const QImage &screen, const QImage &page, QPoint &at)
+{
+    std::vector<QPoint> marks;
+    for (int y = 0; y < page.height() && marks.size() < 400; ++y)
+        for (int x = 0; x < page.width() && marks.size() < 400; ++x)
+            if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
+    if (marks.size() < 400) return false;
+    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
+        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
+            bool all = true;
+            for (const QPoint &m : marks) {
+                const QPoint s = m + QPoint(dx, dy);
+                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                at = QPoint(dx, dy);
+                return true;
+            }
+        }
+    return false;
+}
+
+// Waits (up to a minute, while the program runs) until the page is on the
+// screen; the last screenshot goes to `screen`, the page's place to `at`.
+inline bool waitforpage(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
+                        QImage &screen, QPoint &at)
+{
+    bool found = false;
+    QElapsedTimer t;
+    t.start();
+    while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
+        QThread::msleep(1000);
+        screen = screenshot(display, shot);
+        found = !screen.isNull() && findpage(screen, page, at);
+    }
+    return found;
+}
+
+// Starts the editor on the score with its own home; false when it did not start.
+inline bool startprogram(QProcess &program, const QString &display, const QString &home, const QString &score)
+{
+    program.setProcessEnvironment(programenvironment(display, home));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), {score});
+    return program.waitForStarted(10000);
+}
+
+// However a test ends, the program goes with it.
+inline void stopprogram(QProcess &program)
+{
+    if (program.state() == QProcess::NotRunning) return;
+    program.kill();
+    program.waitForFinished(5000);
+}
+
+// The score's first page on the screen, after any box the loader shows
+// (fonts this computer lacks) has gone with Return.
+inline bool waitforscore(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
+                         QImage &screen, QPoint &at)
+{
+    if (!waitforpage(program, display, shot, page, screen, at)) return false;
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QThread::msleep(1000);
+    return waitforpage(program, display, shot, page, screen, at);
+}
+
 // Settings of a user past the first runs, so no tutorial offer covers the
-// window; returns the settings file's path.
+// window; returns the settings file's path, empty when it was not written.
 inline std::string pastfirstruns(const QString &home)
 {
     QDir().mkpath(home + QStringLiteral("/config/Tollanby Software"));
@@ -105,4 +179,4 @@ inline bool waitforwindow(const QString &display, const QString &pattern, int mi
     return false;
 }
 
-} // namespace svtest
+} // namespace

@@ -1,0 +1,378 @@
+// The block tool: a rectangle dragged on the page, the "Block Tool Action"
+// dialog, the target outline placed for copies and moves, accepting and
+// rejecting it, and shifting the target by staves and pages.
+#include "window/mdichild.h"
+
+#include "layout/barnumbers.h"
+#include "layout/partcopies.h"
+#include "layout/systemops.h"
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/pointerstate.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "operations/objectedit.h"
+#include "render/draw.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "window/windowhooks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+// The "Block Tool Action" dialog: every button closes it with its result.
+void buildblockactiondialog(QDialog &d)
+{
+    d.setObjectName(QStringLiteral("Tblockmodeaction"));
+    d.setWindowTitle(QStringLiteral("Block Tool Action"));
+    auto *grid = new QGridLayout(&d);
+    grid->addWidget(new QLabel(QStringLiteral("Specify action on marked block"), &d), 0, 0, 1, 2);
+    struct Tchoice {
+        int result;
+        const char *caption;
+        const char *hint;
+    };
+    static const Tchoice choices[] = {
+        {6, "&Copy Once", "Copy marked block to one other position"},
+        {940, "Copy &Many", "Copy marked block to more than one position"},
+        {7, "Mo&ve", "Move the marked block"},
+        {999, "&Delete", "Delete the marked block"},
+        {910, "Alt&er Attributes", "Change properties of all objects in the block"},
+        {920, "Al&ign", "Align to same horizontal position"},
+        {930, "Alig&n", "Align to same vertical position"},
+        {900, "&Picture File", "Copy the contents of the picture area to a graphics file"},
+        {901, "Pic to Clip&board", "Copy the contents of the picture area to the clipboard"},
+        {2, "C&ancel", "Cancel block mode"},
+    };
+    int row = 1, column = 0;
+    for (const Tchoice &c : choices) {
+        auto *b = new QPushButton(QString::fromLatin1(c.caption), &d);
+        b->setToolTip(QString::fromLatin1(c.hint));
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, &d, [&d, r = c.result] { d.done(r); });
+        grid->addWidget(b, row, column);
+        if (++column == 2) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+std::string staveswordcount(int32_t count)
+{
+    return count == 1 ? "1 " + termstave() : std::to_string(count) + " staves";
+}
+
+bool isvalidstave(int32_t s) { return s >= 1 && s <= stavecount && staves[s]; }
+
+} // namespace
+
+void TMDIChild::drawblockrect(QPoint a, QPoint b, int style)
+{
+    Canvas &c = pageimage.canvas();
+    Penbrushscope keep(c);
+    switch (style) {
+    case 0:
+        c.pen = Pen{0xFF0000, 1, PenStyle::Solid, PenMode::NotXor};
+        c.brush.style = BrushStyle::Clear;
+        break;
+    case 1:
+        if (readsettingbool("Options", "Outlineblock", false)) {
+            c.pen = Pen{blockcolour, 2, PenStyle::Solid, PenMode::NotXor};
+            c.brush.style = BrushStyle::Clear;
+        } else {
+            c.pen = Pen{papercolour, 1, PenStyle::Solid, PenMode::NotXor};
+            c.brush = Brush{blockcolour, BrushStyle::Solid};
+        }
+        break;
+    default:
+        c.pen = Pen{papercolour ^ 0xFFFFFFu, 1, PenStyle::Solid, PenMode::NotXor};
+        c.brush.style = BrushStyle::Clear;
+        break;
+    }
+    c.Rectangle(a.x(), a.y(), b.x(), b.y());
+}
+
+void TMDIChild::drawcrosshair(QPoint p, uint32_t colour)
+{
+    Canvas &c = pageimage.canvas();
+    Penbrushscope keep(c);
+    c.pen = Pen{colour, 1, PenStyle::Solid, PenMode::NotXor};
+    c.MoveTo(0, p.y());
+    c.LineTo(c.width(), p.y());
+    c.MoveTo(p.x(), 0);
+    c.LineTo(p.x(), c.height());
+}
+
+void TMDIChild::blockpress(int button, int32_t x, int32_t y)
+{
+    dragpoint = QPoint(x, y);
+    currentstave = nearestpagestave(x, y);
+    if (button == 0) {
+        drawcrosshair(crosshairpoint, blockcolour);
+        crosshairpoint = QPoint(-1, -1);
+        setmode(3);
+    } else if (button == 1) {
+        drawcrosshair(crosshairpoint, blockcolour);
+        crosshairpoint = QPoint(-1, -1);
+        setmode(emmusic);
+    }
+    repaintpage();
+}
+
+void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
+{
+    switch (editmode) {
+    case 2:
+        drawcrosshair(crosshairpoint, blockcolour);
+        crosshairpoint = dragpoint = QPoint(x, y);
+        drawcrosshair(crosshairpoint, blockcolour);
+        break;
+    case 3:
+        scrollpointintoview(QPoint(x, y));
+        drawblockrect(blockstart, dragpoint, 1);
+        dragpoint = blockend = QPoint(x, y);
+        drawblockrect(blockstart, blockend, 1);
+        break;
+    default: {
+        scrollpointintoview(QPoint(x, y));
+        if ((shift & ssleft) || blocktargetmoved) return;
+        if (!isvalidstave(targetlaststave) || !isvalidstave(blocklaststave)) return;
+        if ((shift & ssshift) || !blockhasfreeobjects) {
+            const QPoint reference(blockend.x(),
+                                   blockend.y() + staves[targetlaststave]->sy - staves[blocklaststave]->sy);
+            snaptoaxis(x, y, reference, blockhasfreeobjects);
+        }
+        setdraglimits(targetfirststave, targetlaststave);
+        y = std::clamp(y, dragtoplimit, dragbottomlimit);
+        drawblockrect(dragblockstart, dragblockend, 0);
+        const QPoint by(x - lastmousex, y - lastmousey);
+        dragblockstart += by;
+        dragblockend += by;
+        drawblockrect(dragblockstart, dragblockend, 0);
+        lastmousex = x;
+        lastmousey = y;
+        break;
+    }
+    }
+    repaintpage();
+}
+
+void TMDIChild::blockrelease(int button, int32_t x, int32_t)
+{
+    if (button != 0) return;
+    uint16_t first = 0, last = 0;
+    bool any = false;
+    uint32_t kinds = 0;
+    selectinrectangle(blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
+    if (!any) {
+        cursorx = x;
+        showinfoonce(717, 3, false);
+        drawblockrect(blockstart, blockend, 1);
+        setmode(emmusic);
+        repaintpage();
+        return;
+    }
+    blockfirststave = first;
+    blocklaststave = last;
+    blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
+    repaintpage();
+    showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
+    QDialog dialog(this);
+    buildblockactiondialog(dialog);
+    const int result = showdialog(dialog);
+    movemousetopoint(blockend);
+    switch (result) {
+    case 2:
+        drawblockrect(blockstart, blockend, 1);
+        redrawstaves(blockfirststave, blocklaststave);
+        setmode(emmusic);
+        break;
+    case 6:
+    case 7:
+    case 940:
+        drawblockrect(blockstart, blockend, 0);
+        targetfirststave = blockfirststave;
+        targetlaststave = blocklaststave;
+        dragblockstart = blockstart - blockend + QPoint(lastmousex, lastmousey);
+        dragblockend = QPoint(lastmousex, lastmousey);
+        drawblockrect(dragblockstart, dragblockend, 0);
+        drawblockrect(blockstart, blockend, 2);
+        blocktargetmoved = false;
+        copyonce = result == 6;
+        setmode(result == 7 ? 15 : 16);
+        framehooks().showtargetstatus();
+        refreshbarnumbers();
+        break;
+    case 999:
+        deleteblock();
+        clearblock();
+        setmode(emmusic);
+        setmodified(true);
+        refreshbarnumbers();
+        drawfocus(true);
+        break;
+    case 920:
+    case 930: {
+        undosave(int16_t(blockfirststave), uorange, uint16_t(blocklaststave - blockfirststave + 1));
+        alignselectedobjects(result == 920, true);
+        drawblockrect(blockstart, blockend, 1);
+        uint16_t a = blockfirststave, b = blockfirststave;
+        systemextent(blockfirststave, a, b);
+        uint16_t c = blocklaststave, d = blocklaststave;
+        systemextent(blocklaststave, c, d);
+        erasestaves(a, d);
+        if (result == 920)
+            for (uint16_t s = a; s <= d; ++s) updatestave(s);
+        redrawstaves(a, d);
+        clearblock();
+        setmode(emmusic);
+        setmodified(true);
+        break;
+    }
+    case 900:
+    case 901: {
+        const QRect area = QRect(blockstart, blockend).normalized();
+        drawblockrect(blockstart, blockend, 1);
+        redrawstaves(blockfirststave, blocklaststave);
+        const QImage picture = pageimage.image().copy(area);
+        if (result == 901) {
+            QApplication::clipboard()->setImage(picture);
+        } else {
+            const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"), QString(),
+                                                              QStringLiteral("PNG format (*.png);;Windows bitmap BMP (*.bmp)"));
+            if (!name.isEmpty() && !picture.save(name))
+                showmessagebox("Picture file", "The picture could not be written to " + name.toStdString(), mterror,
+                               mbok);
+        }
+        setmode(emmusic);
+        break;
+    }
+    case 910:
+        // The attribute dialogs that change a selection are the window's
+        // other commands; the block goes as it came.
+        drawblockrect(blockstart, blockend, 1);
+        redrawstaves(blockfirststave, blocklaststave);
+        clearblock();
+        setmode(emmusic);
+        break;
+    default:
+        break;
+    }
+    drawblockrect(blockstart, blockend, 1);
+    repaintpage();
+}
+
+void TMDIChild::blockaccept(uint8_t mode)
+{
+    const bool move = mode == 15;
+    copyselectiontostaves(move, true, true);
+    if (move) drawblockrect(blockstart, blockend, 0);
+    if (!move && !copyonce && isvalidstave(targetfirststave)) {
+        showframepage(staves[targetfirststave]->pagen);
+        drawall(uint8_t(shownpage));
+        drawfocus(false);
+    }
+    movemousetopoint(dragblockend);
+    cursorx = dragblockend.x();
+    if (move || copyonce) {
+        if (isvalidstave(targetfirststave)) {
+            movecursorto(targetfirststave, cursorx);
+            showframepage(staves[targetfirststave]->pagen);
+        }
+        setmode(emmusic);
+        selectioncount = 0;
+        drawall(uint8_t(shownpage));
+    } else {
+        drawblockrect(dragblockstart, dragblockend, 0);
+    }
+    setmodified(true);
+    repaintpage();
+}
+
+void TMDIChild::blockreject()
+{
+    if (isvalidstave(targetfirststave)) {
+        movecursorto(targetfirststave, cursorx);
+        showframepage(staves[targetfirststave]->pagen);
+    }
+    drawall(uint8_t(shownpage));
+    setmode(emmusic);
+    selectioncount = 0;
+}
+
+void TMDIChild::shiftblocktarget(int32_t delta)
+{
+    if (!isvalidstave(targetfirststave) || !isvalidstave(targetlaststave)) return;
+    const int32_t size = targetlaststave - targetfirststave + 1;
+    const int32_t page = shownpage;
+    if (delta > 0 && page < scorepagecount && stavesonpage(uint16_t(page + 1)) < size &&
+        targetlaststave == laststaveonpage(uint16_t(page))) {
+        const int32_t onnext = stavesonpage(uint16_t(page + 1));
+        char text[512];
+        std::snprintf(text, sizeof text, loadstr(1099).c_str(), onnext == 1 ? "is" : "are",
+                      staveswordcount(onnext).c_str(), int(size));
+        showmessagebox("Target block problem", text, mterror, mbok);
+        return;
+    }
+    blocktargetmoved = true;
+    drawblockrect(dragblockstart, dragblockend, 0);
+    const uint16_t oldfirst = targetfirststave, oldlast = targetlaststave;
+    const int32_t firsty = staves[oldfirst]->sy, lasty = staves[oldlast]->sy;
+    const uint16_t oldpage = staves[oldfirst]->pagen;
+    auto shifted = [&](int32_t f, int32_t l) { return f >= 1 && l <= stavecount; };
+    int32_t f = oldfirst, l = oldlast;
+    if (shifted(f + delta, l + delta)) {
+        f += delta;
+        l += delta;
+        while (staves[f]->pagen != staves[l]->pagen && f != 1 && l != stavecount && shifted(f + delta, l + delta)) {
+            f += delta;
+            l += delta;
+        }
+    }
+    if (staves[f]->pagen != staves[l]->pagen) {
+        drawblockrect(dragblockstart, dragblockend, 0);
+        showmessagebox("Target block problem", loadstr(1010), mterror, mbok);
+        repaintpage();
+        return;
+    }
+    targetfirststave = uint16_t(f);
+    targetlaststave = uint16_t(l);
+    if (staves[f]->pagen != oldpage) {
+        showframepage(staves[f]->pagen);
+        drawall(uint8_t(shownpage));
+        drawfocus(false);
+    }
+    dragblockstart.ry() += staves[f]->sy - firsty;
+    dragblockend.ry() += staves[l]->sy - lasty;
+    scrollpointintoview(dragblockstart);
+    scrollpointintoview(dragblockend);
+    drawblockrect(dragblockstart, dragblockend, 0);
+    movemousetopoint(dragblockend);
+    setdraglimits(targetfirststave, targetlaststave);
+    lastmousex = dragblockend.x();
+    lastmousey = dragblockend.y();
+    framehooks().showtargetstatus();
+    repaintpage();
+}
+
+} // namespace sv

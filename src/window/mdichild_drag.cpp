@@ -1,0 +1,310 @@
+// Dragging objects with the mouse (mode Moving object): a single object by
+// its kind and the part of it that was hit, or with Ctrl a column of
+// objects, a whole curve or a line of texts; the release ends the move and,
+// for a barline dropped with Ctrl, respaces the bars on either side.
+#include "window/mdichild.h"
+
+#include "layout/barqueries.h"
+#include "layout/respacebars.h"
+#include "model/chordlayout.h"
+#include "model/common.h"
+#include "model/notelinks.h"
+#include "model/objectgroups.h"
+#include "model/pointerstate.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/toolstate.h"
+#include "operations/curves.h"
+#include "operations/pitchnames.h"
+#include "render/curvedraw.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "services/library1.h"
+#include "services/programstate.h"
+
+#include <algorithm>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+constexpr uint32_t bit(uint8_t kind) { return 1u << kind; }
+constexpr uint32_t columnkinds = bit(okclef) | bit(okkeysig) | bit(oktimesig) | bit(oknote) | bit(oksymbol);
+constexpr uint32_t textkinds = bit(oktext) | bit(okfulltext);
+
+bool onstaveline(uint8_t sy) { return sy == 137 || sy == 224 || sy == 225; }
+
+bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.ttyp == 15; }
+
+} // namespace
+
+void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
+{
+    if (focusstave < 1 || focusstave > stavecount || !staves[focusstave] || focusobject < 1 ||
+        focusobject > staves[focusstave]->nobj)
+        return;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &o = r.objects[focusobject];
+    const uint8_t kind = o.typ;
+    const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
+
+    if (ctrl && (columnkinds & bit(kind))) {
+        const int32_t dx = x - dragpoint.x(), oldx = o.x;
+        selectcolumn(s, bit(kind), o.x);
+        uint16_t first = s, last = s;
+        systemextent(s, first, last);
+        colourstaverange(first, last, inkcolour);
+        if (kind == oknote) {
+            for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
+            for (int e = 1; e <= selectioncount; ++e) {
+                Tobjectrecord so;
+                if (getselectedobject(e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
+                                                 so.typ == okfulltext))
+                    drawselectedobject(e, papercolour, false);
+            }
+        } else {
+            drawselection(papercolour, false);
+        }
+        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+            const Tselectionentry &entry = selection[size_t(e)];
+            if (entry.stave > stavecount || !staves[entry.stave]) continue;
+            Tstaverecord &t = *staves[entry.stave];
+            if (entry.object < 1 || entry.object > t.nobj) continue;
+            Tobjectrecord &m = t.objects[entry.object];
+            m.x = int16_t(m.x + dx);
+            if (m.typ == oknote && m.note.nalink >= 1 && m.note.nalink <= t.nobj)
+                t.objects[m.note.nalink].x = int16_t(t.objects[m.note.nalink].x + dx);
+        }
+        colourstaverange(first, last, inkcolour);
+        if (kind == oknote)
+            for (uint16_t t = first; t <= last; ++t) {
+                clearnotecaches(t);
+                drawchordat(t, oldx + dx, editcolour);
+            }
+        drawselection(editcolour, false);
+        dragpoint = QPoint(x, y);
+        repaintpage();
+        return;
+    }
+    if (ctrl && kind == okcurve) {
+        const int32_t dy = y - dragpoint.y();
+        selectobjectgroup(s, o);
+        sortselection();
+        const int firstanchor = chainend(s, focusobject);
+        drawcurveobject(s, firstanchor, papercolour, false, true);
+        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+            const Tselectionentry &entry = selection[size_t(e)];
+            if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
+                r.objects[entry.object].y += dy;
+        }
+        colourstavelines(s, inkcolour);
+        drawcurveobject(s, firstanchor, editcolour, false, true);
+        dragpoint = QPoint(x, y);
+        selectioncount = 0;
+        repaintpage();
+        return;
+    }
+    if (ctrl && (textkinds & bit(kind))) {
+        if (istabnotetext(o)) return;
+        const int32_t dy = y - dragpoint.y();
+        selectobjectsatheight(s, textkinds, o.y);
+        colourstavelines(s, inkcolour);
+        drawselection(papercolour, false);
+        const int32_t newy = o.y + dy;
+        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+            const Tselectionentry &entry = selection[size_t(e)];
+            if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
+        }
+        colourstavelines(s, inkcolour);
+        drawselection(editcolour, false);
+        dragpoint = QPoint(x, y);
+        repaintpage();
+        return;
+    }
+
+    // A single object, kept inside the area worked out when the drag began.
+    x = std::clamp(x, moverect.left(), moverect.right());
+    y = std::clamp(y, moverect.top(), moverect.bottom());
+    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    if (kind == oknote) {
+        drawobject(s, focusobject, papercolour, false, false, false);
+        redrawnearbyobjects(s, focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        const int a = o.note.nalink;
+        if (a >= 1 && a <= r.nobj) {
+            drawobject(s, a, papercolour, false, false, false);
+            r.objects[a].x = int16_t(r.objects[a].x + dx);
+        }
+    } else {
+        if (kind == okaccidental) o.acc.auser = true;
+        drawobject(s, focusobject, papercolour, false, false, false);
+    }
+    colourstavelines(s, inkcolour);
+
+    switch (kind) {
+    case okline: {
+        Tlinedata &l = o.line;
+        const bool pedal = l.ltyp == linepedal;
+        if (hitpart == 0) {
+            if (!withshift) {
+                o.x = int16_t(o.x + dx);
+                l.relx = int16_t(l.relx - dx);
+                if (pedal)
+                    for (int k = 1; k <= std::min<int>(l.count, 30); ++k) l.pedpts[k] = uint16_t(l.pedpts[k] - dx);
+                else {
+                    o.y += dy;
+                    l.rely = int16_t(l.rely - dy);
+                }
+            } else if (std::abs(o.x - dragorigin.x()) < std::abs(o.y - dragorigin.y())) {
+                l.relx = int16_t(l.relx + o.x - dragorigin.x());
+                o.x = int16_t(dragorigin.x());
+                o.y += dy;
+                l.rely = int16_t(l.rely - dy);
+            } else {
+                l.rely = int16_t(l.rely + o.y - dragorigin.y());
+                o.y = dragorigin.y();
+                o.x = int16_t(o.x + dx);
+                l.relx = int16_t(l.relx - dx);
+            }
+        } else if (hitpart == 1) {
+            if (!withshift) {
+                o.x = int16_t(o.x + dx);
+                o.y += dy;
+            } else if (std::abs(o.x - dragorigin.x()) < std::abs(o.y - dragorigin.y())) {
+                o.x = int16_t(dragorigin.x());
+                o.y += dy;
+            } else {
+                o.y = dragorigin.y();
+                o.x = int16_t(o.x + dx);
+            }
+        } else if (hitpart == 2) {
+            l.relx = int16_t(l.relx + dx);
+            if (!withshift && !pedal) l.rely = int16_t(l.rely + dy);
+        } else if (hitpart == 5 && hitpedalpoint >= 1 && hitpedalpoint <= 30) {
+            if (isbetween(o.x + l.gap, x, o.x + l.relx - l.gap))
+                l.pedpts[hitpedalpoint] = uint16_t(l.pedpts[hitpedalpoint] + dx);
+        }
+        break;
+    }
+    case oktext:
+        if (hitpart == 2) {
+            o.text.emel = int16_t(std::max(0, o.text.emel + dx));
+        } else {
+            o.x = int16_t(o.x + dx);
+            o.y = withshift ? dragorigin.y() : o.y + dy;
+        }
+        break;
+    case okhairpin:
+        if (hitpart == 0) {
+            o.x = int16_t(o.x + dx);
+            o.y += dy;
+        } else if (hitpart == 1) {
+            o.hairpin.hwid = int16_t(o.hairpin.hwid + dx);
+            o.hairpin.high = int16_t(o.hairpin.high + dy);
+        } else if (hitpart == 2) {
+            o.hairpin.hwid = int16_t(o.hairpin.hwid + dx);
+            o.hairpin.high = int16_t(o.hairpin.high - dy);
+        }
+        break;
+    case okfulltext:
+        if (hitpart == 2) {
+            o.ftext.fmel = int16_t(std::max(0, o.ftext.fmel + dx));
+        } else if (istabnotetext(o)) {
+            int s1 = 0, s0 = 0;
+            const int32_t y1 = nearesttabstring(s, y, s1), y0 = nearesttabstring(s, dragpoint.y(), s0);
+            if (y1 != y0 && s1 != s0) {
+                drawobject(s, focusobject, papercolour, false, false, false);
+                o.y += y1 - y0;
+                const int fret = fretnumber(s, s1, o.ftext.fmidi);
+                o.ftext.fwire = int8_t(s1);
+                o.ftext.fstr = fret < 0 ? std::string("?") : std::to_string(fret);
+            }
+        } else {
+            o.x = int16_t(o.x + dx);
+            o.y = withshift ? dragorigin.y() : o.y + dy;
+        }
+        break;
+    default:
+        o.x = int16_t(o.x + dx);
+        if (!withshift && isfreeobjectkind(kind) && !(kind == oksymbol && onstaveline(o.sy))) o.y += dy;
+        else o.y = dragorigin.y();
+        break;
+    }
+
+    if (kind == okbarline) {
+        uint16_t first = s, last = s;
+        systemextent(currentstave, first, last);
+        for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(t);
+    } else if (kind == oknote) {
+        clearnotecaches(s);
+        computechordstems(s, o.x, false);
+    }
+    if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
+        drawobject(s, o.note.nalink, editcolour, false, false, false);
+    if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
+    else redrawfocusobject(shownpage, editcolour, false, false);
+    dragpoint = QPoint(x, y);
+    repaintpage();
+}
+
+void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
+{
+    Tobjectrecord o;
+    getobject(s, k, o);
+    const bool barline = respace && o.typ == okbarline;
+    const bool column = respace && (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote ||
+                                    o.typ == oktext || o.typ == okfulltext);
+    const bool anchor = respace && o.typ == okcurve;
+    drawfocus(false);
+    movecursorto(s, cursorx);
+    if (barline && s >= 1 && s <= stavecount) {
+        uint16_t first = s, last = s;
+        systemextent(s, first, last);
+        bool startsbar = false;
+        std::vector<int32_t> current{firstmusicxflag(first, last, startsbar)};
+        int b = -1;
+        Tstaverecord &r = *staves[s];
+        bool skipped = false;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            if (r.objects[i].typ != okbarline) continue;
+            if (startsbar && !skipped && r.objects[i].x <= current[0]) {
+                skipped = true;
+                if (i != k) continue;
+            }
+            if (i == k) b = int(current.size());
+            current.push_back(r.objects[i].x);
+        }
+        if (b >= 1) {
+            std::vector<int32_t> before = current;
+            before[size_t(b)] = mousedownx;
+            // The drag's undo step already holds the system as it was.
+            const int last2 = b + 1 < int(current.size()) ? b + 1 : b;
+            constexpr uint32_t texts = (1u << oktext) | (1u << okheadertext) | (1u << okfootertext) |
+                                       (1u << okfulltext);
+            for (uint16_t t = first; t <= last; ++t) {
+                if (t == s) r.objects[k].x = int16_t(mousedownx);
+                respacebars(t, before, current, b - 1, last2, allkinds & ~texts);
+            }
+            erasestaves(first, last);
+            redrawstaves(first, last);
+        }
+    }
+    if (column) {
+        for (int e = 1; e <= selectioncount; ++e) drawselectedobject(e, inkcolour, false);
+        selectioncount = 0;
+    }
+    if (anchor) {
+        for (int e = 1; e <= selectioncount; ++e) {
+            Tobjectrecord a;
+            if (getselectedobject(e, a)) drawanchormark(a.x, a.y, papercolour, false);
+        }
+        selectioncount = 0;
+    }
+    drawfocus(true);
+    repaintpage();
+}
+
+} // namespace sv

@@ -1,0 +1,173 @@
+// Finding what lies under the mouse pointer on the shown page: three passes
+// over the page's staves (body boxes, then line and hairpin ends, then line
+// middles), the stave band under the pointer, and the edit cursor's place.
+#include "window/mdichild.h"
+
+#include "layout/hitboxes.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/pointerstate.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/programstate.h"
+
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+bool passesallowed(uint8_t mode)
+{
+    return mode == 1 || mode == 4 || mode == 25 || mode == 20 || mode == 21;
+}
+
+} // namespace
+
+bool TMDIChild::findstaveunderpointer()
+{
+    focusstave = -1;
+    const QPoint p = pointerposition();
+    const uint16_t page = uint16_t(shownpage);
+    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    bool found = false;
+    for (uint32_t s = first; s >= 1 && s <= last && s <= stavecount; ++s) {
+        if (pointonstaveband(int32_t(s), {p.x(), p.y()})) {
+            focusstave = int32_t(s);
+            found = true;
+            break;
+        }
+    }
+    focusobject = -1;
+    return found;
+}
+
+bool TMDIChild::findfocusobject()
+{
+    if (editmode == emmoving) return true;
+    if (findstaveunderpointer() && staves[focusstave]->size != 0) {
+        focusstave = focusobject = -1;
+        return false;
+    }
+    focusstave = focusobject = -1;
+    setfocusopen(false);
+    bool found = false;
+    const QPoint pointer = pointerposition();
+    const Tpagepoint p{pointer.x(), pointer.y()};
+    auto hit = [&](uint16_t s, int i) {
+        setfocusopen(true);
+        focusobject = i;
+        focusstave = s;
+        inserttemplate = staves[s]->objects[i];
+        found = true;
+    };
+    if (editingallowed() && passesallowed(editmode) && !inserting) {
+        const uint16_t page = uint16_t(shownpage);
+        const uint16_t first = std::max<uint16_t>(firststaveonpage(page), 1), last = laststaveonpage(page);
+        // Pass 1: body boxes; the first object found wins.
+        for (uint32_t s = first; s <= last && s <= stavecount && !found; ++s) {
+            if (!staves[s] || staves[s]->size != 0) continue;
+            for (int i = 1; i <= lastobject(*staves[s]) && !found; ++i) {
+                Tpagerect body, second;
+                objecthitboxes(uint16_t(s), i, editmode, body, second);
+                widenhitbox(body);
+                if (pointinbox(body, p)) {
+                    hitpart = 0;
+                    hit(uint16_t(s), i);
+                } else if (pointinbox(second, p)) {
+                    hitpart = 2;
+                    hit(uint16_t(s), i);
+                }
+            }
+        }
+        // Pass 2: ends of lines and hairpins; a later stave replaces a hit.
+        if (!found) {
+            hitlineoffset = 0;
+            hitpedalpoint = 0;
+            hitpart = 5;
+            for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+                if (!staves[s]) continue;
+                const Tstaverecord &r = *staves[s];
+                for (int i = 1; i <= lastobject(r); ++i) {
+                    const Tobjectrecord &o = r.objects[i];
+                    if (o.typ == okline) {
+                        const Tlinedata &l = o.line;
+                        if (pointinbox(boxaround(o.x + l.relx, o.y + l.rely), p)) {
+                            hitpart = 2;
+                            hit(uint16_t(s), i);
+                            break;
+                        }
+                        if (l.ltyp == linepedal && !found) {
+                            for (int k = 1; k <= std::min<int>(l.count, 30); ++k) {
+                                if (pointinbox(boxaround(o.x + l.pedpts[k], o.y - l.seg), p)) {
+                                    hitpart = 5;
+                                    hitpedalpoint = uint8_t(k);
+                                    hit(uint16_t(s), i);
+                                    break;
+                                }
+                            }
+                            // A point hit leaves the next objects free to replace it.
+                            if (found) continue;
+                        }
+                        if (l.ltyp == linepedal && !found && std::abs(p.y - o.y) < 5 &&
+                            isbetween(o.x + 10, p.x, o.x + l.relx - 10)) {
+                            hitpart = 5;
+                            hitlineoffset = p.x - o.x;
+                            hitpedalpoint = 0;
+                            hit(uint16_t(s), i);
+                            break;
+                        }
+                    } else if (o.typ == okhairpin) {
+                        const Thairpindata &h = o.hairpin;
+                        if (pointinbox(boxaround(o.x + h.hwid, o.y + h.high), p)) {
+                            hitpart = 1;
+                            hit(uint16_t(s), i);
+                            break;
+                        }
+                        if (pointinbox(boxaround(o.x + h.hwid, o.y - h.high), p)) {
+                            hitpart = 2;
+                            hit(uint16_t(s), i);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        // Pass 3: middles of lines.
+        if (!found) {
+            for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+                if (!staves[s]) continue;
+                const Tstaverecord &r = *staves[s];
+                for (int i = 1; i <= lastobject(r); ++i) {
+                    const Tobjectrecord &o = r.objects[i];
+                    if (o.typ == okline && pointinbox(boxaround(o.x + o.line.relx / 2, o.y + o.line.rely / 2), p)) {
+                        hitpart = 1;
+                        hit(uint16_t(s), i);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    setfocusopen(found && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21));
+    checkautosaveready();
+    if (!found && !inserting) resetinserttemplate();
+    return found;
+}
+
+void TMDIChild::resetinserttemplate()
+{
+    initobjectrecord(inserttemplate);
+    inserttemplate.x = int16_t(cursorx);
+}
+
+void TMDIChild::movecursorto(uint16_t s, int32_t x)
+{
+    if (s > stavecount || !staves[s]) return;
+    showeditcursor(false, false);
+    setcurrentstave(s, true);
+    cursorx = x;
+    showeditcursor(true, true);
+}
+
+} // namespace sv

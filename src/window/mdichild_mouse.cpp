@@ -1,0 +1,620 @@
+// Mouse input on the page image by edit mode: the press, move and release
+// handlers, the hover highlight and the pointer shapes that follow the mouse.
+#include "window/mdichild.h"
+
+#include "layout/compression.h"
+#include "layout/justify.h"
+#include "layout/objectextents.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/objectpoints.h"
+#include "model/pointerstate.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "operations/curves.h"
+#include "operations/queries.h"
+#include "render/curvedraw.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/windowhooks.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QMouseEvent>
+
+namespace sv {
+
+namespace {
+
+int buttonindex(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 0;
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    default: return -1;
+    }
+}
+
+bool headfoot(uint8_t m) { return m == emhead || m == emfoot; }
+
+// The pop-up menu of an object by its kind.
+const char *objectmenuname(uint8_t kind)
+{
+    switch (kind) {
+    case okclef: return "pumClef";
+    case okkeysig: return "pumkeysig";
+    case oktimesig:
+    case okcommontime: return "pumTimeSig";
+    case okbarline: return "pumbarline";
+    case oknote: return "pumNote";
+    case okaccidental: return "pumaccidental";
+    case okline: return "pumline";
+    case okcurve: return "pumcurve";
+    case oksymbol: return "pumSymbol";
+    case okarpeggiando: return "pumtwiddly";
+    case oktext:
+    case okfulltext:
+    case okheadertext:
+    case okfootertext: return "pumtext";
+    case okhairpin: return "pumHairpin";
+    case okdrawobject: return "pumshape";
+    case oktempo: return "pumtempo";
+    default: return "";
+    }
+}
+
+bool onshownpage(int32_t s, int32_t page)
+{
+    return s >= 1 && s <= stavecount && staves[s] && int32_t(staves[s]->pagen) == page;
+}
+
+} // namespace
+
+uint8_t TMDIChild::shiftsetof(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    uint8_t s = 0;
+    if (modifiers & Qt::ShiftModifier) s |= ssshift;
+    if (modifiers & Qt::AltModifier) s |= ssalt;
+    if (modifiers & Qt::ControlModifier) s |= ssctrl;
+    if (buttons & Qt::LeftButton) s |= ssleft;
+    if (buttons & Qt::RightButton) s |= ssright;
+    if (buttons & Qt::MiddleButton) s |= ssmiddle;
+    return s;
+}
+
+namespace {
+
+class Tmousefilter : public QObject {
+public:
+    explicit Tmousefilter(TMDIChild &window) : window_(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return window_.pageimagemouseevent(watched, event) || QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMDIChild &window_;
+};
+
+} // namespace
+
+void TMDIChild::installmouseinput()
+{
+    mousefilter = std::make_unique<Tmousefilter>(*this);
+    MainImage->installEventFilter(mousefilter.get());
+    MainImage->setMouseTracking(true);
+    systemhooks = std::make_unique<Twindowsystemhooks>(*this);
+}
+
+QPoint TMDIChild::pointerposition() const
+{
+    return MainImage->mapFromGlobal(QCursor::pos());
+}
+
+bool TMDIChild::pageimagemouseevent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease) return false;
+    auto *e = static_cast<QMouseEvent *>(event);
+    const uint8_t shift = shiftsetof(e->modifiers(), e->buttons());
+    const QPoint at = e->position().toPoint();
+    if (watched == MainImage) {
+        if (t == QEvent::MouseButtonPress) MainImageMouseDown(buttonindex(e->button()), shift, at.x(), at.y());
+        else if (t == QEvent::MouseMove) MainImageMouseMove(shift, at.x(), at.y());
+        else MainImageMouseUp(buttonindex(e->button()), shift, at.x(), at.y());
+        return true;
+    }
+    return false;
+}
+
+void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y)
+{
+    mousedownbutton = button;
+    mousedownpoint = QPoint(x, y);
+    lastkeyshift = shift;
+    if (button == 1) {
+        rightclickx = x;
+        rightclicky = y;
+    }
+    if (button == 0 && TimerHold && readsettingbool("Options", "AllowHold", false)) {
+        Tobjectrecord focus;
+        if (shift == ssleft || (shift == (ssshift | ssleft) && getfocusobject(focus) && focus.typ == oknote))
+            TimerHold->start();
+    }
+    mousedownx = x;
+    mousedowny = y;
+    if (editmode == 0) setmode(emmusic);
+    switch (editmode) {
+    case emmusic:
+    case emhead:
+    case emfoot:
+        if (button == 2) {
+            setmode(18);
+            break;
+        }
+        if (button == 1) {
+            rightpress(x, y);
+            dragpoint = QPoint(x, y);
+            break;
+        }
+        if (button != 0) break;
+        if ((shift & ssshift) && (shift & ssctrl)) {
+            setmode(18);
+        } else if (!(shift & ssshift)) {
+            drawfocus(false);
+            bool placecursor = true;
+            if (inserting) {
+                if (isnotelike(inserttemplate)) {
+                    x = std::clamp(x, pendingrect.left(), pendingrect.right());
+                    y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
+                }
+                showcurrentobject(false);
+            } else if (findfocusobject()) {
+                dragpoint = QPoint(x, y);
+                setmode(emmoving);
+                return;
+            } else if (findstaveunderpointer() && (shift & ssctrl)) {
+                if (focusstave > 0) {
+                    Tstaverecord &r = *staves[focusstave];
+                    movecursorto(uint16_t(focusstave), cursorx);
+                    setscreencursor(19);
+                    drawstavelines(r, editcolour);
+                    lastmousex = x;
+                    y = r.sy;
+                    lastmousey = stavemovestarty = y;
+                    movemouseto(x, y);
+                    dragpoint = QPoint(x, y);
+                    setcurrentstave(uint16_t(focusstave), true);
+                    repaintpage();
+                    setmode(13);
+                    return;
+                }
+            } else if (shift & ssctrl) {
+                setmode(18);
+                placecursor = false;
+            }
+            if (placecursor || editmode == 18) {
+                if (inserting) {
+                    inserttemplate.x = int16_t(x);
+                    cursorx = x;
+                    showcurrentobject(true);
+                } else {
+                    movecursorto(nearestpagestave(x, y), x);
+                }
+            }
+        }
+        dragpoint = QPoint(x, y);
+        break;
+    case 2:
+        blockpress(button, x, y);
+        break;
+    case emedit:
+        if (button == 0) {
+            cleardraggedobject();
+            pickobjectat(x, y, true);
+            uihooks().staveschanged();
+            repaintpage();
+        }
+        break;
+    case 17:
+        drawfocus(false);
+        movecursorto(nearestpagestave(x, y), x);
+        compressdirection = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
+{
+    if ((editmode == emmusic || editmode == emselecting || editmode == emmoving) && TimerHold &&
+        TimerHold->isActive()) {
+        TimerHold->start();
+        mousedownx = x;
+        mousedowny = y;
+    }
+    if (editmode == empreview) return;
+    ScrollBox1->setFocus();
+    if (editmode == 25) return;
+    updatehover();
+    setcursorbyshift(shift, true);
+    switch (editmode) {
+    case emmusic:
+        setshowhints(false);
+        if (shift == ssleft) {
+            scrollpointintoview(QPoint(x, y));
+            if (inserting) {
+                showcurrentobject(false);
+                if (isnotelike(inserttemplate)) {
+                    x = std::clamp(x, pendingrect.left(), pendingrect.right());
+                    y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
+                }
+                inserttemplate.x = int16_t(x);
+                if (isfreeobjectkind(inserttemplate.typ)) inserttemplate.y = y;
+                showcurrentobject(true);
+            }
+            repaintpage();
+        }
+        lastmousex = x;
+        lastmousey = y;
+        break;
+    case 2:
+    case 3:
+    case 15:
+    case 16:
+        blockmove(shift, x, y);
+        break;
+    case emmoving:
+        dragfocusobject(shift, x, y);
+        break;
+    case 13:
+        if (QPoint(x, y) != dragpoint && (shift & ssleft) && currentstave >= 1 && currentstave <= stavecount) {
+            const Tstaverecord &r = *staves[currentstave];
+            drawghoststave(currentstave, r.minx, lastmousey, editcolour, r.lines, r.maxx);
+            drawghoststave(currentstave, r.minx, y, editcolour, r.lines, r.maxx);
+            lastmousex = x;
+            lastmousey = y;
+            dragpoint = QPoint(x, y);
+            setscreencursor(19);
+            repaintpage();
+        }
+        break;
+    case 17:
+        scrollpointintoview(QPoint(x, y));
+        if ((shift & ssleft) && compressdirection == 0) {
+            bool acted = false;
+            if (x > cursorx + 5) {
+                compressstep(currentstave, 2, cursorx, acted, true, true);
+                if (acted) compressdirection = 2;
+            } else if (x < cursorx - 5) {
+                compressstep(currentstave, 1, cursorx, acted, true, true);
+                if (acted) compressdirection = 1;
+            }
+        }
+        break;
+    case 18: {
+        bool atlimit = false;
+        imagescroll(x - dragpoint.x(), y - dragpoint.y(), atlimit);
+        break;
+    }
+    default:
+        break;
+    }
+    blocktargetmoved = false;
+}
+
+void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y)
+{
+    stoptimer1();
+    if (TimerHold) TimerHold->stop();
+    if (editmode == 18) setscreencursor(0);
+    switch (editmode) {
+    case 0:
+    case 2:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+        setmode(emmusic);
+        break;
+    case emmusic:
+        if (button != 0) break;
+        if (shift == ssshift) {
+            if (!editingallowed()) showmessageonce(1058, 3, false);
+            else if (findfocusobject()) {
+                const int32_t s = focusstave, k = focusobject;
+                setmode(emselecting);
+                changeselection(s, k, 1, 0);
+            }
+        } else {
+            setcursorx(mousedownpoint.x());
+            drawfocus(true);
+        }
+        break;
+    case 3:
+        blockrelease(button, x, y);
+        break;
+    case emselecting:
+        if (holdacted) {
+            holdacted = false;
+            break;
+        }
+        if (button == 1 || !findfocusobject()) break;
+        if (staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
+            changeselection(focusstave, focusobject, 1, 2);
+            drawselectionrange(1, selectioncount, selectingcolour);
+        } else if (button == 0 && (shift & ssshift)) {
+            if (isselected(focusstave, focusobject)) {
+                deselectobject(focusstave, focusobject);
+                showfocusobject(inkcolour, false, false);
+            } else {
+                changeselection(focusstave, focusobject, 1, 0);
+                showfocusobject(selectingcolour, false, false);
+            }
+        } else if (button == 0) {
+            setmode(emmusic);
+        }
+        repaintpage();
+        break;
+    case emmoving:
+        if (holdacted) {
+            holdacted = false;
+            break;
+        }
+        if (focusstave < 1 || focusstave > stavecount) {
+            setmode(previouseditmode);
+            break;
+        }
+        {
+            const uint16_t s = uint16_t(focusstave);
+            finishobjectmove(s, uint8_t(focusobject), shift == ssctrl);
+            setmode(previouseditmode);
+            redrawstave(s);
+            drawfocus(true);
+            setmodified(true);
+            repaintpage();
+        }
+        break;
+    case 13:
+        setscreencursor(0);
+        undosavestave(int16_t(currentstave), uomoved, true);
+        for (uint16_t s = currentstave; s >= 1 && s <= laststaveonpage(uint16_t(shownpage)); ++s)
+            shiftstave(s, y - stavemovestarty);
+        setdraglimits(currentstave, currentstave);
+        setmode(emmusic);
+        drawall(uint8_t(shownpage));
+        setmodified(true);
+        break;
+    case 14:
+        if (button == 0) {
+            currentstave = nearestpagestave(x, y);
+            if (justifycurrentsystem(x, true)) {
+                uint16_t first = currentstave, last = currentstave;
+                systemextent(currentstave, first, last);
+                erasestaves(first, last);
+                redrawstaves(first, last);
+            }
+            setshowhints(false);
+            drawfocus(true);
+            cursorx = x;
+        }
+        setmode(emmusic);
+        break;
+    case 15:
+    case 16:
+        if (button == 0) blockaccept(editmode);
+        else if (button == 1) blockreject();
+        break;
+    case 18:
+        movecursorto(nearestpagestave(x, y), cursorx);
+        if (button == 0 || button == 2) setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
+        break;
+    case emhead:
+    case emfoot:
+        if (userlevel < 4 && warningswitches < 5) {
+            showmessageonce(1051, 3, false);
+            ++warningswitches;
+        }
+        break;
+    case 25:
+        drawfocus(false);
+        movecursorto(nearestpagestave(x, y), x);
+        drawfocus(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMDIChild::rightpress(int32_t x, int32_t y)
+{
+    const QPoint at = MainImage->mapToGlobal(QPoint(x, y));
+    if (inserting) {
+        openfocusproperties();
+        return;
+    }
+    QMenu *badbar = menu(QStringLiteral("pumbadbar"));
+    if (badbar && x >= 0 && y >= 0 && x < pageimage.width() && y < pageimage.height() &&
+        pageimage.canvas().pixel(x, y) == warningcolour) {
+        badbar->popup(at);
+        return;
+    }
+    if (focusobject >= 1 && focusstave >= 0 && focusstave <= stavecount && staves[focusstave] &&
+        focusobject <= staves[focusstave]->nobj) {
+        if (QMenu *m = menu(QString::fromLatin1(objectmenuname(staves[focusstave]->objects[focusobject].typ))))
+            m->popup(at);
+        return;
+    }
+    if (findstaveunderpointer()) {
+        drawfocus(false);
+        movecursorto(uint16_t(focusstave), cursorx);
+        if (QMenu *m = menu(QStringLiteral("pumstave"))) m->popup(at);
+        return;
+    }
+    if (QMenu *m = menu(QStringLiteral("pumpage"))) m->popup(at);
+}
+
+bool TMDIChild::updatehover()
+{
+    findfocusobject();
+    if (focusstave != hovercurvestave || focusobject != hovercurveobject) {
+        if (hovercurvestave >= 1 && hovercurvestave <= stavecount && staves[hovercurvestave] && hovercurveobject > 0 &&
+            hovercurveobject <= staves[hovercurvestave]->nobj &&
+            staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
+            const int first = chainend(uint16_t(hovercurvestave), hovercurveobject);
+            drawcurveobject(uint16_t(hovercurvestave), first, papercolour, false, true);
+            drawcurveobject(uint16_t(hovercurvestave), first, inkcolour, false, false);
+        }
+        if (focusstave >= 1 && focusobject >= 1) {
+            hovercurvestave = focusstave;
+            hovercurveobject = focusobject;
+        }
+    }
+    if (!editingallowed()) return false;
+    const bool found = findfocusobject();
+    if (focusstave == hoverstave && focusobject == hoverobject) return false;
+    const bool leftheld = QGuiApplication::mouseButtons() & Qt::LeftButton;
+    if (!leftheld && !found) drawfocus(true);
+    if (found) {
+        if ((hoverstave == -1 || hoverobject == -1) && staves[focusstave]->objects[focusobject].typ == okdrawobject) {
+            const Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+            drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
+        } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(hoverstave, shownpage) &&
+                   hoverobject <= staves[hoverstave]->nobj) {
+            drawobjectorchord(uint16_t(hoverstave), hoverobject, inkcolour, false);
+        }
+        hoverstave = focusstave;
+        hoverobject = focusobject;
+        if (staves[focusstave]->objects[focusobject].typ != okdrawobject) {
+            const bool selected = editmode == emselecting && isselected(focusstave, focusobject);
+            showfocusobject(selected ? selectingcolour : editcolour, false, false);
+        }
+    } else {
+        if (hoverstave > 0 && hoverobject > 0 && onshownpage(hoverstave, shownpage) &&
+            hoverobject <= staves[hoverstave]->nobj) {
+            focusstave = hoverstave;
+            focusobject = hoverobject;
+            const bool selected = editmode == emselecting && isselected(hoverstave, hoverobject);
+            showfocusobject(selected ? selectingcolour : objectdrawcolour(uint16_t(hoverstave), hoverobject, inkcolour),
+                            false, false);
+            const bool anchor = staves[hoverstave]->objects[hoverobject].typ == okcurve;
+            focusstave = focusobject = -1;
+            setfocusopen(false);
+            redrawstavearea(uint16_t(hoverstave), 0);
+            if (anchor) drawselection(selectingcolour, false);
+        }
+        focusstave = focusobject = -1;
+        setfocusopen(false);
+        hoverstave = hoverobject = -1;
+    }
+    repaintpage();
+    return found;
+}
+
+void TMDIChild::setcursorbyshift(uint8_t shift, bool)
+{
+    int c = editmodecursor(editmode);
+    if (editmode == 7 && (shift & ssleft)) c = -1;
+    if (editmode == 9 || editmode == 10 || editmode == 11 || editmode == 17 || headfoot(editmode)) return;
+    if (editmode != 7) {
+        const bool object = focusstave >= 1 && focusobject >= 1 && focusstave <= stavecount &&
+                            focusobject <= staves[focusstave]->nobj;
+        if (shift & ssctrl) {
+            if (!object) c = findstaveunderpointer() ? 19 : 16;
+            else c = staves[focusstave]->objects[focusobject].typ == okbarline ? 17 : 18;
+            if (!object) focusstave = focusobject = -1;
+        } else if (object) {
+            c = 18;
+        }
+    }
+    if (c == imagecursor) return;
+    setimagecursornumber(c);
+    repaintpage();
+}
+
+void TMDIChild::stepfocusobject(int d, bool)
+{
+    if (editmode != emmusic || !focusopen || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return;
+    const Tstaverecord &r = *staves[focusstave];
+    if (focusobject + d < 1 || focusobject + d > r.nobj) return;
+    const QPoint was(r.objects[focusobject].x, r.objects[focusobject].y);
+    showfocusobject(inkcolour, false, false);
+    int k = focusobject;
+    do {
+        k += d;
+    } while (k > 1 && k < r.nobj && !focusindexvalid(k));
+    if (!focusindexvalid(k)) k -= d;
+    focusobject = k;
+    const QPoint now(r.objects[k].x, r.objects[k].y);
+    scrollpointintoview(now);
+    showfocusobject(editcolour, false, false);
+    uihooks().enablemenus();
+    if (now != was) {
+        Tpagepoint at{now.x(), now.y()};
+        objectreferencepoint(uint16_t(focusstave), k, at);
+        movemouseto(at.x, at.y);
+    }
+    repaintpage();
+}
+
+void TMDIChild::endlinemode()
+{
+    if (rubberbanding) {
+        Canvas &c = pageimage.canvas();
+        Penbrushscope keep(c);
+        c.pen = Pen{linecolour, 1, PenStyle::Solid, PenMode::NotXor};
+        c.MoveTo(dragorigin.x(), dragorigin.y());
+        c.LineTo(dragpoint.x(), dragpoint.y());
+    }
+    rubberbanding = false;
+    newlineset.reset();
+    setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
+    repaintpage();
+}
+
+// The modes' pointer numbers as the nearest standard shapes.
+void TMDIChild::setimagecursornumber(int c)
+{
+    imagecursor = c;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (c) {
+    case -1: shape = Qt::BlankCursor; break;
+    case -3: case 1: case 4: case 5: shape = Qt::CrossCursor; break;
+    case -11: shape = Qt::WaitCursor; break;
+    case 2: shape = Qt::IBeamCursor; break;
+    case 3: shape = Qt::DragCopyCursor; break;
+    case 9: shape = Qt::SplitHCursor; break;
+    case 12: shape = Qt::SizeHorCursor; break;
+    case 15: case 20: shape = Qt::UpArrowCursor; break;
+    case 16: shape = Qt::OpenHandCursor; break;
+    case 17: shape = Qt::SplitHCursor; break;
+    case 18: shape = Qt::PointingHandCursor; break;
+    case 19: shape = Qt::SizeVerCursor; break;
+    default: break;
+    }
+    setimagecursor(shape);
+}
+
+void TMDIChild::cleardraggedobject()
+{
+    if (!draggedshown) return;
+    drawdraggedobject(inkcolour, false);
+    draggedshown = false;
+}
+
+} // namespace sv

@@ -1,0 +1,809 @@
+// The score window's mouse: hit boxes, dragging objects, the block tool
+// and its target, and clicks by edit mode, driven by mouse events sent to
+// the page image as the window system sends them.
+#include "window/mdichild.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
+#include "layout/undorestore.h"
+#include "model/extents.h"
+#include "model/modelhelpers.h"
+#include "model/pointerstate.h"
+#include "model/presets.h"
+#include "model/selection.h"
+#include "model/staves.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "operations/textattributes.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace sv;
+using svtest::add;
+using svtest::note;
+
+class Mouse : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    Qt::MouseButtons held;
+
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resetselection();
+        resetpointerstate();
+        resettoolstate();
+        reseteditmarks();
+        resetundo();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        userlevel = 1;
+        previouseditmode = 0;
+        undolevels = 20;
+        undoopen();
+        createsuppressedmessages();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TMDIChild::dialogrunner = nullptr;
+        suppressedmessages.reset();
+        resetundo();
+        resetdrawstate();
+        resetscore();
+    }
+    static Tstaverecord &stave(int sy, int page, bool join = false)
+    {
+        Tstaverecord &r = *appendstave();
+        r.sy = sy;
+        r.lines = 5;
+        r.minx = 20;
+        r.maxx = 600;
+        r.pagen = uint16_t(page);
+        r.join = join;
+        return r;
+    }
+    // Opens the window on page 1 in Music, the page drawn.
+    void open(int pages = 1)
+    {
+        // Tidied as opening a score tidies them.
+        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
+        scorepagecount = uint16_t(pages);
+        refreshbarnumbers(); // as opening a score numbers them
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w->setuppageimage());
+        scoreoptions.platewidth = w->pageimage.width();
+        scoreoptions.plateheight = w->pageimage.height();
+        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
+        w->shownpage = 1;
+        w->drawall(1);
+        currentstave = 1;
+        editmode = 1;
+    }
+    void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+    {
+        if (type == QEvent::MouseButtonPress) held |= button;
+        if (type == QEvent::MouseButtonRelease) held &= ~button;
+        // The pointer goes there first, as it does on the screen.
+        const QPointF global = w->MainImage->mapToGlobal(QPointF(x, y));
+        QCursor::setPos(global.toPoint());
+        QMouseEvent e(type, QPointF(x, y), global, button, held, mods);
+        QApplication::sendEvent(w->MainImage, &e);
+    }
+    void press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseButtonPress, x, y, b, m);
+    }
+    void move(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseMove, x, y, Qt::NoButton, m);
+    }
+    void release(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        send(QEvent::MouseButtonRelease, x, y, b, m);
+    }
+    void click(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(x, y, b, m);
+        release(x, y, b, m);
+    }
+    // Shift is taken after the press: Shift at the press selects instead.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(from.x(), from.y(), Qt::LeftButton, m & ~Qt::ShiftModifier);
+        move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2, m);
+        move(to.x(), to.y(), m);
+        release(to.x(), to.y(), Qt::LeftButton, m);
+    }
+    // The score as the document writer saves it, from its score section on
+    // (the file header tells the date and the machine's state).
+    static std::string saved()
+    {
+        const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const size_t at = text.find("SCORE 1 of");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.substr(at);
+    }
+    std::set<std::pair<int, int>> selected() const
+    {
+        std::set<std::pair<int, int>> s;
+        for (int i = 1; i <= selectioncount; ++i) s.insert({selection[i].stave, selection[i].object});
+        return s;
+    }
+    bool hitat(int x, int y)
+    {
+        w->movemouseto(x, y);
+        return w->findfocusobject();
+    }
+};
+
+TEST_F(Mouse, HitBoxesByKind)
+{
+    Tstaverecord &r = stave(100, 1);
+    note(r, 200, 0, 3).note.rest = true; // 1 crotchet rest
+    note(r, 260, 0, 2).note.rest = true; // 2 minim rest
+    add(r, okbarline, 320, 100);          // 3
+    Tobjectrecord &line = add(r, okline, 400, 40); // 4
+    line.line.relx = 80;
+    line.line.rely = 0;
+    open();
+    struct Tcase {
+        int x, y;
+        int object; // -1 nothing
+        int part;
+    } cases[] = {
+        {200, 84, 1, 0},  {200, 115, 1, 0}, {200, 83, -1, 5}, {200, 116, -1, 5}, // 32 high
+        {260, 92, 2, 0},  {260, 107, 2, 0}, {260, 91, -1, 5}, {260, 108, -1, 5}, // 16 high
+        {317, 100, 3, 0}, {322, 100, 3, 0}, {316, 100, -1, 5}, {323, 100, -1, 5}, // 6 wide
+        {400, 40, 4, 0},  {440, 40, 4, 1},  {480, 40, 4, 2},
+    };
+    for (const Tcase &c : cases) {
+        const bool found = hitat(c.x, c.y);
+        EXPECT_EQ(found, c.object > 0) << c.x << "," << c.y;
+        EXPECT_EQ(focusobject, c.object) << c.x << "," << c.y;
+        EXPECT_EQ(int(hitpart), c.part) << c.x << "," << c.y;
+        if (found) {
+            EXPECT_TRUE(w->focusopen) << "a hit in Music opens the object";
+        }
+    }
+    // Locked editing or a pending insertion finds nothing; Selecting does
+    // not open what it finds.
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
+    EXPECT_FALSE(hitat(200, 100));
+    EXPECT_EQ(focusstave, -1);
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
+    inserting = true;
+    EXPECT_FALSE(hitat(200, 100));
+    inserting = false;
+    editmode = emselecting;
+    EXPECT_TRUE(hitat(200, 100));
+    EXPECT_FALSE(w->focusopen);
+}
+
+TEST_F(Mouse, LineEndsOnALaterStaveWinOverAnEarlierOne)
+{
+    Tstaverecord &a = stave(100, 1);
+    Tobjectrecord &l1 = add(a, okline, 100, 150);
+    l1.line.relx = 100;
+    Tstaverecord &b = stave(220, 1);
+    Tobjectrecord &l2 = add(b, okline, 200, 100);
+    l2.line.relx = 0;
+    l2.line.rely = 50;
+    open();
+    EXPECT_TRUE(hitat(200, 150));
+    EXPECT_EQ(focusstave, 2);
+    EXPECT_EQ(hitpart, 2);
+}
+
+TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
+{
+    Tstaverecord &r = stave(100, 1);
+    Tobjectrecord &acc = add(r, okaccidental, 130, 100); // 1
+    acc.acc.ap = 0;
+    acc.acc.atyp = 1;
+    note(r, 150, 0, 3).note.nalink = 1; // 2
+    note(r, 250, 2, 3);                 // 3
+    open();
+    const int headx = r.objects[2].note.headx ? r.objects[2].note.headx : 150;
+    move(headx, 100); // the hover lays the object out as drawing does
+    const std::string before = saved();
+    press(headx, 100);
+    EXPECT_EQ(editmode, emmoving);
+    move(headx + 10, 120);
+    move(headx + 30, 140);
+    release(headx + 30, 140);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(r.objects[2].x, 180);
+    EXPECT_EQ(r.objects[2].y, 100) << "a note keeps its height";
+    EXPECT_EQ(r.objects[2].note.p, 0);
+    EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
+    EXPECT_EQ(r.objects[3].x, 250);
+    EXPECT_TRUE(w->modified);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
+{
+    Tstaverecord &r = stave(100, 1);
+    const int xs[3] = {300, 350, 400};
+    const int ys[3] = {60, 50, 60};
+    for (int i = 0; i < 3; ++i) {
+        Tobjectrecord &a = add(r, okcurve, xs[i], ys[i]);
+        a.curve.c_lf = uint8_t(i == 0 ? 0 : i);
+        a.curve.c_rt = uint8_t(i == 2 ? 0 : i + 2);
+    }
+    open();
+    move(350, 50);
+    const std::string before = saved();
+    drag({350, 50}, {390, 30}, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.objects[i + 1].x, xs[i]) << "never sideways";
+        EXPECT_EQ(r.objects[i + 1].y, ys[i] - 20);
+    }
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
+{
+    Tstaverecord &r = stave(100, 1);
+    add(r, okclef, 30, 100).clef.clef = 0;
+    note(r, 100, 0, 3);
+    note(r, 200, 0, 3);
+    add(r, okbarline, 250, 100); // 4
+    note(r, 300, 0, 3);          // 5
+    note(r, 400, 0, 3);          // 6
+    add(r, okbarline, 450, 100); // 7
+    note(r, 500, 0, 3);          // 8
+    open();
+    move(250, 100);
+    const std::string before = saved();
+    drag({250, 100}, {270, 100});
+    EXPECT_EQ(r.objects[4].x, 270);
+    EXPECT_EQ(r.objects[5].x, 300) << "without Ctrl the bars stay";
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    bool barfirst = false;
+    const int start = firstmusicxflag(1, 1, barfirst);
+    press(250, 100);
+    move(270, 100);
+    release(270, 100, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(r.objects[4].x, 270);
+    EXPECT_EQ(r.objects[5].x, 315) << "a quarter of the way through the bar";
+    EXPECT_EQ(r.objects[6].x, 405);
+    EXPECT_EQ(r.objects[7].x, 450) << "the next barline stays";
+    EXPECT_EQ(r.objects[8].x, 500);
+    EXPECT_GT(r.objects[3].x, 200) << "the bar before widens too (music starts at " << start << ")";
+    EXPECT_LT(r.objects[3].x, 270);
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "the respaced drag is one undo step";
+}
+
+TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 150, 0, 3);
+    stave(220, 1);
+    open();
+    click(300, 226);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(cursorx, 300);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_TRUE(w->cursorshown);
+
+    const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
+    press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emmusic) << "Shift+press does nothing yet";
+    release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emselecting);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}}));
+
+    // Locked editing explains itself instead.
+    click(300, 226);
+    w->setmode(emmusic);
+    w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
+    release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(editmode, emmusic);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_NE(hooks.messages.back().text.find("Selecting is not allowed"), std::string::npos);
+}
+
+class Block : public Mouse {
+protected:
+    void build()
+    {
+        Tstaverecord &a = stave(100, 1);
+        note(a, 100, 0, 3);
+        note(a, 150, 2, 3);
+        add(a, okbarline, 200, 100);
+        note(a, 250, 1, 3);
+        Tstaverecord &b = stave(220, 1);
+        note(b, 100, -2, 3);
+        add(b, okbarline, 200, 220);
+        open();
+    }
+    // Marks a rectangle from a to b and answers the dialog with result.
+    std::set<std::pair<int, int>> mark(QPoint a, QPoint b, int result)
+    {
+        std::set<std::pair<int, int>> found;
+        int asked = 0;
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            ++asked;
+            found = selected();
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Block Tool Action"));
+            return result;
+        };
+        w->setmode(2);
+        move(a.x(), a.y());
+        press(a.x(), a.y());
+        EXPECT_EQ(editmode, 3);
+        move((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, Qt::NoModifier);
+        move(b.x(), b.y());
+        release(b.x(), b.y());
+        if (!asked) found = {};
+        return found;
+    }
+};
+
+TEST_F(Block, RectangleDraggedEitherWaySelectsTheSameObjects)
+{
+    build();
+    const auto forward = mark({90, 80}, {210, 240}, 2);
+    EXPECT_EQ(editmode, emmusic);
+    const auto backward = mark({210, 240}, {90, 80}, 2);
+    EXPECT_EQ(forward.size(), 5u);
+    EXPECT_EQ(forward, backward);
+}
+
+TEST_F(Block, EmptyRectangleExplainsBelowLevelThreeAndReturnsToMusic)
+{
+    build();
+    for (uint8_t level : {1, 3}) {
+        userlevel = level;
+        hooks.messages.clear();
+        const auto found = mark({400, 300}, {500, 400}, 6);
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(editmode, emmusic);
+        if (level < 3) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].text.rfind("There are no objects enclosed in the box", 0), 0u);
+        } else {
+            EXPECT_TRUE(hooks.messages.empty());
+        }
+    }
+}
+
+TEST_F(Block, CopyManyStaysUntilARightClick)
+{
+    build();
+    const std::string before = saved();
+    lastmousex = 300;
+    lastmousey = 200;
+    mark({90, 80}, {160, 240}, 940);
+    ASSERT_EQ(editmode, 16);
+    const int n1 = staves[1]->nobj, n2 = staves[2]->nobj;
+    move(320, 200);
+    click(320, 200);
+    EXPECT_EQ(editmode, 16) << "still copying";
+    EXPECT_EQ(staves[1]->nobj, n1 + 2);
+    EXPECT_EQ(staves[2]->nobj, n2 + 1);
+    move(420, 200);
+    click(420, 200);
+    EXPECT_EQ(editmode, 16);
+    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    click(420, 200, Qt::RightButton);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    undolaststep();
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "each copy is one undo step";
+}
+
+TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
+{
+    build();
+    const std::string before = saved();
+    lastmousex = 160;
+    lastmousey = 240;
+    mark({90, 80}, {160, 240}, 7);
+    ASSERT_EQ(editmode, 15);
+    move(400, 150); // no free objects: only sideways
+    EXPECT_EQ(dragblockend.y(), 240);
+    EXPECT_EQ(dragblockend.x(), 400);
+    click(400, 150);
+    EXPECT_EQ(editmode, emmusic);
+    std::set<int> xs;
+    for (int i = 1; i <= staves[1]->nobj; ++i) xs.insert(staves[1]->objects[i].x);
+    EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
+{
+    stave(100, 1);
+    stave(220, 1);
+    stave(100, 2);
+    open(2);
+    note(*staves[1], 100, 0, 3);
+    note(*staves[2], 100, 0, 3);
+    blockfirststave = targetfirststave = 1;
+    blocklaststave = targetlaststave = 2;
+    dragblockstart = QPoint(90, 80);
+    dragblockend = QPoint(160, 240);
+    editmode = 16;
+    w->FormKeyUp(Qt::Key_PageDown, 0);
+    EXPECT_EQ(w->lastkeyroutine, "moveblocktarget");
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Target block problem");
+    EXPECT_EQ(hooks.messages[0].text, "There is only 1 stave on the next page. This is not enough to take these "
+                                      "objects which spread over 2 staves.\n\nBlock move abandoned.");
+    EXPECT_EQ(targetfirststave, 1);
+    EXPECT_EQ(w->shownpage, 1);
+
+    // A one-stave target at the page's foot goes on to the next page.
+    targetfirststave = targetlaststave = blocklaststave = 2;
+    blockfirststave = 2;
+    dragblockstart = QPoint(90, 200);
+    dragblockend = QPoint(160, 240);
+    w->FormKeyUp(Qt::Key_PageDown, 0);
+    EXPECT_EQ(targetfirststave, 3);
+    EXPECT_EQ(w->shownpage, 2);
+    EXPECT_EQ(dragblockend.y(), 120) << "the outline keeps its place on its stave";
+    EXPECT_TRUE(w->blocktargetmoved);
+    move(300, 300);
+    EXPECT_FALSE(w->blocktargetmoved);
+    EXPECT_EQ(dragblockend.y(), 120) << "the move right after the shift leaves the target";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, SingleDragsByKindAndHitPart)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &line = add(r, okline, 100, 120); // 1
+    line.line.relx = 100;
+    line.line.rely = 20;
+    Tobjectrecord &pin = add(r, okhairpin, 300, 130); // 2
+    pin.hairpin.hwid = 80;
+    pin.hairpin.high = 10;
+    open();
+    struct Tcase {
+        const char *what;
+        QPoint from, to;
+        Qt::KeyboardModifiers mods;
+        int k;
+        int x, y, relx, rely; // line: x y relx rely; hairpin: x y hwid high
+    } cases[] = {
+        {"line start", {100, 120}, {110, 100}, Qt::NoModifier, 1, 110, 100, 90, 40},
+        {"line middle", {150, 130}, {160, 150}, Qt::NoModifier, 1, 110, 140, 100, 20},
+        {"line middle with Shift", {150, 130}, {190, 135}, Qt::ShiftModifier, 1, 140, 120, 100, 20},
+        {"line end", {200, 140}, {220, 160}, Qt::NoModifier, 1, 100, 120, 120, 40},
+        {"line end with Shift", {200, 140}, {220, 160}, Qt::ShiftModifier, 1, 100, 120, 120, 20},
+        {"hairpin start", {300, 130}, {310, 125}, Qt::NoModifier, 2, 310, 125, 80, 10},
+        {"hairpin lower arm", {380, 140}, {390, 145}, Qt::NoModifier, 2, 300, 130, 90, 15},
+        {"hairpin upper arm", {380, 120}, {390, 115}, Qt::NoModifier, 2, 300, 130, 90, 15},
+    };
+    for (const Tcase &c : cases) {
+        r.objects[1].x = 100, r.objects[1].y = 120, r.objects[1].line.relx = 100, r.objects[1].line.rely = 20;
+        r.objects[2].x = 300, r.objects[2].y = 130, r.objects[2].hairpin.hwid = 80, r.objects[2].hairpin.high = 10;
+        move(c.from.x(), c.from.y());
+        drag(c.from, c.to, c.mods);
+        const Tobjectrecord &o = r.objects[c.k];
+        const int a = c.k == 1 ? o.line.relx : o.hairpin.hwid, b = c.k == 1 ? o.line.rely : o.hairpin.high;
+        EXPECT_EQ(std::vector<int>({o.x, o.y, a, b}), std::vector<int>({c.x, c.y, c.relx, c.rely}))
+            << c.what << ": " << o.x << " " << o.y << " " << a << " " << b;
+        EXPECT_EQ(editmode, emmusic) << c.what;
+    }
+}
+
+TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
+{
+    stave(100, 1);
+    stave(220, 1);
+    stave(340, 1);
+    open();
+    const std::string before = saved();
+    press(300, 222, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, 13);
+    EXPECT_EQ(currentstave, 2);
+    move(300, 240, Qt::ControlModifier);
+    release(300, 240, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->sy, 100);
+    EXPECT_EQ(staves[2]->sy, 240) << "the stave and those below it";
+    EXPECT_EQ(staves[3]->sy, 360);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    press(300, 600, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(editmode, 18) << "off the staves Ctrl drags the view";
+    release(300, 600);
+    EXPECT_EQ(editmode, emmusic);
+    press(300, 100, Qt::MiddleButton);
+    EXPECT_EQ(editmode, 18);
+    release(300, 100, Qt::MiddleButton);
+    EXPECT_EQ(editmode, emmusic);
+}
+
+TEST_F(Mouse, HoverHighlightAndPointerShapes)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 300, 200);
+    note(r, 150, 0, 3);
+    open();
+    const QImage page = w->pageimage.image().copy();
+    auto editpixels = [&] {
+        int n = 0;
+        const QImage &img = w->pageimage.image();
+        for (int y = 180; y < 220; ++y)
+            for (int x = 280; x < 320; ++x) n += w->pageimage.canvas().pixel(x, y) == editcolour;
+        (void)img;
+        return n;
+    };
+    move(300, 200);
+    EXPECT_EQ(w->hoverobject, 2);
+    EXPECT_GT(editpixels(), 0) << "the barline in the Edit colour";
+    EXPECT_EQ(w->imagecursor, 18);
+    move(300, 200, Qt::ControlModifier);
+    EXPECT_EQ(w->imagecursor, 17) << "Ctrl over a barline";
+    move(450, 200, Qt::ControlModifier);
+    EXPECT_EQ(w->hoverobject, -1);
+    EXPECT_EQ(editpixels(), 0) << "back in ink";
+    EXPECT_EQ(w->imagecursor, 19) << "Ctrl over a stave";
+    move(450, 500, Qt::ControlModifier);
+    EXPECT_EQ(w->imagecursor, 16) << "Ctrl off the staves";
+    move(450, 500);
+    EXPECT_EQ(w->imagecursor, 0);
+    w->showeditcursor(false, false);
+    EXPECT_EQ(w->pageimage.image(), page) << "the hover leaves the page as it was";
+}
+
+TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 300, 200);
+    add(r, okbarline, 400, 200);
+    open();
+    click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(editmode, emselecting);
+    click(400, 200, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}, {1, 2}}));
+    click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}}));
+    click(500, 500, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}})) << "a click on paper keeps the selection";
+    click(400, 200);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(selectioncount, 0);
+}
+
+TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
+{
+    build();
+    const std::string before = saved();
+    mark({90, 80}, {160, 240}, 999);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->nobj, 2);
+    EXPECT_EQ(staves[2]->nobj, 1);
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+
+    mark({90, 80}, {160, 120}, 920);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(staves[1]->objects[1].x, staves[1]->objects[2].x) << "one column";
+    undolaststep();
+    EXPECT_EQ(saved(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
+{
+    Tstaverecord &r = stave(200, 1);
+    add(r, okbarline, 200, 200);
+    add(r, okbarline, 300, 200);
+    add(r, okbarline, 400, 200);
+    open();
+    r.objects[2].typ = oknothing; // a slot emptied since the stave was tidied
+    move(200, 200);
+    ASSERT_TRUE(w->focusopen);
+    ASSERT_EQ(focusobject, 1);
+    w->stepfocusobject(1, false);
+    EXPECT_EQ(focusobject, 3);
+    EXPECT_EQ(w->pointerposition(), QPoint(400, 200)) << "the pointer goes with it";
+    w->stepfocusobject(1, false);
+    EXPECT_EQ(focusobject, 3) << "nothing beyond the last object";
+    w->stepfocusobject(-1, false);
+    EXPECT_EQ(focusobject, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, PedalLinePointsBodyAndSmallStaves)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &pedal = add(r, okline, 100, 260);
+    pedal.line.ltyp = linepedal;
+    pedal.line.relx = 200;
+    pedal.line.seg = 10;
+    pedal.line.count = 2;
+    pedal.line.pedpts[1] = 60;
+    pedal.line.pedpts[2] = 120;
+    Tstaverecord &small = stave(400, 1);
+    small.size = 1;
+    Tobjectrecord &over = add(r, okbarline, 300, 400); // a normal stave's object over the small stave
+    (void)over;
+    open();
+    EXPECT_TRUE(hitat(220, 251));
+    EXPECT_EQ(hitpart, 5);
+    EXPECT_EQ(hitpedalpoint, 2);
+    EXPECT_TRUE(hitat(150, 262));
+    EXPECT_EQ(hitpart, 5);
+    EXPECT_EQ(hitpedalpoint, 0);
+    EXPECT_EQ(hitlineoffset, 50);
+    EXPECT_FALSE(hitat(108, 262)) << "within 10 of the start the body is not hit";
+    EXPECT_FALSE(hitat(292, 262)) << "nor within 10 of the end";
+    EXPECT_FALSE(hitat(300, 400)) << "over a small stave nothing is found";
+    EXPECT_EQ(focusstave, -1);
+}
+
+TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
+{
+    Tstaverecord &a = stave(100, 1, true);
+    note(a, 150, 0, 3);
+    note(a, 250, 0, 3);
+    Tstaverecord &b = stave(220, 1);
+    note(b, 150, -2, 3);
+    open();
+    const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
+    move(headx, 100);
+    const std::string before = saved();
+    drag({headx, 100}, {headx + 20, 100}, Qt::ControlModifier);
+    EXPECT_EQ(a.objects[1].x, 170);
+    EXPECT_EQ(b.objects[1].x, 170) << "the note below in the same column";
+    EXPECT_EQ(a.objects[2].x, 250);
+    EXPECT_EQ(selectioncount, 0);
+    undolaststep();
+    EXPECT_EQ(saved(), before) << "one step for the whole system";
+}
+
+TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
+{
+    stave(100, 1);
+    stave(100, 2);
+    stave(220, 2);
+    stave(100, 3);
+    stave(220, 3);
+    open(3);
+    blockfirststave = 2;
+    blocklaststave = 3;
+    targetfirststave = 2;
+    targetlaststave = 3;
+    editmode = 16;
+    w->shownpage = 2;
+    dragblockstart = QPoint(90, 80);
+    dragblockend = QPoint(160, 240);
+    w->shiftblocktarget(1); // 3..4 would straddle: on to 4..5
+    EXPECT_EQ(targetfirststave, 4);
+    EXPECT_EQ(targetlaststave, 5);
+    EXPECT_EQ(w->shownpage, 3);
+    EXPECT_TRUE(hooks.messages.empty());
+    targetfirststave = 2;
+    targetlaststave = 3;
+    w->shownpage = 2;
+    w->shiftblocktarget(-1); // 1..2 straddles and cannot go on
+    EXPECT_EQ(targetfirststave, 2);
+    EXPECT_EQ(targetlaststave, 3);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Cannot split a block over 2 pages while copying.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
+{
+    build();
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Block Tool Action"));
+        for (QPushButton *b : d->findChildren<QPushButton *>()) {
+            captions << b->text();
+            if (b->text() == QStringLiteral("Mo&ve")) b->click();
+        }
+    });
+    TMDIChild::dialogrunner = nullptr;
+    w->setmode(2);
+    press(90, 80);
+    move(160, 240);
+    release(160, 240);
+    EXPECT_EQ(captions.size(), 10);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
+    EXPECT_EQ(editmode, 15) << "Move places the target";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &t = add(r, oktext, 100, 260);
+    t.text.text = "la";
+    t.text.emel = 80;
+    open();
+    EXPECT_TRUE(hitat(102, 262));
+    EXPECT_EQ(hitpart, 0);
+    const int32_t y = 260 + fontmetric(0, 1);
+    EXPECT_TRUE(hitat(180, y));
+    EXPECT_EQ(hitpart, 2) << "the extender's end";
+    EXPECT_FALSE(hitat(186, y));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TextDragsKeepTheirHeightWithShiftAndMoveTheLineWithCtrl)
+{
+    Tstaverecord &r = stave(200, 1);
+    Tobjectrecord &a = add(r, oktext, 100, 280);
+    a.text.text = "la";
+    Tobjectrecord &b = add(r, oktext, 300, 281);
+    b.text.text = "lo";
+    Tobjectrecord &c = add(r, oktext, 400, 320);
+    c.text.text = "li";
+    open();
+    drag({102, 283}, {132, 303}, Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[1].x, 130);
+    EXPECT_EQ(r.objects[1].y, 280) << "Shift keeps the height";
+    drag({132, 283}, {152, 263}, Qt::ControlModifier);
+    EXPECT_EQ(r.objects[1].x, 130) << "a line of text moves only up or down";
+    EXPECT_EQ(r.objects[1].y, 260);
+    EXPECT_EQ(r.objects[2].y, 260) << "the other text of that line goes with it";
+    EXPECT_EQ(r.objects[2].x, 300);
+    EXPECT_EQ(r.objects[3].y, 320);
+}
+
+} // namespace
