@@ -2,6 +2,8 @@
 // environment, xdotool, screenshots and finding the drawn page on them.
 #pragma once
 
+#include "platform/inifile.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +155,28 @@ inline bool waitforscore(const QProcess &program, const QString &display, const 
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
     QThread::msleep(1000);
     return waitforpage(program, display, shot, page, screen, at);
+}
+
+// Settings of a user past the first runs, so no tutorial offer covers the
+// window; returns the settings file's path, empty when it was not written.
+inline std::string pastfirstruns(const QString &home)
+{
+    QDir().mkpath(home + QStringLiteral("/config/Tollanby Software"));
+    const std::string settings = (home + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
+    sv::platform::IniFile ini(settings);
+    return ini.write("User", "Runs", "10") ? settings : std::string();
+}
+
+// Waits until a window whose title matches pattern is on the display.
+inline bool waitforwindow(const QString &display, const QString &pattern, int milliseconds = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        if (xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern})) return true;
+        QThread::msleep(250);
+    }
+    return false;
 }
 
 } // namespace

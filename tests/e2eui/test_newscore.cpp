@@ -1,0 +1,118 @@
+// The real program on a virtual display: a tune typed into a new score from
+// the keyboard, saved through the file dialog, is in the file as typed.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keys with a pause between them, as a typist presses them.
+bool keys(const QString &display, const QStringList &names)
+{
+    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
+}
+
+bool focus(const QString &display, const QString &pattern)
+{
+    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
+}
+
+TEST(Newscore, TypedTuneIsSavedAsTyped)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString saved = home.path() + QStringLiteral("/tune.svq");
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    program.setProcessEnvironment(programenvironment(d, home.path()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // No score named: the frame opens empty.
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
+    QThread::msleep(1000);
+
+    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane$")));
+    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "File, New opened no score";
+    QThread::msleep(1000);
+
+    // C D E F crotchets, a barline; a minim G, a crotchet rest, a sharp and
+    // the A it stands before; Enter to finish.
+    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(keys(d, {"Home", "c", "space", "d", "space", "e", "space", "f", "space", "slash", "space", "3", "g",
+                         "space", "4", "z", "space", "s", "a", "space", "a", "space", "Return"}));
+
+    // A new score asks for its file's name.
+    ASSERT_TRUE(keys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane file save$"))) << "Save asked for no name";
+    QThread::msleep(500);
+    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane file save$")));
+    ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), saved}));
+    ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[.*tune\\.svq\\]$"))) << "the window did not take the name";
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    // The keys are all taken by now: X delivers them in order.
+    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
+        screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+
+    // Saved, so Exit asks nothing.
+    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
+    EXPECT_EQ(program.exitCode(), 0);
+
+    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    ASSERT_EQ(sv::stavecount, 1);
+    const sv::Tstaverecord &st = *sv::staves[1];
+    // Pitches as stave positions (0 the middle line): each letter is the
+    // nearest such note to the one before, the rest's line standing for it.
+    struct Expected {
+        uint8_t typ;
+        int p;     // note's position, or the accidental's
+        uint8_t d; // 2 minim, 3 crotchet
+        bool rest;
+        int naccid;
+    };
+    const std::vector<Expected> want = {
+        {sv::oknote, 1, 3, false, sv::naccidnone},  {sv::oknote, 2, 3, false, sv::naccidnone},
+        {sv::oknote, 3, 3, false, sv::naccidnone},  {sv::oknote, 4, 3, false, sv::naccidnone},
+        {sv::okbarline, 0, 0, false, 0},            {sv::oknote, 5, 2, false, sv::naccidnone},
+        {sv::oknote, 0, 3, true, sv::naccidnone},   {sv::okaccidental, -1, 0, false, 1},
+        {sv::oknote, -1, 3, false, 1},
+    };
+    ASSERT_EQ(st.nobj, want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const sv::Tobjectrecord &o = st.objects[k + 1];
+        const Expected &e = want[k];
+        ASSERT_EQ(o.typ, e.typ) << "object " << k + 1;
+        if (e.typ == sv::oknote) {
+            EXPECT_EQ(o.note.p, e.p) << "object " << k + 1;
+            EXPECT_EQ(o.note.d, e.d) << "object " << k + 1;
+            EXPECT_EQ(o.note.rest, e.rest) << "object " << k + 1;
+            EXPECT_EQ(o.note.naccid, e.naccid) << "object " << k + 1;
+        } else if (e.typ == sv::okaccidental) {
+            EXPECT_EQ(o.acc.ap, e.p);
+            EXPECT_EQ(o.acc.atyp, e.naccid) << "a sharp";
+        }
+    }
+    EXPECT_EQ(st.objects[9].note.nalink, 8) << "the A takes the sharp before it";
+}
+
+} // namespace
