@@ -2,8 +2,7 @@
 // pending note that Enter stores with an undo step, Space advances, Esc
 // abandons; the sound of an entered note; the keys that shape notes,
 // accidentals and signatures.
-#include "window/mdichild.h"
-#include "window/keymap.h"
+#include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
@@ -39,26 +38,9 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetmodelhelpers();
-        resetkeymap();
-        feedbacklevel = 1;
-        percfeedback = 60;
-        perclike = 0;
-        threedot = false;
-        cclefoption = true;
-        initscoreoptions(scoreoptions);
+        svtest::resetforkeyentry();
         userlevel = 1;
         createsuppressedmessages();
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         Tstaverecord &r = *appendstave();
         r.sy = 100;
         r.lines = 5;

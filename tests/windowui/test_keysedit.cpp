@@ -2,8 +2,7 @@
 // barlines, signatures and notes into bars, the beam key, the length keys
 // on a beamed focus note, accidentals and clefs made pending, and the
 // pending note moved by octaves.
-#include "window/mdichild.h"
-#include "window/keymap.h"
+#include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
@@ -32,26 +31,9 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetmodelhelpers();
-        resetkeymap();
-        feedbacklevel = 1;
-        percfeedback = 60;
-        perclike = 0;
-        threedot = false;
-        cclefoption = true;
-        initscoreoptions(scoreoptions);
+        svtest::resetforkeyentry();
         userlevel = 1;
         createsuppressedmessages();
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         stave(100, true);
         stave(200, false);
         currentstave = 1;

@@ -1,8 +1,7 @@
 // The score window's key map as a table: every key and modifier set of the
 // key-up and character tables reaches the routine the map names for it, in
 // the edit modes and focus states it names, and nothing else does.
-#include "window/mdichild.h"
-#include "window/keymap.h"
+#include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
@@ -226,25 +225,8 @@ protected:
     std::unique_ptr<Tstaverecord> saved;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetmodelhelpers();
-        resetkeymap();
-        feedbacklevel = 1;
-        percfeedback = 60;
-        perclike = 0;
-        threedot = false;
-        cclefoption = true;
-        initscoreoptions(scoreoptions);
+        svtest::resetforkeyentry();
         scoreoptions.quartertones = true;
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         Tstaverecord &r = *appendstave();
         r.sy = 100;
         r.lines = 5;

@@ -1,0 +1,34 @@
+// The program state the keyboard-entry tests start from: every unit reset,
+// one empty page at a quarter-inch stave scale, no staves yet.
+#pragma once
+
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/presets.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/programstate.h"
+#include "window/keymap.h"
+#include "window/mdichild.h"
+
+namespace svtest {
+
+inline void resetforkeyentry()
+{
+    sv::initpresets();
+    sv::resetscore();
+    sv::resetprogramstate();
+    sv::resetdrawstate();
+    sv::resetscorewindowstate();
+    sv::reseteditmarks();
+    sv::resetnoteentry();
+    sv::resetmodelhelpers();
+    sv::resetkeymap();
+    sv::initscoreoptions(sv::scoreoptions);
+    sv::createstavezero();
+    sv::setstavescale(0.25);
+    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+}
+
+} // namespace svtest
