@@ -43,12 +43,7 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.path() + QStringLiteral("/config/Tollanby Software"));
-    {
-        sv::platform::IniFile ini(
-            (home.path() + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString());
-        ASSERT_TRUE(ini.write("User", "Runs", "10"));
-    }
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);

@@ -24,13 +24,8 @@ TEST(Startup, ExampleScoreShowsItsFirstPage)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    // A user past the first runs, so no tutorial offer covers the page.
-    const std::string settings = (home.path() + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
-    QDir().mkpath(home.path() + QStringLiteral("/config/Tollanby Software"));
-    {
-        sv::platform::IniFile ini(settings);
-        ASSERT_TRUE(ini.write("User", "Runs", "10"));
-    }
+    const std::string settings = pastfirstruns(home.path());
+    ASSERT_FALSE(settings.empty());
     const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
