@@ -95,6 +95,8 @@ void TMDIChild::formcreate()
     on("acPrevPage", [this] { acPrevPageExecute(); });
     on("acTop", [this] { acTopExecute(); });
     on("acEnd", [this] { acEndExecute(); });
+    on("acPageTop", [this] { acPageTopExecute(); });
+    on("acPageBottom", [this] { acPageBottomExecute(); });
     on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
     on("miSaveMidi", [this] {
         QFileDialog dialog(this, QStringLiteral("Save MIDI file"));

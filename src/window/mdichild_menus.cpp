@@ -95,6 +95,8 @@ const Tcommand commands[] = {
     {"View1", "acHideBut", "", "Hide &button", "", false},
     {"View1", "pageRedraw", "", "&Redraw page", "", false},
     {"View1", "Redrawstave1", "", "Redraw stave", "", false},
+    {"View1", "acPageTop", "", "Top of page", "", false},
+    {"View1", "acPageBottom", "", "Page bottom", "", false},
     // Mode
     {"Mode1", "acMidiIn", "tbMidiIn", "&MIDI keyboard input", "", true},
     // Add

@@ -94,7 +94,7 @@ TEST_F(Goto, PagesTopAndEnd)
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_EQ(sv::currentstave, 1);
     EXPECT_EQ(sv::cursorx, 40);
-    w.acPageBottomExecute();
+    w.action(QStringLiteral("acPageBottom"))->trigger();
     EXPECT_EQ(sv::currentstave, 2);
     w.acPageTopExecute();
     EXPECT_EQ(sv::currentstave, 1);
