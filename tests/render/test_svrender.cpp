@@ -37,12 +37,7 @@ void writesample(const std::string &file)
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
     createstavezero();
-    Tstaverecord &r = *appendstave();
-    r.sy = 100;
-    r.lines = 5;
-    r.minx = 20;
-    r.maxx = 500;
-    r.pagen = 1;
+    Tstaverecord &r = svtest::plainstave(100);
     add(r, okclef, 30, 100).clef.clef = 0;
     Tobjectrecord &acc = add(r, okaccidental, 90, 0);
     acc.acc.ap = -2;

@@ -5,6 +5,18 @@
 
 namespace svtest {
 
+// A new five-line stave at y on page `page`, from x 20 to 500.
+inline sv::Tstaverecord &plainstave(int y, int page = 1)
+{
+    sv::Tstaverecord &r = *sv::appendstave();
+    r.sy = y;
+    r.lines = 5;
+    r.minx = 20;
+    r.maxx = 500;
+    r.pagen = uint16_t(page);
+    return r;
+}
+
 inline sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
 {
     sv::Tobjectrecord &o = r.objects[++r.nobj];

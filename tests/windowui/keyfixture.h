@@ -2,6 +2,7 @@
 // one empty page at a quarter-inch stave scale, no staves yet.
 #pragma once
 
+#include "../support/recordbuilders.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"

@@ -41,12 +41,7 @@ protected:
         svtest::resetforkeyentry();
         userlevel = 1;
         createsuppressedmessages();
-        Tstaverecord &r = *appendstave();
-        r.sy = 100;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(100);
         add(r, okclef, 30).clef.clef = cleftreble;
         currentstave = 1;
         cursorx = 200;

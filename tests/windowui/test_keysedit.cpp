@@ -55,12 +55,7 @@ protected:
     }
     static Tstaverecord &stave(int32_t y, bool join)
     {
-        Tstaverecord &r = *appendstave();
-        r.sy = y;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(y);
         r.join = join;
         return r;
     }

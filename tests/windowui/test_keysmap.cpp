@@ -227,12 +227,7 @@ protected:
     {
         svtest::resetforkeyentry();
         scoreoptions.quartertones = true;
-        Tstaverecord &r = *appendstave();
-        r.sy = 100;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(100);
         r.nobj = 2;
         initobjectkind(r.objects[1], okclef);
         r.objects[1].x = 30;

@@ -129,12 +129,7 @@ protected:
     }
     static Tstaverecord &stave(int sy, int page)
     {
-        Tstaverecord &r = *appendstave();
-        r.sy = sy;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = page;
+        Tstaverecord &r = svtest::plainstave(sy, page);
         return r;
     }
 };

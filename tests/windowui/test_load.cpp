@@ -3,6 +3,7 @@
 // document cannot be read.
 #include "window/mdichild.h"
 
+#include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
 #include "documents/templates.h"
@@ -129,12 +130,7 @@ QString writefinerscore(const QString &folder)
     initscoreoptions(scoreoptions);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     createstavezero();
-    Tstaverecord &r = *appendstave();
-    r.sy = 100;
-    r.lines = 5;
-    r.minx = 20;
-    r.maxx = 500;
-    r.pagen = 1;
+    Tstaverecord &r = svtest::plainstave(100);
     Tobjectrecord &t = r.objects[++r.nobj];
     initobjectkind(t, oktext);
     t.x = 100;

@@ -48,12 +48,7 @@ protected:
         setstavescale(0.25);
         pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         for (int s = 1; s <= 3; ++s) {
-            Tstaverecord &r = *appendstave();
-            r.sy = 100 + 150 * (s - 1);
-            r.lines = 5;
-            r.minx = 20;
-            r.maxx = 500;
-            r.pagen = 1;
+            Tstaverecord &r = svtest::plainstave(100 + 150 * (s - 1));
             r.miny = r.sy - 30;
             r.maxy = r.sy + 30;
             r.join = s == 1;

@@ -42,12 +42,7 @@ protected:
         pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         const int pages[] = {1, 1, 2, 3};
         for (int s = 1; s <= 4; ++s) {
-            Tstaverecord &r = *appendstave();
-            r.sy = s == 2 ? 250 : 100;
-            r.lines = 5;
-            r.minx = 20;
-            r.maxx = 500;
-            r.pagen = uint16_t(pages[s - 1]);
+            Tstaverecord &r = svtest::plainstave(s == 2 ? 250 : 100, pages[s - 1]);
             r.miny = r.sy - 30;
             r.maxy = r.sy + 30;
             r.join = s == 1;

@@ -207,12 +207,7 @@ void writesample(const std::string &file)
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     createstavezero();
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = *appendstave();
-        r.sy = s == 3 ? 100 : 100 + 120 * (s - 1);
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = s == 3 ? 2 : 1;
+        Tstaverecord &r = svtest::plainstave(s == 3 ? 100 : 100 + 120 * (s - 1), s == 3 ? 2 : 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
         Tobjectrecord &acc = add(r, okaccidental, 90, 0);
         acc.acc.ap = -2;
@@ -277,12 +272,7 @@ TEST_F(Window, PageNumberAndMarginInfo)
 {
     setstavescale(0.25);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    Tstaverecord &r = *appendstave();
-    r.sy = 200;
-    r.lines = 5;
-    r.minx = 20;
-    r.maxx = 500;
-    r.pagen = 2;
+    svtest::plainstave(200, 2);
     scorepagecount = 3;
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
@@ -311,12 +301,7 @@ protected:
         reseteditmarks();
         setstavescale(0.25);
         pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        Tstaverecord &r = *appendstave();
-        r.sy = 100;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        svtest::plainstave(100);
         currentstave = 1;
         cursorx = 200;
         editmode = 1;
@@ -624,12 +609,7 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
 {
     setstavescale(0.25);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    Tstaverecord &r = *appendstave();
-    r.sy = 200;
-    r.lines = 5;
-    r.minx = 20;
-    r.maxx = 500;
-    r.pagen = 1;
+    Tstaverecord &r = svtest::plainstave(200);
     for (int x : {100, 200, 300}) {
         Tobjectrecord &b = r.objects[++r.nobj];
         initobjectkind(b, okbarline);
@@ -693,12 +673,7 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
     setstavescale(0.25);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = *appendstave();
-        r.sy = 100 * s;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(100 * s);
         r.miny = r.sy - 30;
         r.maxy = r.sy + 30;
         Tobjectrecord &b = r.objects[++r.nobj];
@@ -729,12 +704,7 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
     setstavescale(0.25);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (int s = 1; s <= 4; ++s) {
-        Tstaverecord &r = *appendstave();
-        r.sy = 200 * s;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(200 * s);
         r.miny = r.sy - 30;
         r.maxy = r.sy + 30;
     }
@@ -773,12 +743,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     setstavescale(0.25);
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (int s = 1; s <= 2; ++s) {
-        Tstaverecord &r = *appendstave();
-        r.sy = 150 + 150 * (s - 1);
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = uint16_t(s);
+        Tstaverecord &r = svtest::plainstave(150 + 150 * (s - 1), s);
         r.miny = r.sy - 30;
         r.maxy = r.sy + 30;
     }
@@ -823,12 +788,7 @@ TEST_F(Window, PreviewOfAPage)
     pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     previewscale = 40;
     for (int s = 1; s <= 2; ++s) {
-        Tstaverecord &r = *appendstave();
-        r.sy = 200 + 100 * (s - 1);
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::plainstave(200 + 100 * (s - 1));
         r.join = s == 1;
     }
     TMDIChild w(QStringLiteral("a.svq"));

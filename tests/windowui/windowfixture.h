@@ -57,12 +57,7 @@ protected:
     // one when join.
     sv::Tstaverecord &stave(int y, int page = 1, bool join = false)
     {
-        sv::Tstaverecord &r = *sv::appendstave();
-        r.sy = y;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 500;
-        r.pagen = uint16_t(page);
+        sv::Tstaverecord &r = plainstave(y, page);
         r.join = join;
         add(r, sv::okclef, 30, r.sy).clef.clef = 0;
         return r;
