@@ -380,8 +380,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
 
 int checkscorefonts()
 {
-    std::vector<std::string> installed = installedfontfamilies();
-    for (std::string &f : installed) f = utf8tocp1252(f);
+    const std::vector<std::string> families = installedfontfamilies();
+    std::vector<std::string> installed;
+    for (const std::string &f : families) installed.push_back(utf8tocp1252(f));
     const auto known = [&](const std::string &name) {
         for (const std::string &f : installed)
             if (f.size() == name.size() &&
@@ -393,7 +394,7 @@ int checkscorefonts()
     };
     std::string missing;
     for (const Tscorefont &f : scorefonts)
-        if (!f.name.empty() && !known(f.name) && aliasedfontfamily(cp1252toutf8(f.name)).empty())
+        if (!f.name.empty() && !known(f.name) && aliasedfontfamily(cp1252toutf8(f.name), families).empty())
             missing += "\r" + f.name;
     if (missing.empty()) return 0;
     showmessagebox("Font check", loadstr(msgmissingfonts) + missing + "\r\r" + loadstr(msgchangefonts), mterror,

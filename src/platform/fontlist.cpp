@@ -31,7 +31,7 @@ std::vector<std::string> installedfontfamilies()
     return names;
 }
 
-std::string aliasedfontfamily(const std::string &family)
+std::string aliasedfontfamily(const std::string &family, const std::vector<std::string> &installed)
 {
     FcConfig *config = FcInitLoadConfigAndFonts();
     if (!config) return {};
@@ -40,7 +40,6 @@ std::string aliasedfontfamily(const std::string &family)
     if (!pattern) return {};
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-    const std::vector<std::string> installed = installedfontfamilies();
     // Aliases fontconfig holds equivalent (the metric-compatible ones) keep
     // the family's strong binding; generic fallbacks are bound weakly.
     FcPatternIter it;

@@ -14,6 +14,7 @@ std::vector<std::string> installedfontfamilies();
 // one ahead of its generic fallbacks (a metric-compatible or configured
 // alias, e.g. Liberation Serif for Times New Roman); empty when the family
 // would only fall back to a generic font, or fontconfig cannot be asked.
-std::string aliasedfontfamily(const std::string &family);
+// `installed` is what installedfontfamilies() gave.
+std::string aliasedfontfamily(const std::string &family, const std::vector<std::string> &installed);
 
 } // namespace sv

@@ -393,8 +393,8 @@ TEST_F(OpenScore, FontCheckListsFontsThisComputerLacks)
     EXPECT_TRUE(hooks.messages.empty());
     // Fonts fontconfig draws with a metric-compatible stand-in are present
     // (the build installs the Liberation fonts).
-    EXPECT_EQ(aliasedfontfamily("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(aliasedfontfamily("No Such Font Family"), "");
+    EXPECT_EQ(aliasedfontfamily("Times New Roman", families), "Liberation Serif");
+    EXPECT_EQ(aliasedfontfamily("No Such Font Family", families), "");
     scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
     scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 0);
