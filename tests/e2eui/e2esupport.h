@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,19 +115,26 @@ bool findpage(const QImage &screen, const QImage &page, QPoint &at)
 }
 
 // Waits (up to a minute, while the program runs) until the page is on the
-// screen; the last screenshot goes to `screen`, the page's place to `at`.
+// screen at the same place in two screenshots in a row, so that a window
+// still being laid out (maximised late on a loaded machine) is not taken;
+// the last screenshot goes to `screen`, the page's place to `at`.
 inline bool waitforpage(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
                         QImage &screen, QPoint &at)
 {
-    bool found = false;
+    bool settled = false;
+    std::optional<QPoint> previous;
     QElapsedTimer t;
     t.start();
-    while (!found && t.elapsed() < 60000 && program.state() == QProcess::Running) {
+    while (!settled && t.elapsed() < 60000 && program.state() == QProcess::Running) {
         QThread::msleep(1000);
         screen = screenshot(display, shot);
-        found = !screen.isNull() && findpage(screen, page, at);
+        QPoint place;
+        const bool found = !screen.isNull() && findpage(screen, page, place);
+        settled = found && previous == place;
+        previous = found ? std::optional<QPoint>(place) : std::nullopt;
+        if (found) at = place;
     }
-    return found;
+    return settled;
 }
 
 // Starts the editor on the score with its own home; false when it did not start.
