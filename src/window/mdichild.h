@@ -650,6 +650,8 @@ struct Tmenustate {
     bool inserting = false;
     uint8_t userlevel = 2;
     uint8_t stavetype = 0;
+    // A step can be undone.
+    bool undoable = false;
 };
 // Whether the named item is enabled; known is false for a name no rule covers.
 bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known);

@@ -3,6 +3,7 @@
 // that beams a pending note back to the previous note.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/edittransaction.h"
 
 #include "layout/barnumbers.h"
 #include "layout/stavehelpers.h"
@@ -104,7 +105,7 @@ void TMDIChild::completeinsertion(bool advance)
             r.objects[j].note.b_rt = 0;
             heldlink = j;
         }
-    undosavestave(int16_t(cs), uoinplace, true);
+    Tedit edit(*this, cs);
     ++r.nobj;
     if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
 
@@ -230,7 +231,7 @@ void TMDIChild::completeinsertion(bool advance)
     }
     startinsertion(false);
     for (uint16_t s = sigfirst; s <= siglast; ++s) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
     repaintpage();
 }
 

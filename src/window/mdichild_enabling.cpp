@@ -6,6 +6,7 @@
 
 #include "model/common.h"
 #include "model/modelhelpers.h"
+#include "model/undo.h"
 #include "services/colourlib.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -62,7 +63,7 @@ const Menurule menurules[] = {
     ITEM("PageLayoutitem", musicmode(m) && ready(m)),
     ITEM("Stavesizeitem", musicmode(m) && ready(m)),
     ITEM("DefineHeadersFooters", musicmode(m) && ready(m)),
-    ITEM("Undo1", musicmode(m) && ready(m)),
+    ITEM("Undo1", musicmode(m) && ready(m) && m.undoable),
     ITEM("AppendNewSystem", musicmode(m)),
     ITEM("pushleft", musicmode(m)),
     ITEM("chopleft", musicmode(m)),
@@ -230,6 +231,7 @@ Tmenustate currentmenustate()
     m.mode = editmode;
     m.inserting = inserting;
     m.userlevel = userlevel;
+    m.undoable = canundo();
     m.stavetype = currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave]->stype : 0;
     return m;
 }

@@ -92,6 +92,7 @@ void TMDIChild::startinsertion(bool start)
     }
     if (!start) defaultnote.linc = 0;
     inserting = start && r;
+    enablemenusbymode();
 }
 
 void TMDIChild::enternote(char letter, bool plain)

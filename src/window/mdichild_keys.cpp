@@ -4,11 +4,11 @@
 #include "window/mdichild.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
+#include "window/commands_edit.h"
 
 #include "layout/justify.h"
 #include "layout/staveops.h"
 #include "layout/systemops.h"
-#include "layout/undorestore.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -27,14 +27,24 @@
 #include <QToolButton>
 
 #include <cctype>
+#include <map>
 
 namespace sv {
 
 uint8_t lastkeyshift = 0;
 
+namespace {
+
+// The modifiers held when each key went down: a key is released as it was
+// pressed, so Ctrl+Z let go Ctrl first is still Ctrl+Z.
+std::map<int, uint8_t> pressedwith;
+
+} // namespace
+
 void resetkeymap()
 {
     lastkeyshift = 0;
+    pressedwith.clear();
 }
 
 namespace {
@@ -157,7 +167,7 @@ void symboldigit(W &w, int key, uint8_t)
 
 void arrowup(W &w, int key, uint8_t) { w.verticalkeymove(key == Qt::Key_Up, true); }
 
-void undokey(W &, int, uint8_t) { undolaststep(); }
+void undokey(W &w, int, uint8_t) { acUndoExecute(w); }
 
 void symbolmode(W &, int, uint8_t) { requestmode(8); }
 
@@ -343,7 +353,7 @@ std::vector<Tkeyroute> buildroutes()
     up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);
     up(0, Qt::Key_Left, modes(8), kfany, "previouspalettesymbol", nullptr);
     up(0, Qt::Key_Right, modes(8), kfany, "nextpalettesymbol", nullptr);
-    up(0, Qt::Key_Delete, anymode, kfany, "acDelFocusobjectExecute", nullptr);
+    up(0, Qt::Key_Delete, anymode, kfany, "acDelFocusobjectExecute", [](W &w, int, uint8_t) { deletekey(w); });
     up(0, Qt::Key_0, music, kfany, "togglefocussize", sizekey);
     for (int d = 1; d <= 9; ++d) up(0, Qt::Key_0 + d, modes(8), kfany, "selectsymbol", symboldigit);
     for (int key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G}) {
@@ -650,6 +660,7 @@ bool TMDIChild::event(QEvent *e)
             FormKeyDown(key, uint8_t(mods | (key == Qt::Key_Shift ? kmshift : key == Qt::Key_Control ? kmctrl : kmalt)));
             return true;
         }
+        pressedwith[key == Qt::Key_Backtab ? int(Qt::Key_Tab) : key] = mods;
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = 13;
@@ -668,7 +679,12 @@ bool TMDIChild::event(QEvent *e)
         if (k->isAutoRepeat()) return true;
         int key = k->key();
         if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
-        FormKeyUp(key, modifierset(k->modifiers()));
+        uint8_t mods = modifierset(k->modifiers());
+        if (const auto held = pressedwith.find(key); held != pressedwith.end()) {
+            mods = held->second;
+            pressedwith.erase(held);
+        }
+        FormKeyUp(key, mods);
         return true;
     }
     return QWidget::event(e);

@@ -32,6 +32,7 @@
 #include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
+#include "window/commands_edit.h"
 #include "window/windowhooks.h"
 
 #include <QAction>
@@ -98,6 +99,10 @@ void TMDIChild::formcreate()
     on("acPageTop", [this] { acPageTopExecute(); });
     on("acPageBottom", [this] { acPageBottomExecute(); });
     on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
+    on("acUndo", [this] { acUndoExecute(*this); });
+    on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
+    on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
+    installeditcommands(*this);
     on("miSaveMidi", [this] {
         QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

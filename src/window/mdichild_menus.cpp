@@ -174,6 +174,8 @@ const Tcommand commands[] = {
     {"Sound1", "miPlayagain", "", "Play &again", "Shift+F2", false},
     {"Sound1", "tbfeedback", "", "Audible &feedback", "", true},
     {"", "tbuseropts", "", "User options", "", false},
+    {"", "acDelFocusobject", "", "Delete", "", false},
+    {"", "acDeleteBlk", "", "Delete", "", false},
 };
 
 const char *const popupmenus[][2] = {

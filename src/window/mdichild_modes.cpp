@@ -2,6 +2,7 @@
 // entry and teardown actions, the command states that follow the mode, and
 // the commands that ask for a mode.
 #include "window/mdichild.h"
+#include "window/commands_edit.h"
 
 #include "model/common.h"
 #include "model/extents.h"
@@ -540,7 +541,7 @@ void TMDIChild::updatenavigationactions()
     acEnd->setEnabled(music && stavecount > 1 && currentstave < stavecount);
     acsound->setEnabled(music && scorehasnotes());
     acDelstave->setEnabled(music && stavecount > 1);
-    acUndo->setEnabled(music && canundo());
+    updateundoitem(*this);
     acDelsystem->setEnabled(music && valid && (first != 1 || last != stavecount));
     acMoveLastDown->setEnabled(music && valid && last < stavecount);
     acMoveFirstUp->setEnabled(music && valid && first > 1);

@@ -8,6 +8,7 @@
 #include "services/textcodec.h"
 
 #include <QApplication>
+#include "window/commands_edit.h"
 #include "window/mdichild.h"
 
 namespace sv {
@@ -45,7 +46,11 @@ void Twindowhooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
 void Twindowhooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
 void Twindowhooks::setmodified(bool modified) { window_.setmodified(modified); }
 void Twindowhooks::setmode(int mode) { window_.setmode(uint8_t(mode)); }
-void Twindowhooks::setundoenabled(bool enabled) { previous_->setundoenabled(enabled); }
+void Twindowhooks::setundoenabled(bool enabled)
+{
+    updateundoitem(window_);
+    previous_->setundoenabled(enabled);
+}
 void Twindowhooks::showstatusline() { previous_->showstatusline(); }
 void Twindowhooks::showselectioncount()
 {

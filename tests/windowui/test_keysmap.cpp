@@ -291,7 +291,7 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
         "steppreview", "previouspalettesymbol", "nextpalettesymbol",
-        "acDelFocusobjectExecute", "Neatenwholescore1Click",
+        "Neatenwholescore1Click",
         "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",

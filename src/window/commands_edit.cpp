@@ -1,0 +1,171 @@
+#include "window/commands_edit.h"
+
+#include "layout/barnumbers.h"
+#include "layout/undorestore.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/modelhelpers.h"
+#include "model/notelinks.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr uint8_t multibarrestsymbol = 137;
+
+// The focus object is gone: nothing is focused or highlighted any more,
+// and the insertion template starts afresh at the cursor.
+void forgetfocus(TMDIChild &w)
+{
+    focusstave = focusobject = -1;
+    w.hoverstave = w.hoverobject = -1;
+    w.hovercurvestave = w.hovercurveobject = 0;
+    w.setfocusopen(false);
+    w.resetinserttemplate();
+}
+
+// The staves a deleted note's beams and ties reach beyond its own.
+void linkreach(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
+{
+    lo = hi = s;
+    const Tobjectrecord &o = staves[s]->objects[k];
+    if (o.typ != oknote || o.note.rest) return;
+    chainstaverange(s, k, lo, hi);
+    if (o.note.t_lf == tieacrosssystem)
+        if (const uint16_t p = prevsystemstave(s); p >= 1) lo = std::min(lo, p);
+    if (o.note.t_rt != 0) {
+        uint16_t ps = 0;
+        Tnotedata copy;
+        int pk = 0;
+        if (findnextsystemtiepartner(s, k, ps, copy, pk) && ps >= 1) hi = std::max(hi, ps);
+    }
+}
+
+} // namespace
+
+void updateundoitem(TMDIChild &w)
+{
+    if (!w.acUndo) return;
+    bool known = false;
+    w.acUndo->setEnabled(menuitemenabled("Undo1", currentmenustate(), known));
+}
+
+void acUndoExecute(TMDIChild &w)
+{
+    if (editmode != emmusic || inserting) return;
+    if (showmessageonce(719, 3, true) != mrok) return;
+    // The restored staves may hold other objects at the old indices.
+    w.drawfocus(false);
+    forgetfocus(w);
+    int16_t s = 0;
+    bool changed = false;
+    undorestore(s, changed, true);
+    if (stavecount >= 1 && currentstave >= stavecount) w.setcurrentstave(stavecount, true);
+    if (changed) {
+        w.setmodified(true);
+        w.drawall(uint8_t(w.shownpage));
+    }
+    w.enablemenusbymode();
+    w.updatenavigationactions();
+}
+
+void acDelFocusobjectExecute(TMDIChild &w)
+{
+    if (focusobject <= 0 || focusstave < 0) return;
+    const uint16_t s = uint16_t(focusstave);
+    if (s > stavecount || !staves[s] || focusobject > staves[s]->nobj) return;
+    const int k = focusobject;
+    const Tobjectrecord o = staves[s]->objects[k];
+    uint16_t lo = s, hi = s;
+    linkreach(s, k, lo, hi);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+
+    if (o.typ == oknote && !o.note.rest) {
+        if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(s, k);
+        if (o.note.t_lf != 0 || o.note.t_rt != 0) untienote(s, k);
+        const uint8_t a = o.note.nalink;
+        if (a >= 1 && a <= staves[s]->nobj && staves[s]->objects[a].typ == okaccidental) deleteobject(s, a);
+    }
+    deleteobject(s, uint8_t(k));
+    const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
+    if (renumber) refreshbarnumbers();
+    compactstave(s, true);
+    if (s == currentstave) uihooks().showstatusline();
+    forgetfocus(w);
+    // A curve or a shape may reach over the staves next to its own.
+    if (o.typ == okcurve || o.typ == okdrawobject) edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(s + 1));
+    edit.commit(renumber || s == 0 ? Tedit::redrawpage : Tedit::redrawrange);
+    w.showeditcursor(true, true);
+    w.setcursorbyshift(w.shiftstate, false);
+}
+
+void acDeleteBlkExecute(TMDIChild &w)
+{
+    if (selectioncount <= 0) {
+        w.setmode(emmusic);
+        return;
+    }
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    std::vector<std::pair<uint16_t, uint8_t>> doomed;
+    for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
+        const uint16_t s = selection[size_t(i)].stave;
+        const uint8_t k = selection[size_t(i)].object;
+        if (s > stavecount || !staves[s] || k < 1 || k > staves[s]->nobj) continue;
+        doomed.emplace_back(s, k);
+        // Beams that cross to a stave outside the selection change it too.
+        uint16_t a = s, b = s;
+        chainstaverange(s, k, a, b);
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+    if (doomed.empty() || lo > hi) {
+        w.setmode(emmusic);
+        return;
+    }
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    for (const auto &[s, k] : doomed) deleteobject(s, k);
+    for (uint16_t s = lo; s <= hi; ++s)
+        if (staves[s]) compactstave(s, true);
+    forgetfocus(w);
+    edit.commit(Tedit::redrawrange);
+    w.showeditcursor(true, true);
+    w.setmode(emmusic);
+}
+
+void deletekey(TMDIChild &w)
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    if (!w.findfocusobject()) return;
+    acDelFocusobjectExecute(w);
+}
+
+void installeditcommands(TMDIChild &w)
+{
+    if (w.acUndo) {
+        w.acUndo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+        w.acUndo->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (QAction *a = w.action(QStringLiteral("acDeleteBlk")); a && w.toolbarblockactions) {
+        a->setToolTip(QStringLiteral("Delete selected objects"));
+        a->setStatusTip(QStringLiteral("Delete selected objects"));
+        w.toolbarblockactions->addAction(a);
+    }
+    updateundoitem(w);
+}
+
+} // namespace sv
