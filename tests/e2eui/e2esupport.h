@@ -187,4 +187,53 @@ inline bool waitforwindow(const QString &display, const QString &pattern, int mi
     return false;
 }
 
+// Keys with a pause between them, as a typist presses them.
+inline bool presskeys(const QString &display, const QStringList &names)
+{
+    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
+}
+
+inline bool focuswindow(const QString &display, const QString &pattern)
+{
+    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
+}
+
+// How many shown windows have a title matching pattern.
+inline int shownwindows(const QString &display, const QString &pattern)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), pattern});
+    if (!tool.waitForFinished(20000)) return 0;
+    int n = 0;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) n += !line.trimmed().isEmpty();
+    return n;
+}
+
+// Waits until count shown windows match pattern.
+inline bool waitforshown(const QString &display, const QString &pattern, int count, int milliseconds = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        if (shownwindows(display, pattern) == count) return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+// A box of the program over its main window (the introduction on a first
+// run, a confirmation) is answered with the keys, and gone.
+inline bool answerbox(const QString &display, const QStringList &keys)
+{
+    const QString program = QStringLiteral("^Scorevane");
+    if (!waitforshown(display, program, 2)) return false;
+    QThread::msleep(500);
+    if (!presskeys(display, keys)) return false;
+    return waitforshown(display, program, 1);
+}
+
 } // namespace
