@@ -2,6 +2,7 @@
 // dialog, the target outline placed for copies and moves, accepting and
 // rejecting it, and shifting the target by staves and pages.
 #include "window/mdichild.h"
+#include "window/edittransaction.h"
 
 #include "layout/barnumbers.h"
 #include "layout/partcopies.h"
@@ -233,7 +234,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     case 920:
     case 930: {
-        undosave(int16_t(blockfirststave), uorange, uint16_t(blocklaststave - blockfirststave + 1));
+        Tedit edit(*this, blockfirststave, blocklaststave, uorange);
         alignselectedobjects(result == 920, true);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
@@ -246,7 +247,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         redrawstaves(a, d);
         clearblock();
         setmode(emmusic);
-        setmodified(true);
+        edit.commit(Tedit::redrawnone);
         break;
     }
     case 900:

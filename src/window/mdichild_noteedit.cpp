@@ -3,6 +3,7 @@
 // focus note or on the pending note.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/edittransaction.h"
 
 #include "layout/objectextents.h"
 #include "layout/stavehelpers.h"
@@ -44,7 +45,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
 {
     Tobjectrecord *o = focusnote(false);
     if (!o) return;
-    undosavestave(int16_t(fs()), uoinplace, true);
+    Tedit edit(*this, uint16_t(fs()));
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.s = stem;
@@ -58,14 +59,14 @@ void TMDIChild::setfocusstem(uint8_t stem)
     invalidatechordstems(fs(), o->x);
     computechordstems(fs(), o->x, false);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::togglefocusgrace()
 {
     Tobjectrecord *o = focusnote(true);
     if (!o) return;
-    undosavestave(int16_t(fs()), uoinplace, true);
+    Tedit edit(*this, uint16_t(fs()));
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.d = 4;
@@ -75,14 +76,14 @@ void TMDIChild::togglefocusgrace()
     invalidatechordstems(fs(), o->x);
     computechordstems(fs(), o->x, false);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::cyclefocusmarks(char key)
 {
     Tobjectrecord *o = focusnote(key != '.');
     if (!o) return;
-    undosavestave(int16_t(fs()), uoinplace, true);
+    Tedit edit(*this, uint16_t(fs()));
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (key == '\'')
@@ -92,7 +93,7 @@ void TMDIChild::cyclefocusmarks(char key)
     else if (key == '.')
         setchorddots(fs(), focusobject, nextdots(n.dots, threedot));
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::setfocuslength(int digit)
@@ -102,7 +103,7 @@ void TMDIChild::setfocuslength(int digit)
     const uint8_t d = uint8_t(digit - 1);
     if (o->note.d == d) return;
     const uint16_t s = fs();
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(*this, uint16_t(s));
     showfocusobject(papercolour, true, false);
     Tobjectset chord;
     notesatxstem(s, o->x, o->note.s, chord);
@@ -141,7 +142,7 @@ void TMDIChild::setfocuslength(int digit)
     erasestaves(first, last);
     redrawstaves(first, last);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::togglefocussize()
@@ -149,7 +150,7 @@ void TMDIChild::togglefocussize()
     Tobjectrecord *o = focusrecord();
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
     const uint16_t s = fs();
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(*this, uint16_t(s));
     showfocusobject(papercolour, true, false);
     if (o->typ == okclef) {
         o->clef.csize = o->clef.csize ? 0 : 1;
@@ -165,7 +166,7 @@ void TMDIChild::togglefocussize()
     }
     movemouseto(o->x, o->y);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::stepfocusarpeggio(int step)
@@ -197,7 +198,7 @@ void TMDIChild::tiefocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs();
     Tstaverecord &r = *staves[s];
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(*this, uint16_t(s));
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -232,7 +233,7 @@ void TMDIChild::tiefocusnote(bool over)
     }
     movemouseto(o->x, o->y);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::slurfocusnote(bool over)
@@ -241,7 +242,7 @@ void TMDIChild::slurfocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs();
     Tstaverecord &r = *staves[s];
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(*this, uint16_t(s));
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -260,7 +261,7 @@ void TMDIChild::slurfocusnote(bool over)
         n.validated = false;
     }
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::toggleflatfocus()
@@ -268,7 +269,7 @@ void TMDIChild::toggleflatfocus()
     Tobjectrecord *o = focusrecord();
     if (!o) return;
     const uint16_t s = fs();
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(*this, uint16_t(s));
     Tstaverecord &r = *staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
         showfocusobject(papercolour, true, false);
@@ -293,7 +294,7 @@ void TMDIChild::toggleflatfocus()
         showfocusobject(editcolour, false, false);
     }
     movemouseto(o->x, o->y);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 // ---- pending note

@@ -2,6 +2,7 @@
 // on the focus object, or made and cycled as the pending object.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/edittransaction.h"
 
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -44,7 +45,6 @@ bool setnoteaccidental(uint16_t s, int k, int8_t code)
     Tstaverecord &r = *staves[s];
     Tobjectrecord &o = r.objects[k];
     if (o.typ != oknote) return false;
-    undosavestave(int16_t(s), uoinplace, true);
     const uint8_t a = o.note.nalink;
     if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
         r.objects[a].acc.atyp = code;
@@ -64,21 +64,23 @@ void TMDIChild::changeaccidental(int8_t code)
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     if (o->typ == oknote && !o->note.rest) {
+        // The step holds the chord's accidentals as they were before the reset.
+        Tedit edit(*this, s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(s, o->x);
         setnoteaccidental(s, focusobject, code);
         o = focusrecord();
         showfocusobject(editcolour, false, false);
         if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
-        setmodified(true);
+        edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
-        undosavestave(int16_t(s), uoinplace, true);
+        Tedit edit(*this, s);
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
         resetaccidentalsofnote(s, focusobject);
         showfocusobject(editcolour, false, false);
-        setmodified(true);
+        edit.commit(Tedit::redrawnone);
     }
 }
 
@@ -89,12 +91,12 @@ void TMDIChild::xkey()
     if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        undosavestave(int16_t(focusstave), uoinplace, true);
+        Tedit edit(*this, uint16_t(focusstave));
         showfocusobject(papercolour, true, false);
         toggletextboxed(uint16_t(focusstave), focusobject);
         playclick();
         showfocusobject(editcolour, false, false);
-        setmodified(true);
+        edit.commit(Tedit::redrawnone);
     }
 }
 
@@ -241,12 +243,12 @@ void TMDIChild::stepfocuskey(int step)
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okkeysig) return;
-    undosavestave(int16_t(focusstave), uoinplace, true);
+    Tedit edit(*this, uint16_t(focusstave));
     showfocusobject(papercolour, true, false);
     o->keysig.ks = stepkeycode(o->keysig.ks, step);
     showfocusobject(editcolour, false, false);
     movemouseto(o->x, o->y);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingkey(int step)
@@ -285,12 +287,12 @@ void TMDIChild::cyclefocusbarline()
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okbarline) return;
-    undosavestave(int16_t(focusstave), uoinplace, true);
+    Tedit edit(*this, uint16_t(focusstave));
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
     o->sy = barlinesymbol(o->barline, staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);
     showfocusobject(editcolour, false, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingbarline()

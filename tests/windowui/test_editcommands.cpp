@@ -340,4 +340,31 @@ TEST_F(Editcommands, DeletingTheSelectionIsOneStepAndEndsSelecting)
     EXPECT_FALSE(canundo());
 }
 
+// A key that changes the focus note is one edit: the score is marked, and
+// one undo gives it back as it was.
+TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
+{
+    Tstaverecord &r = stave(100);
+    add(r, okclef, 30, 100).clef.clef = cleftreble;
+    note(r, 150, 1, 3);
+    note(r, 250, 1, 4);
+    open();
+    const std::string before = saved();
+    for (const char c : {'s', '.', 'j', '\'', '5', '%'}) {
+        SCOPED_TRACE(std::string(1, c));
+        focusstave = 1;
+        focusobject = 2;
+        w->focusopen = true;
+        inserttemplate = r.objects[2];
+        w->setmodified(false);
+        type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));
+        EXPECT_NE(saved(), before) << "the key changed the note";
+        EXPECT_TRUE(w->modified);
+        EXPECT_TRUE(w->acUndo->isEnabled());
+        w->acUndo->trigger();
+        EXPECT_EQ(saved(), before);
+        EXPECT_FALSE(canundo());
+    }
+}
+
 } // namespace
