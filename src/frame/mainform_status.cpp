@@ -30,10 +30,13 @@ public:
     using QTabBar::QTabBar;
 
 protected:
-    QSize tabSizeHint(int index) const override { return cached(index, sizes_, &QTabBar::tabSizeHint); }
+    QSize tabSizeHint(int index) const override
+    {
+        return cached(index, sizes_, [this](int i) { return QTabBar::tabSizeHint(i); });
+    }
     QSize minimumTabSizeHint(int index) const override
     {
-        return cached(index, minimumsizes_, &QTabBar::minimumTabSizeHint);
+        return cached(index, minimumsizes_, [this](int i) { return QTabBar::minimumTabSizeHint(i); });
     }
     void changeEvent(QEvent *event) override
     {
@@ -45,12 +48,12 @@ protected:
     }
 
 private:
-    QSize cached(int index, QHash<qsizetype, QSize> &sizes, QSize (QTabBar::*measure)(int) const) const
+    template <typename Measure> QSize cached(int index, QHash<qsizetype, QSize> &sizes, Measure measure) const
     {
         const qsizetype digits = tabText(index).size();
         const auto at = sizes.constFind(digits);
         if (at != sizes.cend()) return *at;
-        const QSize size = (this->*measure)(index);
+        const QSize size = measure(index);
         sizes.insert(digits, size);
         return size;
     }
