@@ -3,6 +3,7 @@
 #include "frame/mainform.h"
 #include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
+#include "platform/filenames.h"
 #include "operations/texttypes.h"
 #include "render/tiedraw.h"
 #include "services/ui/infowindows.h"
@@ -43,8 +44,10 @@ int main(int argc, char *argv[])
     sv::installuihooks(&uihooks);
     int result = 0;
     {
-        QStringList arguments = QApplication::arguments();
-        arguments.removeFirst();
+        // From the bytes left after Qt took its own options: a file name
+        // need not be in the system's encoding.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << sv::platform::filenametext(argv[i]);
         sv::TMainForm frame(arguments);
         if (frame.terminating) return 1;
         // The resident windows that exist, in the program's order after the frame.

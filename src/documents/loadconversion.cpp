@@ -365,6 +365,24 @@ void cachemultirestcounts(uint16_t s)
         if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(s, k);
 }
 
+bool mendpagenumbers()
+{
+    bool changed = false;
+    uint32_t oldpage = 0, newpage = 0;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        Tstaverecord &r = *staves[s];
+        const bool joined = s > 1 && staves[s - 1] && staves[s - 1]->join;
+        if (!joined && r.pagen > oldpage) ++newpage;
+        oldpage = std::max<uint32_t>(oldpage, r.pagen);
+        if (r.pagen != newpage) {
+            r.pagen = uint16_t(newpage);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool checkcurvelinks(uint16_t first, uint16_t last)
 {
     bool anybad = false;

@@ -23,6 +23,12 @@ void cachemultirestcounts(uint16_t s);
 // is not an anchor, or back to an anchor already met); true when any.
 bool checkcurvelinks(uint16_t first, uint16_t last);
 
+// Page numbers as a score needs them: counting from 1 without gaps, never
+// falling from one stave to the next, shared by the staves of a system. A
+// number past the pages that hold staves is brought back. True when any
+// stave's number changed.
+bool mendpagenumbers();
+
 // Packed time signatures: numerator in byte 0, denominator in byte 1; the
 // second form also sets the single-figure byte when the denominator is 1.
 uint32_t timesigcode(uint8_t numerator, uint8_t denominator);

@@ -1,5 +1,6 @@
 #include "documents/openscore.h"
 
+#include "documents/documentfile.h"
 #include "documents/fonttable.h"
 #include "documents/loadconversion.h"
 #include "documents/readwrite.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -52,10 +54,10 @@ constexpr int msglaterversion = 972;
 constexpr int msgreaderror = 902;
 constexpr const char *readingscore = "Reading Score";
 
-// A read-only descriptor that closes itself.
+// A plain file opened for reading, closed with it.
 class Readfile {
 public:
-    explicit Readfile(const std::string &name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit Readfile(const std::string &name) : fd_(opendocument(name, info, result)) {}
     ~Readfile()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -70,11 +72,15 @@ public:
         size_t got = 0;
         while (got < n) {
             const ssize_t r = ::pread(fd_, out + got, n - got, off_t(got));
+            if (r < 0 && errno == EINTR) continue;
             if (r <= 0) return false;
             got += size_t(r);
         }
         return true;
     }
+
+    struct stat info {};
+    Tdocumentopen result = Tdocumentopen::failed;
 
 private:
     int fd_;
@@ -237,20 +243,23 @@ void opentemplatepage()
 int checkscorefile(const std::string &name, bool skip)
 {
     if (skip) return cfrecord;
-    {
-        std::array<uint8_t, 10> head{};
-        const Readfile file(name);
-        if (file.readstart(head.data(), head.size()) && isscorefiletag(char(head[0]), char(head[1]), char(head[2]),
-                                                                         char(head[3])))
-            return head[4] >= 'B' && head[4] <= 'M' ? cfplaintagged : -(256 + head[4]);
-    }
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? cfnotfound : cfreaderror;
-    if (!S_ISREG(st.st_mode)) return cfbadattributes;
-    if (st.st_size == 0) return cfzerosize;
-    if (st.st_size % off_t(recordsize) != 0) return cfinvalid;
-    Tfilerecord first{};
     const Readfile file(name);
+    if (file.result == Tdocumentopen::notfound) return cfnotfound;
+    if (file.result == Tdocumentopen::notplainfile) return cfbadattributes;
+    if (file.result != Tdocumentopen::ok) {
+        // Unreadable: the size tests still answer before the read fails.
+        struct stat st;
+        if (::stat(name.c_str(), &st) == 0 && st.st_size == 0) return cfzerosize;
+        if (::stat(name.c_str(), &st) == 0 && st.st_size % off_t(recordsize) != 0) return cfinvalid;
+        return cfreaderror;
+    }
+    std::array<uint8_t, 10> head{};
+    if (file.readstart(head.data(), head.size()) &&
+        isscorefiletag(char(head[0]), char(head[1]), char(head[2]), char(head[3])))
+        return head[4] >= 'B' && head[4] <= 'M' ? cfplaintagged : -(256 + head[4]);
+    if (file.info.st_size == 0) return cfzerosize;
+    if (file.info.st_size % off_t(recordsize) != 0) return cfinvalid;
+    Tfilerecord first{};
     if (!file.readstart(first.data(), first.size())) return cfreaderror;
     if (get16(&first[1]) == recordformatmarker && first[4] == 'B') return cfrecord;
     if (get16(&first[8]) == 200 && uppercaseextension(name) == ".NW") return cfrecord;
@@ -340,6 +349,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         result.ratio = 1.0;
         opentemplatepage();
     }
+    mendpagenumbers();
     for (uint32_t s = 1; s <= stavecount; ++s) cachemultirestcounts(uint16_t(s));
     if (checkcurvelinks(1, stavecount)) showreadingerror(loadstr(msgbadcurves));
     for (uint32_t s = 1; s <= stavecount; ++s)

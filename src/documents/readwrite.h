@@ -31,7 +31,8 @@ extern const char *const clefkeywords[8];       // "G", "F", "C0", "C2", "NONE",
 // "S", "V", "#" and a generation digit "5".."8".
 bool isscorefiletag(char b1, char b2, char b3, char b4);
 
-// Backquote escapes of quoted texts: `` `Q `b `n `# and backquote-blank.
+// Backquote escapes of quoted texts: `` `Q `b `n `# backquote-blank, and
+// `r `l for a carriage return and a line feed.
 std::string escapescoretext(std::string_view text);
 std::string unescapescoretext(std::string_view text);
 

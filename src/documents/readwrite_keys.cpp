@@ -241,6 +241,9 @@ std::string escapescoretext(std::string_view text)
         case 28: out += "`n"; break;
         case 27: out += "`#"; break;
         case 30: out += "` "; break;
+        // A line end would end the value with its line.
+        case '\r': out += "`r"; break;
+        case '\n': out += "`l"; break;
         default: out += c; break;
         }
     }
@@ -265,6 +268,8 @@ std::string unescapescoretext(std::string_view text)
         case 'n': r = 28; break;
         case '#': r = 27; break;
         case ' ': r = 30; break;
+        case 'r': r = '\r'; break;
+        case 'l': r = '\n'; break;
         default: break;
         }
         if (r) {

@@ -1,3 +1,4 @@
+#include "documents/documentfile.h"
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -444,14 +444,10 @@ void openscoretextbuffer(std::string text)
 
 void openscoretext(const std::string &filename)
 {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) readfailure("cannot open " + filename);
     std::string data;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) data.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(data.data(), size)) readfailure("cannot read " + filename);
+    const Tdocumentopen result = readdocument(filename, data);
+    if (result == Tdocumentopen::notfound || result == Tdocumentopen::notplainfile) readfailure("cannot open " + filename);
+    if (result != Tdocumentopen::ok) readfailure("cannot read " + filename);
     scoretext.open(std::move(data));
 }
 
@@ -1128,10 +1124,8 @@ int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, 
 int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
                         double &screenratio, bool &ghbmusic, uint8_t &nfonts)
 {
-    std::ifstream in(filename, std::ios::binary);
     std::string data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    if (readdocument(filename, data) != Tdocumentopen::ok) {
         scorereaderror = "cannot read " + filename;
         return 1;
     }

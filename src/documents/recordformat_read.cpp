@@ -2,13 +2,12 @@
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 
+#include "documents/documentfile.h"
 #include "documents/fonttable.h"
 #include "model/common.h"
 #include "model/staves.h"
 #include "services/rounding.h"
 #include "services/strings.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,12 +237,10 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
 
 bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options, Trecordreadresult &result)
 {
-    QFile file(QString::fromLocal8Bit(name.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) throw Ebadfile(loadstr(msgreaderror) + name);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw Ebadfile(loadstr(msgreaderror) + name);
-    return readrecordscore(std::span(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
-                           name, options, result);
+    std::string bytes;
+    if (readdocument(name, bytes) != Tdocumentopen::ok) throw Ebadfile(loadstr(msgreaderror) + name);
+    return readrecordscore(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), name, options,
+                           result);
 }
 
 } // namespace sv

@@ -13,6 +13,7 @@
 #include "model/selection.h"
 #include "model/tempo.h"
 #include "operations/scoreservices.h"
+#include "platform/filenames.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
 #include "services/files.h"
@@ -314,7 +315,7 @@ void TMainForm::FormActivate()
 void TMainForm::opencommandlinefile()
 {
     const std::string name = fromqstring(arguments_.front());
-    const std::string path = arguments_.front().toStdString();
+    const std::string path = platform::filenamebytes(arguments_.front());
     if (debugoption('7'))
         showinfomessage(fromqstring(QCoreApplication::applicationFilePath()) + ">>" + name +
                         (arguments_.size() > 1 ? ">>" + fromqstring(arguments_[1]) : std::string()));

@@ -4,6 +4,7 @@
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "platform/filenames.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -33,7 +34,7 @@ const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup f
 QString askscorefile(QWidget *parent, const std::string &folder)
 {
     QString chosen = scorefilter.section(QStringLiteral(";;"), 0, 0);
-    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), QString::fromStdString(folder),
+    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), platform::filenametext(folder),
                                                       scorefilter, &chosen);
     if (!file.isEmpty()) openfilterindex = chosen == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
     return file;
@@ -55,7 +56,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     const std::string autosavename = "AutoSave.SVQ";
     const bool recovered = name.size() >= autosavename.size() &&
                            name.compare(name.size() - autosavename.size(), autosavename.size(), autosavename) == 0;
-    const QString caption = recovered ? QStringLiteral("NoName1") : QString::fromStdString(name);
+    const QString caption = recovered ? QStringLiteral("NoName1") : platform::filenametext(name);
 
     auto *window = new TMDIChild(caption, client_);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -80,7 +81,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     showcaption(window->windowTitle());
     window->show();
     window->setFocus();
-    QApplication::setApplicationName(QFileInfo(QString::fromStdString(name)).completeBaseName());
+    QApplication::setApplicationName(QFileInfo(platform::filenametext(name)).completeBaseName());
 }
 
 void TMainForm::mergescoremenus(TMDIChild *window)
@@ -214,7 +215,7 @@ void TMainForm::acOpenFileExecute()
     const std::string start = !fixeddirectories[0].empty() ? fixeddirectories[0] : filedirectory;
     const QString file = askscorefile(this, start);
     if (file.isEmpty()) return;
-    const std::string path = file.toStdString();
+    const std::string path = platform::chosenfilename(file);
     isnewscore = false;
     addtohistory(path);
     filedirectory = chosenfolder(path);
@@ -230,7 +231,7 @@ void TMainForm::acOpenSampleExecute()
     const QString file = askscorefile(this, samplesfolder());
     if (file.isEmpty()) return;
     isnewscore = false;
-    CreateMDIChild(file.toStdString(), false);
+    CreateMDIChild(platform::chosenfilename(file), false);
 }
 
 void TMainForm::miCheckHistoryListClick()

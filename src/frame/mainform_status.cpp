@@ -8,13 +8,60 @@
 #include "services/textcodec.h"
 #include "window/mdichild.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sv {
+
+namespace {
+
+// Page tabs: the bar lays out every tab again whenever one is added or
+// removed, asking each tab its size, so a long score's tabs answer from
+// sizes already measured for a page number of that many digits.
+class Tpagetabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return cached(index, sizes_, [this](int i) { return QTabBar::tabSizeHint(i); });
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return cached(index, minimumsizes_, [this](int i) { return QTabBar::minimumTabSizeHint(i); });
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            sizes_.clear();
+            minimumsizes_.clear();
+        }
+        QTabBar::changeEvent(event);
+    }
+
+private:
+    template <typename Measure> QSize cached(int index, QHash<qsizetype, QSize> &sizes, Measure measure) const
+    {
+        const qsizetype digits = tabText(index).size();
+        const auto at = sizes.constFind(digits);
+        if (at != sizes.cend()) return *at;
+        const QSize size = measure(index);
+        sizes.insert(digits, size);
+        return size;
+    }
+
+    mutable QHash<qsizetype, QSize> sizes_, minimumsizes_;
+};
+
+} // namespace
 
 void TMainForm::buildstatusline()
 {
@@ -45,7 +92,7 @@ void TMainForm::buildstatusline()
     LabPage->setFont(bold);
     LabPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabPage->hide();
-    pgControl = new QTabBar(StatusLine);
+    pgControl = new Tpagetabs(StatusLine);
     pgControl->setObjectName(QStringLiteral("pgControl"));
     pgControl->setFont(QFont(QStringLiteral("Arial"), 9));
     pgControl->setExpanding(false);
@@ -75,12 +122,13 @@ void TMainForm::showpage(int32_t page)
     LabPage->setVisible(page > 0);
     pgControl->setVisible(page > 0);
     const QSignalBlocker quiet(pgControl);
+    int32_t tabs = pgControl->count();
     if (stavecount > 0 && staves[stavecount]) {
         scorepagecount = staves[stavecount]->pagen;
-        if (scorepagecount < pgControl->count()) rebuildpagetabs(0);
+        if (scorepagecount < tabs) tabs = 0;
     }
-    if (page <= 0) rebuildpagetabs(0);
-    if (pgControl->count() < page) rebuildpagetabs(page);
+    if (page <= 0) tabs = 0;
+    rebuildpagetabs(std::max(tabs, page));
     if (page > 0) pgControl->setCurrentIndex(page - 1);
     currentpage_ = page;
     focusstave = -1;
@@ -90,8 +138,15 @@ void TMainForm::showpage(int32_t page)
 void TMainForm::rebuildpagetabs(int32_t count)
 {
     const QSignalBlocker quiet(pgControl);
-    while (pgControl->count() > 0) pgControl->removeTab(pgControl->count() - 1);
-    for (int i = 1; i <= count; ++i) pgControl->addTab(QString::number(scoreoptions.startpage + i - 1));
+    // Only the tabs that differ change.
+    count = std::max(count, 0);
+    while (pgControl->count() > count) pgControl->removeTab(pgControl->count() - 1);
+    for (int i = 1; i <= pgControl->count(); ++i) {
+        const QString text = QString::number(scoreoptions.startpage + i - 1);
+        if (pgControl->tabText(i - 1) != text) pgControl->setTabText(i - 1, text);
+    }
+    for (int i = pgControl->count() + 1; i <= count; ++i)
+        pgControl->addTab(QString::number(scoreoptions.startpage + i - 1));
 }
 
 void TMainForm::pgControlChange(int index)

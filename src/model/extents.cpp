@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -118,13 +119,20 @@ bool curvereach(Tcurvepoint *pts, int count, int thickness, bool dotted, int sta
     return true;
 }
 
+// Page y of a sum worked out wide: a stave at the edge of the range stays
+// at the edge instead of wrapping round.
+int32_t edgey(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 void lowerto(int32_t &miny, int64_t v)
 {
-    if (v < miny) miny = int32_t(v);
+    if (v < miny) miny = edgey(v);
 }
 void raiseto(int32_t &maxy, int64_t v)
 {
-    if (v > maxy) maxy = int32_t(v);
+    if (v > maxy) maxy = edgey(v);
 }
 
 void widenbyglyph(Tstaverecord &st, const Tobjectrecord &o)
@@ -229,14 +237,15 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
         seen.set(at);
         const Tobjectrecord &a = st.objects[at];
         int32_t y = a.y;
-        if (small) y = st.sy + muldiv(y - st.sy, 5, 8);
+        const int64_t below = int64_t(y) - st.sy;
+        if (small && below >= INT32_MIN && below <= INT32_MAX) y = edgey(st.sy + int64_t(muldiv(int32_t(below), 5, 8)));
         pts[count++] = {a.x, y};
         endangle = a.curve.cgrad;
     }
     int32_t lowest, highest;
     if (!curvereach(pts, count, thickness, head.catt & cadotted, head.cgrad, endangle, lowest, highest)) return;
-    head.cminy = int16_t(lowest - 7 - st.sy);
-    head.cmaxy = int16_t(highest + 7 - st.sy);
+    head.cminy = int16_t(int64_t(lowest) - 7 - st.sy);
+    head.cmaxy = int16_t(int64_t(highest) + 7 - st.sy);
     raiseto(st.maxy, int64_t(st.sy) + head.cmaxy);
     lowerto(st.miny, int64_t(st.sy) + head.cminy);
 }
@@ -249,12 +258,12 @@ void computestaveextents(Tstaverecord &st)
     for (int k = 1; k <= n; ++k) {
         Tobjectrecord &o = st.objects[k];
         if (o.typ == okclef) o.y = st.sy;
-        else if (o.typ == oknote) o.y = st.sy - (spacing * o.note.p) / 2;
-        else if (o.typ == okaccidental) o.y = st.sy - (spacing * o.acc.ap) / 2;
+        else if (o.typ == oknote) o.y = edgey(st.sy - int64_t(spacing * o.note.p) / 2);
+        else if (o.typ == okaccidental) o.y = edgey(st.sy - int64_t(spacing * o.acc.ap) / 2);
     }
 
-    st.maxy = st.sy + glyphboxes[43].bottom - 32 + glyphoffsets[43].y;
-    st.miny = st.sy - glyphboxes[42].top - 32 + glyphoffsets[42].y;
+    st.maxy = edgey(int64_t(st.sy) + glyphboxes[43].bottom - 32 + glyphoffsets[43].y);
+    st.miny = edgey(int64_t(st.sy) - glyphboxes[42].top - 32 + glyphoffsets[42].y);
 
     for (int k = 1; k <= n; ++k) {
         Tobjectrecord &o = st.objects[k];

@@ -5,6 +5,7 @@
 #include "services/mydialoglib.h"
 
 #include "services/uihooks.h"
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,8 @@ std::unique_ptr<Tundorecord> work;
 
 // How many records each step wrote, kept at the ring position of its step
 // record: a step's own n does not say it for every code (a companion
-// record, or the extra record of the whole score).
+// record, or the extra record of the whole score). It grows with the ring
+// positions written, never with the depth setting, which may be huge.
 std::vector<int32_t> stepspans;
 int stepdepth = 0;
 bool unmarked = false;
@@ -48,7 +50,6 @@ struct Stepscope {
     {
         if (--stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
         const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
-        // Only the positions written so far: the depth setting may be vast.
         if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
         stepspans[size_t(last)] = undorecordcount - stepstart;
     }
@@ -94,7 +95,8 @@ void writerecord(uint8_t code, int32_t n, int32_t s)
 // A step never overwrites its own records: the ring grows to hold them.
 void growfor(int32_t m)
 {
-    if (undoringposition + m > undocapacity) undocapacity = undoringposition + m;
+    const int64_t end = int64_t(undoringposition) + m;
+    if (end > undocapacity) undocapacity = int32_t(std::min<int64_t>(end, INT32_MAX));
 }
 
 void stepbackone()

@@ -118,6 +118,9 @@ struct Synthcore {
         if (font.empty()) return "No General MIDI SoundFont is installed for the synthesizer";
         settings = new_fluid_settings();
         if (!settings) return "The synthesizer could not be set up";
+        // Samples are read when an instrument is chosen: the whole General
+        // MIDI SoundFont would take well over a hundred megabytes.
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         if (filerender) {
             fluid_settings_setstr(settings, "player.timing-source", "sample");
             fluid_settings_setint(settings, "synth.lock-memory", 0);

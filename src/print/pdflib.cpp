@@ -9,6 +9,7 @@
 #include "services/rounding.h"
 #include "services/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -228,6 +229,8 @@ void exportpdf(const std::string &filename, const std::string &author, int32_t f
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(filename.c_str(), "wb"), std::fclose);
     if (!file) throw Einouterror("Cannot create " + filename);
     Tpdfwriter writer(file.get());
+    // No page lies past the page of the last stave.
+    lastpage = std::min<int32_t>(lastpage, stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0);
     try {
         if (firstpage <= lastpage) writedocument(writer, author, firstpage, lastpage);
     } catch (const std::exception &) {

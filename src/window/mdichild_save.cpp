@@ -143,7 +143,7 @@ void TMDIChild::autosavescore()
         filedirectory = folderof(scorefilename);
     if (timerbackup) {
         timerbackup->stop();
-        timerbackup->setInterval(int(std::max<int32_t>(1, framehooks().backupinterval())) * backupminutems);
+        timerbackup->setInterval(std::clamp<int32_t>(framehooks().backupinterval(), 1, 60) * backupminutems);
         timerbackup->start();
     }
 }
@@ -155,7 +155,7 @@ void TMDIChild::armbackuptimer()
         QObject::connect(timerbackup, &QTimer::timeout, this, [this] { timerbackupTimer(); });
     }
     const int32_t minutes = framehooks().backupinterval();
-    timerbackup->setInterval(minutes == 0 ? retryms : int(minutes) * backupminutems);
+    timerbackup->setInterval(minutes == 0 ? retryms : std::clamp<int32_t>(minutes, 1, 60) * backupminutems);
     if (framehooks().autobackup()) timerbackup->start();
     else timerbackup->stop();
 }

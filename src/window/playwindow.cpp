@@ -59,7 +59,7 @@ constexpr const char *rangecaptions[5] = {"&One stave", "&Braced staves", "This 
 // An instrument's name: its string-table entry without a leading number.
 std::string instrumentname(int number)
 {
-    std::string text = loadstr(6000 + number);
+    std::string text = number >= 0 && number <= 255 ? loadstr(6000 + number) : std::string();
     size_t i = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     if (i > 0 && i < text.size() && text[i] == ' ') text.erase(0, i + 1);

@@ -21,6 +21,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Measuring a text loads Qt's font database through fontconfig, whose
 // caches live until the program ends; the sanitizer builds' leak check is
@@ -128,6 +132,9 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     writefile(path("foreign.nw"), foreign);
     writefile(path("notascore.svq"), std::string(44, 'z'));
     QDir(dir.path()).mkdir("folder.svq");
+    // Neither waits to be read: a pipe without a writer, a device.
+    ASSERT_EQ(::mkfifo(path("pipe.svq").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("device.svq").c_str()), 0);
 
     const struct {
         const char *name;
@@ -135,7 +142,7 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     } cases[] = {
         {"missing.svq", 1}, {"folder.svq", 2},   {"empty.svq", 3},   {"short.svq", 6},       {"odd.svq", 6},
         {"plain.svq", -1},  {"keyed.svq", -353}, {"record.svq", 0},  {"foreign.svq", 6},     {"foreign.nw", 0},
-        {"notascore.svq", 6},
+        {"notascore.svq", 6}, {"pipe.svq", 2},     {"device.svq", 2},
     };
     for (const auto &c : cases) EXPECT_EQ(checkscorefile(path(c.name), false), c.result) << c.name;
     EXPECT_EQ(checkscorefile(path("missing.svq"), true), 0);
@@ -145,7 +152,7 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     // A thousand checks leave no descriptor open.
     const auto open = [] { return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
     const auto before = open();
-    for (int i = 0; i < 1000; ++i) checkscorefile(path(cases[i % 11].name), false);
+    for (int i = 0; i < 1000; ++i) checkscorefile(path(cases[i % std::size(cases)].name), false);
     EXPECT_EQ(open(), before);
 
     EXPECT_EQ(checkscorefilemessage(3, path("empty.svq")), "File has zero size: " + path("empty.svq"));

@@ -476,6 +476,8 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     EXPECT_EQ(sv::escapescoretext("a\"b`c\x1d\x1c\x1b\x1e"), "a`Qb``c`b`n`#` ");
     EXPECT_EQ(sv::unescapescoretext("a`Qb``c`b`n`#` "), "a\"b`c\x1d\x1c\x1b\x1e");
     EXPECT_EQ(sv::unescapescoretext("`x`b`"), "`x\x1d`");
+    EXPECT_EQ(sv::escapescoretext("a\rb\nc`r"), "a`rb`lc``r");
+    EXPECT_EQ(sv::unescapescoretext("a`rb`lc``r"), "a\rb\nc`r");
 
     buildrichscore();
     const std::string text = writtentext();

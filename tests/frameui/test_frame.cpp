@@ -12,6 +12,7 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "platform/filenames.h"
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "render/draw.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 
 #include <QAction>
@@ -32,8 +34,12 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +218,27 @@ TEST_F(Frame, MissingCommandLineFileIsReported)
     EXPECT_EQ(form.scorechild(), nullptr);
     EXPECT_TRUE(form.history.entries().empty());
     EXPECT_FALSE(form.terminating);
+}
+
+TEST_F(Frame, CommandLineFileNotInTheSystemsEncodingOpens)
+{
+    const std::string name = home.path().toStdString() + "/Sonate \xe9t\xe9.svq";   // Latin-1 bytes
+    QFile original(QStringLiteral(SV_FIXTURES "/one-note-plain.svq"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+    {
+        TMainForm form({platform::filenametext(name)});
+        form.FormActivate();
+        for (const Tmessagerequest &box : hooks->messages)
+            EXPECT_EQ(box.text.find("cannot be found"), std::string::npos) << box.text;
+        EXPECT_NE(form.scorechild(), nullptr);
+        EXPECT_EQ(openeddocumentpath, name);
+    }
+    ::unlink(name.c_str());
 }
 
 TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
@@ -445,6 +472,24 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     form.showpage(0);
     EXPECT_EQ(form.pgControl->count(), 0);
     EXPECT_FALSE(form.pgControl->isVisibleTo(&form));
+}
+
+TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
+{
+    // The tab bar lays out every tab whenever one comes or goes.
+    TMainForm form({});
+    scoreoptions.startpage = 1;
+    const auto start = std::chrono::steady_clock::now();
+    form.rebuildpagetabs(3000);
+    form.rebuildpagetabs(2990);
+    form.rebuildpagetabs(3000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(form.pgControl->count(), 3000);
+    EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3000"));
+    scoreoptions.startpage = 5;
+    form.rebuildpagetabs(3000);
+    EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
+    EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3004"));
 }
 
 TEST_F(Frame, TabFontIsReservedFromTheHighestNumberedFreeEntry)

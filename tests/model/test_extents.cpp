@@ -191,6 +191,26 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     EXPECT_EQ(loop.miny, loop.sy - 77);
 }
 
+TEST_F(Extents, StavesAtTheEdgeOfTheRangeStayThere)
+{
+    // A stave at either end of the y range: what lies beyond the edge is
+    // held at the edge instead of coming round from the other end.
+    for (const int32_t sy : {INT32_MAX, INT32_MIN}) {
+        sv::resetscore();
+        Tstaverecord &st = addstave();
+        st.sy = sy;
+        addnote(st, 100, sy > 0 ? -8 : 8);
+        add(st, okaccidental, 150).acc.ap = sy > 0 ? -8 : 8;
+        add(st, okclef, 20).clef.clef = cleftreble;
+        computestaveextents(st);
+        EXPECT_EQ(st.objects[1].y, sy) << sy;
+        EXPECT_EQ(st.objects[2].y, sy) << sy;
+        EXPECT_EQ(st.objects[3].y, sy) << sy;
+        EXPECT_LE(st.miny, st.maxy) << sy;
+        EXPECT_EQ(sy > 0 ? st.maxy : st.miny, sy) << sy;
+    }
+}
+
 TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
 {
     struct { uint8_t midiU, midiD, wantD; } cases[] = {{5, 0, 5}, {0, 7, 0}, {5, 7, 7}};

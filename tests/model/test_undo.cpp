@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -19,6 +21,16 @@
 using namespace sv;
 
 namespace {
+
+// Resident memory of this process in kilobytes, from /proc.
+long residentkb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
 
 class Undo : public svtest::ScoreTest {
 protected:
@@ -254,6 +266,23 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     undodroplaststep();   // nothing left: nothing happens
     EXPECT_EQ(undorecordcount, 0);
     EXPECT_EQ(undoringposition, 0);
+}
+
+TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
+{
+    // Deep enough that anything sized by the depth shows in the resident set.
+    const long before = residentkb();
+    ASSERT_GT(before, 0);
+    open(100'000'000);
+    undosavestave(1, uoinplace, true);
+    undosaverange(2, 4, uorange);
+    undosaveall();
+    EXPECT_EQ(undorecordcount, 9);
+    undodroplaststep();
+    EXPECT_EQ(undorecordcount, 4);
+    undodroplaststep();
+    EXPECT_EQ(undorecordcount, 1);
+    EXPECT_LT(residentkb() - before, 32 * 1024);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // with the program's name.
 #pragma once
 
+#include "documents/documentfile.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
@@ -12,7 +13,6 @@
 #include "model/undo.h"
 #include "services/uihooks.h"
 
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -59,13 +59,12 @@ inline bool readscore(const std::string &program, const std::string &name)
 {
     sv::resetscore();
     sv::resetreadwrite();
-    std::ifstream in(name, std::ios::binary);
-    char tag[4] = {};
-    if (!in) {
+    std::string head;
+    if (sv::readdocument(name, head) != sv::Tdocumentopen::ok) {
         std::cerr << program << ": " << name << ": cannot be opened\n";
         return false;
     }
-    if (!in.read(tag, 4) || !sv::isscorefiletag(tag[0], tag[1], tag[2], tag[3]))
+    if (head.size() < 4 || !sv::isscorefiletag(head[0], head[1], head[2], head[3]))
         return readrecordscore(program, name);
     bool partial = false, istemplate = false, ghb = false;
     int version = 0;

@@ -15,9 +15,11 @@
 #include "scoreread.h"
 
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -86,7 +88,18 @@ int main(int argc, char **argv)
         sv::drawpageobjects(page);
         sv::rendertobitmap = false;
         const QImage picture = print ? bitmap.tomonochrome() : image.image();
-        if (!picture.save(QString::fromStdString(out), "PNG")) {
+        // Written by its bytes: the name need not be in the system's encoding.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        bool written = picture.save(&buffer, "PNG");
+        if (written) {
+            std::ofstream file(out, std::ios::binary | std::ios::trunc);
+            written = bool(file.write(png.constData(), png.size()));
+            file.close();
+            written = written && !file.fail();
+        }
+        if (!written) {
             std::cerr << "svrender: " << out << ": cannot be written\n";
             return 1;
         }

@@ -178,6 +178,18 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
 }
 
+TEST_F(Life, BackupIntervalsOutsideTheirRangeStillArmTheCrashCopy)
+{
+    const struct { int32_t minutes, armed; } cases[] = {{INT32_MAX, 60}, {INT32_MIN, 1}, {-5, 1}, {61, 60}, {7, 7}};
+    for (const auto c : cases) {
+        frame.interval = c.minutes;
+        TMDIChild w(QStringLiteral("a.svq"));
+        ASSERT_NE(w.timerbackup, nullptr);
+        EXPECT_TRUE(w.timerbackup->isActive()) << c.minutes;
+        EXPECT_EQ(w.timerbackup->interval(), c.armed * backupminutems) << c.minutes;
+    }
+}
+
 TEST_F(Life, FileCommandsOnTheWindow)
 {
     TMDIChild w(QStringLiteral("a.svq"));

@@ -212,6 +212,18 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     EXPECT_TRUE(w->modified);
 }
 
+TEST_F(Play, InstrumentNumbersOutsideTheListChooseNone)
+{
+    playsettings.favouriteinstruments[0] = 41;
+    TPlayForm &form = w->playwindowform();
+    form.selectinstrument(41);
+    EXPECT_EQ(form.chosenpatch(), 41);
+    for (const int number : {INT32_MAX, INT32_MIN + 1, -6000, 256}) {
+        form.selectinstrument(number);
+        EXPECT_EQ(form.chosenpatch(), 0) << number;
+    }
+}
+
 TEST_F(Play, SaveMidiOfPartOfThePieceAsksFirstAndRemembersTheFolder)
 {
     QTemporaryDir dir;

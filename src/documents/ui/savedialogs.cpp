@@ -3,6 +3,7 @@
 #include "documents/savescore.h"
 #include "documents/templates.h"
 #include "model/common.h"
+#include "platform/filenames.h"
 #include "services/programstate.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ namespace {
 // The given name without its folder, with the extension.
 QString shortname(const std::string &filename, const QString &extension)
 {
-    const QString base = QFileInfo(QString::fromStdString(filename)).completeBaseName();
+    const QString base = QFileInfo(platform::filenametext(filename)).completeBaseName();
     return base.isEmpty() ? QString() : base + extension;
 }
 
@@ -38,7 +39,7 @@ QFileDialog *makedialog(const QString &title, const QString &suffix, const QStri
 std::string chosenfile(QFileDialog &dialog)
 {
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? std::string() : files.first().toStdString();
+    return files.isEmpty() ? std::string() : platform::chosenfilename(files.first());
 }
 
 } // namespace
@@ -46,7 +47,7 @@ std::string chosenfile(QFileDialog &dialog)
 QFileDialog *makesavescoredialog(const std::string &filename, QWidget *parent)
 {
     return makedialog(QStringLiteral("Scorevane Save Score"), QStringLiteral("SVQ"),
-                      QStringLiteral("Scorevane (*.svq *.SVQ)"), QString::fromStdString(filedirectory),
+                      QStringLiteral("Scorevane (*.svq *.SVQ)"), platform::filenametext(filedirectory),
                       shortname(filename, QStringLiteral(".SVQ")), parent);
 }
 
@@ -54,7 +55,7 @@ QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent
 {
     if (templatefolder.empty()) listtemplates();
     return makedialog(QStringLiteral("Scorevane Templates"), QStringLiteral("SVT"),
-                      QStringLiteral("SV Template (*.SVT *.svt)"), QString::fromStdString(templatefolder),
+                      QStringLiteral("SV Template (*.SVT *.svt)"), platform::filenametext(templatefolder),
                       shortname(filename, QStringLiteral(".SVT")), parent);
 }
 

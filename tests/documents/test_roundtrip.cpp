@@ -1,0 +1,130 @@
+// Every document the reader accepts, from the fixtures and a small corpus of
+// mutated documents, opens, saves and opens again to the same score: from
+// the second saving on (the first settles what opening mends) the saved
+// text is the same, in the tagged format and in the record format.
+#include "documenttest.h"
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/recordformat.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+using documenttest::readfile;
+using documenttest::writefile;
+
+// The fixtures and the committed corpus.
+std::vector<std::string> inputs()
+{
+    std::vector<std::string> files;
+    for (const char *folder : {SV_FIXTURES, SV_SOURCE_DIR "/tests/fuzz/corpus"}) {
+        const QDir dir(QString::fromUtf8(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.svq")}, QDir::Files, QDir::Name))
+            files.push_back(dir.filePath(name).toStdString());
+    }
+    files.push_back(SV_SOURCE_DIR "/examples/minuet.svq");
+    return files;
+}
+
+// The saved text from the score section on: the header above it names the
+// moment and the machine.
+std::string scoretext(const std::string &text)
+{
+    const size_t at = text.find("SCORE 1 of 1");
+    return at == std::string::npos ? text : text.substr(at);
+}
+
+class Roundtrip : public documenttest::Cleanscore {
+protected:
+    void SetUp() override
+    {
+        Cleanscore::SetUp();
+        initpresets();
+        resetrecordformat();
+        undolevels = 0;
+        installuihooks(&hooks);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        resetundo();
+        Cleanscore::TearDown();
+    }
+    std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    bool open(const std::string &file)
+    {
+        resetscore();
+        resetreadwrite();
+        resetfonttable();
+        resetrecordformat();
+        const bool ok = readscorefile(file, false).ok;
+        undoclose();
+        return ok;
+    }
+
+    // Saved, opened and saved again until two savings agree: the texts of
+    // the last two.
+    template <typename Save> std::pair<std::string, std::string> twosavings(const char *name, Save save)
+    {
+        std::string previous, text;
+        for (int round = 0; round < 2; ++round) {
+            previous = text;
+            text = save();
+            writefile(path(name), text);
+            if (!open(path(name))) return {previous, "not read back: " + scorereaderror};
+        }
+        return {text, save()};
+    }
+
+    svtest::Scriptedhooks hooks;
+    QTemporaryDir dir;
+};
+
+TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
+{
+    const std::vector<std::string> files = inputs();
+    int accepted = 0;
+    for (const std::string &file : files) {
+        if (!open(file)) continue;
+        ++accepted;
+        const auto [second, third] =
+            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, stavecount, false, false, -1); });
+        EXPECT_EQ(scoretext(second), scoretext(third)) << file;
+    }
+    // The corpus holds documents the reader takes: a test over none proves nothing.
+    EXPECT_GT(accepted, int(files.size()) / 2);
+}
+
+TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)
+{
+    int kept = 0;
+    for (const std::string &file : inputs()) {
+        if (!open(file) || !fitsrecordformat(0, stavecount) || haslegacylosses(0, stavecount)) continue;
+        ++kept;
+        const auto legacy = [] {
+            Tlegacywrite what;
+            compactfonts(what.fontsinuse);
+            what.last = stavecount;
+            const std::vector<uint8_t> bytes = buildlegacyscore(what);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        const auto [second, third] = twosavings("roundtrip-record.svq", legacy);
+        EXPECT_EQ(second, third) << file;
+    }
+    EXPECT_GT(kept, 0);
+}
+
+} // namespace
