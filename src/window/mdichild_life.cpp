@@ -295,7 +295,8 @@ void TMDIChild::FileExitItemClick()
 
 void TMDIChild::FileSaveAsItemClick()
 {
-    if (!savescoredialog(scorefilename, 1, stavecount, true)) return;
+    // The whole score, stave 0 with its headers and footers included.
+    if (!savescoredialog(scorefilename, 0, stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
@@ -321,7 +322,7 @@ void TMDIChild::acReflowExecute()
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)
 {
-    dialog.setDirectory(toqstring(userfolderpath(1)));
+    dialog.setDirectory(toqstring(midisavefolder()));
     dialog.selectFile(toqstring(proposedmidiname()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     return writescoremidifile(dialog.selectedFiles().front().toStdString());
