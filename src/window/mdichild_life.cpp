@@ -251,6 +251,8 @@ void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
 
 void TMDIChild::closelife()
 {
+    // The window's keys (and the play window's, written as it hides) in one write.
+    Tsettingsbatch settings;
     Tframehooks &frame = framehooks();
     frame.clearinfolabels();
     frame.showpage(0);
@@ -274,6 +276,7 @@ void TMDIChild::closelife()
         writesettingint("Colours", "Emptytoolbar", int32_t(toolbarcolour(ToolBarempty)));
     }
     writesettingbool("Options", "MidiIn", midiinenabled);
+    settings.finish();
     playwindow.reset();
     for (auto &field : scoreoptions.abcfields) field = "";
     frame.setscorewindowopen(false);
