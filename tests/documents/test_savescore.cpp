@@ -174,6 +174,28 @@ TEST_F(Saving, NamesKeepTheUsersSpellingAndEveryDot)
     }
 }
 
+// A chosen name without a score extension gets one: the file of that name
+// was not the one the dialog asked about, so it is replaced only on Yes.
+TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
+{
+    const std::string typed = path("my.song");
+    const std::string file = path("my.song.svq");
+    writefile(file, "another score");
+    ui->answers = {mrno};
+    EXPECT_FALSE(savechosenscore(typed, 0, stavecount, true));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "my.song.svq already exists.\rDo you want to replace it?");
+    EXPECT_EQ(readfile(file), "another score");
+    EXPECT_TRUE(scorefilename.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
+
+    ui->answers = {mryes};
+    ASSERT_TRUE(savechosenscore(typed, 0, stavecount, true));
+    EXPECT_EQ(scorefilename, file);
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r).size(), 7u);
+}
+
 // The file system refuses more than a few bytes: the save says so, offers
 // nothing to delete, and the previous file stays as it was.
 TEST_F(Saving, FailedWriteSaysWhyAndKeepsThePreviousFile)
