@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -241,6 +242,17 @@ TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
     EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
                                         ".\r\rNothing was written. Try saving to another folder or disk with Save As.");
     EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Saving, ALinkIsSavedThroughToItsFile)
+{
+    const std::string real = path("real.svq"), link = path("link.svq");
+    writefile(real, "previous");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(savescorefile(link, 0, stavecount, false, false, false, -1));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    Tscoreopening r;
+    EXPECT_EQ(reopen(real, r).size(), 7u);
 }
 
 TEST_F(Saving, FailuresAreToldByTheirCause)
