@@ -8,6 +8,7 @@
 #include "model/systems.h"
 #include "platform/ascii.h"
 #include "services/files.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -16,10 +17,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,12 +45,34 @@ constexpr int msgtemplateprompt = 831;
 constexpr int msgtemplatesoff = 834;
 constexpr int msgblankdescription = 835;
 constexpr int msgtemplatenotsaved = 837;
-constexpr int msgseriousheading = 9750;
-constexpr int msgseriousfirst = 9751;   // .. 9754
 constexpr int msgsaveerror = 9755;
-constexpr int msgrenamedto = 9756;
 constexpr int msgtemplatesaving = 9757;
 constexpr int msgtemplatesave = 9758;
+constexpr int msgnotsaved = 9780;
+constexpr int msgcrashnotsaved = 9781;
+constexpr int msgreadonlyfile = 9782;
+constexpr int msgreadonlyfolder = 9783;
+constexpr int msgreadonlydisk = 9784;
+constexpr int msgdiskfull = 9785;
+constexpr int msgquota = 9786;
+constexpr int msgnofolder = 9787;
+constexpr int msgtoolarge = 9788;
+constexpr int msgdiskerror = 9789;
+constexpr int msgreadbackdiffers = 9790;
+constexpr int msglinetoolong = 9791;
+constexpr int msgsystemsaid = 9792;
+constexpr int msgkeptprevious = 9793;
+constexpr int msgnothingwritten = 9794;
+constexpr int msgsaveelsewhere = 9795;
+constexpr int msgcrashsaidonce = 9796;
+constexpr int msgreplacefile = 9797;
+constexpr int msgsavetitle = 9798;
+
+// A work file untouched this long, and held by no save, is a leftover.
+constexpr int staleworkseconds = 60;
+
+// A crash-copy failure has been said and is not said again.
+bool crashcopyfailuresaid = false;
 
 std::string filepart(const std::string &path)
 {
@@ -57,10 +86,60 @@ std::string folderpart(const std::string &path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string foldername(const std::string &path)
+{
+    const std::string folder = folderpart(path);
+    if (folder.empty()) return ".";
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
 bool exists(const std::string &path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string withargument(int n, const std::string &argument)
+{
+    std::string text = loadstr(n);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+// The extension of the name's last part, with its dot; empty for none.
+std::string extensionof(const std::string &path)
+{
+    const std::string name = filepart(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+bool isscoreextension(const std::string &extension)
+{
+    const std::string e = asciilowered(extension);
+    return e == ".svq" || e == ".svb" || e == ".svt";
+}
+
+bool haslowercase(const std::string &text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The program's extension in the case of the one the name has: lower case
+// after a lower-case extension, else as the program spells it.
+std::string casedlike(const std::string &extension, const std::string &model)
+{
+    const bool upper = std::any_of(model.begin(), model.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return haslowercase(model) && !upper ? asciilowered(extension) : extension;
+}
+
+// The name with `extension` in place of a score extension, or added.
+std::string withscoreextension(const std::string &name, const std::string &extension)
+{
+    const std::string own = extensionof(name);
+    if (isscoreextension(own)) return name.substr(0, name.size() - own.size()) + casedlike(extension, own);
+    return name + casedlike(extension, own);
 }
 
 bool writeall(int fd, const std::string &text)
@@ -70,28 +149,34 @@ bool writeall(int fd, const std::string &text)
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         p += n;
         left -= size_t(n);
     }
     return true;
 }
 
-std::string_view trimblanks(std::string_view line)
+bool trimmable(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view trimmed(std::string_view line)
 {
-    const size_t b = line.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return line.substr(b, line.find_last_not_of(' ') - b + 1);
+    while (!line.empty() && trimmable(line.front())) line.remove_prefix(1);
+    while (!line.empty() && trimmable(line.back())) line.remove_suffix(1);
+    return line;
 }
 
-bool readwhole(const std::string &path, std::string &data, size_t limit)
+bool readsback(const std::string &path, const std::string &bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    data.clear();
+    std::string data;
+    data.reserve(bytes.size());
     char buffer[65536];
     bool ok = true;
-    while (data.size() <= limit) {
+    while (data.size() <= bytes.size()) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
@@ -102,87 +187,129 @@ bool readwhole(const std::string &path, std::string &data, size_t limit)
         data.append(buffer, size_t(n));
     }
     ::close(fd);
-    return ok;
+    return ok && data == bytes;
 }
 
-// The scrambled file, unscrambled line by line, says what the text says.
-bool scrambledmatches(const std::string &path, const std::string &text)
+// The text as it is stored: the first line carries the key letter, every
+// other line is scrambled. Empty when a line would not come back whole.
+std::string scrambledtext(const std::string &text)
 {
-    std::string data;
-    if (!readwhole(path, data, text.size() * 2 + 1024)) return false;
-    size_t dpos = 0, tpos = 0;
-    const std::string_view first = nexttextline(data, dpos);
-    const std::string_view plainfirst = nexttextline(text, tpos);
-    if (first.size() != plainfirst.size() || first.size() < 5 || first.substr(0, 4) != plainfirst.substr(0, 4) ||
-        first.substr(5) != plainfirst.substr(5))
-        return false;
-    const int32_t savedkey = scramblekey;
-    scramblekey = static_cast<unsigned char>(first[4]);
-    bool same = true;
-    std::string plain;
-    while (same && (dpos < data.size() || tpos < text.size())) {
-        if (dpos >= data.size() || tpos >= text.size()) {
-            same = false;
-            break;
-        }
-        unscrambleline(nexttextline(data, dpos), plain);
-        same = trimblanks(plain) == trimblanks(nexttextline(text, tpos));
+    randomize();
+    const int32_t key = choosescramblekey();
+    struct Keyscope {
+        explicit Keyscope(int32_t k) { scramblekey = k; }
+        ~Keyscope() { scramblekey = 0; }
+    } scope(key);
+    size_t pos = 0;
+    std::string first(nexttextline(text, pos).substr(0, 255));
+    if (first.size() < 5) return {};
+    first[4] = static_cast<char>(key);
+    std::string out;
+    out.reserve(text.size() * 5 / 4 + 64);
+    out += first;
+    out += "\r\n";
+    std::string back;
+    while (pos < text.size()) {
+        const std::string_view line = nexttextline(text, pos);
+        const std::string scrambled = scrambleline(line);
+        unscrambleline(scrambled, back);
+        if (trimmed(back) != trimmed(line)) return {};
+        out += scrambled;
+        out += "\r\n";
     }
-    scramblekey = savedkey;
-    return same;
+    return out;
 }
 
-bool readsback(const std::string &path, const std::string &text)
-{
-    std::string data;
-    return readwhole(path, data, text.size()) && data == text;
-}
+// Closes and removes the work file unless the rename has taken it over.
+struct Tworkfile {
+    std::string name;
+    int fd = -1;
+    ~Tworkfile()
+    {
+        if (!name.empty()) ::unlink(name.c_str());
+        if (fd >= 0) ::close(fd);
+    }
+};
 
-// The text in a work file beside the target, flushed and read back whole;
-// the work file's name, empty after any failure (nothing left behind).
-std::string writechecked(const std::string &filename, const std::string &text)
+// The bytes in a locked work file beside the target, flushed, read back
+// whole and renamed over the target. 0, or why it failed.
+int writeinplace(const std::string &target, const std::string &bytes)
 {
-    std::string pattern = folderpart(filename) + "." + filepart(filename) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
     struct stat info {};
-    if (::stat(filename.c_str(), &info) == 0) {
-        ::fchmod(fd, info.st_mode & 07777);
+    const bool existed = ::stat(target.c_str(), &info) == 0;
+    // The user marked the file read-only: a rename would get round that.
+    if (existed && ::access(target.c_str(), W_OK) != 0) return errno == EACCES ? savefilereadonly : errno;
+    removestaleworkfiles(target);
+    Tworkfile work;
+    std::string pattern = folderpart(target) + "." + filepart(target) + ".XXXXXX";
+    work.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (work.fd < 0) return errno;
+    work.name = pattern;
+    // Held until the rename: a save that is running is never taken for a leftover.
+    ::flock(work.fd, LOCK_EX);
+    if (existed) {
+        ::fchmod(work.fd, info.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(work.fd, 0666 & ~mask);
     }
-    bool ok = writeall(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && readsback(pattern, text);
-    if (!ok) {
-        std::remove(pattern.c_str());
-        return {};
+    if (!writeall(work.fd, bytes) || ::fsync(work.fd) != 0) return errno;
+    if (!readsback(work.name, bytes)) return savereadback;
+    if (::rename(work.name.c_str(), target.c_str()) != 0) return errno;
+    work.name.clear();
+    // The new name itself on the disk, as the data are.
+    const int folder = ::open(foldername(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
-    return pattern;
+    return 0;
 }
 
-// The save did not reach the disk: the previous file, or its backup when
-// the previous file is gone, is offered back.
-void reportfailedsave(const std::string &filename)
+// A link is saved through: the file it names gets the score.
+std::string savedtarget(const std::string &filename)
 {
-    std::string text;
-    for (int i = 0; i < 4; ++i) text += loadstr(msgseriousfirst + i) + (i < 3 ? "\r\r" : "");
-    if (showmessagebox(loadstr(msgseriousheading), text, mterror, mbyes | mbno) != mryes) return;
-    const std::string backup = backupcopyname(filename);
-    if (!exists(filename) && exists(backup) && std::rename(backup.c_str(), filename.c_str()) == 0)
-        showmessagebox(loadstr(msgsaveerror), backup + loadstr(msgrenamedto) + filename, mtwarning, mbok);
+    struct stat info {};
+    if (::lstat(filename.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return filename;
+    char *real = ::realpath(filename.c_str(), nullptr);
+    if (!real) return filename;
+    std::string target(real);
+    std::free(real);
+    return target;
 }
+
+void reportfailedsave(const std::string &filename, int error, bool existed, bool crashcopy)
+{
+    std::string text = withargument(crashcopy ? msgcrashnotsaved : msgnotsaved, filename) + "\r\r" +
+                       savefailurereason(error, filename) + "\r\r";
+    if (crashcopy) text += loadstr(msgcrashsaidonce);
+    else text += loadstr(existed ? msgkeptprevious : msgnothingwritten) + " " + loadstr(msgsaveelsewhere);
+    showmessagebox(loadstr(msgsaveerror), text, mterror, mbok);
+}
+
+enum class Tsavekind { score, crashcopy };
+
+bool savetext(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+              bool numberpagesfromfirst, int fontcount, Tsavekind kind);
 
 } // namespace
 
+std::string scoresavename(const std::string &filename)
+{
+    const std::string own = extensionof(filename);
+    if (asciilowered(own) == ".svq") return filename;
+    return withscoreextension(filename, ".SVQ");
+}
+
+std::string chosensavename(const std::string &filename)
+{
+    return isscoreextension(extensionof(filename)) ? filename : filename + casedlike(".SVQ", extensionof(filename));
+}
+
 std::string backupcopyname(const std::string &filename)
 {
-    const std::string name = filepart(filename);
-    const size_t dot = name.find_last_of('.');
-    return folderpart(filename) + loadstr(msgbackupof) + (dot == std::string::npos ? name : name.substr(0, dot)) +
-           ".SVB";
+    return folderpart(filename) + loadstr(msgbackupof) + withscoreextension(filepart(filename), ".SVB");
 }
 
 void makebackupcopy(const std::string &filename)
@@ -195,6 +322,71 @@ void makebackupcopy(const std::string &filename)
     if (::link(filename.c_str(), backup.c_str()) == 0) return;
     std::error_code error;
     std::filesystem::copy_file(filename, backup, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+std::string savefailurereason(int error, const std::string &filename)
+{
+    const std::string folder = foldername(filename);
+    switch (error) {
+    case savereadback: return loadstr(msgreadbackdiffers);
+    case savelinetoolong: return loadstr(msglinetoolong);
+    case savefilereadonly: return loadstr(msgreadonlyfile);
+    case EACCES: case EPERM: return withargument(msgreadonlyfolder, folder);
+    case EROFS: return withargument(msgreadonlydisk, folder);
+    case ENOSPC: return withargument(msgdiskfull, folder);
+    case EDQUOT: return withargument(msgquota, folder);
+    case ENOENT: case ENOTDIR: return withargument(msgnofolder, folder);
+    case EFBIG: return loadstr(msgtoolarge);
+    case EIO: return loadstr(msgdiskerror);
+    default: return withargument(msgsystemsaid, std::strerror(error));
+    }
+}
+
+bool isworkfilename(const std::string &entry, const std::string &filename)
+{
+    const std::string stem = "." + filepart(filename) + ".";
+    const auto random = [](std::string_view s) {
+        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+               });
+    };
+    // Earlier versions scrambled the work file through a work file of its own.
+    if (entry.size() == 1 + stem.size() + 6 + 1 + 6 && entry[0] == '.' && entry.compare(1, stem.size(), stem) == 0 &&
+        entry[1 + stem.size() + 6] == '.')
+        return random(std::string_view(entry).substr(1 + stem.size(), 6)) &&
+               random(std::string_view(entry).substr(1 + stem.size() + 7));
+    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0 &&
+           random(std::string_view(entry).substr(stem.size()));
+}
+
+int removestaleworkfiles(const std::string &filename)
+{
+    const std::string folder = folderpart(filename);
+    DIR *dir = ::opendir(foldername(filename).c_str());
+    if (!dir) return 0;
+    std::vector<std::string> candidates;
+    while (const dirent *e = ::readdir(dir))
+        if (isworkfilename(e->d_name, filename)) candidates.emplace_back(e->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    for (const std::string &name : candidates) {
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        // A save that runs holds its lock; a fresh file may be one about to take it.
+        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                           now - info.st_mtime >= staleworkseconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && ::unlink(path.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void resetsavescore()
+{
+    crashcopyfailuresaid = false;
 }
 
 std::string savedmessage(const std::string &filename, int first, int last, bool istemplate)
@@ -233,8 +425,10 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
     std::sort(templatelist.begin(), templatelist.end());
 }
 
-bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount)
+namespace {
+
+bool savetext(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+              bool numberpagesfromfirst, int fontcount, Tsavekind kind)
 {
     const uint8_t previousmode = editmode;
     const bool window = uihooks().hasscorewindow();
@@ -264,30 +458,32 @@ bool savescorefile(const std::string &filename, int first, int last, bool showpr
     }
 
     const std::string text = writescoretext(filename, first, last, istemplate, numberpagesfromfirst, fontcount);
-    std::string work = writechecked(filename, text);
-    if (!work.empty()) {
-        bool scrambled = false;
-        try {
-            scramblescorefile(work);
-            scrambled = scrambledmatches(work, text);
-        } catch (const std::exception &) {
-        }
-        if (!scrambled) {
-            std::remove(work.c_str());
-            work.clear();
-        }
+    const std::string target = savedtarget(filename);
+    const bool existed = exists(target);
+    const std::string bytes = scrambledtext(text);
+    const int error = bytes.empty() ? savelinetoolong : writeinplace(target, bytes);
+    if (error == 0) {
+        if (kind == Tsavekind::crashcopy) crashcopyfailuresaid = false;
+        return finish(true);
     }
-    if (!work.empty() && std::rename(work.c_str(), filename.c_str()) != 0) {
-        std::remove(work.c_str());
-        work.clear();
+    if (showprogress) uihooks().closeinfosimple();
+    showprogress = false;
+    if (kind == Tsavekind::score) {
+        reportfailedsave(filename, error, existed, false);
+    } else if (!crashcopyfailuresaid) {
+        crashcopyfailuresaid = true;
+        reportfailedsave(filename, error, existed, true);
     }
-    if (work.empty()) {
-        if (showprogress) uihooks().closeinfosimple();
-        reportfailedsave(filename);
-        showprogress = false;
-        return finish(false);
-    }
-    return finish(true);
+    return finish(false);
+}
+
+} // namespace
+
+bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+                    bool numberpagesfromfirst, int fontcount)
+{
+    return savetext(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
+                    Tsavekind::score);
 }
 
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
@@ -298,19 +494,29 @@ bool savescoredispatch(const std::string &filename, int first, int last, bool sh
     return savescorefile(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
+bool savecrashcopy(const std::string &filename)
+{
+    scoreoptions.fileformat = 1;
+    return savetext(filename, 0, int(stavecount), false, false, false, -1, Tsavekind::crashcopy);
+}
+
 bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
 {
+    const std::string name = chosensavename(chosen);
+    // The dialog asked about the name as typed, not about the one with the extension added.
+    if (name != chosen && exists(name) &&
+        showmessagebox(loadstr(msgsavetitle), withargument(msgreplacefile, filepart(name)), mtconfirmation,
+                       mbyes | mbno) != mryes)
+        return false;
     if (makecurrent) {
-        openeddocumentpath = chosen;
-        uihooks().addtohistory(chosen);
-        scorefilename = chosen;
-        const std::string name = filepart(chosen);
-        const bool svq = name.size() >= 4 && asciilowered(std::string_view(name).substr(name.size() - 4)) == ".svq";
-        if (keepbackups && svq && exists(chosen)) makebackupcopy(chosen);
-        if (onfixeddrive(chosen)) filedirectory = folderpart(chosen);
-        if (uihooks().hasscorewindow()) uihooks().setscorecaption(chosen);
+        openeddocumentpath = name;
+        uihooks().addtohistory(name);
+        scorefilename = name;
+        if (keepbackups && exists(name)) makebackupcopy(name);
+        if (onfixeddrive(name)) filedirectory = folderpart(name);
+        if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
-    return savescoredispatch(chosen, first, last, userlevel < 4, false, scoreoptions.fileformat, false, -1);
+    return savescoredispatch(name, first, last, userlevel < 4, false, scoreoptions.fileformat, false, -1);
 }
 
 bool savechosentemplate(const std::string &chosen, uint16_t stave)

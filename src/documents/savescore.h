@@ -1,7 +1,7 @@
 // Saving a score, a stave range or a template: every save goes through
-// savescorefile, which writes the tagged text beside the file, reads it
-// back whole, scrambles it and only then puts it in the file's place, so a
-// failed save never costs the previous file.
+// savescorefile, which scrambles the tagged text in memory, writes it to a
+// locked work file beside the file, reads it back whole and only then puts
+// it in the file's place, so a failed save never costs the previous file.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,19 @@
 
 namespace sv {
 
-// "Backup of NAME.SVB" in the file's folder.
+// File names keep the user's spelling: an extension of a score document
+// (".svq", ".svb", ".svt" in any case) counts as one, and an extension the
+// program adds follows the case of the one the name has (".svq" after
+// ".song", ".SVQ" after none).
+// The name a score is saved under: a ".svq" name as it is, a backup's or a
+// template's with ".svq" in place of its extension, any other with ".SVQ"
+// added.
+std::string scoresavename(const std::string &filename);
+// The name a chosen file is saved under: any score document extension is
+// kept, otherwise ".SVQ" is added.
+std::string chosensavename(const std::string &filename);
+// "Backup of NAME.SVB" in the file's folder: the score's own extension
+// becomes ".svb" in its case, a name without one gets ".SVB" added.
 std::string backupcopyname(const std::string &filename);
 // With keepbackups on: the file's previous version becomes its backup copy
 // (an older backup replaced). The file itself stays until a save replaces
@@ -25,17 +37,39 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 
 // first 0 with last stavecount saves the whole score. True when the file
 // holds the new text; false when the save was cancelled or failed (the
-// failure shown, the previous file or its backup left in place).
+// failure said, the previous file left in place).
 bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount);
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                        uint8_t format, bool numberpagesfromfirst, int fontcount);
+// The whole score as the crash copy, with no progress shown. A failure is
+// said once; after that the copy fails quietly until one is written again.
+bool savecrashcopy(const std::string &filename);
 
-// After the save dialog: the chosen file becomes the window's file when
-// asked (its previous version backed up), then the score is saved.
+// After the save dialog: the chosen file (with ".SVQ" added when it has no
+// score extension; an existing file of that name is replaced only when the
+// user agrees) becomes the window's file when asked, its previous version
+// backed up, then the score is saved. True when the score was written.
 bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent);
 // After the template dialog: the system holding the stave is saved as a
 // template and the catalogue rebuilt.
 bool savechosentemplate(const std::string &chosen, uint16_t stave);
+
+// Why a save failed, as the user is told: error is the system's error
+// number, or one of the save's own reasons below.
+enum : int { savereadback = -1, savelinetoolong = -2, savefilereadonly = -3 };
+std::string savefailurereason(int error, const std::string &filename);
+
+// A save writes its work file as "." + the file's name + "." + six letters
+// or digits beside the file, holding a lock on it until it is renamed into
+// place; a save that was killed leaves it behind.
+bool isworkfilename(const std::string &entry, const std::string &filename);
+// Removes the work files that earlier saves of the file left behind: those
+// no running save holds and that have not changed for a minute. Returns how
+// many went.
+int removestaleworkfiles(const std::string &filename);
+
+// Forgets that a crash-copy failure was said (tests, a new run).
+void resetsavescore();
 
 } // namespace sv

@@ -470,7 +470,9 @@ void readsoundsettings()
     defaultprinter = readsettingstring("Printer", "Default", "").substr(0, 50);
 }
 
-void savesettings(const std::vector<std::string> &history)
+namespace {
+
+void writeallsettings(const std::vector<std::string> &history)
 {
     erasesettingsection("Form");
     writesettingbool("Form", "Maximised", formmaximised);
@@ -661,6 +663,17 @@ void savesettings(const std::vector<std::string> &history)
     for (std::size_t i = 0; i < history.size() && i < 9; ++i)
         writesettingstring("Files", std::to_string(i + 1), history[i]);
     writesettingstring("Printer", "Default", defaultprinter);
+}
+
+} // namespace
+
+void savesettings(const std::vector<std::string> &history)
+{
+    // All in one write: a file that cannot be written is said by name and
+    // keeps what it had.
+    Tsettingsbatch batch;
+    writeallsettings(history);
+    batch.finish();
 }
 
 void resetprogramsettings()

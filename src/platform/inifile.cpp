@@ -183,18 +183,34 @@ std::string IniFile::text() const
     return out;
 }
 
+void IniFile::hold() { held_ = true; }
+
+bool IniFile::release()
+{
+    held_ = false;
+    return save();
+}
+
 bool IniFile::save() const
 {
+    if (held_) return true;
     const QString p = QString::fromStdString(path_);
     QDir().mkpath(QFileInfo(p).absolutePath());
     QSaveFile f(p);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    const auto failed = [this, &f] {
+        error_ = f.errorString().toStdString();
+        return false;
+    };
+    if (!f.open(QIODevice::WriteOnly)) return failed();
     const std::string t = text();
     if (f.write(t.data(), static_cast<qint64>(t.size())) != static_cast<qint64>(t.size())) {
+        failed();
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    if (!f.commit()) return failed();
+    error_.clear();
+    return true;
 }
 
 } // namespace sv::platform

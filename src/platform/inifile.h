@@ -24,10 +24,18 @@ public:
     // False when the section or key is missing.
     bool read(const std::string &section, const std::string &key, std::string &value) const;
 
-    // Each change is written to disk at once; false when the file cannot be written.
+    // Each change is written to disk at once, unless held; false when the
+    // file cannot be written (error() says why).
     bool write(const std::string &section, const std::string &key, const std::string &value);
     bool removekey(const std::string &section, const std::string &key);
     bool removesection(const std::string &section);
+
+    // While held, changes stay in memory; release() writes them all at
+    // once and ends the hold.
+    void hold();
+    bool release();
+    // Why the last write failed.
+    const std::string &error() const { return error_; }
 
     // The file's text as it would be written.
     std::string text() const;
@@ -45,6 +53,8 @@ private:
     };
     std::string path_;
     std::vector<Section> sections_;
+    bool held_ = false;
+    mutable std::string error_;
 
     Section *findsection(const std::string &name);
     const Section *findsection(const std::string &name) const;

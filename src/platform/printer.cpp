@@ -1,6 +1,5 @@
 #include "platform/printer.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -173,8 +172,8 @@ bool startprintjob(const std::string &name)
     QPrinter &p = current();
     jobpainter.reset();
     p.setDocName(QString::fromStdString(name));
-    if (ispdf(printername) && p.outputFileName().isEmpty())
-        p.setOutputFileName(QDir::temp().filePath(QStringLiteral("scorevane-print.pdf")));
+    // The PDF printer writes only where the user said.
+    if (ispdf(printername) && p.outputFileName().isEmpty()) return false;
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&p)) return false;
     jobpainter = std::move(painter);

@@ -42,7 +42,7 @@ void setprinterlandscape(bool landscape);
 bool printercancopy();
 void setprintercopies(int copies);
 int printercopies();
-// The file the built-in PDF printer writes (empty: a name in the temporary folder).
+// The file the built-in PDF printer writes; with none set no job starts on it.
 void setprinteroutputfile(const std::string &path);
 std::string printeroutputfile();
 

@@ -33,6 +33,11 @@ std::string measuretext(int n, int precision, double value, const std::string &u
 double inchestodisplayunits(double inches) { return unitsoption == 0 ? inches : inches * 25.4; }
 
 bool isgreaterrounded(double a, double b) { return roundedunits(a) > roundedunits(b); }
+
+bool exceedspaper(double page, double paper)
+{
+    return isgreaterrounded(page, paper + inchestodisplayunits(papertolerance));
+}
 bool islessrounded(double a, double b) { return roundedunits(a) < roundedunits(b); }
 
 bool checkprinterlimits()
@@ -60,9 +65,9 @@ bool checkprinterlimits()
     std::string text;
     const double width = inchestodisplayunits(page.width), height = inchestodisplayunits(page.height);
     const double paperwidth = pagedata.pagemeasure(0, unitcode), paperheight = pagedata.pagemeasure(1, unitcode);
-    if (isgreaterrounded(width, paperwidth))
+    if (exceedspaper(width, paperwidth))
         text += measuretext(20003, precision, width, unit) + measuretext(20004, precision, paperwidth, unit);
-    if (isgreaterrounded(height, paperheight))
+    if (exceedspaper(height, paperheight))
         text += measuretext(20005, precision, height, unit) + measuretext(20004, precision, paperheight, unit);
     if (!text.empty() && showmessageboxtext(text + loadstr(20006), mterror, mbyes | mbno) != mryes) return false;
 

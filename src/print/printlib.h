@@ -14,4 +14,11 @@ double inchestodisplayunits(double inches);
 bool isgreaterrounded(double a, double b);
 bool islessrounded(double a, double b);
 
+// Paper sizes are named in whole millimetres or points and page set-ups in
+// thousandths of an inch (A4 is 8.270 inches in one, 8.264 in the other):
+// a page is larger than the paper only beyond half a millimetre.
+inline constexpr double papertolerance = 0.02;
+// Page and paper in display units.
+bool exceedspaper(double page, double paper);
+
 } // namespace sv

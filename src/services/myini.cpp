@@ -3,6 +3,8 @@
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
 #include "services/textcodec.h"
 
 #include <QFile>
@@ -18,6 +20,9 @@ namespace {
 
 int32_t storemode = 0;
 std::unique_ptr<platform::IniFile> store;
+bool batching = false;
+// A settings file that could not be written has been said.
+bool failuresaid = false;
 
 std::string cut255(std::string s)
 {
@@ -36,14 +41,14 @@ std::string cut255(std::string s)
 void writetext(const std::string &section, const std::string &ident, const std::string &value)
 {
     if (!store) return;
-    store->reload();
+    if (!batching) store->reload();
     if (!store->write(cp1252toutf8(section), cp1252toutf8(ident), cp1252toutf8(value))) writefailed(ident);
 }
 
 bool readtext(const std::string &section, const std::string &ident, std::string &value)
 {
     if (!store) return false;
-    store->reload();
+    if (!batching) store->reload();
     std::string v;
     if (!store->read(cp1252toutf8(section), cp1252toutf8(ident), v)) return false;
     value = utf8tocp1252(v);
@@ -62,6 +67,7 @@ bool settingtoint(const std::string &text, int32_t &value)
 void opensettings(const std::string &name, int32_t mode)
 {
     store.reset();
+    batching = false;
     storemode = mode;
     if (mode == 0) {
         store = std::make_unique<platform::IniFile>(platform::registrykeyfile(name));
@@ -70,7 +76,59 @@ void opensettings(const std::string &name, int32_t mode)
     }
 }
 
-void closesettings() { store.reset(); }
+void closesettings()
+{
+    store.reset();
+    batching = false;
+}
+
+void beginsettingsbatch()
+{
+    if (!store) return;
+    store->reload();
+    store->hold();
+    batching = true;
+}
+
+bool endsettingsbatch(std::string &why)
+{
+    if (!store || !batching) return true;
+    batching = false;
+    if (store->release()) return true;
+    why = store->error();
+    // What the file holds stands; the unwritten values are dropped.
+    store->reload();
+    return false;
+}
+
+Tsettingsbatch::~Tsettingsbatch()
+{
+    std::string why;
+    if (!finished_) endsettingsbatch(why);
+}
+
+bool Tsettingsbatch::finish()
+{
+    finished_ = true;
+    std::string why;
+    const std::string path = settingsfilepath();
+    if (endsettingsbatch(why)) {
+        failuresaid = false;
+        return true;
+    }
+    if (failuresaid) return false;
+    failuresaid = true;
+    std::string text = loadstr(9779);
+    size_t at = 0;
+    for (const std::string &part : {path, why}) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    showmessagebox(loadstr(9778), text, mterror, mbok);
+    return false;
+}
 
 bool settingsopen() { return store != nullptr; }
 
@@ -81,7 +139,7 @@ std::string settingsfilepath() { return store ? store->path() : std::string(); }
 void erasesettingsection(const std::string &section)
 {
     if (!store) return;
-    store->reload();
+    if (!batching) store->reload();
     if (!store->removesection(cp1252toutf8(section)) && storemode == 1)
         throw Esettingserror("Unable to write to " + store->path());
 }
@@ -186,6 +244,8 @@ std::string inifilepath()
 void resetsettings()
 {
     store.reset();
+    batching = false;
+    failuresaid = false;
     storemode = 0;
     programfolderwritable = true;
 }

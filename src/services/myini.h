@@ -28,6 +28,25 @@ void erasesettingsection(const std::string &section);
 // the store must be closed and is reopened by the caller.
 void erasesettingskey(const std::string &name, int32_t mode);
 
+// Writes between these two reach the file together, once, at the end:
+// false (the file as it was, `why` the system's reason) when they cannot.
+void beginsettingsbatch();
+bool endsettingsbatch(std::string &why);
+// The same as a scope: finish() writes and, when the file cannot be
+// written, says so naming the file, once until a batch is written again;
+// a batch left unfinished (an exception) ends quietly.
+class Tsettingsbatch {
+public:
+    Tsettingsbatch() { beginsettingsbatch(); }
+    ~Tsettingsbatch();
+    Tsettingsbatch(const Tsettingsbatch &) = delete;
+    Tsettingsbatch &operator=(const Tsettingsbatch &) = delete;
+    bool finish();
+
+private:
+    bool finished_ = false;
+};
+
 void writesettingstring(const std::string &section, const std::string &ident, const std::string &value);
 void writesettingbool(const std::string &section, const std::string &ident, bool value);
 void writesettingint(const std::string &section, const std::string &ident, int32_t value);

@@ -644,6 +644,12 @@ extern int32_t backupminutems;
 extern std::function<std::string(const std::string &, const std::string &)> scorenamedialog;
 // The MIDI file save dialog, alike.
 extern std::function<std::string(const std::string &, const std::string &)> savemididialog;
+// The file the built-in PDF printer is to write, alike.
+extern std::function<std::string(const std::string &, const std::string &)> printfiledialog;
+// Where a MIDI file is saved: the fixed MIDI folder, the folder the last one
+// went to, the score's own folder, else the documents folder; never the
+// run's temporary folder, which goes when the program ends.
+std::string midisavefolder();
 // What the menu items' enabling depends on.
 struct Tmenustate {
     uint8_t mode = 0;

@@ -256,6 +256,8 @@ void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
 
 void TMDIChild::closelife()
 {
+    // The window's keys (and the play window's, written as it hides) in one write.
+    Tsettingsbatch settings;
     Tframehooks &frame = framehooks();
     frame.clearinfolabels();
     frame.showpage(0);
@@ -279,6 +281,7 @@ void TMDIChild::closelife()
         writesettingint("Colours", "Emptytoolbar", int32_t(toolbarcolour(ToolBarempty)));
     }
     writesettingbool("Options", "MidiIn", midiinenabled);
+    settings.finish();
     playwindow.reset();
     for (auto &field : scoreoptions.abcfields) field = "";
     frame.setscorewindowopen(false);
@@ -300,7 +303,8 @@ void TMDIChild::FileExitItemClick()
 
 void TMDIChild::FileSaveAsItemClick()
 {
-    if (!savescoredialog(scorefilename, 1, stavecount, true)) return;
+    // The whole score, stave 0 with its headers and footers included.
+    if (!savescoredialog(scorefilename, 0, stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
@@ -326,7 +330,7 @@ void TMDIChild::acReflowExecute()
 
 int64_t TMDIChild::savemidifile(QFileDialog &dialog)
 {
-    dialog.setDirectory(toqstring(userfolderpath(1)));
+    dialog.setDirectory(toqstring(midisavefolder()));
     dialog.selectFile(toqstring(proposedmidiname()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     return writescoremidifile(dialog.selectedFiles().front().toStdString());

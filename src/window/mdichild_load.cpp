@@ -6,6 +6,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
+#include "documents/savescore.h"
 #include "documents/templates.h"
 #include "layout/barnumbers.h"
 #include "layout/pagination.h"
@@ -107,6 +108,8 @@ bool TMDIChild::loadscore()
                 opening = readscorefile(templatefilename(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
                 opening = readscorefile(openeddocumentpath, false);
+            // Work files that killed saves of this score left beside it.
+            if (templatechoice < 0 && opening.ok) removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
             fontscale = opening.ratio;
             highestfont = opening.fontcount;

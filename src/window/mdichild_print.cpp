@@ -5,6 +5,7 @@
 
 #include "model/common.h"
 #include "platform/printer.h"
+#include "platform/shell.h"
 #include "print/printrun.h"
 #include "print/ui/formprint.h"
 #include "services/mydialoglib.h"
@@ -19,6 +20,7 @@
 #include "window/progresswindows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -97,6 +99,32 @@ void TMDIChild::acPrintExecute()
     }
     Tprintchoice choice;
     if (!askprintchoice(scorefilename, shownpage, choice, this)) return;
+    const std::vector<std::string> names = platform::printernames();
+    const bool tofile = (choice.printerindex >= 0 && size_t(choice.printerindex) < names.size()
+                             ? names[size_t(choice.printerindex)]
+                             : platform::currentprintername()) == platform::pdfprintername;
+    if (tofile) {
+        // The PDF printer writes a file: the user names it, as for any file.
+        const QFileInfo score(toqstring(scorefilename));
+        const bool named = !scorefilename.empty() && scorefilename.compare(0, 6, "NoName") != 0 &&
+                           scorefilename != autosavefilename() && score.absoluteDir().exists();
+        const QString suffix = score.suffix();
+        const bool lower = !suffix.isEmpty() && suffix == suffix.toLower();
+        const std::string proposed = fromqstring((named ? score.completeBaseName() : QStringLiteral("NoName")) +
+                                                 (lower ? QStringLiteral(".pdf") : QStringLiteral(".PDF")));
+        const std::string folder = named ? fromqstring(score.absolutePath()) : platform::documentsfolderpath();
+        const std::string file = printfiledialog ? printfiledialog(proposed, folder) : std::string();
+        if (file.empty()) return;
+        platform::setprinteroutputfile(file);
+    }
+    // The next print to a file asks again.
+    struct Forgetfile {
+        bool on;
+        ~Forgetfile()
+        {
+            if (on) platform::setprinteroutputfile(std::string());
+        }
+    } forget{tofile};
     printchosenpages(choice);
 }
 

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sv {
@@ -45,14 +46,6 @@ bool fileexists(const std::string &path)
     return std::filesystem::is_regular_file(path, error);
 }
 
-std::string typedextension(const std::string &path)
-{
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return path.substr(dot);
-}
-
 std::string askfilename(const QString &title, const QString &filter, const QString &suffix,
                         const std::string &proposed, const std::string &folder)
 {
@@ -76,17 +69,25 @@ std::string askmidiname(const std::string &proposed, const std::string &folder)
     return askfilename(QString(), QStringLiteral("Midi (*.MID *.mid)"), QStringLiteral("MID"), proposed, folder);
 }
 
+std::string askprintfile(const std::string &proposed, const std::string &folder)
+{
+    return askfilename(QStringLiteral("Print to PDF file"), QStringLiteral("PDF document (*.pdf *.PDF)"),
+                       QStringLiteral("pdf"), proposed, folder);
+}
+
 } // namespace
 
 int32_t backupminutems = 60000;
 std::function<std::string(const std::string &, const std::string &)> scorenamedialog = askscorename;
 std::function<std::string(const std::string &, const std::string &)> savemididialog = askmidiname;
+std::function<std::string(const std::string &, const std::string &)> printfiledialog = askprintfile;
 
 void resetwindowfiling()
 {
     backupminutems = 60000;
     scorenamedialog = askscorename;
     savemididialog = askmidiname;
+    printfiledialog = askprintfile;
 }
 
 std::string autosavefilename()
@@ -113,8 +114,10 @@ void TMDIChild::acSaveExecute()
         if (chosen.empty()) return;
         saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
     } else {
-        if (fileexists(scorefilename) && typedextension(scorefilename) == ".SVQ") makebackupcopy(scorefilename);
-        scorefilename = changeextension(scorefilename, ".SVQ");
+        // The name opened is the name written; the file it replaces is the one backed up.
+        const std::string target = scoresavename(scorefilename);
+        if (fileexists(target)) makebackupcopy(target);
+        scorefilename = target;
         saved = savescoredispatch(scorefilename, 0, stavecount, userlevel < 4, false, scoreoptions.fileformat, false,
                                   -1);
         uihooks().addtohistory(scorefilename);
@@ -137,7 +140,7 @@ void TMDIChild::autosavescore()
     }
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
-    savescoredispatch(autosavefilename(), 0, stavecount, false, false, 1, false, -1);
+    savecrashcopy(autosavefilename());
     framehooks().savelastfileedited();
     if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);
@@ -179,13 +182,34 @@ void TMDIChild::suspendbackup(bool suspending)
     else timerbackup->start();
 }
 
+std::string midisavefolder()
+{
+    const std::string temp = tempfolder();
+    // The run's temporary folder goes with everything in it when the program ends.
+    const auto usable = [&temp](std::string folder) {
+        std::error_code error;
+        if (folder.empty() || !std::filesystem::is_directory(folder, error)) return false;
+        if (folder.back() != '/') folder += '/';
+        return temp.empty() || folder.compare(0, temp.size(), temp) != 0;
+    };
+    if (usable(fixeddirectories[1])) return fixeddirectories[1];
+    if (usable(mididirectory)) return mididirectory;
+    const std::string score = folderof(scorefilename);
+    if (scorefilename != autosavefilename() && usable(score)) return score;
+    const std::string documents = platform::documentsfolderpath();
+    return usable(documents) ? documents : std::string();
+}
+
 int64_t TMDIChild::savemidifile()
 {
     const std::string base = scorefilename.empty() ? std::string("NoName") : scorefilename;
-    const std::string proposed = changeextension(base.substr(base.find_last_of('/') + 1), ".MID");
-    std::string folder = mididirectory;
-    if (folder.empty()) folder = filedirectory;
-    const std::string chosen = savemididialog ? savemididialog(proposed, folder) : std::string();
+    const std::string name = base.substr(base.find_last_of('/') + 1);
+    const std::string extension = name.substr(std::min(name.size(), name.find_last_of('.')));
+    const bool lower = !extension.empty() && std::none_of(extension.begin(), extension.end(), [](char c) {
+        return c >= 'A' && c <= 'Z';
+    });
+    const std::string proposed = changeextension(name, lower ? ".mid" : ".MID");
+    const std::string chosen = savemididialog ? savemididialog(proposed, midisavefolder()) : std::string();
     if (chosen.empty()) return 0;
     Tbuildoptions options;
     options.rangekind = 4;

@@ -10,15 +10,23 @@
 #include "model/common.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "../support/readonlyfolder.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +57,7 @@ protected:
         resetprogramstate();
         resettemplates();
         resetmydialoglib();
+        resetsavescore();
         oldxdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
         ui = std::make_unique<Windowhooks>();
@@ -124,7 +133,7 @@ TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
 TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
 {
     const std::string file = path("Song.svq");
-    const std::string backup = path("Backup of Song.SVB");
+    const std::string backup = path("Backup of Song.svb");
     writefile(file, "previous");
     writefile(backup, "older backup");
     keepbackups = true;
@@ -145,9 +154,52 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(backup)));
 }
 
-// The file system refuses more than a few bytes: the save is reported and
-// the previous file stays; with the file gone, Yes puts its backup back.
-TEST_F(Saving, FailedWriteKeepsThePreviousFileAndOffersTheBackup)
+TEST_F(Saving, NamesKeepTheUsersSpellingAndEveryDot)
+{
+    struct Case { const char *name, *saved, *chosen, *backup; };
+    const Case cases[] = {
+        {"/m/tune.svq", "/m/tune.svq", "/m/tune.svq", "/m/Backup of tune.svb"},
+        {"/m/tune.SVQ", "/m/tune.SVQ", "/m/tune.SVQ", "/m/Backup of tune.SVB"},
+        {"/m/my.song.svq", "/m/my.song.svq", "/m/my.song.svq", "/m/Backup of my.song.svb"},
+        {"/m/My.Song.SVQ", "/m/My.Song.SVQ", "/m/My.Song.SVQ", "/m/Backup of My.Song.SVB"},
+        {"/m/my.song", "/m/my.song.svq", "/m/my.song.svq", "/m/Backup of my.song.svb"},
+        {"/m/tune.svb", "/m/tune.svq", "/m/tune.svb", "/m/Backup of tune.svb"},
+        {"/m/Duet.SVT", "/m/Duet.SVQ", "/m/Duet.SVT", "/m/Backup of Duet.SVB"},
+        {"/m/tune", "/m/tune.SVQ", "/m/tune.SVQ", "/m/Backup of tune.SVB"},
+        {"/m.d/tune", "/m.d/tune.SVQ", "/m.d/tune.SVQ", "/m.d/Backup of tune.SVB"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(scoresavename(c.name), c.saved) << c.name;
+        EXPECT_EQ(chosensavename(c.name), c.chosen) << c.name;
+        EXPECT_EQ(backupcopyname(c.name), c.backup) << c.name;
+    }
+}
+
+// A chosen name without a score extension gets one: the file of that name
+// was not the one the dialog asked about, so it is replaced only on Yes.
+TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
+{
+    const std::string typed = path("my.song");
+    const std::string file = path("my.song.svq");
+    writefile(file, "another score");
+    ui->answers = {mrno};
+    EXPECT_FALSE(savechosenscore(typed, 0, stavecount, true));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "my.song.svq already exists.\rDo you want to replace it?");
+    EXPECT_EQ(readfile(file), "another score");
+    EXPECT_TRUE(scorefilename.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
+
+    ui->answers = {mryes};
+    ASSERT_TRUE(savechosenscore(typed, 0, stavecount, true));
+    EXPECT_EQ(scorefilename, file);
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r).size(), 7u);
+}
+
+// The file system refuses more than a few bytes: the save says so, offers
+// nothing to delete, and the previous file stays as it was.
+TEST_F(Saving, FailedWriteSaysWhyAndKeepsThePreviousFile)
 {
     const std::string file = path("Full.SVQ");
     writefile(file, "previous version");
@@ -159,28 +211,125 @@ TEST_F(Saving, FailedWriteKeepsThePreviousFileAndOffersTheBackup)
     const rlimit saved = limit;
     limit.rlim_cur = 300;
     setrlimit(RLIMIT_FSIZE, &limit);
-    ui->answers = {mrno};
-    const bool first = savescorefile(file, 0, stavecount, false, false, false, -1);
-
-    QFile::remove(QString::fromStdString(file));
-    writefile(path("Backup of Full.SVB"), "backup version");
-    ui->answers = {mryes};
-    const bool second = savescorefile(file, 0, stavecount, false, false, false, -1);
+    const bool written = savescorefile(file, 0, stavecount, false, false, false, -1);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
-    EXPECT_FALSE(first);
-    EXPECT_FALSE(second);
-    ASSERT_EQ(ui->messages.size(), 3u);
-    EXPECT_EQ(ui->messages[0].heading, "Serious File problem");
-    EXPECT_EQ(ui->messages[0].buttons, mbyes | mbno);
-    EXPECT_NE(ui->messages[0].text.find("IS NOT THE DATA THAT WAS TO BE SAVED.\r\r"), std::string::npos);
-    EXPECT_NE(ui->messages[0].text.find("Shall I delete the saved file and reinstate the backup?"), std::string::npos);
-    EXPECT_EQ(ui->messages[2].heading, "File save error");
-    EXPECT_EQ(ui->messages[2].text, path("Backup of Full.SVB") + " renamed to " + file);
-    EXPECT_EQ(readfile(file), "backup version");
+    EXPECT_FALSE(written);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].heading, "File save error");
+    EXPECT_EQ(ui->messages[0].buttons, mbok);
+    EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\r"
+                                    "The file would be larger than this disk or your limits allow.\r\r"
+                                    "The file on the disk is as it was before this save. "
+                                    "Try saving to another folder or disk with Save As.");
+    EXPECT_EQ(readfile(file), "previous version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
     EXPECT_EQ(ui->modes.back(), emmusic);
+}
+
+TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
+{
+    QDir(dir.path()).mkdir("locked");
+    const std::string folder = path("locked");
+    const std::string file = folder + "/Song.svq";
+    {
+        svtest::Readonlyfolder locked(folder);
+        ASSERT_TRUE(locked.ok());
+        EXPECT_FALSE(savescorefile(file, 0, stavecount, false, false, false, -1));
+    }
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
+                                        ".\r\rNothing was written. Try saving to another folder or disk with Save As.");
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Saving, ALinkIsSavedThroughToItsFile)
+{
+    const std::string real = path("real.svq"), link = path("link.svq");
+    writefile(real, "previous");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(savescorefile(link, 0, stavecount, false, false, false, -1));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    Tscoreopening r;
+    EXPECT_EQ(reopen(real, r).size(), 7u);
+}
+
+TEST_F(Saving, FailuresAreToldByTheirCause)
+{
+    struct Case { int error; const char *text; };
+    const Case cases[] = {
+        {ENOSPC, "The disk holding the folder /music/new is full."},
+        {EDQUOT, "Your share of the disk holding the folder /music/new is used up."},
+        {EROFS, "The folder /music/new lies on a disk that is read-only."},
+        {EACCES, "You may not write in the folder /music/new."},
+        {EPERM, "You may not write in the folder /music/new."},
+        {ENOENT, "The folder /music/new does not exist."},
+        {EIO, "The disk reported an error while the file was written."},
+        {savereadback, "What was read back from the disk was not what was written."},
+        {savefilereadonly, "The file is read-only."},
+        {EMFILE, "The system reported: Too many open files."},
+    };
+    for (const Case &c : cases) EXPECT_EQ(savefailurereason(c.error, "/music/new/Song.svq"), c.text) << c.error;
+}
+
+// Killed saves leave work files; the next save of that name removes those
+// no save holds and that have not changed for a minute, and nothing else.
+TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextSave)
+{
+    const std::string file = path("Song.svq");
+    auto make = [&](const char *name, bool old) {
+        writefile(path(name), "partial");
+        if (old) {
+            const timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ::utimes(path(name).c_str(), times);
+        }
+    };
+    make(".Song.svq.AbC123", true);
+    make("..Song.svq.AbC123.dEf456", true);
+    make(".Song.svq.XyZ789", false);    // may be a save that is starting
+    make(".Song.svq.Lck456", true);     // held by a running save
+    make(".Song.svq.AbC12", true);
+    make(".Other.svq.AbC123", true);
+    make("Song.svq.AbC123", true);
+    const int held = ::open(path(".Song.svq.Lck456").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_TRUE(isworkfilename(".Song.svq.AbC123", file));
+    EXPECT_TRUE(isworkfilename("..Song.svq.AbC123.dEf456", file));
+    EXPECT_FALSE(isworkfilename(".Song.svq.AbC1-3", file));
+
+    ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+    ::close(held);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".Other.svq.AbC123", ".Song.svq.AbC12", ".Song.svq.Lck456", ".Song.svq.XyZ789",
+                                 "Song.svq", "Song.svq.AbC123"}));
+}
+
+TEST_F(Saving, ACrashCopyThatCannotBeWrittenIsSaidOnceUntilOneIs)
+{
+    QDir(dir.path()).mkdir("data");
+    const std::string folder = path("data");
+    const std::string copy = folder + "/AutoSave.SVQ";
+    {
+        svtest::Readonlyfolder locked(folder);
+        ASSERT_TRUE(locked.ok());
+        EXPECT_FALSE(savecrashcopy(copy));
+        EXPECT_FALSE(savecrashcopy(copy));
+    }
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text.rfind("The automatic backup copy " + copy + " could not be written.\r\r"
+                                         "You may not write in the folder " + folder + ".\r\r", 0), 0u);
+    EXPECT_NE(ui->messages[0].text.find("not said again until a backup copy can be written"), std::string::npos);
+    EXPECT_TRUE(savecrashcopy(copy));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
+    QFile::remove(QString::fromStdString(copy));
+    {
+        svtest::Readonlyfolder locked(folder);
+        EXPECT_FALSE(savecrashcopy(copy));
+    }
+    EXPECT_EQ(ui->messages.size(), 2u) << "said again after a copy was written";
 }
 
 TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)

@@ -90,7 +90,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     EXPECT_TRUE(savescoredialog("/elsewhere/My Song.svq", 0, stavecount, true));
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Save Score"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVQ"));
-    EXPECT_EQ(shown.name, QStringLiteral("My Song.SVQ"));
+    EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
     EXPECT_EQ(shown.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(shown.filters, QStringList{QStringLiteral("Scorevane (*.svq *.SVQ)")});
     EXPECT_EQ(scorefilename, chosen.toStdString());

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +174,36 @@ inline std::string pastfirstruns(const QString &home)
     const std::string settings = (home + QStringLiteral("/config/Tollanby Software/Scorevane.ini")).toStdString();
     sv::platform::IniFile ini(settings);
     return ini.write("User", "Runs", "10") ? settings : std::string();
+}
+
+// Keys with a pause between them, as a typist presses them.
+inline bool keys(const QString &display, const QStringList &names)
+{
+    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
+}
+
+// Gives the keyboard to the window whose title matches pattern.
+inline bool focus(const QString &display, const QString &pattern)
+{
+    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
+}
+
+// Waits until the condition holds; false when it did not within the time.
+inline bool waitfor(const std::function<bool()> &condition, int milliseconds = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > milliseconds) return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+// Whether a shown window's title matches pattern.
+inline bool windowshown(const QString &display, const QString &pattern)
+{
+    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
 }
 
 // Waits until a window whose title matches pattern is on the display.

@@ -17,17 +17,6 @@
 
 namespace {
 
-// Keys with a pause between them, as a typist presses them.
-bool keys(const QString &display, const QStringList &names)
-{
-    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
-}
-
-bool focus(const QString &display, const QString &pattern)
-{
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
-}
-
 TEST(Newscore, TypedTuneIsSavedAsTyped)
 {
     QTemporaryDir home;

@@ -82,10 +82,31 @@ TEST_F(Limits, APageThatFitsPassesWithoutAQuestion)
     EXPECT_TRUE(hooks.messages.empty());
 }
 
+TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
+{
+    // The page set-up's A4 is 8.270 x 11.690 inches; the paper's, in whole
+    // points, 8.264 x 11.694 (2479 x 3508 pixels at 300 dots an inch).
+    ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
+    ASSERT_TRUE(sv::pagedata.refreshfromprinter());
+    EXPECT_LT(sv::pagedata.pagemeasure(0, 1), 8.270);
+    sv::pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    for (uint8_t units : {0, 1}) {
+        sv::unitsoption = units;
+        EXPECT_TRUE(sv::checkprinterlimits());
+    }
+    EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
+    // A page wider than the paper by more than the rounding is still told.
+    sv::pagesetup.width = 8.30;
+    hooks.answers = {sv::mrno};
+    EXPECT_FALSE(sv::checkprinterlimits());
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text.rfind("Your page width is 210.8mm, printer maximum is 209.9mm.", 0), 0u);
+}
+
 TEST_F(Limits, WidthAndMarginsAreReportedInInches)
 {
     fitting();
-    sv::pagesetup.width = 8.5006;
+    sv::pagesetup.width = 8.53;
     sv::pagesetup.height = 12;
     sv::pagesetup.leftm = 0;
     const double left = sv::pagedata.pagemeasure(3, 1);
@@ -95,7 +116,7 @@ TEST_F(Limits, WidthAndMarginsAreReportedInInches)
     EXPECT_EQ(hooks.messages[0].heading, "");
     EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
     EXPECT_EQ(hooks.messages[0].buttons, sv::mbyes | sv::mbno);
-    EXPECT_EQ(hooks.messages[0].text, "Your page width is 8.501\", printer maximum is 8.500\".\n"
+    EXPECT_EQ(hooks.messages[0].text, "Your page width is 8.530\", printer maximum is 8.500\".\n"
                                       "Your page length is 12.000\", printer maximum is 11.000\".\n"
                                       "\nDo you wish to print anyway?");
     EXPECT_EQ(hooks.messages[1].heading, "Printer driver");

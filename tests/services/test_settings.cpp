@@ -1,9 +1,12 @@
 #include "platform/inifile.h"
 #include "services/myini.h"
+#include "../support/readonlyfolder.h"
+#include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -205,6 +208,54 @@ TEST_F(Settings, UnwritableStoreRaisesTheModesMessage)
     } catch (const sv::Esettingserror &e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.path().toStdString());
     }
+}
+
+// What is written at close goes to the file in one write; a file that cannot
+// be written keeps what it had, and is named to the user once.
+TEST_F(Settings, ABatchReachesTheFileOnceAndAFailureNamesIt)
+{
+    svtest::Scriptedhooks hooks;
+    QDir(dir.path()).mkdir(QStringLiteral("config"));
+    const std::string folder = dir.filePath(QStringLiteral("config")).toStdString();
+    const std::string file = folder + "/Scorevane.ini";
+    sv::opensettings(file, 1);
+    sv::writesettingint("User", "Runs", 1);
+    sv::beginsettingsbatch();
+    sv::writesettingint("User", "Runs", 2);
+    sv::writesettingint("User", "Level", 3);
+    EXPECT_EQ(slurp(file), "[User]\nRuns=1\n") << "nothing reaches the file before the end";
+    EXPECT_EQ(sv::readsettingint("User", "Level", 0), 3) << "but the batch reads its own values";
+    std::string why;
+    ASSERT_TRUE(sv::endsettingsbatch(why));
+    EXPECT_EQ(slurp(file), "[User]\nRuns=2\nLevel=3\n");
+
+    {
+        svtest::Readonlyfolder locked(folder);
+        ASSERT_TRUE(locked.ok());
+        for (int run = 3; run <= 4; ++run) {
+            sv::Tsettingsbatch batch;
+            sv::writesettingint("User", "Runs", run);
+            EXPECT_FALSE(batch.finish());
+        }
+    }
+    EXPECT_EQ(slurp(file), "[User]\nRuns=2\nLevel=3\n");
+    EXPECT_EQ(sv::readsettingint("User", "Runs", 0), 2);
+    ASSERT_EQ(hooks.messages.size(), 1u) << "said once";
+    EXPECT_EQ(hooks.messages[0].heading, "Settings not saved");
+    EXPECT_EQ(hooks.messages[0].text.rfind("The settings could not be written to " + file + ": ", 0), 0u)
+        << hooks.messages[0].text;
+
+    // Written again, a later failure is said again.
+    {
+        sv::Tsettingsbatch batch;
+        sv::writesettingint("User", "Runs", 5);
+        EXPECT_TRUE(batch.finish());
+    }
+    svtest::Readonlyfolder locked(folder);
+    sv::Tsettingsbatch batch;
+    sv::writesettingint("User", "Runs", 6);
+    EXPECT_FALSE(batch.finish());
+    EXPECT_EQ(hooks.messages.size(), 2u);
 }
 
 TEST(SettingsLocale, PageDefaultsFollowThePaperLocale)

@@ -2,12 +2,16 @@
 // facing pages, the job's title, the progress box and Cancel.
 #include "../print/printfixture.h"
 
+#include "../servicesui/modal.h"
 #include "print/printrun.h"
+#include "print/ui/formprint.h"
 #include "services/pagedata.h"
 #include "window/mdichild.h"
 #include "window/progresswindows.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -104,6 +108,49 @@ TEST_F(WindowPrint, CancelKeepsThePagesSent)
     EXPECT_EQ(hooks.messages[0].text, "Printing aborted.");
     EXPECT_EQ(printedpages(), (std::vector<int>{1}));
     EXPECT_EQ(sv::editmode, sv::emmusic);
+}
+
+// The PDF printer writes a file: Print asks for its name as a save does, an
+// A4 page on A4 paper passes the limits check unasked, and the next print
+// asks again.
+TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
+{
+    sv::platform::setprinteroutputfile(std::string());
+    sv::pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
+    sv::scorefilename = path("My Song.svq");
+    sv::scorepagecount = 4;
+    std::vector<std::pair<std::string, std::string>> asked;
+    std::string answer = path("chosen.pdf");
+    sv::printfiledialog = [&](const std::string &proposed, const std::string &folder) {
+        asked.emplace_back(proposed, folder);
+        return answer;
+    };
+    auto printthroughthedialog = [&] {
+        svtest::whenmodal([](QWidget *w) {
+            auto *form = qobject_cast<sv::TFormPrint *>(w);
+            if (!form) return w->close();
+            form->cbPrinters->setCurrentIndex(form->cbPrinters->count() - 1);
+            form->bbOK->click();
+            return true;
+        });
+        window->acPrintExecute();
+    };
+    printthroughthedialog();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "My Song.pdf");
+    EXPECT_EQ(asked[0].second, QDir(dir.path()).absolutePath().toStdString());
+    EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(answer)));
+    EXPECT_GT(QFile(QString::fromStdString(answer)).size(), 1000);
+    EXPECT_FALSE(QFile::exists(QDir::temp().filePath(QStringLiteral("scorevane-print.pdf"))));
+
+    // Cancel at the file's name prints nothing.
+    answer.clear();
+    printthroughthedialog();
+    EXPECT_EQ(asked.size(), 2u) << "asked again";
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(sv::platform::printeroutputfile().empty());
 }
 
 TEST_F(WindowPrint, PagePointsOnThePrinter)

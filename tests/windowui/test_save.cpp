@@ -8,11 +8,16 @@
 #include "model/modelhelpers.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
+#include "../servicesui/modal.h"
+#include "../support/readonlyfolder.h"
+#include "documents/scramble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +45,7 @@ protected:
         svtest::WindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         sv::keepbackups = false;
+        sv::resetsavescore();
         stave(100);
         note(*sv::staves[1], 120, 2, 3);
         extents();
@@ -55,8 +61,35 @@ protected:
     }
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
     static bool exists(const std::string &p) { return QFile::exists(QString::fromStdString(p)); }
+    static QByteArray bytes(const std::string &p)
+    {
+        QFile f(QString::fromStdString(p));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The saved text with its lines unscrambled.
+    static std::string plaintext(const std::string &p)
+    {
+        const QByteArray data = bytes(p);
+        const std::string_view all(data.constData(), size_t(data.size()));
+        if (all.size() < 5) return {};
+        const int32_t key = sv::scramblekey;
+        sv::scramblekey = static_cast<unsigned char>(all[4]);
+        size_t pos = 0;
+        std::string text(sv::nexttextline(all, pos));
+        while (pos < all.size()) text += "\n" + sv::unscrambleline(sv::nexttextline(all, pos));
+        sv::scramblekey = key;
+        return text;
+    }
+    // Notes in a saved file, as the program reads it back.
+    int notes(const std::string &p) const
+    {
+        const std::string text = svtest::rereadscore(p, scratch.filePath(QStringLiteral("reread.txt")).toStdString());
+        int n = 0;
+        for (size_t at = text.find("typ=note"); at != std::string::npos; at = text.find("typ=note", at + 1)) ++n;
+        return n;
+    }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir, scratch;
     Filinghooks filing;
 };
 
@@ -119,14 +152,66 @@ TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ"));
     ASSERT_FALSE(filing.history.empty());
     EXPECT_EQ(filing.history.back(), path("song.SVQ"));
+}
 
-    // A lower-case extension gets no backup and is saved as ".SVQ".
-    QFile::copy(QString::fromStdString(path("song.SVQ")), QString::fromStdString(path("tune.svq")));
-    sv::scorefilename = path("tune.svq");
-    w.acSaveExecute();
-    EXPECT_EQ(sv::scorefilename, path("tune.SVQ"));
-    EXPECT_TRUE(exists(path("tune.SVQ")));
-    EXPECT_FALSE(exists(path("Backup of tune.SVB")));
+// The name opened is the name written, in the user's case and with every
+// dot, and the backup is named after it.
+TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
+{
+    sv::keepbackups = true;
+    sv::TMDIChild &w = open("song.SVQ");
+    ASSERT_TRUE(sv::savescoredispatch(path("first.SVQ"), 0, sv::stavecount, false, false, 1, false, -1));
+    const QByteArray first = bytes(path("first.SVQ"));
+    note(*sv::staves[1], 200, 0, 3);
+    for (const char *name : {"tune.svq", "my.song.svq"}) {
+        SCOPED_TRACE(name);
+        QFile::copy(QString::fromStdString(path("first.SVQ")), QString::fromStdString(path(name)));
+        sv::scorefilename = path(name);
+        w.setmodified(true);
+        w.acSaveExecute();
+        EXPECT_FALSE(w.modified);
+        EXPECT_EQ(sv::scorefilename, path(name));
+        EXPECT_EQ(notes(path(name)), 2) << "the file opened holds the new note";
+        const std::string backup = sv::backupcopyname(path(name));
+        EXPECT_EQ(bytes(backup), first) << backup;
+    }
+    EXPECT_EQ(sv::backupcopyname(path("my.song.svq")), path("Backup of my.song.svb"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Backup of my.song.svb", "Backup of tune.svb", "first.SVQ", "my.song.svq",
+                                  "tune.svq"}));
+}
+
+TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
+{
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    auto saveas = [&](const std::string &chosen) {
+        svtest::whenmodal([chosen](QWidget *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            if (!dialog) return d->close();
+            dialog->selectFile(QString::fromStdString(chosen));
+            static_cast<QDialog *>(dialog)->accept();
+            return true;
+        });
+        w.FileSaveAsItemClick();
+    };
+    w.setmodified(true);
+    saveas(path("whole.svq"));
+    EXPECT_FALSE(w.modified);
+    const std::string text = plaintext(path("whole.svq"));
+    EXPECT_NE(text.find("STAVE 0 /"), std::string::npos) << "the header stave with the headers and footers";
+    EXPECT_EQ(text.find("partial=Y"), std::string::npos);
+
+    QDir(dir.path()).mkdir("locked");
+    svtest::Readonlyfolder locked(path("locked"));
+    ASSERT_TRUE(locked.ok());
+    w.setmodified(true);
+    filing.messages.clear();
+    saveas(path("locked") + "/again.svq");
+    EXPECT_TRUE(w.modified) << "nothing was saved";
+    ASSERT_EQ(filing.messages.size(), 1u);
+    EXPECT_EQ(filing.messages[0].heading, "File save error");
 }
 
 TEST_F(Save, AFailedSaveKeepsTheScoreModified)
@@ -248,6 +333,58 @@ TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
     EXPECT_FALSE(exists(path("song.MID")));
     EXPECT_EQ(filing.messages.back().heading, "Save to MIDI file");
     EXPECT_EQ(filing.messages.back().text, "Save aborted.");
+}
+
+TEST_F(Save, ABackupCopyThatCannotBeWrittenIsSaidOnce)
+{
+    filing.interval = 1;
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    const std::string folder = sv::autosavefilename().substr(0, sv::autosavefilename().rfind('/'));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    QFile::remove(QString::fromStdString(sv::autosavefilename()));
+    svtest::Readonlyfolder locked(folder);
+    ASSERT_TRUE(locked.ok());
+    w.setmodified(true);
+    for (int minute = 0; minute < 3; ++minute) w.autosavescore();
+    ASSERT_EQ(filing.messages.size(), 1u);
+    EXPECT_EQ(filing.messages[0].heading, "File save error");
+    EXPECT_EQ(filing.messages[0].buttons, sv::mbok);
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(w.timerbackup->interval(), 60000) << "tried again a minute later";
+}
+
+// The run's temporary folder goes when the program ends: a MIDI file is
+// proposed beside the score, or where the last one went.
+TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
+{
+    sv::mididirectory = sv::tempfolder(); // the settings' default
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    std::string folder;
+    sv::savemididialog = [&](const std::string &, const std::string &f) {
+        folder = f;
+        return std::string();
+    };
+    w.AsMidiFile1Click();
+    EXPECT_EQ(folder, path("") + "/");
+
+    // The Export menu's MIDI file item proposes the same folder.
+    QString shown;
+    svtest::whenmodal([&shown](QWidget *d) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(d)) shown = dialog->directory().absolutePath();
+        d->close();
+    });
+    w.action(QStringLiteral("miSaveMidi"))->setEnabled(true);
+    w.action(QStringLiteral("miSaveMidi"))->trigger();
+    EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
+
+    QDir(dir.path()).mkdir("midi");
+    QDir(dir.path()).mkdir("fixed");
+    sv::mididirectory = path("midi") + "/";
+    EXPECT_EQ(sv::midisavefolder(), path("midi") + "/") << "where the last MIDI file went";
+    sv::fixeddirectories[1] = path("fixed");
+    EXPECT_EQ(sv::midisavefolder(), path("fixed"));
 }
 
 TEST(AppMessages, AMiddleClickEndsADrag)

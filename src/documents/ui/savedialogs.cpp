@@ -16,11 +16,15 @@ namespace sv {
 
 namespace {
 
-// The given name without its folder, with the extension.
+// The given name without its folder, with the extension; an extension of
+// that kind the name has already is kept as the user spelt it.
 QString shortname(const std::string &filename, const QString &extension)
 {
-    const QString base = QFileInfo(platform::filenametext(filename)).completeBaseName();
-    return base.isEmpty() ? QString() : base + extension;
+    const QFileInfo info(platform::filenametext(filename));
+    const QString base = info.completeBaseName();
+    if (base.isEmpty()) return QString();
+    if (info.suffix().compare(extension.mid(1), Qt::CaseInsensitive) == 0) return info.fileName();
+    return base + extension;
 }
 
 QFileDialog *makedialog(const QString &title, const QString &suffix, const QString &filter, const QString &folder,
@@ -67,8 +71,7 @@ bool savescoredialog(const std::string &filename, int first, int last, bool make
     if (chosen.empty()) return false;
     // One filter: the current format.
     scoreoptions.fileformat = 1;
-    savechosenscore(chosen, first, last, makecurrent);
-    return true;
+    return savechosenscore(chosen, first, last, makecurrent);
 }
 
 void savetemplatedialog(const std::string &filename, uint16_t stave)

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace sv {
 
-// True when the dialog was confirmed.
+// True when the dialog was confirmed and the score written.
 bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent);
 void savetemplatedialog(const std::string &filename, uint16_t stave);
 
