@@ -119,8 +119,8 @@ void acDeleteBlkExecute(TMDIChild &w)
         w.setmode(emmusic);
         return;
     }
-    uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
+    // The range comes from the entries deleted, so a stale entry cannot widen it.
+    uint16_t lo = maxstaves, hi = 0;
     std::vector<std::pair<uint16_t, uint8_t>> doomed;
     for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
         const uint16_t s = selection[size_t(i)].stave;
@@ -150,7 +150,17 @@ void acDeleteBlkExecute(TMDIChild &w)
 void deletekey(TMDIChild &w)
 {
     if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
-    if (!w.findfocusobject()) return;
+    // What the user marked or picked goes before what the pointer rests on.
+    if (selectioncount > 0) {
+        acDeleteBlkExecute(w);
+        return;
+    }
+    const int32_t pickedstave = focusstave, pickedobject = focusobject;
+    if (!w.findfocusobject()) {
+        if (pickedobject <= 0 || pickedstave < 0) return;
+        focusstave = pickedstave;
+        focusobject = pickedobject;
+    }
     acDelFocusobjectExecute(w);
 }
 

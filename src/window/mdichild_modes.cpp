@@ -308,7 +308,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         selectioncount = 0;
         selectionanchorstave = uint16_t(std::max<int32_t>(focusstave, 0));
         selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
-        changeselection(focusstave, focusobject, 1, 0);
+        if (focusstave >= 0 && focusobject > 0) changeselection(focusstave, focusobject, 1, 0);
         Tobjectrecord first;
         if (selectioncount > 0 && getselectedobject(1, first) && first.typ == okcurve)
             drawanchormark(first.x, first.y, selectingcolour, false);

@@ -340,6 +340,36 @@ TEST_F(Editcommands, DeletingTheSelectionIsOneStepAndEndsSelecting)
     EXPECT_FALSE(canundo());
 }
 
+// The Delete key takes what the user marked: the selection first, else the
+// object picked last, when the pointer has moved off it.
+TEST_F(Editcommands, DeleteKeyRemovesTheSelectionOrThePickedObject)
+{
+    Tstaverecord &a = stave(100, true);
+    add(a, okclef, 30, 100).clef.clef = cleftreble;
+    note(a, 150, 1, 3);
+    note(a, 250, 2, 3);
+    note(a, 350, 3, 3);
+    open();
+    const std::string before = saved();
+    pointat(450, 300); // nothing under the pointer
+    w->setmode(emselecting);
+    selectobject(1, 2);
+    type(Qt::Key_Delete);
+    EXPECT_EQ(editmode, emmusic);
+    ASSERT_EQ(a.nobj, 3) << "the selected note is gone";
+    EXPECT_EQ(a.objects[2].x, 250);
+
+    focusstave = 1;
+    focusobject = 3;
+    w->focusopen = true;
+    type(Qt::Key_Delete);
+    ASSERT_EQ(a.nobj, 2) << "the picked note is gone";
+    EXPECT_EQ(a.objects[2].x, 250);
+    w->acUndo->trigger();
+    w->acUndo->trigger();
+    EXPECT_EQ(saved(), before);
+}
+
 // A key that changes the focus note is one edit: the score is marked, and
 // one undo gives it back as it was.
 TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
