@@ -32,6 +32,7 @@
 #include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
+#include "window/commands_file.h"
 #include "window/windowhooks.h"
 
 #include <QAction>
@@ -98,13 +99,8 @@ void TMDIChild::formcreate()
     on("acPageTop", [this] { acPageTopExecute(); });
     on("acPageBottom", [this] { acPageBottomExecute(); });
     on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
-    on("miSaveMidi", [this] {
-        QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
-        dialog.setDefaultSuffix(QStringLiteral("mid"));
-        savemidifile(dialog);
-    });
+    on("miSaveMidi", [this] { AsMidiFile1Click(); });
+    connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
 
