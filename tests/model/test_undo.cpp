@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <sys/resource.h>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -254,6 +255,21 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     undodroplaststep();   // nothing left: nothing happens
     EXPECT_EQ(undorecordcount, 0);
     EXPECT_EQ(undoringposition, 0);
+}
+
+TEST_F(Undo, AnUnlimitedDepthCostsOnlyTheStepsTaken)
+{
+    // Options/Undo is 2^31 - 1 unless the user sets a depth.
+    open(2147483647);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    undosavestave(1, uoinplace, true);
+    undosaverange(2, 4, uorange);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more in use";
+    undodroplaststep();
+    EXPECT_EQ(undorecordcount, 1) << "the range step dropped with its companions";
 }
 
 } // namespace
