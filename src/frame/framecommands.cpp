@@ -439,7 +439,7 @@ void addframecommands(TMainForm &form)
         const std::string path = acImportExecute(&form);
         if (!path.empty()) form.CreateMDIChild(path, true);
     });
-    // Offered whatever Options/ABC says: the options dialog that sets it is not there to find.
+    // Offered whatever Options/ABC says, so that a user finds it.
     form.acImportABC->setObjectName(QStringLiteral("miImportABC"));
     form.acImportABC->setStatusTip(QStringLiteral("Import an ABC format file"));
     QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] { form.acImportABCExecute(); });
