@@ -171,18 +171,28 @@ std::string acImportABCExecute(QWidget *frame)
 {
     QFileDialog open(frame, QStringLiteral("Import ABC"));
     open.setFileMode(QFileDialog::ExistingFile);
-    open.setNameFilters({QStringLiteral("ABC files (*.abc *.ABC)"), QStringLiteral("All files (*)")});
+    open.setNameFilters({QStringLiteral("ABC files (*.ABC *.abc)"), QStringLiteral("Text files (*.TXT *.txt)"),
+                         QStringLiteral("All files (*)")});
     open.setDirectory(toqstring(userfolderpath(0)));
     if (rundialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty()) return {};
-    std::string path = fromqstring(open.selectedFiles().front());
+    return importabcfile(frame, fromqstring(open.selectedFiles().front()));
+}
+
+bool isabcfile(const std::string &path)
+{
+    return QFileInfo(toqstring(path)).suffix().compare(QStringLiteral("abc"), Qt::CaseInsensitive) == 0;
+}
+
+std::string importabcfile(QWidget *frame, const std::string &path)
+{
     isnewscore = false;
-    filedirectory = fromqstring(QFileInfo(open.selectedFiles().front()).absolutePath());
+    filedirectory = fromqstring(QFileInfo(toqstring(path)).absolutePath());
 
     std::vector<std::string> lines;
     Tabctune tune;
     size_t chosen = 0;
     {
-        std::ifstream in(fromqstring(open.selectedFiles().front()), std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
             showmessageboxtext("Error opening or reading file", mterror, mbok);
             return {};
@@ -222,7 +232,7 @@ std::string acImportABCExecute(QWidget *frame)
     double stavesize = 0.25;
     int density = 1;
     if (!abcview(frame, tune, path, stavesize, density)) return {};
-    const std::string source = fromqstring(QFileInfo(open.selectedFiles().front()).absolutePath());
+    const std::string source = filedirectory;
     const std::string folder = folderwritable(source) ? source : tempfolder();
     Tabccharset unsupported;
     std::string converted, title = tune.title;
@@ -429,10 +439,10 @@ void addframecommands(TMainForm &form)
         const std::string path = acImportExecute(&form);
         if (!path.empty()) form.CreateMDIChild(path, true);
     });
-    QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] {
-        const std::string path = acImportABCExecute(&form);
-        if (!path.empty()) form.CreateMDIChild(path, false);
-    });
+    // Offered whatever Options/ABC says, so that a user finds it.
+    form.acImportABC->setObjectName(QStringLiteral("miImportABC"));
+    form.acImportABC->setStatusTip(QStringLiteral("Import an ABC format file"));
+    QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] { form.acImportABCExecute(); });
 
     QMenu *fonts = bar->addMenu(QStringLiteral("F&onts"));
     item(fonts, "michangecurrentfont", QStringLiteral("Change current font"), [&form] { michangecurrentfontClick(&form); });

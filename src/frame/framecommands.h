@@ -62,6 +62,10 @@ std::vector<std::string> abctunelines(const std::vector<std::string> &lines, siz
 // its path (to open unmodified), or empty. The macro lines the window runs
 // after loading go into macrolist.
 std::string acImportABCExecute(QWidget *frame);
+// The same for an ABC file already chosen (File | Open routes one here).
+std::string importabcfile(QWidget *frame, const std::string &path);
+// The file's extension is ".abc", in any case.
+bool isabcfile(const std::string &path);
 
 // ---- User levels and settings
 

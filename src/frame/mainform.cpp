@@ -207,7 +207,6 @@ void TMainForm::buildmenus()
     acOpenFile = filemenu->addAction(QStringLiteral("&Open..."), this, [this] { acOpenFileExecute(); });
     acOpenSample = filemenu->addAction(QStringLiteral("Load &Sample Score..."), this, [this] { acOpenSampleExecute(); });
     acImportABC = filemenu->addAction(QStringLiteral("Import &ABC..."));
-    acImportABC->setVisible(false);
     filemenu->addSeparator();
     miCheckHistoryList =
         filemenu->addAction(QStringLiteral("&Check History List"), this, [this] { miCheckHistoryListClick(); });
@@ -300,7 +299,6 @@ void TMainForm::FormActivate()
     if (!arguments_.isEmpty()) opencommandlinefile();
     offercrashrecovery();
 
-    acImportABC->setVisible(abcoption);
     if (readonlyfolder) {
         if (suppressedmessages && !(*suppressedmessages)[1067]) {
             showmessagebox("", loadstr(1067), mtwarning, mbok);

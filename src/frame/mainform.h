@@ -95,6 +95,8 @@ public:
     void savelastfileedited() override;
     void exitprogram() override;
     void createmdichild(const QString &name) override;
+    void openexistingscore() override;
+    void importabctune() override;
 
 private:
     TMainForm &form_;
@@ -150,6 +152,11 @@ public:
     void acNewfileExecute();
     void acOpenFileExecute();
     void acOpenSampleExecute();
+    // Import ABC from either File menu: with a score open, the tune takes
+    // the open window's place (which may ask to save first).
+    void acImportABCExecute();
+    // An ABC file chosen in the open dialog goes to the ABC import.
+    void openabcfile(const std::string &path);
     void miCheckHistoryListClick();
     void miPurgeHistoryListClick();
     // The open score window, or null.

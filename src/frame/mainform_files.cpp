@@ -1,6 +1,7 @@
 // Opening scores from the frame, and the file history on its File menu.
 #include "frame/mainform.h"
 
+#include "frame/framecommands.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -27,17 +28,22 @@ namespace sv {
 
 namespace {
 
-const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup files (*.SVB *.svb)");
+const QStringList scorefilters = {QStringLiteral("Scorevane (*.SVQ *.svq)"),
+                                   QStringLiteral("SV Backup files (*.SVB *.svb)"),
+                                   QStringLiteral("ABC files (*.ABC *.abc)")};
 
 // The open dialog on the score files filter; the filter left chosen is kept
-// as the setting Options/Infilter (1 scores, 2 backups).
+// as the setting Options/Infilter (1 scores, 2 backups, 3 ABC tunes).
 QString askscorefile(QWidget *parent, const std::string &folder)
 {
-    QString chosen = scorefilter.section(QStringLiteral(";;"), 0, 0);
-    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), platform::filenametext(folder),
-                                                      scorefilter, &chosen);
-    if (!file.isEmpty()) openfilterindex = chosen == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
-    return file;
+    QFileDialog open(parent, toqstring(loadstr(12393)), platform::filenametext(folder));
+    open.setFileMode(QFileDialog::ExistingFile);
+    open.setNameFilters(scorefilters);
+    if (framedialogrunner ? framedialogrunner(open) != QDialog::Accepted : open.exec() != QDialog::Accepted)
+        return {};
+    if (open.selectedFiles().isEmpty()) return {};
+    openfilterindex = int32_t(std::max<qsizetype>(0, scorefilters.indexOf(open.selectedNameFilter())) + 1);
+    return open.selectedFiles().front();
 }
 
 std::string chosenfolder(const std::string &file)
@@ -216,6 +222,10 @@ void TMainForm::acOpenFileExecute()
     const QString file = askscorefile(this, start);
     if (file.isEmpty()) return;
     const std::string path = platform::chosenfilename(file);
+    if (isabcfile(path)) {
+        openabcfile(path);
+        return;
+    }
     isnewscore = false;
     addtohistory(path);
     filedirectory = chosenfolder(path);
@@ -230,9 +240,39 @@ void TMainForm::acOpenSampleExecute()
     }
     const QString file = askscorefile(this, samplesfolder());
     if (file.isEmpty()) return;
+    const std::string path = platform::chosenfilename(file);
+    if (isabcfile(path)) {
+        openabcfile(path);
+        return;
+    }
     isnewscore = false;
-    CreateMDIChild(platform::chosenfilename(file), false);
+    CreateMDIChild(path, false);
 }
+
+void TMainForm::acImportABCExecute()
+{
+    const std::size_t queued = macrolist.size();
+    const std::string path = sv::acImportABCExecute(this);
+    if (path.empty()) return;
+    if (!child_) {
+        CreateMDIChild(path, false);
+        return;
+    }
+    const QPointer<TMDIChild> before = child_;
+    replacescorewindow(path);
+    // The open score stayed: its macros were meant for the tune.
+    if (before) macrolist.resize(queued);
+}
+
+void TMainForm::openabcfile(const std::string &path)
+{
+    const std::string converted = importabcfile(this, path);
+    if (!converted.empty()) CreateMDIChild(converted, false);
+}
+
+void Tmainframehooks::openexistingscore() { form_.acOpenFileExecute(); }
+
+void Tmainframehooks::importabctune() { form_.acImportABCExecute(); }
 
 void TMainForm::miCheckHistoryListClick()
 {

@@ -416,7 +416,6 @@ public:
     // The closing steps: settings written, the play window freed.
     void closelife();
     // Runs the save dialog; the MIDI file's size, 0 when cancelled.
-    int64_t savemidifile(QFileDialog &dialog);
 
     // ------------------------------------------------ playback and the follow marker (mdichild_play.cpp)
     // The play window, made on first use and freed with the score window.

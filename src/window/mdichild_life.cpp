@@ -33,6 +33,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
+#include "window/commands_file.h"
 #include "window/windowhooks.h"
 
 #include <QAction>
@@ -103,13 +104,8 @@ void TMDIChild::formcreate()
     on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
-    on("miSaveMidi", [this] {
-        QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
-        dialog.setDefaultSuffix(QStringLiteral("mid"));
-        savemidifile(dialog);
-    });
+    on("miSaveMidi", [this] { AsMidiFile1Click(); });
+    connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
 
@@ -326,14 +322,6 @@ void TMDIChild::acReflowExecute()
     if (reflowscore(1, stavecount, 0, stavescale, stavescale, staves[1]->maxx, 0) < 0) return;
     drawall(uint8_t(shownpage));
     gotopage(1, true);
-}
-
-int64_t TMDIChild::savemidifile(QFileDialog &dialog)
-{
-    dialog.setDirectory(toqstring(midisavefolder()));
-    dialog.selectFile(toqstring(proposedmidiname()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
-    return writescoremidifile(dialog.selectedFiles().front().toStdString());
 }
 
 bool TMDIChild::editingallowed() const

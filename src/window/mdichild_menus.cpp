@@ -46,6 +46,8 @@ const Tmenudef menus[] = {
 const Tcommand commands[] = {
     // File
     {"File1", "FileNewItem", "", "&New", "", false},
+    {"File1", "FileOpenItem", "", "&Open...", "", false},
+    {"File1", "miImportABC", "", "Import &ABC...", "", false},
     {"File1", "FileSaveItem", "", "&Save", "Ctrl+S", false},
     {"File1", "FileSaveAsItem", "", "Save &As...", "", false},
     {"File1", "SaveasTemplate", "", "Save as &Template...", "", false},
@@ -62,6 +64,7 @@ const Tcommand commands[] = {
     {"File1", "acPrint", "FilePrintItem", "&Print...", "", false},
     {"File1", "PrintOptions", "", "P&rint setup...", "", false},
     {"File1", "InformationItem", "", "&Information...", "", false},
+    {"File1", "acClose", "", "Close", "Ctrl+F4", false},
     {"File1", "FileExitItem", "", "E&xit", "", false},
     // Edit
     {"Edit1", "acUndo", "Undo1", "&Undo", "", false},

@@ -159,6 +159,9 @@ public:
     virtual void exitprogram() {}                          // the frame's Exit action
     // Creates a score window named so, its modified flag clear.
     virtual void createmdichild(const QString &name) {}
+    // The frame's Open and Import ABC, asked from the window's File menu.
+    virtual void openexistingscore() {}
+    virtual void importabctune() {}
     // The template chooser shown modally: its modal result, and the chosen
     // index of the template list on OK (1).
     virtual int choosetemplate(int32_t &index) { return 2; }

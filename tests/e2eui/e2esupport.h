@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -176,18 +177,6 @@ inline std::string pastfirstruns(const QString &home)
     return ini.write("User", "Runs", "10") ? settings : std::string();
 }
 
-// Keys with a pause between them, as a typist presses them.
-inline bool keys(const QString &display, const QStringList &names)
-{
-    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
-}
-
-// Gives the keyboard to the window whose title matches pattern.
-inline bool focus(const QString &display, const QString &pattern)
-{
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
-}
-
 // Waits until the condition holds; false when it did not within the time.
 inline bool waitfor(const std::function<bool()> &condition, int milliseconds = 30000)
 {
@@ -218,19 +207,8 @@ inline bool waitforwindow(const QString &display, const QString &pattern, int mi
     return false;
 }
 
-// Keys with a pause between them, as a typist presses them.
-inline bool presskeys(const QString &display, const QStringList &names)
-{
-    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
-}
-
-inline bool focuswindow(const QString &display, const QString &pattern)
-{
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
-}
-
-// How many shown windows have a title matching pattern.
-inline int shownwindows(const QString &display, const QString &pattern)
+// The ids of the windows whose title matches pattern (mapped or not).
+inline QStringList windowsnamed(const QString &display, const QString &pattern)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -238,19 +216,110 @@ inline int shownwindows(const QString &display, const QString &pattern)
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                            QStringLiteral("--name"), pattern});
-    if (!tool.waitForFinished(20000)) return 0;
-    int n = 0;
-    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) n += !line.trimmed().isEmpty();
-    return n;
+    if (!tool.waitForFinished(20000)) return {};
+    return QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Waits until count shown windows match pattern.
-inline bool waitforshown(const QString &display, const QString &pattern, int count, int milliseconds = 30000)
+// The title of a window by its id.
+inline QString windowtitle(const QString &display, const QString &id)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+    if (!tool.waitForFinished(20000)) return {};
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// Waits until exactly count shown windows have a title matching pattern.
+inline bool waitforwindowcount(const QString &display, const QString &pattern, int count, int milliseconds = 60000)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < milliseconds) {
-        if (shownwindows(display, pattern) == count) return true;
+        if (windowsnamed(display, pattern).size() == count) return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+// Keys with a pause between them, as a typist presses them.
+inline bool presskeys(const QString &display, const QStringList &names)
+{
+    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
+}
+
+inline bool typetext(const QString &display, const QString &text)
+{
+    return xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+// Gives the keyboard to the last shown window whose title matches pattern.
+inline bool focuswindow(const QString &display, const QString &pattern)
+{
+    const QStringList ids = windowsnamed(display, pattern);
+    return !ids.isEmpty() &&
+           xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), ids.back()});
+}
+
+// Waits until the file exists and is not empty.
+inline bool waitforfile(const QString &path, int milliseconds = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        if (QFileInfo(path).size() > 0) return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+// Waits (up to a minute) until a page of paper is drawn on the screen: a
+// large stretch of white where the window's wood showed.
+inline bool waitforpaper(const QProcess &program, const QString &display, const QString &shot)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && program.state() == QProcess::Running) {
+        const QImage screen = screenshot(display, shot);
+        int white = 0;
+        for (int y = 0; y < screen.height(); y += 4)
+            for (int x = 0; x < screen.width(); x += 4) white += screen.pixel(x, y) == qRgb(255, 255, 255);
+        if (white > 20000) return true;
+        QThread::msleep(1000);
+    }
+    return false;
+}
+
+// A fresh user: no settings at all, so the introduction box comes first;
+// the desktop's document opener is a script that notes what it was given
+// in home/opened.txt.
+inline QProcessEnvironment freshuserenvironment(const QString &display, const QString &home)
+{
+    QProcessEnvironment env = programenvironment(display, home);
+    QDir(home).mkpath(QStringLiteral("bin"));
+    const QString opener = home + QStringLiteral("/bin/xdg-open");
+    QFile script(opener);
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write("#!/bin/sh\necho \"$1\" >> \"$HOME/opened.txt\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    env.insert(QStringLiteral("PATH"), home + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
+    return env;
+}
+
+// The introduction box a fresh user gets first (it shares the frame's
+// title), dismissed; true once only the frame is left.
+inline bool dismissintroduction(const QProcess &program, const QString &display)
+{
+    if (!waitforwindowcount(display, QStringLiteral("^Scorevane$"), 2)) return false;
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && program.state() == QProcess::Running) {
+        if (windowsnamed(display, QStringLiteral("^Scorevane")).size() == 1) return true;
         QThread::msleep(250);
     }
     return false;
@@ -261,10 +330,10 @@ inline bool waitforshown(const QString &display, const QString &pattern, int cou
 inline bool answerbox(const QString &display, const QStringList &keys)
 {
     const QString program = QStringLiteral("^Scorevane");
-    if (!waitforshown(display, program, 2)) return false;
+    if (!waitforwindowcount(display, program, 2, 30000)) return false;
     QThread::msleep(500);
     if (!presskeys(display, keys)) return false;
-    return waitforshown(display, program, 1);
+    return waitforwindowcount(display, program, 1, 30000);
 }
 
 } // namespace

@@ -59,13 +59,13 @@ bool startandedit(QProcess &program, const QString &d, Filinghome &h)
     QImage screen;
     QPoint at;
     if (!waitforscore(program, d, h.home.path() + QStringLiteral("/screen.png"), h.page, screen, at)) return false;
-    return focus(d, QStringLiteral("^Scorevane - ")) && keys(d, {QStringLiteral("c"), QStringLiteral("space"), QStringLiteral("Return")}) &&
+    return focuswindow(d, QStringLiteral("^Scorevane - ")) && presskeys(d, {QStringLiteral("c"), QStringLiteral("space"), QStringLiteral("Return")}) &&
            waitfor([&] { return windowshown(d, QStringLiteral("tune\\.svq \\(modified\\)\\]$")); });
 }
 
 bool saved(const QString &d)
 {
-    return focus(d, QStringLiteral("^Scorevane - ")) && keys(d, {QStringLiteral("ctrl+s")}) &&
+    return focuswindow(d, QStringLiteral("^Scorevane - ")) && presskeys(d, {QStringLiteral("ctrl+s")}) &&
            waitfor([&] { return windowshown(d, QStringLiteral("tune\\.svq\\]$")); });
 }
 
@@ -103,8 +103,8 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
     const QByteArray first = contents(h.score);
     EXPECT_NE(first, original);
     EXPECT_EQ(contents(h.music + QStringLiteral("/Backup of tune.svb")), original);
-    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("d"), QStringLiteral("space"), QStringLiteral("Return")}));
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("d"), QStringLiteral("space"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("\\(modified\\)\\]$")); }));
     ASSERT_TRUE(saved(d)) << "the second save";
     EXPECT_EQ(contents(h.music + QStringLiteral("/Backup of tune.svb")), first);
@@ -114,28 +114,28 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
                                   QStringLiteral("tune.svq")}));
 
     // File, Export, MIDI file: the dialog proposes the score's folder.
-    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("e"), QStringLiteral("m")}));
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("e"), QStringLiteral("m")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Save MIDI file$")); }));
-    ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     EXPECT_TRUE(waitfor([&] { return QFileInfo(h.music + QStringLiteral("/tune.mid")).size() > 14; }))
         << "no MIDI file beside the score";
 
     // File, Print on the PDF printer asks for the file; the A4 page fits its A4 paper.
-    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
                          QStringLiteral("Up"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Print$")); })) << "no print dialog";
-    ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Print to PDF file$")); }))
         << "printing to the PDF printer asked for no file";
-    ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     const QString pdf = h.music + QStringLiteral("/tune.pdf");
     EXPECT_TRUE(waitfor([&] { return contents(pdf).trimmed().endsWith("%%EOF"); })) << "no whole PDF beside the score";
     EXPECT_FALSE(windowshown(d, QStringLiteral("^Scorevane$"))) << "a box came up";
 
-    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -157,9 +157,9 @@ TEST(Filing, AFolderAndSettingsThatCannotBeWrittenAreSaidAndNothingIsLost)
     {
         svtest::Readonlyfolder locked(h.music.toStdString());
         ASSERT_TRUE(locked.ok());
-        ASSERT_TRUE(keys(d, {QStringLiteral("ctrl+s")}));
+        ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
         ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Scorevane$")); })) << "the failure was not said";
-        ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+        ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
         ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Scorevane$")); }));
         EXPECT_TRUE(windowshown(d, QStringLiteral("tune\\.svq \\(modified\\)\\]$")));
         EXPECT_EQ(contents(h.score), original);
@@ -171,11 +171,11 @@ TEST(Filing, AFolderAndSettingsThatCannotBeWrittenAreSaidAndNothingIsLost)
     // Exit with the settings' folder read-only: one box, then the program ends.
     svtest::Readonlyfolder settings(h.settingsfolder.toStdString());
     ASSERT_TRUE(settings.ok());
-    ASSERT_TRUE(focus(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Scorevane$")); })) << "the settings failure was not said";
     EXPECT_FALSE(windowshown(d, QStringLiteral("^Bad news$")));
-    ASSERT_TRUE(keys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
     EXPECT_EQ(program.exitCode(), 0);
 }

@@ -5,6 +5,7 @@
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
 #include "frame/mainform.h"
+#include "frame/programsettings.h"
 #include "interchange/abcimport.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -30,6 +31,8 @@
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -340,6 +343,81 @@ TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
     EXPECT_EQ(userlevel, 4);
     EXPECT_TRUE(level4->isChecked());
     EXPECT_FALSE(find(form, "CompetenceLevel2")->isChecked());
+    form.FormClose();
+}
+
+TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
+{
+    QFile fixture(QStringLiteral(SV_FIXTURES "/abc-one-tune-scale-and-chord.abc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeabc(fixture.readAll());
+    TMainForm form({});
+    form.FormActivate();
+    ASSERT_FALSE(abcoption);
+    EXPECT_TRUE(form.acImportABC->isVisible()) << "offered without the ABC option";
+    const auto loaded = [&form] {
+        QElapsedTimer clock;
+        clock.start();
+        while (form.scorechild() && !form.scorechild()->scoreloaded && clock.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        return form.scorechild() && form.scorechild()->scoreloaded;
+    };
+
+    // File | Open with an ABC file chosen runs the ABC import on it.
+    hooks.messages.clear();
+    form.acOpenFile->trigger();
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+    ASSERT_NE(form.scorechild(), nullptr) << "the tune opens in a score window";
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(stavecount, 1);
+    int notes = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k) notes += staves[1]->objects[k].typ == oknote;
+    EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
+
+    // With the score open the window's File menu stands in the bar; Open
+    // there is refused, Import ABC puts the tune in the open score's place.
+    TMDIChild *first = form.scorechild();
+    QAction *open = first->action(QStringLiteral("FileOpenItem"));
+    QAction *import = first->action(QStringLiteral("miImportABC"));
+    const QList<QAction *> filemenu = first->menu(QStringLiteral("File1"))->actions();
+    ASSERT_TRUE(filemenu.contains(open));
+    ASSERT_TRUE(filemenu.contains(import));
+    EXPECT_TRUE(import->isVisible());
+    hooks.messages.clear();
+    open->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Please close the current score before opening another one.");
+    EXPECT_EQ(form.scorechild(), first);
+
+    dialogs.clear();
+    const QPointer<TMDIChild> old = first;
+    import->trigger();
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+    EXPECT_TRUE(old.isNull()) << "the open score closed";
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(stavecount, 1);
+    form.FormClose();
+}
+
+TEST_F(Framemenus, OpenStillOpensAScoreFile)
+{
+    const QString score = dir.filePath(QStringLiteral("one.svq"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/one-note-plain.svq"), score));
+    framedialogrunner = [&](QDialog &d) {
+        auto *open = qobject_cast<QFileDialog *>(&d);
+        if (!open) return int(QDialog::Rejected);
+        dialogs.push_back(d.windowTitle());
+        open->selectFile(score);
+        return int(QDialog::Accepted);
+    };
+    TMainForm form({});
+    form.FormActivate();
+    form.acOpenFile->trigger();
+    EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Scorevane Open File")});
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(scorefilename, score.toStdString());
+    EXPECT_EQ(form.history.entries().front(), score.toStdString());
     form.FormClose();
 }
 

@@ -1,11 +1,9 @@
 #include "print/ui/formprint.h"
 
-#include "documents/readwrite.h"
 #include "model/common.h"
 #include "platform/printer.h"
-#include "platform/shell.h"
-#include "print/pdflib.h"
 #include "print/printrun.h"
+#include "print/ui/pdfexport.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/screen.h"
@@ -15,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -417,31 +414,6 @@ void printpages(const std::string &scorefilename, int currentpage, QWidget *owne
     Tprintchoice c;
     if (!askprintchoice(scorefilename, currentpage, c, owner)) return;
     runprintjob(c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
-}
-
-void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
-{
-    const QFileInfo score(QString::fromStdString(scorefilename));
-    const QString start = QString::fromStdString(platform::documentsfolderpath()) + QLatin1Char('/') +
-                          score.completeBaseName() + QStringLiteral(".PDF");
-    const QString name = QFileDialog::getSaveFileName(owner, QString(), start, QStringLiteral("PDF document (*.pdf *.PDF)"));
-    if (name.isEmpty()) return;
-    uihooks().setmode(22);
-    try {
-        exportpdf(name.toStdString(), makername(), firstpage, lastpage);
-    } catch (...) {
-        uihooks().setmode(1);
-        throw;
-    }
-    uihooks().setmode(1);
-    if (!platform::opendocument(name.toStdString()))
-        showmessagebox(loadstr(20061), loadstr(20073) + loadstr(20074), mterror, mbok);
-}
-
-void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
-{
-    if (showmessagebox(loadstr(20072), loadstr(20071), mtconfirmation, mbyes | mbno) != mryes) return;
-    savepagesaspdf(owner, scorefilename, 1, scorepagecount);
 }
 
 } // namespace sv

@@ -91,9 +91,5 @@ bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintcho
                     QWidget *owner = nullptr);
 // The score window's Print command: the dialog, then the run.
 void printpages(const std::string &scorefilename, int currentpage, QWidget *owner = nullptr);
-// The score window's PDF command: asks for the file name, writes and opens it.
-void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage);
-// "As PDF document": the whole score, after a question.
-void exportscoretopdf(QWidget *owner, const std::string &scorefilename);
 
 } // namespace sv

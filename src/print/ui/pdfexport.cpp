@@ -1,0 +1,100 @@
+#include "print/ui/pdfexport.h"
+
+#include "documents/readwrite.h"
+#include "model/common.h"
+#include "operations/pictureservices.h"
+#include "platform/shell.h"
+#include "print/pdflib.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/uihooks.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace sv {
+
+namespace {
+
+std::string askpdfname(QWidget *owner, const std::string &proposed, const std::string &folder)
+{
+    QFileDialog dialog(owner, QString(), toqstring(folder), QStringLiteral("PDF file (*.PDF *.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("PDF"));
+    dialog.selectFile(toqstring(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return fromqstring(dialog.selectedFiles().front());
+}
+
+// The desktop gives only "opened" or "not": a missing folder or file is
+// told apart beforehand, anything else counts as no viewer.
+int shellopen(const std::string &path)
+{
+    const QFileInfo file(toqstring(path));
+    if (!file.absoluteDir().exists()) return 3;
+    if (!file.exists()) return 2;
+    return platform::opendocument(path) ? 33 : 31;
+}
+
+} // namespace
+
+std::function<std::string(QWidget *, const std::string &, const std::string &)> pdfnamedialog = askpdfname;
+std::function<int(const std::string &)> pdfshellopen = shellopen;
+
+void resetpdfexport()
+{
+    pdfnamedialog = askpdfname;
+    pdfshellopen = shellopen;
+}
+
+std::string shellerrorreason(int code)
+{
+    switch (code) {
+    case 0: return loadstr(20086);
+    case 2: return loadstr(20087);
+    case 3: return loadstr(20088);
+    case 5: return loadstr(20089);
+    case 8: return loadstr(20090);
+    case 11: return loadstr(20091);
+    case 26: return loadstr(20092);
+    case 27: return loadstr(20093);
+    case 29:
+    case 30:
+    case 32: return loadstr(20094);
+    case 31: return loadstr(20095);
+    default: return {};
+    }
+}
+
+void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
+{
+    const std::string base = QFileInfo(toqstring(scorefilename)).fileName().isEmpty()
+                                 ? std::string("NoName")
+                                 : fromqstring(QFileInfo(toqstring(scorefilename)).fileName());
+    const std::string chosen =
+        pdfnamedialog ? pdfnamedialog(owner, changeextension(base, ".PDF"), userfolderpath(0)) : std::string();
+    if (chosen.empty()) return;
+    const uint16_t stave = currentstave;
+    uihooks().setmode(22);
+    try {
+        exportpdf(chosen, makername(), firstpage, lastpage);
+    } catch (...) {
+        uihooks().setmode(1);
+        throw;
+    }
+    uihooks().setmode(1);
+    const int code = pdfshellopen ? pdfshellopen(chosen) : 33;
+    if (code <= 32) showmessagebox(loadstr(20061), loadstr(20073) + shellerrorreason(code), mterror, mbok);
+    uihooks().gotostave(stave);
+}
+
+void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
+{
+    if (showmessagebox(loadstr(20072), loadstr(20071), mtconfirmation, mbyes | mbno) != mryes) return;
+    savepagesaspdf(owner, scorefilename, 1, scorepagecount);
+}
+
+} // namespace sv

@@ -1,0 +1,16 @@
+// The File menu's commands of the score window that reach past it: Open and
+// Import ABC (the frame's), Close (Ctrl+F4) and the PDF export.
+#pragma once
+
+namespace sv {
+
+class TMDIChild;
+
+// Links the File menu's Open, Import ABC, Close and PDF items to their
+// commands and gives Close its shortcut and hint.
+void connectfilecommands(TMDIChild &w);
+
+// "As PDF document": asks, writes every page and opens the document.
+void miExporttoPDFClick(TMDIChild &w);
+
+} // namespace sv
