@@ -27,14 +27,28 @@
 #include <QToolButton>
 
 #include <cctype>
+#include <map>
 
 namespace sv {
 
 uint8_t lastkeyshift = 0;
 
+namespace {
+
+// The modifiers each key went down with. A key released after its Shift
+// (the usual order when typing Shift+K quickly) still acts as Shift+K.
+std::map<int, uint8_t> &pressmodifiers()
+{
+    static std::map<int, uint8_t> held;
+    return held;
+}
+
+} // namespace
+
 void resetkeymap()
 {
     lastkeyshift = 0;
+    pressmodifiers().clear();
 }
 
 namespace {
@@ -650,6 +664,7 @@ bool TMDIChild::event(QEvent *e)
             FormKeyDown(key, uint8_t(mods | (key == Qt::Key_Shift ? kmshift : key == Qt::Key_Control ? kmctrl : kmalt)));
             return true;
         }
+        pressmodifiers()[key] = mods;
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = 13;
@@ -667,8 +682,13 @@ bool TMDIChild::event(QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->isAutoRepeat()) return true;
         int key = k->key();
+        uint8_t mods = modifierset(k->modifiers());
+        if (const auto held = pressmodifiers().find(key); held != pressmodifiers().end()) {
+            mods = held->second;
+            pressmodifiers().erase(held);
+        }
         if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
-        FormKeyUp(key, modifierset(k->modifiers()));
+        FormKeyUp(key, mods);
         return true;
     }
     return QWidget::event(e);
