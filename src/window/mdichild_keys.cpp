@@ -35,20 +35,16 @@ uint8_t lastkeyshift = 0;
 
 namespace {
 
-// The modifiers each key went down with. A key released after its Shift
-// (the usual order when typing Shift+K quickly) still acts as Shift+K.
-std::map<int, uint8_t> &pressmodifiers()
-{
-    static std::map<int, uint8_t> held;
-    return held;
-}
+// The modifiers held when each key went down: a key is released as it was
+// pressed, so Ctrl+Z let go Ctrl first is still Ctrl+Z.
+std::map<int, uint8_t> pressedwith;
 
 } // namespace
 
 void resetkeymap()
 {
     lastkeyshift = 0;
-    pressmodifiers().clear();
+    pressedwith.clear();
 }
 
 namespace {
@@ -664,7 +660,7 @@ bool TMDIChild::event(QEvent *e)
             FormKeyDown(key, uint8_t(mods | (key == Qt::Key_Shift ? kmshift : key == Qt::Key_Control ? kmctrl : kmalt)));
             return true;
         }
-        pressmodifiers()[key] = mods;
+        pressedwith[key == Qt::Key_Backtab ? int(Qt::Key_Tab) : key] = mods;
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = 13;
@@ -682,12 +678,12 @@ bool TMDIChild::event(QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->isAutoRepeat()) return true;
         int key = k->key();
-        uint8_t mods = modifierset(k->modifiers());
-        if (const auto held = pressmodifiers().find(key); held != pressmodifiers().end()) {
-            mods = held->second;
-            pressmodifiers().erase(held);
-        }
         if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
+        uint8_t mods = modifierset(k->modifiers());
+        if (const auto held = pressedwith.find(key); held != pressedwith.end()) {
+            mods = held->second;
+            pressedwith.erase(held);
+        }
         FormKeyUp(key, mods);
         return true;
     }
