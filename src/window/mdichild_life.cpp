@@ -32,11 +32,11 @@
 #include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
+#include "window/windowhooks.h"
 #include "window/commands_add.h"
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
-#include "window/windowhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,25 +86,10 @@ void TMDIChild::formcreate()
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
     on("acReflow", [this] { acReflowExecute(); });
-    // Commands whose handlers live with their own concerns.
-    on("FileSaveItem", [this] { acSaveExecute(); });
-    on("acSave", [this] { acSaveExecute(); });
-    on("acClose", [this] { acCloseExecute(); });
-    on("acPrint", [this] { acPrintExecute(); });
-    on("acRedraw", [this] { acRedrawExecute(); });
-    on("pageRedraw", [this] { acRedrawExecute(); });
-    on("Redrawstave1", [this] { Redrawstave1Click(); });
-    on("acPreview", [this] { acPreviewExecute(); });
-    on("acNextpage", [this] { acNextpageExecute(); });
-    on("acPrevPage", [this] { acPrevPageExecute(); });
-    on("acTop", [this] { acTopExecute(); });
-    on("acEnd", [this] { acEndExecute(); });
-    on("acPageTop", [this] { acPageTopExecute(); });
-    on("acPageBottom", [this] { acPageBottomExecute(); });
-    on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
     on("PlaceClef", [this] { placeclef(*this); });
     on("PlaceKeysignature", [this] { placekeysignature(*this); });
     on("PlaceTimeSignature", [this] { placetimesignature(*this); });
+    // Ctrl+C of the clef comes with the mode actions.
     action(QStringLiteral("PlaceKeysignature"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     action(QStringLiteral("PlaceTimeSignature"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     on("acDelEmptyStaves", [this] { acDelEmptyStavesExecute(*this); });
@@ -122,6 +107,22 @@ void TMDIChild::formcreate()
         const char *const stems[] = {"miUp", "miDown", "miNone", "miAutomatic"};
         for (int k = 0; k < 4; ++k) on(stems[k], [this, k] { defaultstemitemclick(k); });
     }
+    // Commands whose handlers live with their own concerns.
+    on("FileSaveItem", [this] { acSaveExecute(); });
+    on("acSave", [this] { acSaveExecute(); });
+    on("acClose", [this] { acCloseExecute(); });
+    on("acPrint", [this] { acPrintExecute(); });
+    on("acRedraw", [this] { acRedrawExecute(); });
+    on("pageRedraw", [this] { acRedrawExecute(); });
+    on("Redrawstave1", [this] { Redrawstave1Click(); });
+    on("acPreview", [this] { acPreviewExecute(); });
+    on("acNextpage", [this] { acNextpageExecute(); });
+    on("acPrevPage", [this] { acPrevPageExecute(); });
+    on("acTop", [this] { acTopExecute(); });
+    on("acEnd", [this] { acEndExecute(); });
+    on("acPageTop", [this] { acPageTopExecute(); });
+    on("acPageBottom", [this] { acPageBottomExecute(); });
+    on("miGotoStaveNamed", [this] { miGotoStaveNamedClick(); });
     on("miSaveMidi", [this] {
         QFileDialog dialog(this, QStringLiteral("Save MIDI file"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -9,8 +9,8 @@
 #include "services/textcodec.h"
 
 #include <QApplication>
-#include "window/commands_tools.h"
 #include "window/mdichild.h"
+#include "window/commands_tools.h"
 
 namespace sv {
 
