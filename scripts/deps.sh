@@ -21,6 +21,9 @@ PACKAGES=(
   # MIDI output (built-in synthesizer with its SoundFont, sequencer ports) and
   # the independent readers the MIDI file tests check written files with.
   libfluidsynth-dev fluid-soundfont-gm librtmidi-dev libasound2-dev midicsv python3-mido
+  # The menu walk reads the running program's menus through the desktop's
+  # accessibility bus and watches its windows through X.
+  dbus at-spi2-core python3-dbus python3-gi python3-xlib python3-pil
 )
 
 missing=()

@@ -62,7 +62,6 @@ bool hintsoff, fivestyles, showruler, outlineblock, bouncing, flatcurves;
 int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions, styleadvisoractions,
     startpicture;
 uint32_t bouncecolour;
-double neatenfactor;
 uint8_t gfxformat, tidyrange, styleadvisorrange, styleadvisoroptions;
 bool tidyreport;
 int32_t rtfformwidth, rtfformheight;
@@ -72,8 +71,8 @@ bool tutorial;
 int32_t tutorbookmark;
 int32_t defaultspacing, lcldefault;
 int32_t hairpinmouth;
-bool hairpinvertical, neatenjustify, neatenaligntime;
-int32_t neatenextent, bar12leglength, tupletleglength;
+bool hairpinvertical;
+int32_t bar12leglength, tupletleglength;
 int32_t doubleextent, pianoextent, reducetype;
 int32_t midiinputdevice;
 uint8_t playvolume;

@@ -59,7 +59,6 @@ extern bool hintsoff, fivestyles, showruler, outlineblock, bouncing, flatcurves;
 extern int32_t editcursor, toolbaroption, expandspeed, bouncestyle, audiooption, tidyactions,
     styleadvisoractions, startpicture;
 extern uint32_t bouncecolour;
-extern double neatenfactor;
 extern uint8_t gfxformat, tidyrange, styleadvisorrange, styleadvisoroptions;
 extern bool tidyreport;
 
@@ -71,8 +70,8 @@ extern bool tutorial;
 extern int32_t tutorbookmark;
 extern int32_t defaultspacing, lcldefault;
 extern int32_t hairpinmouth;
-extern bool hairpinvertical, neatenjustify, neatenaligntime;
-extern int32_t neatenextent, bar12leglength, tupletleglength;
+extern bool hairpinvertical;
+extern int32_t bar12leglength, tupletleglength;
 extern int32_t doubleextent, pianoextent, reducetype;
 
 // ---- Sound and printer

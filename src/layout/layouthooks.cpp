@@ -1,6 +1,12 @@
 #include "layout/layouthooks.h"
 
+#include "layout/neatenrange.h"
+#include "model/common.h"
+#include "model/stavelookups.h"
 #include "services/programstate.h"
+#include "services/uihooks.h"
+
+#include <algorithm>
 
 namespace sv {
 
@@ -8,6 +14,18 @@ namespace {
 Tlayouthooks silent;
 Tlayouthooks *installed = &silent;
 } // namespace
+
+void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)
+{
+    const int32_t page = std::max(1, uihooks().currentpage());
+    if (const uint16_t s = nearestpagestave(page, x, y); s >= 1 && s <= stavecount) {
+        currentstave = s;
+        cursorx = x;
+    }
+    uint16_t first = 0, last = 0;
+    if (neatenextentstaves(choice, currentstave, uint16_t(page), first, last))
+        neatenstaves(first, last, true, false, neatenfactor);
+}
 
 Tlayouthooks &layouthooks()
 {

@@ -19,8 +19,10 @@ public:
     // Puts the mouse pointer at a page point.
     virtual void movemouseto(int32_t x, int32_t y) {}
     // A left click on the page image at (x, y), then the window's neaten
-    // command with spacing choice 0..3.
-    virtual void neatennotes(int32_t x, int32_t y, int choice) {}
+    // command with extent choice 0..3, right-justified. Without a window
+    // the stave nearest the point on the page shown becomes the cursor
+    // stave and its extent is neatened.
+    virtual void neatennotes(int32_t x, int32_t y, int choice);
 };
 
 // The installed hooks (never null); nullptr restores the silent ones.

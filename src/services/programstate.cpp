@@ -33,6 +33,10 @@ int32_t percfeedback = 60;
 uint8_t perclike = 0;
 bool threedot = false;
 bool cclefoption = true;
+double neatenfactor = 0.5;
+int32_t neatenextent = 0;
+bool neatenjustify = false;
+bool neatenaligntime = true;
 
 bool debugoption(char letter)
 {
@@ -98,6 +102,10 @@ void resetprogramstate()
     perclike = 0;
     threedot = false;
     cclefoption = true;
+    neatenfactor = 0.5;
+    neatenextent = 0;
+    neatenjustify = false;
+    neatenaligntime = true;
 }
 
 namespace {

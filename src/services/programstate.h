@@ -120,6 +120,14 @@ extern uint8_t perclike;         // 0 treble
 extern bool threedot;            // false
 extern bool cclefoption;         // true
 
+// ---- Neatening (Options/Neatenfactor and the section Neatenform): the note
+// spacing fraction (0 by duration .. 1 equal), and the extent 0..3, right
+// justify and time align first that the neaten command chose last.
+extern double neatenfactor;      // 0.5
+extern int32_t neatenextent;     // 0
+extern bool neatenjustify;       // false
+extern bool neatenaligntime;     // true
+
 // Back to the start-up values: colours as the frame sets them when the
 // Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15,
 // every favourite font free.

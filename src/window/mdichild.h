@@ -574,6 +574,12 @@ public:
     void setkeyboardduration(int32_t duration);
     void setkeyboardstem(int32_t stem);
     int32_t keyboardduration = 3, keyboardstem = 3;
+    // The default note length and stem of note entry, their item ticked.
+    void setnotelengthmenu(int32_t duration);
+    void setstemmenu(int32_t stem);
+    // The Default length and Default stem direction items.
+    void defaultlengthitemclick(int32_t duration);
+    void defaultstemitemclick(int32_t stem);
     int32_t menuheight = 0;
     void setownerdrawmainmenu(QMenuBar *menu);
     void setownerdrawpopup(QMenu *menu, const QString &sidetext);

@@ -15,6 +15,7 @@
 #include "services/ui/dialogkit.h"
 #include "services/uihooks.h"
 #include "window/appmessages.h"
+#include "window/mdichild_entry.h"
 #include "window/windowhooks.h"
 
 #include <QAction>
@@ -291,6 +292,38 @@ void TMDIChild::setkeyboardstem(int32_t stem)
             a->setCheckable(true);
             a->setChecked(k == stem);
         }
+}
+
+void TMDIChild::setnotelengthmenu(int32_t duration)
+{
+    if (duration < 0 || duration > 7) return;
+    defaultnote.d = uint8_t(duration);
+    for (int d = 0; d < 8; ++d)
+        if (QAction *a = action(QString::fromLatin1(durationitems[d]))) a->setChecked(d == duration);
+}
+
+void TMDIChild::setstemmenu(int32_t stem)
+{
+    if (stem < 0 || stem > 3) return;
+    defaultnote.s = uint8_t(stem);
+    for (int k = 0; k < 4; ++k)
+        if (QAction *a = action(QString::fromLatin1(stemitems[k]))) a->setChecked(k == stem);
+}
+
+void TMDIChild::defaultlengthitemclick(int32_t duration)
+{
+    // With the focus open on a note the menu gives that note the length.
+    const Tobjectrecord *focus = focusrecord();
+    if (focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
+    else setdefaultlength(uint8_t(duration));
+    // Qt ticks or unticks the chosen item by itself: the default decides.
+    setnotelengthmenu(defaultnote.d);
+}
+
+void TMDIChild::defaultstemitemclick(int32_t stem)
+{
+    setstemdirection(uint8_t(stem));
+    setstemmenu(defaultnote.s);
 }
 
 void TMDIChild::setownerdrawmainmenu(QMenuBar *menu)

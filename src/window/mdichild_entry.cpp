@@ -232,7 +232,7 @@ void TMDIChild::changepitch(int key)
 void TMDIChild::setdefaultlength(uint8_t d)
 {
     if (d > 7) return;
-    defaultnote.d = d;
+    setnotelengthmenu(d);
     if (pendingkind(oknote) && inserttemplate.note.d != d) {
         showcurrentobject(false);
         inserttemplate.note.d = d;
@@ -245,10 +245,10 @@ void TMDIChild::setdefaultlength(uint8_t d)
 void TMDIChild::setstemdirection(uint8_t stem)
 {
     if (inserting && inserttemplate.typ != oknote && inserttemplate.typ != oknothing) return;
-    defaultnote.s = stem;
+    setstemmenu(stem);
     defaultnote.linc = 0;
     if (scoreoptions.spin == 1) {
-        defaultnote.d = stem == 0 ? 6 : stem == 1 ? 4 : defaultnote.d;
+        setnotelengthmenu(stem == 0 ? 6 : stem == 1 ? 4 : defaultnote.d);
         if (stem <= 1) defaultnote.nsize = stem == 0 ? 1 : 0;
     }
     if (pendingkind(oknote) && inserttemplate.note.s != stem) {

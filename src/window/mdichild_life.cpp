@@ -35,6 +35,10 @@
 #include "window/commands_edit.h"
 #include "window/commands_file.h"
 #include "window/windowhooks.h"
+#include "window/commands_add.h"
+#include "window/commands_bar.h"
+#include "window/commands_stave.h"
+#include "window/commands_tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +88,27 @@ void TMDIChild::formcreate()
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
     on("acReflow", [this] { acReflowExecute(); });
+    on("PlaceClef", [this] { placeclef(*this); });
+    on("PlaceKeysignature", [this] { placekeysignature(*this); });
+    on("PlaceTimeSignature", [this] { placetimesignature(*this); });
+    // Ctrl+C of the clef comes with the mode actions.
+    action(QStringLiteral("PlaceKeysignature"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    action(QStringLiteral("PlaceTimeSignature"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    on("acDelEmptyStaves", [this] { acDelEmptyStavesExecute(*this); });
+    on("acmultbarcompress", [this] { acmultbarcompressExecute(*this); });
+    on("miMergetomultibarrest", [this] { acmultbarcompressExecute(*this); });
+    on("tbhrest", [this] { acmultbarcompressExecute(*this); });
+    on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
+    on("NeatenBars", [this] { NeatenBarsClick(*this); });
+    on("miNeatenthispage", [this] { miNeatenthispageClick(*this); });
+    on("Neatenwholescore1", [this] { Neatenwholescore1Click(*this); });
+    {
+        const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
+                                       "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
+        for (int d = 0; d < 8; ++d) on(lengths[d], [this, d] { defaultlengthitemclick(d); });
+        const char *const stems[] = {"miUp", "miDown", "miNone", "miAutomatic"};
+        for (int k = 0; k < 4; ++k) on(stems[k], [this, k] { defaultstemitemclick(k); });
+    }
     // Commands whose handlers live with their own concerns.
     on("FileSaveItem", [this] { acSaveExecute(); });
     on("acSave", [this] { acSaveExecute(); });

@@ -180,6 +180,8 @@ bool TMDIChild::loadscore()
 
     lastinsertedkind = 8;
     inserting = false;
+    setnotelengthmenu(3);
+    setstemdirection(3);
     editmode = emmusic;
     // The form shows its main tool bar from the start; setmode below only
     // recolours the left bar, the mode being Music already.

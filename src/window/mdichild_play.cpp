@@ -18,9 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QToolBar>
 
 #include <cmath>
@@ -99,10 +97,9 @@ void TMDIChild::acsoundExecute()
         else form.startplayback();
         return;
     }
-    if (!playwindowshown)
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            form.move(screen->geometry().width() - form.frameGeometry().width(), 0);
     form.show();
+    // Placed once, with the size showing gave it; later the user's place stays.
+    if (!playwindowshown) form.placeattopright();
     playwindowshown = true;
 }
 

@@ -147,6 +147,7 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.x = int16_t(cursorx);
         t.y = r.sy;
         inserting = true;
+        enablemenusbymode();
         mirrorpending();
         showcurrentobject(true);
     }

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -90,8 +91,7 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     setWindowTitle(QStringLiteral("Play"));
     playsettingshook().load(playsettings);
     build();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - sizeHint().width(), 0);
+    placeattopright();
     playing = false;
     fullheight_ = sizeHint().height();
     collapsedheight_ = pantop->sizeHint().height();
@@ -108,6 +108,19 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     cbNoMBR->setEnabled(true);
     Panel2->hide();
     Panel2->setFixedHeight(0);
+}
+
+void TPlayForm::placeattopright()
+{
+    const QWidget *frame = owner_.window();
+    QScreen *screen = frame ? frame->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Before the first show the window has no size of its own yet.
+    if (!isVisible()) adjustSize();
+    const QRect area = screen->availableGeometry();
+    const int w = std::max(frameGeometry().width(), width());
+    move(std::max(area.left(), area.left() + area.width() - w), area.top());
 }
 
 TPlayForm::~TPlayForm()

@@ -104,6 +104,9 @@ public:
 
     void startplayback();
     void stopplayback();
+    // The window's top-right corner at the top right of the screen that
+    // shows the frame, the whole window on that screen where it fits.
+    void placeattopright();
     // Selects the range button of code 1..4; any other code One stave.
     void setrange(int code);
     uint8_t rangecode();

@@ -1,6 +1,7 @@
 #include "window/windowhooks.h"
 
 #include "model/common.h"
+#include "model/stavelookups.h"
 #include "platform/printer.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include "window/commands_edit.h"
 #include "window/mdichild.h"
+#include "window/commands_tools.h"
 
 namespace sv {
 
@@ -142,6 +144,16 @@ void Twindowhooks::enablemenus()
 void Twindowhooks::redrawshownpage()
 {
     window_.drawall(uint8_t(window_.shownpage));
+}
+
+void Twindowhooks::neatennotes(int32_t x, int32_t y, int choice)
+{
+    // What the press does for the neaten: the stave at the point becomes the
+    // cursor stave. A press sent through the mouse handler would also take
+    // up the object under the real pointer and start dragging it.
+    if (const uint16_t s = nearestpagestave(window_.shownpage, x, y); s >= 1 && s <= stavecount)
+        window_.movecursorto(s, x);
+    sv::neatennotes(window_, choice, true, false);
 }
 
 } // namespace sv

@@ -69,6 +69,7 @@ public:
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
+    void neatennotes(int32_t x, int32_t y, int choice) override;
 
     // Saving under a new name: the window's caption.
     void setscorecaption(const std::string &filename) override;

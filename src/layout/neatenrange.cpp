@@ -1,0 +1,64 @@
+#include "layout/neatenrange.h"
+
+#include "layout/justify.h"
+#include "layout/neaten.h"
+#include "layout/systemstarts.h"
+#include "layout/timealign.h"
+#include "model/common.h"
+#include "model/notevalues.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnothingtoneaten = 1074;
+
+} // namespace
+
+bool neatenextentstaves(int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last)
+{
+    first = last = 0;
+    switch (extent) {
+    case nxsystem: systemextent(s, first, last); break;
+    case nxpage:
+        first = firststaveonpage(page);
+        last = laststaveonpage(page);
+        break;
+    case nxallbutlast:
+        first = 1;
+        last = uint16_t(firststaveofsystem(uint16_t(stavecount)) - 1);
+        break;
+    case nxscore:
+        first = 1;
+        last = uint16_t(stavecount);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
+{
+    if (first < 1 || last > stavecount || nomusicafter(first, last, 0)) {
+        showmessagebox("Neaten", loadstr(msgnothingtoneaten), mtwarning, mbok);
+        return false;
+    }
+    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+    tidystavestarts(first, last);
+    for (uint32_t s = firststaveofsystem(first); s <= last && s <= stavecount;) {
+        const uint16_t f = uint16_t(s), l = laststaveofsystem(f);
+        if (justify) justifysystem(f, 0, false, true);
+        if (alignfirst) timealign(f, 3, 0);
+        respacesystem(f, scoreoptions.proximity, notespacing);
+        arrangestaveaccidentals(f, l);
+        s = uint32_t(l) + 1;
+    }
+    return true;
+}
+
+} // namespace sv

@@ -1,0 +1,17 @@
+// The Add menu's clef, key signature and time signature: each makes the
+// pending insertion an object of its kind at the insertion point and leaves
+// it pending, for Space to complete or Esc to drop, as the keys do.
+#pragma once
+
+namespace sv {
+
+class TMDIChild;
+
+// A treble clef, or the next clef when one is pending.
+void placeclef(TMDIChild &w);
+// One sharp, or one sharp more on a pending key signature.
+void placekeysignature(TMDIChild &w);
+// A 4/4 time signature in place of whatever is pending.
+void placetimesignature(TMDIChild &w);
+
+} // namespace sv

@@ -1,0 +1,21 @@
+// The Tools menu's neaten commands: the music of a system, a page, every
+// system but the last or the whole score respaced by time.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+class TMDIChild;
+
+// Neatens the extent (0 the cursor stave's system, 1 the page shown, 2 all
+// but the last system, 3 the whole score; -1 the extent and choices used
+// last) as one undo step, then redraws what moved.
+void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst);
+
+void acBarNeatenExecute(TMDIChild &w);
+void NeatenBarsClick(TMDIChild &w);
+void miNeatenthispageClick(TMDIChild &w);
+void Neatenwholescore1Click(TMDIChild &w);
+
+} // namespace sv
