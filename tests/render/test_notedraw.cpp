@@ -121,6 +121,36 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     EXPECT_TRUE(same());
 }
 
+// Rests at the middle of a five-line stave (lines at 84, 92, 100, 108 and
+// 116): the semibreve rest hangs from the second line from the top, the
+// breve rest fills the space below that line, the minim rest sits on the
+// middle line. On the print bitmap every unit is three pixels.
+TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
+{
+    struct Case {
+        uint8_t d;
+        int top, bottom; // ink rows at 1x
+    };
+    for (const Case c : {Case{1, 92, 95}, Case{0, 92, 99}, Case{2, 96, 99}}) {
+        for (const bool printed : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.d) + (printed ? " printed" : " on screen"));
+            st().nobj = 0;
+            Tobjectrecord &r = addnote(150, 0, c.d);
+            r.note.rest = true;
+            Bitmap &target = printed ? print : page;
+            fill(target, 0xFFFFFF);
+            if (printed) startrendering();
+            drawrest(1, 1, 0, false);
+            rendertobitmap = false;
+            const QRect box = inkbox(target);
+            const int k = printed ? 3 : 1;
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_NEAR(box.top(), k * c.top, k) << "top";
+            EXPECT_NEAR(box.bottom(), k * c.bottom + (k - 1), k) << "bottom";
+        }
+    }
+}
+
 TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
 {
     addnote(150, 1).note.s = 0;
