@@ -1,5 +1,6 @@
 #include "model/chordlayout.h"
 #include "render/notedraw.h"
+#include "render/objectdraw.h"
 #include "renderfixture.h"
 
 #include <functional>
@@ -149,6 +150,47 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             EXPECT_NEAR(box.bottom(), k * c.bottom + (k - 1), k) << "bottom";
         }
     }
+}
+
+// A flagged note is the crotchet of its place with a flag at the far end of
+// its stem, whatever the stem's length: nothing more by the head (an up
+// stem's flags stand right of the stem, a down stem's below the head).
+TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
+{
+    struct Case {
+        int p;
+        uint8_t stem;
+    };
+    // A plain stem, a long one below the stave, a short one, and stems down.
+    for (const Case c : {Case{-4, 0}, Case{-11, 0}, Case{2, 0}, Case{4, 1}, Case{10, 1}})
+        for (uint8_t d = 4; d <= 7; ++d)
+            for (const bool printed : {false, true}) {
+                SCOPED_TRACE("step " + std::to_string(c.p) + " length " + std::to_string(d) +
+                             (printed ? " printed" : " on screen"));
+                Bitmap &target = printed ? print : page;
+                auto drawn = [&](uint8_t length) {
+                    st().nobj = 0;
+                    addnote(150, c.p, length, c.stem);
+                    fill(target, 0xFFFFFF);
+                    if (printed) startrendering();
+                    drawobject(1, 1, 0, false, false, false);
+                    rendertobitmap = false;
+                    return target.image().copy();
+                };
+                const QImage crotchet = drawn(3), flagged = drawn(d);
+                const int k = printed ? 3 : 1, y = k * (100 - 4 * c.p);
+                const int stemx = k * st().objects[1].note.stemstartx;
+                int flag = 0, nearhead = 0;
+                for (int py = 0; py < crotchet.height(); ++py)
+                    for (int px = 0; px < crotchet.width(); ++px) {
+                        if (crotchet.pixel(px, py) == flagged.pixel(px, py)) continue;
+                        ++flag;
+                        // Three flags and more reach back to a down stem's head.
+                        nearhead += c.stem == 0 ? px < stemx : d < 6 && py < y + 3 * k;
+                    }
+                EXPECT_GT(flag, 0) << "a flag is drawn";
+                EXPECT_EQ(nearhead, 0) << "nothing added at the head";
+            }
 }
 
 TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)

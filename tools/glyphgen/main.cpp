@@ -884,6 +884,18 @@ int main(int argc, char **argv)
         written += save(drawcell(all[n], screencell, false), folder, name, -1) +
                    save(drawcell(all[n], printcell, true), folder, "h" + name, -1);
     }
+    // Flags alone, the end of their stem at the picture's point: the note
+    // drawer draws the stem and hangs the flag on its end, whatever its length.
+    for (int i = 1; i <= 4; ++i)
+        for (const bool up : {true, false})
+            for (const bool small : {false, true}) {
+                const QPainterPath f = G(QStringLiteral("flags.%1%2").arg(up ? 'u' : 'd').arg(i + 2), 0, 0,
+                                         small ? 0.7 : 1.0);
+                const QString name = QStringLiteral("bmflag%1%2%3").arg(4 << i).arg(up ? "U" : "D").arg(small ? "2" : "");
+                const Design flag{name, f};
+                written += save(drawcell(flag, screencell, false), folder, name, -1) +
+                           save(drawcell(flag, printcell, true), folder, "h" + name, -1);
+            }
     const char *kinds[3] = {"bmSHARP", "bmNAT", "bmFLAT"};
     for (int k = 0; k < 3; ++k)
         for (const Stamp &s : stamps) {
