@@ -149,6 +149,11 @@ void TMDIChild::completeinsertion(bool advance)
                 Tstaverecord &p = *staves[ps];
                 if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
             }
+            // A column whose ink would touch the music before it moves clear.
+            if (const int32_t room = t.typ == oknote || t.typ == okaccidental ? makeroomforcolumn(receiving, k) : 0) {
+                setcursorx(cursorx + room);
+                redrawstaves(receiving, receiving);
+            }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
             if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
@@ -224,7 +229,7 @@ void TMDIChild::completeinsertion(bool advance)
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            setcursorx(std::min<int32_t>(cursorx + advancewidth(t, scoreoptions.pulse, scoreoptions.spacing), r.maxx));
+            setcursorx(std::min<int32_t>(cursorx + entryadvance(receiving, t), r.maxx));
         }
         drawfocus(true);
     }
