@@ -217,9 +217,14 @@ void TMDIChild::completeinsertion(bool advance)
                 } else {
                     drawobject(receiving, k, inkcolour, false, false, false);
                 }
+                // A stave drawn over again draws its margin information once
+                // more, in xor: a second drawing puts that back as it was.
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
-                        if (s != receiving) drawstave(s, inkcolour);
+                        if (s != receiving) {
+                            drawstave(s, inkcolour);
+                            drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+                        }
                 drawfocus(true);
             }
             updatestave(receiving);
@@ -234,7 +239,6 @@ void TMDIChild::completeinsertion(bool advance)
         drawfocus(true);
     }
     startinsertion(false);
-    for (uint16_t s = sigfirst; s <= siglast; ++s) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
     setmodified(true);
     repaintpage();
 }
