@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
+#include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -15,12 +16,11 @@
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/stavewalk.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
-#include "model/chordlayout.h"
-#include "model/systems.h"
 #include "render/inkspan.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
@@ -418,8 +418,8 @@ int32_t makeroomforcolumn(uint16_t s, int k)
         };
         const Tinkspan b = objectsinkspan(first, [&](int j) { return barline(j, false); });
         const Tinkspan a = objectsinkspan(first, [&](int j) { return barline(j, true); });
-        before.right = std::max(before.right, b.right);
-        after.left = std::min(after.left, a.left);
+        before = {std::min(before.left, b.left), std::max(before.right, b.right)};
+        after = {std::min(after.left, a.left), std::max(after.right, a.right)};
     }
     if (own.empty() || before.empty()) return 0;
     int32_t shift = before.right + 1 + entrygap - own.left;

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -98,53 +99,59 @@ const std::vector<std::string> tune = {
     "space", "b", "space", "4", "a", "period", "space", "5", "z", "space", "g", "space", "x", "f", "space",
     "f", "space", "n", "f", "space", "f", "space", "6", "e", "space"};
 
-// The page columns each note column of stave 1 covers when it is drawn
-// alone (its notes and rests, and the accidentals before them).
-std::vector<std::pair<int, int>> columnspans(int width, int height)
+// The page columns that the objects (stave, index) for which `wanted` holds
+// cover when the page is drawn with them alone.
+std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 {
-    Tstaverecord &r = *staves[1];
-    const auto kept = std::make_unique<Tstaverecord>(r);
-    std::vector<int> xs;
-    for (int k = 1; k <= kept->nobj; ++k)
-        if (kept->objects[k].typ == oknote && (xs.empty() || xs.back() != kept->objects[k].x))
-            xs.push_back(kept->objects[k].x);
+    std::vector<std::unique_ptr<Tstaverecord>> kept;
+    for (uint16_t s = 1; s <= stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*staves[s]));
     Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
     rendertargets(page, print, dib);
-    auto drawn = [&](auto wanted) {
-        r = *kept;
-        for (int k = 1; k <= r.nobj; ++k)
-            if (!wanted(k)) r.objects[k].typ = oknothing;
-        Bitmap b(width, height);
+    auto drawn = [&](bool any) {
+        for (uint16_t s = 1; s <= stavecount; ++s) {
+            Tstaverecord &r = *staves[s];
+            r = *kept[s - 1];
+            for (int k = 1; k <= r.nobj; ++k)
+                if (!any || !wanted(s, k)) r.objects[k].typ = oknothing;
+        }
+        Bitmap b(page->width(), page->height());
         b.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
-        b.canvas().FillRect(0, 0, width, height);
+        b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         drawpageobjects(1);
         return b.image().copy();
     };
-    const QImage lines = drawn([](int) { return false; });
-    std::vector<std::pair<int, int>> spans;
-    for (const int x : xs) {
-        const QImage one = drawn([&](int k) {
-            const Tobjectrecord &o = kept->objects[k];
-            if (o.typ == oknote) return o.x == x;
-            if (o.typ != okaccidental) return false;
-            for (int j = 1; j <= kept->nobj; ++j) {
-                const Tobjectrecord &n = kept->objects[j];
-                if (n.typ == oknote && n.x == x && (n.note.nalink == k || o.x == x)) return true;
-            }
-            return false;
-        });
-        int left = width, right = -1;
-        for (int py = 0; py < height; ++py)
-            for (int px = 0; px < width; ++px)
-                if (one.pixel(px, py) != lines.pixel(px, py)) {
-                    left = std::min(left, px);
-                    right = std::max(right, px);
-                }
-        spans.emplace_back(left, right);
-    }
-    r = *kept;
+    const QImage lines = drawn(false), one = drawn(true);
+    for (uint16_t s = 1; s <= stavecount; ++s) *staves[s] = *kept[s - 1];
     setrendertargets(page, print, dib);
+    int left = one.width(), right = -1;
+    for (int py = 0; py < one.height(); ++py)
+        for (int px = 0; px < one.width(); ++px)
+            if (one.pixel(px, py) != lines.pixel(px, py)) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+    return {left, right};
+}
+
+// Each note column of stave s: its notes and rests and the accidentals
+// before them.
+std::vector<std::pair<int, int>> columnspans(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    std::vector<int> xs;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && (xs.empty() || xs.back() != r.objects[k].x)) xs.push_back(r.objects[k].x);
+    std::vector<std::pair<int, int>> spans;
+    for (const int x : xs)
+        spans.push_back(drawnspan([&](uint16_t t, int k) {
+            const Tobjectrecord &o = staves[t]->objects[k];
+            if (t != s || (o.typ != oknote && o.typ != okaccidental)) return false;
+            if (o.x == x) return true;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x == x && r.objects[j].note.nalink == k) return true;
+            return false;
+        }));
     return spans;
 }
 
@@ -152,11 +159,38 @@ TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
 {
     keys(tune);
     ASSERT_FALSE(inserting);
-    const std::vector<std::pair<int, int>> spans = columnspans(w->pageimage.width(), w->pageimage.height());
+    const std::vector<std::pair<int, int>> spans = columnspans(1);
     ASSERT_EQ(spans.size(), 18u);
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GT(spans[i].first, spans[i - 1].second + 1)
             << "column " << i << " at " << spans[i].first << " meets the one before, ending at " << spans[i - 1].second;
+}
+
+// On the lower stave of a system the barlines are the upper stave's: a
+// sharp typed just after one moves its column clear of it.
+TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
+{
+    staves[1]->join = true;
+    Tstaverecord &lower = svtest::plainstave(200);
+    Tobjectrecord &clef = lower.objects[++lower.nobj];
+    initobjectkind(clef, okclef);
+    clef.x = 30;
+    clef.y = lower.sy;
+    Tstaverecord &upper = *staves[1];
+    Tobjectrecord &bar = upper.objects[++upper.nobj];
+    initobjectkind(bar, okbarline);
+    bar.x = 120;
+    bar.y = upper.sy;
+    w->drawall(1);
+    w->showeditcursor(false, false);
+    currentstave = 2;
+    cursorx = 124;
+    keys({"s", "c", "space", "c", "space"});
+    ASSERT_EQ(lower.nobj, 3);
+    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && staves[1]->objects[k].typ == okbarline; });
+    const auto column = columnspans(2);
+    ASSERT_EQ(column.size(), 1u);
+    EXPECT_GT(column[0].first, barline.second + 1) << "the sharp meets the barline";
 }
 
 TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
