@@ -5,6 +5,7 @@
 #include "layout/spacinggaps.h"
 #include "model/chordsets.h"
 #include "model/importlinks.h"
+#include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/tuplets.h"
@@ -615,8 +616,14 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     abcimportlosses = {};
     abcnotespacing = density == 1 ? 15 : 22;
     abcfonts = {};
-    abcfonts[1].font = Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
-    abcfonts[2].font = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+    // The user's favourite Title and Composer fonts, when there are such.
+    const uint8_t titlefavourite = favouritefontindex("Title");
+    const uint8_t composerfavourite = favouritefontindex("Composer");
+    abcfonts[1].font = titlefavourite ? favouritefonts[titlefavourite - 1u].font
+                                      : Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
+    abcfonts[2].font = composerfavourite ? favouritefonts[composerfavourite - 1u].font
+                                         : Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+    abcfonts[1].font.assigned = abcfonts[2].font.assigned = true;
     abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     titleobject = composerobject = 0;
     titlewidth = composerwidth = 0;

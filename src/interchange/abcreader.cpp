@@ -844,6 +844,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
 {
     resetunitsandaccidentals();
     for (auto &f : abcinfofields) f.clear();
+    for (auto &f : scoreoptions.abcfields) f.clear();
     title.clear();
     decorationcopy = abcdecorations;
     firstline = true;
@@ -869,9 +870,11 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
             switch (letter) {
             case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z': case 'C':
                 abcinfofields[stored.find(letter)] = value;
+                scoreoptions.abcfields[stored.find(letter)] = value;
                 break;
             case 'T':
                 abcinfofields[abcT] = value;
+                scoreoptions.abcfields[abcT] = value;
                 title = value;
                 break;
             case 'K': {

@@ -10,6 +10,7 @@
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 #include "services/uihooks.h"
 
 #include <cstdio>
@@ -205,7 +206,7 @@ int32_t strongrepaginate(int32_t gap, bool recordundo)
             if (!placestaverun(uint16_t(f), l, uint16_t(page), height, 25)) {
                 char buffer[512];
                 if (f == l)
-                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), "Stave", int(f),
+                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), termstavecap().c_str(), int(f),
                                   int(page));
                 else
                     std::snprintf(buffer, sizeof buffer, loadstr(msgstavestoolarge).c_str(), int(f), int(l),

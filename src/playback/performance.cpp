@@ -280,10 +280,17 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
             for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
             return n;
         };
-        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s)
-            b.inrange[s] = !norm(name).empty() && norm(staves[s]->sname.str()) == norm(name);
-        if (o.rangekind == 0)
-            for (uint32_t s = uint32_t(x) + 1; s <= z; ++s) b.inrange[s] = false;
+        // The first system plays the stave alone, or its brace group.
+        uint16_t groupfirst = x, grouplast = x;
+        if (o.rangekind == 1) braceextent(x, groupfirst, grouplast);
+        for (uint32_t s = a; s <= z; ++s) b.inrange[s] = s >= groupfirst && s <= grouplast;
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) b.inrange[s] = false;
+        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) {
+            if (norm(name).empty() || norm(staves[s]->sname.str()) != norm(name)) continue;
+            uint16_t f = uint16_t(s), l = uint16_t(s);
+            if (o.rangekind == 1) braceextent(uint16_t(s), f, l);
+            for (uint32_t t = f; t <= l; ++t) b.inrange[t] = true;
+        }
         bool later = false;
         for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) later = later || b.inrange[s];
         if (!later && z < stavecount && !o.nomessages) {
@@ -497,7 +504,20 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     }
 }
 
-void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity)
+// A drum head (x, x in a circle, the triangles, the diamond) that the
+// stave's percussion map gives a key for at the note's position.
+bool percussionhead(const Tstaverecord &r, const Tnotedata &n)
+{
+    static constexpr uint8_t heads[] = {1, 8, 9, 10, 11};
+    if (std::find(std::begin(heads), std::end(heads), n.head) == std::end(heads)) return false;
+    const int line = n.p + 5;
+    return line >= 0 && line < 13 && r.percmap[n.head][line] != 0;
+}
+
+// A plain note may sound as a drum by its head; tremolos and ornaments
+// follow the stave alone.
+void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity,
+             bool plain = false)
 {
     const Tstaverecord &r = *staves[e.stave];
     const Tnotedata &n = r.objects[e.object].note;
@@ -507,7 +527,7 @@ void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, doubl
     p.stave = e.stave;
     p.object = e.object;
     p.key = e.key;
-    p.percussion = r.stype == 1;
+    p.percussion = r.stype == 1 || (plain && percussionhead(r, n));
     p.data1 = uint8_t(std::clamp(key, 0, 127));
     p.data2 = uint8_t(n.p);
     p.data3 = n.head;
@@ -735,7 +755,7 @@ void makeperformance(Buildstate &b)
         double delay = 0;
         if (arpeggio.active && obj.note.p >= arpeggio.low && obj.note.p <= arpeggio.high)
             delay = arpeggiodelay(e.stave, e.object, arpeggio.down);
-        addnote(b, e, voicetrack, e.notekey, t + delay, t + e.value, velocity);
+        addnote(b, e, voicetrack, e.notekey, t + delay, t + e.value, velocity, true);
     }
 }
 
@@ -920,7 +940,7 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
             if (b.options.instrument != 0)
                 trackinstruments[size_t(k)] = b.options.instrument;
             else if (trackinstruments[size_t(k)] <= 0)
-                trackinstruments[size_t(k)] = std::max<int>(1, scoreoptions.patch);
+                trackinstruments[size_t(k)] = std::max<int>(1, soundoption);
         }
     }
 

@@ -38,6 +38,8 @@ extern bool pagehaswhiteouts;
 // none installed nothing is drawn.
 void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib);
 Canvas *pageimagecanvas();
+// The three surfaces installed, for whoever draws elsewhere for a moment.
+void rendertargets(Canvas *&pageimage, Canvas *&printimage, Canvas *&printdib);
 // The page image on screen; while rendering the print bitmap (`usedib`) or
 // the print image.
 Canvas *rendercanvas();

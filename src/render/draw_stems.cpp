@@ -111,36 +111,40 @@ void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bo
     if (debugoption('E')) drawrendercircle(n.stemendx, n.stemendy, 1, 1, 0x15396A, false, true);
 }
 
+// The flag hangs on the stem's end as a picture of the flag alone, so that
+// a stem of any length carries it and no second head shows.
 void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
 {
     const Tstaverecord *r = staverecord(s);
     const uint8_t glyph = flagglyph(n);
-    if (!r || glyph == nosymbol || beamed(n)) return;
+    Canvas *c = rendercanvas();
+    if (!r || !c || glyph == nosymbol || beamed(n)) return;
     const bool up = stemdirection(n) != 1;
     const bool smallstave = r->size != 0;
     float zoom = 1.0f;
     const int32_t length = std::abs(n.stemendy - n.stemstarty);
     if (n.nsize == 0 && !smallstave && length < 28) zoom = float(length) / 28.0f;
-    int32_t x = up ? end.x() - 5 : end.x() + 4;
-    int32_t ey = end.y();
+    int32_t x = end.x();
+    int32_t y = end.y();
     if (smallstave) {
-        if (n.nsize == 0 && !up) x += 1;
-        if (n.nsize == 1 && up) x += 1;
-        if ((n.nsize == 1 || n.nsize == 5) && !up && n.d == 7) x -= 1;
-        if (rendertobitmap && (n.nsize == 1 || n.nsize == 5)) x -= 1;
+        x += up ? -2 : 2;
+        y = r->sy + muldiv(y - r->sy, 5, 8);
     }
-    if (zoom < 1.0f) {
-        const int32_t shift = roundaway((1.0 - zoom) * 28);
-        if (up) {
-            ey += shift;
-            x += 1;
-        } else {
-            ey -= shift;
-        }
+    std::string name = "bmflag" + std::to_string(4 << (n.d - 3)) + (up ? "U" : "D") + (n.nsize == 0 ? "" : "2");
+    // The flag's root meets the stem where the stem drawer puts it: right
+    // of the stem's point by a pixel on the screen, by two or three while
+    // rendering.
+    const Tpagemap map = pagemap();
+    if (map.bitmap()) {
+        x = map.x(x) + (up ? 3 : 2);
+        y = map.y(y);
+        name = "h" + name;
+        colour = 0;
+        xorflag = false;
+    } else if (up) {
+        ++x;
     }
-    int32_t y = up ? ey + 33 : ey - 28;
-    if (smallstave) y = r->sy + muldiv(y - r->sy, 5, 8);
-    drawglyphscaled(glyph, x, y, colour, xorflag, smallstave, zoom, 1.0f);
+    paintbitmapresource(*c, name, x, y, colour, xorflag, smallstave, false, zoom, 1.0f);
 }
 
 double tremoloslope(uint16_t s, int object, bool right)

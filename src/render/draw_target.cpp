@@ -37,6 +37,13 @@ void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
     dibtarget = printdib;
 }
 
+void rendertargets(Canvas *&pageimage, Canvas *&printimage, Canvas *&printdib)
+{
+    pageimage = pagetarget;
+    printimage = printtarget;
+    printdib = dibtarget;
+}
+
 Canvas *pageimagecanvas()
 {
     return pagetarget;

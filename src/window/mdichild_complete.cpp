@@ -150,6 +150,11 @@ void TMDIChild::completeinsertion(bool advance)
                 Tstaverecord &p = *staves[ps];
                 if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
             }
+            // A column whose ink would touch the music before it moves clear.
+            if (const int32_t room = t.typ == oknote || t.typ == okaccidental ? makeroomforcolumn(receiving, k) : 0) {
+                setcursorx(cursorx + room);
+                redrawstaves(receiving, receiving);
+            }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
             if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
@@ -213,9 +218,14 @@ void TMDIChild::completeinsertion(bool advance)
                 } else {
                     drawobject(receiving, k, inkcolour, false, false, false);
                 }
+                // A stave drawn over again draws its margin information once
+                // more, in xor: a second drawing puts that back as it was.
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
-                        if (s != receiving) drawstave(s, inkcolour);
+                        if (s != receiving) {
+                            drawstave(s, inkcolour);
+                            drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+                        }
                 drawfocus(true);
             }
             updatestave(receiving);
@@ -225,12 +235,11 @@ void TMDIChild::completeinsertion(bool advance)
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            setcursorx(std::min<int32_t>(cursorx + advancewidth(t, scoreoptions.pulse, scoreoptions.spacing), r.maxx));
+            setcursorx(std::min<int32_t>(cursorx + entryadvance(receiving, t), r.maxx));
         }
         drawfocus(true);
     }
     startinsertion(false);
-    for (uint16_t s = sigfirst; s <= siglast; ++s) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
     edit.commit(Tedit::redrawnone);
     repaintpage();
 }

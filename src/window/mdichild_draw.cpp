@@ -204,6 +204,9 @@ void TMDIChild::drawall(uint8_t page)
     }
     const uint16_t keep = currentstave;
     const bool preview = ispreviewmode();
+    // The page is drawn afresh from the score and the marks' state: a cursor
+    // shown before is shown again, once.
+    const bool hadcursor = cursorshown && !rendertobitmap && isstave(currentstave) && pageof(currentstave) == page;
     if (rendertobitmap) {
         Canvas &c = usedib ? printimagebitmap.canvas() : printimage.canvas();
         clearrect(c, QRect(0, 0, printimage.width(), printimage.height()));
@@ -238,7 +241,10 @@ void TMDIChild::drawall(uint8_t page)
     if (!preview) {
         setcurrentstave(keep, true);
         // The focus highlight belongs to the screen, never to a printed page.
-        if (!rendertobitmap) drawfocus(true);
+        if (!rendertobitmap) {
+            if (focusstave >= 0) showfocusobject(editcolour, false, false);
+            if (hadcursor) showeditcursor(true, false);
+        }
     }
     if (editmode == 15 || editmode == 16) framehooks().showtargetstatus();
     else if (!preview) uihooks().showstatusline();

@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
+#include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -15,10 +16,12 @@
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/stavewalk.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
+#include "render/inkspan.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "services/mydialoglib.h"
@@ -340,6 +343,96 @@ void TMDIChild::soundnote(uint16_t s, int k)
         const uint8_t key = r.percmap[std::min<int>(head, 15)][o.note.p + 5];
         playnote(key, uint8_t(std::clamp(int(std::nearbyint(percfeedback * 1.27)), 0, 127)));
     }
+}
+
+} // namespace sv
+
+// ---- Room for the music typed
+
+namespace sv {
+
+namespace {
+
+// Clear page columns kept between two neighbouring columns of music.
+constexpr int32_t entrygap = 2;
+// How far before the next column's x the music before it is looked at.
+constexpr int32_t entryreach = 100;
+
+bool spacedkind(uint8_t kind)
+{
+    return kind == okclef || kind == okkeysig || kind == oktimesig || kind == okcommontime || kind == okbarline ||
+           kind == oknote || kind == okaccidental;
+}
+
+// How far left of its x a plain note head's ink begins.
+int32_t headreach()
+{
+    return 20 - (glyphboxes[25].left + glyphoffsets[25].x);
+}
+
+} // namespace
+
+int32_t entryadvance(uint16_t s, const Tobjectrecord &t)
+{
+    const int32_t part = advancewidth(t, scoreoptions.pulse, scoreoptions.spacing);
+    if (t.typ == okaccidental || !isstave(s)) return part;
+    const Tstaverecord &r = *staves[s];
+    const Tinkspan ink = objectsinkspan(s, [&](int k) {
+        const Tobjectrecord &o = r.objects[k];
+        return o.x == t.x && spacedkind(o.typ) && o.typ != okaccidental;
+    });
+    if (ink.empty()) return part;
+    return std::max<int32_t>(part, ink.right + 1 + entrygap + headreach() - t.x);
+}
+
+int32_t makeroomforcolumn(uint16_t s, int k)
+{
+    if (!isstave(s)) return 0;
+    Tstaverecord &r = *staves[s];
+    if (k < 1 || k > lastobject(r) || (r.objects[k].typ != oknote && r.objects[k].typ != okaccidental)) return 0;
+    const int32_t x = r.objects[k].x;
+    std::vector<bool> column(size_t(lastobject(r)) + 1, false);
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if ((o.typ != oknote && o.typ != okaccidental) || o.x != x) continue;
+        column[size_t(j)] = true;
+        if (o.typ != oknote) continue;
+        const int a = o.note.rest ? 0 : o.note.nalink;
+        if (a >= 1 && a <= lastobject(r) && r.objects[a].typ == okaccidental) column[size_t(a)] = true;
+    }
+    const Tinkspan own = objectsinkspan(s, [&](int j) { return bool(column[size_t(j)]); });
+    auto near = [&](int j, bool before) {
+        const Tobjectrecord &o = r.objects[j];
+        if (column[size_t(j)] || !spacedkind(o.typ)) return false;
+        return before ? o.x < x && o.x >= x - entryreach : o.x > x && o.x <= x + entryreach;
+    };
+    Tinkspan before = objectsinkspan(s, [&](int j) { return near(j, true); });
+    Tinkspan after = objectsinkspan(s, [&](int j) { return near(j, false); });
+    // Barlines stand on the system's first stave and are drawn through this one.
+    const uint16_t first = firststaveofsystem(s);
+    if (first != s && isstave(first)) {
+        const Tstaverecord &f = *staves[first];
+        auto barline = [&](int j, bool ahead) {
+            const Tobjectrecord &o = f.objects[j];
+            if (o.typ != okbarline) return false;
+            return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
+        };
+        const Tinkspan b = objectsinkspan(first, [&](int j) { return barline(j, false); });
+        const Tinkspan a = objectsinkspan(first, [&](int j) { return barline(j, true); });
+        before = {std::min(before.left, b.left), std::max(before.right, b.right)};
+        after = {std::min(after.left, a.left), std::max(after.right, a.right)};
+    }
+    if (own.empty() || before.empty()) return 0;
+    int32_t shift = before.right + 1 + entrygap - own.left;
+    if (shift <= 0) return 0;
+    if (!after.empty()) shift = std::min(shift, after.left - 1 - entrygap - own.right);
+    shift = std::min<int32_t>(shift, r.maxx - x);
+    if (shift <= 0) return 0;
+    for (int j = 1; j <= lastobject(r); ++j)
+        if (column[size_t(j)]) r.objects[j].x = int16_t(r.objects[j].x + shift);
+    if (inserting && s == currentstave && inserttemplate.x == x) inserttemplate.x = int16_t(x + shift);
+    invalidatechordstems(s, x + shift);
+    return shift;
 }
 
 } // namespace sv

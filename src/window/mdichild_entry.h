@@ -22,4 +22,14 @@ uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
 Tobjectrecord *focusrecord();
 
+// The insertion point's step right after object t was stored on stave s:
+// the score's spacing, widened where the drawn column (flags, dots, heads
+// moved aside) would otherwise meet the head of a note typed next.
+int32_t entryadvance(uint16_t s, const Tobjectrecord &t);
+// Moves the column of note or accidental k of stave s (the notes and
+// accidentals at its x and the notes' accidentals, and the pending template
+// with them) right as far as its ink needs to clear the music before it,
+// never into the music after it; returns how far it moved.
+int32_t makeroomforcolumn(uint16_t s, int k);
+
 } // namespace sv

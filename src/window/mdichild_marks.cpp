@@ -36,10 +36,14 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
     return result;
 }
 
+// The focus mark is the edit cursor, with the focus object's highlight
+// when there is one: whoever draws on the page under the cursor hides it
+// first, so its xor drawing never lands on new ink.
 void TMDIChild::drawfocus(bool show)
 {
-    if (focusstave < 0) return;
-    showfocusobject(show ? editcolour : inkcolour, false, false);
+    if (!show) showeditcursor(false, false);
+    if (focusstave >= 0) showfocusobject(show ? editcolour : inkcolour, false, false);
+    if (show) showeditcursor(true, true);
 }
 
 void TMDIChild::showcurrentobject(bool show)

@@ -178,6 +178,39 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     undoclose();
 }
 
+TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
+{
+    const auto keepfonts = favouritefonts;
+    favouritefonts[3] = {"title", Tscorefont{true, "Liberation Serif", 30, fontitalic, 0x0000FF, 0}};
+    favouritefonts[7] = {"Composer", Tscorefont{true, "Liberation Sans", 14, fontbold, 0, 0}};
+    scoreoptions.abcfields[abcB] = "from the score before";
+    unsupported.reset();
+    const bool written = importabc(tune("X:1\nT:Reel\nC:Trad\nO:Ireland\nR:reel\nZ:A. Transcriber\nK:G\nGABc dedB|\n"),
+                                   0, unsupported, path, title, 0.25, dir.path().toStdString());
+    favouritefonts = keepfonts;
+    ASSERT_TRUE(written);
+    // The score is opened as the program opens it: its options are not reset.
+    resetfonttable();
+    const Tscoreopening opening = readscorefile(path, false);
+    ASSERT_TRUE(opening.ok);
+    const std::vector<std::pair<int, std::string>> fields = {
+        {abcT, "Reel"}, {abcC, "Trad"}, {abcO, "Ireland"}, {abcR, "reel"}, {abcZ, "A. Transcriber"}, {abcB, ""}};
+    for (const auto &[k, text] : fields) EXPECT_EQ(scoreoptions.abcfields[k].str(), text) << k;
+    EXPECT_EQ(scorefonts[1].name, "Liberation Serif");
+    EXPECT_EQ(scorefonts[1].size, 30);
+    EXPECT_EQ(scorefonts[1].style, fontitalic);
+    EXPECT_EQ(scorefonts[1].colour, 0x0000FFu);
+    EXPECT_EQ(scorefonts[2].name, "Liberation Sans");
+    EXPECT_EQ(scorefonts[2].size, 14);
+    EXPECT_EQ(scorefonts[2].style, fontbold);
+    // The composer still ends at the stave's end, measured in its own font.
+    ensureguiapplication();
+    const auto texts = ofkind(1, oktext);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1]->x, staves[1]->maxx - textwidthinfont("Trad", Font{"Liberation Sans", 14, fontbold}));
+    undoclose();
+}
+
 TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
 {
     debugoptions.set('*' - 32);  // tells where the file goes

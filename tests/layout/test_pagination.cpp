@@ -1,6 +1,7 @@
 #include "model/common.h"
 #include "model/extents.h"
 #include "layout/pagination.h"
+#include "services/terminology.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
@@ -216,6 +217,14 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
+    // In American words the stave is a staff.
+    links.messages.clear();
+    language = 1;
+    strongrepaginate(30, false);
+    resetterminology();
+    ASSERT_GE(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[0].text,
+              "System of Staff 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
 }
 
 TEST_F(Pagination, SystemNumbering)

@@ -5,6 +5,7 @@
 #include "documents/readwrite.h"
 #include "model/presets.h"
 #include "playback/tracks.h"
+#include "services/programstate.h"
 #include "smfreader.h"
 
 #include <cmath>
@@ -620,6 +621,92 @@ TEST_F(Performance, RangesOutsideTheScoreAreClamped)
     o.laststave = 3;
     o.rangekind = 9;
     EXPECT_EQ(heard(o).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Note Ons of the file written, in time order: status byte and key.
+std::vector<std::pair<int, int>> noteons(const std::string &path)
+{
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::pair<uint32_t, std::pair<int, int>>> timed;
+    for (const auto &track : f.tracks)
+        for (const svtest::Smfevent &e : track)
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) timed.push_back({e.tick, {e.bytes[0], e.bytes[1]}});
+    std::stable_sort(timed.begin(), timed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::pair<int, int>> v;
+    for (const auto &t : timed) v.push_back(t.second);
+    return v;
+}
+
+TEST_F(Performance, DrumHeadsOnAPitchedStavePlayAsDrums)
+{
+    Tstaverecord &a = addstave();
+    a.percmap[1][-2 + 5] = 42;
+    note(a, 40, -2).note.head = 1;  // an x head the map knows at this place
+    note(a, 80, -2);                // an ordinary head at the same place
+    note(a, 120, 0).note.head = 1;  // an x head the map has no key for
+    ASSERT_TRUE(buildmidifile(path, options()));
+    const auto on = noteons(path);
+    ASSERT_EQ(on.size(), 3u);
+    EXPECT_EQ(on[0], std::make_pair(0x99, 42));
+    EXPECT_NE(on[1].first, 0x99);
+    EXPECT_NE(on[2].first, 0x99);
+    EXPECT_EQ(on[1].second, 67); // G above middle C
+}
+
+TEST_F(Performance, BracedStavesContinueWithTheirGroupInLaterSystems)
+{
+    // Two systems, each a braced pair and a flute; stave names find the
+    // pair again, blanks and case aside. One pitch per stave, rising.
+    const char *names[6] = {"Piano", "Piano L", "Flute", " piano ", "Piano L", "Flute"};
+    for (int s = 1; s <= 6; ++s) {
+        Tstaverecord &st = addstave(s != 3 && s != 6);
+        st.sname = names[s - 1];
+        st.brace = s == 1 || s == 4;
+        note(st, 40, -7 + s);
+    }
+    Tbuildoptions o = options();
+    o.rangekind = 4;
+    std::vector<int> all;
+    for (const Heard &h : heard(o)) all.push_back(h.key);
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), 6u);
+
+    o.rangekind = 1;
+    o.firststave = 1;
+    o.laststave = 2;
+    o.continueon = true;
+    std::vector<int> played;
+    for (const Heard &h : heard(o)) played.push_back(h.key);
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, (std::vector<int>{all[0], all[1], all[3], all[4]}));
+    EXPECT_TRUE(messagetexts().empty());
+}
+
+TEST_F(Performance, TracksWithoutAnInstrumentTakeTheSoundSetting)
+{
+    struct Keep {
+        uint8_t sound = soundoption;
+        ~Keep() { soundoption = sound; }
+    } keep;
+    Tstaverecord &a = addstave();
+    a.midiU = a.midiD = 0;
+    note(a, 40);
+    Tstaverecord &b = addstave();
+    b.midiU = b.midiD = 74;
+    note(b, 40, -4);
+    soundoption = 41;
+    scoreoptions.patch = 1; // pipe music: no instrument
+    ASSERT_TRUE(buildmidifile(path, options()));
+    svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<int> programs;
+    for (const auto &track : f.tracks)
+        for (const svtest::Smfevent &e : track)
+            if ((e.bytes[0] & 0xF0) == 0xC0) programs.push_back(e.bytes[1]);
+    EXPECT_EQ(programs, (std::vector<int>{40, 73}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/chordlayout.h"
 #include "render/notedraw.h"
+#include "render/objectdraw.h"
 #include "renderfixture.h"
 
 #include <functional>
@@ -119,6 +120,77 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
         drawledgerline(1, 100, 150, 7, -6, 0, false);
     });
     EXPECT_TRUE(same());
+}
+
+// Rests at the middle of a five-line stave (lines at 84, 92, 100, 108 and
+// 116): the semibreve rest hangs from the second line from the top, the
+// breve rest fills the space below that line, the minim rest sits on the
+// middle line. On the print bitmap every unit is three pixels.
+TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
+{
+    struct Case {
+        uint8_t d;
+        int top, bottom; // ink rows at 1x
+    };
+    for (const Case c : {Case{1, 92, 95}, Case{0, 92, 99}, Case{2, 96, 99}}) {
+        for (const bool printed : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.d) + (printed ? " printed" : " on screen"));
+            st().nobj = 0;
+            Tobjectrecord &r = addnote(150, 0, c.d);
+            r.note.rest = true;
+            Bitmap &target = printed ? print : page;
+            fill(target, 0xFFFFFF);
+            if (printed) startrendering();
+            drawrest(1, 1, 0, false);
+            rendertobitmap = false;
+            const QRect box = inkbox(target);
+            const int k = printed ? 3 : 1;
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_NEAR(box.top(), k * c.top, k) << "top";
+            EXPECT_NEAR(box.bottom(), k * c.bottom + (k - 1), k) << "bottom";
+        }
+    }
+}
+
+// A flagged note is the crotchet of its place with a flag at the far end of
+// its stem, whatever the stem's length: nothing more by the head (an up
+// stem's flags stand right of the stem, a down stem's below the head).
+TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
+{
+    struct Case {
+        int p;
+        uint8_t stem;
+    };
+    // A plain stem, a long one below the stave, a short one, and stems down.
+    for (const Case c : {Case{-4, 0}, Case{-11, 0}, Case{2, 0}, Case{4, 1}, Case{10, 1}})
+        for (uint8_t d = 4; d <= 7; ++d)
+            for (const bool printed : {false, true}) {
+                SCOPED_TRACE("step " + std::to_string(c.p) + " length " + std::to_string(d) +
+                             (printed ? " printed" : " on screen"));
+                Bitmap &target = printed ? print : page;
+                auto drawn = [&](uint8_t length) {
+                    st().nobj = 0;
+                    addnote(150, c.p, length, c.stem);
+                    fill(target, 0xFFFFFF);
+                    if (printed) startrendering();
+                    drawobject(1, 1, 0, false, false, false);
+                    rendertobitmap = false;
+                    return target.image().copy();
+                };
+                const QImage crotchet = drawn(3), flagged = drawn(d);
+                const int k = printed ? 3 : 1, y = k * (100 - 4 * c.p);
+                const int stemx = k * st().objects[1].note.stemstartx;
+                int flag = 0, nearhead = 0;
+                for (int py = 0; py < crotchet.height(); ++py)
+                    for (int px = 0; px < crotchet.width(); ++px) {
+                        if (crotchet.pixel(px, py) == flagged.pixel(px, py)) continue;
+                        ++flag;
+                        // Three flags and more reach back to a down stem's head.
+                        nearhead += c.stem == 0 ? px < stemx : d < 6 && py < y + 3 * k;
+                    }
+                EXPECT_GT(flag, 0) << "a flag is drawn";
+                EXPECT_EQ(nearhead, 0) << "nothing added at the head";
+            }
 }
 
 TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)

@@ -139,9 +139,9 @@ TEST_F(Redraw, MovingTheCursorKeepsOneMark)
     sv::cursorx = 300;
     w.showeditcursor(true, false);
     const QImage at300 = page();
+    w.showeditcursor(false, false);
     w.drawall(1);
     sv::cursorx = 150;
-    w.cursorshown = false;
     w.showeditcursor(true, false);
     w.setcursorx(300);
     EXPECT_EQ(differing(at300, page()), 0);
@@ -169,7 +169,8 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
     EXPECT_EQ(differing(marked, page(), sv::staves[4]->miny - 20), 0);
     w.pageimage.canvas().setpixel(5, 5, 0);
     w.acRedrawExecute();
-    EXPECT_EQ(differing(clean, page()), 0) << "a full redraw, the cursor drawn again only when asked";
+    EXPECT_EQ(differing(marked, page()), 0) << "a full redraw, the shown cursor drawn again once";
+    EXPECT_TRUE(w.cursorshown);
 }
 
 TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)

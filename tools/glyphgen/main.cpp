@@ -341,11 +341,13 @@ std::map<int, Design> designs()
     put(47, "bm2SHARP", Gc("accidentals.doublesharp", -1));
     put(48, "bmNATURAL", Gc("accidentals.natural", -1));
 
-    // Rests.
-    const char *rests[] = {"rests.M1", "rests.0", "rests.1", "rests.2", "rests.3", "rests.4", "rests.5", "rests.6"};
+    // Rests. Symbol 49 is the full bar (semibreve) rest and 50 the breve
+    // rest; the semibreve rest hangs from the line above its position, the
+    // breve rest stands on its position.
+    const char *rests[] = {"rests.0", "rests.M1", "rests.1", "rests.2", "rests.3", "rests.4", "rests.5", "rests.6"};
     const char *restnames[] = {"bm0Z", "bm1Z", "bm2Z", "bm4Z", "bm8Z", "bm16Z", "bm32Z", "bm64Z"};
     const char *smallrestnames[] = {"bm0Z2", "bm1Z2", "bm2Z2", "bm4Z2", "bm8Z2", "bm16Z2", "bm32Z2", "bm64Z2"};
-    const double restline[] = {-1, -1, 0, 0, 0, 0, 0, 0};
+    const double restline[] = {-1, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         put(49 + i, restnames[i], Gc(rests[i], 0, restline[i]));
         put(230 + i, smallrestnames[i], moved(Gc(rests[i], 0, restline[i]), 0, 0, 0.7));
@@ -882,6 +884,18 @@ int main(int argc, char **argv)
         written += save(drawcell(all[n], screencell, false), folder, name, -1) +
                    save(drawcell(all[n], printcell, true), folder, "h" + name, -1);
     }
+    // Flags alone, the end of their stem at the picture's point: the note
+    // drawer draws the stem and hangs the flag on its end, whatever its length.
+    for (int i = 1; i <= 4; ++i)
+        for (const bool up : {true, false})
+            for (const bool small : {false, true}) {
+                const QPainterPath f = G(QStringLiteral("flags.%1%2").arg(up ? 'u' : 'd').arg(i + 2), 0, 0,
+                                         small ? 0.7 : 1.0);
+                const QString name = QStringLiteral("bmflag%1%2%3").arg(4 << i).arg(up ? "U" : "D").arg(small ? "2" : "");
+                const Design flag{name, f};
+                written += save(drawcell(flag, screencell, false), folder, name, -1) +
+                           save(drawcell(flag, printcell, true), folder, "h" + name, -1);
+            }
     const char *kinds[3] = {"bmSHARP", "bmNAT", "bmFLAT"};
     for (int k = 0; k < 3; ++k)
         for (const Stamp &s : stamps) {

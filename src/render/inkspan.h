@@ -1,0 +1,21 @@
+// How far across the page the ink of some objects of a stave reaches, found
+// by drawing them alone on a scratch page exactly as the screen draws them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace sv {
+
+struct Tinkspan {
+    int32_t left = INT32_MAX;
+    int32_t right = INT32_MIN;
+    bool empty() const { return left > right; }
+};
+
+// The page columns covered by the objects k of stave s for which `wanted`
+// holds. Notes are drawn without their beams (a beam belongs to the group,
+// not to one column); the score is left as it was.
+Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted);
+
+} // namespace sv

@@ -1,0 +1,218 @@
+// Music typed at the default settings: the columns typed never overprint,
+// and the page the typing leaves is the page a redraw makes, which is the
+// score drawn afresh with the edit cursor where it stands.
+#include "keyfixture.h"
+
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "model/undo.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "windowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Typing : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        svtest::resetforkeyentry();
+        userlevel = 1;
+        createsuppressedmessages();
+        Tstaverecord &r = svtest::plainstave(100);
+        Tobjectrecord &clef = r.objects[++r.nobj];
+        initobjectkind(clef, okclef);
+        clef.x = 30;
+        clef.y = r.sy;
+        clef.clef.clef = cleftreble;
+        currentstave = 1;
+        cursorx = 60;
+        editmode = emmusic;
+        undolevels = 100;
+        undoopen();
+        w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"));
+        if (w->activatetimer) w->activatetimer->stop();
+        ASSERT_TRUE(w->setuppageimage());
+        w->shownpage = 1;
+        w->drawall(1);
+        // The insertion point shown, as after a click on the stave.
+        w->showeditcursor(true, false);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetundo();
+        suppressedmessages.reset();
+        resetdrawstate();
+        resetscore();
+    }
+    // Keys as a typist sends them: digits, lower-case letters and the
+    // named keys below.
+    void keys(const std::vector<std::string> &names)
+    {
+        static const std::map<std::string, std::pair<int, QString>> special = {
+            {"space", {Qt::Key_Space, QStringLiteral(" ")}},
+            {"Return", {Qt::Key_Return, QStringLiteral("\r")}},
+            {"period", {Qt::Key_Period, QStringLiteral(".")}},
+        };
+        for (const std::string &n : names) {
+            int key;
+            QString text;
+            if (auto it = special.find(n); it != special.end()) {
+                key = it->second.first;
+                text = it->second.second;
+            } else {
+                const char c = n[0];
+                key = c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'a');
+                text = QString(QChar(c));
+            }
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(w.get(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(w.get(), &release);
+        }
+    }
+    QImage page() const { return w->pageimage.image().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Quavers down the stave with their stems up, semiquavers, dotted notes,
+// accidentals before notes and a rest, each stored with Space.
+const std::vector<std::string> tune = {
+    "5", "g", "space", "f", "space", "e", "space", "d", "space", "c", "space", "6", "d", "space", "e", "space",
+    "f",  "space", "5", "g", "period", "space", "a", "space", "s", "c", "space", "c", "space", "v", "b",
+    "space", "b", "space", "4", "a", "period", "space", "5", "z", "space", "g", "space", "x", "f", "space",
+    "f", "space", "n", "f", "space", "f", "space", "6", "e", "space"};
+
+// The page columns that the objects (stave, index) for which `wanted` holds
+// cover when the page is drawn with them alone.
+std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
+{
+    std::vector<std::unique_ptr<Tstaverecord>> kept;
+    for (uint16_t s = 1; s <= stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*staves[s]));
+    Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
+    rendertargets(page, print, dib);
+    auto drawn = [&](bool any) {
+        for (uint16_t s = 1; s <= stavecount; ++s) {
+            Tstaverecord &r = *staves[s];
+            r = *kept[s - 1];
+            for (int k = 1; k <= r.nobj; ++k)
+                if (!any || !wanted(s, k)) r.objects[k].typ = oknothing;
+        }
+        Bitmap b(page->width(), page->height());
+        b.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+        b.canvas().FillRect(0, 0, b.width(), b.height());
+        setrendertargets(&b.canvas(), print, dib);
+        drawpageobjects(1);
+        return b.image().copy();
+    };
+    const QImage lines = drawn(false), one = drawn(true);
+    for (uint16_t s = 1; s <= stavecount; ++s) *staves[s] = *kept[s - 1];
+    setrendertargets(page, print, dib);
+    int left = one.width(), right = -1;
+    for (int py = 0; py < one.height(); ++py)
+        for (int px = 0; px < one.width(); ++px)
+            if (one.pixel(px, py) != lines.pixel(px, py)) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+    return {left, right};
+}
+
+// Each note column of stave s: its notes and rests and the accidentals
+// before them.
+std::vector<std::pair<int, int>> columnspans(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    std::vector<int> xs;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && (xs.empty() || xs.back() != r.objects[k].x)) xs.push_back(r.objects[k].x);
+    std::vector<std::pair<int, int>> spans;
+    for (const int x : xs)
+        spans.push_back(drawnspan([&](uint16_t t, int k) {
+            const Tobjectrecord &o = staves[t]->objects[k];
+            if (t != s || (o.typ != oknote && o.typ != okaccidental)) return false;
+            if (o.x == x) return true;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x == x && r.objects[j].note.nalink == k) return true;
+            return false;
+        }));
+    return spans;
+}
+
+TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
+{
+    keys(tune);
+    ASSERT_FALSE(inserting);
+    const std::vector<std::pair<int, int>> spans = columnspans(1);
+    ASSERT_EQ(spans.size(), 18u);
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_GT(spans[i].first, spans[i - 1].second + 1)
+            << "column " << i << " at " << spans[i].first << " meets the one before, ending at " << spans[i - 1].second;
+}
+
+// On the lower stave of a system the barlines are the upper stave's: a
+// sharp typed just after one moves its column clear of it.
+TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
+{
+    staves[1]->join = true;
+    Tstaverecord &lower = svtest::plainstave(200);
+    Tobjectrecord &clef = lower.objects[++lower.nobj];
+    initobjectkind(clef, okclef);
+    clef.x = 30;
+    clef.y = lower.sy;
+    Tstaverecord &upper = *staves[1];
+    Tobjectrecord &bar = upper.objects[++upper.nobj];
+    initobjectkind(bar, okbarline);
+    bar.x = 120;
+    bar.y = upper.sy;
+    w->drawall(1);
+    w->showeditcursor(false, false);
+    currentstave = 2;
+    cursorx = 124;
+    keys({"s", "c", "space", "c", "space"});
+    ASSERT_EQ(lower.nobj, 3);
+    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && staves[1]->objects[k].typ == okbarline; });
+    const auto column = columnspans(2);
+    ASSERT_EQ(column.size(), 1u);
+    EXPECT_GT(column[0].first, barline.second + 1) << "the sharp meets the barline";
+}
+
+TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
+{
+    keys(tune);
+    const QImage typed = page();
+    w->acRedrawExecute();
+    EXPECT_TRUE(w->cursorshown);
+    EXPECT_EQ(svtest::differing(typed, page()), 0) << "typing left marks a redraw took away";
+
+    // Without the cursor the page is the score as the renderer draws it.
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("typed.svq"));
+    const QString png = dir.filePath(QStringLiteral("typed.png"));
+    writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+    QProcess p;
+    p.start(QStringLiteral(SV_SVRENDER), {doc, png});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage fresh = QImage(png).convertToFormat(QImage::Format_RGB32);
+    w->showeditcursor(false, false);
+    EXPECT_EQ(svtest::differing(fresh, page()), 0);
+}
+
+} // namespace
