@@ -66,7 +66,7 @@ std::string askscorename(const std::string &proposed, const std::string &folder)
 
 std::string askmidiname(const std::string &proposed, const std::string &folder)
 {
-    return askfilename(QString(), QStringLiteral("Midi (*.MID *.mid)"), QStringLiteral("MID"), proposed, folder);
+    return askfilename(QStringLiteral("Save MIDI file"), QStringLiteral("Midi (*.MID *.mid)"), QStringLiteral("MID"), proposed, folder);
 }
 
 std::string askprintfile(const std::string &proposed, const std::string &folder)

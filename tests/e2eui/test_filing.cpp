@@ -113,18 +113,23 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
     EXPECT_EQ(files, (QStringList{QStringLiteral(".tune.svq.Lck456"), QStringLiteral("Backup of tune.svb"),
                                   QStringLiteral("tune.svq")}));
 
-    // File, Export, MIDI file: the dialog proposes the score's folder.
+    // File, Export, MIDI file: after its question the dialog proposes the score's folder.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("e"), QStringLiteral("m")}));
+    ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Scorevane$")); })) << "no question first";
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Save MIDI file$")); }));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     EXPECT_TRUE(waitfor([&] { return QFileInfo(h.music + QStringLiteral("/tune.mid")).size() > 14; }))
         << "no MIDI file beside the score";
+    ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Scorevane$")); })) << "no size report";
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Scorevane$")); }));
 
     // File, Print on the PDF printer asks for the file; the A4 page fits its A4 paper.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-                         QStringLiteral("Up"), QStringLiteral("Return")}));
+                         QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Print$")); })) << "no print dialog";
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^Print to PDF file$")); }))

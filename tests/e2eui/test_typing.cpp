@@ -20,16 +20,6 @@
 
 namespace {
 
-bool typekeys(const QString &display, const QStringList &names)
-{
-    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + names);
-}
-
-bool focuswindow(const QString &display, const QString &pattern)
-{
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern, QStringLiteral("windowfocus")});
-}
-
 // The screen once two screenshots a second apart agree.
 QImage settledscreen(const QString &display, const QString &file)
 {
@@ -117,29 +107,29 @@ TEST(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
     settledscreen(d, home.path() + QStringLiteral("/frame.png"));
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
-    ASSERT_TRUE(typekeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "File, New opened no score";
     settledscreen(d, home.path() + QStringLiteral("/new.png"));
 
     // Quavers down the stave with their stems up, semiquavers, dotted notes,
     // accidentals before notes and a rest, each stored with Space.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(typekeys(d, {"Home", "5", "g", "space", "f", "space", "e", "space", "d", "space", "c", "space", "6",
+    ASSERT_TRUE(presskeys(d, {"Home", "5", "g", "space", "f", "space", "e", "space", "d", "space", "c", "space", "6",
                              "d", "space", "e", "space", "f", "space", "5", "g", "period", "space", "a", "space", "s",
                              "c", "space", "c", "space", "v", "b", "space", "b", "space", "4", "a", "period", "space",
                              "5", "z", "space", "g", "space", "x", "f", "space", "f", "space", "6", "e", "space"}));
     const QImage typed = settledscreen(d, home.path() + QStringLiteral("/typed.png"));
-    ASSERT_TRUE(typekeys(d, {QStringLiteral("alt+v"), QStringLiteral("r")})); // View, Redraw page
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+v"), QStringLiteral("r")})); // View, Redraw page
     const QImage redrawn = settledscreen(d, home.path() + QStringLiteral("/redrawn.png"));
 
-    ASSERT_TRUE(typekeys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane file save$"))) << "Save asked for no name";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane file save$")));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), saved}));
-    ASSERT_TRUE(typekeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[.*typed\\.svq\\]$"))) << "not saved";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(typekeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
 
     // The page on the screen: the redraw changed nothing, and from the

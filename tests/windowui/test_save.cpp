@@ -369,16 +369,6 @@ TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
     w.AsMidiFile1Click();
     EXPECT_EQ(folder, path("") + "/");
 
-    // The Export menu's MIDI file item proposes the same folder.
-    QString shown;
-    svtest::whenmodal([&shown](QWidget *d) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(d)) shown = dialog->directory().absolutePath();
-        d->close();
-    });
-    w.action(QStringLiteral("miSaveMidi"))->setEnabled(true);
-    w.action(QStringLiteral("miSaveMidi"))->trigger();
-    EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
-
     QDir(dir.path()).mkdir("midi");
     QDir(dir.path()).mkdir("fixed");
     sv::mididirectory = path("midi") + "/";
