@@ -1,6 +1,7 @@
 // Opening scores from the frame, and the file history on its File menu.
 #include "frame/mainform.h"
 
+#include "frame/framecommands.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -32,11 +34,13 @@ const QString scorefilter = QStringLiteral("Scorevane (*.SVQ *.svq);;SV Backup f
 // as the setting Options/Infilter (1 scores, 2 backups).
 QString askscorefile(QWidget *parent, const std::string &folder)
 {
-    QString chosen = scorefilter.section(QStringLiteral(";;"), 0, 0);
-    const QString file = QFileDialog::getOpenFileName(parent, toqstring(loadstr(12393)), QString::fromStdString(folder),
-                                                      scorefilter, &chosen);
-    if (!file.isEmpty()) openfilterindex = chosen == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
-    return file;
+    QFileDialog dialog(parent, toqstring(loadstr(12393)), QString::fromStdString(folder), scorefilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectNameFilter(scorefilter.section(QStringLiteral(";;"), 0, 0));
+    const int result = framedialogrunner ? framedialogrunner(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    openfilterindex = dialog.selectedNameFilter() == scorefilter.section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
+    return dialog.selectedFiles().front();
 }
 
 std::string chosenfolder(const std::string &file)
@@ -70,6 +74,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     const auto showcaption = [this](const QString &title) {
         setWindowTitle(QStringLiteral("Scorevane - [%1]").arg(title));
     };
+    window->loadasmodified = modified;
     connect(window, &QWidget::windowTitleChanged, this, showcaption);
     connect(window, &QObject::destroyed, this, [this, window] {
         if (child_ == window) child_ = nullptr;
@@ -114,13 +119,22 @@ void TMainForm::mergescoremenus(TMDIChild *window)
 
 void TMainForm::replacescorewindow(const std::string &name)
 {
-    if (child_) {
-        TMDIChild *old = child_;
-        if (!old->close()) return;
-        // Gone before the new window chains its hooks onto the frame's.
-        delete old;
-    }
-    CreateMDIChild(name, false);
+    // The call comes from the old window's own menu command, which is still
+    // running: the window is closed and replaced once it has returned.
+    const bool newscore = isnewscore;
+    QMetaObject::invokeMethod(
+        this,
+        [this, name, newscore] {
+            if (closing) return;
+            if (TMDIChild *old = child_) {
+                if (!old->close()) return;
+                // Gone before the new window chains its hooks onto the frame's.
+                delete old;
+            }
+            isnewscore = newscore;
+            CreateMDIChild(name, false);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::scorewindowclosed()
