@@ -8,10 +8,12 @@
 #include "../support/scriptedhooks.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
+#include "layout/bartools.h"
 #include "model/barerrors.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
+#include "model/selection.h"
 #include "model/staves.h"
 #include "model/toolstate.h"
 #include "platform/printer.h"
@@ -441,6 +443,60 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     r.showbn = false;
     w.drawall(1);
     EXPECT_EQ(w.pageimage.image(), plain);
+}
+
+// A multi-bar rest extended by the bar after it (the merge of the Add and
+// Bar menus' multi-bar rest command): the page shows the new count, as a
+// rest drawn with that count from the start shows it.
+TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
+{
+    scoreoptions.fullbarrest = 1;
+    const auto build = [](int bars, bool withrest) {
+        resetscore();
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        Tstaverecord &r = stave(120, 1);
+        add(r, okclef, 30, r.sy).clef.clef = 0;
+        Tobjectrecord &multi = add(r, oksymbol, 112, r.sy);
+        multi.sy = 137;
+        multi.spare = uint16_t(bars);
+        add(r, okbarline, 200, r.sy);
+        if (withrest) {
+            Tobjectrecord &rest = note(r, 300, 0, scoreoptions.fullbarrest);
+            rest.note.rest = true;
+            add(r, okbarline, 400, r.sy);
+        }
+        note(r, 450, 0, 3);
+        add(r, okbarline, 490, r.sy);
+        computestaveextents(r);
+    };
+    // The count's place: over the rest, above the stave's top line.
+    const QRect number(112 - 40, 120 - 44, 80, 30);
+    QImage four;
+    {
+        build(4, false);
+        TMDIChild w(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w.setuppageimage());
+        w.shownpage = 1;
+        w.drawall(1);
+        four = w.pageimage.image().copy(number);
+    }
+    build(3, true);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage three = w.pageimage.image().copy(number);
+    ASSERT_NE(three, four) << "the counts are told apart";
+    clearselection();
+    selectobject(1, 2);
+    selectobject(1, 4);
+    ASSERT_TRUE(compressmultirests());
+    ASSERT_EQ(staves[1]->objects[2].spare, 4);
+    ASSERT_EQ(staves[1]->objects[2].x, 112) << "the rest keeps its place";
+    // The merge redraws the page it changed, as the window shows it.
+    EXPECT_EQ(w.pageimage.image().copy(number), four);
 }
 
 TEST_F(Life, DebugLetterBReportsThePageSize)
