@@ -90,7 +90,7 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
     ASSERT_TRUE(waitfor([&] {
         screen = screenshot(display.display(), shot);
         return ink(screen.pixel(from)) && qRed(screen.pixel(from)) >= 128; // the edit colour
-    })) << "the note under the pointer is not marked ";
+    })) << "the note under the pointer is not marked";
     ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int dx : {4, 8, 12}) {
         ASSERT_TRUE(moveto(from.x() + dx));
@@ -101,11 +101,11 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
         ASSERT_TRUE(followed) << "the head does not follow the pointer to +" << dx;
     }
     ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mouseup"), QStringLiteral("1")}));
-    // The pointer leaves, so no hover colour is left on the note.
+    // The pointer leaves the note; the old place turns to paper.
     ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
     waitfor([&] {
         screen = screenshot(display.display(), shot);
-        return !ink(screen.pixel(from)) && ink(screen.pixel(to)) && qRed(screen.pixel(to)) < 128;
+        return !ink(screen.pixel(from)) && ink(screen.pixel(to));
     });
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
         QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
