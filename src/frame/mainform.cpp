@@ -296,8 +296,9 @@ void TMainForm::FormActivate()
         showmessagebox(loadstr(12384), loadstr(815), mtinformation, mbok);
 
     editmode = 0;
-    if (!arguments_.isEmpty()) opencommandlinefile();
-    offercrashrecovery();
+    const std::string commandlinefile = arguments_.isEmpty() ? std::string() : opencommandlinefile();
+    // One score at a time: a recovered crash copy takes the command-line file's place.
+    if (!offercrashrecovery() && !commandlinefile.empty()) CreateMDIChild(commandlinefile, false);
 
     if (readonlyfolder) {
         if (suppressedmessages && !(*suppressedmessages)[1067]) {
@@ -310,7 +311,7 @@ void TMainForm::FormActivate()
     reservetabfont();
 }
 
-void TMainForm::opencommandlinefile()
+std::string TMainForm::opencommandlinefile()
 {
     const std::string name = fromqstring(arguments_.front());
     const std::string path = platform::filenamebytes(arguments_.front());
@@ -318,36 +319,40 @@ void TMainForm::opencommandlinefile()
         showinfomessage(fromqstring(QCoreApplication::applicationFilePath()) + ">>" + name +
                         (arguments_.size() > 1 ? ">>" + fromqstring(arguments_[1]) : std::string()));
     const int result = checkscorefile(path, false);
-    if (result < 1) {
-        scramblekey = scramblekeyof(result);
-        openeddocumentpath = path;
-        addtohistory(path);
-        isnewscore = false;
-        CreateMDIChild(path, false);
-    } else {
+    if (result >= 1) {
         showmessagebox(loadstr(12385), checkscorefilemessage(result, path), mterror, mbok);
+        return {};
     }
+    scramblekey = scramblekeyof(result);
+    openeddocumentpath = path;
+    addtohistory(path);
+    isnewscore = false;
+    return path;
 }
 
-void TMainForm::offercrashrecovery()
+bool TMainForm::offercrashrecovery()
 {
     const std::string path = autosavepath();
-    if (!fileexists(path)) return;
+    if (!fileexists(path)) return false;
     if (showmessagebox(loadstr(12386), loadstr(1022), mtwarning, mbyes | mbno | mbhelp) == mryes) {
-        // A score named on the command line already holds the one window.
-        if (child_) return;
         openeddocumentpath = path;
         CreateMDIChild(path, true);
-    } else {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        return true;
     }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
 }
 
 // ---------------------------------------------------------------- closing
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // The score window is asked first: an unsaved score may keep the program open.
+    if (child_ && !closedone_ && !child_->FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     if (child_) child_->close();
     event->accept();

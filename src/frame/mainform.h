@@ -142,7 +142,8 @@ public:
     Tfilehistory history;
     void CreateMDIChild(const std::string &name, bool modified);
     // New from the score window's own menu: the open window closes (it may
-    // ask to save) and a new one takes its place.
+    // ask to save, and refuse) and a new one takes its place, once the
+    // window's command has returned.
     void replacescorewindow(const std::string &name);
     void addtohistory(const std::string &path);
     // Records the file under the program's own key as the last one edited.
@@ -213,8 +214,10 @@ private:
     void buildmenus();
     void buildstatusline();
     void scorewindowclosed();
-    void opencommandlinefile();
-    void offercrashrecovery();
+    // The command-line file checked and recorded; its path, empty when refused.
+    std::string opencommandlinefile();
+    // Offers the crash copy; true when it was opened.
+    bool offercrashrecovery();
 };
 
 // The frame, or null.

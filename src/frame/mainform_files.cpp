@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -77,6 +78,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     const auto showcaption = [this](const QString &title) {
         setWindowTitle(QStringLiteral("Scorevane - [%1]").arg(title));
     };
+    window->loadasmodified = modified;
     connect(window, &QWidget::windowTitleChanged, this, showcaption);
     connect(window, &QObject::destroyed, this, [this, window] {
         if (child_ == window) child_ = nullptr;
@@ -121,13 +123,22 @@ void TMainForm::mergescoremenus(TMDIChild *window)
 
 void TMainForm::replacescorewindow(const std::string &name)
 {
-    if (child_) {
-        TMDIChild *old = child_;
-        if (!old->close()) return;
-        // Gone before the new window chains its hooks onto the frame's.
-        delete old;
-    }
-    CreateMDIChild(name, false);
+    // The call comes from the old window's own menu command, which is still
+    // running: the window is closed and replaced once it has returned.
+    const bool newscore = isnewscore;
+    QMetaObject::invokeMethod(
+        this,
+        [this, name, newscore] {
+            if (closing) return;
+            if (TMDIChild *old = child_) {
+                if (!old->close()) return;
+                // Gone before the new window chains its hooks onto the frame's.
+                delete old;
+            }
+            isnewscore = newscore;
+            CreateMDIChild(name, false);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::scorewindowclosed()

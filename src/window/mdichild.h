@@ -63,6 +63,8 @@ public:
     bool playwindowshown = false;
     uint8_t shiftstate = 0;
     bool scoreloaded = false;
+    // A recovered crash copy: the loader leaves it marked modified.
+    bool loadasmodified = false;
     int32_t mousedownx = 0, mousedowny = 0, rightclickx = 0, rightclicky = 0;
     bool rulerinches = false;
     bool midiinenabled = true;
@@ -597,6 +599,9 @@ public:
     void acSaveExecute();
     void autosavescore();
     void acCloseExecute();
+    // The close question for an unsaved score (save, close anyway, or keep
+    // it open); true when the window may close. Asked once per close.
+    bool FormCloseQuery();
     // Asks for a MIDI file name and writes the whole score with repeats;
     // the file's size, 0 when nothing was written.
     int64_t savemidifile();
@@ -628,6 +633,7 @@ private:
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
     bool closed_ = false;
+    bool closeallowed_ = false;
 };
 
 // The play window, made with the score window and kept after it.

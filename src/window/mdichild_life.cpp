@@ -34,6 +34,7 @@
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
 #include "window/commands_file.h"
+#include "services/ui/closedialog.h"
 #include "window/windowhooks.h"
 #include "window/commands_add.h"
 #include "window/commands_bar.h"
@@ -307,6 +308,27 @@ void TMDIChild::closelife()
     for (auto &field : scoreoptions.abcfields) field = "";
     frame.setscorewindowopen(false);
     wizardscore = false;
+}
+
+bool TMDIChild::FormCloseQuery()
+{
+    if (closeallowed_) return true;
+    if (modified) {
+        TCloseDlg dialog(this);
+        switch (showdialog(dialog)) {
+        case QDialog::Accepted:
+            acSaveExecute();
+            // A cancelled or failed save keeps the score, so the window stays.
+            if (modified) return false;
+            break;
+        case TCloseDlg::closewithoutsaving:
+            break;
+        default:
+            return false;
+        }
+    }
+    closeallowed_ = true;
+    return true;
 }
 
 void TMDIChild::FileNewItemClick()

@@ -187,7 +187,7 @@ bool TMDIChild::loadscore()
     // recolours the left bar, the mode being Music already.
     showmodetoolbars(emmusic);
     setmode(emmusic);
-    setmodified(false);
+    setmodified(loadasmodified);
     setshowhints(false);
     if (userlevel == 1) TimerNovice->start();
     else TimerNovice->stop();

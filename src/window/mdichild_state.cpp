@@ -165,6 +165,10 @@ void TMDIChild::formclose()
 
 void TMDIChild::closeEvent(QCloseEvent *event)
 {
+    if (!closed_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) formclose();
     event->accept();
 }

@@ -7,14 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,15 +64,108 @@ QProcessEnvironment programenvironment(const QString &display, const QString &ho
     return env;
 }
 
-// Runs xdotool on the display; true when it succeeded.
-bool xdotool(const QString &display, const QStringList &arguments)
+// Polls the condition (every `every` ms) until it holds or the time is up;
+// whether it held. The pause is between looks, never instead of one.
+template <class Condition>
+bool waitfor(Condition condition, int milliseconds = 30000, int every = 100)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (condition()) return true;
+        if (t.elapsed() >= milliseconds) return false;
+        QThread::msleep(every);
+    }
+}
+
+// Runs xdotool on the display: true when it succeeded, its output in `out`.
+bool xdotool(const QString &display, const QStringList &arguments, QString *out = nullptr)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+    const bool ok = tool.waitForFinished(20000) && tool.exitCode() == 0;
+    if (out) *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return ok;
+}
+
+// The shown windows whose title matches the pattern.
+inline QStringList shownwindows(const QString &display, const QString &pattern)
+{
+    QString out;
+    xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+            &out);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline QSize windowsize(const QString &display, const QString &window)
+{
+    QString out;
+    xdotool(display, {QStringLiteral("getwindowgeometry"), window}, &out);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(out);
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+// A shown box titled as the pattern says: a window narrower than the
+// frame, which fills the screen. Empty when there is none.
+inline QString findbox(const QString &display, const QString &pattern)
+{
+    for (const QString &w : shownwindows(display, pattern)) {
+        const QSize size = windowsize(display, w);
+        if (size.isValid() && size.width() < 1000) return w;
+    }
+    return {};
+}
+
+// The frame's title (the screen-wide window titled "Scorevane..."), empty
+// when it is not shown.
+inline QString frametitle(const QString &display)
+{
+    for (const QString &w : shownwindows(display, QStringLiteral("^Scorevane"))) {
+        if (windowsize(display, w).width() < 1000) continue;
+        QString title;
+        xdotool(display, {QStringLiteral("getwindowname"), w}, &title);
+        return title;
+    }
+    return {};
+}
+
+inline bool waitfortitle(const QString &display, const QString &pattern, int milliseconds = 60000)
+{
+    const QRegularExpression re(pattern);
+    return waitfor([&] { return re.match(frametitle(display)).hasMatch(); }, milliseconds, 200);
+}
+
+// Gives the window the keyboard, waiting until it has it.
+inline bool focuswindowid(const QString &display, const QString &window)
+{
+    return xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+}
+
+// Keys with a pause between them, as a typist presses them.
+inline bool presskeys(const QString &display, const QStringList &names)
+{
+    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
+}
+
+// The frame takes the keys.
+inline bool focusframe(const QString &display)
+{
+    for (const QString &w : shownwindows(display, QStringLiteral("^Scorevane")))
+        if (windowsize(display, w).width() >= 1000) return focuswindowid(display, w);
+    return false;
+}
+
+// Waits for the box titled as the pattern says, presses the keys in it and
+// waits until it has gone; whether all that happened.
+inline bool answerbox(const QString &display, const QString &pattern, const QStringList &keys, int milliseconds = 60000)
+{
+    QString box;
+    if (!waitfor([&] { return !(box = findbox(display, pattern)).isEmpty(); }, milliseconds, 200)) return false;
+    if (!focuswindowid(display, box) || !presskeys(display, keys)) return false;
+    return waitfor([&] { return !shownwindows(display, QStringLiteral("^")).contains(box); }, milliseconds, 200);
 }
 
 QImage screenshot(const QString &display, const QString &file)
@@ -90,29 +182,35 @@ QImage screenshot(const QString &display, const QString &file)
 bool ink(QRgb c) { return qGray(c) < 128; }
 
 // Where the page's top-left corner lies on the screen: the offset at which
-// the first ink pixels of the page are ink on the screen too.
+// the first ink pixels of the page are ink on the screen too, and the paper
+// between them is paper, so that a screen still black (the program not yet
+// shown) or a stave line alone is not taken for the page.
 bool findpage(const QImage &screen, const QImage &page, QPoint &at)
 {
-    std::vector<QPoint> marks;
+    std::vector<QPoint> marks, blank;
     for (int y = 0; y < page.height() && marks.size() < 400; ++y)
         for (int x = 0; x < page.width() && marks.size() < 400; ++x)
             if (ink(page.pixel(x, y))) marks.emplace_back(x, y);
     if (marks.size() < 400) return false;
+    QRect box;
+    for (const QPoint &m : marks) box |= QRect(m, QSize(1, 1));
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (!ink(page.pixel(x, y))) blank.emplace_back(x, y);
+    if (blank.empty()) return false;
+    const auto matches = [&](const std::vector<QPoint> &points, QPoint offset) {
+        for (const QPoint &m : points) {
+            const QPoint s = m + offset;
+            if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) return false;
+        }
+        return true;
+    };
     for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
-        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx) {
-            bool all = true;
-            for (const QPoint &m : marks) {
-                const QPoint s = m + QPoint(dx, dy);
-                if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all) {
+        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx)
+            if (matches(marks, QPoint(dx, dy)) && matches(blank, QPoint(dx, dy))) {
                 at = QPoint(dx, dy);
                 return true;
             }
-        }
     return false;
 }
 
@@ -128,7 +226,7 @@ inline bool waitforpage(const QProcess &program, const QString &display, const Q
     QElapsedTimer t;
     t.start();
     while (!settled && t.elapsed() < 60000 && program.state() == QProcess::Running) {
-        QThread::msleep(1000);
+        if (previous) QThread::msleep(500); // between two looks at the same place
         screen = screenshot(display, shot);
         QPoint place;
         const bool found = !screen.isNull() && findpage(screen, page, place);
@@ -157,14 +255,34 @@ inline void stopprogram(QProcess &program)
 }
 
 // The score's first page on the screen, after any box the loader shows
-// (fonts this computer lacks) has gone with Return.
+// (fonts this computer lacks) has gone with Return. The loader shows such a
+// box before the page is painted, so once the page is there, so is the box.
 inline bool waitforscore(const QProcess &program, const QString &display, const QString &shot, const QImage &page,
                          QImage &screen, QPoint &at)
 {
     if (!waitforpage(program, display, shot, page, screen, at)) return false;
-    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
-    QThread::msleep(1000);
+    if (findbox(display, QStringLiteral(".")).isEmpty()) return true;
+    if (!answerbox(display, QStringLiteral("."), {QStringLiteral("Return")})) return false;
     return waitforpage(program, display, shot, page, screen, at);
+}
+
+// Waits until the score window shows its page: paper (a large white area)
+// on the screen, the same in two screenshots in a row.
+inline bool waitforpaper(const QProcess &program, const QString &display, const QString &shot, QImage &screen)
+{
+    QImage previous;
+    return waitfor(
+        [&] {
+            if (program.state() != QProcess::Running) return false;
+            screen = screenshot(display, shot);
+            int white = 0;
+            for (int y = 0; y < screen.height(); y += 4)
+                for (int x = 0; x < screen.width(); x += 4) white += screen.pixel(x, y) == qRgb(255, 255, 255);
+            const bool same = !previous.isNull() && previous == screen;
+            previous = screen;
+            return same && white > 20000;
+        },
+        60000, 300);
 }
 
 // Settings of a user past the first runs, so no tutorial offer covers the
@@ -177,47 +295,16 @@ inline std::string pastfirstruns(const QString &home)
     return ini.write("User", "Runs", "10") ? settings : std::string();
 }
 
-// Waits until the condition holds; false when it did not within the time.
-inline bool waitfor(const std::function<bool()> &condition, int milliseconds = 30000)
+// Waits until a window whose title matches pattern is shown.
+inline bool waitforwindow(const QString &display, const QString &pattern, int milliseconds = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > milliseconds) return false;
-        QThread::msleep(200);
-    }
-    return true;
+    return waitfor([&] { return !shownwindows(display, pattern).isEmpty(); }, milliseconds, 250);
 }
 
 // Whether a shown window's title matches pattern.
 inline bool windowshown(const QString &display, const QString &pattern)
 {
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
-}
-
-// Waits until a window whose title matches pattern is on the display.
-inline bool waitforwindow(const QString &display, const QString &pattern, int milliseconds = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) {
-        if (xdotool(display, {QStringLiteral("search"), QStringLiteral("--name"), pattern})) return true;
-        QThread::msleep(250);
-    }
-    return false;
-}
-
-// The ids of the windows whose title matches pattern (mapped or not).
-inline QStringList windowsnamed(const QString &display, const QString &pattern)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), pattern});
-    if (!tool.waitForFinished(20000)) return {};
-    return QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return !shownwindows(display, pattern).isEmpty();
 }
 
 // The title of a window by its id.
@@ -238,16 +325,10 @@ inline bool waitforwindowcount(const QString &display, const QString &pattern, i
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < milliseconds) {
-        if (windowsnamed(display, pattern).size() == count) return true;
+        if (shownwindows(display, pattern).size() == count) return true;
         QThread::msleep(250);
     }
     return false;
-}
-
-// Keys with a pause between them, as a typist presses them.
-inline bool presskeys(const QString &display, const QStringList &names)
-{
-    return xdotool(display, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")} + names);
 }
 
 inline bool typetext(const QString &display, const QString &text)
@@ -258,9 +339,8 @@ inline bool typetext(const QString &display, const QString &text)
 // Gives the keyboard to the last shown window whose title matches pattern.
 inline bool focuswindow(const QString &display, const QString &pattern)
 {
-    const QStringList ids = windowsnamed(display, pattern);
-    return !ids.isEmpty() &&
-           xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), ids.back()});
+    const QStringList ids = shownwindows(display, pattern);
+    return !ids.isEmpty() && focuswindowid(display, ids.back());
 }
 
 // Waits until the file exists and is not empty.
@@ -275,21 +355,10 @@ inline bool waitforfile(const QString &path, int milliseconds = 60000)
     return false;
 }
 
-// Waits (up to a minute) until a page of paper is drawn on the screen: a
-// large stretch of white where the window's wood showed.
 inline bool waitforpaper(const QProcess &program, const QString &display, const QString &shot)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000 && program.state() == QProcess::Running) {
-        const QImage screen = screenshot(display, shot);
-        int white = 0;
-        for (int y = 0; y < screen.height(); y += 4)
-            for (int x = 0; x < screen.width(); x += 4) white += screen.pixel(x, y) == qRgb(255, 255, 255);
-        if (white > 20000) return true;
-        QThread::msleep(1000);
-    }
-    return false;
+    QImage screen;
+    return waitforpaper(program, display, shot, screen);
 }
 
 // A fresh user: no settings at all, so the introduction box comes first;
@@ -319,21 +388,10 @@ inline bool dismissintroduction(const QProcess &program, const QString &display)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000 && program.state() == QProcess::Running) {
-        if (windowsnamed(display, QStringLiteral("^Scorevane")).size() == 1) return true;
+        if (shownwindows(display, QStringLiteral("^Scorevane")).size() == 1) return true;
         QThread::msleep(250);
     }
     return false;
-}
-
-// A box of the program over its main window (the introduction on a first
-// run, a confirmation) is answered with the keys, and gone.
-inline bool answerbox(const QString &display, const QStringList &keys)
-{
-    const QString program = QStringLiteral("^Scorevane");
-    if (!waitforwindowcount(display, program, 2, 30000)) return false;
-    QThread::msleep(500);
-    if (!presskeys(display, keys)) return false;
-    return waitforwindowcount(display, program, 1, 30000);
 }
 
 } // namespace

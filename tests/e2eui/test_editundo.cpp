@@ -78,7 +78,7 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
     ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    ASSERT_TRUE(answerbox(d, {QStringLiteral("Return")})) << "no introduction on a first run";
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction on a first run";
     const QString shot = home.path() + QStringLiteral("/screen.png");
     QImage screen;
     QPoint at;
@@ -91,7 +91,7 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     ASSERT_TRUE(presskeys(d, {"c", "space", "d", "space"}));
     ASSERT_TRUE(waitforwindow(d, modified)) << "typing changed nothing";
     ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
-    ASSERT_TRUE(answerbox(d, {QStringLiteral("alt+o")})) << "Undo asked for no confirmation";
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+o")})) << "Undo asked for no confirmation";
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";

@@ -103,16 +103,16 @@ TEST(FileMenu, OpenIsRefusedWithAScoreOpenCloseMakesRoomAndThePdfOpens)
     ASSERT_TRUE(focuswindow(d, withscore));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("o")}));
     ASSERT_TRUE(waitforwindowcount(d, QStringLiteral("^Scorevane$"), 1)) << "Open said nothing";
-    EXPECT_TRUE(windowsnamed(d, QStringLiteral("^Scorevane Open File$")).isEmpty());
+    EXPECT_TRUE(shownwindows(d, QStringLiteral("^Scorevane Open File$")).isEmpty());
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitforwindowcount(d, QStringLiteral("^Scorevane$"), 0));
-    EXPECT_EQ(windowsnamed(d, QStringLiteral("minuet\\.svq\\]$")).size(), 1);
+    EXPECT_EQ(shownwindows(d, QStringLiteral("minuet\\.svq\\]$")).size(), 1);
 
     // Ctrl+F4 closes the unchanged score without a question; Open then opens another.
     ASSERT_TRUE(focuswindow(d, withscore));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+F4")}));
     ASSERT_TRUE(waitforwindowcount(d, QStringLiteral("^Scorevane$"), 1)) << "Ctrl+F4 did not close the score";
-    EXPECT_TRUE(windowsnamed(d, withscore).isEmpty());
+    EXPECT_TRUE(shownwindows(d, withscore).isEmpty());
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("o")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane Open File$"))) << "Open showed no dialog";
@@ -158,7 +158,7 @@ TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
 
     // The window reads the converted file and lets it go; saved again,
     // it is what the window shows, notes and all.
-    const QStringList shown = windowsnamed(d, withscore);
+    const QStringList shown = shownwindows(d, withscore);
     ASSERT_EQ(shown.size(), 1);
     const QString title = windowtitle(d, shown.front());
     const QString converted = title.section(QStringLiteral(" - ["), 1).chopped(1);

@@ -12,7 +12,6 @@
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -37,6 +36,18 @@ bool freenote(uint16_t &stave, int &k, QPoint &head)
         }
     }
     return false;
+}
+
+// The first and last x of the run of non-paper pixels on the row through
+// the point, as (first, last); the head's row holds no stave line.
+QPoint paperrun(const QImage &screen, QPoint p)
+{
+    const auto paper = [&screen](int x, int y) { return screen.pixel(x, y) == qRgb(255, 255, 255); };
+    if (!screen.rect().contains(p) || paper(p.x(), p.y())) return QPoint(-1, -1);
+    int first = p.x(), last = p.x();
+    while (first > 0 && !paper(first - 1, p.y())) --first;
+    while (last + 1 < screen.width() && !paper(last + 1, p.y())) ++last;
+    return QPoint(first, last);
 }
 
 TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
@@ -68,21 +79,34 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
 
     const QPoint from = head + at, to = from + QPoint(12, 0);
     ASSERT_TRUE(ink(screen.pixel(from))) << "the head is drawn where the score says";
-    const QString x0 = QString::number(from.x()), y0 = QString::number(from.y());
-    xdotool(display.display(), {QStringLiteral("mousemove"), x0, y0});
-    QThread::msleep(300);
-    xdotool(display.display(), {QStringLiteral("mousedown"), QStringLiteral("1")});
-    QThread::msleep(300);
+    const QPoint start = paperrun(screen, from);
+    const QString y0 = QString::number(from.y());
+    const auto moveto = [&](int x) {
+        return xdotool(display.display(), {QStringLiteral("mousemove"), QString::number(x), y0});
+    };
+    // Each step waits for the screen to answer, so the program has taken
+    // the pointer where it stands before the next step moves it on.
+    ASSERT_TRUE(moveto(from.x()));
+    ASSERT_TRUE(waitfor([&] {
+        screen = screenshot(display.display(), shot);
+        return ink(screen.pixel(from)) && qRed(screen.pixel(from)) >= 128; // the edit colour
+    })) << "the note under the pointer is not marked";
+    ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int dx : {4, 8, 12}) {
-        xdotool(display.display(), {QStringLiteral("mousemove"), QString::number(from.x() + dx), y0});
-        QThread::msleep(200);
+        ASSERT_TRUE(moveto(from.x() + dx));
+        const bool followed = waitfor([&] {
+            screen = screenshot(display.display(), shot);
+            return paperrun(screen, from + QPoint(dx, 0)) == start + QPoint(dx, dx);
+        });
+        ASSERT_TRUE(followed) << "the head does not follow the pointer to +" << dx;
     }
-    xdotool(display.display(), {QStringLiteral("mouseup"), QStringLiteral("1")});
-    QThread::msleep(300);
-    // The pointer leaves, so no hover colour is left on the note.
-    xdotool(display.display(), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")});
-    QThread::msleep(1000);
-    screen = screenshot(display.display(), shot);
+    ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The pointer leaves the note; the old place turns to paper.
+    ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
+    waitfor([&] {
+        screen = screenshot(display.display(), shot);
+        return !ink(screen.pixel(from)) && ink(screen.pixel(to));
+    });
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT"))
         QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
     std::printf("note %d of stave %d: head at (%d, %d) on the screen, dragged to (%d, %d)\n", k, s, from.x(),

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <string>
 #include <vector>
@@ -35,24 +34,24 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     program.start(QStringLiteral(SV_QUENBY8), QStringList{});
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
-    QThread::msleep(1000);
 
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
+    ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "File, New opened no score";
-    QThread::msleep(1000);
+    // Typed keys go to the new score once its page is there.
+    QImage screen;
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
 
     // C D E F crotchets, a barline; a minim G, a crotchet rest, a sharp and
     // the A it stands before; Enter to finish.
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {"Home", "c", "space", "d", "space", "e", "space", "f", "space", "slash", "space", "3", "g",
                          "space", "4", "z", "space", "s", "a", "space", "a", "space", "Return"}));
 
     // A new score asks for its file's name.
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane file save$"))) << "Save asked for no name";
-    QThread::msleep(500);
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane file save$")));
+    ASSERT_TRUE(focuswindowid(d, shownwindows(d, QStringLiteral("^Scorevane file save$")).value(0)));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), saved}));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[.*tune\\.svq\\]$"))) << "the window did not take the name";
@@ -62,7 +61,7 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
         screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
     // Saved, so Exit asks nothing.
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
     EXPECT_EQ(program.exitCode(), 0);

@@ -5,6 +5,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "frame/filehistory.h"
+#include "frame/framecommands.h"
 #include "frame/programsettings.h"
 #include "frame/statustexts.h"
 #include "documents/openscore.h"
@@ -21,13 +22,17 @@
 #include "services/programstate.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
+#include "services/ui/closedialog.h"
 #include "window/mdichild.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <QAction>
 #include <QMenu>
@@ -70,6 +75,8 @@ protected:
     }
     void TearDown() override
     {
+        TMDIChild::dialogrunner = nullptr;
+        framedialogrunner = nullptr;
         hooks.reset();
         closesettings();
         resetdrawstate();
@@ -98,6 +105,31 @@ protected:
         TMainForm form(arguments);
         form.FormActivate();
         form.FormClose();
+    }
+    // Runs what the frame and its windows left for the event loop: queued
+    // calls, then deferred deletions.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Waits until the window has read its score (its loader runs on a timer).
+    static bool waitloaded(const TMDIChild *window)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window && !window->scoreloaded && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return window && window->scoreloaded;
+    }
+    // A hand-made crash copy in the data folder.
+    static std::string crashcopy()
+    {
+        const std::string autosave = TMainForm::autosavepath();
+        std::filesystem::create_directories(std::filesystem::path(autosave).parent_path());
+        std::filesystem::copy_file(SV_SOURCE_DIR "/examples/minuet.svq", autosave,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return autosave;
     }
     std::vector<std::string> headings() const
     {
@@ -245,10 +277,7 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
 {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
-        const std::string autosave = TMainForm::autosavepath();
-        std::filesystem::create_directories(std::filesystem::path(autosave).parent_path());
-        std::filesystem::copy_file(SV_SOURCE_DIR "/examples/minuet.svq", autosave,
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string autosave = crashcopy();
         hooks->messages.clear();
         hooks->answers = {mrok, yes ? mryes : mrno};
         TMainForm form({});
@@ -258,15 +287,157 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
         EXPECT_EQ(hooks->messages.back().buttons, mbyes | mbno | mbhelp);
         if (yes) {
             ASSERT_NE(form.scorechild(), nullptr);
-            EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
-            EXPECT_TRUE(form.scorechild()->modified);
             EXPECT_EQ(scorefilename, autosave);
             EXPECT_FALSE(isnewscore);
+            // Still so once the window has read the score: nothing is lost by closing it.
+            ASSERT_TRUE(waitloaded(form.scorechild()));
+            EXPECT_GT(stavecount, 0);
+            EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
+            EXPECT_TRUE(form.scorechild()->modified);
+            EXPECT_TRUE(std::filesystem::exists(autosave)) << "the crash copy stays until the score is saved";
         } else {
             EXPECT_EQ(form.scorechild(), nullptr);
             EXPECT_FALSE(std::filesystem::exists(autosave));
         }
     }
+}
+
+TEST_F(Frame, CrashRecoveryWithAFileOnTheCommandLine)
+{
+    const std::string file = (home.path() + QStringLiteral("/piece.svq")).toStdString();
+    std::filesystem::copy_file(SV_SOURCE_DIR "/examples/minuet.svq", file);
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string autosave = crashcopy();
+        hooks->answers = {mrok, yes ? mryes : mrno};
+        TMainForm form({QString::fromStdString(file)});
+        form.FormActivate();
+        ASSERT_EQ(headings().back(), "Crash recovery");
+        ASSERT_NE(form.scorechild(), nullptr);
+        EXPECT_EQ(TMDIChild::openwindows(), 1);
+        EXPECT_EQ(form.history.entries().front(), file) << "the file is one click away";
+        ASSERT_TRUE(waitloaded(form.scorechild()));
+        if (yes) {
+            // The recovered score takes the one window.
+            EXPECT_EQ(openeddocumentpath, autosave);
+            EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
+            EXPECT_TRUE(form.scorechild()->modified);
+            EXPECT_TRUE(std::filesystem::exists(autosave));
+        } else {
+            EXPECT_EQ(openeddocumentpath, file);
+            EXPECT_EQ(form.scorechild()->windowTitle(), QString::fromStdString(file));
+            EXPECT_FALSE(form.scorechild()->modified);
+            EXPECT_FALSE(std::filesystem::exists(autosave));
+        }
+    }
+}
+
+// Exit and the window's Close on an unsaved score: Don't close keeps the
+// program, the score and the crash copy; No closes after one question.
+TEST_F(Frame, ClosingAnUnsavedScoreAsksFirst)
+{
+    std::vector<QString> asked;
+    int answer = QDialog::Rejected;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        asked.push_back(d.windowTitle());
+        return answer;
+    };
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitloaded(window));
+    window->setmodified(true);
+    const std::string autosave = crashcopy();
+
+    EXPECT_FALSE(form.close()) << "Don't close";
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Scorevane Closing Score")});
+    EXPECT_FALSE(form.closing);
+    EXPECT_EQ(form.scorechild(), window);
+    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(std::filesystem::exists(autosave));
+    EXPECT_EQ(stored("User", "Runs"), "<missing>") << "the settings are written only when the program ends";
+
+    window->acCloseExecute();
+    settle();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(form.scorechild(), window);
+
+    answer = TCloseDlg::closewithoutsaving;
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(asked.size(), 3u) << "asked once, by the window";
+    settle();
+    EXPECT_EQ(form.scorechild(), nullptr);
+    EXPECT_TRUE(form.closing);
+    EXPECT_FALSE(std::filesystem::exists(autosave));
+    EXPECT_EQ(stored("User", "Runs"), "1");
+}
+
+// New from the score window's own File menu: the window still runs its
+// command, so it is replaced only afterwards; then Open.
+TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<TMDIChild> old = form.scorechild();
+        ASSERT_TRUE(old);
+        QAction *item = old->action(QStringLiteral("FileNewItem"));
+        ASSERT_TRUE(item->isEnabled());
+        bool stood = false;
+        // Connected after the window's own handler, so it runs when that has returned.
+        QObject::connect(item, &QAction::triggered, [&] { stood = old && form.scorechild() == old; });
+        item->trigger();
+        EXPECT_TRUE(stood) << "the window outlives its own command";
+        settle();
+        EXPECT_TRUE(old.isNull());
+        ASSERT_NE(form.scorechild(), nullptr);
+        EXPECT_EQ(scorewindow(), form.scorechild());
+        EXPECT_EQ(TMDIChild::openwindows(), 1);
+        EXPECT_TRUE(isnewscore);
+        ASSERT_TRUE(waitloaded(form.scorechild()));
+    }
+
+    // A modified score asks before New replaces it; Don't close keeps it.
+    int asked = 0;
+    TMDIChild::dialogrunner = [&asked](QDialog &) {
+        ++asked;
+        return int(QDialog::Rejected);
+    };
+    TMDIChild *window = form.scorechild();
+    window->setmodified(true);
+    window->action(QStringLiteral("FileNewItem"))->trigger();
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form.scorechild(), window);
+    EXPECT_TRUE(window->modified);
+
+    // Open refuses while the score is open, and opens once it is closed.
+    hooks->messages.clear();
+    form.acOpenFileExecute();
+    ASSERT_EQ(hooks->messages.size(), 1u);
+    EXPECT_EQ(hooks->messages[0].text, "Please close the current score before opening another one.");
+    window->setmodified(false);
+    window->acCloseExecute();
+    settle();
+    ASSERT_EQ(form.scorechild(), nullptr);
+    const QString file = home.path() + QStringLiteral("/piece.svq");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), file));
+    framedialogrunner = [&file](QDialog &d) {
+        auto *open = qobject_cast<QFileDialog *>(&d);
+        if (!open) return int(QDialog::Rejected);
+        open->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+    form.acOpenFileExecute();
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.scorechild()->windowTitle(), file);
+    ASSERT_TRUE(waitloaded(form.scorechild()));
+    EXPECT_FALSE(isnewscore);
+    EXPECT_EQ(stavecount, 4);
 }
 
 TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)
@@ -354,6 +525,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(last, "/scores/saved as.SVQ");
     // New from the window's own menu: one window still, the new one in its place.
     framehooks().createmdichild(QStringLiteral("NoName2.SVQ"));
+    settle();
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName2.SVQ"));
     EXPECT_EQ(scorewindow(), form.scorechild());

@@ -196,6 +196,28 @@ TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
     EXPECT_EQ(messagetexts(), (std::vector<std::string>{loadstr(981), loadstr(981)}));
 }
 
+// The default depth is the largest 32-bit number: a step costs what it
+// wrote, not memory for every step the ring could ever hold.
+TEST_F(Undo, UnlimitedDepthTakesMemoryAsStepsAreRecorded)
+{
+    const auto residentkb = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return -1L;
+    };
+    open(2147483647);
+    const long before = residentkb();
+    ASSERT_GT(before, 0);
+    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace, true);
+    undosaveall();
+    EXPECT_LT(residentkb() - before, 64 * 1024);
+    auto rec = std::make_unique<Tundorecord>();
+    ASSERT_TRUE(undostepback(*rec));
+    EXPECT_EQ(rec->header.operation, uowholescore);
+}
+
 TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 {
     open(0);

@@ -8,10 +8,12 @@
 #include "../support/scriptedhooks.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
+#include "layout/bartools.h"
 #include "model/barerrors.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
+#include "model/selection.h"
 #include "model/staves.h"
 #include "model/toolstate.h"
 #include "platform/printer.h"
@@ -21,11 +23,16 @@
 #include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "services/ui/closedialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QToolBar>
 #include <QMenu>
@@ -288,6 +295,80 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
     EXPECT_FALSE(wizardscore);
 }
 
+// The close question of an unsaved score, answered by clicking its buttons:
+// whether the window closes, what is saved, and whether the crash copy stays.
+TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
+{
+    QTemporaryDir dir;
+    const auto file = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)).toStdString(); };
+    const std::string named = file("song.SVQ"), chosen = file("chosen.SVQ"), unwritable = file("gone/song.SVQ");
+    enum Answer { none, yes, no, dontclose };
+    struct Case {
+        const char *what;
+        bool modified;
+        Answer answer;
+        std::string name;   // the score's file name
+        std::string saveas; // the Save As dialog's answer, empty for Cancel
+        bool closes;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"unmodified", false, none, named, "", true, ""},
+        {"Don't close", true, dontclose, named, "", false, ""},
+        {"No", true, no, named, "", true, ""},
+        {"Yes on a named score", true, yes, named, "", true, named},
+        {"Yes, Save As cancelled", true, yes, "NoName1.SVQ", "", false, ""},
+        {"Yes, saved as", true, yes, "NoName1.SVQ", chosen, true, chosen},
+        {"Yes, the save fails", true, yes, unwritable, "", false, ""},
+    };
+    const std::string autosave = autosavefilename();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &f : {named, chosen}) QFile::remove(QString::fromStdString(f));
+        QDir().mkpath(QFileInfo(QString::fromStdString(autosave)).path());
+        QFile crash(QString::fromStdString(autosave));
+        ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
+        crash.close();
+        resetscore();
+        createstavezero();
+        note(stave(120, 1), 100, 0, 3);
+        scorefilename = c.name;
+        std::vector<QString> asked;
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            asked.push_back(d.windowTitle());
+            QStringList texts;
+            for (const QLabel *l : d.findChildren<QLabel *>()) texts << l->text();
+            EXPECT_EQ(texts, (QStringList{QStringLiteral("Warning"),
+                                          QStringLiteral("Current score has not been saved.\nDo you wish to save it?")}));
+            auto &dialog = static_cast<TCloseDlg &>(d);
+            EXPECT_TRUE(dialog.yes->isDefault());
+            EXPECT_EQ(dialog.dontclose->text(), QStringLiteral("&Don't close"));
+            (c.answer == yes ? dialog.yes : c.answer == no ? dialog.no : dialog.dontclose)->click();
+            return d.result();
+        };
+        scorenamedialog = [&c](const std::string &, const std::string &) { return c.saveas; };
+        TMDIChild w(QString::fromStdString(c.name));
+        w.setmodified(c.modified);
+        EXPECT_EQ(w.close(), c.closes);
+        EXPECT_EQ(asked, c.answer == none ? std::vector<QString>{}
+                                          : std::vector<QString>{QStringLiteral("Scorevane Closing Score")});
+        for (const std::string &f : {named, chosen})
+            EXPECT_EQ(QFile::exists(QString::fromStdString(f)), f == c.written) << f;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(autosave)), !c.closes) << "the crash copy";
+        if (!c.closes) {
+            EXPECT_TRUE(w.modified);
+            EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (modified)")));
+        }
+        if (!c.written.empty()) EXPECT_FALSE(w.modified);
+        // A closed window is not asked again.
+        asked.clear();
+        if (c.closes) EXPECT_TRUE(w.close());
+        EXPECT_TRUE(asked.empty());
+    }
+    TMDIChild::dialogrunner = nullptr;
+    resetwindowfiling();
+}
+
 TEST_F(Life, MidiNotesHandedOverFromTheInputThread)
 {
     {
@@ -374,6 +455,60 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     r.showbn = false;
     w.drawall(1);
     EXPECT_EQ(w.pageimage.image(), plain);
+}
+
+// A multi-bar rest extended by the bar after it (the merge of the Add and
+// Bar menus' multi-bar rest command): the page shows the new count, as a
+// rest drawn with that count from the start shows it.
+TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
+{
+    scoreoptions.fullbarrest = 1;
+    const auto build = [](int bars, bool withrest) {
+        resetscore();
+        createstavezero();
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        Tstaverecord &r = stave(120, 1);
+        add(r, okclef, 30, r.sy).clef.clef = 0;
+        Tobjectrecord &multi = add(r, oksymbol, 112, r.sy);
+        multi.sy = 137;
+        multi.spare = uint16_t(bars);
+        add(r, okbarline, 200, r.sy);
+        if (withrest) {
+            Tobjectrecord &rest = note(r, 300, 0, scoreoptions.fullbarrest);
+            rest.note.rest = true;
+            add(r, okbarline, 400, r.sy);
+        }
+        note(r, 450, 0, 3);
+        add(r, okbarline, 490, r.sy);
+        computestaveextents(r);
+    };
+    // The count's place: over the rest, above the stave's top line.
+    const QRect number(112 - 40, 120 - 44, 80, 30);
+    QImage four;
+    {
+        build(4, false);
+        TMDIChild w(QStringLiteral("a.svq"));
+        ASSERT_TRUE(w.setuppageimage());
+        w.shownpage = 1;
+        w.drawall(1);
+        four = w.pageimage.image().copy(number);
+    }
+    build(3, true);
+    TMDIChild w(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w.setuppageimage());
+    w.shownpage = 1;
+    w.drawall(1);
+    const QImage three = w.pageimage.image().copy(number);
+    ASSERT_NE(three, four) << "the counts are told apart";
+    clearselection();
+    selectobject(1, 2);
+    selectobject(1, 4);
+    ASSERT_TRUE(compressmultirests());
+    ASSERT_EQ(staves[1]->objects[2].spare, 4);
+    ASSERT_EQ(staves[1]->objects[2].x, 112) << "the rest keeps its place";
+    // The merge redraws the page it changed, as the window shows it.
+    EXPECT_EQ(w.pageimage.image().copy(number), four);
 }
 
 TEST_F(Life, DebugLetterBReportsThePageSize)

@@ -121,10 +121,19 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
         form.FormActivate();
         ASSERT_NE(std::find(answers.headings.begin(), answers.headings.end(), "Crash recovery"),
                   answers.headings.end());
-        ASSERT_NE(form.scorechild(), nullptr);
-        EXPECT_TRUE(form.scorechild()->modified);
+        sv::TMDIChild *window = form.scorechild();
+        ASSERT_NE(window, nullptr);
         EXPECT_EQ(sv::scorefilename, autosave);
         EXPECT_EQ(reread(sv::scorefilename, scratch), expected);
+        // Once the window has read it, the recovered score is still unsaved
+        // and the crash copy still on disk: closing it would ask.
+        clock.restart();
+        while (!window->scoreloaded && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(window->scoreloaded);
+        EXPECT_TRUE(window->modified);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("NoName1 (modified)"));
+        EXPECT_TRUE(std::filesystem::exists(autosave));
     }
     qputenv("XDG_DATA_HOME", olddata);
     qputenv("XDG_CONFIG_HOME", oldconfig);
