@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,8 @@ public:
     // New from the score window's own menu: the open window closes (it may
     // ask to save, and refuse) and a new one takes its place, once the
     // window's command has returned.
-    void replacescorewindow(const std::string &name);
+    // refused runs when the open score stays (its close was declined).
+    void replacescorewindow(const std::string &name, std::function<void()> refused = {});
     void addtohistory(const std::string &path);
     // Records the file under the program's own key as the last one edited.
     void savelastfileedited(const std::string &path);

@@ -121,17 +121,20 @@ void TMainForm::mergescoremenus(TMDIChild *window)
     }
 }
 
-void TMainForm::replacescorewindow(const std::string &name)
+void TMainForm::replacescorewindow(const std::string &name, std::function<void()> refused)
 {
     // The call comes from the old window's own menu command, which is still
     // running: the window is closed and replaced once it has returned.
     const bool newscore = isnewscore;
     QMetaObject::invokeMethod(
         this,
-        [this, name, newscore] {
+        [this, name, newscore, refused] {
             if (closing) return;
             if (TMDIChild *old = child_) {
-                if (!old->close()) return;
+                if (!old->close()) {
+                    if (refused) refused();
+                    return;
+                }
                 // Gone before the new window chains its hooks onto the frame's.
                 delete old;
             }
@@ -269,10 +272,8 @@ void TMainForm::acImportABCExecute()
         CreateMDIChild(path, false);
         return;
     }
-    const QPointer<TMDIChild> before = child_;
-    replacescorewindow(path);
-    // The open score stayed: its macros were meant for the tune.
-    if (before) macrolist.resize(queued);
+    // If the open score stays, the macros queued for the tune go.
+    replacescorewindow(path, [this, queued] { macrolist.resize(queued); });
 }
 
 void TMainForm::openabcfile(const std::string &path)
