@@ -205,9 +205,18 @@ bool findpage(const QImage &screen, const QImage &page, QPoint &at)
         }
         return true;
     };
+    // The edit cursor may stand on the paper: most of it, not all, must match.
+    const auto mostlypaper = [&](QPoint offset) {
+        std::size_t wrong = 0;
+        for (const QPoint &m : blank) {
+            const QPoint s = m + offset;
+            wrong += !screen.rect().contains(s) || screen.pixel(s) != page.pixel(m);
+        }
+        return wrong * 20 <= blank.size();
+    };
     for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
         for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx)
-            if (matches(marks, QPoint(dx, dy)) && matches(blank, QPoint(dx, dy))) {
+            if (matches(marks, QPoint(dx, dy)) && mostlypaper(QPoint(dx, dy))) {
                 at = QPoint(dx, dy);
                 return true;
             }

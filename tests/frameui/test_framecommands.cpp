@@ -393,6 +393,8 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     const QPointer<TMDIChild> old = first;
     import->trigger();
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+    // The old window goes once the command that replaced it has returned.
+    for (int i = 0; i < 20 && !old.isNull(); ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(old.isNull()) << "the open score closed";
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_TRUE(loaded());
