@@ -207,12 +207,13 @@ bool findpage(const QImage &screen, const QImage &page, QPoint &at)
     };
     // The edit cursor may stand on the paper: most of it, not all, must match.
     const auto mostlypaper = [&](QPoint offset) {
+        const std::size_t allowed = blank.size() / 20;
         std::size_t wrong = 0;
         for (const QPoint &m : blank) {
             const QPoint s = m + offset;
-            wrong += !screen.rect().contains(s) || screen.pixel(s) != page.pixel(m);
+            if ((!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) && ++wrong > allowed) return false;
         }
-        return wrong * 20 <= blank.size();
+        return true;
     };
     for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
         for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx)
