@@ -48,7 +48,8 @@ struct Stepscope {
     {
         if (--stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
         const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
-        if (stepspans.size() < size_t(undocapacity)) stepspans.resize(size_t(undocapacity), 0);
+        // Grown to the positions used, not to the depth, which is unlimited by default.
+        if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
         stepspans[size_t(last)] = undorecordcount - stepstart;
     }
 };

@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -254,6 +257,21 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     undodroplaststep();   // nothing left: nothing happens
     EXPECT_EQ(undorecordcount, 0);
     EXPECT_EQ(undoringposition, 0);
+}
+
+TEST_F(Undo, UnlimitedDepthCostsOnlyWhatTheStepsWrote)
+{
+    // No depth set in the settings means the largest depth there is: nothing
+    // may be sized by the depth itself.
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    open(std::numeric_limits<int32_t>::max());
+    undosavestave(1, uoinplace, true);
+    undosaverange(2, 4, uorange);
+    undodroplaststep();
+    EXPECT_EQ(undorecordcount, 1);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the peak";
 }
 
 } // namespace
