@@ -12,13 +12,14 @@ cmake --build "$BUILD"
 cd "$BUILD"
 ctest --output-on-failure -j"$(nproc)"
 
-# The document tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; only what they need is built.
+# Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the end-to-end ones driving the program built so too: with a warm cache
+# that costs about three minutes on two cores, so no test is left out.
 cd ..
 ASAN=build-asan
 cmake -S . -B "$ASAN" -G Ninja -DSV_TESTS=ON -DSV_SANITIZE=ON >/dev/null
-cmake --build "$ASAN" --target test_documents svdoc
-(cd "$ASAN" && ctest --output-on-failure -R '^documents$')
+cmake --build "$ASAN"
+(cd "$ASAN" && ctest --output-on-failure -j"$(nproc)")
 
 # Each fuzz target for about a minute, seeded from the hand-made documents.
 FUZZ=build-fuzz

@@ -58,7 +58,7 @@ TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
     f.write("% a book\nX:1\nT:One\nK:C\nCDEF|\n\nX:2\nT:Two\nK:D#\nabc|\n\nX:3\nT:Three\nK:G\n% no music\n");
     f.close();
     const Toolrun r = svabc({book, dir.path() + "/out"});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.out, "1\tOne\t1 staves\t9 objects\n"
                      "2\tTwo\t1 staves\t8 objects\n"
                      "3\tThree\trefused: This tune has no line of music: there is nothing to convert.\n");

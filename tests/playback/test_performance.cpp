@@ -285,9 +285,14 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     note(a, 70, -6, 2);
     note(b, 40, 2, 2);
     barline(a, 120, 3);
-    const std::string before = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+    // The header's clock and memory load change between two writes.
+    const auto score = [&] {
+        const std::string text = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+        return text.substr(text.find("SCORE 1 of 1"));
+    };
+    const std::string before = score();
     ASSERT_TRUE(buildmidifile(path, options()));
-    EXPECT_EQ(writescoretext(path + ".svq", 0, stavecount, false, false, -1), before);
+    EXPECT_EQ(score(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
 }
 

@@ -9,6 +9,8 @@
 // why the tune was refused. Messages of the conversion go to standard error.
 // Exit 0 when every tune asked for was converted and read back; 1 when one
 // was refused; 2 when IN cannot be read; 64 for a wrong command line.
+// Each line is flushed once written: a sanitizer's report at exit ends the
+// process before the standard output's buffer would be.
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
@@ -216,13 +218,17 @@ int main(int argc, char **argv)
             return 1;
         }
         failures += convert(*tune, out, boxes) ? 0 : 1;
+        std::cout.flush();
     } else {
         if (!QDir().mkpath(QString::fromStdString(out))) {
             std::cerr << "svabc: " << out << ": cannot make the folder\n";
             sv::installuihooks(nullptr);
             return 2;
         }
-        for (const Ttune &t : tunes) failures += convert(t, out + "/" + filenamefor(t), boxes) ? 0 : 1;
+        for (const Ttune &t : tunes) {
+            failures += convert(t, out + "/" + filenamefor(t), boxes) ? 0 : 1;
+            std::cout.flush();
+        }
     }
     sv::installuihooks(nullptr);
     return failures ? 1 : 0;
