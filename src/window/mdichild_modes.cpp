@@ -135,7 +135,7 @@ void TMDIChild::createmodeactions()
     actextmode = makeaction(this, "actextmode", QStringLiteral("&Text"), QKeySequence(Qt::Key_F9));
     acHeadFoot = makeaction(this, "acHeadFoot", QStringLiteral("&Header and footer"));
     acUndo = makeaction(this, "acUndo", QStringLiteral("&Undo"));
-    acToggleEdit = makeaction(this, "acToggleEdit", QStringLiteral("&Edit"));
+    acToggleEdit = makeaction(this, "acToggleEdit", QStringLiteral("Lock/unlock for editing"));
     acRedraw = makeaction(this, "acRedraw", QStringLiteral("&Redraw"));
     acNewsystem = makeaction(this, "acNewsystem", QStringLiteral("&New system"));
     acMidiIn = makeaction(this, "acMidiIn", QStringLiteral("&MIDI keyboard"));
