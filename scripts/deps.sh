@@ -18,6 +18,8 @@ PACKAGES=(
   # tools bring along (the program must not depend on which are present).
   fonts-urw-base35 fonts-noto-mono fonts-droid-fallback
   poppler-utils qpdf ghostscript imagemagick
+  # Independent readers of the PCX, TIFF and GIF pictures the program writes.
+  netpbm libtiff-tools giflib-tools
   # MIDI output (built-in synthesizer with its SoundFont, sequencer ports) and
   # the independent readers the MIDI file tests check written files with.
   libfluidsynth-dev fluid-soundfont-gm librtmidi-dev libasound2-dev midicsv python3-mido

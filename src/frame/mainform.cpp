@@ -16,6 +16,7 @@
 #include "platform/filenames.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
+#include "print/picturesave.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -141,6 +142,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     menufontsize = 10;
     menufontstyle = tahoma ? 0 : fontbold;
     pictureformats = 14;
+    findpictureconverters();
 
     if (noprinter()) {
         showmessagebox(loadstr(12380), loadstr(12381), mterror, mbok);

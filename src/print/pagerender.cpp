@@ -1,12 +1,14 @@
 #include "print/pagerender.h"
 
 #include "model/common.h"
+#include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
+#include "services/uihooks.h"
 
 #include <new>
 
@@ -15,6 +17,23 @@ namespace sv {
 bool quietrender = false;
 Bitmap printimage;
 Bitmap printdibimage;
+
+bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool /*pagelabel*/,
+                      const std::string & /*spare*/, bool ask, Bitmap *target)
+{
+    if (code == pcpcx && lfcpresent) code = pcpcxconverter;
+    bool rendered = false;
+    {
+        uihooks().setbusycursor(true);
+        struct Restore {
+            ~Restore() { uihooks().setbusycursor(false); }
+        } restore;
+        rendered = renderprintbitmap(page, true);
+    }
+    if (!rendered) return false;
+    const Bitmap &bitmap = renderedprintbitmap();
+    return picturesave(filename, code, bitmap, target, ask, QPoint(bitmap.width(), bitmap.height()), QPoint(0, 0));
+}
 
 void resetpagerender()
 {

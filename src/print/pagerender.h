@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <string>
 
 namespace sv {
 
@@ -37,6 +38,13 @@ void drawpageforprint(int32_t page);
 // The page rendered into the one-bit print bitmap and copied into the
 // bitmap; true when the rendering failed.
 bool renderpagetobitmap(int32_t page, Bitmap &bitmap);
+
+// The page rendered into the print bitmap and handed whole to picturesave
+// with the file name, picture code, ask flag and target bitmap; the page
+// label and the spare text do nothing. True when the page was rendered and
+// the picture written.
+bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool pagelabel, const std::string &spare,
+                      bool ask, Bitmap *target);
 
 // Both bitmaps released; quiet off.
 void resetpagerender();

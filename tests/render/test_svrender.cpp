@@ -84,6 +84,39 @@ TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
     EXPECT_EQ(bitmap.pixel(900, 300) & 0xFFFFFF, 0u);
 }
 
+// Each picture format reads back with an independent reader at the PNG's
+// size with the PNG's pixels.
+TEST_F(Svrender, WritesEveryPictureFormatThroughTheProgramsWriters)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("sample.svq");
+    writesample(doc.toStdString());
+    std::string err;
+    ASSERT_EQ(svrender({doc, dir.filePath("page.png"), "--print"}, &err), 0) << err;
+    const QImage png = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    struct Case {
+        const char *file, *reader;
+    } cases[] = {{"page.pcx", "pcxtoppm"}, {"page.tif", "tifftopnm"}, {"page.bmp", "bmptopnm"}, {"page.gif", "giftopnm"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(svrender({doc, dir.filePath(c.file), "--print"}, &err), 0) << c.file << err;
+        QProcess reader;
+        reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("%1 '%2' | pnmtopng > '%3'")
+                                                                      .arg(c.reader, dir.filePath(c.file),
+                                                                           dir.filePath("back.png"))});
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        ASSERT_EQ(reader.exitCode(), 0) << c.file;
+        const QImage back = QImage(dir.filePath("back.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), png.size()) << c.file;
+        int differences = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x)
+                differences += (qGray(back.pixel(x, y)) < 128) != (qGray(png.pixel(x, y)) < 128);
+        EXPECT_EQ(differences, 0) << c.file;
+    }
+    EXPECT_EQ(svrender({doc, dir.filePath("page.jpg")}, &err), 64);
+    EXPECT_NE(err.find("names no picture format"), std::string::npos) << err;
+}
+
 TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
 {
     QTemporaryDir dir;

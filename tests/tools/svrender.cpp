@@ -1,14 +1,17 @@
-// svrender: draws one page of a score document into a PNG file, for people
-// and scripts looking at drawings from outside.
+// svrender: draws one page of a score document into a picture file, for
+// people and scripts looking at drawings from outside.
 //
-//   svrender IN OUT.png [--page N] [--print]
+//   svrender IN OUT.EXT [--page N] [--print]
 //
 // Without --print the page image as the screen shows it; with --print the
-// page bitmap at three times the scale, in black and white. Exit 0 when the
+// page bitmap at three times the scale, in black and white. OUT.png is
+// written as it is drawn; .bmp, .pcx, .tif and .gif go through the
+// program's own picture writers, in black and white. Exit 0 when the
 // picture was written; a message on standard error and a non-zero exit for
 // bad arguments, a document that cannot be read, a page that does not exist
 // or a picture that cannot be written.
 #include "model/presets.h"
+#include "print/picturesave.h"
 #include "pagesketch.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -27,8 +30,23 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: svrender IN OUT.png [--page N] [--print]\n";
+    std::cerr << "usage: svrender IN OUT.{png,bmp,pcx,tif,gif} [--page N] [--print]\n";
     return 64;
+}
+
+// The picture code of the extension; 0 for PNG, -1 for none known.
+int picturecode(const std::string &name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return -1;
+    const QString ext = QString::fromStdString(name.substr(dot + 1)).toLower();
+    if (ext == "png") return 0;
+    if (ext == "bmp") return sv::pcbmp;
+    if (ext == "pcx") return sv::pcpcx;
+    if (ext == "gif") return sv::pcgif;
+    if (ext == "tif" || ext == "tiff") return sv::pctiff;
+    return -1;
 }
 
 bool readpagenumber(const char *text, int &page)
@@ -46,6 +64,11 @@ int main(int argc, char **argv)
 {
     if (argc < 3) return usage();
     const std::string in = argv[1], out = argv[2];
+    const int code = picturecode(out);
+    if (code < 0) {
+        std::cerr << "svrender: " << out << ": the extension names no picture format (png, bmp, pcx, tif, gif)\n";
+        return 64;
+    }
     int page = 1;
     bool print = false;
     for (int i = 3; i < argc; ++i) {
@@ -87,6 +110,14 @@ int main(int argc, char **argv)
         sv::rendertobitmap = print;
         sv::drawpageobjects(page);
         sv::rendertobitmap = false;
+        if (code != 0) {
+            // The writers report their own failures through the boxes.
+            sv::Bitmap &source = print ? bitmap : image;
+            const QPoint corner(source.width(), source.height());
+            if (!sv::picturesave(out, code, source, nullptr, false, corner, QPoint(0, 0))) return 1;
+            sv::installuihooks(nullptr);
+            return 0;
+        }
         const QImage picture = print ? bitmap.tomonochrome() : image.image();
         // Written by its bytes: the name need not be in the system's encoding.
         QByteArray png;
