@@ -1,7 +1,10 @@
 // svpdf: opens a score document and saves every page as a PDF document,
-// as the score window's PDF export command does.
+// as the score window's PDF export command does; with --booklet prints it
+// as a booklet (two-sided, standard paper, the booklet dialog's margins)
+// to the built-in PDF printer on the score's paper, and with --boxes only
+// the numbered layout boxes of the pages.
 //
-//   svpdf IN OUT.pdf
+//   svpdf [--booklet [--boxes]] IN OUT.pdf
 //
 // Exit 0 when the document was written; otherwise a message on standard
 // error and a non-zero exit.
@@ -9,6 +12,8 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "platform/canvas.h"
+#include "platform/printer.h"
+#include "print/booklet.h"
 #include "print/pdflib.h"
 #include "services/files.h"
 #include "render/draw.h"
@@ -21,10 +26,19 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: svpdf IN OUT.pdf\n";
+    bool booklet = false, boxesonly = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string flag = argv[first];
+        if (flag == "--booklet") booklet = true;
+        else if (flag == "--boxes") boxesonly = true;
+        else first = argc;
+    }
+    if (argc - first != 2 || (boxesonly && !booklet)) {
+        std::cerr << "usage: svpdf [--booklet [--boxes]] IN OUT.pdf\n";
         return 64;
     }
+    const char *in = argv[first], *out = argv[first + 1];
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     sv::initpresets();
@@ -32,23 +46,36 @@ int main(int argc, char **argv)
     svtool::Stderrboxes boxes("svpdf");
     sv::installuihooks(&boxes);
     try {
-        if (!svtool::openscore(argv[1])) return 1;
+        if (!svtool::openscore(in)) return 1;
         int pages = 0;
         for (int s = 1; s <= sv::stavecount; ++s)
             if (sv::staves[s]) pages = std::max<int>(pages, sv::staves[s]->pagen);
         if (pages < 1) {
-            std::cerr << "svpdf: " << argv[1] << ": the score has no pages\n";
+            std::cerr << "svpdf: " << in << ": the score has no pages\n";
             return 1;
         }
         sv::scorepagecount = static_cast<uint16_t>(pages);
         const double w = sv::pagesetup.width - sv::pagesetup.leftm - sv::pagesetup.rightm - sv::pagesetup.gutm;
         const double h = sv::pagesetup.height - sv::pagesetup.topm - sv::pagesetup.botm;
         if (!(w > 0 && h > 0 && sv::stavescale > 0)) {
-            std::cerr << "svpdf: " << argv[1] << ": the page set-up leaves no room for the music\n";
+            std::cerr << "svpdf: " << in << ": the page set-up leaves no room for the music\n";
             return 1;
         }
-        sv::exportpdf(argv[2], sv::makername(), 1, pages);
-        if (sv::filesize64(argv[2]) < 0) return 1; // the old file could not be replaced
+        if (booklet) {
+            namespace platform = sv::platform;
+            platform::selectprinter(platform::pdfprintername);
+            platform::setprinterpapersize(sv::pagesetup.width, sv::pagesetup.height);
+            platform::setprinteroutputfile(out);
+            sv::Tbookletoptions options;
+            options.boxesonly = boxesonly;
+            if (sv::printbooklet(options, pages) == 0) {
+                std::cerr << "svpdf: " << out << ": nothing was printed\n";
+                return 1;
+            }
+        } else {
+            sv::exportpdf(out, sv::makername(), 1, pages);
+        }
+        if (sv::filesize64(out) < 0) return 1; // the old file could not be replaced
     } catch (const std::exception &e) {
         std::cerr << "svpdf: " << e.what() << "\n";
         return 1;

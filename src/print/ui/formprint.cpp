@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "platform/printer.h"
 #include "print/printrun.h"
+#include "print/ui/formbooklet.h"
 #include "print/ui/pdfexport.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -149,9 +150,11 @@ TFormPrint::TFormPrint(QWidget *parent) : TKitDialog(parent)
     main->addWidget(panel);
 
     auto *buttons = new QHBoxLayout;
+    bbBooklet = new QPushButton(QStringLiteral("&Booklet"));
     bbPDF = new QPushButton(QStringLiteral("P&DF"));
     bbOK = new QPushButton(QStringLiteral("O&K"));
     bbCancel = new QPushButton(QStringLiteral("Cance&l"));
+    buttons->addWidget(bbBooklet);
     buttons->addWidget(bbPDF);
     buttons->addStretch(1);
     buttons->addWidget(bbOK);
@@ -176,6 +179,7 @@ TFormPrint::TFormPrint(QWidget *parent) : TKitDialog(parent)
     connect(Edto, &QLineEdit::textEdited, this, &TFormPrint::EdtoChange);
     connect(cbPrinters, &QComboBox::activated, this, &TFormPrint::cbPrintersChange);
     connect(butProperties, &QPushButton::clicked, this, &TFormPrint::butPropertiesClick);
+    connect(bbBooklet, &QPushButton::clicked, this, &TFormPrint::bbBookletClick);
     connect(bbPDF, &QPushButton::clicked, this, &TFormPrint::bbPDFClick);
 }
 
@@ -343,6 +347,11 @@ void TFormPrint::butPropertiesClick()
     const int i = printerindex();
     if (i >= 0 && i < static_cast<int>(names.size())) platform::selectprinter(names[i]);
     platform::editprinterproperties(this);
+}
+
+void TFormPrint::bbBookletClick()
+{
+    showbookletdialog(cbPrinters->currentText().toStdString(), scorepagecount, this);
 }
 
 void TFormPrint::bbPDFClick()

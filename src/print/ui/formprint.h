@@ -61,7 +61,7 @@ public:
     QCheckBox *cbCollate, *cbReversed;
     QComboBox *cbPrinters;
     QLabel *imcollate, *lab_ostatus;
-    QPushButton *butProperties, *bbPDF, *bbOK, *bbCancel;
+    QPushButton *butProperties, *bbBooklet, *bbPDF, *bbOK, *bbCancel;
 
 public Q_SLOTS:
     void FormActivate();
@@ -75,6 +75,7 @@ public Q_SLOTS:
     void EdtoChange();
     void cbPrintersChange();
     void butPropertiesClick();
+    void bbBookletClick();
     void bbPDFClick();
 
 protected:

@@ -1,0 +1,112 @@
+// The Booklet printing dialog: measures in mm and mils, the counts it
+// shows, what it stores, and its print button on the PDF printer.
+#include "print/ui/formbooklet.h"
+
+#include "platform/printer.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class FormBooklet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sv::resetmydialoglib();
+        sv::platform::resetprinters();
+        ASSERT_TRUE(settingsdir.isValid());
+        sv::opensettings(settingsdir.filePath(QStringLiteral("test.ini")).toStdString(), 1);
+        ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
+        form.setprintername(sv::platform::pdfprintername);
+        form.setpagecount(5);
+        form.FormActivate();
+    }
+    void TearDown() override
+    {
+        sv::closesettings();
+        sv::platform::resetprinters();
+    }
+
+    QTemporaryDir settingsdir;
+    svtest::Scriptedhooks hooks;
+    sv::TFormBooklet form;
+};
+
+TEST_F(FormBooklet, MeasuresInMillimetresAndMils)
+{
+    EXPECT_EQ(form.edGutterMin->text(), QStringLiteral("8"));
+    EXPECT_EQ(form.edOuterMargin->text(), QStringLiteral("12"));
+    form.cbUnitsEnter();
+    form.cbUnits->setCurrentIndex(1);
+    EXPECT_EQ(form.edGutterMin->text(), QStringLiteral("315"));
+    EXPECT_EQ(form.unitlabels[0]->text(), QStringLiteral("mils"));
+    form.edGutterMin->setText(QStringLiteral("315"));
+    EXPECT_NEAR(form.mingutter(), 8.001, 0.0005);
+    // Nothing or no number: the defaults.
+    form.edGutterMin->setText(QStringLiteral("x"));
+    form.edTopMarg->setText(QString());
+    form.edOuterMargin->setText(QStringLiteral("0"));
+    EXPECT_EQ(form.mingutter(), 8);
+    EXPECT_EQ(form.topmargin(), 12);
+    EXPECT_EQ(form.outermargin(), 8);
+}
+
+TEST_F(FormBooklet, CountsMethodsAndDuplex)
+{
+    EXPECT_EQ(form.LabPages->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.LabOutputSheets->text(), QStringLiteral("2"));
+    // The PDF printer prints one side.
+    EXPECT_FALSE(form.rbDuplex->isEnabled());
+    EXPECT_EQ(form.labduplexYN->text(), QStringLiteral("Printer does not have duplex capability"));
+    EXPECT_EQ(form.printmethod(), sv::bmduplex) << "no method chosen prints as duplex";
+    EXPECT_TRUE(form.rbBackReverse->isEnabled());
+    form.setpagecount(2);
+    form.FormActivate();
+    EXPECT_FALSE(form.rbBackReverse->isEnabled());
+    form.rbTest->click();
+    EXPECT_EQ(form.printmethod(), sv::bmtest);
+    EXPECT_TRUE(form.MemoDescribe->toPlainText().startsWith(QStringLiteral("A test of an 8-page document")));
+    // The preview keeps the landscape sheet's shape: two portrait halves.
+    EXPECT_GT(form.preview().width(), form.preview().height());
+}
+
+TEST_F(FormBooklet, PrintStoresTheChoicesAndPrints)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("b.pdf"));
+    sv::platform::setprinteroutputfile(out.toStdString());
+    form.rbbothinorder->click();
+    form.cbBoxedpages->setChecked(true);
+    form.cbReversedPages->setChecked(true);
+    form.paperweights[3]->setChecked(true);
+    form.edGutterMin->setText(QStringLiteral("9.5"));
+    form.bbPrint->click();
+    EXPECT_TRUE(QFile::exists(out));
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().text, "2 sheets sent to printer.");
+    EXPECT_EQ(sv::readsettingint("Booklet", "Mingutter", 0), 9500);
+    EXPECT_EQ(sv::readsettingint("Booklet", "PaperWt", 0), 3);
+    EXPECT_TRUE(sv::readsettingbool("Booklet", "ReverseOrder", false));
+    EXPECT_EQ(sv::readsettingstring("Booklet", "Printer", ""), sv::platform::pdfprintername);
+    // Read back the next time the dialog opens.
+    sv::TFormBooklet again;
+    again.setpagecount(5);
+    again.FormActivate();
+    EXPECT_TRUE(again.pass2reversed());
+    EXPECT_TRUE(again.paperweights[3]->isChecked());
+}
+
+} // namespace
