@@ -1,5 +1,6 @@
 #include "interchange/abcimport.h"
 
+#include "documents/openscore.h"
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
@@ -682,6 +683,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     for (int s = 1; s <= abcstavecount; ++s) writeabcstaverecord(bytes, s);
     writeabcobjects(bytes);
     writefile(path, bytes);
+    claimhandoverfile(path);
     for (Tabcfont &f : abcfonts) f = {};
     return true;
 }
