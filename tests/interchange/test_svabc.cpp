@@ -37,7 +37,9 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     const QString out = dir.path() + "/reel.svq";
     const Toolrun r = svabc({fixture, out, "--tune", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t76 objects\n");
+    // The second line opens in 4/4: its [M:3/4] comes later and shows no
+    // time signature at the line's start.
+    EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t75 objects\n");
     sv::resetscore();
     sv::resetfonttable();
     sv::Trecordreadresult result;
