@@ -634,6 +634,8 @@ Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
         }
     }
     abcmeter = m;
+    // A metre that could not be read ("M:2") shows no 0/0 time signature.
+    if (m.top == 0 || m.bot == 0) abcmeternumerator = 0;
     if (first && result == 0) {
         if (!abcunitgiven)
             abcdefaultduration = (m.top == 0 || double(m.top) / m.bot >= 0.75) ? 4 : 5;
