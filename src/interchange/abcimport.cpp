@@ -381,30 +381,30 @@ int previousnote(const Tstaverecord &r, bool grace)
     return 0;
 }
 
-// A slur as a curve of two anchors clear of the heads, over the notes
-// unless both stand above the middle line.
+// A slur as a curve through three anchors clear of the heads: on the heads'
+// side, under the notes when both lie below the middle line (stems up).
 void addslurcurve(Tstaverecord &r, int a, int b)
 {
-    if (r.nobj + 2 >= maxobjects) return;
+    if (r.nobj + 3 >= maxobjects) return;
     const Tobjectrecord from = r.objects[a], to = r.objects[b];
-    const bool under = from.note.p >= 1 && to.note.p >= 1;
+    const bool under = from.note.p < 0 && to.note.p < 0;
     const int32_t clear = under ? 16 : -16;
-    Tobjectrecord *first = appendobject(r);
-    if (!first) return;
-    const int firstindex = r.nobj;
-    Tobjectrecord *last = appendobject(r);
-    if (!last) return;
-    first = &r.objects[firstindex];
-    for (Tobjectrecord *o : {first, last}) {
+    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
+    const struct {
+        int32_t x, y;
+    } points[3] = {{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}};
+    const int first = r.nobj + 1;
+    for (int i = 0; i < 3; ++i) {
+        Tobjectrecord *o = appendobject(r);
+        if (!o) return;
         o->typ = okcurve;
-        o->curve.cdep = 3;
+        o->x = int16_t(points[i].x);
+        o->y = points[i].y;
+        o->curve.cdep = 2;
+        o->curve.cgrad = 90;
+        o->curve.c_lf = uint8_t(i > 0 ? first + i - 1 : 0);
+        o->curve.c_rt = uint8_t(i < 2 ? first + i + 1 : 0);
     }
-    first->x = int16_t(from.x);
-    first->y = from.y + clear;
-    last->x = int16_t(to.x);
-    last->y = to.y + clear;
-    first->curve.c_rt = uint8_t(r.nobj);
-    last->curve.c_lf = uint8_t(firstindex);
 }
 
 void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)

@@ -444,9 +444,10 @@ TEST_F(Abcimport, TiesCrossLineEndsAndATiedNoteKeepsItsSlur)
     EXPECT_EQ(n[1]->note.t_rt, indexof(3, n[2])) << "the tie stays";
     EXPECT_EQ(n[2]->note.t_lf, indexof(3, n[1]));
     const auto curve = ofkind(3, okcurve);
-    ASSERT_EQ(curve.size(), 2u) << "the slur becomes a curve of its own";
+    ASSERT_EQ(curve.size(), 3u) << "the slur becomes a curve of its own";
     EXPECT_EQ(curve[0]->x, n[0]->x);
-    EXPECT_EQ(curve[1]->x, n[2]->x);
+    EXPECT_EQ(curve[2]->x, n[2]->x);
+    EXPECT_LT(curve[1]->y, std::min(curve[0]->y, curve[2]->y)) << "arched over the notes";
 }
 
 TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
