@@ -30,6 +30,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -310,6 +312,40 @@ void askemergencyoptions(Temergencyoptions &options)
     options.staves = staveset;
 }
 
+namespace {
+
+std::vector<std::string> &claimedhandovers()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The same file under either spelling of its path.
+std::string filekey(const std::string &path)
+{
+    std::error_code e;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), e);
+    return e ? path : p.string();
+}
+
+bool unclaimhandoverfile(const std::string &path)
+{
+    std::vector<std::string> &files = claimedhandovers();
+    const auto it = std::find(files.begin(), files.end(), filekey(path));
+    if (it == files.end()) return false;
+    files.erase(it);
+    return true;
+}
+
+} // namespace
+
+void claimhandoverfile(const std::string &path)
+{
+    std::vector<std::string> &files = claimedhandovers();
+    const std::string key = filekey(path);
+    if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
+}
+
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {
     Tscoreopening result;
@@ -364,7 +400,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
             beamedtupletmarks(*staves[s]);
             convertaccidentalchars(*staves[s]);
         }
-        std::remove(path.c_str());
+        if (unclaimhandoverfile(path)) std::remove(path.c_str());
         result.imported = true;
     }
     convertbyversion(state.recordfile ? 0 : result.version, 1, stavecount);

@@ -46,8 +46,13 @@ struct Tscoreopening {
     uint8_t fontcount = 0;      // font entries of the file: the caller may rescale 0..fontcount
     int classification = 0;     // checkscorefile's answer
     int version = 0;            // the file's version number
-    bool imported = false;      // an import's hand-over file, converted and deleted
+    bool imported = false;      // an import's hand-over file, converted
 };
+
+// An import of this run says it wrote the hand-over file at path: opening
+// that file deletes it. A file that carries the import flag but was not
+// claimed (a copy, another run's file, one the user picked) is kept.
+void claimhandoverfile(const std::string &path);
 
 // Reads the document into the score model, replacing the score, and runs
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a

@@ -1,5 +1,6 @@
 #include "interchange/abcimport.h"
 
+#include "documents/openscore.h"
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
@@ -8,6 +9,7 @@
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "model/tuplets.h"
 #include "operations/glyphgeometry.h"
 #include "operations/staveservices.h"
@@ -63,6 +65,7 @@ int32_t titlewidth = 0, composerwidth = 0;
 int32_t runningx = 0;
 int32_t lastbarx = 0;
 bool stavefull = false;
+bool abctiecarried = false; // the last line ended on a tie
 
 Font canvasfont(const Tscorefont &f)
 {
@@ -208,17 +211,23 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
         key->typ = okkeysig;
         key->y = r.sy;
         key->x = int16_t(runningx + neatengap(ncopeningclef, ncopeningkey, 1) + symbolwidth(3));
-        key->keysig.ks = abckey;
+        key->keysig.ks = abclinestartkey;
         key->keysig.nat = false;
-        runningx = key->x + keywidthof(abckey);
+        runningx = key->x + keywidthof(abclinestartkey);
     }
-    if (showmeter && abcmeternumerator > 0) {
+    if (showmeter && abclinestartnumerator > 0) {
         if (Tobjectrecord *time = appendobject(r)) {
+            // After the key signature with the layout's opening gap; the
+            // music starts after the time signature's ink.
+            const int32_t keyleft = glyphboxes[abclinestartkey < 1 ? 44 : 46].left;
+            const int32_t keyx = runningx - keywidthof(abclinestartkey);
             time->typ = oktimesig;
             time->y = r.sy;
-            time->x = int16_t(runningx + keywidthof(abckey));
-            time->timesig = abcmeter;
-            abcmetershown = abcmeter;
+            time->x = int16_t(keyx + signedkeywidth(abclinestartkey) + keyleft - glyphboxes[12].left - 3 +
+                              neatengap(ncopeningkey, ncopeningtime, 1));
+            time->timesig = abclinestartmeter;
+            abcmetershown = abclinestartmeter;
+            runningx = time->x + (glyphboxes[12].right - 20) + neatengap(ncopeningtime, ncnote, 1) - abcnotespacing;
         }
     }
     lastbarx = runningx;
@@ -372,6 +381,32 @@ int previousnote(const Tstaverecord &r, bool grace)
     return 0;
 }
 
+// A slur as a curve through three anchors clear of the heads: on the heads'
+// side, under the notes when both lie below the middle line (stems up).
+void addslurcurve(Tstaverecord &r, int a, int b)
+{
+    if (r.nobj + 3 >= maxobjects) return;
+    const Tobjectrecord from = r.objects[a], to = r.objects[b];
+    const bool under = from.note.p < 0 && to.note.p < 0;
+    const int32_t clear = under ? 16 : -16;
+    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
+    const struct {
+        int32_t x, y;
+    } points[3] = {{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}};
+    const int first = r.nobj + 1;
+    for (int i = 0; i < 3; ++i) {
+        Tobjectrecord *o = appendobject(r);
+        if (!o) return;
+        o->typ = okcurve;
+        o->x = int16_t(points[i].x);
+        o->y = points[i].y;
+        o->curve.cdep = 2;
+        o->curve.cgrad = 90;
+        o->curve.c_lf = uint8_t(i > 0 ? first + i - 1 : 0);
+        o->curve.c_rt = uint8_t(i < 2 ? first + i + 1 : 0);
+    }
+}
+
 void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
 {
     const bool isnote = e.letter != 0;
@@ -426,7 +461,14 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     }
     if (e.slurstart >= 1 && e.slurstart < abceventcount + 1) {
         const Tabcevent &opening = abcevents[e.slurstart];
-        if (&opening != &e && opening.object) linknotes(r, opening.object, e.object);
+        if (&opening != &e && opening.object) {
+            // A note has one link each way: when a tie holds it, the slur
+            // becomes a curve of its own.
+            const Tobjectrecord &from = r.objects[opening.object];
+            const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
+            if (taken) addslurcurve(r, opening.object, e.object);
+            else linknotes(r, opening.object, e.object);
+        }
     }
 }
 
@@ -474,6 +516,29 @@ void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
         throw Ebadfile(loadstr(msgwritefailed) + path);
 }
 
+// Staves that would run past the page's usable height start a new page,
+// keeping their distances; every object of a stave moves with it.
+void paginateabcstaves(const Tpagesetup &page, double stavesize)
+{
+    const double usable = page.height - page.topm - page.botm - page.headm - page.footm;
+    const int32_t bottom = int32_t(std::max(0.0, usable * 4 * 8 / stavesize));
+    constexpr int32_t below = 50, firsty = 96;
+    int32_t shift = 0;
+    uint16_t pagen = 1;
+    for (int s = 1; s <= abcstavecount; ++s) {
+        Tstaverecord &r = *abcstaves[size_t(s)];
+        int32_t low = r.sy + below;
+        for (int k = 1; k <= r.nobj; ++k) low = std::max(low, r.objects[k].y + 20);
+        if (s > 1 && low + shift > bottom) {
+            ++pagen;
+            shift = firsty - r.sy;
+        }
+        r.sy += shift;
+        r.pagen = pagen;
+        for (int k = 1; k <= r.nobj; ++k) r.objects[k].y += shift;
+    }
+}
+
 std::string formatted(int number, int value)
 {
     char text[512];
@@ -496,6 +561,7 @@ void resetabcimport()
     titlewidth = composerwidth = 0;
     runningx = lastbarx = 0;
     stavefull = false;
+    abctiecarried = false;
 }
 
 void abclinetostave(int n, bool firstline)
@@ -505,7 +571,7 @@ void abclinetostave(int n, bool firstline)
         return;
     }
     if (firstline) abcstavey = 46;
-    const bool showmeter = firstline || !samemeter(abcmeter, abcmetershown);
+    const bool showmeter = firstline || !samemeter(abclinestartmeter, abcmetershown);
     if (abcstaves.size() <= size_t(n)) abcstaves.resize(size_t(n) + 1);
     abcstaves[size_t(n)] = newstaverecord();
     abcstavecount = n;
@@ -520,10 +586,26 @@ void abclinetostave(int n, bool firstline)
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
         const Tabcevent &before = abcevents[size_t(i - 1)];
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
+        if (!isnote && !e.keychange && e.object) abcmetershown = e.newmeter;
+        // A tie at the end of the line before reaches this line's first note.
+        if (abctiecarried && isnote && e.object) {
+            if (e.letter != 'Z') r.objects[e.object].note.t_lf = 255;
+            abctiecarried = false;
+        }
         if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e);
         if (!e.annotation.empty()) addabcannotation(r, e);
         if (e.barafter != abcnobar) addabcbarline(r, e);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
+    }
+    abctiecarried = false;
+    for (int i = abceventcount; i >= 1; --i) {
+        const Tabcevent &e = abcevents[size_t(i)];
+        if (e.letter == 0) continue;
+        if (e.tie && e.letter != 'Z' && e.object && r.objects[e.object].typ == oknote) {
+            r.objects[e.object].note.t_rt = 255;
+            abctiecarried = true;
+        }
+        break;
     }
     setabcstems(r);
     spreadabcrolls(r);
@@ -613,6 +695,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     abcstaves.clear();
     abcstavecount = 0;
     abcstavey = 46;
+    abctiecarried = false;
     abcimportlosses = {};
     abcnotespacing = density == 1 ? 15 : 22;
     abcfonts = {};
@@ -677,11 +760,14 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (composerobject && composerobject <= first.nobj && first.objects[composerobject].typ == oktext)
         first.objects[composerobject].x = int16_t(first.maxx - composerwidth);
 
+    paginateabcstaves(page, stavesize);
+
     std::vector<uint8_t> bytes;
     writeabcscoreheader(bytes, stavesize);
     for (int s = 1; s <= abcstavecount; ++s) writeabcstaverecord(bytes, s);
     writeabcobjects(bytes);
     writefile(path, bytes);
+    claimhandoverfile(path);
     for (Tabcfont &f : abcfonts) f = {};
     return true;
 }

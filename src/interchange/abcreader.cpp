@@ -163,6 +163,7 @@ struct Tlinestate {
     int tupletnumber = 0;
     bool indenominator = false;
     bool full = false;  // a further event found no room
+    int chordopen = 0;  // the first event of the chord being read
 
     char32_t at(size_t k) const { return k < text.size() ? text[k] : 0; }
     Tabcevent &current() { return abcevents[size_t(abceventcount)]; }
@@ -306,6 +307,35 @@ std::string narrow(std::u32string_view s)
     return r;
 }
 
+// A length written after a chord's closing bracket ("[CEG]2", "[CE]3/2",
+// "[CE]/") applies to every note of the chord.
+void chordlength(Tlinestate &st)
+{
+    size_t k = st.i + 1;
+    int num = 0, den = 1;
+    while (k < st.text.size() && st.text[k] >= '0' && st.text[k] <= '9' && num < 100) num = num * 10 + int(st.text[k++] - '0');
+    if (k < st.text.size() && st.text[k] == '/') {
+        ++k;
+        int written = 0;
+        while (k < st.text.size() && st.text[k] >= '0' && st.text[k] <= '9' && written < 100)
+            written = written * 10 + int(st.text[k++] - '0');
+        den = written ? written : 2;
+        while (!written && k < st.text.size() && st.text[k] == '/' && den < 64) {
+            den *= 2;
+            ++k;
+        }
+    }
+    if (num == 0 && den == 1) return;
+    if (num == 0) num = 1;
+    for (int e = std::max(1, st.chordopen); e <= abceventcount; ++e) {
+        Tabcevent &n = abcevents[size_t(e)];
+        if (!n.letter || !n.chordstate) continue;
+        n.lengthnum = uint8_t(std::min(255, n.lengthnum * num));
+        n.lengthden = uint8_t(std::min(255, n.lengthden * den));
+    }
+    st.i = k - 1;
+}
+
 void inlinefield(Tlinestate &st)
 {
     const char32_t kind = st.at(st.i + 1);
@@ -366,6 +396,9 @@ bool abcpipes = false;
 Ttimesigdata abcmeter{4, 4, false, 0};
 Ttimesigdata abcmetershown{4, 4, false, 0};
 int abcmeternumerator = 4;
+Ttimesigdata abclinestartmeter{4, 4, false, 0};
+int abclinestartnumerator = 4;
+int8_t abclinestartkey = 0;
 std::array<std::string, 10> abcinfofields;
 int abctunenumber = 0;
 char abcchordchar = '[';
@@ -400,6 +433,9 @@ void resetabcreader()
     abcmeter = Ttimesigdata{4, 4, false, 0};
     abcmetershown = abcmeter;
     abcmeternumerator = 4;
+    abclinestartmeter = abcmeter;
+    abclinestartnumerator = 4;
+    abclinestartkey = 0;
     for (auto &f : abcinfofields) f.clear();
     abctunenumber = 0;
     abcchordchar = '[';
@@ -455,6 +491,43 @@ std::string decodeabctext(const std::string &text)
     return out;
 }
 
+namespace {
+
+// The key and its mode, without blanks: "A min" and "Amin" alike. A
+// further word that names no mode ("C bass", "G clef=treble") is no part
+// of the key.
+std::string keyandmode(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    if (words.empty()) return {};
+    static const std::string_view modes[] = {"M", "MIN", "MAJ", "LYD", "ION", "MIX", "DOR", "AEO", "PHR", "LOC"};
+    static constexpr std::string_view names = "MINORMAJORLYDIANIONIANMIXOLYDIANDORIANAEOLIANPHRYGIANLOCRIAN";
+    std::string key = words[0];
+    for (size_t k = 1; k < words.size(); ++k) {
+        const std::string m = upper(words[k]);
+        const bool letters = std::all_of(m.begin(), m.end(), [](char c) { return std::isalpha(uint8_t(c)); });
+        const bool mode = k == 1 && letters &&
+                          std::find(std::begin(modes), std::end(modes), m.size() == 1 ? m : m.substr(0, 3)) !=
+                              std::end(modes) &&
+                          (m.size() <= 3 || names.find(m) != std::string_view::npos);
+        // Explicit accidentals stay with the key as written.
+        if (mode || m.find_first_of("^=_") == 0) key += words[k];
+    }
+    return key;
+}
+
+} // namespace
+
 int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer)
 {
     result = 0;
@@ -481,7 +554,7 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
     }
     std::string rest = field;
     if (rest.size() >= 2 && std::toupper(uint8_t(rest[0])) == 'K' && rest[1] == ':') rest.erase(0, 2);
-    rest = withoutblanks(rest);
+    rest = keyandmode(rest);
     if (rest.empty()) {
         result = 5;
         return 0;
@@ -561,6 +634,8 @@ Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
         }
     }
     abcmeter = m;
+    // A metre that could not be read ("M:2") shows no 0/0 time signature.
+    if (m.top == 0 || m.bot == 0) abcmeternumerator = 0;
     if (first && result == 0) {
         if (!abcunitgiven)
             abcdefaultduration = (m.top == 0 || double(m.top) / m.bot >= 0.75) ? 4 : 5;
@@ -735,11 +810,15 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             } else if (abcchordchar == '[') {
                 st.inchord = true;
                 st.chordfirst = true;
+                st.chordopen = abceventcount + 1;
             }
             break;
         }
         case ']':
-            if (abcchordchar == '[') st.inchord = false;
+            if (abcchordchar == '[' && st.inchord) {
+                st.inchord = false;
+                chordlength(st);
+            }
             break;
         case '+':
             if (abcchordchar == '+') {
@@ -850,6 +929,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     firstline = true;
     abceventsdropped = 0;
     int result = 0;
+    bool bodystarted = false;
 
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = trimline(lines[n]);
@@ -861,10 +941,15 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         if (line.size() > 255) line.resize(255);
         line = decodeabctext(line);
         line.erase(std::remove(line.begin(), line.end(), '\\'), line.end());
+        // A blank line ends the tune once its body has begun.
+        if (line.empty() && bodystarted) break;
         if (line.empty() || line[0] == '%') continue;
 
         if (line.size() >= 2 && line[1] == ':' && line[0] != '|') {
             const char letter = char(std::toupper(uint8_t(line[0])));
+            if (std::string_view("MLKQ").find(letter) != std::string_view::npos)
+                line = trimline(line.substr(0, line.find('%')));
+            if (letter == 'K') bodystarted = true;
             const std::string value = line.substr(2);
             static constexpr std::string_view stored = "TCGZAORDBF";
             switch (letter) {
@@ -907,6 +992,10 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
             continue;
         }
 
+        bodystarted = true;
+        abclinestartmeter = abcmeter;
+        abclinestartnumerator = abcmeternumerator;
+        abclinestartkey = abckey;
         Tabccharset found;
         if (parseabcline(line, density, found) > 0) {
             unsupported |= found;

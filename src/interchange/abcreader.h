@@ -70,6 +70,11 @@ extern bool abcpipes;
 extern Ttimesigdata abcmeter;
 extern Ttimesigdata abcmetershown;
 extern int abcmeternumerator;        // decides whether a stave shows a meter
+// The meter, its numerator and the key in force where the last music line
+// began: the line's stave opens with them, whatever the line changes.
+extern Ttimesigdata abclinestartmeter;
+extern int abclinestartnumerator;
+extern int8_t abclinestartkey;
 extern std::array<std::string, 10> abcinfofields;  // order abcT .. abcF
 extern int abctunenumber;
 extern char abcchordchar;            // '[' or '+'

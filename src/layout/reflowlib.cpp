@@ -495,6 +495,20 @@ void beginreflowbuild(int32_t stavespersystem)
     runlast = 0;
 }
 
+// The opening time signature, also one that follows an opening barline
+// (a start repeat) rather than standing before it.
+uint32_t openingtime(uint16_t s)
+{
+    if (!isstave(s)) return packtimesig(0, 0);
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oknote || o.typ == okaccidental) break;
+        if (o.typ == oktimesig) return packedtimesignature(o);
+    }
+    return packtimesig(0, 0);
+}
+
 void startnewsystem(uint16_t target)
 {
     const int n = reflowstavespersystem;
@@ -502,7 +516,7 @@ void startnewsystem(uint16_t target)
     if (target == 1) {
         for (int i = 1; i <= n; ++i) {
             carriedclefs[i] = firstclef(uint16_t(i));
-            openingtimes[i] = stavetimesig(uint16_t(i), 0, 0);
+            openingtimes[i] = openingtime(uint16_t(i));
             carriedkeys[i] = stavekeysig(uint16_t(i));
             timewritten[i] = false;
             Tstaverecord &r = newstave(uint16_t(i));

@@ -812,6 +812,36 @@ void mergebarlinepairs(uint16_t s)
 
 } // namespace
 
+namespace {
+
+// A start repeat put at x on the stave s that begins a system: the music of
+// the system from x0 on moves right until its first ink clears the
+// repeat's dots (which reach 11 units right of the barline) by 6.
+void clearstartrepeat(uint16_t s, int32_t x, int32_t x0)
+{
+    int32_t inkleft = INT32_MAX;
+    const uint16_t last = laststaveofsystem(s);
+    for (uint32_t t = s; t <= last && t <= stavecount; ++t) {
+        const Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.x < x0) continue;
+            if (o.typ == oknote) inkleft = std::min<int32_t>(inkleft, o.x - 5);
+            else if (o.typ == okaccidental) inkleft = std::min<int32_t>(inkleft, o.x - 12);
+        }
+    }
+    if (inkleft == INT32_MAX) return;
+    const int32_t shift = x + 17 - inkleft;
+    if (shift <= 0) return;
+    for (uint32_t t = s; t <= last && t <= stavecount; ++t) {
+        Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].x >= x0) r.objects[i].x = tox16(int32_t(r.objects[i].x) + shift);
+    }
+}
+
+} // namespace
+
 int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
 {
     last = std::min<uint16_t>(last, stavecount);
@@ -837,6 +867,8 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
             Tobjectrecord o = r.objects[k];
             o.x = tox16(x0 - 5);
             o.y = nr.sy;
+            if (nr.nobj >= objectslots - 1) continue;
+            clearstartrepeat(next, o.x, x0);
             if (!appendobject(nr, o)) continue;
             compactstave(next, false);
         }
@@ -856,13 +888,11 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
             nr.objects[at].barline.btyp = 2;
         } else {
             if (nr.nobj >= objectslots - 1) continue;   // the double repeat stays whole
-            const int32_t w = symbolwidth(67);
-            for (int i = 1; i <= lastobject(nr); ++i)
-                if (nr.objects[i].x > x0) nr.objects[i].x = tox16(int32_t(nr.objects[i].x) + w);
+            clearstartrepeat(next, x0 - 5, x0);
             Tobjectrecord o;
             initobjectkind(o, okbarline);
             o.barline.btyp = 2;
-            o.x = tox16(x0);
+            o.x = tox16(x0 - 5);
             o.y = nr.sy;
             appendobject(nr, o);
         }

@@ -36,7 +36,9 @@ void ledgerlimits(int lines, int &top, int &bottom)
 
 uint32_t notedrawcolour(const Tnotedata &n, uint32_t colour)
 {
-    return colour == inkcolour && n.dm != 0 ? modnotecolour : colour;
+    // A tuplet member: its two ratio bytes differ (a plain note carries 1:1).
+    const bool tuplet = (n.dm & 255) != (n.dm >> 8);
+    return colour == inkcolour && tuplet ? modnotecolour : colour;
 }
 
 uint8_t noteheadglyph(const Tnotedata &n, bool outernote)

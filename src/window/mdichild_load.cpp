@@ -9,6 +9,7 @@
 #include "documents/savescore.h"
 #include "documents/templates.h"
 #include "layout/barnumbers.h"
+#include "layout/macrocommands.h"
 #include "layout/pagination.h"
 #include "layout/partcopies.h"
 #include "layout/stavehelpers.h"
@@ -173,8 +174,10 @@ bool TMDIChild::loadscore()
     scoreoptions.scorefont = scorefonts[0];
     if (!newscore) refreshbarnumbers();
 
+    playmacrocommands();
     const int32_t page = uihooks().currentpage();
     drawall(uint8_t(page > 0 ? page : 1));
+    macrolist.clear();
     uihooks().showstatusline();
     uihooks().showpage(1);
 

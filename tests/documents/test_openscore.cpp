@@ -271,7 +271,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
     EXPECT_EQ(signatures, 1);
 }
 
-TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
+TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.
     const std::string file = recordfile("handover.svq", 801, rfimported, [] {
@@ -294,6 +294,15 @@ TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
         chord.text.text = "Bb7";
         chord.text.tatt = tatransposable;
     });
+    // A copy carries the same flag but is no hand-over of this run: kept.
+    const std::string copy = path("copy.svq");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
+    for (int run = 0; run < 2; ++run) {
+        const Tscoreopening c = readscorefile(copy, false);
+        EXPECT_TRUE(c.ok && c.imported);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(copy))) << "opening " << run + 1;
+    }
+    claimhandoverfile(file);
     const Tscoreopening r = readscorefile(file, false);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.imported);
@@ -312,6 +321,7 @@ TEST_F(OpenScore, ImportHandOverIsConvertedAndDeleted)
     std::string bytes = readfile(recordfile("bad.svq", 801, rfimported));
     bytes[0] = 50; // more staves than the file holds: a read error part way
     writefile(path("bad.svq"), bytes);
+    claimhandoverfile(path("bad.svq"));
     EXPECT_FALSE(readscorefile(path("bad.svq"), false).ok);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("bad.svq"))));
 }

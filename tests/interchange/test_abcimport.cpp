@@ -6,6 +6,8 @@
 #include "model/undo.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
 #include "platform/canvas.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -244,10 +246,10 @@ TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
     for (const Tobjectrecord *s : ofkind(1, oksymbol)) digits += s->sy == 172 ? 1 : 0;
     EXPECT_EQ(digits, 1);
     EXPECT_TRUE(ofkind(1, okline).empty());
-    // [CEG]2: a chord of three quavers (the length after ']' is ignored) at one x.
+    // [CEG]2: a chord of three crotchets (the length after ']' holds for all) at one x.
     EXPECT_EQ(n[7]->x, n[8]->x);
     EXPECT_EQ(n[8]->x, n[9]->x);
-    EXPECT_EQ(n[7]->note.d, 4);
+    for (int i = 7; i <= 9; ++i) EXPECT_EQ(n[size_t(i)]->note.d, 3) << i;
     EXPECT_EQ(n[7]->note.p, -6);  // middle C
     EXPECT_EQ(n[7]->note.s, n[9]->note.s);
     // [ceg] lies above the middle line: stems down.
@@ -390,6 +392,80 @@ TEST_F(Abcimport, BinaryJunkNeverCrashes)
             for (int s = 1; s <= stavecount; ++s) EXPECT_LE(staves[s]->nobj, maxobjects);
         }
     }
+}
+
+TEST_F(Abcimport, FieldCommentsTheTunesEndAndEachLinesOpeningMeter)
+{
+    ASSERT_TRUE(convert("T:Ends\nM:3/4 % waltz\nL:1/8 % quavers\nK:C bass % low\n"
+                        "C2 D2 E2|\n[M:2/4] F2 G2|\nA2 B2|\n\nWords after the tune, ABC\nand more words\n"));
+    ASSERT_EQ(stavecount, 3) << "the blank line ends the tune";
+    const auto meters = [&](int s) {
+        std::vector<std::pair<int, int>> m;
+        for (const Tobjectrecord *o : ofkind(s, oktimesig)) m.emplace_back(o->timesig.top, o->timesig.bot);
+        return m;
+    };
+    using M = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(meters(1), (M{{3, 4}}));
+    EXPECT_EQ(meters(2), (M{{2, 4}})) << "the line opens in 3/4, already shown; only its change shows";
+    EXPECT_TRUE(meters(3).empty());
+    EXPECT_EQ(ofkind(1, okkeysig)[0]->keysig.ks, 0) << "K:C bass is C major";
+    EXPECT_EQ(notes(1)[0]->note.d, 3) << "L:1/8 read without its comment: C2 is a crotchet";
+}
+
+TEST_F(Abcimport, TheOpeningTimeSignatureStandsBetweenKeyAndMusic)
+{
+    for (const char *key : {"C", "D", "Bb", "C#", "Cb"})
+        for (const char *start : {"C2 D2|", "|: C2 D2|", "^C2 D2|", "z2 C2|"}) {
+            SCOPED_TRACE(std::string(key) + " " + start);
+            resetabcreader();
+            ASSERT_TRUE(convert(std::string("M:6/8\nL:1/8\nK:") + key + "\n" + start + "\n"));
+            const Tstaverecord &r = *staves[1];
+            const Tobjectrecord *time = ofkind(1, oktimesig).at(0), *keysig = ofkind(1, okkeysig).at(0);
+            const int inkleft = time->x + glyphboxes[12].left - 20, inkright = time->x + glyphboxes[12].right - 20;
+            const int ks = keysig->keysig.ks;
+            const int keyright = keysig->x + glyphboxes[ks < 1 ? 44 : 46].left - 20 + signedkeywidth(int8_t(ks));
+            EXPECT_GE(inkleft, keyright + 4) << "clear of the key";
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &o = r.objects[k];
+                if (o.typ == oknote || o.typ == okbarline || o.typ == okaccidental)
+                    EXPECT_GE(o.x - 8, inkright) << "object " << k << " kind " << int(o.typ);
+            }
+        }
+}
+
+TEST_F(Abcimport, TiesCrossLineEndsAndATiedNoteKeepsItsSlur)
+{
+    ASSERT_TRUE(convert("K:C\nL:1/4\nA B-|\nB c|\n(d e- e) f|\n"));
+    ASSERT_EQ(stavecount, 3);
+    EXPECT_EQ(notes(1)[1]->note.t_rt, 255) << "tied to the next system";
+    EXPECT_EQ(notes(2)[0]->note.t_lf, 255) << "tied from the system before";
+    const auto n = notes(3);
+    ASSERT_EQ(n.size(), 4u);
+    EXPECT_EQ(n[1]->note.t_rt, indexof(3, n[2])) << "the tie stays";
+    EXPECT_EQ(n[2]->note.t_lf, indexof(3, n[1]));
+    const auto curve = ofkind(3, okcurve);
+    ASSERT_EQ(curve.size(), 3u) << "the slur becomes a curve of its own";
+    EXPECT_EQ(curve[0]->x, n[0]->x);
+    EXPECT_EQ(curve[2]->x, n[2]->x);
+    EXPECT_LT(curve[1]->y, std::min(curve[0]->y, curve[2]->y)) << "arched over the notes";
+}
+
+TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
+{
+    std::string text = "T:Long\nK:G\n";
+    for (int i = 0; i < 40; ++i) text += "GABc dedB|dedB dedB|\n";
+    ASSERT_TRUE(convert(text));
+    ASSERT_EQ(stavecount, 40);
+    const Tpagesetup &p = defaultpagesetup;
+    const double bottom = (p.height - p.topm - p.botm - p.headm - p.footm) * 4 * 8 / 0.25;
+    uint16_t page = 1;
+    for (int s = 1; s <= stavecount; ++s) {
+        EXPECT_LE(staves[s]->sy + 32, bottom) << "stave " << s;
+        EXPECT_GE(staves[s]->pagen, page) << "stave " << s;
+        if (s > 1 && staves[s]->pagen == staves[s - 1]->pagen) EXPECT_GT(staves[s]->sy, staves[s - 1]->sy);
+        page = staves[s]->pagen;
+    }
+    EXPECT_GT(page, 1);
 }
 
 } // namespace

@@ -38,6 +38,9 @@ TEST_F(Abcreader, KeyFields)
         {"K:Hp", 2, 0, false},      {"K:D# minor", 6, 0, false}, {"K:Eb dor", -5, 0, false},
         {"K:F# loc", 1, 0, false},  {"K:", 0, 5, false},        {"K:A#", 0, 5, false},
         {"K:Fb", 0, 5, false},      {"K:Cb", -7, 0, false},     {"K:G lyd", 2, 0, false},
+        // A word after the key that names no mode is no part of it.
+        {"K:C bass", 0, 0, false},  {"K:G treble", 1, 0, false}, {"K:Bb minor bass", -5, 0, false},
+        {"K:D clef=bass", 2, 0, false},
     };
     for (const Case &c : cases) {
         svtest::Scriptedhooks hooks;
@@ -156,7 +159,8 @@ TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
         {"A>B", {{3, 2}, {1, 2}}},     {"A>>B", {{7, 4}, {1, 4}}},  {"A<B", {{1, 2}, {3, 2}}},
         {"c3", {{3, 1}}},              {"c5", {{5, 1}}},            {"A3/2", {{3, 2}}},
         {"A//", {{1, 4}}},             {"A/4", {{1, 4}}},           {"A/16", {{1, 16}}},
-        {"[CEG]2", {{1, 1}, {1, 1}, {1, 1}}}, {"[C2E2G2]", {{2, 1}, {2, 1}, {2, 1}}},
+        {"[CEG]2", {{2, 1}, {2, 1}, {2, 1}}}, {"[C2E2G2]", {{2, 1}, {2, 1}, {2, 1}}},
+        {"[CE]3/2 D", {{3, 2}, {3, 2}, {1, 1}}}, {"[CE]/", {{1, 2}, {1, 2}}}, {"[C2E]2", {{4, 1}, {2, 1}}},
         {"c10", {{1, 1}}},             {"z4", {{4, 1}}},
     };
     for (const Case &c : cases) {

@@ -17,16 +17,21 @@ struct Toolrun {
     std::string out, err;
 };
 
-Toolrun svabc(const QStringList &arguments)
+Toolrun run(const QString &program, const QStringList &arguments)
 {
     QProcess p;
-    p.start(QStringLiteral(SV_SVABC), arguments);
+    p.start(program, arguments);
     p.waitForFinished(60000);
     Toolrun r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+Toolrun svabc(const QStringList &arguments)
+{
+    return run(QStringLiteral(SV_SVABC), arguments);
 }
 
 const QString fixture = QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc");
@@ -37,7 +42,9 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     const QString out = dir.path() + "/reel.svq";
     const Toolrun r = svabc({fixture, out, "--tune", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t76 objects\n");
+    // The second line opens in 4/4: its [M:3/4] comes later and shows no
+    // time signature at the line's start.
+    EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t75 objects\n");
     sv::resetscore();
     sv::resetfonttable();
     sv::Trecordreadresult result;
@@ -68,6 +75,35 @@ TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
     EXPECT_EQ(svabc({dir.path() + "/missing.abc", dir.path() + "/x.svq"}).code, 2);
     EXPECT_EQ(svabc({book}).code, 64);
     EXPECT_EQ(svabc({book, dir.path() + "/x.svq", "--tune", "9"}).code, 1);
+}
+
+TEST(Svabc, ItsScoreSurvivesEveryLaterOpening)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/reel.svq";
+    ASSERT_EQ(svabc({fixture, out, "--tune", "1"}).code, 0);
+    QFile original(out);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    const struct {
+        QString program;
+        QStringList arguments;
+    } runs[] = {
+        {SV_SVRENDER, {out, dir.path() + "/page.png"}},
+        {SV_SVRENDER, {out, dir.path() + "/page.png", "--print"}},
+        {SV_SVPDF, {out, dir.path() + "/score.pdf"}},
+        {SV_SVDOC, {"open", out}},
+        {SV_SVDOC, {"open", out}},
+        {SV_SVPDF, {out, dir.path() + "/score.pdf"}},
+    };
+    for (const auto &r : runs) {
+        const Toolrun done = run(r.program, r.arguments);
+        EXPECT_EQ(done.code, 0) << r.program.toStdString() << ": " << done.err;
+        QFile again(out);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << "gone after " << r.program.toStdString();
+        EXPECT_EQ(again.readAll(), bytes) << "changed by " << r.program.toStdString();
+    }
 }
 
 } // namespace

@@ -423,3 +423,42 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
+{
+    build(2, 1);
+    // The first system opens with a start-repeat barline before its time signature.
+    Tstaverecord &r = *staves[1];
+    // Clef, key, then the barline in the time signature's place, the time
+    // signature after it.
+    Tobjectrecord moved = r.objects[3];
+    ASSERT_EQ(moved.typ, oktimesig);
+    moved.x = 95;
+    initobjectkind(r.objects[3], okbarline);
+    r.objects[3].x = 80;
+    r.objects[3].y = r.sy;
+    r.objects[3].barline.btyp = 2;
+    for (int k = r.nobj; k >= 4; --k) r.objects[k + 1] = r.objects[k];
+    r.objects[4] = moved;
+    ++r.nobj;
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tnotedata &n = r.objects[k].note;
+        if (r.objects[k].typ != oknote) continue;
+        if (n.t_rt && n.t_rt != tieacrosssystem) ++n.t_rt;
+        if (n.t_lf && n.t_lf != tieacrosssystem) ++n.t_lf;
+    }
+    ASSERT_GT(reflow(), 0);
+    int times = 0;
+    for (uint32_t s = 1; s <= stavecount; ++s) times += count(uint16_t(s), oktimesig);
+    EXPECT_EQ(times, 1);
+    const Tobjectrecord *time = nullptr;
+    for (int k = 1; k <= staves[1]->nobj && !time; ++k)
+        if (staves[1]->objects[k].typ == oktimesig) time = &staves[1]->objects[k];
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->timesig.top, 3);
+    EXPECT_EQ(time->timesig.bot, 4);
+}
+
+} // namespace

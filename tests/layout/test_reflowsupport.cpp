@@ -198,10 +198,42 @@ TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
     }
     // End repeat and start repeat with only a text between merged into one double repeat.
     EXPECT_EQ(codes, (std::vector<uint8_t>{2, 4, 4}));
+    // The first note clears the start repeat's dots (11 units right of it).
+    int repeat = 0, note = 0;
+    for (int i = 1; i <= b.nobj; ++i) {
+        if (!repeat && b.objects[i].typ == okbarline) repeat = i;
+        if (!note && b.objects[i].typ == oknote) note = i;
+    }
+    ASSERT_TRUE(repeat && note);
+    EXPECT_EQ(b.objects[repeat].barline.btyp, 2);
+    EXPECT_GE(b.objects[note].x - 5, b.objects[repeat].x + 11 + 6);
+}
+
+TEST_F(Reflowsupport, AStartRepeatMovedToTheNextSystemClearsItsFirstNote)
+{
+    Tstaverecord &a = addstave(true);
+    addnote(a, 100, 0);
+    barline(a, 500, 2);
+    Tstaverecord &a2 = addstave();
+    addnote(a2, 100, 0);
+    Tstaverecord &b = addstave(true);
+    add(b, okclef, 20, b.sy);
+    addnote(b, 60, 0);
+    addnote(b, 100, 0);
+    barline(b, 900, 0);
+    Tstaverecord &b2 = addstave();
+    add(b2, okclef, 20, b2.sy);
+    addnote(b2, 60, 0);
+    fixrepeatbarlines(1, 4);
+    int repeat = 0;
     for (int i = 1; i <= b.nobj; ++i)
-        if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 4 && b.objects[i].x < 900) {
-            EXPECT_EQ(b.objects[i].x, 350 + symbolwidth(67));
-        }
+        if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 2) repeat = i;
+    ASSERT_TRUE(repeat);
+    const int32_t dots = b.objects[repeat].x + 11;
+    for (const Tstaverecord *r : {&b, &b2})
+        for (int i = 1; i <= r->nobj; ++i)
+            if (r->objects[i].typ == oknote) EXPECT_GE(r->objects[i].x - 5, dots + 6) << "note " << i;
+    EXPECT_LT(b.objects[repeat].x, 60) << "the repeat stands where the music began";
 }
 
 TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)

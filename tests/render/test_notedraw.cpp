@@ -478,3 +478,26 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NoteColour, OnlyATupletMemberTakesTheModifiedNoteColour)
+{
+    struct Case {
+        uint16_t dm;
+        bool tuplet;
+    } cases[] = {{0, false}, {1 | 1 << 8, false}, {3 | 2 << 8, true}, {2 | 3 << 8, true}, {5 | 5 << 8, false}};
+    const uint32_t ink = inkcolour, mod = modnotecolour;
+    inkcolour = 0x000000;
+    modnotecolour = 0x0000FF;
+    for (const Case c : cases) {
+        Tnotedata n{};
+        n.dm = c.dm;
+        EXPECT_EQ(notedrawcolour(n, inkcolour), c.tuplet ? modnotecolour : inkcolour) << "ratio " << c.dm;
+        EXPECT_EQ(notedrawcolour(n, 0x00FF00u), 0x00FF00u) << "a highlight keeps its colour";
+    }
+    inkcolour = ink;
+    modnotecolour = mod;
+}
+
+} // namespace

@@ -124,17 +124,13 @@ bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxe
         return false;
     }
     QFile::remove(QString::fromStdString(target));
-    if (!QFile::rename(QString::fromLocal8Bit(path.c_str()), QString::fromStdString(target))) {
+    if (!QFile::copy(QString::fromLocal8Bit(path.c_str()), QString::fromStdString(target))) {
         std::cout << tune.number << "\t" << shown << "\trefused: cannot write " << target << "\n";
         return false;
     }
-    // The file is opened as the editor opens an import's hand-over file,
-    // which deletes it: a copy is opened, the file itself stays.
-    const QString handover = work.path() + "/handover.SVQ";
-    if (!QFile::copy(QString::fromStdString(target), handover)) {
-        std::cout << tune.number << "\t" << shown << "\trefused: cannot copy " << target << "\n";
-        return false;
-    }
+    // The import's own file is opened as the editor opens it, which deletes
+    // it; the copy is an ordinary score that any later run may open.
+    const QString handover = QString::fromLocal8Bit(path.c_str());
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Tscoreopening opening;

@@ -207,11 +207,16 @@ QPainterPath note(const QString &head, int stem, int flags = 0, double s = 1.0, 
 {
     QPainterPath p = Gc(head);
     const QRectF h = p.boundingRect();
-    // Many flags need a longer stem; the cell ends four spaces out.
-    const double stemlength = std::min(3.95, 3.5 + 0.25 * std::max(0, flags - 2));
+    // Many flags need a longer stem; the cell ends four spaces out. A flagged
+    // note of full size lines up with the flag drawer's offsets: its stem
+    // 5 units right of the head's middle and 33 above it (up), or 4 left
+    // and 28 below (down).
+    const bool flagged = flags > 0 && s == 1.0;
+    double stemlength = std::min(3.95, 3.5 + 0.25 * std::max(0, flags - 2));
+    if (flagged) stemlength = stem > 0 ? std::min(3.95, 33.0 / 8) : 28.0 / 8;
     if (stem > 0) {
-        const double x = h.right() - kStem;
-        p.addPath(box(x, -0.15, x + kStem, -stemlength));
+        const double x = flagged ? 5.0 / 8 - kStem : h.right() - kStem;
+        p = p.united(box(x, -0.15, x + kStem, -stemlength));
         if (flags > 0) {
             // The start-up tables give these notes a box from 17 pixels right
             // of the crotchet head's left edge; the flag reaches past that.
@@ -219,13 +224,13 @@ QPainterPath note(const QString &head, int stem, int flags = 0, double s = 1.0, 
             const double reach = (h.left() + 17.0 / 8 + 2.5 / 8) - x;
             if (s == 1.0 && f.boundingRect().right() < reach)
                 f = QTransform::fromScale(reach / f.boundingRect().right(), 1.0).map(f);
-            p.addPath(moved(f, x, -stemlength));
+            p = p.united(moved(f, x, -stemlength));
         }
         if (slash) p.addPath(line(x - 0.6, -1.4, x + 1.0, -2.6, 0.12));
     } else if (stem < 0) {
-        const double x = h.left();
-        p.addPath(box(x, 0.15, x + kStem, stemlength));
-        if (flags > 0) p.addPath(G(QStringLiteral("flags.d%1").arg(flags + 2), x, stemlength));
+        const double x = flagged ? -4.0 / 8 : h.left();
+        p = p.united(box(x, 0.15, x + kStem, stemlength));
+        if (flags > 0) p = p.united(G(QStringLiteral("flags.d%1").arg(flags + 2), x, stemlength));
         if (slash) p.addPath(line(x - 0.8, 2.6, x + 0.8, 1.4, 0.12));
     }
     return moved(p, 0, 0, s);
@@ -299,7 +304,7 @@ std::map<int, Design> designs()
 
     // Notes.
     put(21, "bmBREVE", note("noteheads.sM1", 0));
-    put(22, "bm1_", note("noteheads.s0", 0));
+    put(22, "bm1_", note("noteheads.s1", 0));
     put(23, "bm2U", note("noteheads.s1", 1));
     put(24, "bm2D", note("noteheads.s1", -1));
     put(25, "bm4_", note("noteheads.s2", 0));
@@ -314,13 +319,15 @@ std::map<int, Design> designs()
     put(36, "bmDIAGLINE", line(-0.6, 0.6, 0.6, -0.6, 0.16));
     // Dots are drawn at the head's x (or a rest's): the pictures carry the
     // distance to the right of the head, the first dot 7 units off.
-    put(37, "bmDOT", moved(Gcc("dots.dot"), 9.0 / 8, 0));
+    // The drawers put a dot's origin 3 units below the middle of its space.
+    const double dotraise = -3.0 / 8;
+    put(37, "bmDOT", moved(Gcc("dots.dot"), 9.0 / 8, dotraise));
     {
         QPainterPath p = Gcc("dots.dot", -0.3);
         p.addPath(Gcc("dots.dot", 0.3));
-        put(38, "bmDOT2", moved(p, 11.0 / 8, 0));
+        put(38, "bmDOT2", moved(p, 11.0 / 8, dotraise));
         p.addPath(Gcc("dots.dot", 0.9));
-        put(179, "bmDOT3", moved(p, 11.0 / 8, 0));
+        put(179, "bmDOT3", moved(p, 11.0 / 8, dotraise));
     }
     put(39, "bmBARLINE", barline(0, 0.16));
     {
@@ -467,12 +474,17 @@ std::map<int, Design> designs()
     put(121, "bmTINYFLAT", Gcc("accidentals.flat.figbass"));
     put(122, "bmTINYSHAR", Gcc("accidentals.sharp.figbass"));
     put(123, "bmTINYNATU", Gcc("accidentals.natural.figbass"));
-    // User symbols: a numbered box until a score supplies its own.
-    for (int i = 0; i < 10; ++i) {
-        QPainterPath p = box(-1, -1, 1, 1).subtracted(box(-0.86, -0.86, 0.86, 0.86));
-        p.addPath(T(QString::number((i + 1) % 10), 1.6, 0, 0, true, false, "Liberation Sans"));
-        put(i < 9 ? 124 + i : 133, qPrintable(QStringLiteral("bmUSER%1").arg((i + 1) % 10)), p);
-    }
+    // Bowings, breath and tick marks, caesura, mordents and the harmonic.
+    put(124, "bmUSER1", line(-0.45, 0.45, 0.45, -0.45, 0.14));
+    put(125, "bmUSER2", Gcc("scripts.tickmark"));
+    put(126, "bmUSER3", Gcc("scripts.upbow"));
+    put(127, "bmUSER4", Gcc("scripts.downbow"));
+    put(128, "bmUSER5", Gcc("scripts.caesura.straight"));
+    put(129, "bmUSER6", Gcc("scripts.prall"));
+    put(130, "bmUSER7", Gcc("scripts.mordent"));
+    put(131, "bmUSER8", Gcc("scripts.rcomma"));
+    put(132, "bmUSER9", Gcc("scripts.rvarcomma"));
+    put(133, "bmUSER0", Gcc("scripts.flageolet"));
     put(134, "bmPED", Gcc("pedal.Ped"));
     put(135, "bmSTAR", Gcc("pedal.*"));
     put(136, "bmTURN", Gcc("scripts.turn"));
@@ -569,8 +581,8 @@ std::map<int, Design> designs()
     put(212, "bmfb4x2x", stack('4', true, '2', true));
     put(213, "bmdc", T("D.C.", 1.7, 0, 0, true, false));
     put(214, "bmds", T("D.S.", 1.7, 0, 0, true, false));
-    put(215, "bmU", Gcc("scripts.downbow"));
-    put(221, "bmV", Gcc("scripts.upbow"));
+    put(215, "bmU", Gcc("scripts.upedalheel"));
+    put(221, "bmV", Gcc("scripts.dmarcato"));
     {
         QPainterPath v = Gcc("scripts.upbow", 0, -0.3);
         v.addPath(Gcc("dots.dot", 0, 0.7));
@@ -867,7 +879,6 @@ int main(int argc, char **argv)
 
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    for (const QString &old : QDir(folder).entryList({"*.png"})) QFile::remove(folder + "/" + old);
 
     std::map<int, QRect> boxes;
     int written = 0;

@@ -1,0 +1,122 @@
+#include "layout/macrocommands.h"
+
+#include "layout/cleanupcommands.h"
+#include "layout/layouthooks.h"
+#include "model/common.h"
+#include "model/notequeries.h"
+#include "model/tuplets.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <cctype>
+#include <optional>
+
+namespace sv {
+
+namespace {
+
+constexpr size_t maxmacroline = 255;
+
+std::optional<int32_t> wholenumber(const std::string &text)
+{
+    // Blanks may lead; any character after the digits makes it no number.
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return std::nullopt;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    if (i == text.size()) return std::nullopt;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return std::nullopt;
+    return int32_t(v);
+}
+
+void splitblank(const std::string &text, std::string &word, std::string &rest)
+{
+    splittoken(text, makecharset(" "), word, rest);
+}
+
+// "stave [i,j,...] n": an item that is 0 or no number cancels the line.
+void tupletmacro(const std::string &parameters)
+{
+    std::string word, rest, list;
+    splitblank(parameters, word, rest);
+    const int32_t s = strtointdef(word, 0);
+    if (s == 0) return;
+    splitblank(rest, list, rest);
+    const int32_t n = strtointdef(rest, 0);
+    if (n == 0) return;
+    if (list.size() < 2 || list.front() != '[' || list.back() != ']') return;
+    list = list.substr(1, list.size() - 2);
+    Tobjectset set;
+    while (!list.empty()) {
+        std::string item;
+        splittoken(list, makecharset(","), item, list);
+        const int32_t k = strtointdef(item, 0);
+        if (k == 0) return;
+        set.set(size_t(uint8_t(k)));
+    }
+    // A stave outside the score, or objects it does not hold, change nothing.
+    if (s < 1 || s > int32_t(stavecount) || !staves[size_t(s)] || set.none()) return;
+    Tstaverecord &r = *staves[size_t(s)];
+    for (size_t k = 0; k < set.size(); ++k)
+        if (set.test(k) && (k < 1 || int(k) > lastobject(r))) return;
+    tupletmarkforgroup(r, set, uint8_t(n));
+}
+
+void neatenmacro(const std::string &parameters)
+{
+    const auto n = wholenumber(parameters);
+    if (!n) return;
+    const int extent = *n & 255;
+    if (extent > 3 || stavecount == 0 || !staves[1]) return;
+    layouthooks().neatennotes(cursorx, staves[1]->sy, extent);
+}
+
+void ghbmacro()
+{
+    Tghboptions o;
+    o.gracestemup = o.gracethreebeams = o.largestemdown = true;
+    o.impliedkey = o.transpose = o.sound = o.temperament = true;
+    o.remove = false;
+    formatforghb(o);
+}
+
+void delstavemacro(const std::string &parameters)
+{
+    const auto n = wholenumber(parameters);
+    if (n && *n >= 1 && *n <= int32_t(stavecount)) deletestaveat(uint16_t(*n));
+}
+
+} // namespace
+
+void play1macro(const std::string &given)
+{
+    const std::string line = given.substr(0, maxmacroline);
+    if (debugoption('L')) showinfomessage(line);
+    std::string upper;
+    for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    std::string word, parameters;
+    splitblank(upper, word, parameters);
+    if (word == "TUPLET") tupletmacro(parameters);
+    else if (word == "NEATEN") neatenmacro(parameters);
+    else if (word == "GHB") ghbmacro();
+    else if (word == "DELSTAVE") delstavemacro(parameters);
+    else if (word == "HUNTTHEPIANO") huntthepianocommand(parameters);
+    else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(parameters);
+    else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(parameters);
+    else if (word == "TIDYEMPHASES") tidyemphasescommand(parameters);
+}
+
+void playmacrocommands()
+{
+    for (size_t i = 0; i < macrolist.size(); ++i) play1macro(macrolist[i].substr(0, maxmacroline));
+}
+
+} // namespace sv

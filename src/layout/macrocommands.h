@@ -1,0 +1,16 @@
+// The command list an import leaves for the score window: one command word
+// and its parameters a line, run over the score once it is loaded. Nothing
+// here records undo or redraws; the caller draws the page afterwards.
+#pragma once
+
+#include <string>
+
+namespace sv {
+
+// Parses and runs one line (cut to 255 characters); malformed lines and
+// unknown words do nothing.
+void play1macro(const std::string &line);
+// Every line of macrolist, first to last. The list is left as it is.
+void playmacrocommands();
+
+} // namespace sv

@@ -1,0 +1,82 @@
+// An ABC tune imported in the window is tidied as it loads: the clean-up
+// the import queues (neaten the whole score, right-justified) has run by
+// the time the page shows.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+namespace {
+
+// How far each stave's last barline stands from the stave's right end.
+std::vector<int> shortfalls(const QString &score)
+{
+    std::vector<int> out;
+    if (!svtool::openscore(score.toStdString())) return out;
+    for (int s = 1; s <= sv::stavecount; ++s) {
+        int last = 0;
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
+            if (sv::staves[s]->objects[k].typ == sv::okbarline) last = sv::staves[s]->objects[k].x;
+        out.push_back(sv::staves[s]->maxx - last);
+    }
+    return out;
+}
+
+TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString tune = home.path() + QStringLiteral("/tune.abc");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/abc-two-short-lines.abc"), tune));
+
+    // The conversion alone leaves both lines short of the right end.
+    const QString raw = home.path() + QStringLiteral("/raw.svq");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVABC), {tune, raw}), 0);
+    const std::vector<int> before = shortfalls(raw);
+    ASSERT_EQ(before.size(), 2u);
+    for (int gap : before) EXPECT_GT(gap, 100);
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    program.setProcessEnvironment(freshuserenvironment(d, home.path()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(dismissintroduction(program, d)) << "no introduction box for a first-time user";
+
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("a")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Import ABC$"))) << "Import ABC showed no dialog";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Import ABC$")));
+    ASSERT_TRUE(typetext(d, tune));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$"))) << "no ABC window for a one-tune file";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    const QString withscore = QStringLiteral("^Scorevane - \\[.*Two Lines\\.SVQ\\]$");
+    ASSERT_TRUE(waitforwindow(d, withscore)) << "the tune did not open";
+    const QString shot = home.path() + QStringLiteral("/screen.png");
+    ASSERT_TRUE(waitforpaper(program, d, shot)) << "no page was drawn";
+
+    const QStringList shown = shownwindows(d, withscore);
+    ASSERT_EQ(shown.size(), 1);
+    const QString converted = windowtitle(d, shown.front()).section(QStringLiteral(" - ["), 1).chopped(1);
+    QFile::remove(converted);
+    ASSERT_TRUE(focuswindow(d, withscore));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(waitforfile(converted)) << "Save wrote nothing";
+    const std::vector<int> after = shortfalls(converted);
+    ASSERT_EQ(after.size(), 2u);
+    for (int gap : after) EXPECT_LT(gap, 20) << "each line reaches the right end";
+}
+
+} // namespace
