@@ -3,6 +3,7 @@
 // down by octaves or staves, and from system to system.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/commands_text.h"
 
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -19,6 +20,15 @@ namespace sv {
 
 void TMDIChild::horizontalkeymove(int32_t delta)
 {
+    if (editmode == emtext) {
+        movetexttool(*this, delta, 0);
+        return;
+    }
+    if (editmode == emsymbol) {
+        const QPoint p = pointerposition();
+        movemouseto(p.x() + delta, p.y());
+        return;
+    }
     if (editmode != 1 && editmode != 25) return;
     if (editmode == 1 && inserting) {
         drawfocus(false);
@@ -43,6 +53,16 @@ void TMDIChild::horizontalkeymove(int32_t delta)
 
 void TMDIChild::verticalkeymove(bool up, bool large)
 {
+    const int32_t delta = (up ? -1 : 1) * (large ? 5 : 1);
+    if (editmode == emtext) {
+        movetexttool(*this, 0, delta);
+        return;
+    }
+    if (editmode == emsymbol) {
+        const QPoint p = pointerposition();
+        movemouseto(p.x(), p.y() + delta);
+        return;
+    }
     if (editmode != 1) return;
     if (inserting)
         movependingvertically(up);

@@ -2,6 +2,8 @@
 // entry and teardown actions, the command states that follow the mode, and
 // the commands that ask for a mode.
 #include "window/mdichild.h"
+#include "window/commands_place.h"
+#include "window/commands_text.h"
 #include "window/commands_edit.h"
 
 #include "model/common.h"
@@ -347,6 +349,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showeditcursor(false, false);
         setstavemark(currentstave, true);
         tetherpoint = textposition;
+        resettexttool();
         if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
         setupcomboboxesintoolbar();
         for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
@@ -581,7 +584,7 @@ void TMDIChild::acHairpinExecute()
 
 void TMDIChild::acSymbolExecute()
 {
-    if (editmode == emmusic) setmode(emsymbol);
+    if (editmode == emmusic) startsymbolplacement(*this);
     acSymbol->setChecked(editmode == emsymbol);
 }
 
