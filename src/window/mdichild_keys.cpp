@@ -3,6 +3,7 @@
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
 #include "window/commands_place.h"
+#include "window/commands_score.h"
 #include "window/commands_text.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
@@ -444,7 +445,7 @@ std::vector<Tkeyroute> buildroutes()
     press('\'', both, kfclosed, "cyclependingstaccato", marks);
     press('(', both, kfopen, "changepitch", bracketchar);
     press('(', both, kfclosed, "togglependingbrackets", bracketchar);
-    press('+', music, kfany, "changestavesize", nullptr);
+    press('+', music, kfany, "changestavesize", [](W &w, int, uint8_t) { changestavesize(w); });
     press('-', both, kfopen, "cyclefocusmarks", marks);
     press('-', both, kfclosed, "cyclependingaccent", marks);
     press('.', both, kfopen, "cyclefocusmarks", marks);

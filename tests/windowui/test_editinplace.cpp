@@ -14,7 +14,9 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "window/commands_edit.h"
+#include "window/commands_add.h"
 #include "window/commands_place.h"
+#include "window/commands_score.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,85 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
     const std::string before = document();
     EXPECT_EQ(finishcurve(*w), 1);
     EXPECT_EQ(document(), before);
+}
+
+TEST_F(Editinplace, TimeSignatureTypesStoreTheirNumbers)
+{
+    struct Case {
+        int style, upper, lower;
+        uint8_t top, bot;
+        bool fig1;
+        uint8_t spec;
+    };
+    const Case cases[] = {
+        {0, 3, 8, 3, 8, false, 0},  {1, 7, 2, 4, 4, false, 1}, {2, 7, 2, 4, 4, false, 2},
+        {3, 5, 8, 5, 1, true, 0},   {-1, 9, 9, 6, 8, false, 0},
+    };
+    for (const Case &c : cases) {
+        Tobjectrecord o;
+        initobjectkind(o, oktimesig);
+        o.timesig.top = 6;
+        o.timesig.bot = 8;
+        settimesigchoice(o, c.style, c.upper, c.lower);
+        EXPECT_EQ(o.timesig.top, c.top) << c.style;
+        EXPECT_EQ(o.timesig.bot, c.bot) << c.style;
+        EXPECT_EQ(o.timesig.fig1, c.fig1) << c.style;
+        EXPECT_EQ(o.timesig.spec, c.spec) << c.style;
+    }
+}
+
+TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
+{
+    // Deleting: the only stave is refused; otherwise one step brings it back.
+    const std::string before = document();
+    hooks.answers = {mrok};
+    deletestavecommand(*w);
+    ASSERT_EQ(stavecount, 1);
+    EXPECT_EQ(undorecordcount > 0, true);
+    deletestavecommand(*w);
+    EXPECT_EQ(stavecount, 1);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().heading, "One stave only");
+    EXPECT_EQ(hooks.messages.back().text, "Cannot delete the only stave.");
+    acUndoExecute(*w);
+    EXPECT_EQ(document(), before);
+
+    // The size toggles and comes back; the warning only on the way to small.
+    userlevel = 2;
+    hooks.messages.clear();
+    changestavesize(*w);
+    EXPECT_EQ(staves[1]->size, 1);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(1062));
+    changestavesize(*w);
+    EXPECT_EQ(staves[1]->size, 0);
+    EXPECT_EQ(hooks.messages.size(), 1u);
+    acUndoExecute(*w);
+    acUndoExecute(*w);
+    EXPECT_EQ(document(), before);
+}
+
+TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
+{
+    scorepagecount = 3;
+    staves[1]->join = true;
+    const auto keep = askmergefile;
+    askmergefile = [] { return std::string(); };
+    MergeFileAfterClick(*w);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "File merge");
+    EXPECT_EQ(hooks.messages[0].text, loadstr(967));
+    currentstave = 2;
+    MergeFileBeforeClick(*w);
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[1].text, loadstr(968));
+    // Cancelled: still summed up.
+    currentstave = 1;
+    MergeFileBeforeClick(*w);
+    ASSERT_EQ(hooks.messages.size(), 3u);
+    EXPECT_EQ(hooks.messages[2].text, "File not merged. Current page total is still 3.");
+    EXPECT_EQ(mergesummary(true, true, 4), "File  merged. Current page total is now 4.");
+    askmergefile = keep;
 }
 
 } // namespace

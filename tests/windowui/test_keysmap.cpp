@@ -294,7 +294,7 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
         "Neatenwholescore1Click",
         "pointtonearestobject", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
+        "printimageswap", "focusnearestobject", "togglebracket",
         "togglebrace", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement", "drawshape"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
