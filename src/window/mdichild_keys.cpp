@@ -3,6 +3,7 @@
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
 #include "window/commands_place.h"
+#include "window/commands_preview.h"
 #include "window/commands_score.h"
 #include "window/commands_text.h"
 #include "window/keymap.h"
@@ -351,7 +352,9 @@ std::vector<Tkeyroute> buildroutes()
             if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < stavecount)
                 w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
         });
-        up(0, key, modes(19), kfany, "steppreview", nullptr);
+        up(0, key, modes(19), kfany, "steppreview", [](W &w, int k, uint8_t) {
+            steppreview(w, k == Qt::Key_PageUp ? -2 : 2);
+        });
     }
     up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
     up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);

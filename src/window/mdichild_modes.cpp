@@ -3,6 +3,7 @@
 // the commands that ask for a mode.
 #include "window/mdichild.h"
 #include "window/commands_place.h"
+#include "window/commands_preview.h"
 #include "window/commands_text.h"
 #include "window/commands_edit.h"
 
@@ -413,6 +414,11 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showeditcursor(false, false);
         showhintpair(564 + 2 * (shapetype / 2));
         break;
+    case empreview: {
+        const int32_t page = uihooks().currentpage();
+        showpreview(*this, page > 0 ? page : shownpage);
+        break;
+    }
     case emblockmove: showmodehint(552); break;
     case emblockcopy: showmodehint(550); break;
     case emhead:
@@ -505,6 +511,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         uihooks().showtoolstatus();
         break;
     case emkeyboard: tbmidiin2->setChecked(false); break;
+    case empreview: closepreview(*this); break;
     default: break;
     }
     repaintpage();

@@ -16,12 +16,14 @@
 #include "window/commands_edit.h"
 #include "window/commands_add.h"
 #include "window/commands_place.h"
+#include "window/commands_preview.h"
 #include "window/commands_score.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <functional>
 #include <string>
@@ -319,6 +321,58 @@ TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
     EXPECT_EQ(hooks.messages[2].text, "File not merged. Current page total is still 3.");
     EXPECT_EQ(mergesummary(true, true, 4), "File  merged. Current page total is now 4.");
     askmergefile = keep;
+}
+
+TEST_F(Editinplace, PreviewShowsPagesInPairs)
+{
+    svtest::plainstave(400, 3);
+    staves[2]->pagen = 2;
+    scorepagecount = 3;
+    w->resize(900, 700);
+    w->show();
+    const auto shown = [this](bool right) { return previewimage(*w, right)->isVisible(); };
+    const auto enabled = [this](const char *name) { return previewcontrol(*w, name)->isEnabled(); };
+    const auto label = [this] {
+        return static_cast<QLabel *>(previewcontrol(*w, "labPageNums"))->text().toStdString();
+    };
+    w->shownpage = 3;
+    w->setmode(empreview);
+    ASSERT_EQ(editmode, empreview);
+    EXPECT_EQ(previewstate.page, 2) << "page 3 stands beside page 2";
+    EXPECT_TRUE(shown(false));
+    EXPECT_TRUE(shown(true));
+    EXPECT_FALSE(w->MainImage->isVisible());
+    EXPECT_TRUE(enabled("sbNext"));
+    EXPECT_EQ(label(), "Pages 2 - 3");
+    steppreview(*w, 2);
+    EXPECT_EQ(previewstate.page, 2) << "page 4 would pass the page count";
+    steppreview(*w, -2);
+    EXPECT_EQ(previewstate.page, 0);
+    EXPECT_FALSE(shown(false)) << "page 1 stands alone on the right";
+    EXPECT_TRUE(shown(true));
+    EXPECT_EQ(label(), "Page 1");
+    EXPECT_FALSE(enabled("sbprevious"));
+    steppreview(*w, 2);
+    EXPECT_EQ(previewstate.page, 2);
+    EXPECT_FALSE(enabled("sbNext"));
+    w->setmode(emmusic);
+    EXPECT_TRUE(w->MainImage->isVisible());
+    EXPECT_FALSE(shown(false));
+    EXPECT_FALSE(previewpanel(*w)->isVisible());
+
+    // One page: centred, no stepping.
+    staves[2]->pagen = 1;
+    staves[3]->pagen = 1;
+    scorepagecount = 1;
+    w->shownpage = 1;
+    w->setmode(empreview);
+    EXPECT_TRUE(shown(false));
+    EXPECT_FALSE(shown(true));
+    EXPECT_FALSE(enabled("sbprevious"));
+    EXPECT_FALSE(enabled("sbNext"));
+    steppreview(*w, 2);
+    EXPECT_EQ(label(), "Page 1");
+    w->setmode(emmusic);
 }
 
 } // namespace

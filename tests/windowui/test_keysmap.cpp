@@ -290,7 +290,7 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
-        "steppreview", "previouspalettesymbol", "nextpalettesymbol",
+        "previouspalettesymbol", "nextpalettesymbol",
         "Neatenwholescore1Click",
         "pointtonearestobject", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
