@@ -17,6 +17,8 @@
 #include "window/commands_add.h"
 #include "window/commands_place.h"
 #include "window/commands_preview.h"
+#include "window/focusmoves.h"
+#include "model/pointerstate.h"
 #include "window/commands_score.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +375,51 @@ TEST_F(Editinplace, PreviewShowsPagesInPairs)
     steppreview(*w, 2);
     EXPECT_EQ(label(), "Page 1");
     w->setmode(emmusic);
+}
+
+TEST_F(Editinplace, FocusObjectMovesByKey)
+{
+    ASSERT_TRUE(addline(*w, QPoint(200, 120), QPoint(300, 110), 1, 5, 5, 0));
+    const std::string before = document();
+    int line = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k)
+        if (staves[1]->objects[k].typ == okline) line = k;
+    ASSERT_GT(line, 0);
+    const Tobjectrecord &l = staves[1]->objects[line];
+    struct Case { uint8_t part; int dx, dy; QPoint start, end; };
+    const Case cases[] = {
+        {0, 3, 2, {203, 122}, {300, 110}},  // the start moves, the end stays
+        {1, 3, 2, {206, 124}, {303, 112}},  // the whole line
+        {2, -3, 0, {206, 124}, {300, 112}}, // only the end
+    };
+    focusstave = 1;
+    focusobject = line;
+    for (const Case &c : cases) {
+        hitpart = c.part;
+        movefocusobject(*w, c.dx, c.dy);
+        EXPECT_EQ(QPoint(l.x, l.y), c.start) << int(c.part);
+        EXPECT_EQ(QPoint(l.x + l.line.relx, l.y + l.line.rely), c.end) << int(c.part);
+    }
+    for (int i = 0; i < 3; ++i) acUndoExecute(*w);
+    EXPECT_EQ(document(), before);
+
+    // A note goes up an octave in one step; near the top of the page it stays.
+    int note = 0;
+    for (int k = staves[1]->nobj; k >= 1; --k)
+        if (staves[1]->objects[k].typ == oknote) note = k;
+    ASSERT_GT(note, 0);
+    focusstave = 1;
+    focusobject = note;
+    const Tobjectrecord &n = staves[1]->objects[note];
+    const int8_t p = n.note.p;
+    movefocusvertically(*w, true);
+    EXPECT_EQ(n.note.p, p + 7);
+    staves[1]->objects[note].y = 20;
+    userlevel = 1;
+    movefocusvertically(*w, true);
+    EXPECT_EQ(n.note.p, p + 7);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().text, loadstr(214));
 }
 
 } // namespace
