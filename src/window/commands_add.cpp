@@ -5,6 +5,7 @@
 
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/commands_score.h"
 
 #include "model/common.h"
 #include "model/modelhelpers.h"
@@ -12,6 +13,7 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sv {
@@ -42,6 +44,7 @@ void placeclef(TMDIChild &w)
     w.pendingclef();
     // A small or TAB stave was refused with its own message.
     if (!pendingof(okclef)) return;
+    dialognotavailable("clef attributes");
     placementmessage("Clef placement", "clef");
     clearselection();
 }
@@ -50,6 +53,7 @@ void placekeysignature(TMDIChild &w)
 {
     w.pendingkey(1);
     if (!pendingof(okkeysig)) return;
+    dialognotavailable("key signature");
     placementmessage("Place key signature", "key signature");
     clearselection();
 }
@@ -76,8 +80,38 @@ void placetimesignature(TMDIChild &w)
     t.timesig.bot = 4;
     mirrorpending();
     w.showcurrentobject(true);
+    dialognotavailable("time signature");
     placementmessage("Time signature placement", "time signature");
     clearselection();
+}
+
+void settimesigchoice(Tobjectrecord &o, int style, int upper, int lower)
+{
+    // The payload holds a byte; the dialog's numbers reach 999.
+    const auto byte = [](int n) { return uint8_t(std::clamp(n, 1, 255)); };
+    switch (style) {
+    case 0:
+        o.timesig.top = byte(upper);
+        o.timesig.bot = uint8_t(std::clamp(lower, 0, 255));
+        o.timesig.fig1 = false;
+        o.timesig.spec = 0;
+        break;
+    case 1:
+    case 2:
+        o.timesig.top = 4;
+        o.timesig.bot = 4;
+        o.timesig.fig1 = false;
+        o.timesig.spec = uint8_t(style);
+        break;
+    case 3:
+        o.timesig.top = byte(upper);
+        o.timesig.bot = 1;
+        o.timesig.fig1 = true;
+        o.timesig.spec = 0;
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace sv

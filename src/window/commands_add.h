@@ -6,6 +6,7 @@
 namespace sv {
 
 class TMDIChild;
+struct Tobjectrecord;
 
 // A treble clef, or the next clef when one is pending.
 void placeclef(TMDIChild &w);
@@ -13,5 +14,9 @@ void placeclef(TMDIChild &w);
 void placekeysignature(TMDIChild &w);
 // A 4/4 time signature in place of whatever is pending.
 void placetimesignature(TMDIChild &w);
+
+// The time signature dialog's Type: numbered, common time, alla breve,
+// single number; none chosen (-1) keeps the object as it is.
+void settimesigchoice(Tobjectrecord &o, int style, int upper, int lower);
 
 } // namespace sv

@@ -3,8 +3,13 @@
 // down by octaves or staves, and from system to system.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/edittransaction.h"
+#include "window/commands_text.h"
+#include "window/focusmoves.h"
 
+#include "model/extents.h"
 #include "model/modelhelpers.h"
+#include "model/pointerstate.h"
 #include "model/noteentry.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
@@ -15,10 +20,21 @@
 #include "services/programstate.h"
 #include "services/uihooks.h"
 
+#include <QGuiApplication>
+
 namespace sv {
 
 void TMDIChild::horizontalkeymove(int32_t delta)
 {
+    if (editmode == emtext) {
+        movetexttool(*this, delta, 0);
+        return;
+    }
+    if (editmode == emsymbol) {
+        const QPoint p = pointerposition();
+        movemouseto(p.x() + delta, p.y());
+        return;
+    }
     if (editmode != 1 && editmode != 25) return;
     if (editmode == 1 && inserting) {
         drawfocus(false);
@@ -34,7 +50,10 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         drawfocus(true);
         return;
     }
-    if (editmode == 1 && focusopen) return; // moving the focus object is not built here
+    if (editmode == 1 && focusopen) {
+        if (!(QGuiApplication::keyboardModifiers() & Qt::AltModifier)) movefocusobject(*this, delta, 0);
+        return;
+    }
     const bool shown = cursorshown;
     if (shown) showeditcursor(false, false);
     cursorx += delta;
@@ -43,11 +62,137 @@ void TMDIChild::horizontalkeymove(int32_t delta)
 
 void TMDIChild::verticalkeymove(bool up, bool large)
 {
+    const int32_t delta = (up ? -1 : 1) * (large ? 5 : 1);
+    if (editmode == emtext) {
+        movetexttool(*this, 0, delta);
+        return;
+    }
+    if (editmode == emsymbol) {
+        const QPoint p = pointerposition();
+        movemouseto(p.x(), p.y() + delta);
+        return;
+    }
+    if (editmode == emkeyboard && focusopen) {
+        movefocusvertically(*this, up);
+        return;
+    }
     if (editmode != 1) return;
     if (inserting)
         movependingvertically(up);
-    else if (!focusopen)
+    else if (focusopen)
+        movefocusvertically(*this, up);
+    else
         movecursorstave(up ? -1 : 1);
+}
+
+namespace {
+
+// Kinds that move up and down with the focus: marks, lines, curves,
+// symbols, arpeggios, texts, hairpins, shapes and tempo marks.
+bool movesvertically(uint8_t kind)
+{
+    switch (kind) {
+    case 9: case 11: case 12: case 13: case 14: case 16: case 17: case 18: case 20: case 21: case 22: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    w.drawfocus(false);
+    if (o->typ == okline) {
+        if (hitpart == 0) {
+            o->x = int16_t(o->x + dx);
+            o->y += dy;
+            o->line.relx = int16_t(o->line.relx - dx);
+            o->line.rely = int16_t(o->line.rely - dy);
+        } else if (hitpart == 2) {
+            o->line.relx = int16_t(o->line.relx + dx);
+            o->line.rely = int16_t(o->line.rely + dy);
+        } else {
+            o->x = int16_t(o->x + dx);
+            o->y += dy;
+        }
+    } else if (o->typ == okhairpin) {
+        if (hitpart == 0) {
+            o->x = int16_t(o->x + dx);
+            o->y += dy;
+        } else if (hitpart == 1) {
+            o->hairpin.hwid = int16_t(o->hairpin.hwid + dx);
+            o->hairpin.high = int16_t(o->hairpin.high + dy);
+        } else {
+            o->hairpin.hwid = int16_t(o->hairpin.hwid + dx);
+            o->hairpin.high = int16_t(o->hairpin.high - dy);
+        }
+    } else {
+        o->x = int16_t(o->x + dx);
+        if (movesvertically(o->typ)) o->y += dy;
+        if (o->typ == okaccidental) o->acc.auser = true;
+        if (o->typ == oknote && !o->note.rest && o->note.nalink >= 1 && o->note.nalink <= staves[s]->nobj)
+            staves[s]->objects[o->note.nalink].x = int16_t(staves[s]->objects[o->note.nalink].x + dx);
+    }
+    computestaveextents(*staves[s]);
+    edit.widen(s, s);
+    edit.commit();
+    w.movemousetopoint(QPoint(o->x, o->y));
+    w.drawfocus(true);
+}
+
+void movefocusvertically(TMDIChild &w, bool up)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    const Tstaverecord &r = *staves[s];
+    const int step = (up ? 1 : -1) * (r.lines == 5 ? 7 : 1);
+    const int half = stavespacing(s) / 2;
+    if (o->typ == oknote) {
+        if (!o->note.rest) {
+            const int32_t y = o->y - 5 * step;
+            if (y < 0 || y > w.pageimage.height()) {
+                showmessageonce(214, 3, false);
+                return;
+            }
+        }
+        Tedit edit(w, s);
+        w.drawfocus(false);
+        Tnotedata &n = o->note;
+        int change = n.rest ? (up ? 2 : -2) : step;
+        if (r.lines == 1) change = up ? 1 : -1;
+        n.p = int8_t(std::clamp(n.p + change, -127, 127));
+        if (r.lines == 1 && !n.rest) n.p = int8_t(std::clamp<int>(n.p, -1, 1));
+        o->y = r.sy - half * n.p;
+        if (n.nalink >= 1 && n.nalink <= r.nobj) {
+            Tobjectrecord &a = staves[s]->objects[n.nalink];
+            a.acc.ap = n.p;
+            a.y = o->y;
+        }
+        computestaveextents(*staves[s]);
+        edit.commit();
+        w.drawfocus(true);
+        return;
+    }
+    if (o->typ == okaccidental) {
+        Tedit edit(w, s);
+        w.drawfocus(false);
+        o->acc.ap = int8_t(std::clamp(o->acc.ap + step, -127, 127));
+        o->y = r.sy - half * o->acc.ap;
+        edit.commit();
+        w.drawfocus(true);
+        return;
+    }
+    if (movesvertically(o->typ)) {
+        const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+        movefocusobject(w, 0, (up ? -1 : 1) * (ctrl ? 5 : 1));
+    }
 }
 
 void TMDIChild::movependingvertically(bool up)

@@ -2,6 +2,10 @@
 // character typed) and key-up (the key released with its modifiers), each
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
+#include "window/commands_place.h"
+#include "window/commands_preview.h"
+#include "window/commands_score.h"
+#include "window/commands_text.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
 #include "window/commands_edit.h"
@@ -203,6 +207,7 @@ void spacekey(W &w, int, uint8_t)
 }
 
 void textmode(W &, int, uint8_t) { requestmode(7); }
+void typetext(W &w, int key, uint8_t modifiers) { typetextkey(w, key, modifiers); }
 void headfoottext(W &, int, uint8_t)
 {
     if (!inserting) requestmode(7);
@@ -347,7 +352,9 @@ std::vector<Tkeyroute> buildroutes()
             if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < stavecount)
                 w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
         });
-        up(0, key, modes(19), kfany, "steppreview", nullptr);
+        up(0, key, modes(19), kfany, "steppreview", [](W &w, int k, uint8_t) {
+            steppreview(w, k == Qt::Key_PageUp ? -2 : 2);
+        });
     }
     up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
     up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);
@@ -408,8 +415,12 @@ std::vector<Tkeyroute> buildroutes()
     up(kmctrl, Qt::Key_F8, anymode, kfany, "pointtonearestobject", nullptr);
     up(kmctrl, Qt::Key_F12, anymode, kfany, "requestmode", symbolmode);
     up(kmctrl, Qt::Key_BracketLeft, music, kfclosed, "joinstaves", joinkey);
-    up(kmctrl, Qt::Key_BracketLeft, modes(7), kfany, "textsizesmaller", nullptr);
-    up(kmctrl, Qt::Key_BracketRight, modes(7), kfany, "textsizelarger", nullptr);
+    up(kmctrl, Qt::Key_BracketLeft, modes(7), kfany, "textsizesmaller", [](W &w, int, uint8_t) {
+        changetextsize(w, -1);
+    });
+    up(kmctrl, Qt::Key_BracketRight, modes(7), kfany, "textsizelarger", [](W &w, int, uint8_t) {
+        changetextsize(w, 1);
+    });
     // Shift+Ctrl.
     up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", nullptr);
     up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", nullptr);
@@ -437,7 +448,7 @@ std::vector<Tkeyroute> buildroutes()
     press('\'', both, kfclosed, "cyclependingstaccato", marks);
     press('(', both, kfopen, "changepitch", bracketchar);
     press('(', both, kfclosed, "togglependingbrackets", bracketchar);
-    press('+', music, kfany, "changestavesize", nullptr);
+    press('+', music, kfany, "changestavesize", [](W &w, int, uint8_t) { changestavesize(w); });
     press('-', both, kfopen, "cyclefocusmarks", marks);
     press('-', both, kfclosed, "cyclependingaccent", marks);
     press('.', both, kfopen, "cyclefocusmarks", marks);
@@ -488,15 +499,23 @@ std::vector<Tkeyroute> buildroutes()
     press('U', modes(4), kfany, "slurselection", nullptr);
     press('u', modes(4), kfany, "slurselection", nullptr);
     for (int c = 32; c < 256; ++c)
-        if (c != 127) press(c, modes(7), kfany, "typetext", nullptr);
-    press(8, modes(7), kfany, "typetext", nullptr);
-    press(13, modes(7), kfany, "typetext", nullptr);
+        if (c != 127) press(c, modes(7), kfany, "typetext", typetext);
+    press(8, modes(7), kfany, "typetext", typetext);
+    press(13, modes(7), kfany, "typetext", typetext);
+    // Ctrl with a letter, and Tab, in the text tool.
+    for (int c = 1; c <= 26; ++c)
+        if (c != 8 && c != 13) press(c, modes(7), kfany, "typetext", typetext);
     press(8, modes(8), kfany, "steprepetition", nullptr);
     press(' ', modes(8), kfany, "steprepetition", nullptr);
     press(13, modes(8), kfany, "placesymbol", nullptr);
     press(27, modes(8), kfany, "endsymbolplacement", nullptr);
-    press(13, modes(10), kfany, "addcurvepoint", nullptr);
-    press(27, modes(10), kfany, "finishcurve", nullptr);
+    press(13, modes(10), kfany, "addcurvepoint", [](W &w, int, uint8_t) {
+        const QPoint p = w.pointerposition();
+        addcurvepoint(w, p.x(), p.y(), false);
+    });
+    press(27, modes(10), kfany, "finishcurve", [](W &w, int, uint8_t) {
+        if (finishcurve(w) != 5) w.setmode(1);
+    });
     press(27, modes(12), kfany, "drawshape", nullptr);
     press(13, modes(14), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
         if (justifycurrentsystem(cursorx, true) > 0) {
@@ -587,8 +606,10 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
 {
     if (key == Qt::Key_Insert && modifiers == 0 && editmode == 7) {
         lastkeyroutine = "specialtext";
+        specialtextkey(*this);
         return;
     }
+    if (key == Qt::Key_Space) setspaceheld(false);
     if (key == Qt::Key_Alt && modifiers == 0) {
         menuclicked = false;
     } else if (menuclicked) {
@@ -661,12 +682,15 @@ bool TMDIChild::event(QEvent *e)
             return true;
         }
         pressedwith[key == Qt::Key_Backtab ? int(Qt::Key_Tab) : key] = mods;
+        if (key == Qt::Key_Space && !k->isAutoRepeat()) setspaceheld(true);
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = 13;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = editmode == 7 && (mods & kmctrl) ? 10 : 13;
         else if (key == Qt::Key_Backspace) ch = 8;
         else if (key == Qt::Key_Escape) ch = 27;
         else if ((mods & kmctrl) && key == Qt::Key_Q) ch = 17;
+        else if (editmode == 7 && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z) ch = key - Qt::Key_A + 1;
+        else if (editmode == 7 && key == Qt::Key_Tab) ch = 9;
         else if (!k->text().isEmpty() && k->text().at(0).unicode() >= 32 && k->text().at(0).unicode() < 256)
             ch = k->text().at(0).unicode();
         if (ch >= 0) FormKeyPress(char(ch), mods);

@@ -3,6 +3,7 @@
 // MIDI input), the File commands that live on the window, closing, and the
 // small services other commands call.
 #include "window/mdichild.h"
+#include "window/commands_score.h"
 
 #include "documents/templates.h"
 #include "documents/ui/savedialogs.h"
@@ -98,6 +99,15 @@ void TMDIChild::formcreate()
     on("acDelEmptyStaves", [this] { acDelEmptyStavesExecute(*this); });
     on("acmultbarcompress", [this] { acmultbarcompressExecute(*this); });
     on("miMergetomultibarrest", [this] { acmultbarcompressExecute(*this); });
+    on("DeleteStaveitem", [this] { deletestavecommand(*this); });
+    on("acDelstave", [this] { deletestavecommand(*this); });
+    on("Sortstaveitem", [this] { sortstavecommand(*this); });
+    on("MergeFileAfter", [this] { MergeFileAfterClick(*this); });
+    on("MergeFileBefore", [this] { MergeFileBeforeClick(*this); });
+    on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
+    on("Savepartofscore", [] { dialognotavailable("Save Part of Score"); });
+    on("AdjustStaveverticalspacing1", [] { dialognotavailable("Vertical Spacing"); });
+    on("AlignNotes1", [] { dialognotavailable("Note Alignment Tool"); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
     on("NeatenBars", [this] { NeatenBarsClick(*this); });

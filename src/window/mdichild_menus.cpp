@@ -156,6 +156,7 @@ const Tcommand commands[] = {
     {"Page1", "DefineHeadersFooters", "", "&Headers and footers", "", false},
     {"Page1", "acPageNum", "", "Page &numbers...", "", false},
     {"Page1", "FormatforGHB1", "", "Format for &GHB", "", false},
+    {"Page1", "AdjustStaveverticalspacing1", "", "&Adjust vertical stave spacing", "", false},
     // Tools
     {"Tools1", "acStyleCheck", "", "&Style check", "", false},
     {"Tools1", "acPartExtract", "", "&Part extraction...", "", false},
@@ -173,6 +174,7 @@ const Tcommand commands[] = {
     {"Tools1", "miDelTempOb", "", "Delete &temporary objects", "", false},
     {"Tools1", "miTimingstoText", "", "Timings to te&xt", "", false},
     {"Tools1", "acExtProp", "", "E&xtended properties", "", false},
+    {"Tools1", "AlignNotes1", "", "&Fix up note alignment", "", false},
     {"Tools1", "midiagnostic", "", "Diagnostic", "", false},
     {"Tools1", "miCompressFontlist", "", "Compress font list", "", false},
     {"Sound1", "acsound", "", "&Play", "F2", false},

@@ -2,6 +2,9 @@
 // entry and teardown actions, the command states that follow the mode, and
 // the commands that ask for a mode.
 #include "window/mdichild.h"
+#include "window/commands_place.h"
+#include "window/commands_preview.h"
+#include "window/commands_text.h"
 #include "window/commands_edit.h"
 
 #include "model/common.h"
@@ -347,6 +350,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showeditcursor(false, false);
         setstavemark(currentstave, true);
         tetherpoint = textposition;
+        resettexttool();
         if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
         setupcomboboxesintoolbar();
         for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
@@ -410,6 +414,11 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showeditcursor(false, false);
         showhintpair(564 + 2 * (shapetype / 2));
         break;
+    case empreview: {
+        const int32_t page = uihooks().currentpage();
+        showpreview(*this, page > 0 ? page : shownpage);
+        break;
+    }
     case emblockmove: showmodehint(552); break;
     case emblockcopy: showmodehint(550); break;
     case emhead:
@@ -502,6 +511,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         uihooks().showtoolstatus();
         break;
     case emkeyboard: tbmidiin2->setChecked(false); break;
+    case empreview: closepreview(*this); break;
     default: break;
     }
     repaintpage();
@@ -581,7 +591,7 @@ void TMDIChild::acHairpinExecute()
 
 void TMDIChild::acSymbolExecute()
 {
-    if (editmode == emmusic) setmode(emsymbol);
+    if (editmode == emmusic) startsymbolplacement(*this);
     acSymbol->setChecked(editmode == emsymbol);
 }
 

@@ -26,6 +26,8 @@
 #include "services/myini.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
+#include "window/commands_place.h"
+#include "window/commands_text.h"
 #include "window/windowhooks.h"
 
 #include <QCursor>
@@ -235,6 +237,21 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         movecursorto(nearestpagestave(x, y), x);
         compressdirection = 0;
         break;
+    case emtext:
+        if (shift & ssleft) texttoolpoint(*this, x, y);
+        break;
+    case emline:
+        y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        dragorigin = dragpoint = QPoint(x, y);
+        rubberbanding = true;
+        drawtether(currentstave, QPoint(x, y));
+        showmodehint(532);
+        repaintpage();
+        break;
+    case emhairpin:
+        if (button == 1) escapekey();
+        else showmodehint(540);
+        break;
     default:
         break;
     }
@@ -312,6 +329,35 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         imagescroll(x - dragpoint.x(), y - dragpoint.y(), atlimit);
         break;
     }
+    case emtext:
+        if (shift & ssleft) texttoolpoint(*this, x, y);
+        break;
+    case emline:
+        if (rubberbanding && (shift & ssleft)) {
+            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            drawrubberband(*this, dragorigin, dragpoint);
+            dragpoint = QPoint(x, y);
+            drawrubberband(*this, dragorigin, dragpoint);
+            repaintpage();
+        }
+        break;
+    case emcurve:
+        if (curvepointcount == 0) drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        if (curvepointcount == 0) drawtetherline(currentstave, x, y, 1);
+        lastmousex = x;
+        lastmousey = y;
+        dragpoint = QPoint(x, y);
+        repaintpage();
+        break;
+    case emhairpin:
+        if (rubberbanding && (shift & ssleft)) {
+            drawhairpinarms(*this, dragorigin, dragpoint);
+            dragpoint = QPoint(x, y);
+            drawhairpinarms(*this, dragorigin, dragpoint);
+            repaintpage();
+        }
+        break;
     default:
         break;
     }
@@ -435,6 +481,49 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         drawfocus(false);
         movecursorto(nearestpagestave(x, y), x);
         drawfocus(true);
+        break;
+    case emtext:
+        texttoolpoint(*this, x, y);
+        break;
+    case emline:
+        if (button == 1) {
+            endlinemode();
+        } else if (button == 0 && rubberbanding) {
+            drawrubberband(*this, dragorigin, dragpoint);
+            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            if (shift & ssshift) snaptoaxis(x, y, dragorigin, true);
+            dragpoint = QPoint(x, y);
+            addline(*this, dragorigin, QPoint(x, y), linethickness, dotspacing, dotgap, linestyle);
+            showmodehint(534);
+            rubberbanding = false;
+            drawtetherline(currentstave, lastmousex, lastmousey, 1);
+            repaintpage();
+        }
+        break;
+    case emcurve:
+        if (button == 0) {
+            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            addcurvepoint(*this, x, y, shift & ssctrl);
+            showmodehint(520);
+        } else if (button == 1) {
+            if (finishcurve(*this) != 5) setmode(emmusic);
+        }
+        break;
+    case emhairpin:
+        if (button != 0) break;
+        if (rubberbanding) {
+            drawhairpinarms(*this, dragorigin, dragpoint);
+            rubberbanding = false;
+            addhairpin(*this, dragorigin, QPoint(x, y));
+            setshowhints(false);
+        } else {
+            drawtetherline(currentstave, lastmousex, lastmousey, 1);
+            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            rubberbanding = true;
+            dragorigin = dragpoint = QPoint(x, y);
+            showmodehint(542);
+            repaintpage();
+        }
         break;
     default:
         break;

@@ -290,13 +290,12 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
-        "steppreview", "previouspalettesymbol", "nextpalettesymbol",
+        "previouspalettesymbol", "nextpalettesymbol",
         "Neatenwholescore1Click",
-        "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
+        "pointtonearestobject", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
-        "togglebrace", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
-        "addcurvepoint", "finishcurve", "drawshape"};
+        "printimageswap", "focusnearestobject", "togglebracket",
+        "togglebrace", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement", "drawshape"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);

@@ -1,0 +1,191 @@
+#include "window/commands_place.h"
+
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/toolstate.h"
+#include "render/curvedraw.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+constexpr int fullstave = 250;
+std::array<QPoint, maxcurvepoints + 1> points;
+
+Tstaverecord *cursorstave()
+{
+    return currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave].get()
+                                                                                      : nullptr;
+}
+
+Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
+{
+    Tobjectrecord &o = r.objects[r.nobj + 1];
+    initobjectkind(o, kind);
+    r.nobj = uint8_t(r.nobj + 1);
+    return o;
+}
+
+bool tooclose(int32_t x, int32_t y)
+{
+    for (int i = 1; i <= curvepointcount; ++i) {
+        const int32_t dx = std::abs(points[size_t(i)].x() - x), dy = std::abs(points[size_t(i)].y() - y);
+        if (dx < 2 || (dx < 4 && dy < 4)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool stavefull(TMDIChild &)
+{
+    const Tstaverecord *r = cursorstave();
+    if (!r || r->nobj < fullstave) return false;
+    showmessagebox(loadstr(900), loadstr(904), mterror, mbok);
+    return true;
+}
+
+bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t dash, int32_t gap, uint8_t style)
+{
+    dragorigin = dragpoint;
+    Tstaverecord *r = cursorstave();
+    if (!r || stavefull(w)) return false;
+    Tedit edit(w, currentstave);
+    Tobjectrecord &o = append(*r, okline);
+    o.x = int16_t(start.x());
+    o.y = start.y();
+    o.sy = 254;
+    o.line.relx = int16_t(end.x() - start.x());
+    o.line.rely = int16_t(end.y() - start.y());
+    o.line.ldep = uint8_t(thickness);
+    o.line.ltyp = style;
+    o.line.seg = uint8_t(dash);
+    o.line.gap = uint8_t(gap);
+    newlineset.set(r->nobj);
+    updatestave(currentstave);
+    edit.commit();
+    return true;
+}
+
+bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
+{
+    Tstaverecord *r = cursorstave();
+    if (!r || stavefull(w)) return false;
+    Tedit edit(w, currentstave);
+    Tobjectrecord &o = append(*r, okhairpin);
+    o.x = int16_t(vertex.x());
+    o.y = vertex.y();
+    o.sy = 254;
+    o.hairpin.hwid = int16_t(end.x() - vertex.x());
+    o.hairpin.high = int16_t(end.y() - vertex.y());
+    o.hairpin.deep = uint8_t(w.linethickness & 0xFF);
+    o.hairpin.hvol = 127;
+    updatestave(currentstave);
+    edit.commit();
+    w.setmode(emmusic);
+    return true;
+}
+
+QPoint curvepoint(int i) { return points[size_t(std::clamp(i, 0, maxcurvepoints))]; }
+
+void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
+{
+    const Tstaverecord *r = cursorstave();
+    if (!r) return;
+    if (curvepointcount >= maxcurvepoints || r->nobj + curvepointcount >= fullstave) {
+        showmessagebox("Over-specified curve", loadstr(905), mterror, mbok);
+        return;
+    }
+    if (tooclose(x, y)) return;
+    if (curvepointcount == 0) drawtetherline(currentstave, lastmousex, lastmousey, 1);
+    drawcurvepreview(w);
+    if (toggle) w.curveflags ^= 4;
+    ++curvepointcount;
+    points[size_t(curvepointcount)] = QPoint(x, y);
+    drawanchormark(x, y, anchorcolour, true);
+    drawcurvepreview(w);
+    w.setmodified(true);
+    w.repaintpage();
+}
+
+void sortcurvepoints(int n)
+{
+    for (int pass = 1; pass < n; ++pass)
+        for (int i = 1; i < n; ++i)
+            if (points[size_t(i)].x() > points[size_t(i + 1)].x()) std::swap(points[size_t(i)], points[size_t(i + 1)]);
+}
+
+void drawcurvepreview(TMDIChild &w)
+{
+    if (curvepointcount < 2) return;
+    sortcurvepoints(curvepointcount);
+    std::array<Tcurvepointi, maxcurvepoints + 1> p{};
+    for (int i = 1; i <= curvepointcount; ++i) p[size_t(i - 1)] = {points[size_t(i)].x(), points[size_t(i)].y()};
+    int32_t lowest = 0, highest = 0;
+    drawcurvescreen(p.data(), curvepointcount, w.curvethickness, true, 90, 90, lowest, highest, w.curveflags & 4,
+                    false, curvedashed, true, linecolour);
+}
+
+int finishcurve(TMDIChild &w)
+{
+    Tstaverecord *r = cursorstave();
+    if (curvepointcount == 0 || !r) return 1;
+    drawcurvepreview(w);
+    sortcurvepoints(curvepointcount);
+    Tedit edit(w, currentstave);
+    for (int i = 1; i <= curvepointcount && r->nobj < fullstave; ++i) {
+        Tobjectrecord &o = append(*r, okcurve);
+        o.x = int16_t(points[size_t(i)].x());
+        o.y = points[size_t(i)].y();
+        o.curve.cdep = uint8_t(w.curvethickness & 0xFF);
+        o.curve.catt = uint8_t(w.curveflags | (curvedashed ? 1 : 0));
+        o.curve.cgrad = 90;
+        o.curve.c_lf = uint8_t(i == 1 ? 0 : r->nobj - 1);
+        o.curve.c_rt = 0;
+        if (i > 1) r->objects[r->nobj - 1].curve.c_rt = r->nobj;
+        drawanchormark(o.x, o.y, anchorcolour, true);
+    }
+    updatestave(currentstave);
+    curvedashed = false;
+    edit.commit();
+    uihooks().showstatusline();
+    return 1;
+}
+
+void drawrubberband(TMDIChild &w, QPoint a, QPoint b)
+{
+    Canvas &c = w.pageimage.canvas();
+    Penbrushscope keep(c);
+    c.pen = Pen{linecolour, 1, PenStyle::Solid, PenMode::NotXor};
+    c.MoveTo(a.x(), a.y());
+    c.LineTo(b.x(), b.y());
+}
+
+void drawhairpinarms(TMDIChild &, QPoint vertex, QPoint b)
+{
+    drawthickline(vertex.x(), vertex.y(), b.x(), b.y(), 1, linecolour, true);
+    drawthickline(vertex.x(), vertex.y(), b.x(), 2 * vertex.y() - b.y(), 1, linecolour, true);
+}
+
+bool startsymbolplacement(TMDIChild &w)
+{
+    uihooks().showflash("The symbol palette is not available yet");
+    w.setmode(emmusic);
+    return false;
+}
+
+} // namespace sv

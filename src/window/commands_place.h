@@ -1,0 +1,35 @@
+// The graphic tools' objects: lines, hairpins, curves from their anchor
+// points, and the symbol tool's start.
+#pragma once
+
+#include <QPoint>
+
+#include <cstdint>
+
+namespace sv {
+
+class TMDIChild;
+
+// The cursor stave holds 250 objects: the "Stave full" box, true.
+bool stavefull(TMDIChild &w);
+// A line from start to end on the cursor stave; false when the stave is full.
+bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t dash, int32_t gap, uint8_t style);
+// A hairpin with its point at vertex, opening to end; back to Music.
+bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end);
+// A curve point at (x, y); toggle flips the curve's tilt.
+void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle);
+// Points 1..n ordered by x; equal x keep their order.
+void sortcurvepoints(int n);
+void drawcurvepreview(TMDIChild &w);
+// The points placed become a chain of curve anchors; returns 1.
+int finishcurve(TMDIChild &w);
+// Point i (1..curvepointcount) of the curve being placed.
+QPoint curvepoint(int i);
+// The line tool's rubber band from a to b, drawn or removed (not-xor).
+void drawrubberband(TMDIChild &w, QPoint a, QPoint b);
+// The hairpin tool's two arms from the vertex to b and its mirror.
+void drawhairpinarms(TMDIChild &w, QPoint vertex, QPoint b);
+// The symbol tool starts from the symbol palette.
+bool startsymbolplacement(TMDIChild &w);
+
+} // namespace sv

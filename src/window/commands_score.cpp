@@ -1,0 +1,141 @@
+#include "window/commands_score.h"
+
+#include "layout/staveops.h"
+#include "documents/ui/savedialogs.h"
+#include "model/common.h"
+#include "model/extents.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/pictureservices.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include <QFileDialog>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgconfirmdelete = 713, msgonlystave = 966, msgnomergeafter = 967, msgnomergebefore = 968,
+              msgmerged = 1037, msgsmallstave = 1062;
+
+std::string dialogmergefile()
+{
+    QFileDialog dialog(nullptr, QStringLiteral("Scorevane merge file"), QString::fromStdString(userfolderpath(0)),
+                       QStringLiteral("Scorevane (*.SVQ *.svq);;Scorevane Backup (*.SVB *.svb)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("SVQ"));
+    if (!scorewindow() || scorewindow()->showdialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+
+Tstaverecord *cursorstave()
+{
+    return isstave(currentstave) ? staves[currentstave].get() : nullptr;
+}
+
+} // namespace
+
+std::function<std::string()> askmergefile = dialogmergefile;
+
+void dialognotavailable(const std::string &dialog)
+{
+    uihooks().showflash("The " + dialog + " dialog is not available yet");
+}
+
+void deletestavecommand(TMDIChild &w)
+{
+    if (!cursorstave()) return;
+    if (stavecount == 1) {
+        showmessagebox("One " + termstave() + " only", loadstr(msgonlystave), mterror, mbok);
+        return;
+    }
+    if (showmessageonce(msgconfirmdelete, 3, true) != mrok) return;
+    // The stave operation keeps its own journal; here it is one step of the
+    // whole score, as every window command is.
+    Tedit edit(w, 1, stavecount, uowholescore);
+    const bool journal = undoenabled;
+    undoenabled = false;
+    deletestave();
+    undoenabled = journal;
+    edit.commit(Tedit::redrawpage);
+}
+
+void sortstavecommand(TMDIChild &w)
+{
+    if (!cursorstave()) return;
+    Tedit edit(w, currentstave);
+    updatestave(currentstave);
+    edit.commit();
+}
+
+void changestavesize(TMDIChild &w)
+{
+    Tstaverecord *r = cursorstave();
+    if (!r) return;
+    uint16_t first = currentstave, last = currentstave;
+    systemextent(currentstave, first, last);
+    Tedit edit(w, currentstave);
+    edit.widen(first, last);
+    w.erasestaves(first, last);
+    r->size ^= 1;
+    restavesize(currentstave, r->size == 0);
+    edit.commit();
+    w.showeditcursor(true, true);
+    if (r->size != 0) showmessageonce(msgsmallstave, 3, false);
+}
+
+std::string mergesummary(bool merged, bool pageschanged, int pages)
+{
+    std::string text = loadstr(msgmerged);
+    const auto put = [&text](const std::string &with) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, with);
+    };
+    put(merged ? "" : "not");
+    put(pageschanged ? "now" : "still");
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(pages));
+    return text;
+}
+
+void mergescore(TMDIChild &w, bool after)
+{
+    const int pages = scorepagecount;
+    const std::string file = askmergefile ? askmergefile() : std::string();
+    // Reading another score into this one is not in the program yet: a
+    // chosen file is named as not merged.
+    if (!file.empty()) dialognotavailable("score merge");
+    (void)after;
+    w.drawall(uint8_t(w.shownpage));
+    showmessagebox("File merge", mergesummary(false, scorepagecount != pages, scorepagecount), mtinformation, mbok);
+}
+
+void MergeFileAfterClick(TMDIChild &w)
+{
+    const Tstaverecord *r = cursorstave();
+    if (r && r->join) {
+        showmessagebox("File merge", loadstr(msgnomergeafter), mterror, mbok);
+        return;
+    }
+    mergescore(w, true);
+}
+
+void MergeFileBeforeClick(TMDIChild &w)
+{
+    if (currentstave > 1 && isstave(uint16_t(currentstave - 1)) && staves[currentstave - 1]->join) {
+        showmessagebox("File merge", loadstr(msgnomergebefore), mterror, mbok);
+        return;
+    }
+    mergescore(w, false);
+}
+
+void SaveasTemplateClick(TMDIChild &) { savetemplatedialog(scorefilename, 1); }
+
+} // namespace sv

@@ -1,0 +1,456 @@
+#include "window/commands_text.h"
+
+#include "documents/fonttable.h"
+#include "model/common.h"
+#include "model/stavelookups.h"
+#include "model/textmeasure.h"
+#include "model/toolstate.h"
+#include "operations/lyrictexts.h"
+#include "operations/scoreservices.h"
+#include "operations/staveservices.h"
+#include "operations/textcompose.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "render/objectdraw.h"
+#include "services/myini.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "layout/partcopies.h"
+#include "model/extents.h"
+#include "window/keymap.h"
+#include "window/mdichild.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr char hardspacecode = 30;
+constexpr int lastslot = 250;
+
+struct Ttexttool {
+    int specialstate = 0;   // 1 waiting for the prefix, 2 for the second key
+    char prefix = 0;
+    int32_t linestartx = 0;
+    int32_t chordoffset = 0;
+    bool spaceheld = false;
+};
+Ttexttool tool;
+
+Font typingfont() { return scorefontfont(defaultfont); }
+
+int32_t widthof(const std::string &text) { return musictextwidth(typingfont(), text); }
+
+int32_t heightof(const std::string &text)
+{
+    (void)text;
+    return textlineheight(typingfont());
+}
+
+Tstaverecord *cursorstave()
+{
+    return currentstave <= stavecount && staves[currentstave] ? staves[currentstave].get() : nullptr;
+}
+
+void drawtethernow()
+{
+    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+}
+
+void movepointer(TMDIChild &w)
+{
+    w.scrollpointintoview(textposition);
+    w.movemousetopoint(textposition);
+    w.noscroll = false;
+    w.repaintpage();
+}
+
+// The x of the next note right of x on the cursor stave, rests skipped for
+// lyrics; x itself when there is none.
+int32_t nextnotex(int32_t x, bool skiprests)
+{
+    const Tstaverecord *r = cursorstave();
+    if (!r) return x;
+    int32_t best = INT32_MAX;
+    for (int k = 1; k <= r->nobj && k <= lastslot; ++k) {
+        const Tobjectrecord &o = r->objects[k];
+        if (o.typ != oknote || (skiprests && o.note.rest)) continue;
+        if (o.x > x && o.x < best) best = o.x;
+    }
+    return best == INT32_MAX ? x : best;
+}
+
+void restorelabel(TMDIChild &w)
+{
+    tool.specialstate = 0;
+    if (w.LabTexttype) w.LabTexttype->setText(QString());
+    w.ScrollBox1->setToolTip(QString());
+    uihooks().showtoolstatus();
+}
+
+void syllabledone(TMDIChild &w)
+{
+    drawtethernow();
+    completetext(w, false);
+    const int32_t x = nextnotex(textposition.x(), w.lyricmode);
+    textposition.setX(x);
+    lastmousex = x;
+    typedtext.clear();
+    typedtextwidth = 0;
+    tetherpoint = textposition;
+    drawtethernow();
+    movepointer(w);
+}
+
+void newline(TMDIChild &w)
+{
+    drawtethernow();
+    const std::string measured = typedtext.empty() ? std::string("M") : typedtext;
+    const int32_t height = heightof(measured);
+    const int32_t width = typedtext.empty() ? 0 : widthof(typedtext);
+    completetext(w, false);
+    textposition.setY(textposition.y() + height);
+    lastmousey += height;
+    if (w.lyricmode || w.chordmode) textposition.setX(tool.linestartx);
+    else textposition.setX(textposition.x() - width);
+    tetherpoint = textposition;
+    cursorx = textposition.x();
+    typedtext.clear();
+    typedtextwidth = 0;
+    textobjectset.reset();
+    w.showtextflagbuttons();
+    drawtethernow();
+    movepointer(w);
+}
+
+void togglestyle(TMDIChild &w, QToolButton *button, uint8_t bit)
+{
+    drawtypedtext(w);
+    defaultfont.style ^= bit;
+    if (button) button->setChecked(defaultfont.style & bit);
+    drawtypedtext(w);
+    w.repaintpage();
+}
+
+bool lyricorchord(const TMDIChild &w) { return w.lyricmode || w.chordmode; }
+
+void positiontyped(const TMDIChild &w)
+{
+    if (lyricorchord(w)) textposition.setX(tetherpoint.x() + typedtextwidth / 2);
+}
+
+} // namespace
+
+void resettexttool() { tool = Ttexttool{}; tool.linestartx = textposition.x(); }
+
+void setspaceheld(bool held) { tool.spaceheld = held; }
+
+void specialtextkey(TMDIChild &w)
+{
+    tool.specialstate = 1;
+    playclick();
+    if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
+    if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(composeprefixsummary().c_str()));
+}
+
+void drawtypedtext(TMDIChild &w)
+{
+    if (typedtext.empty()) return;
+    const Font font = typingfont();
+    const int32_t width = widthof(typedtext), height = heightof(typedtext);
+    const int32_t left = textposition.x() - width, top = textposition.y() - height;
+    drawscaledtext(w.pageimage.canvas(), typedtext, font, left, top, putativecolour, 1.0f, true, false);
+    if (textflags & 8) {
+        const int32_t space = widthof(" ");
+        drawrectangle(left - space, top, textposition.x() + space, textposition.y(), 1, putativecolour, true);
+    }
+}
+
+void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
+{
+    const bool ctrl = modifiers & kmctrl;
+    char c = char(key);
+    // Special characters: a prefix key, then the character it composes with.
+    if (tool.specialstate == 1 && uint8_t(c) >= 32) {
+        if (!iscomposeprefix(c)) {
+            restorelabel(w);
+            return;
+        }
+        if (const char only = onlycomposition(c)) {
+            restorelabel(w);
+            c = only;
+        } else {
+            tool.prefix = c;
+            playclick();
+            tool.specialstate = 2;
+            if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
+            if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(compositionlist(c).c_str()));
+            return;
+        }
+    } else if (tool.specialstate == 2 && uint8_t(c) >= 32) {
+        compose(tool.prefix, c, c);
+        restorelabel(w);
+    }
+    if (typedtext.empty()) tetherpoint = textposition;
+
+    bool completes = false;
+    if (c == ' ') {
+        if (textflags & 8) {
+            c = hardspacecode;
+        } else if (lyricorchord(w)) {
+            if (ctrl) c = hardspacecode;
+            else completes = true;
+        } else if (readsettingbool("Options", "Hardspace", false) != ctrl) {
+            c = hardspacecode;
+        }
+    } else if (c == 9 && tool.spaceheld) {
+        c = hardspacecode;
+    } else if (ctrl) {
+        switch (key) {
+        case 3: c = char(169); break;
+        case 4: c = char(176); break;
+        case 6: c = 29; break;
+        case 7: c = char(248); break;
+        case 14: c = 28; break;
+        case 19: c = 27; break;
+        default: break;
+        }
+    }
+
+    switch (uint8_t(c)) {
+    case 2: togglestyle(w, w.tbBold, fontbold); return;
+    case 9: togglestyle(w, w.tbItalic, fontitalic); return;
+    case 21: togglestyle(w, w.tbUnderline, fontunderline); return;
+    case 20:
+        textflags ^= 4;
+        w.showtextflagbuttons();
+        return;
+    case 8: {
+        if (typedtext.empty()) return;
+        drawtypedtext(w);
+        const int32_t width = widthof(typedtext.substr(typedtext.size() - 1));
+        typedtext.pop_back();
+        typedtextwidth = widthof(typedtext);
+        if (!lyricorchord(w)) textposition.setX(textposition.x() - width);
+        else positiontyped(w);
+        drawtypedtext(w);
+        w.repaintpage();
+        return;
+    }
+    case 10: newline(w); return;
+    case 13:
+        if (ctrl) centretypedtext(w);
+        else completetext(w, true);
+        return;
+    default: break;
+    }
+    const bool printable = uint8_t(c) >= 32 || (c >= 27 && c <= 30);
+    if (!printable) return;
+    if (completes) {
+        syllabledone(w);
+        return;
+    }
+    drawtypedtext(w);
+    typedtext.push_back(c);
+    if (typedtext.size() > 255) typedtext.resize(255);
+    const int32_t width = widthof(std::string(1, c));
+    typedtextwidth = widthof(typedtext);
+    if (!lyricorchord(w)) textposition.setX(textposition.x() + width);
+    else positiontyped(w);
+    cursorx = textposition.x();
+    drawtypedtext(w);
+    movepointer(w);
+    if (c == '-' && w.lyricmode) syllabledone(w);
+}
+
+std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
+                           bool chordname, bool lyric, bool first, int32_t x, int32_t y)
+{
+    Tstaverecord &r = *staves[currentstave];
+    Tobjectrecord &o = r.objects[slot];
+    if (kind == oktext) kind = okfulltext;
+    const size_t length = kind == okfulltext ? 80 : 10;
+    const std::string piece = text.substr(0, length);
+    const std::string rest = text.size() > length ? text.substr(length) : std::string();
+    const uint8_t link = rest.empty() ? 0 : uint8_t(slot + 1);
+    const uint8_t pieceflags = uint8_t(first ? flags : flags | 0x80);
+    initobjectrecord(o);
+    o.typ = kind;
+    o.x = int16_t(first ? x : 0);
+    o.y = first ? y : 0;
+    o.sy = 254;
+    o.gaset = textflagbits(flags);
+    if (kind == okfulltext) {
+        o.ftext.ffnt = font;
+        o.ftext.flink = link;
+        o.ftext.fatt = pieceflags;
+        o.ftext.fstr = piece;
+        o.ttyp = lyric ? 1 : chordname ? 8 : 0;
+    } else {
+        o.text.font = font;
+        o.text.link = link;
+        o.text.tatt = pieceflags;
+        o.text.text = piece;
+    }
+    return rest;
+}
+
+void completetext(TMDIChild &w, bool leave)
+{
+    Tstaverecord *r = cursorstave();
+    if (!typedtext.empty() && (r || currentstave == 0) && staves[currentstave]) {
+        r = staves[currentstave].get();
+        const int32_t left = textposition.x() - widthof(typedtext);
+        const int32_t top = textposition.y() - heightof(typedtext);
+        const uint8_t font = findoraddfont(defaultfont);
+        Tedit edit(w, currentstave);
+        const bool header = currentstave == 0;
+        const uint8_t kind = header ? (previouseditmode == emhead ? uint8_t(20) : uint8_t(21)) : okfulltext;
+        const uint8_t flags = header ? uint8_t(textflags | 1) : textflags;
+        std::bitset<256> created;
+        size_t at = 0;
+        bool full = false;
+        while (at < typedtext.size()) {
+            // A word runs to the next space; the spaces after it are consumed.
+            size_t end = typedtext.find(' ', at);
+            if (end == std::string::npos) end = typedtext.size();
+            size_t next = end;
+            while (next < typedtext.size() && typedtext[next] == ' ') ++next;
+            std::string word = typedtext.substr(at, end - at);
+            const int32_t x = left + widthof(typedtext.substr(0, at));
+            bool firstpiece = true;
+            while (!word.empty()) {
+                if (r->nobj >= lastslot) {
+                    full = true;
+                    break;
+                }
+                const int slot = r->nobj + 1;
+                r->nobj = uint8_t(slot);
+                created.set(size_t(slot));
+                if (firstpiece && lyricorchord(w)) textobjectset.set(size_t(slot));
+                word = storetextpiece(kind, word, flags, font, slot, w.chordmode, w.lyricmode, firstpiece, x, top);
+                firstpiece = false;
+            }
+            if (full) break;
+            at = next;
+        }
+        if (full) {
+            showmessagebox(loadstr(900), loadstr(103), mtwarning, mbok);
+        } else if (w.lyricmode) {
+            // A syllable ending in a hyphen hands it to an object of its own
+            // midway to the next syllable.
+            std::vector<int> set;
+            for (int k = 1; k <= r->nobj; ++k)
+                if (textobjectset.test(size_t(k)) && r->objects[k].typ == okfulltext) set.push_back(k);
+            for (size_t i = 0; i + 1 < set.size(); ++i) {
+                Tobjectrecord &o = r->objects[set[i]];
+                std::string text = o.ftext.fstr.str();
+                if (text.size() < 2 || text.back() != '-') continue;
+                if (r->nobj >= lastslot) continue;
+                text.pop_back();
+                const Font f = scorefontfont(scorefonts[o.ftext.ffnt]);
+                const int32_t end = o.x + musictextwidth(f, text);
+                const int32_t nextx = r->objects[set[i + 1]].x;
+                const int slot = r->nobj + 1;
+                Tobjectrecord &h = r->objects[slot];
+                h = o;
+                h.ftext.fstr = std::string("-");
+                h.ftext.flink = 0;
+                h.x = int16_t((end + nextx - musictextwidth(f, "-")) / 2);
+                o.ftext.fstr = text;
+                r->nobj = uint8_t(slot);
+                created.set(size_t(slot));
+                textobjectset.set(size_t(slot));
+            }
+        }
+        if (w.lyricmode) updatelyricextenders(int(currentstave));
+        computestaveextents(*r);
+        edit.commit(currentstave == 0 ? Tedit::redrawpage : Tedit::redrawrange);
+        if (full) leave = true;
+    }
+    if (leave) {
+        w.lyricmode = false;
+        w.chordmode = false;
+        w.setmode(previouseditmode);
+    }
+    uihooks().showstatusline();
+}
+
+void centretypedtext(TMDIChild &w)
+{
+    drawtypedtext(w);
+    drawtethernow();
+    const int32_t width = widthof(typedtext);
+    const int32_t right = width + (w.pageimage.width() - width) / 2;
+    const int32_t dx = right - textposition.x();
+    textposition.setX(right);
+    tetherpoint.setX(tetherpoint.x() + dx);
+    drawtypedtext(w);
+    drawtethernow();
+    movepointer(w);
+}
+
+void changetextsize(TMDIChild &w, int step)
+{
+    drawtypedtext(w);
+    if (defaultfont.size + step > 2) defaultfont.size += step;
+    typedtextwidth = widthof(typedtext);
+    drawtypedtext(w);
+    w.setupcomboboxesintoolbar();
+    w.repaintpage();
+}
+
+void movetextobjects(TMDIChild &w, int32_t dy)
+{
+    Tstaverecord *r = cursorstave();
+    if (!r) return;
+    for (int k = 1; k <= r->nobj; ++k) {
+        if (!textobjectset.test(size_t(k))) continue;
+        drawobject(currentstave, k, papercolour, false, true, false);
+        r->objects[k].y += dy;
+        drawobject(currentstave, k, transposecolour, false, false, true);
+    }
+    w.setmodified(true);
+    w.repaintpage();
+}
+
+void texttoolpoint(TMDIChild &w, int32_t x, int32_t y)
+{
+    drawtethernow();
+    y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+    w.scrollpointintoview(QPoint(x, y));
+    lastmousex = x - typedtextwidth;
+    lastmousey = y;
+    tetherpoint += QPoint(x - textposition.x(), y - textposition.y());
+    drawtethernow();
+    if (QPoint(x, y) != textposition) {
+        drawtypedtext(w);
+        textposition = QPoint(x, y);
+        if (typedtext.empty()) tool.linestartx = x;
+        drawtypedtext(w);
+    }
+    w.repaintpage();
+}
+
+void movetexttool(TMDIChild &w, int32_t dx, int32_t dy)
+{
+    drawtypedtext(w);
+    drawtethernow();
+    textposition += QPoint(dx, dy);
+    tetherpoint += QPoint(dx, dy);
+    w.movemousetopoint(textposition);
+    drawtypedtext(w);
+    drawtethernow();
+    if (dy != 0 && w.chordmode && cursorstave()) tool.chordoffset = tetherpoint.y() - cursorstave()->sy;
+    if (dy != 0 && textobjectset.any()) movetextobjects(w, dy);
+    w.repaintpage();
+}
+
+} // namespace sv

@@ -1,0 +1,111 @@
+// The real program on a virtual display: a slur placed with the mouse from
+// one note of the example to the next, a text typed above the first stave,
+// both saved and read back from the file.
+#include "e2esupport.h"
+#include "../tools/scoreread.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The first two notes of stave 1, left to right.
+bool twonotes(QPoint &a, QPoint &b)
+{
+    std::vector<QPoint> found;
+    const sv::Tstaverecord &r = *sv::staves[1];
+    for (int i = 1; i <= r.nobj && found.size() < 2; ++i) {
+        const sv::Tobjectrecord &o = r.objects[i];
+        if (o.typ == sv::oknote && !o.note.rest && (found.empty() || o.x > found.back().x() + 10))
+            found.emplace_back(o.x, o.y);
+    }
+    if (found.size() < 2) return false;
+    a = found[0];
+    b = found[1];
+    return true;
+}
+
+TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    QPoint first, second;
+    ASSERT_TRUE(twonotes(first, second)) << "the example has no two notes on its first stave";
+    const int sy = sv::staves[1]->sy;
+    const int curvesbefore = [] {
+        int n = 0;
+        for (int i = 1; i <= sv::staves[1]->nobj; ++i) n += sv::staves[1]->objects[i].typ == sv::okcurve;
+        return n;
+    }();
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, d, home.path(), score));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction on a first run";
+    const QString shot = home.path() + QStringLiteral("/screen.png");
+    QImage screen;
+    QPoint at;
+    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    const QString window = QStringLiteral("^Scorevane - ");
+    const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
+    const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
+    ASSERT_TRUE(focuswindow(d, window));
+
+    // The curve tool, then a point above each note head; a point placed
+    // marks the score modified, and a second click at the same place is
+    // ignored, so the first click is repeated until the tool has it.
+    const QPoint p1 = at + first + QPoint(0, -14), p2 = at + second + QPoint(0, -14);
+    const auto clickat = [&](QPoint p, const char *button) {
+        return xdotool(d, {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}) &&
+               xdotool(d, {QStringLiteral("click"), QString::fromLatin1(button)});
+    };
+    ASSERT_TRUE(presskeys(d, {"F12"}));
+    ASSERT_TRUE(waitfor([&] { return clickat(p1, "1") && windowshown(d, modified); }, 30000, 500))
+        << "the curve tool took no point";
+    ASSERT_TRUE(clickat(p2, "1"));
+    ASSERT_TRUE(clickat(p2, "3")) << "the right button ends the curve";
+
+    // A text on the cursor stave, above its lines.
+    ASSERT_TRUE(presskeys(d, {"quotedbl"}));
+    ASSERT_TRUE(typetext(d, QStringLiteral("dolce")));
+    ASSERT_TRUE(presskeys(d, {"Return", "ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
+    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    const sv::Tstaverecord &r = *sv::staves[1];
+    std::vector<int> anchors;
+    const sv::Tobjectrecord *text = nullptr;
+    for (int i = 1; i <= r.nobj; ++i) {
+        const sv::Tobjectrecord &o = r.objects[i];
+        if (o.typ == sv::okcurve && std::abs(o.y - (first.y() - 14)) <= 1 && o.x == first.x() && o.curve.c_rt)
+            for (int k = i; k != 0 && anchors.size() < 10; k = r.objects[k].curve.c_rt) anchors.push_back(r.objects[k].x);
+        if (o.typ == sv::okfulltext && o.ftext.fstr.view() == "dolce") text = &o;
+    }
+    std::printf("slur from (%d, %d) to (%d, %d) on the screen; %zu anchors saved\n", p1.x(), p1.y(), p2.x(), p2.y(),
+                anchors.size());
+    EXPECT_EQ(anchors, (std::vector<int>{first.x(), second.x()})) << "the slur runs from the first note to the second";
+    int curves = 0;
+    for (int i = 1; i <= r.nobj; ++i) curves += r.objects[i].typ == sv::okcurve;
+    EXPECT_EQ(curves, curvesbefore + 2);
+    ASSERT_NE(text, nullptr) << "the typed text is not in the saved file";
+    EXPECT_LT(text->y, sy - 16) << "the text stands above the stave";
+}
+
+} // namespace
