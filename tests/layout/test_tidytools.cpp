@@ -7,6 +7,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "../model/scorebuilder.h"
+#include "../support/savedstaves.h"
 
 #include <gtest/gtest.h>
 
@@ -63,19 +64,7 @@ protected:
             n += st.objects[k].typ == kind && (symbol < 0 || st.objects[k].sy == symbol);
         return n;
     }
-    // The saved document cut into its staves.
-    static std::vector<std::string> savedstaves()
-    {
-        std::string text = writescoretext("t.svq", 0, stavecount, false, false, -1);
-        text = text.substr(0, text.find("{Total")); // the object count follows the staves
-        std::vector<std::string> blocks;
-        for (size_t at = text.find("STAVE "); at != std::string::npos;) {
-            const size_t next = text.find("STAVE ", at + 1);
-            blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-            at = next;
-        }
-        return blocks;
-    }
+    static std::vector<std::string> savedstaves() { return svtest::savedstaves(); }
     // Systems of the given sizes on one page, staves 40 apart, systems 40
     // apart below that.
     void systems(std::initializer_list<int> sizes)
