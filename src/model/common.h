@@ -543,6 +543,7 @@ struct Tstaverecord {
     uint8_t staveeditmode; // stave tools: whole-stave edit mode
     int16_t staveno;    // stave tools
     uint8_t toolbytes[8];
+    bool hadseparator;  // tidy tools: a system separator was removed below
 };
 
 static_assert(std::is_trivially_copyable_v<Tstaverecord>);

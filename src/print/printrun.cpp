@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "platform/printer.h"
 #include "print/bitmapoutput.h"
+#include "print/obliquestrokes.h"
 #include "print/pagerender.h"
 #include "print/printlib.h"
 #include "render/draw.h"
@@ -116,7 +117,11 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
     const bool dryrun = debugoption('X');
     if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return false;
     struct Endjob {
-        ~Endjob() { platform::endprintjob(); }
+        ~Endjob()
+        {
+            platform::endprintjob();
+            pagehaswhiteouts = printerstrokes = false;
+        }
     } endjob;
     const int destwidth = static_cast<int>(roundeven(w * xdpi)), destheight = static_cast<int>(roundeven(h * ydpi));
     const int offsetx = static_cast<int>(pagedata.pagemeasure(3, 2)), offsety = static_cast<int>(pagedata.pagemeasure(2, 2));
@@ -130,6 +135,10 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         char text[80];
         std::snprintf(text, sizeof text, loadstr(20066).c_str(), k + 1, count);
         progress->settext(text);
+        // Without white-outs on the page, slanted strokes go to the printer
+        // at its own resolution rather than through the bitmap.
+        pagehaswhiteouts = pagewhiteouts(page);
+        printerstrokes = !pagehaswhiteouts && !dryrun;
         if (!renderprintbitmap(page, false)) break;
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
@@ -143,6 +152,7 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
             const Bitmap &bitmap = renderedprintbitmap();
             if (debugoption('Q')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
             else printbitmap(bitmap, x, y, destwidth, destheight);
+            if (printerstrokes) printobliquelines(page);
         }
         // Cancel is looked at before the next sheet, so none comes out blank.
         if (progress->cancelled()) {

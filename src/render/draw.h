@@ -32,6 +32,9 @@ extern bool exportingpicture;
 extern Trenderoffset renderoffset;
 extern bool obliquelines;     // false while the printer draws oblique lines itself
 extern bool pagehaswhiteouts;
+// While rendering a page to print: solid oblique line objects and hairpin
+// strokes are left out of the bitmap, the printer pass draws them.
+extern bool printerstrokes;
 
 // The surfaces of the active score window: its page image, its monochrome
 // print image and its colour print bitmap. The window installs them; with

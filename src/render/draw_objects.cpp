@@ -36,6 +36,17 @@ Tobjectset magnifiablesymbols = Tobjectset().set();
 
 namespace {
 
+// Around a line object or hairpin in a page bitmap that is printed: its
+// oblique strokes are left to the printer pass.
+struct Printerstrokes {
+    bool keep = obliquelines;
+    Printerstrokes()
+    {
+        if (printerstrokes && rendertobitmap) obliquelines = false;
+    }
+    ~Printerstrokes() { obliquelines = keep; }
+};
+
 Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -348,7 +359,11 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
         drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, colour, xorflag);
         break;
     case okoldtext: drawoldtext(o, o.x, stavescaley(o.y, s), colour, xorflag); break;
-    case okline: drawlineobject(s, o, colour, xorflag); break;
+    case okline: {
+        Printerstrokes apart;
+        drawlineobject(s, o, colour, xorflag);
+        break;
+    }
     case okcurve:
         if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurvechain(*r, i, colour, false, r->curveoption != 0, true);
         break;
@@ -365,7 +380,11 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
                        width);
         break;
     }
-    case okhairpin: drawhairpin(o, s, colour, xorflag); break;
+    case okhairpin: {
+        Printerstrokes apart;
+        drawhairpin(o, s, colour, xorflag);
+        break;
+    }
     case okdrawobject: whiteout = drawshape(o.draw, QPoint(o.x, stavescaley(o.y, s)), colour, xorflag, small, !xorflag); break;
     case okfulltext:
         drawfulltext(s, i, o.ftext, o.x, fulltextatownplace(s, o) ? o.y : stavescaley(o.y, s), colour, xorflag,

@@ -19,6 +19,7 @@ bool exportingpicture = false;
 Trenderoffset renderoffset;
 bool obliquelines = true;
 bool pagehaswhiteouts = false;
+bool printerstrokes = false;
 
 int32_t hfpagenumber = 0;
 std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
@@ -72,7 +73,7 @@ Tpagemap pagemap()
 
 void resetdrawstate()
 {
-    exportingpicture = usedib = pagehaswhiteouts = false;
+    exportingpicture = usedib = pagehaswhiteouts = printerstrokes = false;
     obliquelines = true;
     renderoffset = {};
     screenmarks = 0;

@@ -94,3 +94,44 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
+{
+    // Two systems of two staves; rit. on the first, a tempo on the second.
+    for (int i = 0; i < 4; ++i) {
+        Tstaverecord &st = addstave(i % 2 == 0);
+        st.minx = 10;
+        st.maxx = 1000;
+        addnote(st, 100, 0);
+        addnote(st, 900, 0);
+    }
+    text(*staves[1], 500, "rit.", 6);
+    text(*staves[3], 400, "a tempo", 6);
+    // A temporary mark of some other run on a stave outside the range.
+    Tstaverecord &outside = addstave();
+    Tobjectrecord &stray = add(outside, oktempo, 300, outside.sy - 40);
+    stray.gaset = gatemporary | gainvisible;
+
+    prepareplaybackmarks(1, 4, false);
+    std::vector<const Tobjectrecord *> all = marks(*staves[1]);
+    const auto more = marks(*staves[3]);
+    all.insert(all.end(), more.begin(), more.end());
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_TRUE(marks(*staves[2]).empty()) << "the top stave carries the tempo";
+    EXPECT_EQ(all.front()->x, 500);
+    ASSERT_FALSE(more.empty());
+    EXPECT_EQ(all.back(), more.back()) << "the change runs on into the second system";
+    EXPECT_NEAR(all.back()->x, 400, 900 / 8) << "and ends within one step of a tempo";
+    EXPECT_EQ(all.back()->tempo.tpercent, 0) << "the tempo comes back at a tempo";
+    EXPECT_EQ(all[all.size() - 2]->tempo.tpercent, -40);
+    for (std::size_t k = 1; k + 1 < all.size(); ++k)
+        EXPECT_LE(all[k]->tempo.tpercent, all[k - 1]->tempo.tpercent) << "steps slow down";
+
+    deleteplaybackmarks();
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*staves[s]).empty()) << s;
+    EXPECT_EQ(marks(*staves[5]).size(), 1u);
+}
+
+} // namespace

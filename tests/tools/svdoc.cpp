@@ -29,6 +29,9 @@
 //                                 system that it lacks, write OUT
 //   svdoc describe IN STAVE OBJECT
 //                                 print the information report of one object
+//   svdoc tidy [--plain] IN OUT   run the tidy pass over the whole score (redundant
+//                                 accidentals, emphases of two-voice chords, lyric
+//                                 hyphens, system separators), write OUT
 //
 // IN may be a tagged document or a record file; it passes the same check,
 // repairs and conversions as when the program opens it.
@@ -48,6 +51,7 @@
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "layout/staveops.h"
+#include "layout/tidytools.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
 #include "model/presets.h"
@@ -91,7 +95,8 @@ int usage()
                "       svdoc reflow IN OUT SCHEME\n"
                "       svdoc neaten IN OUT [LEVEL]\n"
                "       svdoc missingstaves IN OUT\n"
-               "       svdoc describe IN STAVE OBJECT\n",
+               "       svdoc describe IN STAVE OBJECT\n"
+               "       svdoc tidy [--plain] IN OUT\n",
                stderr);
     return 64;
 }
@@ -446,6 +451,10 @@ int main(int argc, char **argv)
             sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
             sv::scramblescorefile(argv[3]);
             return 0;
+        }
+        if (command == "tidy") {
+            sv::initpresets();
+            return passandsave(argc, argv, [] { sv::tidyscore(1, sv::stavecount); });
         }
         if (command == "describe") {
             if (argc != 5) return usage();

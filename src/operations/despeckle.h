@@ -1,0 +1,16 @@
+// Despeckling of scanned pictures: white pin-pricks inside black shapes
+// turned black so that recognition reads the shapes whole.
+#pragma once
+
+class QImage;
+
+namespace sv {
+
+// The number of white pixels of the one-bit picture with more than
+// threshold black pixels in their 3 x 3 block, on rows whose neighbourhood
+// holds black away from the picture's edges. With an output, the output
+// becomes a copy of the input with those pixels black. The input is never
+// changed; decisions are taken on the input alone.
+int despecklepicture(const QImage &input, int threshold, QImage *output);
+
+} // namespace sv

@@ -1,0 +1,308 @@
+#include "layout/tidytools.h"
+
+#include "documents/readwrite.h"
+#include "layout/pagination.h"
+#include "layout/undorestore.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "../model/scorebuilder.h"
+#include "../support/savedstaves.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include "model/textmeasure.h"
+
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Tidytools : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetundo();
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        resetundo();
+        ScoreTest::TearDown();
+    }
+    static Tobjectrecord &accidental(Tstaverecord &st, int x, int p, int8_t type, bool bracketed = false)
+    {
+        Tobjectrecord &a = add(st, okaccidental, x, st.sy - 4 * p);
+        a.acc.ap = int8_t(p);
+        a.acc.atyp = type;
+        a.acc.abrk = bracketed;
+        return a;
+    }
+    // A note with its accidental just before it, linked.
+    static void sharpnote(Tstaverecord &st, int x, int p, bool bracketed = false)
+    {
+        accidental(st, x - 15, p, 1, bracketed);
+        const int a = st.nobj;
+        addnote(st, x, p).note.nalink = uint8_t(a);
+    }
+    static Tobjectrecord &lyric(Tstaverecord &st, int x, const std::string &text, int y = 0)
+    {
+        Tobjectrecord &o = add(st, okfulltext, x, y ? y : st.sy + 40);
+        o.ttyp = 1;
+        o.ftext.fstr = text;
+        return o;
+    }
+    static int count(const Tstaverecord &st, uint8_t kind, int symbol = -1)
+    {
+        int n = 0;
+        for (int k = 1; k <= st.nobj; ++k)
+            n += st.objects[k].typ == kind && (symbol < 0 || st.objects[k].sy == symbol);
+        return n;
+    }
+    static std::vector<std::string> savedstaves() { return svtest::savedstaves(); }
+    // Systems of the given sizes on one page, staves 40 apart, systems 40
+    // apart below that.
+    void systems(std::initializer_list<int> sizes)
+    {
+        int32_t y = 60;
+        for (int size : sizes) {
+            for (int k = 1; k <= size; ++k) {
+                Tstaverecord &st = addstave(k < size);
+                st.sy = y;
+                st.miny = y - 16;
+                st.maxy = y + 16;
+                st.pagen = 1;
+                y += 40;
+            }
+            y += 40;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Tstaverecord &)> build;
+        int removed;
+        int accidentalsleft;
+    };
+    const Case cases[] = {
+        {"a sharp repeated on its line in one bar goes",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             sharpnote(st, 200, 2);
+         },
+         1, 1},
+        {"after a barline it stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             add(st, okbarline, 150, st.sy);
+             sharpnote(st, 200, 2);
+         },
+         0, 2},
+        {"a bracketed courtesy sharp stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             sharpnote(st, 200, 2, true);
+         },
+         0, 2},
+        {"another line keeps its sharp",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             sharpnote(st, 200, 3);
+         },
+         0, 2},
+        {"a flat after a sharp on the line stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             accidental(st, 185, 2, -1);
+             const int a = st.nobj;
+             addnote(st, 200, 2).note.nalink = uint8_t(a);
+         },
+         0, 2},
+        {"a note tied from the left drops its own sign",
+         [](Tstaverecord &st) {
+             add(st, okbarline, 50, st.sy);
+             sharpnote(st, 200, -1);
+             st.objects[st.nobj].note.t_lf = 1;
+         },
+         1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore();
+        createstavezero();
+        resetundo();
+        undolevels = 20;
+        undoopen();
+        Tstaverecord &st = addstave();
+        c.build(st);
+        const std::vector<std::string> before = savedstaves();
+        EXPECT_EQ(removeredundantaccidentals(1), c.removed);
+        EXPECT_EQ(count(*staves[1], okaccidental), c.accidentalsleft);
+        // Every note's link names an accidental or nothing.
+        for (int k = 1; k <= staves[1]->nobj; ++k) {
+            const Tobjectrecord &o = staves[1]->objects[k];
+            if (o.typ == oknote && o.note.nalink) EXPECT_EQ(staves[1]->objects[o.note.nalink].typ, okaccidental);
+        }
+        if (c.removed) {
+            undolaststep();
+            EXPECT_EQ(savedstaves(), before) << "one undo step takes the pass back";
+        }
+    }
+}
+
+TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
+{
+    Tstaverecord &top = addstave(true);
+    add(top, okbarline, 150, top.sy);
+    Tstaverecord &low = addstave();
+    sharpnote(low, 100, 2);
+    sharpnote(low, 200, 2);
+    sharpnote(low, 300, 2);
+    add(low, oktempo, 120, low.sy - 40);
+    EXPECT_EQ(removeredundantaccidentals(2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(count(*staves[2], okaccidental), 2);
+    EXPECT_EQ(count(*staves[2], okbarline), 0);
+    EXPECT_EQ(count(*staves[2], oktempo), 1);
+    EXPECT_EQ(count(*staves[1], okbarline), 1);
+}
+
+TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
+{
+    Tstaverecord &st = addstave();
+    lyric(st, 100, "Glo");
+    lyric(st, 160, "---");
+    lyric(st, 170, "-");
+    lyric(st, 175, "-");
+    lyric(st, 400, "ri");
+    lyric(st, 450, "a");
+    const int moved = tidylyrichyphens(1, 1);
+    std::vector<int> xs;
+    int32_t sylend = 0, nextx = 0;
+    for (int k = 1; k <= st.nobj; ++k) {
+        const Tobjectrecord &o = st.objects[k];
+        if (o.ftext.fstr.view() == "-") xs.push_back(o.x);
+        if (o.ftext.fstr.view() == "Glo")
+            sylend = o.x + musictextwidth(scorefontfont(scorefonts[o.ftext.ffnt]), "Glo");
+        if (o.ftext.fstr.view() == "ri") nextx = o.x;
+    }
+    ASSERT_EQ(xs.size(), 3u) << "a run of dashes became one hyphen";
+    const int w = musictextwidth(scorefontfont(scorefonts[0]), "-");
+    const int gap = (nextx - sylend - 3 * w) / 4;
+    EXPECT_GT(gap, 0);
+    EXPECT_EQ(xs, (std::vector<int>{sylend + gap, sylend + 2 * gap + w, sylend + 3 * gap + 2 * w}));
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(tidylyrichyphens(1, 1), 0) << "spread hyphens stay";
+}
+
+TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
+{
+    struct Case {
+        std::initializer_list<int> sizes;
+        int placed;
+    };
+    for (const Case &c : {Case{{4, 4}, 1}, Case{{3, 3}, 0}, Case{{4, 3}, 0}, Case{{5, 4, 4}, 2}}) {
+        SCOPED_TRACE(c.placed);
+        resetscore();
+        createstavezero();
+        systems(c.sizes);
+        EXPECT_EQ(placesystemseparators(1, stavecount, false), c.placed);
+        int found = 0;
+        for (int s = 1; s <= stavecount; ++s) found += count(*staves[s], oksymbol, separatorsymbol);
+        EXPECT_EQ(found, c.placed);
+        if (c.placed) {
+            const Tstaverecord &a = *staves[*c.sizes.begin()], &b = *staves[*c.sizes.begin() + 1];
+            ASSERT_EQ(a.nobj, 1);
+            EXPECT_EQ(a.objects[1].y, (a.sy + b.sy) / 2 + symbolboxes[separatorsymbol].top - 31);
+            EXPECT_EQ(a.objects[1].x, a.minx);
+        }
+        // Placed again, the old ones go first.
+        EXPECT_EQ(placesystemseparators(1, stavecount, false), c.placed);
+    }
+}
+
+TEST_F(Tidytools, KeptSeparatorsReturnWhereTheyWere)
+{
+    systems({2, 2, 2});
+    // One below the first system (on its last stave) and one in the older
+    // form above the third system's first stave.
+    add(*staves[2], oksymbol, 20, staves[2]->sy + 30).sy = separatorsymbol;
+    add(*staves[5], oksymbol, 20, staves[5]->sy - 30).sy = oldseparatorsymbol;
+    add(*staves[5], oksymbol, 200, staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
+    EXPECT_EQ(placesystemseparators(1, 6, true), 2);
+    EXPECT_EQ(count(*staves[2], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*staves[4], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*staves[5], oksymbol, oldseparatorsymbol), 1);
+}
+
+TEST_F(Tidytools, SystemsSpreadEvenlyDownThePage)
+{
+    pagesetup.height = 11;
+    pagesetup.topm = pagesetup.botm = 0.5;
+    pagesetup.headm = pagesetup.footm = 0;
+    setstavescale(0.25);
+    systems({2, 1, 2});
+    EXPECT_EQ(spacesystemsevenly(1, 5), 1);
+    const int32_t height = pageimageheight();
+    const int32_t b1 = staves[2]->maxy, t2 = staves[3]->miny, b2 = staves[3]->maxy, t3 = staves[4]->miny;
+    const int32_t step = (height - b1 - (b2 - t2) - (staves[5]->maxy - t3)) / 3;
+    EXPECT_EQ(t2 - b1, step);
+    EXPECT_EQ(t3 - b2, step);
+    EXPECT_EQ(staves[5]->sy - staves[4]->sy, 40) << "a system keeps its inner spacing";
+}
+
+TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
+{
+    systems({3, 3});
+    staves[2]->sy += 10;
+    staves[2]->miny += 10;
+    staves[2]->maxy += 10;
+    staves[3]->sy += 30;
+    staves[3]->miny += 30;
+    staves[3]->maxy += 30;
+    links.answers = {mryes};
+    EXPECT_EQ(uniformsysteminternallook(1, 6, 1), 4);
+    EXPECT_EQ(staves[5]->sy - staves[4]->sy, staves[2]->sy - staves[1]->sy);
+    EXPECT_EQ(staves[6]->sy - staves[5]->sy, staves[3]->sy - staves[2]->sy);
+    ASSERT_EQ(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[1].text, "4 staves moved");
+    links.answers = {mrno};
+    links.messages.clear();
+    EXPECT_EQ(uniformsysteminternallook(1, 6, 1), 0);
+    ASSERT_EQ(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[1].text, "Not yet implemented");
+}
+
+TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
+{
+    systems({2, 2});
+    sharpnote(*staves[1], 100, 2);
+    sharpnote(*staves[1], 200, 2);
+    sharpnote(*staves[2], 100, 1);
+    lyric(*staves[3], 100, "la");
+    lyric(*staves[3], 120, "-");
+    lyric(*staves[3], 300, "la");
+    addnote(*staves[4], 100, 0);
+    const std::vector<std::string> before = savedstaves();
+    EXPECT_EQ(tidyscore(1, stavecount), 2);
+    const std::vector<std::string> after = savedstaves();
+    ASSERT_EQ(after.size(), before.size());
+    // Block 0 is stave 0, the header stave.
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_NE(after[3], before[3]);
+    EXPECT_EQ(after[4], before[4]);
+    undolaststep();
+    EXPECT_EQ(savedstaves(), before);
+    EXPECT_FALSE(canundo());
+}
