@@ -7,6 +7,8 @@
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "frame/framecommands.h"
+#include "frame/optionscommand.h"
+#include "frame/tutorial.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -118,6 +120,8 @@ void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
 void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(scorefilename); }
 void Tmainframehooks::exitprogram() { form_.close(); }
+void Tmainframehooks::runoptions(int page) { acOptionsExecute(form_, page); }
+void Tmainframehooks::rulerschanged(bool shown) { sv::showruler = shown; }
 void Tmainframehooks::createmdichild(const QString &name) { form_.replacescorewindow(name.toStdString()); }
 
 // ---------------------------------------------------------------- creation
@@ -134,6 +138,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
 
     buildmenus();
     buildstatusline();
+    tutorial_ = new TTutorialPanel(*this, centralWidget());
+    addoptionsandtutorialmenus(*this);
     eraseonclose = false;
     defaults->setText(toqstring(loadstr(12372)));
     const bool tahoma = fontinstalled("Tahoma");
@@ -276,6 +282,7 @@ void TMainForm::FormActivate()
         setGeometry(formleft, formtop, formwidth, formheight);
     }
     readprogramsettings();
+    tutorial_->loadtutorial(language == 1);
 
     midioutput = std::make_unique<Tmidioutput>();
     midioutput->setdeviceid(0);

@@ -184,6 +184,10 @@ public:
     virtual void endflash() {}
     // The frame's stave and page actions for the cursor stave.
     virtual void refreshstaveactions() {}
+    // The frame's Options command (the window then applies its own part).
+    virtual void runoptions(int page) {}
+    // The window's rulers were shown or hidden (Options/Ruler follows).
+    virtual void rulerschanged(bool shown) {}
 };
 
 Tframehooks &framehooks();
