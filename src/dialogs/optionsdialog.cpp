@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -118,6 +119,8 @@ TOptionForm2::TOptionForm2(QWidget *parent) : TKitDialog(parent)
     colours = builtincolours;
     pagecontrol1 = new QTabWidget(this);
     pagecontrol1->setObjectName(QStringLiteral("pagecontrol1"));
+    // Every shown tab in full, none behind scroll arrows.
+    pagecontrol1->setUsesScrollButtons(false);
     pagecontrol1->addTab(makedesktoppage(), QStringLiteral("&Desktop"));
     pagecontrol1->addTab(makemusicpage(), QStringLiteral("&Music"));
     pagecontrol1->addTab(makescorepage(), QStringLiteral("&Score"));
@@ -627,13 +630,17 @@ void TOptionForm2::FormActivate()
 {
     pagecontrol1->setUpdatesEnabled(false);
     uint8_t h = 0, s = 0, l = 0;
-    colourtohsl(mainformcolour, h, s, l);
+    colourtohsl(formcolour, h, s, l);
     resethue = {h, s, l};
-    setwidgetcolour(labCurrent, mainformcolour);
-    sethue(h);
-    setsaturation(s);
-    setluminosity(l);
-    markscheme(mainformcolour);
+    setwidgetcolour(labCurrent, formcolour);
+    {
+        // The frame's colour stays exact until the user moves a bar.
+        const QSignalBlocker b1(tbHue), b2(tbSat), b3(tblum);
+        sethue(h);
+        setsaturation(s);
+        setluminosity(l);
+    }
+    setschemecolour(schemecolour_);
     if (readonlyfolder) {
         cbAutobackup->setChecked(false);
         for (QWidget *w : std::initializer_list<QWidget *>{cbAutobackup, labEvery, sebackupmins, labMinutes})

@@ -222,7 +222,7 @@ void addoptionsandtutorialmenus(TMainForm &form)
     if (!options) options = form.menuBar()->addMenu(QStringLiteral("&Options"));
     if (!help) help = form.menuBar()->addMenu(QStringLiteral("&Help"));
     QAction *configure = new QAction(QStringLiteral("&Configure"), &form);
-    configure->setObjectName(QStringLiteral("acOptions"));
+    configure->setObjectName(QStringLiteral("moOptions2"));
     configure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QObject::connect(configure, &QAction::triggered, &form, [&form] { acOptionsExecute(form); });
     options->insertAction(options->actions().isEmpty() ? nullptr : options->actions().front(), configure);
