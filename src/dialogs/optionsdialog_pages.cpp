@@ -469,6 +469,9 @@ void TOptionForm2::drawcolourillustration()
     illustration = QImage(imcolours->size(), QImage::Format_RGB32);
     illustration.fill(qc(colours[0]));
     QPainter p(&illustration);
+    // Plain colours only: a click finds the slot by the colour under it.
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const int h = illustration.height(), w = illustration.width();
     const int top = (h - 32) / 2;
     p.setPen(qc(inkcolour));
@@ -500,6 +503,7 @@ void TOptionForm2::drawcolourillustration()
     p.drawLine(w - 10, top, w - 10, top + 32);
     QFont q(QStringLiteral("Times New Roman"));
     q.setPixelSize(56);
+    q.setStyleStrategy(QFont::NoAntialias);
     p.setFont(q);
     p.setPen(qc(colours[10]));
     p.drawText(QRect(206, top - 20, w - 222, 70), Qt::AlignCenter, QStringLiteral("?"));
@@ -509,6 +513,7 @@ void TOptionForm2::drawcolourillustration()
         f.setPointSize(size);
         f.setBold(bold);
         f.setItalic(italic);
+        f.setStyleStrategy(QFont::NoAntialias);
         p.setFont(f);
         p.setPen(qc(colour));
         p.drawText(x, y, QString::fromLatin1(words));
