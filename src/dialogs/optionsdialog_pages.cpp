@@ -12,6 +12,7 @@
 #include "platform/printer.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "playback/midiinput.h"
 #include "playback/midiout.h"
 #include "services/colourlib.h"
 #include "services/files.h"
@@ -54,8 +55,12 @@ const std::array<uint32_t, 12> builtincolours = {0xFFFFFF, 0x808080, 0xFF00FF, 0
 const std::array<uint32_t, 11> preparedschemes = {0x4FB0B0, 0xA3685C, 0xCB4E34, 0xBEBB41, 0x5B78A4, 0x76A45B,
                                                   0x55AA7B, 0x4542BD, 0xA45B95, 0x3FACBC, 0x6FB5FB};
 
-Tmidiinputlister midiinputlister{[] { return platform::midiinputcount(); },
-                                 [](int id) { return "MIDI input " + std::to_string(id + 1); }};
+Tmidiinputlister midiinputlister{[] { return Tmidiincomponent().devicecount(); },
+                                 [](int id) {
+                                     Tmidiincomponent component;
+                                     component.setdeviceid(id);
+                                     return component.productname();
+                                 }};
 
 namespace {
 
