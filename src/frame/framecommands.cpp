@@ -360,6 +360,7 @@ void michangecurrentfontClick(QWidget *frame)
 // ---- Mixer
 
 void installsynthmixer(Tsynthmixer *mixer) { installedmixer = mixer; }
+Tsynthmixer *installedsynthmixer() { return installedmixer; }
 
 void checkmidimixervol()
 {

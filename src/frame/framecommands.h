@@ -103,6 +103,7 @@ public:
 };
 // nullptr: no mixer line (the checks then do nothing).
 void installsynthmixer(Tsynthmixer *mixer);
+Tsynthmixer *installedsynthmixer();
 // Offers to raise a volume below 1024 to full, then clears the mute.
 void checkmidimixervol();
 

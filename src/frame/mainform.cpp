@@ -7,6 +7,8 @@
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "frame/framecommands.h"
+#include "frame/optionscommand.h"
+#include "frame/tutorial.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -103,6 +105,7 @@ Tmainframehooks::~Tmainframehooks()
 }
 bool Tmainframehooks::midikeyboard() { return sv::midikeyboard; }
 int32_t Tmainframehooks::midiinputdevice() { return sv::midiinputdevice; }
+void Tmainframehooks::setmidiinputdevice(int32_t device) { sv::midiinputdevice = device; }
 bool Tmainframehooks::autobackup() { return sv::autobackup && !form_.readonlyfolder; }
 int32_t Tmainframehooks::backupinterval() { return sv::backupinterval; }
 bool Tmainframehooks::fixeddirectories() { return !sv::fixeddirectories[0].empty(); }
@@ -119,6 +122,8 @@ void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
 void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(scorefilename); }
 void Tmainframehooks::exitprogram() { form_.close(); }
+void Tmainframehooks::runoptions(int page) { acOptionsExecute(form_, page); }
+void Tmainframehooks::rulerschanged(bool shown) { sv::showruler = shown; }
 void Tmainframehooks::createmdichild(const QString &name) { form_.replacescorewindow(name.toStdString()); }
 
 // ---------------------------------------------------------------- creation
@@ -135,6 +140,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
 
     buildmenus();
     buildstatusline();
+    tutorial_ = new TTutorialPanel(*this, centralWidget());
+    addoptionsandtutorialmenus(*this);
     eraseonclose = false;
     defaults->setText(toqstring(loadstr(12372)));
     const bool tahoma = fontinstalled("Tahoma");
@@ -278,6 +285,7 @@ void TMainForm::FormActivate()
         setGeometry(formleft, formtop, formwidth, formheight);
     }
     readprogramsettings();
+    tutorial_->loadtutorial(language == 1);
 
     midioutput = std::make_unique<Tmidioutput>();
     midioutput->setdeviceid(0);

@@ -30,6 +30,7 @@ namespace sv {
 
 class TMDIChild;
 class TMainForm;
+class TTutorialPanel;
 
 // The frame's answers to the core's hooks; everything else goes on to the
 // hooks installed before the frame (the real boxes, or a test's script).
@@ -78,6 +79,7 @@ public:
 
     bool midikeyboard() override;
     int32_t midiinputdevice() override;
+    void setmidiinputdevice(int32_t device) override;
     bool autobackup() override;
     int32_t backupinterval() override;
     bool fixeddirectories() override;
@@ -98,6 +100,8 @@ public:
     void createmdichild(const QString &name) override;
     void openexistingscore() override;
     void importabctune() override;
+    void runoptions(int page) override;
+    void rulerschanged(bool shown) override;
 
 private:
     TMainForm &form_;
@@ -164,6 +168,8 @@ public:
     void miPurgeHistoryListClick();
     // The open score window, or null.
     TMDIChild *scorechild() const { return child_; }
+    // The tutorial panel under the status line.
+    TTutorialPanel &tutorialpanel() const { return *tutorial_; }
     // The bundled sample scores' folder ("" when there is none).
     static std::string samplesfolder();
     // Where a crash leaves its backup copy.
@@ -212,6 +218,7 @@ private:
     std::unique_ptr<Tframeuihooks> hooks_;
     std::vector<QPointer<QAction>> mergedmenus_; // gone with the window's menus
     std::unique_ptr<Tmainframehooks> framehooks_;
+    TTutorialPanel *tutorial_ = nullptr;
 
     void buildmenus();
     void buildstatusline();

@@ -12,6 +12,7 @@
 #include "render/curvedraw.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
+#include "services/programstate.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -338,7 +339,7 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
     if (!xorflag && !keepcolour) colour = objectdrawcolour(s, i, colour);
     if (redrawneighbours && colour == papercolour) redrawnearbyobjects(s, i, 10, allkinds, papercolour);
     Tobjectrecord &o = r->objects[i];
-    if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode())) return 0;
+    if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode() || hideinvisible == 255)) return 0;
     const bool small = r->size != 0 && !(o.gaset & gaglobal);
     if (!magnifiable(o.sy)) o.omag = 0;
     uint8_t whiteout = 0;

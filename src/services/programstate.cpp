@@ -7,6 +7,8 @@ uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
 bool thinstavelines = false;
 bool usedib = false;
+bool optionsredraw = false;
+uint8_t hideinvisible = 0;
 std::bitset<95> debugoptions;
 
 uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
@@ -56,6 +58,8 @@ std::vector<std::string> macrolist;
 void resetprogramstate()
 {
     macrolist.clear();
+    optionsredraw = false;
+    hideinvisible = 0;
     editmode = 0;
     previouseditmode = 0;
     rendertobitmap = false;

@@ -72,6 +72,10 @@ extern bool rendertobitmap;
 extern bool thinstavelines;
 // Setting Options/DIB: pages are rendered into the colour print bitmap.
 extern bool usedib;
+// The Options dialog closed with a change that needs the page drawn again.
+extern bool optionsredraw;
+// 255: objects with the invisible attribute are not drawn on screen; 0: they are.
+extern uint8_t hideinvisible;
 
 // ---- Documents and texts
 

@@ -34,6 +34,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
+#include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
 #include "window/windowhooks.h"
@@ -140,6 +141,7 @@ void TMDIChild::formcreate()
     on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
+    installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
@@ -260,10 +262,16 @@ void TMDIChild::formcreate()
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
-        if (frame.midiinputdevice() >= 0)
-            midiinputinstance.open(frame.midiinputdevice(), [this](uint8_t status, uint8_t d1, uint8_t d2) {
+        if (frame.midiinputdevice() >= 0) {
+            // A device that cannot be opened leaves the keyboard silent.
+            try {
+                midiinputinstance().opendevice(frame.midiinputdevice());
+            } catch (const std::exception &) {
+            }
+            midiinputinstance().setmidihandler([this](int, uint8_t status, uint8_t d1, uint8_t d2) {
                 midiinnote(status, d1, d2);
             });
+        }
     }
 }
 
@@ -297,7 +305,14 @@ void TMDIChild::closelife()
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.
-    if (midiinputinstance.isopen()) midiinputinstance.close(midiinputinstance.device());
+    if (midiinlock && frame.midiinputdevice() >= 0) {
+        if (frame.midiinputdevice() >= midiinputinstance().count()) frame.setmidiinputdevice(0);
+        try {
+            midiinputinstance().closedevice(frame.midiinputdevice());
+        } catch (const std::exception &) {
+        }
+        midiinputinstance().setmidihandler({});
+    }
     if (playwindow) {
         writesettingint("Sound", "Proximity", playwindow->proximity());
         writesettingbool("Sound", "Gracenotes", playwindow->gracenotes());

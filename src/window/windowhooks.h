@@ -138,6 +138,7 @@ public:
     // Program-wide settings.
     virtual bool midikeyboard() { return false; }          // Options: MIDI keyboard input on
     virtual int32_t midiinputdevice() { return -1; }       // the chosen input device, -1 none
+    virtual void setmidiinputdevice(int32_t) {}
     virtual bool autobackup() { return true; }
     virtual int32_t backupinterval() { return 10; }        // minutes
     virtual bool fixeddirectories() { return false; }      // a fixed score folder is set
@@ -184,6 +185,10 @@ public:
     virtual void endflash() {}
     // The frame's stave and page actions for the cursor stave.
     virtual void refreshstaveactions() {}
+    // The frame's Options command (the window then applies its own part).
+    virtual void runoptions(int page) {}
+    // The window's rulers were shown or hidden (Options/Ruler follows).
+    virtual void rulerschanged(bool shown) {}
 };
 
 Tframehooks &framehooks();

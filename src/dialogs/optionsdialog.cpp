@@ -1,0 +1,731 @@
+// The Options dialog: its pages, the accessors and what it does at every
+// showing. The pages that act by themselves are in optionsdialog_pages.cpp.
+#include "dialogs/optionsdialog.h"
+
+#include "dialogs/volumebar.h"
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "services/pagedata.h"
+#include "frame/programsettings.h"
+#include "frame/shelltree.h"
+#include "model/textmeasure.h"
+#include "services/osversion.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "platform/inifile.h"
+#include "services/colourlib.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <fstream>
+#include <sys/sysinfo.h>
+
+namespace sv {
+
+Toptionsdialogs optionsdialogs;
+
+std::string shortdeskname(const std::string &path)
+{
+    std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    name = name.size() > 2 ? name.substr(2) : std::string();
+    name = name.substr(0, name.find('.'));
+    if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+namespace {
+
+// A card is listed by the sound system: the first line of its card list
+// names one unless it says there are none.
+bool soundcardpresent()
+{
+    std::ifstream cards("/proc/asound/cards");
+    std::string line;
+    return std::getline(cards, line) && line.find("no soundcards") == std::string::npos;
+}
+
+QButtonGroup *radiogroup(QWidget *owner, QGroupBox *box, const QStringList &captions, int columns = 1)
+{
+    auto *group = new QButtonGroup(owner);
+    auto *grid = new QGridLayout(box);
+    const int rows = (int(captions.size()) + columns - 1) / columns;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions[i], box);
+        group->addButton(b, i);
+        grid->addWidget(b, i % rows, i / rows);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+void choose(QButtonGroup *group, int index)
+{
+    if (QAbstractButton *b = group->button(index)) b->setChecked(true);
+}
+
+QSpinBox *spin(int low, int high, int step, int value)
+{
+    auto *s = new QSpinBox;
+    s->setRange(low, high);
+    s->setSingleStep(step);
+    s->setValue(value);
+    return s;
+}
+
+QGroupBox *group(const QString &caption) { return new QGroupBox(caption); }
+
+const char *const pulsebritish[6] = {"Semibreve", "Minim", "Crotchet", "Quaver", "Semiquaver", "Demisemiquaver"};
+const char *const pulseamerican[6] = {"Whole note", "Half note", "Quarter note", "Eighth note", "Sixteenth note",
+                                      "Thirty-second note"};
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TOptionForm2::TOptionForm2(QWidget *parent) : TKitDialog(parent)
+{
+    setObjectName(QStringLiteral("OptionForm2"));
+    pagelayoutchanged = false;
+    setWindowTitle(QStringLiteral("Scorevane Options"));
+    colours = builtincolours;
+    pagecontrol1 = new QTabWidget(this);
+    pagecontrol1->setObjectName(QStringLiteral("pagecontrol1"));
+    // Every shown tab in full, none behind scroll arrows.
+    pagecontrol1->setUsesScrollButtons(false);
+    pagecontrol1->addTab(makedesktoppage(), QStringLiteral("&Desktop"));
+    pagecontrol1->addTab(makemusicpage(), QStringLiteral("&Music"));
+    pagecontrol1->addTab(makescorepage(), QStringLiteral("&Score"));
+    pagecontrol1->addTab(makelanguagepage(), QStringLiteral("&Language"));
+    pagecontrol1->addTab(makefolderspage(), QStringLiteral("&Folders"));
+    pagecontrol1->addTab(makeprinterpage(), QStringLiteral("&Printer"));
+    pagecontrol1->addTab(makesystempage(), QStringLiteral("S&ystem"));
+    {
+        auto *page = new QWidget;
+        auto *box = group(QStringLiteral(" &Initial Picture "));
+        QStringList pictures;
+        for (int i = 1; i <= 12; ++i) pictures << QString::number(i);
+        rgStartpic = radiogroup(this, box, pictures, 4);
+        (new QVBoxLayout(page))->addWidget(box);
+        pagecontrol1->addTab(page, QStringLiteral("&Cosmetic"));
+    }
+    pagecontrol1->addTab(new QWidget, QStringLiteral("&Toolbars"));
+    pagecontrol1->addTab(makecolourspage(), QStringLiteral("&Colours"));
+    pagecontrol1->addTab(makeschemepage(), QStringLiteral("Cosme&tic"));
+    pagecontrol1->addTab(makevolumespage(), QStringLiteral("Volumes"));
+    for (int i : {7, 8}) {
+        pagecontrol1->setTabVisible(i, false);
+        pagecontrol1->setTabEnabled(i, false);
+    }
+    setscorepagevisible(false);
+    connect(pagecontrol1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 4) showdiskfree();
+        if (index == 5) showprinterpage();
+    });
+
+    bbExplain = new QPushButton(QStringLiteral("Explain"));
+    bbExplain->setToolTip(QStringLiteral("Click this button twice to see what it does"));
+    connect(bbExplain, &QPushButton::clicked, this, [this] {
+        if (isonprimarymonitor(this)) QWhatsThis::enterWhatsThisMode();
+    });
+    BitBtn1 = new QPushButton(QStringLiteral("O&K"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("C&ancel"));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        writesettingstring("Options", "Background", backgroundfile);
+        done(1);
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bbExplain);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pagecontrol1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The debug letter "3" in the program's INI file makes the dialog white.
+    std::string debug;
+    platform::IniFile(inifilepath()).read("Debug", "Options", debug);
+    if (QString::fromStdString(debug).toUpper().contains(QLatin1Char('3'))) setwidgetcolour(this, 0xFFFFFF);
+
+    const QString language = language_british() ? QStringLiteral("Colour") : QStringLiteral("Color");
+    pagecontrol1->setTabText(9, QStringLiteral("&") + language + QStringLiteral("s"));
+    lbcolourtype->setCurrentRow(0);
+    drawcolourillustration();
+    for (const QFileInfo &f : QDir(QString::fromStdString(platform::programdatafolder()))
+                                  .entryInfoList({QStringLiteral("b_*.bmp")}, QDir::Files | QDir::System | QDir::Hidden))
+        backgroundfiles.push_back(f.absoluteFilePath().toStdString());
+    if (backgroundfiles.size() < 2 || !optionsdialogs.background) {
+        imback->hide();
+        labbackname->hide();
+    }
+    pagecontrol1->setCurrentIndex(0);
+}
+
+TOptionForm2::~TOptionForm2() = default;
+
+bool TOptionForm2::language_british() const { return sv::language == 0; }
+
+QWidget *TOptionForm2::makedesktoppage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *level = group(QStringLiteral(" User Level"));
+    rgUserLevel = radiogroup(this, level,
+                             {QStringLiteral("&1 Beginner"), QStringLiteral("&2 Standard"), QStringLiteral("&3 Advanced"),
+                              QStringLiteral("&4 Without tooltips")});
+    grid->addWidget(level, 0, 0);
+
+    auto *backups = group(QStringLiteral(" Backups "));
+    auto *bl = new QGridLayout(backups);
+    cbKeepbackups = new QCheckBox(QStringLiteral("Keep backup file o&n save"));
+    cbAutobackup = new QCheckBox(QStringLiteral("A&utomatic Save"));
+    labEvery = new QLabel(QStringLiteral("e&very"));
+    sebackupmins = spin(1, 60, 1, 10);
+    labEvery->setBuddy(sebackupmins);
+    labMinutes = new QLabel(QStringLiteral("minutes"));
+    bl->addWidget(cbKeepbackups, 0, 0, 1, 3);
+    bl->addWidget(cbAutobackup, 1, 0, 1, 3);
+    bl->addWidget(labEvery, 2, 0);
+    bl->addWidget(sebackupmins, 2, 1);
+    bl->addWidget(labMinutes, 2, 2);
+    connect(cbAutobackup, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget *w : std::initializer_list<QWidget *>{labEvery, sebackupmins, labMinutes}) w->setEnabled(on);
+    });
+    connect(sebackupmins, &QSpinBox::valueChanged, this, [this] { adjustbackupstep(); });
+    grid->addWidget(backups, 1, 0);
+
+    auto *scrolling = group(QStringLiteral(" Scrolling "));
+    auto *sl = new QGridLayout(scrolling);
+    cbRulers = new QCheckBox(QStringLiteral("With &Rulers (F4)"));
+    cbScrollbars = new QCheckBox(QStringLiteral("&With scrollbars"));
+    sescrollspeed = spin(5, 90, 5, 10);
+    auto *speed = new QLabel(QStringLiteral("Scroll sp&eed"));
+    speed->setBuddy(sescrollspeed);
+    sl->addWidget(cbRulers, 0, 0, 1, 2);
+    sl->addWidget(cbScrollbars, 1, 0, 1, 2);
+    sl->addWidget(speed, 2, 0);
+    sl->addWidget(sescrollspeed, 2, 1);
+    grid->addWidget(scrolling, 2, 0);
+
+    auto *startup = group(QStringLiteral(" Start up "));
+    auto *st = new QVBoxLayout(startup);
+    cbUnlocked = new QCheckBox(QStringLiteral("Wit&h objects unlocked"));
+    cbShowinvisible = new QCheckBox(QStringLiteral("Show &Invisible objects"));
+    cbWithouttemplates = new QCheckBox(QStringLiteral("Without template&s"));
+    cbAudiofeedback = new QCheckBox(QStringLiteral("Audio Feedback"));
+    cbMidikeyboard = new QCheckBox(QStringLiteral("Allow MIDI keyboard Input"));
+    cbAllowhold = new QCheckBox(QStringLiteral("Allow press+hold"));
+    for (QCheckBox *c : {cbUnlocked, cbShowinvisible, cbWithouttemplates, cbAudiofeedback, cbMidikeyboard, cbAllowhold})
+        st->addWidget(c);
+    grid->addWidget(startup, 0, 1);
+
+    auto *other = group(QStringLiteral(" Other "));
+    auto *ol = new QVBoxLayout(other);
+    cbAllowabc = new QCheckBox(QStringLiteral("All&ow ABC import"));
+    cbAllowabc->setToolTip(QStringLiteral("Enable export and import of ABC format files."));
+    cbThinstavelines = new QCheckBox(QStringLiteral("Thin stave lines"));
+    auto *perc = group(QStringLiteral(" Percussion Clef Like "));
+    rgPerclike = radiogroup(this, perc, {QStringLiteral("Treble"), QStringLiteral("Bass")}, 2);
+    ol->addWidget(cbAllowabc);
+    ol->addWidget(cbThinstavelines);
+    ol->addWidget(perc);
+    grid->addWidget(other, 1, 1);
+
+    auto *more = new QVBoxLayout;
+    bbDefPage = new QPushButton(QStringLiteral("Startup Pa&ge Layout"));
+    bbDefPage->setVisible(bool(optionsdialogs.pagelayout));
+    connect(bbDefPage, &QPushButton::clicked, this, [this] { pagelayoutbutton(false); });
+    bbBoreMe = new QPushButton(QStringLiteral("Reinstate warnings"));
+    bbBoreMe->setToolTip(QStringLiteral("All warnings reinstated."));
+    connect(bbBoreMe, &QPushButton::clicked, this, [] {
+        if (showmessagebox(loadstr(14300), loadstr(14301), mtconfirmation, mbyes | mbno) != mryes) return;
+        clearsuppressedmessages();
+        showinfomessage(loadstr(14302));
+    });
+    more->addWidget(bbDefPage);
+    more->addWidget(bbBoreMe);
+    more->addStretch();
+    grid->addLayout(more, 2, 1);
+    return page;
+}
+
+QWidget *TOptionForm2::makemusicpage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(QStringLiteral("Initial settings which apply on all files")));
+    auto *shortcuts = group(QStringLiteral(" Shortcuts "));
+    auto *sl = new QVBoxLayout(shortcuts);
+    cbAllclefs = new QCheckBox(QStringLiteral("Clefs: &include all"));
+    cbAlldots = new QCheckBox(QStringLiteral("D&ots: include double and triple"));
+    sl->addWidget(cbAllclefs);
+    sl->addWidget(cbAlldots);
+    v->addWidget(shortcuts);
+
+    auto *lines = group(QStringLiteral(" Lines and curves "));
+    auto *ll = new QGridLayout(lines);
+    selinewidth = spin(0, 5, 1, 1);
+    securvewidth = spin(0, 5, 1, 2);
+    auto *lw = new QLabel(QStringLiteral("Default Line &Width"));
+    lw->setBuddy(selinewidth);
+    auto *cw = new QLabel(QStringLiteral("Default Cur&ve Width"));
+    cw->setBuddy(securvewidth);
+    ll->addWidget(lw, 0, 0);
+    ll->addWidget(selinewidth, 0, 1);
+    ll->addWidget(cw, 1, 0);
+    ll->addWidget(securvewidth, 1, 1);
+    v->addWidget(lines);
+
+    auto *text = group(QStringLiteral(" Text Mode "));
+    cbHardspace = new QCheckBox(QStringLiteral("Always use hard space"));
+    (new QVBoxLayout(text))->addWidget(cbHardspace);
+    v->addWidget(text);
+
+    auto *g = new QGridLayout;
+    edsound = new QLineEdit;
+    edsound->setReadOnly(true);
+    edbarfont = new QLineEdit;
+    edbarfont->setReadOnly(true);
+    auto *changesound = new QPushButton(QStringLiteral("C&hange..."));
+    changesound->setVisible(bool(optionsdialogs.instrument));
+    connect(changesound, &QPushButton::clicked, this, [this] {
+        uint8_t instrument = soundoption;
+        std::string name;
+        if (!optionsdialogs.instrument(instrument, name)) return;
+        soundoption = instrument;
+        edsound->setText(toqstring(name));
+    });
+    auto *changefont = new QPushButton(QStringLiteral("Change..."));
+    connect(changefont, &QPushButton::clicked, this, [this] {
+        QFont font(toqstring(barnumberfont.name));
+        font.setPointSize(std::max<int>(1, barnumberfont.size));
+        font.setBold(barnumberfont.style & fontbold);
+        font.setItalic(barnumberfont.style & fontitalic);
+        QFontDialog d(font, this);
+        if (d.exec() == QDialog::Accepted) {
+            const QFont chosen = d.selectedFont();
+            barnumberfont.name = fromqstring(chosen.family());
+            barnumberfont.size = chosen.pointSize();
+            barnumberfont.style = uint8_t((chosen.bold() ? fontbold : 0) | (chosen.italic() ? fontitalic : 0) |
+                                          (chosen.underline() ? fontunderline : 0));
+        }
+        edbarfont->setText(toqstring(fontdescription(scorefontfont(barnumberfont), true)));
+    });
+    g->addWidget(new QLabel(QStringLiteral("Default instrument sound:")), 0, 0);
+    g->addWidget(edsound, 0, 1);
+    g->addWidget(changesound, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Bar number font")), 1, 0);
+    g->addWidget(edbarfont, 1, 1);
+    g->addWidget(changefont, 1, 2);
+    v->addLayout(g);
+    v->addStretch();
+    return page;
+}
+
+QWidget *TOptionForm2::makescorepage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *caption = new QLabel(QStringLiteral("The settings on this page are saved with the score"));
+    QFont f = caption->font();
+    f.setBold(true);
+    f.setItalic(true);
+    caption->setFont(f);
+    grid->addWidget(caption, 0, 0, 1, 3);
+    sefirstpage = spin(1, 10000, 1, 1);
+    sefirstbar = spin(1, 10000, 1, 1);
+    auto *fp = new QLabel(QStringLiteral("Fi&rst page number"));
+    fp->setBuddy(sefirstpage);
+    auto *fb = new QLabel(QStringLiteral("First &bar number"));
+    fb->setBuddy(sefirstbar);
+    grid->addWidget(fp, 1, 0);
+    grid->addWidget(sefirstpage, 1, 1);
+    grid->addWidget(fb, 2, 0);
+    grid->addWidget(sefirstbar, 2, 1);
+    bbThispagesetup = new QPushButton(QStringLiteral("This pa&ge layout"));
+    bbThispagesetup->setVisible(bool(optionsdialogs.pagelayout));
+    connect(bbThispagesetup, &QPushButton::clicked, this, [this] { pagelayoutbutton(true); });
+    grid->addWidget(bbThispagesetup, 1, 2);
+    cbQuartertones = new QCheckBox(QStringLiteral("Allow &quarter tones"));
+    cbGHB = new QCheckBox(QStringLiteral("G&HB music"));
+    grid->addWidget(cbQuartertones, 3, 0);
+    grid->addWidget(cbGHB, 3, 1);
+    auto *spacingbox = group(QStringLiteral(" Spa&cing "));
+    rgSpacing = radiogroup(this, spacingbox,
+                           {QStringLiteral("Extra narrow"), QStringLiteral("Narrow"), QStringLiteral("Standard"),
+                            QStringLiteral("Wide"), QStringLiteral("Very Wide")});
+    gbPulse = group(QStringLiteral(" P&ulse "));
+    QStringList pulses;
+    for (const char *p : pulsebritish) pulses << QString::fromLatin1(p);
+    rgPulse = radiogroup(this, gbPulse, pulses);
+    choose(rgPulse, 2);
+    grid->addWidget(spacingbox, 4, 0);
+    grid->addWidget(gbPulse, 4, 1);
+    auto *symbols = new QHBoxLayout;
+    sesymbolsize = spin(75, 125, 5, 100);
+    symbols->addWidget(new QLabel(QStringLiteral("Start symbol size")));
+    symbols->addWidget(sesymbolsize);
+    symbols->addWidget(new QLabel(QStringLiteral("%")));
+    grid->addLayout(symbols, 5, 0);
+    gbFullbar = group(QStringLiteral(" Full bar rest is "));
+    rgFullbar = radiogroup(this, gbFullbar, {QStringLiteral("Semibreve"), QStringLiteral("Breve")}, 2);
+    grid->addWidget(gbFullbar, 5, 1);
+    auto *keys = group(QStringLiteral("Key sig changes"));
+    cbNaturals = new QCheckBox(QStringLiteral("With &naturals"));
+    (new QVBoxLayout(keys))->addWidget(cbNaturals);
+    grid->addWidget(keys, 6, 0);
+    auto *fonts = new QPushButton(QStringLiteral("F&onts Information"));
+    auto *stats = new QPushButton(QStringLiteral("Scor&e Statistics"));
+    fonts->setVisible(bool(optionsdialogs.scoreinformation));
+    stats->setVisible(bool(optionsdialogs.scoreinformation));
+    connect(fonts, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(1); });
+    connect(stats, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(0); });
+    auto *info = new QVBoxLayout;
+    info->addWidget(fonts);
+    info->addWidget(stats);
+    grid->addLayout(info, 6, 1);
+    return page;
+}
+
+QWidget *TOptionForm2::makelanguagepage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *terms = group(QStringLiteral(" Musical Terms "));
+    auto *tl = new QVBoxLayout(terms);
+    rbUK = new QRadioButton(QStringLiteral("&British"));
+    rbUS = new QRadioButton(QStringLiteral("Ame&rican"));
+    tl->addWidget(rbUK);
+    tl->addWidget(rbUS);
+    connect(rbUK, &QRadioButton::toggled, this, [this](bool on) { if (on) setterms(true); });
+    connect(rbUS, &QRadioButton::toggled, this, [this](bool on) { if (on) setterms(false); });
+    v->addWidget(terms);
+    auto *units = group(QStringLiteral(" Units of measurement "));
+    auto *ul = new QVBoxLayout(units);
+    rbInches = new QRadioButton(QStringLiteral("&Inches"));
+    rbMm = new QRadioButton(QStringLiteral("Millim&etres"));
+    ul->addWidget(rbInches);
+    ul->addWidget(rbMm);
+    rbInches->setChecked(true);
+    v->addWidget(units);
+    v->addStretch();
+    return page;
+}
+
+QWidget *TOptionForm2::makesystempage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    memoWindows = new QPlainTextEdit;
+    memoProgram = new QPlainTextEdit;
+    memoScreen = new QPlainTextEdit;
+    int row = 0;
+    for (auto [memo, caption] : {std::pair{memoWindows, "Operating system"}, std::pair{memoProgram, "Program"},
+                                 std::pair{memoScreen, "Screen"}}) {
+        memo->setReadOnly(true);
+        memo->setMinimumWidth(420);
+        memo->setFixedHeight(110);
+        grid->addWidget(new QLabel(QString::fromLatin1(caption)), row++, 0);
+        grid->addWidget(memo, row++, 0);
+    }
+    return page;
+}
+
+// ---------------------------------------------------------------- accessors
+
+int TOptionForm2::userlevel() const { return rgUserLevel->checkedId() + 1; }
+void TOptionForm2::setuserlevel(int level) { choose(rgUserLevel, level - 1); }
+bool TOptionForm2::keepbackups() const { return cbKeepbackups->isChecked(); }
+void TOptionForm2::setkeepbackups(bool on) { cbKeepbackups->setChecked(on); }
+bool TOptionForm2::autobackup() const { return cbAutobackup->isChecked() && cbAutobackup->isEnabled(); }
+void TOptionForm2::setautobackup(bool on)
+{
+    if (cbAutobackup->isEnabled()) cbAutobackup->setChecked(on);
+}
+int TOptionForm2::backupinterval() const { return sebackupmins->value(); }
+void TOptionForm2::setbackupinterval(int minutes) { sebackupmins->setValue(minutes); }
+bool TOptionForm2::rulers() const { return cbRulers->isChecked(); }
+void TOptionForm2::setrulers(bool on) { cbRulers->setChecked(on); }
+bool TOptionForm2::scrollbars() const { return cbScrollbars->isChecked(); }
+void TOptionForm2::setscrollbars(bool on) { cbScrollbars->setChecked(on); }
+int TOptionForm2::scrollspeed() const { return sescrollspeed->value(); }
+void TOptionForm2::setscrollspeed(int speed) { sescrollspeed->setValue(speed); }
+bool TOptionForm2::objectsunlocked() const { return cbUnlocked->isChecked(); }
+void TOptionForm2::setobjectsunlocked(bool on) { cbUnlocked->setChecked(on); }
+bool TOptionForm2::showinvisible() const { return cbShowinvisible->isChecked(); }
+void TOptionForm2::setshowinvisible(bool on) { cbShowinvisible->setChecked(on); }
+bool TOptionForm2::withouttemplates() const { return cbWithouttemplates->isChecked(); }
+void TOptionForm2::setwithouttemplates(bool on) { cbWithouttemplates->setChecked(on); }
+bool TOptionForm2::audiofeedback() const { return cbAudiofeedback->isChecked(); }
+void TOptionForm2::setaudiofeedback(bool on) { cbAudiofeedback->setChecked(on); }
+bool TOptionForm2::midikeyboard() const { return cbMidikeyboard->isChecked(); }
+void TOptionForm2::setmidikeyboard(bool on) { cbMidikeyboard->setChecked(on); }
+bool TOptionForm2::allowhold() const { return cbAllowhold->isChecked(); }
+void TOptionForm2::setallowhold(bool on) { cbAllowhold->setChecked(on); }
+bool TOptionForm2::allowabc() const { return cbAllowabc->isChecked(); }
+void TOptionForm2::setallowabc(bool on) { cbAllowabc->setChecked(on); }
+bool TOptionForm2::thinstavelines() const { return cbThinstavelines->isChecked(); }
+void TOptionForm2::setthinstavelines(bool on) { cbThinstavelines->setChecked(on); }
+int TOptionForm2::perclike() const { return rgPerclike->checkedId(); }
+void TOptionForm2::setperclike(int index) { choose(rgPerclike, index); }
+bool TOptionForm2::allclefs() const { return cbAllclefs->isChecked(); }
+void TOptionForm2::setallclefs(bool on) { cbAllclefs->setChecked(on); }
+bool TOptionForm2::alldots() const { return cbAlldots->isChecked(); }
+void TOptionForm2::setalldots(bool on) { cbAlldots->setChecked(on); }
+int TOptionForm2::linewidth() const { return selinewidth->value(); }
+void TOptionForm2::setlinewidth(int width) { selinewidth->setValue(width); }
+int TOptionForm2::curvewidth() const { return securvewidth->value(); }
+void TOptionForm2::setcurvewidth(int width) { securvewidth->setValue(width); }
+bool TOptionForm2::hardspace() const { return cbHardspace->isChecked(); }
+void TOptionForm2::sethardspace(bool on) { cbHardspace->setChecked(on); }
+int TOptionForm2::pulse() const { return rgPulse->checkedId() + 1; }
+void TOptionForm2::setpulse(int pulse) { choose(rgPulse, pulse - 1); }
+int TOptionForm2::spacing() const { return rgSpacing->checkedId() + 1; }
+void TOptionForm2::setspacing(int spacing) { choose(rgSpacing, spacing - 1); }
+int TOptionForm2::firstpagenumber() const { return sefirstpage->value(); }
+void TOptionForm2::setfirstpagenumber(int page) { sefirstpage->setValue(page); }
+int TOptionForm2::firstbarnumber() const { return sefirstbar->value(); }
+void TOptionForm2::setfirstbarnumber(int bar) { sefirstbar->setValue(bar); }
+int TOptionForm2::ghbmusic() const { return cbGHB->isChecked() ? 1 : 0; }
+void TOptionForm2::setghbmusic(int value) { cbGHB->setChecked(value == 1); }
+bool TOptionForm2::quartertones() const { return cbQuartertones->isChecked(); }
+void TOptionForm2::setquartertones(bool on) { cbQuartertones->setChecked(on); }
+int TOptionForm2::semibreverest() const { return rgFullbar->checkedId() == 0 ? 1 : 0; }
+void TOptionForm2::setsemibreverest(int value) { choose(rgFullbar, value == 0 ? 1 : 0); }
+bool TOptionForm2::withnaturals() const { return cbNaturals->isChecked(); }
+void TOptionForm2::setwithnaturals(bool on)
+{
+    cbNaturals->setChecked(on);
+    redrawneeded = true;
+}
+int TOptionForm2::symbolsize() const { return sesymbolsize->value(); }
+void TOptionForm2::setsymbolsize(int percent) { sesymbolsize->setValue(percent); }
+
+void TOptionForm2::setterms(bool british)
+{
+    const int pulse = rgPulse->checkedId(), rest = rgFullbar->checkedId();
+    const auto *names = british ? pulsebritish : pulseamerican;
+    for (int i = 0; i < 6; ++i) rgPulse->button(i)->setText(QString::fromLatin1(names[i]));
+    gbFullbar->setTitle(british ? QStringLiteral(" Full bar rest is ") : QStringLiteral(" Full measure rest is "));
+    rgFullbar->button(0)->setText(british ? QStringLiteral("Semibreve") : QStringLiteral("Whole note"));
+    rgFullbar->button(1)->setText(british ? QStringLiteral("Breve") : QStringLiteral("Double"));
+    choose(rgPulse, pulse);
+    choose(rgFullbar, rest);
+}
+
+void TOptionForm2::setscorepagevisible(bool visible)
+{
+    pagecontrol1->setTabVisible(2, visible);
+    pagecontrol1->setTabEnabled(2, visible);
+}
+
+bool TOptionForm2::british() const { return rbUK->isChecked(); }
+void TOptionForm2::setbritish(bool british)
+{
+    rbUK->setChecked(british);
+    rbUS->setChecked(!british);
+    setterms(british);
+}
+bool TOptionForm2::inches() const { return rbInches->isChecked(); }
+void TOptionForm2::setinches(bool inches)
+{
+    rbInches->setChecked(inches);
+    rbMm->setChecked(!inches);
+}
+std::string TOptionForm2::printername() const { return fromqstring(cbPrinter->currentText()); }
+void TOptionForm2::setprintername(const std::string &name)
+{
+    const int i = cbPrinter->findText(toqstring(name));
+    if (i >= 0) cbPrinter->setCurrentIndex(i);
+}
+bool TOptionForm2::printmethod2() const { return cbPrintmethod2->isChecked(); }
+void TOptionForm2::setprintmethod2(bool on) { cbPrintmethod2->setChecked(on); }
+bool TOptionForm2::graphicsformat2() const { return cbGraphics2->isChecked(); }
+void TOptionForm2::setgraphicsformat2(bool on) { cbGraphics2->setChecked(on); }
+bool TOptionForm2::printerresets() const { return cbPrinterresets->isChecked(); }
+void TOptionForm2::setprinterresets(bool on) { cbPrinterresets->setChecked(on); }
+bool TOptionForm2::blockoutline() const { return cbBlockoutline->isChecked(); }
+void TOptionForm2::setblockoutline(bool on) { cbBlockoutline->setChecked(on); }
+int TOptionForm2::cursorthickness() const { return rgcursorthick->checkedId() + 1; }
+void TOptionForm2::setcursorthickness(int thickness) { choose(rgcursorthick, thickness - 1); }
+int TOptionForm2::cursorshape() const { return rgcursorshape->checkedId(); }
+void TOptionForm2::setcursorshape(int shape)
+{
+    choose(rgcursorshape, shape);
+    redrawneeded = true;
+}
+int TOptionForm2::startpicture() const { return rgStartpic->checkedId(); }
+void TOptionForm2::setstartpicture(int index) { choose(rgStartpic, index); }
+
+QString TOptionForm2::visibletabcaption(int n) const
+{
+    int count = 0;
+    for (int i = 0; i < pagecontrol1->count(); ++i)
+        if (pagecontrol1->isTabVisible(i) && ++count == n + 1) return pagecontrol1->tabText(i);
+    return {};
+}
+
+void TOptionForm2::adjustbackupstep()
+{
+    const int v = sebackupmins->value();
+    sebackupmins->setSingleStep(v <= 9 ? 1 : v <= 25 ? 5 : 10);
+}
+
+// ---------------------------------------------------------------- every showing
+
+void TOptionForm2::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    if (!shown_) FormActivate();
+    shown_ = true;
+}
+
+void TOptionForm2::done(int result)
+{
+    optionsredraw = redrawneeded;
+    shown_ = false;
+    TKitDialog::done(result);
+}
+
+void TOptionForm2::paintEvent(QPaintEvent *event)
+{
+    // The dialog is its own preview of the scheme colour.
+    setwidgetcolour(this, dialogcolour(schemecolour_));
+    TKitDialog::paintEvent(event);
+}
+
+void TOptionForm2::FormActivate()
+{
+    pagecontrol1->setUpdatesEnabled(false);
+    uint8_t h = 0, s = 0, l = 0;
+    colourtohsl(formcolour, h, s, l);
+    resethue = {h, s, l};
+    setwidgetcolour(labCurrent, formcolour);
+    {
+        // The frame's colour stays exact until the user moves a bar.
+        const QSignalBlocker b1(tbHue), b2(tbSat), b3(tblum);
+        sethue(h);
+        setsaturation(s);
+        setluminosity(l);
+    }
+    setschemecolour(schemecolour_);
+    if (readonlyfolder) {
+        cbAutobackup->setChecked(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{cbAutobackup, labEvery, sebackupmins, labMinutes})
+            w->setEnabled(false);
+    } else {
+        cbAutobackup->setEnabled(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{labEvery, sebackupmins, labMinutes})
+            w->setEnabled(cbAutobackup->isChecked());
+    }
+    fillsystemmemos();
+    redrawneeded = false;
+    std::string sound = loadstr(6000 + soundoption);
+    edsound->setText(toqstring(sound.substr(sound.find(' ') == std::string::npos ? sound.size() : sound.find(' ') + 1)));
+    showfolders();
+    adjustbackupstep();
+    edbarfont->setText(toqstring(fontdescription(scorefontfont(barnumberfont), true)));
+    setwidgetcolour(imcolour, colours[0]);
+    drawcolourillustration();
+    loadbackground();
+    setsystemvolume(mixervolume());
+    setupsound();
+    pagecontrol1->setCurrentIndex(1);
+    pagecontrol1->setCurrentIndex(0);
+    pagecontrol1->setUpdatesEnabled(true);
+}
+
+void TOptionForm2::fillsystemmemos()
+{
+    struct sysinfo info{};
+    sysinfo(&info);
+    const double mb = double(info.mem_unit) / 1048576.0;
+    memoWindows->setPlainText(
+        toqstring(windowsversionname()) + QStringLiteral("\n\n") +
+        QStringLiteral("Using %1Mb memory + %2Mb page file.\n").arg(double(info.totalram) * mb, 0, 'f', 0).arg(double(info.totalswap) * mb, 0, 'f', 0) +
+        QStringLiteral("Available %1Mb physical.").arg(double(info.freeram) * mb, 0, 'f', 0));
+    memoProgram->setPlainText(QStringLiteral("Name: Scorevane\n\tVersion: ") +
+                              toqstring(versionlabel(programversion)) + QStringLiteral("\nCompiled on ") +
+                              QStringLiteral(__DATE__) + QStringLiteral("\nInternal version : ") +
+                              toqstring(buildversiontext()));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QStringList lines;
+    if (screen) {
+        lines << QStringLiteral("Resolution: %1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+        const auto count = QGuiApplication::screens().size();
+        lines << (count == 1 ? QStringLiteral("Single monitor.") : QStringLiteral("%1 monitor system.").arg(count));
+        const int bits = screen->depth();
+        const char *colours = bits == 1    ? "2"
+                              : bits == 2  ? "4"
+                              : bits == 4  ? "16"
+                              : bits == 8  ? "256"
+                              : bits == 16 ? "65,536"
+                              : bits == 24 ? "16 million (24 bit)"
+                              : bits == 32 ? "16 million (32 bit)"
+                                           : "Unknown";
+        lines << QString::fromLatin1(colours) + (language_british() ? QStringLiteral(" colours.") : QStringLiteral(" colors."));
+        const int dpi = int(screen->logicalDotsPerInch() + 0.5);
+        lines << (dpi == 96    ? QStringLiteral("Using Small (normal) Fonts")
+                  : dpi == 120 ? QStringLiteral("Using 'Large Fonts'")
+                               : QStringLiteral("Using customised font size"));
+    }
+    lines << QString();
+    lines << (soundcardpresent() ? QStringLiteral("A sound card is installed.")
+                  : QStringLiteral("No sound card is installed."));
+    memoScreen->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TOptionForm2::pagelayoutbutton(bool forscore)
+{
+    bool inch = unitsoption == 0;
+    if (!forscore) {
+        Tpagesetup setup = defaultpagesetup;
+        double size = defaultstavesize;
+        if (!optionsdialogs.pagelayout(false, setup, size, inch)) return;
+        defaultstavesizecopy = size;
+        defaultpagesetup = setup;
+        return;
+    }
+    Tpagesetup setup = pagesetupcopy;
+    double size = stavesizecopy;
+    if (!optionsdialogs.pagelayout(true, setup, size, inch)) return;
+    pagesetupcopy = setup;
+    stavesizecopy = size;
+    setinches(inch);
+    redrawneeded = true;
+    pagelayoutchanged = true;
+}
+
+} // namespace sv

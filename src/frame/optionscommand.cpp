@@ -1,0 +1,237 @@
+// The Options command: copy in, show, copy back on OK and apply.
+#include "frame/optionscommand.h"
+
+#include "dialogs/optionsdialog.h"
+#include "documents/openscore.h"
+#include "frame/framecommands.h"
+#include "frame/mainform.h"
+#include "frame/programsettings.h"
+#include "frame/tutorial.h"
+#include "layout/barnumbers.h"
+#include "print/bitmapoutput.h"
+#include "render/editmarks.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "services/myini.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "services/ui/dialogkit.h"
+#include "window/commands_view.h"
+#include <QMenu>
+#include <QToolBar>
+#include "window/mdichild.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <array>
+
+namespace sv {
+
+std::function<int(TOptionForm2 &)> optionsdialogrunner;
+
+TOptionForm2 &optionform(TMainForm &form)
+{
+    static QPointer<TOptionForm2> dialog;
+    if (!dialog) dialog = new TOptionForm2(&form);
+    return *dialog;
+}
+
+namespace {
+
+std::array<uint32_t *, 12> colourslots()
+{
+    return {&papercolour,   &putativecolour,  &invisiblecolour, &editcolour,     &selectingcolour, &universalcolour,
+            &replicatecolour, &transposecolour, &immobilecolour, &modnotecolour, &warningcolour,   &cursorcolour};
+}
+
+// Paper, Invisible, Universal, Transpose, Immobile, Modnote and Cursor show
+// on the page; the others only while editing.
+constexpr std::array<bool, 12> redrawingslot = {true,  false, true, false, false, true,
+                                                false, true,  true, true,  false, true};
+
+} // namespace
+
+void acOptionsExecute(TMainForm &form, int page)
+{
+    TOptionForm2 &d = optionform(form);
+    TMDIChild *child = form.scorechild();
+    const uint8_t oldlanguage = language;
+    bool redraw = false, layoutchanged = false;
+
+    d.setperclike(perclike);
+    d.setprintername(defaultprinter);
+    d.setscorepagevisible(child != nullptr);
+    d.setuserlevel(userlevel);
+    d.setscrollbars(showscrollbars);
+    if (child) child->setscrollbars(showscrollbars, false);
+    d.setscrollspeed(scrollspeed);
+    d.sethardspace(hardspace);
+    d.setrulers(showruler);
+    d.setallowabc(abcoption);
+    d.setcursorshape(cursortype);
+    d.setcursorthickness(cursorthickness);
+    d.setwithouttemplates(!usetemplates);
+    d.setkeepbackups(keepbackups);
+    d.setallclefs(cclefoption);
+    d.setalldots(threedot);
+    d.setlinewidth(linewidth);
+    d.setcurvewidth(curvedepth);
+    d.setbritish(language == 0);
+    d.setpulse(scoreoptions.pulse);
+    d.setsemibreverest(scoreoptions.fullbarrest);
+    d.setgraphicsformat2(usedib);
+    d.setprinterresets(printerresets);
+    d.setprintmethod2(printalgo2);
+    d.setspacing(scoreoptions.spacing);
+    d.setinches(unitsoption == 0);
+    d.readonlyfolder = form.readonlyfolder;
+    d.setautobackup(autobackup);
+    d.setbackupinterval(backupinterval);
+    d.setwithnaturals(naturalsinkeychange);
+    d.setobjectsunlocked(lockoption);
+    d.setshowinvisible(screeninfo != 0);
+    d.setblockoutline(outlineblock);
+    d.setthinstavelines(thinstavelines);
+    d.setfeedbackvolume(feedbackpatch);
+    d.setplaybackvolume(playbackdevice);
+    d.setpercussionvolume(percfeedback);
+    d.setaudiofeedback(feedbacklevel != 0);
+    d.setmidikeyboard(midikeyboard);
+    d.setallowhold(allowhold);
+    d.pagesetupcopy = pagesetup;
+    d.defaultstavesizecopy = defaultstavesize;
+    if (child) {
+        d.stavesizecopy = stavescale;
+        d.setfirstbarnumber(isstave(1) ? std::max<int>(1, staves[1]->sbarn) : 1);
+    }
+    d.setfirstpagenumber(scoreoptions.startpage);
+    d.setstartpicture(startpicture);
+    d.setghbmusic(scoreoptions.spin);
+    d.setquartertones(scoreoptions.quartertones);
+    const auto slots = colourslots();
+    for (size_t i = 0; i < 12; ++i) d.colours[i] = *slots[i];
+    d.setschemecolour(formcolour);
+    d.setrandomscheme(randomcolour);
+    d.setsymbolsize(child ? scoreoptions.defss + 100 : symbolsize + 100);
+    d.pagecontrol1->setCurrentIndex(page);
+
+    const int result = optionsdialogrunner ? optionsdialogrunner(d) : d.exec();
+    if (result != 1) return;
+
+    for (size_t i = 0; i < 12; ++i)
+        if (redrawingslot[i] && d.colours[i] != *slots[i]) redraw = true;
+    for (size_t i = 0; i < 12; ++i) *slots[i] = d.colours[i];
+    if (d.cursorthickness() != cursorthickness) redraw = true;
+    cursorthickness = d.cursorthickness();
+    formcolour = d.schemecolour();
+    randomcolour = d.randomscheme();
+    midikeyboard = d.midikeyboard();
+    setuserlevelcommand(uint8_t(d.userlevel()), child);
+    showscrollbars = d.scrollbars();
+    scrollspeed = d.scrollspeed();
+    showruler = d.rulers();
+    if (child && child->showruler != showruler) child->showrulers(showruler, true);
+    if (child) child->showeditcursor(false, false);
+    cursortype = uint8_t(d.cursorshape());
+    if (child) child->showeditcursor(true, false);
+    keepbackups = d.keepbackups();
+    cclefoption = d.allclefs();
+    threedot = d.alldots();
+    linewidth = uint8_t(d.linewidth());
+    curvedepth = uint8_t(d.curvewidth());
+    language = d.british() ? 0 : 1;
+    perclike = uint8_t(d.perclike());
+    feedbackpatch = d.feedbackvolume();
+    playbackdevice = d.playbackvolume();
+    percfeedback = d.percussionvolume();
+    if (d.audiofeedback()) feedbacklevel = 1;
+
+    const int oldsize = child ? scoreoptions.defss + 100 : symbolsize + 100;
+    const int newsize = d.symbolsize();
+    if (newsize != oldsize) {
+        if (child) scoreoptions.defss = newsize - 100;
+        else symbolsize = newsize - 100;
+    }
+    scoreoptions.pulse = uint8_t(d.pulse());
+    scoreoptions.spacing = uint8_t(d.spacing());
+    scoreoptions.fullbarrest = uint8_t(d.semibreverest());
+    scoreoptions.quartertones = d.quartertones();
+    scoreoptions.spin = uint8_t(d.ghbmusic());
+    scoreoptions.notspin = d.ghbmusic() != 1;
+    abcoption = d.allowabc();
+    if (child)
+        if (QAction *a = child->action(QStringLiteral("acExportABC"))) a->setVisible(abcoption);
+    thinstavelines = d.thinstavelines();
+    printerresets = d.printerresets();
+    const bool olddib = usedib;
+    usedib = d.graphicsformat2();
+    if (usedib != olddib) showmessagebox(loadstr(14332), loadstr(760), mtwarning, mbok);
+    printalgo2 = d.printmethod2();
+    hardspace = d.hardspace();
+    autobackup = d.autobackup();
+    backupinterval = d.backupinterval();
+    naturalsinkeychange = d.withnaturals();
+    usetemplates = !d.withouttemplates();
+    lockoption = d.objectsunlocked();
+    screeninfo = d.showinvisible() ? 255 : 0;
+    outlineblock = d.blockoutline();
+    unitsoption = d.inches() ? 0 : 1;
+    defaultstavesize = d.defaultstavesizecopy;
+    if (child && isstave(1) && d.firstbarnumber() != staves[1]->sbarn) {
+        staves[1]->sbarn = uint16_t(d.firstbarnumber());
+        layoutchanged = redraw = true;
+    }
+    if (!child) redraw = layoutchanged = false;
+    defaultprinter = d.printername().substr(0, 50);
+    startpicture = d.startpicture();
+    if (d.firstpagenumber() != scoreoptions.startpage) {
+        scoreoptions.startpage = uint16_t(d.firstpagenumber());
+        form.rebuildpagetabs(form.pgControl->count());
+    }
+    if (child) setghbmusic(*child, d.ghbmusic() == 1);
+    if (d.midikeyboard() && midiinputlister.count && midiinputlister.count() == 1) midiinputdevice = 0;
+    if (child) child->armbackuptimer();
+    allowhold = d.allowhold();
+
+    if (child) {
+        child->setmodified(true);
+        setghbmusic(*child, d.ghbmusic() == 1);
+        midikeyboard = d.midikeyboard();
+        if (QAction *a = child->action(QStringLiteral("acMidiIn"))) {
+            a->setEnabled(midikeyboard);
+            a->setVisible(midikeyboard);
+        }
+    }
+    if (language != oldlanguage) form.tutorialpanel().loadtutorial(language == 1);
+    if (layoutchanged && child) refreshbarnumbers();
+    if (redraw && child) child->drawall(uint8_t(child->shownpage));
+}
+
+void addoptionsandtutorialmenus(TMainForm &form)
+{
+    QMenu *options = nullptr, *help = nullptr;
+    for (QAction *a : form.menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&Options")) options = a->menu();
+        if (a->text() == QStringLiteral("&Help")) help = a->menu();
+    }
+    if (!options) options = form.menuBar()->addMenu(QStringLiteral("&Options"));
+    if (!help) help = form.menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction *configure = new QAction(QStringLiteral("&Configure"), &form);
+    configure->setObjectName(QStringLiteral("moOptions2"));
+    configure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QObject::connect(configure, &QAction::triggered, &form, [&form] { acOptionsExecute(form); });
+    options->insertAction(options->actions().isEmpty() ? nullptr : options->actions().front(), configure);
+    form.ToolBar1->insertAction(form.acExit, configure);
+    QAction *tutorial = help->addAction(QStringLiteral("Run T&utorial"));
+    tutorial->setObjectName(QStringLiteral("Tutorial"));
+    tutorial->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F1));
+    form.tutorialpanel().Tutorial = tutorial;
+    QObject::connect(tutorial, &QAction::triggered, &form, [&form] { form.tutorialpanel().TutorialClick(); });
+}
+
+} // namespace sv

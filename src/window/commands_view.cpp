@@ -1,0 +1,151 @@
+// The window's view switches and its own settings keys.
+#include "window/commands_view.h"
+
+#include "model/common.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "window/mdichild.h"
+#include "window/playwindow.h"
+#include "window/windowhooks.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace sv {
+
+namespace {
+
+void colourbar(QToolBar *bar, uint32_t colour)
+{
+    if (!bar) return;
+    bar->setProperty("svcolour", colour);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    bar->setPalette(p);
+}
+
+// Activation comes to the window through its top-level window; the right
+// button on a ruler opens the ruler menu.
+class Tviewwatch : public QObject {
+public:
+    Tviewwatch(TMDIChild &w, QMenu *rulers) : QObject(&w), w_(w), rulers_(rulers) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &w_) {
+            if (event->type() == QEvent::WindowDeactivate) FormDeactivate(w_);
+            else if (event->type() == QEvent::WindowActivate) FormActivate(w_);
+        } else if (event->type() == QEvent::MouseButtonPress &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            rulers_->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TMDIChild &w_;
+    QMenu *rulers_;
+};
+
+} // namespace
+
+void setghbmusic(TMDIChild &w, bool on)
+{
+    w.ghbmusic = on ? 1 : 0;
+    scoreoptions.spin = on ? 1 : 0;
+    scoreoptions.notspin = !on;
+    if (!on) return;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (isstave(s)) staves[s]->xpose = 1;
+}
+
+void acOptionsExecute(TMDIChild &w, int page)
+{
+    framehooks().runoptions(page);
+    setghbmusic(w, scoreoptions.spin == 1);
+    if (optionsredraw) w.drawall(uint8_t(w.shownpage));
+}
+
+void miRulerClick(TMDIChild &w)
+{
+    w.showrulers(!w.showruler, true);
+    framehooks().rulerschanged(w.showruler);
+}
+
+void acInvisibleExecute(TMDIChild &w)
+{
+    QAction *a = w.action(QStringLiteral("acInvisible"));
+    hideinvisible = a && a->isChecked() ? 0 : 255;
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void FormDeactivate(TMDIChild &w)
+{
+    w.showeditcursor(false, false);
+    Tsettingsbatch settings;
+    if (playwindow) {
+        writesettingint("Sound", "Proximity", playwindow->proximity());
+        writesettingbool("Sound", "Gracenotes", playwindow->gracenotes());
+    }
+    if (QAction *a = w.action(QStringLiteral("tbfeedback"))) writesettingbool("Startup", "Audiofb", a->isChecked());
+    writesettingbool("Options", "MidiIn", w.midiinenabled);
+    if (w.ToolBarLeft) writesettingbool("Screen", "Sidetoolbar", w.ToolBarLeft->isVisible());
+    settings.finish();
+}
+
+void FormActivate(TMDIChild &w)
+{
+    w.showeditcursor(true, true);
+    const bool side = readsettingbool("Screen", "Sidetoolbar", true);
+    if (w.ToolBarLeft) w.ToolBarLeft->setVisible(side);
+    if (QAction *a = w.action(QStringLiteral("miRestoreallbuttons1")))
+        a->setText(side ? QStringLiteral("Hide side toolbar") : QStringLiteral("Restore side toolbar"));
+    w.focussuppressed = false;
+    colourbar(w.toolbartext, uint32_t(readsettingint("Colours", "Texttoolbar", 0x96EFFC)));
+    colourbar(w.ToolBarLine, uint32_t(readsettingint("Colours", "Linetoolbar", 0x46A33F)));
+    colourbar(w.ToolBarCurve, uint32_t(readsettingint("Colours", "Curvetoolbar", 0x3FA3ED)));
+    colourbar(w.toolbarblockactions, uint32_t(readsettingint("Colours", "Blocktoolbar", 0xFFFF80)));
+    colourbar(w.toolbarMidiIn, uint32_t(readsettingint("Colours", "Playintoolbar", 0x800080)));
+    colourbar(w.ToolBarempty, uint32_t(readsettingint("Colours", "Emptytoolbar", 0x00FF00)));
+}
+
+void installviewcommands(TMDIChild &w)
+{
+    auto on = [&w](const char *name, auto handler) {
+        if (QAction *a = w.action(QString::fromLatin1(name))) QObject::connect(a, &QAction::triggered, &w, handler);
+    };
+    if (QAction *a = w.action(QStringLiteral("miRuler"))) {
+        a->setShortcut(QKeySequence(Qt::Key_F4));
+        a->setChecked(w.showruler);
+    }
+    if (QAction *a = w.action(QStringLiteral("acInvisible"))) {
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        a->setChecked(hideinvisible == 0);
+    }
+    on("miRuler", [&w] { miRulerClick(w); });
+    on("acInvisible", [&w] { acInvisibleExecute(w); });
+    on("acOptions", [&w] { acOptionsExecute(w); });
+    auto *pumRulers = new QMenu(&w);
+    pumRulers->setObjectName(QStringLiteral("pumRulers"));
+    pumRulers->addAction(QStringLiteral("Hide rulers"), &w, [&w] {
+        w.showrulers(false, true);
+        framehooks().rulerschanged(false);
+    });
+    pumRulers->addAction(QStringLiteral("Change units"), &w, [&w] {
+        w.rulerinches = !w.rulerinches;
+        w.showrulers(false, false);
+        w.showrulers(true, true);
+    });
+    auto *watch = new Tviewwatch(w, pumRulers);
+    w.installEventFilter(watch);
+    for (QLabel *ruler : {w.ImrulerT, w.ImrulerL})
+        if (ruler) ruler->installEventFilter(watch);
+}
+
+} // namespace sv

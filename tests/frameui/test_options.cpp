@@ -1,0 +1,500 @@
+// The Options dialog and the Options command: what each page holds, what
+// acts at once, what only OK applies, and the tutorial panel and the score
+// window's own settings.
+#include "../support/scriptedhooks.h"
+#include "dialogs/optionsdialog.h"
+#include "dialogs/volumebar.h"
+#include "documents/openscore.h"
+#include "frame/mainform.h"
+#include "frame/optionscommand.h"
+#include "frame/programsettings.h"
+#include "frame/shelltree.h"
+#include "frame/tutorial.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "platform/inifile.h"
+#include "platform/shell.h"
+#include "playback/midiout.h"
+#include "print/bitmapoutput.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/files.h"
+#include "services/mydialoglib.h"
+#include "services/pagedata.h"
+#include "services/myini.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "window/commands_view.h"
+#include "window/mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <filesystem>
+
+namespace {
+
+using namespace sv;
+
+class Options : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<svtest::Scriptedhooks> hooks;
+    Tmidiinputlister savedlister = midiinputlister;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        initpresets();
+        resetscore();
+        createstavezero();
+        resetprogramstate();
+        resetmydialoglib();
+        resetterminology();
+        resetscorewindowstate();
+        resetdrawstate();
+        initscoreoptions(scoreoptions);
+        hooks = std::make_unique<svtest::Scriptedhooks>();
+    }
+    void TearDown() override
+    {
+        optionsdialogrunner = nullptr;
+        optionsdialogs = {};
+        midiinputlister = savedlister;
+        TMDIChild::dialogrunner = nullptr;
+        hooks.reset();
+        closesettings();
+        resetdrawstate();
+        resetscore();
+        resetterminology();
+        qputenv("XDG_CONFIG_HOME", oldconfig);
+        qputenv("XDG_DATA_HOME", olddata);
+    }
+    static bool waitloaded(const TMDIChild *window)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window && !window->scoreloaded && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return window && window->scoreloaded;
+    }
+    std::vector<std::string> headings() const
+    {
+        std::vector<std::string> v;
+        for (const auto &m : hooks->messages) v.push_back(m.heading);
+        return v;
+    }
+};
+
+// ---------------------------------------------------------------- the dialog itself
+
+TEST_F(Options, AutomaticSaveIsOffAndGreyWhenTheFolderIsReadOnly)
+{
+    TOptionForm2 d;
+    d.setautobackup(true);
+    d.readonlyfolder = true;
+    d.FormActivate();
+    EXPECT_FALSE(d.cbAutobackup->isChecked());
+    EXPECT_FALSE(d.cbAutobackup->isEnabled());
+    EXPECT_FALSE(d.sebackupmins->isEnabled());
+    d.setautobackup(true);
+    EXPECT_FALSE(d.autobackup());
+
+    d.readonlyfolder = false;
+    d.FormActivate();
+    d.setautobackup(true);
+    EXPECT_TRUE(d.autobackup());
+}
+
+TEST_F(Options, ScoreTabOnlyWithAScoreAndTheMinutesStep)
+{
+    TOptionForm2 d;
+    QStringList shown;
+    for (int n = 0; !d.visibletabcaption(n).isEmpty(); ++n) shown << d.visibletabcaption(n);
+    EXPECT_EQ(shown, (QStringList{"&Desktop", "&Music", "&Language", "&Folders", "&Printer", "S&ystem", "&Colours",
+                                  "Cosme&tic", "Volumes"}));
+    d.setscorepagevisible(true);
+    EXPECT_EQ(d.visibletabcaption(2), QStringLiteral("&Score"));
+    EXPECT_EQ(d.visibletabcaption(3), QStringLiteral("&Language"));
+    EXPECT_EQ(d.visibletabcaption(7), QStringLiteral("&Colours"));
+
+    struct Step {
+        int from, to;
+    };
+    for (const Step s : {Step{9, 10}, Step{10, 15}, Step{26, 36}, Step{5, 6}}) {
+        d.setbackupinterval(s.from);
+        d.adjustbackupstep();
+        d.sebackupmins->stepUp();
+        EXPECT_EQ(d.backupinterval(), s.to) << "from " << s.from;
+    }
+}
+
+TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
+{
+    TOptionForm2 d;
+    d.setpulse(4);
+    d.setsemibreverest(0);
+    d.setbritish(false);
+    EXPECT_EQ(d.pulse(), 4);
+    EXPECT_EQ(d.semibreverest(), 0);
+    EXPECT_EQ(d.rgPulse->button(3)->text(), QStringLiteral("Eighth note"));
+    EXPECT_EQ(d.gbFullbar->title(), QStringLiteral(" Full measure rest is "));
+    d.rbUK->setChecked(true);
+    EXPECT_EQ(d.rgPulse->button(3)->text(), QStringLiteral("Quaver"));
+    EXPECT_EQ(d.pulse(), 4);
+    d.setsemibreverest(2);
+    EXPECT_EQ(d.semibreverest(), 1);
+}
+
+TEST_F(Options, FolderButtonsActAtOnce)
+{
+    QTemporaryDir scores;
+    const std::string base = QDir(scores.path()).canonicalPath().toStdString();
+    fixeddirectories[0] = base;
+    TOptionForm2 d;
+    d.FormActivate();
+    EXPECT_EQ(d.labfolder->text().toStdString(), base);
+    EXPECT_EQ(d.ShellTree1->getpath(), base);
+
+    // New: the folder is made at once, whatever the dialog's end.
+    hooks->inputanswers.push_back(std::string("Waltzes"));
+    d.bbNew->click();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/Waltzes")).isDir());
+    d.BitBtn2->click();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/Waltzes")).isDir());
+
+    // Last used: no fixed folder; the three folder buttons are then refused.
+    hooks->answers.push_back(mrok);
+    d.bbUseLast->click();
+    EXPECT_EQ(d.labfolder->text(), QStringLiteral("(Last used)"));
+    EXPECT_TRUE(fixeddirectories[0].empty());
+    const size_t before = hooks->messages.size();
+    d.bbDelete->click();
+    ASSERT_EQ(hooks->messages.size(), before + 1);
+    EXPECT_EQ(hooks->messages.back().text, "Unable to create folder when \"last used\" is selected");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/Waltzes")).isDir());
+    // Shown again, a kind without a fixed folder starts in the documents folder.
+    d.FormActivate();
+    EXPECT_EQ(filedirectory, mydocumentsfolder());
+}
+
+TEST_F(Options, ClickOnTheQuestionMarkSelectsWarnings)
+{
+    TOptionForm2 d;
+    d.drawcolourillustration();
+    // The "?" is the only ink of the Warnings colour: find one of its pixels.
+    QPoint mark(-1, -1);
+    for (int y = 0; y < d.illustration.height() && mark.x() < 0; ++y)
+        for (int x = 0; x < d.illustration.width(); ++x) {
+            const QColor c(d.illustration.pixel(x, y));
+            if (uint32_t(c.red() | c.green() << 8 | c.blue() << 16) == d.colours[10]) {
+                mark = QPoint(x, y);
+                break;
+            }
+        }
+    ASSERT_GE(mark.x(), 0);
+    d.illustrationclick(mark.x() + 2, mark.y() + 2);
+    EXPECT_EQ(d.lbcolourtype->currentItem()->text(), QStringLiteral("Warnings"));
+    // Where nothing but paper and ink lies within 6 pixels, nothing changes.
+    QPoint empty(-1, -1);
+    for (int y = 0; y < d.illustration.height() && empty.x() < 0; y += 3)
+        for (int x = 0; x < d.illustration.width(); x += 3)
+            if (d.colourunderpoint(x, y) == 0xFFFFFF) {
+                empty = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(empty.x(), 0);
+    d.illustrationclick(empty.x(), empty.y());
+    EXPECT_EQ(d.lbcolourtype->currentItem()->text(), QStringLiteral("Warnings"));
+}
+
+// ---------------------------------------------------------------- volumes and MIDI devices
+
+TEST_F(Options, AnInputDeviceThatIsGoneFallsBackToTheFirst)
+{
+    midiinputlister = {[] { return 2; }, [](int id) { return std::string(id == 0 ? "Keys A" : "Keys B"); }};
+    midiinputdevice = 3;
+    TOptionForm2 d;
+    d.setupsound();
+    EXPECT_EQ(headings(), std::vector<std::string>{"MIDI input devices"});
+    EXPECT_EQ(midiinputdevice, 0);
+    EXPECT_EQ(d.lbmidiin->currentRow(), 0);
+    EXPECT_EQ(d.lbmidiin->item(1)->text(), QStringLiteral("Keys B"));
+    // A click on an entry takes it at once.
+    Q_EMIT d.lbmidiin->itemClicked(d.lbmidiin->item(1));
+    EXPECT_EQ(midiinputdevice, 1);
+    EXPECT_EQ(hooks->messages.back().text, "Keys B will be used");
+
+    midiinputlister = {[] { return 0; }, [](int) { return std::string(); }};
+    d.setupsound();
+    ASSERT_EQ(d.lbmidiin->count(), 1);
+    EXPECT_EQ(d.lbmidiin->item(0)->text(), QStringLiteral("(No midi input device present)"));
+}
+
+TEST_F(Options, TheSecondOutputIsExplainedAndTheFirstStays)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    ASSERT_GE(midioutput->devicecount(), 2);
+    TOptionForm2 d;
+    d.setupsound();
+    ASSERT_GE(d.lbmidiout->count(), 2);
+    d.lbmidiout->setCurrentRow(1);
+    Q_EMIT d.lbmidiout->itemClicked(d.lbmidiout->item(1));
+    EXPECT_EQ(headings().back(), "MIDI output device");
+    EXPECT_EQ(d.lbmidiout->currentRow(), 0);
+    resetmidioutput();
+}
+
+TEST_F(Options, VolumeBarsFollowThePointerWithinTheirRange)
+{
+    TOptionForm2 d;
+    TVolumebar *bar = d.volumebars[1];
+    struct Case {
+        int y, percent;
+    };
+    for (const Case c : {Case{-50, 100}, Case{bar->height() / 4, 75}, Case{bar->height() * 3, 0}}) {
+        bar->onmouse(bar->tag(), c.y, true);
+        EXPECT_EQ(d.playbackvolume(), c.percent) << "y " << c.y;
+    }
+    bar->onrelease();
+    bar->onmouse(bar->tag(), 0, false); // a move after the release changes nothing
+    EXPECT_EQ(d.playbackvolume(), 0);
+}
+
+// ---------------------------------------------------------------- the command
+
+// Each page: a change made there, and the program's value it would change.
+struct Pagechange {
+    const char *page;
+    std::function<void(TOptionForm2 &)> change;
+    std::function<int64_t()> value;
+};
+
+std::vector<Pagechange> pagechanges()
+{
+    return {
+        {"Desktop", [](TOptionForm2 &d) { d.setscrollspeed(d.scrollspeed() + 5); }, [] { return int64_t(scrollspeed); }},
+        {"Music", [](TOptionForm2 &d) { d.setlinewidth((d.linewidth() + 1) % 6); }, [] { return int64_t(linewidth); }},
+        {"Language", [](TOptionForm2 &d) { d.setinches(!d.inches()); }, [] { return int64_t(unitsoption); }},
+        {"Printer", [](TOptionForm2 &d) { d.setblockoutline(!d.blockoutline()); }, [] { return int64_t(outlineblock); }},
+        {"Colours", [](TOptionForm2 &d) { d.colours[10] = 0x123456; }, [] { return int64_t(warningcolour); }},
+        {"Cosmetic", [](TOptionForm2 &d) { d.setschemecolour(0x4FB0B0); }, [] { return int64_t(formcolour); }},
+        {"Volumes", [](TOptionForm2 &d) { d.setplaybackvolume(d.playbackvolume() == 33 ? 34 : 33); },
+         [] { return int64_t(playbackdevice); }},
+    };
+}
+
+TEST_F(Options, CancelLeavesEverySettingAndOkTakesIt)
+{
+    TMainForm form({});
+    form.FormActivate();
+    for (const Pagechange &p : pagechanges()) {
+        const int64_t before = p.value();
+        optionsdialogrunner = [&p](TOptionForm2 &d) {
+            d.FormActivate();
+            p.change(d);
+            return 2;
+        };
+        acOptionsExecute(form);
+        EXPECT_EQ(p.value(), before) << p.page << " after Cancel";
+        optionsdialogrunner = [&p](TOptionForm2 &d) {
+            d.FormActivate();
+            p.change(d);
+            return 1;
+        };
+        acOptionsExecute(form);
+        EXPECT_NE(p.value(), before) << p.page << " after OK";
+    }
+}
+
+TEST_F(Options, CancelAfterTheStartupPageLayoutKeepsOnlyThePageSetup)
+{
+    TMainForm form({});
+    form.FormActivate();
+    const double oldstave = defaultstavesize;
+    optionsdialogs.pagelayout = [](bool scoreloaded, Tpagesetup &setup, double &stavesize, bool &) {
+        EXPECT_FALSE(scoreloaded);
+        setup.width = 5.5;
+        stavesize = 0.3;
+        return true;
+    };
+    optionsdialogrunner = [](TOptionForm2 &d) {
+        d.FormActivate();
+        d.bbDefPage->click();
+        return 2;
+    };
+    acOptionsExecute(form);
+    EXPECT_DOUBLE_EQ(defaultpagesetup.width, 5.5);
+    EXPECT_DOUBLE_EQ(defaultstavesize, oldstave);
+}
+
+TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    form.rebuildpagetabs(2);
+    ASSERT_FALSE(w->modified);
+
+    auto run = [&form](const std::function<void(TOptionForm2 &)> &change) {
+        optionsdialogrunner = [&change](TOptionForm2 &d) {
+            d.FormActivate();
+            change(d);
+            return 1;
+        };
+        acOptionsExecute(form);
+    };
+    run([](TOptionForm2 &) {});
+    EXPECT_TRUE(w->modified);
+
+    // A corner of the page holds nothing but paper.
+    auto corner = [w] { return QColor(w->pageimage.image().pixel(2, 2)); };
+    const QColor paper = corner();
+    run([](TOptionForm2 &d) { d.colours[10] = 0x00FF00; }); // Warnings: not redrawn
+    EXPECT_EQ(corner(), paper);
+    run([](TOptionForm2 &d) { d.colours[0] = 0xE0F0FF; }); // Paper: redrawn
+    EXPECT_EQ(corner(), QColor(0xFF, 0xF0, 0xE0));
+
+    run([](TOptionForm2 &d) { d.setfirstpagenumber(3); });
+    EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("3"));
+    EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("4"));
+    w->setmodified(false);
+    form.close();
+}
+
+TEST_F(Options, GraphicsFormatTwoWarnsOnceOnOk)
+{
+    TMainForm form({});
+    form.FormActivate();
+    optionsdialogrunner = [](TOptionForm2 &d) {
+        d.FormActivate();
+        d.setgraphicsformat2(!d.graphicsformat2());
+        return 1;
+    };
+    hooks->messages.clear();
+    acOptionsExecute(form);
+    EXPECT_EQ(headings(), std::vector<std::string>{"New setting"});
+    acOptionsExecute(form); // switched back: the warning again
+    EXPECT_EQ(headings().size(), 2u);
+}
+
+// ---------------------------------------------------------------- the tutorial
+
+TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
+{
+    TMainForm form({});
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    userlevel = 1;
+    TTutorialPanel &t = form.tutorialpanel();
+    EXPECT_FALSE(t.isopen());
+    t.TutorialClick();
+    ASSERT_TRUE(t.isopen());
+    EXPECT_EQ(userlevel, 2);
+    EXPECT_TRUE(tutorial);
+    EXPECT_EQ(t.Tutorial->text(), QStringLiteral("Close tutorial"));
+    EXPECT_EQ(t.rttutor->height(), t.clientheight() / 2);
+    EXPECT_TRUE(t.rttutor->toPlainText().contains(QStringLiteral("crotchet")));
+
+    struct Drag {
+        int by, height;
+    };
+    const int client = t.clientheight();
+    for (const Drag d : {Drag{-5000, client * 2 / 3}, Drag{5000, 100}}) {
+        t.StatusLineMouseDown(10);
+        t.StatusLineMouseMove(10 + d.by, true);
+        t.StatusLineMouseUp(10 + d.by);
+        EXPECT_EQ(t.rttutor->height(), d.height) << "dragged by " << d.by;
+    }
+    // Closed and opened again: the same height.
+    t.TutorialClick();
+    EXPECT_FALSE(t.isopen());
+    EXPECT_EQ(t.Tutorial->text(), QStringLiteral("Tutorial"));
+    t.TutorialClick();
+    EXPECT_EQ(t.rttutor->height(), 100);
+    form.close();
+}
+
+TEST_F(Options, ATutorialFileBesideTheProgramReplacesTheText)
+{
+    const QString file = QString::fromStdString(TTutorialPanel::tutorialfile());
+    ASSERT_FALSE(QFile::exists(file));
+    {
+        QFile own(file);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("<html><body><p>Our own lesson</p></body></html>");
+    }
+    TMainForm form({});
+    form.FormActivate();
+    form.tutorialpanel().TutorialClick();
+    QFile::remove(file);
+    EXPECT_EQ(form.tutorialpanel().rttutor->toPlainText(), QStringLiteral("Our own lesson"));
+    // American terms come with the built-in text in American words.
+    form.tutorialpanel().loadtutorial(true);
+    EXPECT_TRUE(form.tutorialpanel().rttutor->toPlainText().contains(QStringLiteral("quarter note")));
+}
+
+// ---------------------------------------------------------------- the window's settings
+
+TEST_F(Options, DeactivatingTheWindowWritesItsFiveKeys)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    for (const char *section : {"Sound", "Startup", "Options", "Screen"}) erasesettingsection(section);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(w, &deactivate);
+    platform::IniFile ini(settingsfilepath());
+    std::string value;
+    for (auto [section, key] : {std::pair{"Sound", "Proximity"}, std::pair{"Sound", "Gracenotes"},
+                                std::pair{"Startup", "Audiofb"}, std::pair{"Options", "MidiIn"},
+                                std::pair{"Screen", "Sidetoolbar"}})
+        EXPECT_TRUE(ini.read(section, key, value)) << section << "/" << key;
+    w->setmodified(false);
+    form.close();
+}
+
+TEST_F(Options, BagpipeMusicOffKeepsTheTransposition)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    setghbmusic(*w, true);
+    EXPECT_EQ(scoreoptions.spin, 1);
+    for (uint16_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->xpose, 1);
+    setghbmusic(*w, false);
+    EXPECT_EQ(scoreoptions.spin, 0);
+    for (uint16_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->xpose, 1);
+    w->setmodified(false);
+    form.close();
+}
+
+} // namespace
