@@ -26,6 +26,8 @@ void key(QWidget *w, int k)
 {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 QSize fixedtext(int width) { return QSize(std::min(width, 200), 40); }
@@ -168,8 +170,7 @@ TEST_F(Explainmode, ClickingALabelWithoutAnEntryExplainsItsPanel)
     settle();
     EXPECT_EQ(sv::helpmask(), nullptr);
     // a key hides the balloon and reports the end
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    QApplication::sendEvent(balloon, &key);
+    key(balloon, Qt::Key_A);
     EXPECT_EQ(sv::helpballoon(), nullptr);
     EXPECT_FALSE(done.empty());
     EXPECT_EQ(done.back(), balloon);
@@ -180,8 +181,7 @@ TEST_F(Explainmode, EscapeEndsTheModeWithoutABalloon)
     help->enterhelpmode();
     QWidget *mask = sv::helpmask();
     ASSERT_NE(mask, nullptr);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(mask, &escape);
+    key(mask, Qt::Key_Escape);
     settle();
     EXPECT_EQ(sv::helpmask(), nullptr);
     EXPECT_EQ(sv::helpballoon(), nullptr);
@@ -223,8 +223,7 @@ TEST_F(Explainmode, TheLinkOfAnEntryWithATopicAsksForThatTopic)
     ASSERT_TRUE(sv::showcontrolhelp(button, QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
     QWidget *balloon = sv::helpballoon();
     ASSERT_NE(balloon, nullptr);
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(balloon, &f1);
+    key(balloon, Qt::Key_F1);
     sv::installhelpviewer(nullptr);
     ASSERT_EQ(viewer.calls.size(), 1u);
     EXPECT_EQ(viewer.calls[0], std::make_pair(int(sv::hhhelpcontext), 5111));
