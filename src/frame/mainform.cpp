@@ -8,6 +8,8 @@
 #include "documents/templates.h"
 #include "frame/framecommands.h"
 #include "frame/programsettings.h"
+#include "frame/framemenus.h"
+#include "frame/helpmenu.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/selection.h"
@@ -224,6 +226,8 @@ void TMainForm::buildmenus()
     ToolBar1->addSeparator();
     ToolBar1->addAction(acExit);
     addframecommands(*this);
+    addhelpmenu(*this);
+    setmenuownerdraw(*this);
 }
 
 void TMainForm::frontscreen()
@@ -309,6 +313,7 @@ void TMainForm::FormActivate()
         (*suppressedmessages)[1067] = false;
     }
     reservetabfont();
+    showtipsatstart(*this, arguments_.isEmpty());
 }
 
 std::string TMainForm::opencommandlinefile()

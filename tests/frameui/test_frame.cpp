@@ -548,7 +548,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form.scorechild(), nullptr);
     EXPECT_EQ(shownmenus(), (QStringList{QStringLiteral("&File"), QStringLiteral("F&onts"), QStringLiteral("&Options"),
-                                         QStringLiteral("&User")}));
+                                         QStringLiteral("&User"), QStringLiteral("&Help")}));
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.
