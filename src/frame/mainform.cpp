@@ -30,6 +30,7 @@
 #include "services/textcodec.h"
 #include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
+#include "services/helprouter.h"
 #include "window/mdichild.h"
 
 #include <QApplication>
@@ -155,7 +156,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     std::filesystem::create_directories(datafolder, ec);
     readonlyfolder = !folderwritable(datafolder);
     programfolderwritable = !readonlyfolder;
-    notationguide = false;
+    notationguide = notationguideavailable;
     closing = false;
     setWindowTitle(QStringLiteral("Scorevane"));
 
