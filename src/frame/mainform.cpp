@@ -10,6 +10,7 @@
 #include "frame/programsettings.h"
 #include "frame/framemenus.h"
 #include "frame/helpmenu.h"
+#include "frame/findinfiles.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/selection.h"
@@ -228,6 +229,7 @@ void TMainForm::buildmenus()
     ToolBar1->addAction(acExit);
     addframecommands(*this);
     addhelpmenu(*this);
+    addtextsearchitem(*this);
     setmenuownerdraw(*this);
 }
 
