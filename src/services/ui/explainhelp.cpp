@@ -101,7 +101,7 @@ public:
     TMFMHelpPopUp() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
         setObjectName(QStringLiteral("TMFMHelpPopUp"));
-        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowTitle(QStringLiteral("Explanation"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s != Qt::ApplicationActive && isVisible()) hide();
@@ -143,7 +143,11 @@ public:
             return false;
         }
         setGeometry(place.window.translated(sg.topLeft()));
+        // The window takes the balloon's shape: no screen needs to blend it.
+        setMask(QRegion(outline().toFillPolygon().toPolygon()) +
+                QRegion(outline().translated(source->ShadowDepth, source->ShadowDepth).toFillPolygon().toPolygon()));
         show();
+        qApp->installEventFilter(this);
         raise();
         update();
         return true;
@@ -181,7 +185,30 @@ public:
         }
     }
 
+    // The body and the arrow as one outline.
+    QPainterPath outline() const
+    {
+        QRect body, textrect, linkrect;
+        QPolygon arrow;
+        shapes(body, arrow, textrect, linkrect);
+        QPainterPath path;
+        path.addRoundedRect(body, 4.5, 4.5);
+        QPainterPath tip;
+        tip.addPolygon(arrow);
+        tip.closeSubpath();
+        return path.united(tip);
+    }
+
 protected:
+    // Any key of the program hides the balloon; F1 first asks for its topic.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isVisible()) return false;
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && context != 0) helpcommand(helpcontext, context);
+        hide();
+        return true;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!source) return;
@@ -190,12 +217,8 @@ protected:
         shapes(body, arrow, textrect, linkrect);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(body, 4.5, 4.5);
-        QPainterPath tip;
-        tip.addPolygon(arrow);
-        tip.closeSubpath();
-        path = path.united(tip);
+        p.fillRect(rect(), source->ShadowColor);
+        const QPainterPath path = outline();
         if (source->ShadowDepth > 0) p.fillPath(path.translated(source->ShadowDepth, source->ShadowDepth), source->ShadowColor);
         p.fillPath(path, source->Color);
         if (source->BorderWidth > 0 || source->BorderColor.isValid())
@@ -231,6 +254,7 @@ protected:
 
     void hideEvent(QHideEvent *) override
     {
+        qApp->removeEventFilter(this);
         text.clear();
         firedone(source, this);
     }
