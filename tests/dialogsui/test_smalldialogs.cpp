@@ -126,3 +126,37 @@ TEST(Changefont, TheChosenFontIsHeldAndDescribed)
 }
 
 } // namespace
+
+#include "layout/ui/titleerror.h"
+#include "services/ui/closedialog.h"
+#include "services/ui/helpbrowser.h"
+#include "services/ui/tipoftheday.h"
+#include "services/ui/toolsform.h"
+
+namespace {
+
+TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
+{
+    sv::TCloseDlg close;
+    sv::TToolsform tools;
+    sv::Tchooseform savepart;
+    sv::TChangefont font;
+    sv::TselectRG choose;
+    sv::TTipsForm tips;
+    sv::Ttitleerror titles;
+    const std::pair<QWidget *, const char *> dialogs[] = {
+        {&close, "Closing a score"}, {&tools, "Shapes"},          {&savepart, "Saving part of a score"},
+        {&font, "Changing a font"},  {&choose, "Choosing one item"}, {&tips, "Tip of the day"},
+        {&titles, "Title words"},
+    };
+    for (auto [dialog, heading] : dialogs) {
+        const int32_t topic = sv::windowhelpcontext(dialog);
+        EXPECT_EQ(sv::helptopicheading(sv::helppageof("quenby8.chm"), QStringLiteral("t%1").arg(topic)),
+                  QString::fromLatin1(heading))
+            << dialog->metaObject()->className();
+    }
+    QWidget plain;
+    EXPECT_EQ(sv::windowhelpcontext(&plain), 0) << "windows without a topic open the contents";
+}
+
+} // namespace
