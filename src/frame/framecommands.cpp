@@ -15,6 +15,7 @@
 #include "window/playwindow.h"
 #include "frame/mainform.h"
 #include "frame/programsettings.h"
+#include "frame/helpmenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -270,7 +271,7 @@ void setuserlevelcommand(uint8_t level, TMDIChild *child)
 
 void tbExplainClick()
 {
-    if (isonprimarymonitor()) QWhatsThis::enterWhatsThisMode();
+    if (isonprimarymonitor() && mainform()) explainframe(*mainform());
 }
 
 bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &firstactivation)

@@ -10,6 +10,9 @@
 #include "frame/optionscommand.h"
 #include "frame/tutorial.h"
 #include "frame/programsettings.h"
+#include "frame/framemenus.h"
+#include "frame/helpmenu.h"
+#include "frame/findinfiles.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/selection.h"
@@ -31,6 +34,7 @@
 #include "services/textcodec.h"
 #include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
+#include "services/helprouter.h"
 #include "window/mdichild.h"
 
 #include <QApplication>
@@ -162,7 +166,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     std::filesystem::create_directories(datafolder, ec);
     readonlyfolder = !folderwritable(datafolder);
     programfolderwritable = !readonlyfolder;
-    notationguide = false;
+    notationguide = notationguideavailable;
     closing = false;
     setWindowTitle(QStringLiteral("Scorevane"));
 
@@ -233,6 +237,9 @@ void TMainForm::buildmenus()
     ToolBar1->addSeparator();
     ToolBar1->addAction(acExit);
     addframecommands(*this);
+    addhelpmenu(*this);
+    addtextsearchitem(*this);
+    setmenuownerdraw(*this);
 }
 
 void TMainForm::frontscreen()
@@ -319,6 +326,7 @@ void TMainForm::FormActivate()
         (*suppressedmessages)[1067] = false;
     }
     reservetabfont();
+    showtipsatstart(*this, arguments_.isEmpty());
 }
 
 std::string TMainForm::opencommandlinefile()

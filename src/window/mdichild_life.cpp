@@ -42,6 +42,7 @@
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
+#include "window/commands_help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ void TMDIChild::formcreate()
     auto on = [this](const char *name, auto handler) {
         QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
+    installwindowexplain(*this);
     on("FileNewItem", [this] { FileNewItemClick(); });
     on("FileExitItem", [this] { FileExitItemClick(); });
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });

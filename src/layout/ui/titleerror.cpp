@@ -1,5 +1,7 @@
 #include "layout/ui/titleerror.h"
 
+#include "services/ui/explainhelp.h"
+
 #include "services/strings.h"
 #include "services/textcodec.h"
 
@@ -7,7 +9,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWhatsThis>
 
 namespace sv {
 
@@ -34,7 +35,7 @@ Ttitleerror::Ttitleerror(QWidget *parent) : TKitDialog(parent)
     mark->setDefault(true);
     auto *skip = new QPushButton(QStringLiteral("&Don't bother"), this);
     skip->setGeometry(230, 362, 120, 28);
-    auto *explain = new QPushButton(QStringLiteral("Explain"), this);
+    auto *explain = makeexplainbutton(this);
     explain->setGeometry(360, 362, 90, 28);
     connect(all, &QPushButton::clicked, this, [this] { selectall(true); });
     connect(none, &QPushButton::clicked, this, [this] { selectall(false); });
@@ -42,7 +43,6 @@ Ttitleerror::Ttitleerror(QWidget *parent) : TKitDialog(parent)
     // Escape rejects, which is the Abort result too.
     connect(skip, &QPushButton::clicked, this, [this] { done(3); });
     connect(this, &QDialog::rejected, this, [this] { setResult(3); });
-    connect(explain, &QPushButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 void Ttitleerror::setwords(const std::vector<std::string> &lines)

@@ -1,7 +1,10 @@
 #include "services/ui/toolsform.h"
 
+#include "services/ui/explainhelp.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -32,7 +35,10 @@ TToolsform::TToolsform(QWidget *parent) : TKitDialog(parent)
     connect(white, &QRadioButton::toggled, this, [this] { colourchanged(); });
     auto *cancel = new QPushButton(QStringLiteral("C&ancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(cancel);
+    auto *row = new QHBoxLayout;
+    row->addWidget(cancel);
+    row->addWidget(makeexplainbutton(this));
+    layout->addLayout(row);
 }
 
 void TToolsform::choose(int k)
