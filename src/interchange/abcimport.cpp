@@ -422,9 +422,13 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     if (e.chordstate != 2) runningx += abcnotespacing;
     o->x = int16_t(runningx);
     if (!isnote && !e.keychange) {
+        // A metre change keeps its figures clear of the stem before it.
+        runningx += 6;
+        o->x = int16_t(runningx);
         o->typ = oktimesig;
         o->y = r.sy;
         o->timesig = e.newmeter;
+        runningx += 6;
         return;
     }
     if (e.keychange) {
