@@ -3,7 +3,9 @@
 #include "documents/readwrite.h"
 #include "layout/pagination.h"
 #include "layout/undorestore.h"
+#include "layout/systemstarts.h"
 #include "model/presets.h"
+#include "operations/staveservices.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "../model/scorebuilder.h"
@@ -305,4 +307,42 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     undolaststep();
     EXPECT_EQ(savedstaves(), before);
     EXPECT_FALSE(canundo());
+}
+
+TEST_F(Tidytools, EmphasesOfTwoVoiceChordsGoToTheTail)
+{
+    Tstaverecord &st = addstave();
+    // Two voices at 100: upper stem up with a tenuto on its top note, lower
+    // stem down with a staccato on its bottom note.
+    Tobjectrecord &top = addnote(st, 100, 4);
+    top.note.s = 0;
+    top.note.emp = 1;
+    addnote(st, 100, 2).note.s = 0;
+    Tobjectrecord &bottom = addnote(st, 100, -3);
+    bottom.note.s = 1;
+    bottom.note.stac = 1;
+    // One voice at 200: nothing changes.
+    Tobjectrecord &single = addnote(st, 200, 4);
+    single.note.s = 0;
+    single.note.emp = 2;
+    addnote(st, 200, 0).note.s = 0;
+    EXPECT_EQ(tidychordemphases(1, 1), 2);
+    EXPECT_EQ(st.objects[1].note.emp, 4) << "Tenuto at tail";
+    EXPECT_EQ(st.objects[3].note.stac, 3) << "Staccato at tail";
+    EXPECT_EQ(st.objects[4].note.emp, 2);
+    EXPECT_EQ(tidychordemphases(1, 1), 0);
+}
+
+TEST_F(Tidytools, LyricsLeftOfTheStaveAreOfferedAnotherType)
+{
+    Tstaverecord &st = addstave();
+    lyric(st, st.minx - 5, "la");
+    links.answers = {mryes};
+    EXPECT_TRUE(checkleftlyrics(1, true));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].heading, "Tidy stave left");
+    EXPECT_NE(links.messages[0].text.find("On stave 1, off the left of the stave, 1 item of text has been found "
+                                          "which has a text type of \"Lyrics\"."),
+              std::string::npos);
+    EXPECT_EQ(st.objects[1].ttyp, 0);
 }
