@@ -5,6 +5,7 @@
 #include "services/osversion.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
+#include "services/ui/explainhelp.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <cstdio>
 
@@ -164,7 +164,7 @@ void TAboutBox::versionlabelClick()
 
 void TAboutBox::bbExplainClick()
 {
-    if (isonprimarymonitor(this)) QWhatsThis::enterWhatsThisMode();
+    explaindialog(this);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent *event)
