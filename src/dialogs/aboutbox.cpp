@@ -120,6 +120,7 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     bbOK->setDefault(true);
     bbOK->setToolTip(QStringLiteral("Leave this screen"));
     bbExplain = new QPushButton(QStringLiteral("Explain"), this);
+    bbExplain->setObjectName(QStringLiteral("bbExplain"));
     bbExplain->setToolTip(QStringLiteral("Press this button twice for an explanation of its function"));
     QObject::connect(bbOK, &QPushButton::clicked, this, [this] { done(1); });
     QObject::connect(bbExplain, &QPushButton::clicked, this, [this] { bbExplainClick(); });
