@@ -5,6 +5,7 @@
 #include "services/osversion.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
+#include "services/ui/explainhelp.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <cstdio>
 
@@ -120,6 +120,7 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     bbOK->setDefault(true);
     bbOK->setToolTip(QStringLiteral("Leave this screen"));
     bbExplain = new QPushButton(QStringLiteral("Explain"), this);
+    bbExplain->setObjectName(QStringLiteral("bbExplain"));
     bbExplain->setToolTip(QStringLiteral("Press this button twice for an explanation of its function"));
     QObject::connect(bbOK, &QPushButton::clicked, this, [this] { done(1); });
     QObject::connect(bbExplain, &QPushButton::clicked, this, [this] { bbExplainClick(); });
@@ -164,7 +165,7 @@ void TAboutBox::versionlabelClick()
 
 void TAboutBox::bbExplainClick()
 {
-    if (isonprimarymonitor(this)) QWhatsThis::enterWhatsThisMode();
+    explaindialog(this);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent *event)

@@ -19,6 +19,7 @@
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "services/ui/explainhelp.h"
 #include "window/mdichild.h"
 
 #include <QAction>
@@ -39,7 +40,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 #include <cstdio>
@@ -284,9 +284,7 @@ void TPlayForm::build()
     });
     connect(bbMore, &QPushButton::clicked, this, [this] { bbMoreClick(); });
     connect(sbTemper, &QToolButton::clicked, this, [this] { sbTemperClick(ctrldown()); });
-    connect(sbexplain, &QToolButton::clicked, this, [] {
-        if (isonprimarymonitor()) QWhatsThis::enterWhatsThisMode();
-    });
+    connect(sbexplain, &QToolButton::clicked, this, [this] { explaindialog(this); });
     connect(sbchords, &QToolButton::clicked, this, [this] { sbchordsClick(); });
     connect(cbBounce, &QCheckBox::clicked, this, [this] { cbBounceClick(ctrldown()); });
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +158,43 @@ TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
     }
     QWidget plain;
     EXPECT_EQ(sv::windowhelpcontext(&plain), 0) << "windows without a topic open the contents";
+}
+
+} // namespace
+
+#include "dialogs/aboutbox.h"
+#include "services/ui/explainhelp.h"
+
+namespace {
+
+TEST(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
+{
+    svtest::Scriptedhooks hooks;
+    sv::TToolsform tools;
+    sv::Tchooseform savepart;
+    sv::Ttitleerror titles;
+    sv::TAboutBox about({"8.0.0.0", "Internal version : 8.0.0.0", "Engine : none", ""});
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&tools, &savepart, &titles, &about}) {
+        for (const bool primary : {false, true}) {
+            hooks.primarymonitor = primary;
+            dialog->show();
+            auto *explain = dialog->findChild<QPushButton *>(QStringLiteral("bbExplain"));
+            ASSERT_NE(explain, nullptr) << dialog->metaObject()->className();
+            explain->click();
+            QWidget *mask = sv::helpmask();
+            EXPECT_EQ(mask != nullptr, primary) << dialog->metaObject()->className();
+            if (mask) {
+                EXPECT_EQ(mask->parentWidget(), dialog);
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(mask, &escape);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(mask, &release);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(sv::helpmask(), nullptr);
+            }
+            dialog->hide();
+        }
+    }
 }
 
 } // namespace

@@ -552,18 +552,21 @@ Tballoonplacement placeballoon(const std::function<QSize(int width)> &measure, c
 
 namespace sv {
 
-QPushButton *makeexplainbutton(QWidget *dialog)
+void explaindialog(QWidget *dialog)
 {
+    if (!dialog || !isonprimarymonitor()) return;
     auto *help = TMFMHelp::of(dialog);
     if (!help) help = new TMFMHelp(dialog);
+    help->collectexplanations();
+    help->enterhelpmode();
+}
+
+QPushButton *makeexplainbutton(QWidget *dialog)
+{
     auto *button = new QPushButton(QStringLiteral("Explain"), dialog);
     button->setObjectName(QStringLiteral("bbExplain"));
     button->setToolTip(QStringLiteral("Press this button, then click a control for an explanation of it"));
-    QObject::connect(button, &QPushButton::clicked, dialog, [help] {
-        if (!isonprimarymonitor()) return;
-        help->collectexplanations();
-        help->enterhelpmode();
-    });
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog] { explaindialog(dialog); });
     return button;
 }
 

@@ -112,5 +112,8 @@ namespace sv {
 // mode on the primary monitor; the entries come from the controls' texts
 // when the mode starts.
 QPushButton *makeexplainbutton(QWidget *dialog);
+// The Explain button's work: on the primary monitor, the mode starts on the
+// dialog with the explanations of its controls.
+void explaindialog(QWidget *dialog);
 
 } // namespace sv
