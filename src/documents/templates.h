@@ -2,6 +2,8 @@
 // the descriptions they were saved with, read without reading the scores.
 #pragma once
 
+#include "platform/ascii.h"
+
 #include <istream>
 #include <string>
 #include <vector>
@@ -20,6 +22,41 @@ std::string templateline(const std::string &description, const std::string &path
 // The next line of an open score text (at most 255 characters kept),
 // unscrambled with scramblekey; false at the end of the file.
 bool readscrambledline(std::istream &in, std::string &line);
+
+// Tokens of a score text: blanks, tabs, ";" and "=" separate; a quoted
+// token runs to its closing quote and keeps its backquote escapes.
+class Tokenreader {
+public:
+    explicit Tokenreader(std::istream &in) : in(in) {}
+    // False at the end of the file.
+    bool next(std::string &token, bool lowercase)
+    {
+        for (;;) {
+            while (pos < pending.size() && isseparator(pending[pos])) ++pos;
+            if (pos < pending.size()) break;
+            if (!readscrambledline(in, pending)) return false;
+            pos = 0;
+        }
+        token.clear();
+        if (pending[pos] == '"') {
+            const size_t end = pending.find('"', pos + 1);
+            token = pending.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+            pos = end == std::string::npos ? pending.size() : end + 1;
+            return true;
+        }
+        while (pos < pending.size() && !isseparator(pending[pos])) {
+            const char c = pending[pos++];
+            token += lowercase ? asciilower(c) : c;
+        }
+        return true;
+    }
+
+private:
+    static bool isseparator(char c) { return c == ' ' || c == '\t' || c == ';' || c == '='; }
+    std::istream &in;
+    std::string pending;
+    size_t pos = 0;
+};
 
 std::string readtemplatetitle(const std::string &path);
 void listtemplates();
