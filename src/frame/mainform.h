@@ -98,6 +98,7 @@ public:
     void createmdichild(const QString &name) override;
     void openexistingscore() override;
     void importabctune() override;
+    int choosetemplate(int32_t &index) override;
 
 private:
     TMainForm &form_;

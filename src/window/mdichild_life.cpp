@@ -205,9 +205,13 @@ void TMDIChild::formcreate()
     templatechoice = -1;
     if (!templatelist.empty() && usetemplates && isnewscore) {
         int32_t index = -1;
+        // The score is loaded by the activation timer: not while the chooser is open.
+        const bool loading = activatetimer && activatetimer->isActive();
+        if (loading) activatetimer->stop();
         if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
             templatechoice = index;
         isnewscore = templatechoice == -1;
+        if (loading) activatetimer->start();
     }
 
     initobjectrecord(inserttemplate);
