@@ -24,7 +24,8 @@ namespace {
 
 constexpr size_t titlewidth = 80;
 
-std::string titleof(const std::string &line) { return trimspaces(line.substr(0, titlewidth), true, false); }
+// The padding after the title is not part of it.
+std::string titleof(const std::string &line) { return trimspaces(line.substr(0, titlewidth), true, true); }
 
 std::string pathof(const std::string &line) { return line.size() > titlewidth ? line.substr(titlewidth) : std::string(); }
 
