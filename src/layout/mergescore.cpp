@@ -74,7 +74,7 @@ void shiftfollowing(uint16_t position, uint16_t c)
 }
 
 // The tagged text: ok false when its sections cannot be read.
-void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version)
+void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
 {
     openscoretext(name);
     struct Closer {
@@ -92,7 +92,7 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     bool ghb = false, istemplate = false, partial = false;
     if (readscoresection(0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0) return;
     if (c == 0) return;
-    undosave(int16_t(position), uoinserted, c);
+    if (recordundo) undosave(int16_t(position), uoinserted, c);
     ok = true;
     flattenpages();
     uint8_t m = 0;
@@ -120,7 +120,7 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     shiftfollowing(position, c);
 }
 
-void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version)
+void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
 {
     std::ifstream in(name, std::ios::binary);
     auto next = [&in](Tfilerecord &r) {
@@ -139,7 +139,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         mergeerror(formatted(loadstr(msgtoomanystaves), int(stavecount), int(c), maxmergedstaves));
         throw Emusicoverflow("Too many staves");
     }
-    undosave(int16_t(position), uoinserted, c);
+    if (recordundo) undosave(int16_t(position), uoinserted, c);
     scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
     const uint8_t f = h[20];
     Tfilerecord r;
@@ -220,7 +220,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
 
 } // namespace
 
-void mergescorefile(uint16_t position, const std::string &name, bool &ok)
+void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool recordundo)
 {
     ok = false;
     const std::string extension = std::filesystem::path(name).extension().string();
@@ -275,8 +275,8 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
     const uint32_t before = stavecount;
     int version = scorefileversion;
     try {
-        if (check < 0) mergetagged(position, name, ok, version);
-        else mergerecord(position, name, ok, version);
+        if (check < 0) mergetagged(position, name, ok, version, recordundo);
+        else mergerecord(position, name, ok, version, recordundo);
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {

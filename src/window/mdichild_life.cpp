@@ -85,6 +85,8 @@ void TMDIChild::formcreate()
         QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
     on("FileNewItem", [this] { FileNewItemClick(); });
+    on("MergeFileBefore", [this] { mergefileclick(*this, false); });
+    on("MergeFileAfter", [this] { mergefileclick(*this, true); });
     on("FileExitItem", [this] { FileExitItemClick(); });
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
