@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   lilypond-fonts
   abcmidi abcm2ps
-  libxml2-dev libgif-dev libjpeg-dev
+  libxml2-dev libxml2-utils libgif-dev libjpeg-dev
   xvfb xauth xdotool
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).

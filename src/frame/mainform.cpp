@@ -6,6 +6,7 @@
 #include "documents/openscore.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
+#include "services/libraryfiles.h"
 #include "frame/framecommands.h"
 #include "frame/optionscommand.h"
 #include "frame/tutorial.h"
@@ -307,6 +308,7 @@ void TMainForm::FormActivate()
     history.readfromsettings();
     makehistorymenu();
     listtemplates();
+    initlibraryfiles(libraryfolder);
     readsoundsettings();
 
     if (runcount < 5 && !tutorial && userlevel == 1)

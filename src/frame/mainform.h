@@ -102,6 +102,7 @@ public:
     void importabctune() override;
     void runoptions(int page) override;
     void rulerschanged(bool shown) override;
+    int choosetemplate(int32_t &index) override;
 
 private:
     TMainForm &form_;

@@ -1,6 +1,7 @@
 // Opening scores from the frame, and the file history on its File menu.
 #include "frame/mainform.h"
 
+#include "dialogs/templateselect.h"
 #include "frame/framecommands.h"
 #include "frame/programsettings.h"
 #include "layout/partcopies.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -314,6 +316,16 @@ void TMainForm::miPurgeHistoryListClick()
     if (showmessageonce(1040, 3, true) != mrok) return;
     history.clear();
     makehistorymenu();
+}
+
+// The template chooser; a score built in its wizard leaves it with "no template".
+int Tmainframehooks::choosetemplate(int32_t &index)
+{
+    TTemplateSelect select(&form_);
+    select.spacing = uint8_t(sv::defaultspacing);
+    const int result = select.exec();
+    index = select.lbdescription->currentRow();
+    return result;
 }
 
 } // namespace sv

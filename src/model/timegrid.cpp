@@ -233,8 +233,11 @@ void aligneventtimes(uint16_t first, uint16_t last)
     propagaterowtimes();
     for (size_t i = 2; i < xtotpositions.size(); ++i) {
         const Txtotentry &before = xtotpositions[i - 1];
-        if (xtotpositions[i].time <= before.time)
-            shiftxtottimes(i, before.time + before.shortest - xtotpositions[i].time);
+        if (xtotpositions[i].time > before.time) continue;
+        // A position no row reached (the end marker) moves as well.
+        const double delta = before.time + before.shortest - xtotpositions[i].time;
+        xtotpositions[i].time += delta;
+        shiftxtottimes(i + 1, delta);
     }
     for (Ttimegridevent &e : timegridevents) e.time = xtotpositions[findxtotposition(e.x)].time;
 }

@@ -89,6 +89,8 @@ void TMDIChild::formcreate()
     };
     installwindowexplain(*this);
     on("FileNewItem", [this] { FileNewItemClick(); });
+    on("MergeFileBefore", [this] { mergefileclick(*this, false); });
+    on("MergeFileAfter", [this] { mergefileclick(*this, true); });
     on("FileExitItem", [this] { FileExitItemClick(); });
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });
@@ -219,9 +221,13 @@ void TMDIChild::formcreate()
     templatechoice = -1;
     if (!templatelist.empty() && usetemplates && isnewscore) {
         int32_t index = -1;
+        // The score is loaded by the activation timer: not while the chooser is open.
+        const bool loading = activatetimer && activatetimer->isActive();
+        if (loading) activatetimer->stop();
         if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
             templatechoice = index;
         isnewscore = templatechoice == -1;
+        if (loading) activatetimer->start();
     }
 
     initobjectrecord(inserttemplate);

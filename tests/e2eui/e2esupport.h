@@ -61,6 +61,12 @@ QProcessEnvironment programenvironment(const QString &display, const QString &ho
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
     QDir(home).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The library files of a user past the first start, so that their set-up
+    // asks nothing; a test of the first start removes them.
+    const QString library = home + QStringLiteral("/data/Tollanby Software/Quenby/Library/");
+    QDir().mkpath(library);
+    for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
+        QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name), library + QLatin1String(name));
     return env;
 }
 

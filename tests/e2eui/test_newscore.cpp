@@ -3,6 +3,7 @@
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
+#include "documents/readwrite.h"
 #include "model/common.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,144 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
         }
     }
     EXPECT_EQ(st.objects[9].note.nalink, 8) << "the A takes the sharp before it";
+}
+
+// A user with one template: a string quartet of four joined staves.
+QString homewithquartet(QTemporaryDir &home)
+{
+    const QString folder = home.path() + QStringLiteral("/data/Tollanby Software/Scorevane/TEMPLATE");
+    QDir().mkpath(folder);
+    sv::resetscore();
+    sv::createstavezero();
+    const char *names[] = {"Violin I", "Violin II", "Viola", "Cello"};
+    for (int i = 0; i < 4; ++i) {
+        sv::Tstaverecord *st = sv::appendstave();
+        sv::initnewstave(*st, 67 + 60 * i, 25, 700, 1);
+        st->sname = names[i];
+        st->join = i < 3;
+    }
+    sv::scoreoptions.description = "String quartet";
+    const QString path = folder + QStringLiteral("/quartet.svt");
+    sv::writescorefile(path.toStdString(), 0, sv::stavecount, false, true, false, -1);
+    sv::resetscore();
+    return path;
+}
+
+// Starts the program with no score and chooses File | New, which offers
+// the template selection; false when any step failed.
+bool newwithselection(QProcess &program, const QString &d, const QString &home)
+{
+    program.setProcessEnvironment(programenvironment(d, home));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    return program.waitForStarted(10000) && waitforwindow(d, QStringLiteral("^Scorevane$")) && focusframe(d) &&
+           presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}) &&
+           waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
+           focuswindow(d, QStringLiteral("^Scorevane Template Selection$"));
+}
+
+// Saves the new score under the name through the file dialog, then exits.
+void saveandexit(QProcess &program, const QString &d, const QString &saved)
+{
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane file save$"))) << "Save asked for no name";
+    ASSERT_TRUE(focuswindowid(d, shownwindows(d, QStringLiteral("^Scorevane file save$")).value(0)));
+    ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), saved}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforfile(saved)) << "nothing saved";
+    ASSERT_TRUE(waitfortitle(d, QStringLiteral("\\.svq\\]$")));
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
+}
+
+std::vector<std::string> stavenames()
+{
+    std::vector<std::string> names;
+    for (uint32_t s = 1; s <= sv::stavecount; ++s) names.push_back(sv::staves[s]->sname.str());
+    return names;
+}
+
+TEST(Newscore, FromTheWizardGivesTheStavesBuilt)
+{
+    QTemporaryDir home;
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    homewithquartet(home);
+    const QString saved = home.path() + QStringLiteral("/built.svq");
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(newwithselection(program, d, home.path())) << "File, New offered no template selection";
+
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+w")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^System Construction Wizard$"))) << "no wizard";
+    // A stave below the first, named in the box the wizard asks with.
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^System Construction Wizard$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+d")}));
+    ASSERT_TRUE(waitfor([&] { return !findbox(d, QStringLiteral("^System Wizard$")).isEmpty(); }, 30000, 200));
+    ASSERT_TRUE(focuswindowid(d, findbox(d, QStringLiteral("^System Wizard$"))));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Bass")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^System Construction Wizard$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+n")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "no score window";
+    QImage screen;
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
+    saveandexit(program, d, saved);
+
+    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    EXPECT_EQ(stavenames(), (std::vector<std::string>{"Stave 1", "Bass"}));
+    ASSERT_EQ(sv::stavecount, 2);
+    EXPECT_TRUE(sv::staves[1]->join);
+    EXPECT_FALSE(sv::staves[2]->join);
+    EXPECT_TRUE(sv::staves[1]->showbn);
+}
+
+TEST(Newscore, FromATemplateGivesItsStaves)
+{
+    QTemporaryDir home;
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    homewithquartet(home);
+    const QString saved = home.path() + QStringLiteral("/quartet.svq");
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(newwithselection(program, d, home.path())) << "File, New offered no template selection";
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "no score window";
+    QImage screen;
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
+    saveandexit(program, d, saved);
+
+    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    EXPECT_EQ(stavenames(), (std::vector<std::string>{"Violin I", "Violin II", "Viola", "Cello"}));
+}
+
+TEST(Newscore, FirstStartSetsUpTheLibrary)
+{
+    QTemporaryDir home;
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = programenvironment(d, home.path());
+    const QString library = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library");
+    ASSERT_TRUE(QDir(library).removeRecursively());
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")})) << "no set-up message";
+    for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
+        EXPECT_TRUE(QFileInfo::exists(library + QStringLiteral("/") + QLatin1String(name))) << name;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "render/draw.h"
+#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -62,6 +64,11 @@ protected:
         // Nothing here may touch the user's own settings.
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        // A user past the first start: the library files are there.
+        QDir().mkpath(library());
+        for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
+            QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
+                        library() + QLatin1String(name));
         initpresets();
         resetscore();
         createstavezero();
@@ -86,6 +93,7 @@ protected:
         qputenv("XDG_DATA_HOME", olddata);
     }
 
+    QString library() const { return home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/"); }
     std::string settingsfile() const { return platform::registrykeyfile(settingskeypath); }
     std::string stored(const std::string &section, const std::string &key) const
     {
@@ -271,6 +279,18 @@ TEST_F(Frame, CommandLineFileNotInTheSystemsEncodingOpens)
         EXPECT_EQ(openeddocumentpath, name);
     }
     ::unlink(name.c_str());
+}
+
+TEST_F(Frame, FirstStartSetsUpTheLibraryFiles)
+{
+    ASSERT_TRUE(QDir(library()).removeRecursively());
+    store("User", "Runs", "10");
+    run();
+    std::vector<std::string> texts;
+    for (const Tmessagerequest &box : hooks->messages) texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"4 Library files initialised"});
+    EXPECT_EQ(libraryfolder, library().toStdString());
+    EXPECT_TRUE(QFile::exists(library() + QStringLiteral("Hyphen.lib")));
 }
 
 TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)

@@ -156,7 +156,9 @@ TEST_F(Barlengthcheck, UpbeatBarlineFallsAtTheEndOfItsNotes)
     for (const Ttimegridevent &e : timegridevents)
         if (e.kind == gridbarline) barlines.push_back(e.time);
     EXPECT_EQ(barlines, (std::vector<double>{1.0, 5.0}));
+    // The end marker follows the last note's end: no row places it.
     EXPECT_EQ(timegridevents.back().kind, gridend);
+    EXPECT_DOUBLE_EQ(timegridevents.back().time, 9.0);
     bool aborted = false;
     EXPECT_EQ(checked(1, 1, aborted), 0);
 }

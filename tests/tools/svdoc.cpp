@@ -32,6 +32,11 @@
 //   svdoc tidy [--plain] IN OUT   run the tidy pass over the whole score (redundant
 //                                 accidentals, emphases of two-voice chords, lyric
 //                                 hyphens, system separators), write OUT
+//   svdoc merge IN OTHER AFTERSTAVE OUT
+//                                 merge the staves of OTHER after stave AFTERSTAVE
+//                                 of IN (0: before the first), write OUT
+//   svdoc barcheck IN             list the bars whose length differs from their
+//                                 neighbours', group by group
 //
 // IN may be a tagged document or a record file; it passes the same check,
 // repairs and conversions as when the program opens it.
@@ -42,9 +47,12 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
+#include "layout/barlengthcheck.h"
 #include "layout/barnumbers.h"
 #include "layout/barmoves.h"
 #include "layout/bartools.h"
+#include "layout/mergescore.h"
+#include "model/barerrors.h"
 #include "layout/missingstaves.h"
 #include "layout/objectreport.h"
 #include "layout/neaten.h"
@@ -96,7 +104,9 @@ int usage()
                "       svdoc neaten IN OUT [LEVEL]\n"
                "       svdoc missingstaves IN OUT\n"
                "       svdoc describe IN STAVE OBJECT\n"
-               "       svdoc tidy [--plain] IN OUT\n",
+               "       svdoc tidy [--plain] IN OUT\n"
+               "       svdoc merge IN OTHER AFTERSTAVE OUT\n"
+               "       svdoc barcheck IN\n",
                stderr);
     return 64;
 }
@@ -472,6 +482,38 @@ int main(int argc, char **argv)
         if (command == "reflow") {
             if (argc != 5) return usage();
             return reflow(argv[2], argv[3], argv[4]);
+        }
+        if (command == "merge") {
+            if (argc != 6) return usage();
+            char *end = nullptr;
+            const long after = std::strtol(argv[4], &end, 10);
+            if (!end || *end != '\0' || after < 0) return usage();
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            if (after > sv::stavecount) {
+                std::cerr << "svdoc: no stave " << argv[4] << "\n";
+                return 1;
+            }
+            bool ok = false;
+            sv::mergescorefile(uint16_t(after), argv[3], ok);
+            if (!ok) return 1;
+            sv::writescorefile(argv[5], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[5]);
+            return 0;
+        }
+        if (command == "barcheck") {
+            if (argc != 3) return usage();
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            bool aborted = false;
+            const int32_t n = sv::checkbarlengths(1, uint16_t(sv::stavecount), true, aborted, false, 0xFFFF, false);
+            for (int32_t i = 1; i <= n; ++i) {
+                const sv::Tbarerror &e = sv::midievents[size_t(i)];
+                std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",
+                            int(e.stave), int(e.bar), e.time, e.previousbar, e.notimesig ? ", no time signature" : "");
+            }
+            std::printf("%d bar%s found wrong\n", int(n), n == 1 ? "" : "s");
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();

@@ -6,6 +6,8 @@
 #include "documents/savescore.h"
 #include "print/ui/pdfexport.h"
 #include "services/mydialoglib.h"
+#include "layout/undorestore.h"
+#include "model/undo.h"
 #include "window/commands_file.h"
 
 #include <QAction>
@@ -179,6 +181,43 @@ TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].heading, "Save to MIDI file");
     EXPECT_EQ(hooks.messages[1].text, "Save aborted.");
+}
+
+TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
+{
+    const std::string other = path("other.svq");
+    sv::writescorefile(other, 0, sv::stavecount, false, false, false, -1);
+    sv::staves[1]->sname = "Upper";
+    sv::staves[2]->sname = "Lower";
+    sv::TMDIChild &w = open();
+    sv::undolevels = 10;
+    sv::undoopen();
+    const auto chooser = sv::mergefilechooser;
+    sv::mergefilechooser = [&other](QWidget *) { return other; };
+    struct Case {
+        bool after;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {true, {"Upper", "Lower", "", ""}},
+        {false, {"Upper", "", "", "Lower"}},
+    };
+    for (const Case &c : cases) {
+        sv::currentstave = 2;
+        hooks.messages.clear();
+        sv::mergefileclick(w, c.after);
+        std::vector<std::string> names;
+        for (uint32_t s = 1; s <= sv::stavecount; ++s) names.push_back(sv::staves[s]->sname.str());
+        EXPECT_EQ(names, c.names) << c.after;
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages.back().text.rfind("File other.svq merged. Current page total is now ", 0), 0u)
+            << hooks.messages.back().text;
+        EXPECT_TRUE(w.modified);
+        sv::undolaststep();
+        EXPECT_EQ(sv::stavecount, 2u) << "one step takes the merge back";
+    }
+    sv::mergefilechooser = chooser;
+    sv::resetundo();
 }
 
 } // namespace

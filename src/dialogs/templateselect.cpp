@@ -1,0 +1,148 @@
+#include "dialogs/templateselect.h"
+
+#include "dialogs/systemwizarddialog.h"
+#include "documents/templates.h"
+#include "layout/wizardscore.h"
+#include "model/common.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sv {
+
+namespace {
+
+constexpr size_t titlewidth = 80;
+
+// The padding after the title is not part of it.
+std::string titleof(const std::string &line) { return trimspaces(line.substr(0, titlewidth), true, true); }
+
+std::string pathof(const std::string &line) { return line.size() > titlewidth ? line.substr(titlewidth) : std::string(); }
+
+} // namespace
+
+TTemplateSelect::TTemplateSelect(QWidget *parent) : TKitDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Scorevane Template Selection"));
+    auto *layout = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Available templates")));
+    lbdescription = new QListWidget;
+    left->addWidget(lbdescription);
+    layout->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    picture = new QLabel;
+    QImage image(80, 100, QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        p.drawRect(10, 10, 60, 80);
+        for (int y = 25; y <= 75; y += 5) p.drawLine(16, y, 64, y);
+    }
+    picture->setPixmap(QPixmap::fromImage(image));
+    right->addWidget(picture);
+    bbexplain = new QPushButton(QStringLiteral("Explain"));
+    bbdelete = new QPushButton(QStringLiteral("&Delete"));
+    bbWizard = new QPushButton(QStringLiteral("Build &Wizard"));
+    bbnotemplate = new QPushButton(QStringLiteral("&No template"));
+    bbok = new QPushButton(QStringLiteral("&OK"));
+    bbok->setDefault(true);
+    for (QPushButton *b : {bbexplain, bbdelete, bbWizard, bbnotemplate, bbok}) right->addWidget(b);
+    layout->addLayout(right);
+    connect(bbok, &QPushButton::clicked, this, [this] { done(1); });
+    connect(bbnotemplate, &QPushButton::clicked, this, [this] { done(3); });
+    connect(bbdelete, &QPushButton::clicked, this, [this] { bbdeleteClick(); });
+    connect(bbWizard, &QPushButton::clicked, this, [this] { bbWizardClick(); });
+    connect(lbdescription, &QListWidget::itemDoubleClicked, this, [this] { done(1); });
+    makewizard = [] { return std::make_unique<TSysWizdialog>(); };
+    setMinimumSize(551, 421);
+    setwizardbutton(true);
+}
+
+void TTemplateSelect::setwizardbutton(bool flag)
+{
+    bbWizard->setVisible(flag);
+    bbWizard->setEnabled(flag);
+}
+
+void TTemplateSelect::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    FormActivate();
+}
+
+void TTemplateSelect::FormActivate()
+{
+    std::sort(templatelist.begin(), templatelist.end());
+    lbdescription->clear();
+    for (const std::string &line : templatelist) lbdescription->addItem(QString::fromStdString(titleof(line)));
+    if (lbdescription->count() > 0) lbdescription->setCurrentRow(0);
+}
+
+void TTemplateSelect::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        done(2);
+        return;
+    }
+    TKitDialog::keyPressEvent(event);
+}
+
+void TTemplateSelect::resizeEvent(QResizeEvent *event) { TKitDialog::resizeEvent(event); }
+
+void TTemplateSelect::bbdeleteClick()
+{
+    const int i = lbdescription->currentRow();
+    if (i < 0 || i >= int(templatelist.size())) return;
+    const std::string line = templatelist[size_t(i)];
+    const std::string title = titleof(line);
+    if (showmessagebox("Template deletion", "About to delete template \"" + title + "\". Are you sure?",
+                       mtconfirmation, mbyes | mbno) != mryes)
+        return;
+    const std::string path = pathof(line);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::remove(path, error)) {
+        showinfomessage("File \"" + path + "\" cannot be deleted. Maybe it is marked Read Only or in use by another "
+                        "user?");
+        return;
+    }
+    templatelist.erase(templatelist.begin() + i);
+    FormActivate();
+    lbdescription->update();
+    listtemplates();
+}
+
+void TTemplateSelect::bbWizardClick()
+{
+    std::unique_ptr<TSysWizdialog> wizard = makewizard();
+    wizard->setstartonbuild(true);
+    wizard->setstavecount(1);
+    wizard->setsourcechoice(0);
+    Twizardstave st;
+    st.name = wizarddefaultname(1);
+    st.clef = clefnone;
+    st.linecount = 5;
+    st.barnumbers = true;
+    st.instrumentup = st.instrumentdown = 0;
+    wizard->setwizardstave(1, st);
+    wizard->showstave(1);
+    wizard->showmodal();
+    if (wizard->operation != wizoperationfinished) return;
+    buildwizardscore(*wizard, spacing);
+    done(3);
+}
+
+void TTemplateSelect::Image2DblClick() { showinfomessage("Milk chocolate or plain, filled or empty?"); }
+
+} // namespace sv

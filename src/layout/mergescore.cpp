@@ -1,0 +1,297 @@
+#include "layout/mergescore.h"
+
+#include "documents/fonttable.h"
+#include "documents/loadconversion.h"
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/recordbytes.h"
+#include "documents/recordformat.h"
+#include "documents/scramble.h"
+#include "layout/barnumbers.h"
+#include "layout/pagination.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/scoreservices.h"
+#include "platform/ascii.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnotnormalfile = 970;
+constexpr int msgfilenotfound = 102;
+constexpr int msgreaderror = 902;
+constexpr int msglaterversion = 972;
+constexpr int msgtoomanystaves = 973;
+constexpr int maxmergedstaves = 10000;
+const char *const heading = "File merge";
+
+
+void mergeerror(const std::string &text)
+{
+    showmessagebox(heading, text, mterror, mbok);
+}
+
+std::string formatted(const std::string &pattern, auto... values)
+{
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, pattern.c_str(), values...);
+    return buffer;
+}
+
+// Staves position+1..position+c become fresh records; the staves after them
+// move down by c.
+void openstaves(uint16_t position, uint16_t c)
+{
+    const uint32_t old = stavecount;
+    for (uint16_t i = 0; i < c; ++i) appendstave();
+    for (uint32_t k = old; k > position; --k) {
+        std::swap(staves[k + c], staves[k]);
+        if (!staves[k]) staves[k] = newstaverecord();
+        else initstaverecord(*staves[k]);
+    }
+}
+
+// Moves the staves after the merged block so that the first starts 10
+// below it.
+void shiftfollowing(uint16_t position, uint16_t c)
+{
+    const uint32_t last = uint32_t(position) + c;
+    if (last >= stavecount || last < 1) return;
+    const int32_t dy = staves[last]->maxy + 10 - staves[last + 1]->miny;
+    for (uint32_t k = last + 1; k <= stavecount; ++k) shiftstave(uint16_t(k), dy);
+}
+
+// The tagged text: ok false when its sections cannot be read.
+void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
+{
+    openscoretext(name);
+    struct Closer {
+        ~Closer() { closescoretext(); }
+    } closer;
+    double ratio = 1;
+    skiptokey("fileheader");
+    if (readfileheader(ratio, version) != 0) return;
+    skiptokey("score");
+    uint8_t nfonts = 0;
+    uint16_t c = 0;
+    double scale = stavescale;
+    Tpagesetup page = pagesetup;
+    Tscoreoptions options = scoreoptions;
+    bool ghb = false, istemplate = false, partial = false;
+    if (readscoresection(0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0) return;
+    if (c == 0) return;
+    if (recordundo) undosave(int16_t(position), uoinserted, c);
+    ok = true;
+    flattenpages();
+    uint8_t m = 0;
+    compactfonts(m);
+    openstaves(position, c);
+    closescoretext();
+    openscoretext(name);
+    skiptokey("score");
+    options = scoreoptions;
+    uint16_t count = 0;
+    if (readscoresection(position, true, true, nfonts, count, scale, page, options, ghb, istemplate, partial, m) != 0)
+        throw Ebadfile(scorereaderror.empty() ? "Unable to read file" : scorereaderror);
+    std::vector<int32_t> sy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
+    for (uint32_t k = 1; k <= stavecount; ++k) sy[k] = staves[k]->sy;
+    for (uint32_t i = 1; i <= c; ++i) {
+        const uint32_t t = position + i;
+        Tstaverecord &st = *staves[t];
+        if (t == 1) newy[t] = st.sy - st.miny + 10;
+        else if (i == 1) newy[t] = staves[position]->maxy + (st.sy - st.miny);
+        else newy[t] = newy[t - 1] + (sy[t] - sy[t - 1]);
+        st.pagebreak = false;
+        compactstave(uint16_t(t), true);
+    }
+    for (uint32_t i = 1; i <= c; ++i) setstavey(uint16_t(position + i), newy[position + i]);
+    shiftfollowing(position, c);
+}
+
+void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
+{
+    std::ifstream in(name, std::ios::binary);
+    auto next = [&in](Tfilerecord &r) {
+        if (!in.read(reinterpret_cast<char *>(r.data()), recordsize)) throw std::ios_base::failure("short");
+    };
+    Tfilerecord h;
+    next(h);
+    version = get16(&h[8]);
+    if (version > recordformatversion && !debugoption('F')) {
+        if (showmessagebox(heading, formatted(loadstr(msglaterversion), "Scorevane"), mtwarning, mbok | mbcancel) !=
+            mrok)
+            throw Ewrongfiletype("Wrong file type");
+    }
+    const uint16_t c = uint16_t(h[0] + 256 * h[15]);
+    if (int32_t(stavecount) + c > maxmergedstaves) {
+        mergeerror(formatted(loadstr(msgtoomanystaves), int(stavecount), int(c), maxmergedstaves));
+        throw Emusicoverflow("Too many staves");
+    }
+    if (recordundo) undosave(int16_t(position), uoinserted, c);
+    scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
+    const uint8_t f = h[20];
+    Tfilerecord r;
+    next(r); // the page record
+    ok = true;
+    flattenpages();
+    uint8_t m = 0;
+    compactfonts(m);
+    static constexpr int descriptions[4] = {0, 2, 1, 3};
+    for (int i = descriptions[(h[3] & rfdescriptionmask) >> 4]; i > 0; --i) next(r);
+    int running = m;
+    for (int i = 0; i < f; ++i) {
+        Tfilerecord a, b;
+        next(a);
+        next(b);
+        if (a[0] == 0 || running >= 255) continue;
+        Tscorefont &font = scorefonts[size_t(++running)];
+        font.assigned = true;
+        font.name = std::string(reinterpret_cast<const char *>(&a[2]), std::min<size_t>(a[1], 20)) +
+                    std::string(reinterpret_cast<const char *>(&b[1]), std::min<size_t>(b[0], 12));
+        font.size = int16_t(get16(&b[13]));
+        font.style = b[15] & (fontbold | fontitalic | fontunderline | fontstrikeout);
+        font.colour = get32(&b[16]);
+        font.charset = b[20];
+    }
+    openstaves(position, c);
+    if (version >= 302 && !(h[3] & rfpartial)) next(r); // the stave-0 record
+    std::vector<int32_t> newy(size_t(stavecount) + 1);
+    int32_t previoussy = 0;
+    uint8_t previouspage = 0;
+    for (uint32_t i = 1; i <= c; ++i) {
+        const uint32_t t = position + i;
+        next(r);
+        auto work = newstaverecord();
+        unpackstaverecord(r, *work);
+        const uint8_t page = r[14];
+        if (t == 1) newy[t] = work->sy + 10 - work->miny;
+        else if (i == 1) newy[t] = staves[position]->maxy + work->sy - work->miny;
+        else if (page != previouspage)
+            newy[t] = (staves[t - 1]->maxy - staves[t - 1]->sy) + newy[t - 1] + 10 + (work->sy - work->miny);
+        else newy[t] = newy[t - 1] + work->sy - previoussy;
+        previoussy = work->sy;
+        previouspage = page;
+        work->staveno = int16_t(t);
+        work->pagebreak = false;
+        work->midiU = work->midiD = 0;
+        work->invisible = false;
+        work->pagen = 0;
+        *staves[t] = *work;
+    }
+    int previouslow = 255, high = -1;
+    while (in.read(reinterpret_cast<char *>(r.data()), recordsize)) {
+        if (r[0] < previouslow) ++high;
+        previouslow = r[0];
+        const int32_t filestave = r[0] + 256 * high;
+        const uint8_t k = r[1];
+        // The slot comes from the file: anything outside the stave is dropped.
+        if (filestave < 1 || filestave > c || k < 1 || k >= objectslots) continue;
+        Tpackedobject b;
+        std::copy_n(&r[2], b.size(), b.begin());
+        if (b[5] >= objectkindcount) continue;
+        Tstaverecord &st = *staves[position + filestave];
+        Tobjectrecord &o = st.objects[k];
+        unpackcompactobject(b, o);
+        if (k > st.nobj) st.nobj = k;
+        if (version < 305 && o.typ == oknote && o.note.dots > 3) o.note.dots = 0;
+        if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext)
+            o.text.font = uint8_t(std::min(o.text.font + m, 255));
+        else if (o.typ == okfulltext) o.ftext.ffnt = uint8_t(std::min(o.ftext.ffnt + m, 255));
+        else if (o.typ == okcurve) o.curve.cgrad = 90;
+    }
+    for (uint32_t i = 1; i <= c; ++i) {
+        compactstave(uint16_t(position + i), true);
+        setstavey(uint16_t(position + i), newy[position + i]);
+    }
+    shiftfollowing(position, c);
+}
+
+} // namespace
+
+void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool recordundo)
+{
+    ok = false;
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (ansiuppercase(extension) != ".SVQ") {
+        mergeerror(loadstr(msgnotnormalfile));
+        return;
+    }
+    const int check = checkscorefile(name, debugoption('F'));
+    ok = check <= 0;
+    const int32_t savedkey = scramblekey;
+    scramblekey = scramblekeyof(check);
+    struct Keyback {
+        int32_t key;
+        ~Keyback() { scramblekey = key; }
+    } keyback{savedkey};
+    if (check > 0) {
+        mergeerror(checkscorefilemessage(check, name));
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(name, error)) {
+        mergeerror(loadstr(msgfilenotfound) + "'" + std::filesystem::path(name).filename().string() + "'");
+        ok = false;
+        return;
+    }
+    Tpagesetup page{};
+    double scale = stavescale;
+    uint8_t fonts = 0;
+    uint16_t c = 0;
+    const int header = readscoreheader(name, page, scale, fonts, c);
+    scramblekey = scramblekeyof(check);
+    if (header > 1) {
+        const char *text = header == cfnotfound        ? "File not found"
+                           : header == cfbadattributes ? "(File not readable, has wrong attributes."
+                           : header == cfzerosize      ? " File not readable, has zero size"
+                           : header == cfinvalid       ? "(File is not a valid Scorevane file"
+                                                       : "File has impossible size";
+        mergeerror(text);
+        ok = false;
+        return;
+    }
+    if (int32_t(stavecount) + c > maxmergedstaves) {
+        mergeerror("There would be too many staves in the resulting file (" + std::to_string(stavecount + c) + ")");
+        ok = false;
+        return;
+    }
+    if (!comparepagelayout(pagesetup, page, scale, stavescale)) {
+        ok = false;
+        return;
+    }
+    ok = false;
+    const uint32_t before = stavecount;
+    int version = scorefileversion;
+    try {
+        if (check < 0) mergetagged(position, name, ok, version, recordundo);
+        else mergerecord(position, name, ok, version, recordundo);
+    } catch (const Ewrongfiletype &) {
+        ok = false;
+    } catch (const Emusicoverflow &) {
+        ok = false;
+    } catch (const std::exception &) {
+        mergeerror(loadstr(msgreaderror) + name);
+        ok = false;
+    }
+    if (!ok) return;
+    const uint16_t merged = uint16_t(stavecount - before);
+    convertbyversion(version, uint16_t(position + 1), uint16_t(position + merged));
+    uint8_t n = 0;
+    mergeduplicatefonts(n);
+    repaginate(pageimageheight(), false);
+    refreshbarnumbers();
+}
+
+} // namespace sv

@@ -1,0 +1,113 @@
+#include "services/libraryfiles.h"
+
+#include "platform/shell.h"
+#include "services/files.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/osversion.h"
+
+#include <QFile>
+
+#include <filesystem>
+
+namespace sv {
+
+std::string libraryfolder;
+std::string programlibraryfolder = ":/resources/library/";
+std::vector<std::string> latestversiontext;
+
+namespace {
+
+const char *const heading = "Library file initialisation";
+const char *const libraryfiles[] = {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"};
+
+bool exists(const std::string &path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+bool copied(const std::string &source, const std::string &target)
+{
+    QFile::remove(QString::fromStdString(target));
+    if (!QFile::copy(QString::fromStdString(source), QString::fromStdString(target))) return false;
+    // Resources copy read-only; the user's copy must stay writable.
+    QFile::setPermissions(QString::fromStdString(target),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+} // namespace
+
+void initlibraryfiles(std::string &folder)
+{
+    folder.clear();
+    libraryfolder.clear();
+    std::string path = platform::specialfolderpath(26);
+    for (const char *part : {"/Tollanby Software", "/Quenby", "/Library"}) {
+        path += part;
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error) && !std::filesystem::create_directory(path, error)) {
+            showmessagebox("", "Unable to create folder " + path, mterror, mbok);
+            return;
+        }
+    }
+    folder = path + "/";
+    libraryfolder = folder;
+    bool all = true;
+    for (const char *name : libraryfiles) all = all && exists(folder + name);
+    if (all) return;
+    int sum = 0;
+    for (const char *name : libraryfiles) sum += copylibraryfile(name);
+    if (sum > 0)
+        showmessagebox(heading, std::to_string(sum) + " Library file" + pluralsuffix(sum) + " initialised",
+                       mtinformation, mbok);
+}
+
+int copylibraryfile(const std::string &name)
+{
+    const std::string source = programlibraryfolder + name;
+    const std::string target = libraryfolder + name;
+    if (exists(target)) {
+        const std::string question = "The file " + name +
+                                     " exists already. Do you want me to replace this file with the basic one "
+                                     "distributed with Scorevane?";
+        if (showmessagebox(heading, question, mtconfirmation, mbyes | mbno) != mryes) {
+            showmessagebox(heading, name + " not overwritten.", mtinformation, mbok);
+            return 0;
+        }
+    }
+    // Only a copy that took place counts.
+    return copied(source, target) ? 1 : 0;
+}
+
+void parselatestversion(const std::vector<std::string> &lines, std::string &result)
+{
+    for (const std::string &line : lines) {
+        if (line.find("404") != std::string::npos) {
+            result = "Unable to get information";
+            return;
+        }
+        if (line.find("Current version ") != std::string::npos) {
+            result = line.size() > 16 ? line.substr(16) : std::string();
+            return;
+        }
+    }
+    result = "Information not in required format";
+}
+
+void systeminformationreport()
+{
+    std::string text = "\r\r";
+    text += "Operating system : " + windowsversionname() + " (" + windowsversionnumber() + ")";
+    const std::pair<const char *, std::string> blocks[] = {
+        {"My documents     : ", platform::specialfolderpath(5)},
+        {"Application data :", platform::specialfolderpath(26)},
+        {"User program groups: ", platform::specialfolderpath(2)},
+        {"Temporary folder   : ", tempfolder()},
+    };
+    for (const auto &[label, folder] : blocks) text += std::string("\r\r") + label + "\r" + folder;
+    showmessagebox("System Information", text, mtinformation, mbok);
+}
+
+} // namespace sv

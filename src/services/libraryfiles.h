@@ -1,0 +1,26 @@
+// The per-user library files (TAB tunings, percussion maps, instrument
+// groups, hyphenation words) and their set-up from the basic copies shipped
+// with the program; the latest-version text and the system information box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// The per-user library folder with a final "/"; empty when it could not be made.
+extern std::string libraryfolder;
+// Where the shipped basic library files are, with a final "/".
+extern std::string programlibraryfolder;
+// Lines of the latest-version page fetched from the network.
+extern std::vector<std::string> latestversiontext;
+
+// Makes the folder under the user's data folder and copies in the library
+// files when any is missing.
+void initlibraryfiles(std::string &folder);
+// 1 when the basic copy was put in place, else 0.
+int copylibraryfile(const std::string &name);
+void parselatestversion(const std::vector<std::string> &lines, std::string &result);
+void systeminformationreport();
+
+} // namespace sv

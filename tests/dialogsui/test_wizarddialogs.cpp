@@ -1,0 +1,262 @@
+#include "dialogs/systemwizarddialog.h"
+#include "dialogs/templateselect.h"
+
+#include "documents/templates.h"
+#include "layout/partcopies.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "../support/readonlyfolder.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Wizarddialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetterminology();
+        resetscore();
+        createstavezero();
+    }
+    // n staves named A, B, C ... with bar numbers on the first.
+    void staves(TSysWizdialog &w, int n)
+    {
+        w.setstavecount(n);
+        for (int k = 1; k <= n; ++k) {
+            Twizardstave st;
+            st.name = std::string(1, char('A' + k - 1));
+            st.clef = clefnone;
+            w.setwizardstave(k, st);
+        }
+    }
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_F(Wizarddialog, AnEmptySystemIsOneStaveWithoutClef)
+{
+    TSysWizdialog w;
+    staves(w, 3);
+    w.showpage(0);
+    w.turnpage(1);
+    ASSERT_EQ(w.stavecount(), 1);
+    EXPECT_EQ(w.stavename(1), "Stave 1");
+    EXPECT_EQ(w.clef(1), clefnone);
+    EXPECT_EQ(w.linecount(1), 5);
+    EXPECT_TRUE(w.rbClefs[0]->isChecked());
+    EXPECT_EQ(w.currentpage(), 1);
+    EXPECT_FALSE(w.outputs[0]->isEnabled());
+}
+
+TEST_F(Wizarddialog, BracketingFollowsTheConnectionRules)
+{
+    TSysWizdialog w;
+    staves(w, 3);
+    w.showstave(2);
+    w.cbBracketdown->setChecked(true);
+    EXPECT_TRUE(w.bracket(2));
+    EXPECT_TRUE(w.bracketdown(2));
+    EXPECT_TRUE(w.bracket(3));
+    w.showstave(3);
+    EXPECT_FALSE(w.cbBracketdown->isEnabled());
+    w.cbBracket->setChecked(false);
+    EXPECT_FALSE(w.bracketdown(2));
+    EXPECT_FALSE(w.bracket(3));
+}
+
+TEST_F(Wizarddialog, DeletingTheLastStaveUngroupsTheNewLast)
+{
+    TSysWizdialog w;
+    staves(w, 3);
+    Twizardstave st = w.wizardstave(2);
+    st.brace = st.squarebrace = st.bracket = st.bracketdown = st.barlinethrough = true;
+    w.setwizardstave(2, st);
+    w.showstave(3);
+    w.deletestave();
+    ASSERT_EQ(w.stavecount(), 2);
+    EXPECT_FALSE(w.brace(2));
+    EXPECT_FALSE(w.squarebrace(2));
+    EXPECT_FALSE(w.bracket(2));
+    EXPECT_FALSE(w.bracketdown(2));
+    EXPECT_FALSE(w.barlinethrough(2));
+    EXPECT_EQ(w.current, 2);
+}
+
+TEST_F(Wizarddialog, LineChoicesAndClefsByStaveType)
+{
+    TSysWizdialog w;
+    staves(w, 1);
+    struct Case {
+        uint8_t type;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {0, {false, false, false, false, true}},
+        {1, {true, true, true, true, true}},
+        {3, {false, false, false, false, false}},
+    };
+    for (const Case &c : cases) {
+        Twizardstave st = w.wizardstave(1);
+        st.stavetype = c.type;
+        w.setwizardstave(1, st);
+        w.showstave(1);
+        std::vector<bool> shown;
+        for (QRadioButton *r : w.rbLines) shown.push_back(!r->isHidden());
+        EXPECT_EQ(shown, c.shown) << int(c.type);
+    }
+    Twizardstave st = w.wizardstave(1);
+    st.clef = clefperc2;
+    w.setwizardstave(1, st);
+    w.showstave(1);
+    EXPECT_TRUE(w.rbClefs[7]->isChecked());
+    EXPECT_EQ(w.rbClefs[7]->text(), QStringLiteral("Neutral &2"));
+    // Choosing Treble+8 sets the treble clef with the octave mark.
+    w.rbClefs[3]->setChecked(true);
+    EXPECT_EQ(w.clef(1), cleftreble);
+    EXPECT_TRUE(w.clefoctave(1));
+}
+
+TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
+{
+    TSysWizdialog w;
+    staves(w, 2);
+    hooks.inputanswers = {std::string("A"), std::string("Oboe")};
+    w.showstave(1);
+    ASSERT_TRUE(w.insertstave(false));
+    ASSERT_EQ(w.stavecount(), 3);
+    EXPECT_EQ(w.stavename(2), "Oboe");
+    EXPECT_EQ(w.current, 2);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "This stave name already exists. Please choose another.");
+    EXPECT_EQ(w.insertedcount(), 3);
+    w.previewclick(20 + 72 * 2 + 10);
+    EXPECT_EQ(w.current, 3);
+    w.previewclick(20 + 72 + 40);
+    EXPECT_EQ(w.current, 3);
+    EXPECT_EQ(w.drawpreview().height(), 216);
+}
+
+TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
+{
+    TSysWizdialog w;
+    staves(w, 1);
+    w.showpage(2);
+    EXPECT_EQ(w.operation, wizoperationoutput);
+    hooks.answers = {mrno};
+    w.chooseoperation(wizoperationnone);
+    EXPECT_EQ(w.operation, wizoperationoutput);
+    EXPECT_EQ(hooks.messages.back().text, "Are you sure you want to lose any changes you have made?");
+    w.chooseoperation(wizoperationscore);
+    EXPECT_EQ(w.operation, wizoperationscore);
+    EXPECT_EQ(w.result(), 104);
+}
+
+// A wizard that ends as the test says, after filling its staves.
+class Scriptedwizard : public TSysWizdialog {
+public:
+    Scriptedwizard(int ending, int n) : ending_(ending), n_(n) {}
+    void showmodal() override
+    {
+        setstavecount(n_);
+        for (int k = 1; k <= n_; ++k) setstavename(k, "Part " + std::to_string(k));
+        operation = ending_;
+    }
+
+private:
+    int ending_, n_;
+};
+
+class Templateselect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetscore();
+        createstavezero();
+        templatelist.clear();
+        for (const char *title : {"Trio", "Choir", "Quartet"}) {
+            const std::string path = dir.path().toStdString() + "/" + title + ".svt";
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            templatelist.push_back(templateline(title, path));
+        }
+    }
+    void TearDown() override
+    {
+        templatelist.clear();
+        wizardscore = false;
+        resetscore();
+    }
+    QTemporaryDir dir;
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_F(Templateselect, TitlesAreSortedAndADoubleClickAccepts)
+{
+    TTemplateSelect select;
+    select.FormActivate();
+    ASSERT_EQ(select.lbdescription->count(), 3);
+    EXPECT_EQ(select.lbdescription->item(0)->text(), QStringLiteral("Choir"));
+    EXPECT_EQ(select.lbdescription->item(2)->text(), QStringLiteral("Trio"));
+    EXPECT_EQ(select.lbdescription->currentRow(), 0);
+    select.lbdescription->itemDoubleClicked(select.lbdescription->item(1));
+    EXPECT_EQ(select.result(), 1);
+}
+
+TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
+{
+    TTemplateSelect select;
+    select.FormActivate();
+    select.lbdescription->setCurrentRow(-1);
+    select.bbdeleteClick();
+    EXPECT_TRUE(hooks.messages.empty());
+
+    select.lbdescription->setCurrentRow(0);
+    {
+        svtest::Readonlyfolder locked(dir.path().toStdString());
+        if (!locked.ok()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        hooks.answers = {mryes};
+        select.bbdeleteClick();
+    }
+    EXPECT_EQ(select.lbdescription->count(), 3);
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[0].text, "About to delete template \"Choir\". Are you sure?");
+    EXPECT_EQ(hooks.messages[1].text.rfind("File \"", 0), 0u);
+
+    hooks.answers = {mryes};
+    select.bbdeleteClick();
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Choir.svt")));
+}
+
+TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)
+{
+    TTemplateSelect select;
+    select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationnone, 2); };
+    select.bbWizardClick();
+    EXPECT_EQ(stavecount, 0u);
+    EXPECT_FALSE(wizardscore);
+    EXPECT_EQ(select.result(), 0);
+
+    select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationfinished, 3); };
+    select.bbWizardClick();
+    ASSERT_EQ(stavecount, 3u);
+    EXPECT_EQ(staves[3]->sname.str(), "Part 3");
+    EXPECT_EQ(staves[2]->sy, 117);
+    EXPECT_TRUE(wizardscore);
+    EXPECT_EQ(select.result(), 3);
+}
+
+} // namespace
