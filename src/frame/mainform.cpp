@@ -102,6 +102,7 @@ Tmainframehooks::~Tmainframehooks()
 }
 bool Tmainframehooks::midikeyboard() { return sv::midikeyboard; }
 int32_t Tmainframehooks::midiinputdevice() { return sv::midiinputdevice; }
+void Tmainframehooks::setmidiinputdevice(int32_t device) { sv::midiinputdevice = device; }
 bool Tmainframehooks::autobackup() { return sv::autobackup && !form_.readonlyfolder; }
 int32_t Tmainframehooks::backupinterval() { return sv::backupinterval; }
 bool Tmainframehooks::fixeddirectories() { return !sv::fixeddirectories[0].empty(); }

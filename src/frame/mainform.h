@@ -78,6 +78,7 @@ public:
 
     bool midikeyboard() override;
     int32_t midiinputdevice() override;
+    void setmidiinputdevice(int32_t device) override;
     bool autobackup() override;
     int32_t backupinterval() override;
     bool fixeddirectories() override;

@@ -6,6 +6,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "platform/inifile.h"
+#include "playback/midiinput.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -229,7 +230,7 @@ std::string versionlabel(const std::array<uint16_t, 4> &v)
     return std::string(text) + char(96 + (v[2] & 0x1F));
 }
 
-int midiinputdevicecount() { return 0; }
+int midiinputdevicecount() { return midiinputinstance().count(); }
 
 void setdebugletters(const std::string &text)
 {

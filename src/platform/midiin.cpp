@@ -1,14 +1,28 @@
 #include "platform/midiin.h"
 
+#include "platform/shell.h"
+
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
-#include <vector>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 namespace sv::platform {
 
+const char *const replayingmidiinputname = "Replaying MIDI input";
+
 namespace {
+
+std::mutex replaymutex;
+std::string replaypath;
 
 void quietalsa(const char *, int, const char *, int, const char *, ...) {}
 
@@ -19,10 +33,38 @@ bool hassequencer()
     return std::filesystem::exists("/dev/snd/seq", ec);
 }
 
+std::vector<std::string> sequencerinputs()
+{
+    std::vector<std::string> names;
+    if (!hassequencer()) return names;
+    try {
+        RtMidiIn in(RtMidi::LINUX_ALSA, "Scorevane");
+        const unsigned n = in.getPortCount();
+        for (unsigned i = 0; i < n; ++i) names.push_back(in.getPortName(i));
+    } catch (const RtMidiError &) {
+        // no sequencer: no ports
+    }
+    return names;
+}
+
+void deliver(const std::vector<unsigned char> &message, const Midiinputcallback &callback,
+             const Midisysexcallback &sysex)
+{
+    if (message.empty()) return;
+    if (message.front() == 0xF0) {
+        if (sysex) sysex(message);
+        return;
+    }
+    if (message.front() < 0x80) return;
+    const uint8_t d1 = message.size() > 1 ? message[1] : 0;
+    const uint8_t d2 = message.size() > 2 ? message[2] : 0;
+    if (callback) callback(message.front(), d1, d2);
+}
+
 class Sequencerinput : public Midiinputport {
 public:
-    Sequencerinput(std::unique_ptr<RtMidiIn> in, Midiinputcallback callback)
-        : in_(std::move(in)), callback_(std::move(callback))
+    Sequencerinput(std::unique_ptr<RtMidiIn> in, Midiinputcallback callback, Midisysexcallback sysex)
+        : in_(std::move(in)), callback_(std::move(callback)), sysex_(std::move(sysex))
     {
     }
     ~Sequencerinput() override
@@ -36,7 +78,8 @@ public:
     void start(unsigned port)
     {
         in_->setCallback(&Sequencerinput::received, this);
-        in_->ignoreTypes(true, true, true);
+        // Nothing is filtered: clock and active sensing reach the handler too.
+        in_->ignoreTypes(false, false, false);
         in_->openPort(port, "Scorevane input");
     }
 
@@ -44,41 +87,142 @@ private:
     static void received(double, std::vector<unsigned char> *message, void *data)
     {
         auto *self = static_cast<Sequencerinput *>(data);
-        if (!message || message->empty() || message->front() < 0x80 || message->front() >= 0xF0) return;
-        const uint8_t d1 = message->size() > 1 ? (*message)[1] : 0;
-        const uint8_t d2 = message->size() > 2 ? (*message)[2] : 0;
-        self->callback_(message->front(), d1, d2);
+        if (message) deliver(*message, self->callback_, self->sysex_);
     }
     std::unique_ptr<RtMidiIn> in_;
     Midiinputcallback callback_;
+    Midisysexcallback sysex_;
+};
+
+struct Timedmessage {
+    int delay = 0;
+    std::vector<unsigned char> bytes;
+};
+
+std::vector<Timedmessage> readreplay(const std::string &text)
+{
+    std::vector<Timedmessage> messages;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#') continue;
+        Timedmessage m;
+        try {
+            m.delay = std::max(0, std::stoi(word));
+            while (words >> word) {
+                const unsigned long b = std::stoul(word, nullptr, 16);
+                if (b > 0xFF) throw std::out_of_range(word);
+                m.bytes.push_back((unsigned char)b);
+            }
+        } catch (const std::exception &) {
+            continue; // a line that is not a message is skipped
+        }
+        if (!m.bytes.empty()) messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+// Watches the replay file on a thread of its own, as a driver would call
+// from its thread, and plays each file that appears.
+class Replayinginput : public Midiinputport {
+public:
+    Replayinginput(Midiinputcallback callback, Midisysexcallback sysex)
+        : callback_(std::move(callback)), sysex_(std::move(sysex)), path_(midireplayfile())
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Replayinginput() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    // False when the device was closed during the wait.
+    bool wait(std::chrono::milliseconds time)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return !wake_.wait_for(lock, time, [this] { return stop_; });
+    }
+    void run()
+    {
+        while (wait(std::chrono::milliseconds(40))) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path_, ec)) continue;
+            std::ifstream in(path_, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            in.close();
+            std::filesystem::remove(path_, ec);
+            for (const Timedmessage &m : readreplay(text.str())) {
+                if (m.delay > 0 && !wait(std::chrono::milliseconds(m.delay))) return;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (stop_) return;
+                }
+                deliver(m.bytes, callback_, sysex_);
+            }
+        }
+    }
+    Midiinputcallback callback_;
+    Midisysexcallback sysex_;
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 } // namespace
 
-int midiinputcount()
+std::string midireplayfile()
 {
-    if (!hassequencer()) return 0;
-    try {
-        RtMidiIn in(RtMidi::LINUX_ALSA, "Scorevane");
-        return int(in.getPortCount());
-    } catch (const RtMidiError &) {
-        return 0;
-    }
+    std::lock_guard<std::mutex> lock(replaymutex);
+    if (!replaypath.empty()) return replaypath;
+    return programdatafolder() + "MIDI input replay.txt";
 }
 
-std::unique_ptr<Midiinputport> openmidiinput(int id, Midiinputcallback callback, std::string &error)
+void setmidireplayfile(const std::string &path)
 {
-    if (!hassequencer()) {
-        error = "There is no MIDI sequencer on this machine";
+    std::lock_guard<std::mutex> lock(replaymutex);
+    replaypath = path;
+}
+
+std::vector<std::string> midiinputnames()
+{
+    std::vector<std::string> names = sequencerinputs();
+    names.push_back(replayingmidiinputname);
+    return names;
+}
+
+int midiinputcount()
+{
+    return int(midiinputnames().size());
+}
+
+std::unique_ptr<Midiinputport> openmidiinput(int id, Midiinputcallback callback, std::string &error,
+                                             Midisysexcallback sysex)
+{
+    error.clear();
+    const std::vector<std::string> ports = sequencerinputs();
+    if (id == int(ports.size())) return std::make_unique<Replayinginput>(std::move(callback), std::move(sysex));
+    if (id < 0 || id > int(ports.size())) {
+        error = "The specified device identifier is out of range";
         return nullptr;
     }
     try {
         auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "Scorevane");
-        if (id < 0 || unsigned(id) >= in->getPortCount()) {
+        if (unsigned(id) >= in->getPortCount()) {
             error = "The specified device identifier is out of range";
             return nullptr;
         }
-        auto port = std::make_unique<Sequencerinput>(std::move(in), std::move(callback));
+        auto port = std::make_unique<Sequencerinput>(std::move(in), std::move(callback), std::move(sysex));
         port->start(unsigned(id));
         return port;
     } catch (const RtMidiError &e) {

@@ -250,10 +250,16 @@ void TMDIChild::formcreate()
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
-        if (frame.midiinputdevice() >= 0)
-            midiinputinstance.open(frame.midiinputdevice(), [this](uint8_t status, uint8_t d1, uint8_t d2) {
+        if (frame.midiinputdevice() >= 0) {
+            // A device that cannot be opened leaves the keyboard silent.
+            try {
+                midiinputinstance().opendevice(frame.midiinputdevice());
+            } catch (const std::exception &) {
+            }
+            midiinputinstance().setmidihandler([this](int, uint8_t status, uint8_t d1, uint8_t d2) {
                 midiinnote(status, d1, d2);
             });
+        }
     }
 }
 
@@ -287,7 +293,14 @@ void TMDIChild::closelife()
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.
-    if (midiinputinstance.isopen()) midiinputinstance.close(midiinputinstance.device());
+    if (midiinlock && frame.midiinputdevice() >= 0) {
+        if (frame.midiinputdevice() >= midiinputinstance().count()) frame.setmidiinputdevice(0);
+        try {
+            midiinputinstance().closedevice(frame.midiinputdevice());
+        } catch (const std::exception &) {
+        }
+        midiinputinstance().setmidihandler({});
+    }
     if (playwindow) {
         writesettingint("Sound", "Proximity", playwindow->proximity());
         writesettingbool("Sound", "Gracenotes", playwindow->gracenotes());

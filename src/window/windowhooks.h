@@ -138,6 +138,7 @@ public:
     // Program-wide settings.
     virtual bool midikeyboard() { return false; }          // Options: MIDI keyboard input on
     virtual int32_t midiinputdevice() { return -1; }       // the chosen input device, -1 none
+    virtual void setmidiinputdevice(int32_t) {}
     virtual bool autobackup() { return true; }
     virtual int32_t backupinterval() { return 10; }        // minutes
     virtual bool fixeddirectories() { return false; }      // a fixed score folder is set
