@@ -233,4 +233,73 @@ TEST_F(Midikeyboard, ChordPlayedThroughTheReplayingDevice)
     platform::setmidireplayfile({});
 }
 
+TEST_F(Midikeyboard, InstrumentGroupSoundsOnItsMembersChannels)
+{
+    Tstavegroup &g = stavegroups[140];
+    g.name = "Trio";
+    g.members[1] = {41, 0, 127};
+    g.members[2] = {43, -12, 127};
+    g.members[4] = {74, 12, 64};
+    staves[1]->midiU = 140;
+    open();
+    std::bitset<256> keys;
+    keys.set(60);
+    keys.set(64);
+    w->playheldnotes(1, keys, 100);
+    const std::vector<Message> sounded{
+        {0xC1, 40, 0}, {0x91, 60, 100}, {0xC2, 42, 0}, {0x92, 48, 100}, {0xC4, 73, 0}, {0x94, 72, 50},
+        {0xC1, 40, 0}, {0x91, 64, 100}, {0xC2, 42, 0}, {0x92, 52, 100}, {0xC4, 73, 0}, {0x94, 76, 50}};
+    EXPECT_EQ(platform::midilog(), sounded);
+    platform::resetmidilog();
+    w->notesoff();
+    // Every sounding key, the members' included, off on channels 0 to 5.
+    std::vector<Message> off;
+    for (int k : {48, 52, 60, 64, 72, 76})
+        for (int c = 0; c <= 5; ++c) off.push_back({uint8_t(0x80 | c), uint8_t(k), 0});
+    EXPECT_EQ(platform::midilog(), off);
+    g = Tstavegroup{};
+
+    // Silence sounds nothing and starts no timer.
+    platform::resetmidilog();
+    staves[1]->midiU = 129;
+    w->timernoteoff->stop();
+    w->playheldnotes(1, keys, 100);
+    EXPECT_TRUE(platform::midilog().empty());
+    EXPECT_FALSE(w->timernoteoff->isActive());
+}
+
+TEST_F(Midikeyboard, InstrumentDemonstrations)
+{
+    open();
+    EXPECT_EQ(w->playinstrumentrange(1, 40, 80, 90, 0), 1);
+    std::vector<int> played;
+    for (const Message &m : platform::midilog())
+        if (m[0] == 0x90) played.push_back(m[1]);
+    // Wide ranges step by the offset modulo 3: 4, then 3 at offsets 4, 7, 10 ...
+    EXPECT_EQ(played, (std::vector<int>{40, 44, 47, 50, 53, 56, 59, 62, 65, 68, 71, 74, 77, 80}));
+    platform::resetmidilog();
+    EXPECT_EQ(w->playinstrumentrange(1, 60, 72, 90, 0), 1);
+    played.clear();
+    for (const Message &m : platform::midilog())
+        if (m[0] == 0x90) played.push_back(m[1]);
+    // Narrow ones by the offset modulo 7 in 2, 2, 1, 2, 2, 2, 1.
+    EXPECT_EQ(played, (std::vector<int>{60, 62, 63, 65, 67, 69, 70, 72}));
+
+    // A violin (41) sounds an octave up and is released each step.
+    platform::resetmidilog();
+    w->playinstrumentscale(41, 80, 0);
+    const std::vector<Message> log = platform::midilog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), (Message{0xC0, 40, 0}));
+    EXPECT_EQ(log.back(), (Message{0xB0, 0x78, 0x00}));
+    std::vector<int> keys;
+    int offs = 0;
+    for (const Message &m : log) {
+        if (m[0] == 0x90) keys.push_back(m[1]);
+        offs += m[0] == 0x80;
+    }
+    EXPECT_EQ(keys, (std::vector<int>{48, 60, 72, 76, 79, 84, 88}));
+    EXPECT_EQ(offs, 7);
+}
+
 } // namespace
