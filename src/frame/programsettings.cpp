@@ -79,7 +79,6 @@ uint8_t playvolume;
 int32_t playbackdevice;
 bool soundstave;
 std::array<uint32_t, 20> favouriteinstruments;
-std::array<uint8_t, 12> recentpercussion;
 std::array<uint16_t, 12> recentinstruments;
 int32_t lastpatch;
 bool usestaveinstrument, continuingplay;

@@ -79,7 +79,6 @@ extern uint8_t playvolume;
 extern int32_t playbackdevice;
 extern bool soundstave;
 extern std::array<uint32_t, 20> favouriteinstruments;
-extern std::array<uint8_t, 12> recentpercussion;
 extern std::array<uint16_t, 12> recentinstruments;
 extern int32_t lastpatch;
 extern bool usestaveinstrument, continuingplay;

@@ -33,6 +33,7 @@ int32_t percfeedback = 60;
 bool keyboardfeedback = true;
 int32_t keyboardspacing = 40;
 int32_t keyboardoctave = 0;
+std::array<uint8_t, 12> recentpercussion{};
 uint8_t perclike = 0;
 bool threedot = false;
 bool cclefoption = true;
@@ -105,6 +106,7 @@ void resetprogramstate()
     keyboardfeedback = true;
     keyboardspacing = 40;
     keyboardoctave = 0;
+    recentpercussion = {};
     perclike = 0;
     threedot = false;
     cclefoption = true;

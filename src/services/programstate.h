@@ -124,6 +124,9 @@ extern bool cclefoption;         // true
 extern bool keyboardfeedback;    // Options/KbdFB
 extern int32_t keyboardspacing;  // 40
 extern int32_t keyboardoctave;   // 0
+// The twelve percussion sounds chosen last, most recent first, 0 unused
+// (Sound/Recentperc).
+extern std::array<uint8_t, 12> recentpercussion;
 
 // ---- Neatening (Options/Neatenfactor and the section Neatenform): the note
 // spacing fraction (0 by duration .. 1 equal), and the extent 0..3, right

@@ -5,6 +5,15 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/chordsets.h"
+#include "model/notevalues.h"
+#include "model/pitch.h"
+#include "playback/ui/percmapform.h"
+#include "render/objectdraw.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
 #include "operations/playinchords.h"
 #include "playback/midiout.h"
 #include "playback/midiservices.h"
@@ -20,6 +29,7 @@
 #include <QToolBar>
 
 #include <mutex>
+#include <numeric>
 
 namespace sv {
 
@@ -300,6 +310,129 @@ void tbhymnstemClick(TMDIChild &w)
     w.midihymn = 1;
 }
 
+namespace {
+
+Tobjectrecord *focusof(uint8_t kind)
+{
+    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return nullptr;
+    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    return o.typ == kind ? &o : nullptr;
+}
+
+// The dialog a command needs that is not in the program yet.
+void notavailable(TMDIChild &w, const char *what)
+{
+    w.flashmessage(std::string("The ") + what + " is not available yet");
+}
+
+} // namespace
+
+void miAddTempoClick(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    if (!isfirstofsystem(currentstave)) {
+        showmessageonce(language == 1 ? 1093 : 1092, 4, false);
+        return;
+    }
+    notavailable(w, "tempo dialog");
+}
+
+void miChangebeatsperminuteClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(oktempo);
+    if (!o) return;
+    std::string text = std::to_string(o->tempo.tbpm);
+    if (!askforstring("Tempo change", "New Beats/min", text)) {
+        w.setmodified(true);
+        return;
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        showmessagebox("Input error", "Bad number: only 0-9 allowed", mterror, mbok);
+        return;
+    }
+    const long bpm = text.size() > 4 ? 100000 : std::stol(text);
+    if (bpm < 1 || bpm > 255) {
+        showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
+        return;
+    }
+    drawobject(uint16_t(focusstave), focusobject, papercolour, false, false, false);
+    o->tempo.tbpm = int32_t(bpm);
+    drawobject(uint16_t(focusstave), focusobject, inkcolour, false, false, false);
+    w.setmodified(true);
+}
+
+void miChangepercmapClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(oknote);
+    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    uint8_t &entry = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    if (entry != 0 && showmessageonce(1126, 2147483647, true) != mrok) return;
+    TPercmapform form(&w);
+    form.selectsound(entry);
+    if (w.showdialog(form) != QDialog::Accepted) return;
+    if (form.chosensound() == 0) {
+        showmessageboxtext("Percussion map'Percussion map not changed", mtinformation, mbok);
+        return;
+    }
+    // The map is the stave's, outside the notes: one step back takes it.
+    Tedit edit(w, uint16_t(focusstave));
+    entry = form.chosensound();
+    edit.commit(Tedit::redrawnone);
+    showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);
+}
+
+void minoteInfoClick(TMDIChild &w)
+{
+    const Tobjectrecord *o = focusof(oknote);
+    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    const uint8_t key = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    if (key != 0) w.playnote(key, 127);
+}
+
+uint16_t swingratiofromshare(int share)
+{
+    auto ratio = [](int a, int b) { return uint16_t((a & 0xFF) | ((b & 0xFF) << 8)); };
+    switch (share) {
+    case 25: return ratio(2, 1);
+    case 33: return ratio(3, 2);
+    case 40: return ratio(5, 4);
+    case 50: return ratio(1, 1);
+    case 60: return ratio(5, 6);
+    case 67: return ratio(3, 4);
+    case 75: return ratio(2, 3);
+    default: return ratio(50, share);
+    }
+}
+
+bool swingpair(uint16_t s, int k1, int k2, int r)
+{
+    Tstaverecord &st = *staves[s];
+    Tnotedata &n1 = st.objects[k1].note, &n2 = st.objects[k2].note;
+    // Lengths in 128ths of a crotchet: every written length is whole in them.
+    const int64_t l1 = std::llround(noteduration(n1, false) * 128), l2 = std::llround(noteduration(n2, false) * 128);
+    uint16_t g = simplifyratio(swingratiofromshare(100 - r));
+    if ((g & 0xFF) == 0 || (g >> 8) == 0) g = 0x0101;
+    const int64_t a = g & 0xFF, b = g >> 8;
+    const int64_t u = (l1 + l2) * a - b * l2, v = a * l1;
+    if (u < 0) return false;
+    uint16_t first = 0x0101;
+    if (u != 0) {
+        const int64_t h = std::gcd(u, v);
+        const int64_t lo = v / h, hi = u / h;
+        if (lo > 255 || hi > 255) return false; // not a ratio a byte pair can hold
+        first = uint16_t(lo | (hi << 8));
+    }
+    n1.dm = first;
+    n2.dm = g;
+    for (auto [k, dm] : {std::pair{k1, first}, std::pair{k2, g}}) {
+        Tobjectset chord;
+        notesatxstem(s, st.objects[k].x, st.objects[k].note.s, chord);
+        for (int j = 1; j <= st.nobj; ++j)
+            if (chord.test(size_t(j))) st.objects[j].note.dm = dm;
+    }
+    return true;
+}
+
 void installsoundcommands(TMDIChild &w)
 {
     makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave, octaveclick);
@@ -314,6 +447,19 @@ void installsoundcommands(TMDIChild &w)
         QObject::connect(hidden, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
     if (w.timeredraw) QObject::connect(w.timeredraw, &QTimer::timeout, &w, [&w] { timeredrawTimer(w); });
     makesetmenu(w);
+    TPercmapform::hear = [](uint8_t note) {
+        if (TMDIChild *active = scorewindow()) active->playnote(note, 127);
+    };
+    auto wire = [&w](const char *name, void (*handler)(TMDIChild &)) {
+        if (QAction *a = w.action(QString::fromLatin1(name)))
+            QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+    };
+    wire("miAddTempo", miAddTempoClick);
+    wire("miChangebeatsperminute", miChangebeatsperminuteClick);
+    wire("miChangepercmap", miChangepercmapClick);
+    wire("minoteInfo", minoteInfoClick);
+    wire("acswung", [](TMDIChild &w) { notavailable(w, "swung duplets dialog"); });
+    wire("acInstrumentchange", [](TMDIChild &w) { notavailable(w, "instrument window"); });
 }
 
 } // namespace sv

@@ -23,6 +23,23 @@ void tbhymnstemClick(TMDIChild &w);
 // brackdown clear; the stave's brace set and brackdown clear.
 bool ishymnpair(uint16_t s);
 bool isbraceupper(uint16_t s);
+// Tempo mark: refused with a warning below the first stave of a system.
+void miAddTempoClick(TMDIChild &w);
+// The focus tempo mark's beats per minute, asked for (1..255).
+void miChangebeatsperminuteClick(TMDIChild &w);
+// The percussion sound of the focus note's head and position, for every
+// note at that place of the stave.
+void miChangepercmapClick(TMDIChild &w);
+// Sounds the focus percussion note.
+void minoteInfoClick(TMDIChild &w);
+// The packed duration ratio (low byte a, high byte b: the note lasts b/a of
+// its written value) for the second note of a duplet with that share of
+// the pair in percent.
+uint16_t swingratiofromshare(int share);
+// The duplet of notes k1 and k2 of stave s swung with the first note's
+// share r percent: both lengths change, their sum stays, chords follow;
+// false, nothing changed, when the share leaves the first note no length.
+bool swingpair(uint16_t s, int k1, int k2, int r);
 // The play-in tool bar's buttons, the S&et menu, and the handlers.
 void installsoundcommands(TMDIChild &w);
 
