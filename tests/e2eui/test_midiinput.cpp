@@ -66,21 +66,21 @@ TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     // The cursor to the start of the music, then the Keyboard mode.
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Home"), QStringLiteral("alt+F2")}));
 
-    // C, E and G held together and let go, then D alone.
+    // C, E and G held together and let go, then D alone once the chord is in.
     ASSERT_TRUE(QDir().mkpath(datafolder));
-    {
+    auto play = [&](const QByteArray &messages) {
         QFile f(replay + QStringLiteral(".part"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("# delay in ms, then the message\n"
-                "0 90 3C 50\n10 90 40 50\n10 90 43 50\n"
-                "100 80 3C 00\n10 80 40 00\n10 80 43 00\n"
-                "300 90 3E 50\n100 80 3E 00\n");
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        f.write("# delay in ms, then the message\n" + messages);
         f.close();
-        ASSERT_TRUE(QFile::rename(f.fileName(), replay));
-    }
-    ASSERT_TRUE(waitfor([&] { return !QFileInfo::exists(replay); }, 30000, 100)) << "the device did not take the file";
-    // The keys take half a second to play; then the page stops changing.
+        return QFile::rename(f.fileName(), replay) &&
+               waitfor([&] { return !QFileInfo::exists(replay); }, 30000, 100);
+    };
+    ASSERT_TRUE(play("0 90 3C 50\n10 90 40 50\n10 90 43 50\n100 80 3C 00\n10 80 40 00\n10 80 43 00\n"))
+        << "the device did not take the file";
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1 \\(modified\\)")));
+    settledscreen(d, home.path() + QStringLiteral("/chord.png"));
+    ASSERT_TRUE(play("0 90 3E 50\n100 80 3E 00\n"));
     settledscreen(d, home.path() + QStringLiteral("/played.png"));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+F2")})); // back to the Music mode
 
@@ -106,7 +106,12 @@ TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
 
     const std::map<int, std::vector<int>> columns = notes();
-    ASSERT_EQ(columns.size(), 2u) << "a chord and a note";
+    std::string seen;
+    for (const auto &[x, pitches] : columns) {
+        seen += " x " + std::to_string(x) + ":";
+        for (int p : pitches) seen += " " + std::to_string(p);
+    }
+    ASSERT_EQ(columns.size(), 2u) << "a chord and a note; saved:" << seen;
     EXPECT_EQ(columns.begin()->second, (std::vector<int>{60, 64, 67}));
     EXPECT_EQ(std::next(columns.begin())->second, (std::vector<int>{62}));
     EXPECT_EQ(std::next(columns.begin())->first - columns.begin()->first, 70) << "medium spacing and the keyboard's 40";
