@@ -5,6 +5,7 @@
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "operations/pictureservices.h"
+#include "platform/mixer.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -420,11 +421,27 @@ void installframeplaysettings()
     installplaysettingshook(&hook);
 }
 
+namespace {
+
+class Tplatformmixer : public Tsynthmixer {
+public:
+    bool getsynthvolume(uint32_t &volume) override { return platform::getsynthvolume(volume); }
+    bool setsynthvolume(uint32_t volume, std::string &device) override
+    {
+        return platform::setsynthvolume(volume, device);
+    }
+    bool setsynthmute(bool mute) override { return platform::setsynthmute(mute); }
+};
+
+} // namespace
+
 // ---- The frame's menus
 
 void addframecommands(TMainForm &form)
 {
     installframeplaysettings();
+    static Tplatformmixer mixer;
+    installsynthmixer(&mixer);
     QMenuBar *bar = form.menuBar();
     auto item = [&form](QMenu *menu, const char *name, const QString &caption, auto handler) {
         QAction *a = menu->addAction(caption, &form, handler);

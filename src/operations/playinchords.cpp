@@ -1,191 +1,193 @@
 #include "operations/playinchords.h"
 
+#include "model/common.h"
 #include "model/compact.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "model/stavewalk.h"
 #include "operations/accidentals.h"
-#include "services/rounding.h"
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace sv {
 
 namespace {
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
-
-int32_t positiony(const Tstaverecord &r, int position)
+int32_t positiony(const Tstaverecord &r, int p)
 {
-    return r.sy - linespacing[std::min<int>(r.size, 2)] * position / 2;
+    // Truncated toward zero, as the enharmonic change places notes.
+    return r.sy - (linespacing[r.size < 3 ? r.size : 0] * p) / 2;
 }
 
-int roundedpitch(int position, uint8_t clef, int8_t key, uint8_t kind)
+void appendchordnote(uint16_t s, int32_t x, int8_t p, uint8_t stem, uint8_t duration, int pitch)
 {
-    return int(roundeven(pitchtomidinote(int8_t(position), clef, key, kind, 0, 0)));
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectrecord(o);
+    o.typ = oknote;
+    o.x = int16_t(x);
+    o.note.d = duration;
+    o.note.p = p;
+    o.note.s = stem;
+    o.note.m = float(pitch);
+    o.note.naccid = int8_t(naccidnone);
+    o.y = positiony(r, p);
+}
+
+void appendchordaccidental(uint16_t s, int32_t x, int8_t p, int8_t code)
+{
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &o = r.objects[++r.nobj];
+    initobjectrecord(o);
+    o.typ = okaccidental;
+    o.x = int16_t(x);
+    o.acc.ap = p;
+    o.acc.atyp = code;
+    o.y = positiony(r, p);
 }
 
 } // namespace
 
-bool spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key, int &position,
-                    int8_t &accidental)
+Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key)
 {
-    // The accidentals of the bar up to x; the one nearest the bar's start
-    // counts at its position.
-    std::array<uint8_t, 61> inbar{};
-    if (const Tstaverecord *r = stavep(s))
-        for (int i = lastobject(*r); i >= 1; --i) {
-            const Tobjectrecord &o = r->objects[i];
-            if (o.x > x + 2) continue;
-            if (o.typ == okkeysig || o.typ == okbarline) break;
-            if (o.typ == okaccidental && o.acc.ap >= -30 && o.acc.ap <= 30)
-                inbar[std::size_t(o.acc.ap + 30)] = uint8_t(o.acc.atyp + 16);
-        }
-    for (int p = -30; p <= 30; ++p) {
-        const uint8_t kind = inbar[std::size_t(p + 30)];
-        const int barpitch = kind ? roundedpitch(p, clef, key, kind) : roundedpitch(p, clef, key, 0);
-        if (barpitch == pitch) {
-            position = p;
-            accidental = 127;
-            return true;
-        }
+    std::array<int, 61> bar;
+    bar.fill(1000); // no accidental at the position
+    const Tstaverecord &r = *staves[s];
+    for (int k = lastobject(r); k >= 1; --k) {
+        const Tobjectrecord &o = r.objects[k];
+        // Music right of the cursor is not part of the bar so far.
+        if (o.x > x + 2) continue;
+        if (o.typ == okkeysig || o.typ == okbarline) break;
+        if (o.typ == okaccidental && o.acc.ap >= -30 && o.acc.ap <= 30) bar[size_t(o.acc.ap + 30)] = o.acc.atyp;
     }
-    for (int p = -30; p <= 30; ++p)
-        if (roundedpitch(p, clef, 0, 0) == pitch) {
-            position = p;
-            accidental = 0;
-            return true;
-        }
-    for (int p = -30; p <= 30; ++p) {
-        const int keypitch = roundedpitch(p, clef, key, 0);
-        if (key < 0 ? keypitch - 1 == pitch : keypitch + 1 == pitch) {
-            position = p;
-            accidental = key < 0 ? -1 : 1;
-            return true;
-        }
-    }
-    return false;
+    auto pitchat = [&](int p, int8_t ks, uint8_t kind) {
+        return int(std::lround(pitchtomidinote(int8_t(p), clef, ks, kind, 0, 0)));
+    };
+    Tspelling result;
+    auto first = [&](auto test, int8_t code) {
+        for (int p = -30; p <= 30; ++p)
+            if (test(p)) {
+                result = {true, int8_t(p), code};
+                return true;
+            }
+        return false;
+    };
+    if (first([&](int p) {
+            const int a = bar[size_t(p + 30)];
+            return (a == 1000 ? pitchat(p, key, 0) : pitchat(p, key, uint8_t(a + 16))) == pitch;
+        }, 127))
+        return result;
+    if (first([&](int p) { return pitchat(p, 0, 0) == pitch; }, 0)) return result;
+    if (key < 0) first([&](int p) { return pitchat(p, key, 0) - 1 == pitch; }, -1);
+    else first([&](int p) { return pitchat(p, key, 0) + 1 == pitch; }, 1);
+    return result;
 }
 
 Tpitchset highestpitches(const Tpitchset &set, int n)
 {
-    Tpitchset out;
-    for (int p = 255; p >= 1 && n > 0; --p)
-        if (set.test(std::size_t(p))) {
-            out.set(std::size_t(p));
+    Tpitchset top;
+    for (int k = 255; k >= 1 && n > 0; --k)
+        if (set.test(size_t(k))) {
+            top.set(size_t(k));
             --n;
         }
-    return out;
+    return top;
 }
 
-uint8_t playin::chordstemdirection(uint16_t s, const std::vector<int> &indices)
+uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices)
 {
-    const Tstaverecord *r = stavep(s);
-    if (!r || indices.empty()) return 0;
-    int hi = -128, lo = 127, above = 0, below = 0;
+    const Tstaverecord &r = *staves[s];
+    int hi = -1000, lo = 1000, above = 0, below = 0;
     for (int k : indices) {
-        const int p = r->objects[k].note.p;
+        const int p = r.objects[k].note.p;
         hi = std::max(hi, p);
         lo = std::min(lo, p);
         above += p > 0;
         below += p < 0;
     }
+    if (indices.empty()) return 0;
     if (hi == lo) return hi >= 0 ? 1 : 0;
     if (hi > -lo) return 1;
     if (hi < -lo) return 0;
     return above >= below ? 1 : 0;
 }
 
-bool appendchordnote(uint16_t s, int32_t x, int position, uint8_t stem, uint8_t duration, int pitch)
+bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
-    Tstaverecord *r = stavep(s);
-    if (!r || r->nobj >= maxobjects) return false;
-    Tobjectrecord &o = r->objects[++r->nobj];
-    initobjectrecord(o);
-    o.typ = oknote;
-    o.x = int16_t(x);
-    o.y = positiony(*r, position);
-    o.note.d = duration;
-    o.note.p = int8_t(position);
-    o.note.s = stem;
-    o.note.m = float(pitch);
-    return true;
-}
-
-bool appendchordaccidental(uint16_t s, int32_t x, int position, int8_t code)
-{
-    Tstaverecord *r = stavep(s);
-    if (!r || r->nobj >= maxobjects) return false;
-    Tobjectrecord &o = r->objects[++r->nobj];
-    initobjectrecord(o);
-    o.typ = okaccidental;
-    o.x = int16_t(x);
-    o.y = positiony(*r, position);
-    o.acc.ap = int8_t(position);
-    o.acc.atyp = code;
-    return true;
-}
-
-void enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
-{
-    Tstaverecord *r = stavep(s);
-    if (!r || set.none() || r->stype != 0) return;
+    if (set.none() || !isstave(s) || staves[s]->stype != 0) return true;
+    Tstaverecord &r = *staves[s];
     const int8_t key = keysigat(s, x).ks;
     const uint8_t clef = clefat(s, x).clef;
-    const int firstnew = r->nobj + 1;
     const int n = int(set.count());
-    int i = 0;
-    for (int pitch = 0; pitch < 256; ++pitch) {
-        if (!set.test(std::size_t(pitch))) continue;
-        const int done = i++;
-        int position = 0;
-        int8_t code = 127;
-        // A pitch no position can spell is left out.
-        if (!spellmidipitch(pitch, s, x, clef, key, position, code)) continue;
-        std::vector<uint8_t> stems;
-        if (stem == psparts) {
-            if (n == 1) stems = {0, 1};
-            else if (n == 2) stems = {uint8_t(done == 0 ? 1 : 0)};
-            else stems = {uint8_t(done < n / 2 ? 1 : 0)};
-        } else {
-            stems = {stem};
-        }
-        // Room for the notes and the accidental, else the chord stops here.
-        if (r->nobj + int(stems.size()) + (code != 127) > maxobjects) break;
-        for (uint8_t st : stems) appendchordnote(s, x, position, st, duration, pitch);
-        if (code != 127) {
-            r->objects[r->nobj].note.nalink = uint8_t(r->nobj + 1);
-            appendchordaccidental(s, x, position, code);
-        }
+    // Spelt first: a chord that does not fit is left out whole.
+    std::vector<std::pair<int, Tspelling>> spelt;
+    int objects = 0;
+    for (int k = 0; k < 256; ++k) {
+        if (!set.test(size_t(k))) continue;
+        const Tspelling sp = spellmidipitch(k, s, x, clef, key);
+        if (!sp.found) continue; // no position spells it
+        spelt.push_back({k, sp});
+        objects += (stem == playinstemparts && n == 1 ? 2 : 1) + (sp.accidental != 127);
     }
-    if (stem == psbyposition) {
+    if (r.nobj + objects > maxobjects) return false;
+    const int firstnew = r.nobj + 1;
+    int i = 0;
+    for (const auto &[pitch, sp] : spelt) {
+        if (stem == playinstemparts) {
+            if (n == 1) {
+                appendchordnote(s, x, sp.position, 0, duration, pitch);
+                appendchordnote(s, x, sp.position, 1, duration, pitch);
+            } else if (n == 2) {
+                appendchordnote(s, x, sp.position, i == 0 ? 1 : 0, duration, pitch);
+            } else {
+                appendchordnote(s, x, sp.position, i < n / 2 ? 1 : 0, duration, pitch);
+            }
+        } else {
+            appendchordnote(s, x, sp.position, stem, duration, pitch);
+        }
+        if (sp.accidental != 127) {
+            r.objects[r.nobj].note.nalink = uint8_t(r.nobj + 1);
+            appendchordaccidental(s, x, sp.position, sp.accidental);
+        }
+        ++i;
+    }
+    if (stem == playinstemauto) {
         std::vector<int> notes;
-        for (int k = firstnew; k <= r->nobj; ++k)
-            if (r->objects[k].typ == oknote) notes.push_back(k);
-        const uint8_t direction = playin::chordstemdirection(s, notes);
-        for (int k : notes) r->objects[k].note.s = direction;
+        for (int k = firstnew; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote) notes.push_back(k);
+        const uint8_t dir = chordstemdirection(s, notes);
+        for (int k : notes) r.objects[k].note.s = dir;
     }
     linkaccidentals(s);
     arrangechordaccidentals(s, x);
     compactstave(s, true);
+    return true;
 }
 
 int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
+    const int n = int(set.count());
     Tpitchset upper, lower;
-    switch (set.count()) {
+    switch (n) {
     case 2:
-        for (int p = 1; p < 256; ++p)
-            if (set.test(std::size_t(p))) (p >= 60 ? upper : lower).set(std::size_t(p));
+        for (int k = 1; k < 256; ++k)
+            if (set.test(size_t(k))) (k >= 60 ? upper : lower).set(size_t(k));
         break;
-    case 3: upper = highestpitches(set, 1); break;
-    case 4: upper = highestpitches(set, 2); break;
-    default: enterchordnotes(s, x, set, stem, duration); return 1;
+    case 3:
+        upper = highestpitches(set, 1);
+        lower = set & ~upper;
+        break;
+    case 4:
+        upper = highestpitches(set, 2);
+        lower = set & ~upper;
+        break;
+    default:
+        enterchordnotes(s, x, set, stem, duration);
+        return 1;
     }
-    if (set.count() != 2) lower = set & ~upper;
-    enterchordnotes(s, x, upper, psparts, duration);
-    enterchordnotes(uint16_t(s + 1), x, lower, psparts, duration);
+    enterchordnotes(s, x, upper, playinstemparts, duration);
+    enterchordnotes(uint16_t(s + 1), x, lower, playinstemparts, duration);
     return 2;
 }
 

@@ -1,6 +1,6 @@
-// Chords played in on a MIDI keyboard entered as notes: each pitch spelt on
+// Chords played on a MIDI keyboard written as notes: each pitch spelt on
 // a stave position with the accidental the key and the bar need, stems by
-// the chosen setting, and in the hymn setting the chord shared between the
+// the play-in setting, and in the hymn setting a chord divided over the
 // two staves of a joined pair.
 #pragma once
 
@@ -10,35 +10,28 @@
 
 namespace sv {
 
-// Bit n set: MIDI pitch n held.
 using Tpitchset = std::bitset<256>;
 
-// Play-in stem settings.
-enum : uint8_t {
-    psup = 0, psdown = 1, psbyposition = 3, psparts = 5, pshymn = 6
+struct Tspelling {
+    bool found = false;
+    int8_t position = 0;
+    int8_t accidental = 127; // 127: no sign needed
 };
 
-// Position (-30..30) and accidental code (127 none) of the pitch at x on
-// stave s under the clef and key (sharps positive). False when no position
-// spells it.
-bool spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key, int &position,
-                    int8_t &accidental);
-// The n highest pitches of the set (pitch 0 is never taken).
+// Stem settings of the play-in tool bar.
+inline constexpr uint8_t playinstemup = 0, playinstemdown = 1, playinstemauto = 3, playinstemparts = 5,
+                         playinstemhymn = 6;
+
+Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key);
+// The n highest pitches of the set, from 255 down; pitch 0 is never taken.
 Tpitchset highestpitches(const Tpitchset &set, int n);
-
-namespace playin {
-// 1 (stems down) or 0 (up) for the notes at those indices of stave s, by
-// how far the outer notes lie from the middle line and how many stand
-// above and below it.
+// 1 (stems down) or 0 (up) for the notes at those object indices.
 uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices);
-} // namespace playin
-
-// Append one object at the end of stave s; false when the stave is full.
-bool appendchordnote(uint16_t s, int32_t x, int position, uint8_t stem, uint8_t duration, int pitch);
-bool appendchordaccidental(uint16_t s, int32_t x, int position, int8_t code);
-
-void enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
-// The number of staves changed: 2 when the chord was shared with s + 1.
+// Enters the chord on one normal stave; false when an object would not fit
+// (the chord is then left out whole).
+bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
+// Enters the chord on stave s or divides it over s and s + 1; the number of
+// staves changed (1 or 2).
 int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 
 } // namespace sv

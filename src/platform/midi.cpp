@@ -1,11 +1,14 @@
 #include "platform/midi.h"
 
+#include "platform/mixer.h"
+
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 namespace sv::platform {
 
@@ -133,18 +136,31 @@ struct Synthcore {
     }
 };
 
+// The synthesizers open now, for the mixer's gain.
+std::mutex synthmutex;
+std::set<fluid_synth_t *> opensynths;
+
 class Synthport : public Midioutputport {
 public:
     std::string start()
     {
         std::string error = core_.start(false);
         if (!error.empty()) return error;
+        {
+            std::lock_guard<std::mutex> lock(synthmutex);
+            fluid_synth_set_gain(core_.synth, float(synthgain()));
+            opensynths.insert(core_.synth);
+        }
         driver_ = new_fluid_audio_driver(core_.settings, core_.synth);
         if (!driver_) return "The synthesizer found no sound output";
         return {};
     }
     ~Synthport() override
     {
+        {
+            std::lock_guard<std::mutex> lock(synthmutex);
+            opensynths.erase(core_.synth);
+        }
         if (driver_) delete_fluid_audio_driver(driver_);
     }
     std::string shortmessage(uint32_t message) override
@@ -183,6 +199,12 @@ private:
 };
 
 } // namespace
+
+void applysynthgain(double gain)
+{
+    std::lock_guard<std::mutex> lock(synthmutex);
+    for (fluid_synth_t *synth : opensynths) fluid_synth_set_gain(synth, float(gain));
+}
 
 std::string soundfontpath()
 {

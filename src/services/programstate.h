@@ -123,6 +123,14 @@ extern int32_t percfeedback;     // 60
 extern uint8_t perclike;         // 0 treble
 extern bool threedot;            // false
 extern bool cclefoption;         // true
+// MIDI keyboard entry (Options): the echo of keys as they are played, the
+// room kept after each chord, the octave shift of the keys (-3..3).
+extern bool keyboardfeedback;    // Options/KbdFB
+extern int32_t keyboardspacing;  // 40
+extern int32_t keyboardoctave;   // 0
+// The twelve percussion sounds chosen last, most recent first, 0 unused
+// (Sound/Recentperc).
+extern std::array<uint8_t, 12> recentpercussion;
 
 // ---- Neatening (Options/Neatenfactor and the section Neatenform): the note
 // spacing fraction (0 by duration .. 1 equal), and the extent 0..3, right

@@ -533,6 +533,19 @@ public:
     void startnoteofftimer();
     uint8_t feedbackchannel = 0;
     int noteofftag = 0;
+    // Channels any sound of the window went out on, switched off at close.
+    std::bitset<16> soundedchannels;
+    void sendfeedback(uint8_t status, int data1, int data2);
+    void silencechannels();
+    int playinstrumentscale(uint8_t program, uint8_t velocity, double seconds);
+    int playinstrumentrange(uint8_t program, int lowest, int highest, uint8_t velocity, double seconds);
+    // MIDI keyboard entry (commands_sound.cpp): the keys held, shifted by
+    // the octave, with the presses and releases since the last chord, and
+    // the play-in tool bar's choices.
+    std::bitset<256> heldkeys;
+    int32_t heldpressed = 0, heldreleased = 0;
+    int32_t midinotespacing = 30;
+    uint8_t midistemchoice = 3, midihymn = 0;
 
     bool event(QEvent *event) override;
     // ------------------------------------------------ redraw, navigation, menus, filing, printing

@@ -23,6 +23,7 @@
 #include "platform/printer.h"
 #include "platform/shell.h"
 #include "playback/midiinput.h"
+#include "window/commands_sound.h"
 #include "playback/midiservices.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -281,6 +282,7 @@ void TMDIChild::formcreate()
             });
         }
     }
+    installsoundcommands(*this);
 }
 
 void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
@@ -297,8 +299,10 @@ void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
             std::lock_guard<std::mutex> lock(*midiinlock);
             notes.swap(midiinnotes);
         }
-        if (onmidinote)
-            for (const auto &n : notes) onmidinote(n[0], n[1], n[2]);
+        for (const auto &n : notes) {
+            midiinputevent(*this, 0, n[0], n[1], n[2]);
+            if (onmidinote) onmidinote(n[0], n[1], n[2]);
+        }
     }, Qt::QueuedConnection);
 }
 
@@ -313,6 +317,7 @@ void TMDIChild::closelife()
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.
+    silencechannels();
     if (midiinlock && frame.midiinputdevice() >= 0) {
         if (frame.midiinputdevice() >= midiinputinstance().count()) frame.setmidiinputdevice(0);
         try {

@@ -410,4 +410,19 @@ inline bool dismissintroduction(const QProcess &program, const QString &display)
     return false;
 }
 
+// The screen once two screenshots a second apart agree.
+QImage settledscreen(const QString &display, const QString &file)
+{
+    QImage previous;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        QThread::msleep(1000);
+        const QImage now = screenshot(display, file);
+        if (!now.isNull() && now == previous) return now;
+        previous = now;
+    }
+    return previous;
+}
+
 } // namespace

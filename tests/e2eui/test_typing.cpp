@@ -20,21 +20,6 @@
 
 namespace {
 
-// The screen once two screenshots a second apart agree.
-QImage settledscreen(const QString &display, const QString &file)
-{
-    QImage previous;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        QThread::msleep(1000);
-        const QImage now = screenshot(display, file);
-        if (!now.isNull() && now == previous) return now;
-        previous = now;
-    }
-    return previous;
-}
-
 QImage render(const QString &score, const QString &png)
 {
     if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, png}) != 0) return {};

@@ -1,215 +1,169 @@
+#include "model/presets.h"
 #include "operations/playinchords.h"
+#include "scorefixture.h"
 
-#include "../model/scorebuilder.h"
-
-#include <gtest/gtest.h>
-
-using namespace sv;
+#include <algorithm>
 
 namespace {
 
-Tpitchset pitches(std::initializer_list<int> list)
-{
-    Tpitchset set;
-    for (int p : list) set.set(std::size_t(p));
-    return set;
-}
+using namespace sv;
 
-struct Entered {
-    int p;
-    int stem;
-    int accidental; // 127 none
-};
-
-bool operator==(const Entered &a, const Entered &b)
-{
-    return a.p == b.p && a.stem == b.stem && a.accidental == b.accidental;
-}
-
-class Playin : public svtest::ScoreTest {
+class Playinchords : public svtest::ScoreFixture {
 protected:
-    // A treble stave with a clef and a key signature of ks.
-    Tstaverecord &stave(int8_t ks = 0, bool joinnext = false)
+    void SetUp() override
     {
-        Tstaverecord &st = addstave(joinnext);
-        add(st, okclef, 20, st.sy).clef.clef = 0;
-        if (ks) add(st, okkeysig, 40, st.sy).keysig.ks = ks;
-        return st;
-    }
-    // The notes at x from low to high position, each with its accidental.
-    static std::vector<Entered> notes(const Tstaverecord &st, int x)
-    {
-        std::vector<Entered> v;
-        for (int k = 1; k <= st.nobj; ++k) {
-            const Tobjectrecord &o = st.objects[k];
-            if (o.typ != oknote || o.x != x) continue;
-            const int a = o.note.nalink ? st.objects[o.note.nalink].acc.atyp : 127;
-            v.push_back({o.note.p, o.note.s, a});
+        ScoreFixture::SetUp();
+        initpresets();
+        for (uint8_t clef : {cleftreble, clefbass}) {
+            Tstaverecord &r = stave(100 + 100 * clef, clef == cleftreble);
+            add(r, okclef, 10, r.sy).clef.clef = clef;
         }
-        std::stable_sort(v.begin(), v.end(), [](const Entered &a, const Entered &b) { return a.p < b.p; });
-        return v;
     }
-    static int count(const Tstaverecord &st, uint8_t kind)
+    static Tpitchset pitches(std::initializer_list<int> keys)
+    {
+        Tpitchset set;
+        for (int k : keys) set.set(size_t(k));
+        return set;
+    }
+    struct Entered {
+        int p, stem, pitch;
+        bool operator==(const Entered &) const = default;
+    };
+    // The notes at x, lowest position first, stem up before stem down.
+    static std::vector<Entered> notesat(uint16_t s, int x)
+    {
+        std::vector<Entered> found;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x == x)
+                found.push_back({r.objects[k].note.p, r.objects[k].note.s, int(r.objects[k].note.m)});
+        std::sort(found.begin(), found.end(),
+                  [](const Entered &a, const Entered &b) { return a.p != b.p ? a.p < b.p : a.stem < b.stem; });
+        return found;
+    }
+    static int accidentals(uint16_t s)
     {
         int n = 0;
-        for (int k = 1; k <= st.nobj; ++k) n += st.objects[k].typ == kind;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okaccidental;
         return n;
     }
 };
 
-} // namespace
-
-TEST_F(Playin, SpellingByKeyAndBar)
+TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
 {
+    // F sharp already in the bar on the treble's lowest space but one.
+    Tobjectrecord &sharp = add(*staves[1], okaccidental, 50, 0);
+    sharp.acc.ap = -3;
+    sharp.acc.atyp = 1;
     struct Case {
-        const char *what;
+        int pitch;
         int8_t key;
-        bool sharpfinbar; // a sharp on the top line's F earlier in the bar
-        int pitch, position, accidental;
-    };
-    const Case cases[] = {
-        {"C sharp in C major: middle C with a sharp", 0, false, 61, -6, 1},
-        {"C sharp in F major: D with a flat", -1, false, 61, -5, -1},
-        {"middle C in C major needs nothing", 0, false, 60, -6, 127},
-        {"F in G major needs a natural", 1, false, 65, -3, 0},
-        {"F sharp after a sharp in the bar needs nothing", 0, true, 78, 4, 127},
-        {"F natural after a sharp in the bar needs a natural", 0, true, 77, 4, 0},
+        int x;
+        int8_t position, accidental;
+    } cases[] = {
+        {60, 0, 20, -6, 127},  // middle C
+        {61, 0, 20, -6, 1},    // C sharp in C major
+        {61, -1, 20, -5, -1},  // D flat in F major
+        {70, -1, 20, 0, 127},  // B flat, the key's own
+        {71, -1, 20, 0, 0},    // B natural against the key
+        {66, 0, 100, -3, 127}, // F sharp after the bar's sharp
+        {65, 0, 100, -3, 0},   // F natural after it
+        {65, 0, 20, -3, 127},  // before the sharp, plain F
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        resetscore();
-        createstavezero();
-        Tstaverecord &st = stave(c.key);
-        if (c.sharpfinbar) {
-            Tobjectrecord &a = add(st, okaccidental, 100, st.sy - 16);
-            a.acc.ap = 4;
-            a.acc.atyp = 1;
-        }
-        int position = 99;
-        int8_t accidental = 99;
-        ASSERT_TRUE(spellmidipitch(c.pitch, 1, 200, 0, c.key, position, accidental));
-        EXPECT_EQ(position, c.position);
-        EXPECT_EQ(accidental, c.accidental);
+        const Tspelling sp = spellmidipitch(c.pitch, 1, c.x, cleftreble, c.key);
+        ASSERT_TRUE(sp.found) << c.pitch;
+        EXPECT_EQ(sp.position, c.position) << c.pitch << " in key " << int(c.key) << " at " << c.x;
+        EXPECT_EQ(sp.accidental, c.accidental) << c.pitch << " in key " << int(c.key) << " at " << c.x;
     }
 }
 
-TEST_F(Playin, ABarlineOrKeySignatureEndsTheBarsAccidentals)
+// Music already written right of the cursor leaves the bar's accidentals
+// before it in force.
+TEST_F(Playinchords, MusicAfterTheCursorDoesNotHideTheBarsAccidentals)
 {
-    Tstaverecord &st = stave();
-    Tobjectrecord &a = add(st, okaccidental, 100, st.sy - 16);
-    a.acc.ap = 4;
-    a.acc.atyp = 1;
-    add(st, okbarline, 150, st.sy);
-    int position;
-    int8_t accidental;
-    ASSERT_TRUE(spellmidipitch(78, 1, 200, 0, 0, position, accidental));
-    EXPECT_EQ(accidental, 1);
-    ASSERT_TRUE(spellmidipitch(78, 1, 120, 0, 0, position, accidental)) << "left of the barline";
-    EXPECT_EQ(accidental, 127);
+    Tobjectrecord &sharp = add(*staves[1], okaccidental, 50, 0);
+    sharp.acc.ap = -3;
+    sharp.acc.atyp = 1;
+    add(*staves[1], okbarline, 300, staves[1]->sy);
+    const Tspelling sp = spellmidipitch(66, 1, 100, cleftreble, 0);
+    ASSERT_TRUE(sp.found);
+    EXPECT_EQ(sp.position, -3);
+    EXPECT_EQ(sp.accidental, 127);
 }
 
-TEST_F(Playin, StemSettings)
+TEST_F(Playinchords, StemsByTheSetting)
 {
     struct Case {
         const char *what;
-        std::initializer_list<int> held;
+        std::initializer_list<int> keys;
         uint8_t setting;
-        std::vector<Entered> expected;
+        std::vector<int> stems; // lowest note first
+    } cases[] = {
+        {"mostly above the middle line", {71, 74, 77}, playinstemauto, {1, 1, 1}},
+        {"mostly below it", {60, 64, 67}, playinstemauto, {0, 0, 0}},
+        {"balanced about it", {67, 71, 74}, playinstemauto, {1, 1, 1}},
+        {"all up", {60, 64}, playinstemup, {0, 0}},
+        {"parts of two: lower down", {60, 64}, playinstemparts, {1, 0}},
+        {"parts of four: lower half down", {60, 64, 67, 72}, playinstemparts, {1, 1, 0, 0}},
     };
-    const Case cases[] = {
-        {"two as parts", {60, 64}, psparts, {{-6, 1, 127}, {-4, 0, 127}}},
-        {"four as parts: lower half down", {60, 64, 67, 72}, psparts,
-         {{-6, 1, 127}, {-4, 1, 127}, {-2, 0, 127}, {1, 0, 127}}},
-        {"up", {60, 64}, psup, {{-6, 0, 127}, {-4, 0, 127}}},
-        {"mostly above the middle line: down", {74, 77, 79}, psbyposition, {{2, 1, 127}, {4, 1, 127}, {5, 1, 127}}},
-        {"mostly below: up", {57, 60, 64}, psbyposition, {{-8, 0, 127}, {-6, 0, 127}, {-4, 0, 127}}},
-        {"balanced, as many above as below: down", {67, 74}, psbyposition, {{-2, 1, 127}, {2, 1, 127}}},
-        {"one position on the middle line: down", {71}, psbyposition, {{0, 1, 127}}},
-    };
+    int x = 100;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        resetscore();
-        createstavezero();
-        stave();
-        enterchordnotes(1, 300, pitches(c.held), c.setting, 4);
-        EXPECT_EQ(notes(*staves[1], 300), c.expected);
+        ASSERT_TRUE(enterchordnotes(1, x, pitches(c.keys), c.setting, 3));
+        std::vector<int> stems;
+        for (const Entered &e : notesat(1, x)) stems.push_back(e.stem);
+        EXPECT_EQ(stems, c.stems) << c.what;
+        x += 50;
     }
 }
 
-TEST_F(Playin, OnePitchAsPartsGivesTwoVoicesAndOneSign)
+TEST_F(Playinchords, OneNoteAsTwoPartsHasOneAccidentalOnItsSecondNote)
 {
-    Tstaverecord &st = stave();
-    enterchordnotes(1, 300, pitches({61}), psparts, 4);
-    const std::vector<Entered> v = notes(st, 300);
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_EQ(v[0].p, -6);
-    EXPECT_EQ(v[1].p, -6);
-    EXPECT_EQ(v[0].stem + v[1].stem, 1) << "one up, one down";
-    EXPECT_EQ(count(st, okaccidental), 1);
-    EXPECT_TRUE(v[0].accidental == 1 || v[1].accidental == 1);
-}
-
-TEST_F(Playin, HymnChordsShareTheJoinedPair)
-{
-    struct Case {
-        const char *what;
-        std::initializer_list<int> held;
-        int staves;
-    };
-    const Case cases[] = {
-        {"four voices", {48, 55, 64, 72}, 2},
-        {"three: the top note doubled above", {48, 55, 64}, 2},
-        {"two around middle C", {55, 64}, 2},
-        {"five stay on the upper stave", {48, 52, 55, 60, 64}, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        resetscore();
-        createstavezero();
-        stave(0, true);
-        Tstaverecord &bass = stave();
-        bass.objects[1].clef.clef = 1;
-        EXPECT_EQ(splitchordtostaves(1, 300, pitches(c.held), pshymn, 3), c.staves);
-        if (c.staves == 1) {
-            EXPECT_EQ(count(*staves[1], oknote), 5);
-            EXPECT_EQ(count(*staves[2], oknote), 0);
-            for (const Entered &e : notes(*staves[1], 300)) EXPECT_EQ(e.stem, pshymn);
-            continue;
+    ASSERT_TRUE(enterchordnotes(1, 100, pitches({61}), playinstemparts, 3));
+    const std::vector<Entered> want{{-6, 0, 61}, {-6, 1, 61}};
+    EXPECT_EQ(notesat(1, 100), want);
+    ASSERT_EQ(accidentals(1), 1);
+    const Tstaverecord &r = *staves[1];
+    int linked = 0;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && r.objects[k].note.nalink) {
+            ++linked;
+            EXPECT_EQ(r.objects[r.objects[k].note.nalink].typ, okaccidental);
+            EXPECT_EQ(r.objects[k].note.naccid, 1);
         }
-        const std::vector<Entered> up = notes(*staves[1], 300), low = notes(*staves[2], 300);
-        if (c.held.size() == 4) {
-            ASSERT_EQ(up.size(), 2u);
-            EXPECT_EQ(up[0].stem, 1) << "alto down";
-            EXPECT_EQ(up[1].stem, 0) << "soprano up";
-            ASSERT_EQ(low.size(), 2u);
-            EXPECT_EQ(low[0].stem, 1) << "bass down";
-            EXPECT_EQ(low[1].stem, 0) << "tenor up";
-        } else if (c.held.size() == 3) {
-            ASSERT_EQ(up.size(), 2u);
-            EXPECT_EQ(up[0].p, up[1].p) << "the top note as two voices";
-            EXPECT_EQ(low.size(), 2u);
-        } else {
-            // Each part is one pitch, entered as two voices.
-            EXPECT_EQ(up, (std::vector<Entered>{{-4, 0, 127}, {-4, 1, 127}})) << "64 goes up";
-            ASSERT_EQ(low.size(), 2u) << "55 goes down";
-            EXPECT_EQ(low[0].p, low[1].p);
-        }
-    }
+    EXPECT_GE(linked, 1);
 }
 
-TEST_F(Playin, OnlyNormalStavesAndOnlyWhileThereIsRoom)
+TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 {
-    Tstaverecord &tab = stave();
-    tab.stype = 2;
-    enterchordnotes(1, 300, pitches({60, 64}), psup, 3);
-    EXPECT_EQ(count(tab, oknote), 0);
-
-    Tstaverecord &full = stave();
-    for (int k = 1; full.nobj < maxobjects - 2; ++k) add(full, oksymbol, 4 * k, full.sy).sy = 20;
-    enterchordnotes(2, 300, pitches({60, 61, 64}), psup, 3);
-    EXPECT_EQ(full.nobj, maxobjects - 1) << "C fits; C sharp needs two slots and the chord stops";
-    EXPECT_EQ(count(full, oknote), 1);
-    EXPECT_EQ(count(full, okaccidental), 0);
-    EXPECT_EQ(highestpitches(pitches({0, 10, 20, 30}), 2), pitches({20, 30}));
-    EXPECT_EQ(highestpitches(pitches({0, 10}), 3), pitches({10}));
+    // Soprano and alto above with the alto's stem down; tenor and bass below
+    // with the bass's stem down.
+    EXPECT_EQ(splitchordtostaves(1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
+    EXPECT_EQ(notesat(1, 100), (std::vector<Entered>{{-4, 1, 64}, {1, 0, 72}}));
+    EXPECT_EQ(notesat(2, 100), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
+    // Three notes: the top one doubled above.
+    EXPECT_EQ(splitchordtostaves(1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
+    EXPECT_EQ(notesat(1, 200), (std::vector<Entered>{{-2, 0, 67}, {-2, 1, 67}}));
+    EXPECT_EQ(notesat(2, 200), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
+    // Two notes: from middle C up above, the rest below.
+    EXPECT_EQ(splitchordtostaves(1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
+    EXPECT_EQ(notesat(1, 300).size(), 2u) << "one note as two parts";
+    EXPECT_EQ(notesat(2, 300).size(), 2u);
+    // Five notes stay together on the upper stave.
+    EXPECT_EQ(splitchordtostaves(1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
+    EXPECT_EQ(notesat(1, 400).size(), 5u);
+    EXPECT_TRUE(notesat(2, 400).empty());
 }
+
+TEST_F(Playinchords, SpecialStavesAndFullStavesReceiveNothing)
+{
+    staves[1]->stype = 2; // TAB
+    EXPECT_TRUE(enterchordnotes(1, 100, pitches({60}), playinstemup, 3));
+    EXPECT_TRUE(notesat(1, 100).empty());
+    staves[1]->stype = 0;
+    while (staves[1]->nobj < maxobjects - 1) add(*staves[1], okbarline, 900);
+    EXPECT_FALSE(enterchordnotes(1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
+    EXPECT_EQ(staves[1]->nobj, maxobjects - 1);
+}
+
+} // namespace

@@ -1,0 +1,465 @@
+#include "window/commands_sound.h"
+
+#include "layout/barqueries.h"
+#include "model/common.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "model/chordsets.h"
+#include "model/notevalues.h"
+#include "model/pitch.h"
+#include "playback/ui/percmapform.h"
+#include "render/objectdraw.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+#include "operations/playinchords.h"
+#include "playback/midiout.h"
+#include "playback/midiservices.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include <mutex>
+#include <numeric>
+
+namespace sv {
+
+namespace {
+
+void forgetheldkeys(TMDIChild &w)
+{
+    w.heldkeys.reset();
+    w.heldpressed = 0;
+    w.heldreleased = 0;
+}
+
+void echo(TMDIChild &w, uint8_t status, int data1, int data2)
+{
+    if (!midioutput) return;
+    w.sendfeedback(status, data1, data2);
+}
+
+struct Tplayinbutton {
+    const char *name;
+    int tag;
+    const char *hint;
+    const char *caption;
+};
+
+const Tplayinbutton octavebuttons[] = {
+    {"tbmidoctm2", -2, "Set the keyboard two octaves low", "-2"},
+    {"tbmidoctm1", -1, "Set the keyboard one octaves low", "-1"},
+    {"tbmidoct0", 0, "Set the keyboard at pitch", "0"},
+    {"tbmidoctp1", 1, "Set the keyboard one octaves high", "+1"},
+    {"tbmidoctp2", 2, "Set the keyboard two octaves high", "+2"},
+};
+const Tplayinbutton spacingbuttons[] = {
+    {"tbmidisp1", 20, "Close note spacing", "Close"},
+    {"tbmidisp1_5", 30, "Medium note spacing", "Medium"},
+    {"tbmidisp2", 40, "Wide note spacing", "Wide"},
+    {"tbmidisptab", -1, "Note spacing in tabs", "Tabs"},
+};
+const Tplayinbutton stembuttons[] = {
+    {"tbmidistemup", 0, "Set stems up", "Up"},
+    {"tbmidistemdown", 1, "Set stems down", "Down"},
+    {"tbmidistemauto", 3, "Set stem by note position", "Auto"},
+    {"tbmidistemboth", 5, "Divide stems as for parts", "Parts"},
+    {"tbhymnstem", 6, "Stems as hymn tune", "Hymn"},
+};
+
+QActionGroup *makebuttons(TMDIChild &w, const Tplayinbutton *buttons, size_t n, int down,
+                          void (*clicked)(TMDIChild &, int))
+{
+    auto *group = new QActionGroup(&w);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (size_t i = 0; i < n; ++i) {
+        const Tplayinbutton &b = buttons[i];
+        auto *a = new QAction(QString::fromLatin1(b.caption), &w);
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setToolTip(QString::fromLatin1(b.hint));
+        a->setStatusTip(QString::fromLatin1(b.hint));
+        a->setCheckable(true);
+        a->setChecked(b.tag == down);
+        a->setData(b.tag);
+        group->addAction(a);
+        if (w.toolbarMidiIn) w.toolbarMidiIn->addAction(a);
+        const int tag = b.tag;
+        QObject::connect(a, &QAction::triggered, &w, [&w, a, tag, clicked] {
+            a->setChecked(true); // a grouped button stays down when pressed again
+            clicked(w, tag);
+        });
+    }
+    if (w.toolbarMidiIn) w.toolbarMidiIn->addSeparator();
+    return group;
+}
+
+void octaveclick(TMDIChild &, int tag) { keyboardoctave = tag; }
+void spacingclick(TMDIChild &w, int tag) { w.midinotespacing = tag; }
+void stemclick(TMDIChild &w, int tag)
+{
+    if (tag == playinstemhymn) tbhymnstemClick(w);
+    else w.midistemchoice = uint8_t(tag);
+}
+
+bool hymnbuttondown(TMDIChild &w)
+{
+    const QAction *a = w.action(QStringLiteral("tbhymnstem"));
+    return a && a->isChecked();
+}
+
+// The "S&et" menu on the Tools menu's item: the Midi Input command and the
+// default note length, stem direction and keyboard octave.
+void makesetmenu(TMDIChild &w)
+{
+    QAction *item = w.action(QStringLiteral("miSet"));
+    if (!item) return;
+    auto *set = new QMenu(&w);
+    set->setObjectName(QStringLiteral("miSetmenu"));
+    item->setMenu(set);
+    if (w.acMidiIn) {
+        auto *midi = set->addAction(QStringLiteral("Midi Input"));
+        midi->setObjectName(QStringLiteral("miMidiInput"));
+        QObject::connect(midi, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
+    }
+    struct Item {
+        const char *name, *caption;
+        int tag;
+    };
+    // Each item is ticked, as its menu opens, when its tag is the current value.
+    auto submenu = [&](const char *title, std::initializer_list<Item> items, int (*current)(),
+                       void (*clicked)(TMDIChild &, int)) {
+        QMenu *m = set->addMenu(QString::fromLatin1(title));
+        for (const Item &i : items) {
+            QAction *a = m->addAction(QString::fromLatin1(i.caption));
+            a->setObjectName(QString::fromLatin1(i.name));
+            a->setCheckable(true);
+            a->setData(i.tag);
+            const int tag = i.tag;
+            QObject::connect(a, &QAction::triggered, &w, [&w, tag, clicked] { clicked(w, tag); });
+        }
+        QObject::connect(m, &QMenu::aboutToShow, &w, [m, current] {
+            for (QAction *a : m->actions()) a->setChecked(a->data().toInt() == current());
+        });
+    };
+    submenu("Default Note Length",
+            {{"miSetBreve", "Breve (&1)", 1}, {"miSetSemibreve", "Semibreve (&2)", 2}, {"miSetMinim", "Minim ", 3},
+             {"miSetCrotchet", "Crotchet", 4}, {"miSetQuaver", "Quaver", 5}, {"miSetSemiquaver", "Semiquaver", 6},
+             {"miSetDemisemiquaver", "Demisemiquaver", 7}, {"miHemidemisemiquaver", "Hemidemisemiquaver", 8}},
+            [] { return int(defaultnote.d) + 1; },
+            [](TMDIChild &w, int tag) { w.setdefaultlength(uint8_t(tag - 1)); });
+    submenu("Default Stem Direction",
+            {{"miSetAutomatic", "Automatic (&I)", 3}, {"miSetUp", "Up (&J)", 0}, {"miSetDown", "Down (&P)", 1},
+             {"miNone", "None (&O)", 2}},
+            [] { return int(defaultnote.s); }, [](TMDIChild &w, int tag) { w.setstemdirection(uint8_t(tag)); });
+    submenu("Midi Input Octave shift",
+            {{"miMidOcp3", "+3", 3}, {"miMidOcp2", "+2", 2}, {"miMidOcp1", "+1", 1}, {"miMidOc0", "At pitch", 0},
+             {"miMidOcm1", "-1", -1}, {"miMidOcm2", "-2", -2}, {"miMidOcm3", "-3", -3}},
+            [] { return int(keyboardoctave); }, [](TMDIChild &, int tag) { keyboardoctave = tag; });
+}
+
+} // namespace
+
+bool ishymnpair(uint16_t s)
+{
+    if (!isstave(s)) return false;
+    uint16_t first = s, last = s;
+    braceextent(s, first, last);
+    return last - first == 1 && !staves[s]->brackdown;
+}
+
+bool isbraceupper(uint16_t s)
+{
+    return isstave(s) && staves[s]->brace && !staves[s]->brackdown;
+}
+
+void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velocity)
+{
+    if (editmode != emkeyboard || status == 0xFE || !isstave(currentstave)) return;
+    const Tstaverecord &r = *staves[currentstave];
+    const int32_t margin = keyboardspacing ? keyboardspacing : 30;
+    const int32_t left = firstmusicx(currentstave, currentstave);
+    if (status == 0x90 && (cursorx < left || cursorx > r.maxx - 10 - margin)) {
+        uihooks().beep();
+        return;
+    }
+    std::unique_lock<std::mutex> lock;
+    if (w.midiinlock) lock = std::unique_lock<std::mutex>(*w.midiinlock);
+    if (status == 0x90 && velocity == 0) status = 0x80;
+    if (status == 0x90) {
+        const bool feedback = w.feedbackon();
+        if (feedback) selectmidioutput(TMDIChild::feedbackdevice);
+        const int shifted = key + 12 * keyboardoctave;
+        if (shifted >= 0 && shifted <= 255) {
+            w.heldkeys.set(size_t(shifted));
+            ++w.heldpressed;
+        }
+        if (feedback && midioutput) {
+            echo(w, 0xC0, r.midiU == 0 ? 0 : r.midiU - 1, 0);
+            echo(w, 0x90, key + r.xpose, 60);
+        }
+    } else if (status == 0x80) {
+        if (cursorx >= left && cursorx <= r.maxx - 10 - keyboardspacing && keyboardfeedback)
+            selectmidioutput(TMDIChild::feedbackdevice);
+        if (keyboardfeedback && midioutput) echo(w, 0x80, key + r.xpose, 60);
+        // A key that could not be held is not counted when it is let go
+        // either, so that the chord still completes.
+        const int shifted = key + 12 * keyboardoctave;
+        if (w.heldkeys.any() && shifted >= 0 && shifted <= 255) {
+            ++w.heldreleased;
+            if (w.heldreleased == w.heldpressed) {
+                w.heldpressed = 0;
+                w.heldreleased = 0;
+                if (w.timeredraw) w.timeredraw->start();
+            }
+        }
+    }
+}
+
+void timeredrawTimer(TMDIChild &w)
+{
+    if (w.timeredraw) w.timeredraw->stop();
+    if (!isstave(currentstave)) return;
+    const uint16_t cs = currentstave;
+    if (cursorx < firstmusicx(cs, cs) || cursorx > staves[cs]->maxx - 10) {
+        uihooks().beep();
+        forgetheldkeys(w);
+        return;
+    }
+    const bool hymn = hymnbuttondown(w);
+    w.midihymn = hymn ? 1 : 0;
+    uint16_t target = cs;
+    if (hymn) {
+        uint16_t last = cs;
+        braceextent(cs, target, last);
+    }
+    const bool split = hymn && staves[target]->join && isstave(uint16_t(target + 1));
+    const uint8_t stem = hymn ? playinstemhymn : w.midistemchoice;
+    Tpitchset keys;
+    {
+        std::unique_lock<std::mutex> lock;
+        if (w.midiinlock) lock = std::unique_lock<std::mutex>(*w.midiinlock);
+        keys = w.heldkeys;
+    }
+    Tedit edit(w, target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
+    w.showeditcursor(false, false);
+    const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
+    if (split) splitchordtostaves(target, cursorx, keys, stem, duration);
+    else if (!enterchordnotes(target, cursorx, keys, stem, duration)) {
+        // A stave with no room for the chord keeps what it had.
+        uihooks().beep();
+        edit.abandon();
+        forgetheldkeys(w);
+        w.showeditcursor(true, true);
+        return;
+    }
+    const Tstaverecord &t = *staves[target];
+    int32_t x = cursorx;
+    if (w.midinotespacing > 0) {
+        x += w.midinotespacing;
+    } else {
+        // To the next clef or note position of the system, else 30 on.
+        uint16_t first = target, last = target;
+        systemextent(target, first, last);
+        int32_t next = INT32_MAX;
+        for (uint16_t s = first; s <= last; ++s) {
+            const Tstaverecord &st = *staves[s];
+            for (int k = 1; k <= lastobject(st); ++k) {
+                const Tobjectrecord &o = st.objects[k];
+                if ((o.typ == okclef || o.typ == oknote) && !objectisfullbarrest(o) && o.x > x) next = std::min<int32_t>(next, o.x);
+            }
+        }
+        x = next == INT32_MAX ? x + 30 : next;
+        if (x > t.maxx - 10) x = t.maxx;
+    }
+    x += std::min<int32_t>(keyboardspacing, t.maxx - x);
+    cursorx = x;
+    edit.commit();
+    w.showeditcursor(true, true);
+    forgetheldkeys(w);
+}
+
+void acMidiInExecute(TMDIChild &w)
+{
+    if (!w.midiinlock) {
+        w.setmode(emmusic);
+        return;
+    }
+    w.setmode(editmode == emkeyboard ? emmusic : emkeyboard);
+    if (editmode == emkeyboard) showkeyboardoctave(w);
+}
+
+void showkeyboardoctave(TMDIChild &w)
+{
+    for (const Tplayinbutton &b : octavebuttons)
+        if (QAction *a = w.action(QString::fromLatin1(b.name))) a->setChecked(b.tag == keyboardoctave);
+}
+
+void tbhymnstemClick(TMDIChild &w)
+{
+    if (!ishymnpair(currentstave)) return;
+    if (!isbraceupper(currentstave) && !isfirstofsystem(currentstave)) w.setcurrentstave(uint16_t(currentstave - 1), true);
+    w.midihymn = 1;
+}
+
+namespace {
+
+Tobjectrecord *focusof(uint8_t kind)
+{
+    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return nullptr;
+    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    return o.typ == kind ? &o : nullptr;
+}
+
+// The dialog a command needs that is not in the program yet.
+void notavailable(TMDIChild &w, const char *what)
+{
+    w.flashmessage(std::string("The ") + what + " is not available yet");
+}
+
+} // namespace
+
+void miAddTempoClick(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    if (!isfirstofsystem(currentstave)) {
+        showmessageonce(language == 1 ? 1093 : 1092, 4, false);
+        return;
+    }
+    notavailable(w, "tempo dialog");
+}
+
+void miChangebeatsperminuteClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(oktempo);
+    if (!o) return;
+    std::string text = std::to_string(o->tempo.tbpm);
+    if (!askforstring("Tempo change", "New Beats/min", text)) {
+        w.setmodified(true);
+        return;
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        showmessagebox("Input error", "Bad number: only 0-9 allowed", mterror, mbok);
+        return;
+    }
+    const long bpm = text.size() > 4 ? 100000 : std::stol(text);
+    if (bpm < 1 || bpm > 255) {
+        showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
+        return;
+    }
+    drawobject(uint16_t(focusstave), focusobject, papercolour, false, false, false);
+    o->tempo.tbpm = int32_t(bpm);
+    drawobject(uint16_t(focusstave), focusobject, inkcolour, false, false, false);
+    w.setmodified(true);
+}
+
+void miChangepercmapClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(oknote);
+    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    uint8_t &entry = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    if (entry != 0 && showmessageonce(1126, 2147483647, true) != mrok) return;
+    TPercmapform form(&w);
+    form.selectsound(entry);
+    if (w.showdialog(form) != QDialog::Accepted) return;
+    if (form.chosensound() == 0) {
+        showmessageboxtext("Percussion map'Percussion map not changed", mtinformation, mbok);
+        return;
+    }
+    // The map is the stave's, outside the notes: one step back takes it.
+    Tedit edit(w, uint16_t(focusstave));
+    entry = form.chosensound();
+    edit.commit(Tedit::redrawnone);
+    showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);
+}
+
+void minoteInfoClick(TMDIChild &w)
+{
+    const Tobjectrecord *o = focusof(oknote);
+    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    const uint8_t key = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    if (key != 0) w.playnote(key, 127);
+}
+
+uint16_t swingratiofromshare(int share)
+{
+    auto ratio = [](int a, int b) { return uint16_t((a & 0xFF) | ((b & 0xFF) << 8)); };
+    switch (share) {
+    case 25: return ratio(2, 1);
+    case 33: return ratio(3, 2);
+    case 40: return ratio(5, 4);
+    case 50: return ratio(1, 1);
+    case 60: return ratio(5, 6);
+    case 67: return ratio(3, 4);
+    case 75: return ratio(2, 3);
+    default: return ratio(50, share);
+    }
+}
+
+bool swingpair(uint16_t s, int k1, int k2, int r)
+{
+    Tstaverecord &st = *staves[s];
+    Tnotedata &n1 = st.objects[k1].note, &n2 = st.objects[k2].note;
+    // Lengths in 128ths of a crotchet: every written length is whole in them.
+    const int64_t l1 = std::llround(noteduration(n1, false) * 128), l2 = std::llround(noteduration(n2, false) * 128);
+    uint16_t g = simplifyratio(swingratiofromshare(100 - r));
+    if ((g & 0xFF) == 0 || (g >> 8) == 0) g = 0x0101;
+    const int64_t a = g & 0xFF, b = g >> 8;
+    const int64_t u = (l1 + l2) * a - b * l2, v = a * l1;
+    if (u < 0) return false;
+    uint16_t first = 0x0101;
+    if (u != 0) {
+        const int64_t h = std::gcd(u, v);
+        const int64_t lo = v / h, hi = u / h;
+        if (lo > 255 || hi > 255) return false; // not a ratio a byte pair can hold
+        first = uint16_t(lo | (hi << 8));
+    }
+    n1.dm = first;
+    n2.dm = g;
+    for (auto [k, dm] : {std::pair{k1, first}, std::pair{k2, g}}) {
+        Tobjectset chord;
+        notesatxstem(s, st.objects[k].x, st.objects[k].note.s, chord);
+        for (int j = 1; j <= st.nobj; ++j)
+            if (chord.test(size_t(j))) st.objects[j].note.dm = dm;
+    }
+    return true;
+}
+
+void installsoundcommands(TMDIChild &w)
+{
+    makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave, octaveclick);
+    makebuttons(w, spacingbuttons, std::size(spacingbuttons), 30, spacingclick);
+    makebuttons(w, stembuttons, std::size(stembuttons), 3, stemclick);
+    if (w.acMidiIn) {
+        w.acMidiIn->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F2));
+        w.acMidiIn->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(w.acMidiIn, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
+    }
+    if (QAction *hidden = w.action(QStringLiteral("miKeyboardin")))
+        QObject::connect(hidden, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
+    if (w.timeredraw) QObject::connect(w.timeredraw, &QTimer::timeout, &w, [&w] { timeredrawTimer(w); });
+    makesetmenu(w);
+    TPercmapform::hear = [](uint8_t note) {
+        if (TMDIChild *active = scorewindow()) active->playnote(note, 127);
+    };
+    auto wire = [&w](const char *name, void (*handler)(TMDIChild &)) {
+        if (QAction *a = w.action(QString::fromLatin1(name)))
+            QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+    };
+    wire("miAddTempo", miAddTempoClick);
+    wire("miChangebeatsperminute", miChangebeatsperminuteClick);
+    wire("miChangepercmap", miChangepercmapClick);
+    wire("minoteInfo", minoteInfoClick);
+    wire("acswung", [](TMDIChild &w) { notavailable(w, "swung duplets dialog"); });
+    wire("acInstrumentchange", [](TMDIChild &w) { notavailable(w, "instrument window"); });
+}
+
+} // namespace sv

@@ -1,0 +1,46 @@
+// The score window's MIDI keyboard entry: the input handler that collects
+// the keys held and echoes them, the timer that writes them as a chord at
+// the edit cursor, the Keyboard mode command, the play-in tool bar and the
+// note-entry defaults of the S&et menu.
+#pragma once
+
+#include <cstdint>
+
+namespace sv {
+
+class TMDIChild;
+
+// One message of the MIDI input (the device index is not used).
+void midiinputevent(TMDIChild &w, int device, uint8_t status, uint8_t key, uint8_t velocity);
+// The commit timer: the held keys become a chord at the cursor.
+void timeredrawTimer(TMDIChild &w);
+// Keyboard mode on or off (Music mode when keyboard input is off).
+void acMidiInExecute(TMDIChild &w);
+// The octave button of `keyboardoctave` goes down (none for -3 and 3).
+void showkeyboardoctave(TMDIChild &w);
+void tbhymnstemClick(TMDIChild &w);
+// The cursor stave's brace group is exactly two staves, the stave's
+// brackdown clear; the stave's brace set and brackdown clear.
+bool ishymnpair(uint16_t s);
+bool isbraceupper(uint16_t s);
+// Tempo mark: refused with a warning below the first stave of a system.
+void miAddTempoClick(TMDIChild &w);
+// The focus tempo mark's beats per minute, asked for (1..255).
+void miChangebeatsperminuteClick(TMDIChild &w);
+// The percussion sound of the focus note's head and position, for every
+// note at that place of the stave.
+void miChangepercmapClick(TMDIChild &w);
+// Sounds the focus percussion note.
+void minoteInfoClick(TMDIChild &w);
+// The packed duration ratio (low byte a, high byte b: the note lasts b/a of
+// its written value) for the second note of a duplet with that share of
+// the pair in percent.
+uint16_t swingratiofromshare(int share);
+// The duplet of notes k1 and k2 of stave s swung with the first note's
+// share r percent: both lengths change, their sum stays, chords follow;
+// false, nothing changed, when the share leaves the first note no length.
+bool swingpair(uint16_t s, int k1, int k2, int r);
+// The play-in tool bar's buttons, the S&et menu, and the handlers.
+void installsoundcommands(TMDIChild &w);
+
+} // namespace sv
