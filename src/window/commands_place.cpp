@@ -268,7 +268,7 @@ void shapetoolmove(TMDIChild &w, int32_t x, int32_t y)
 
 bool startsymbolplacement(TMDIChild &w)
 {
-    w.flashmessage("The symbol palette is not available yet");
+    uihooks().showflash("The symbol palette is not available yet");
     w.setmode(emmusic);
     return false;
 }

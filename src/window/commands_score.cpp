@@ -44,9 +44,9 @@ Tstaverecord *cursorstave()
 
 std::function<std::string()> askmergefile = dialogmergefile;
 
-void dialognotavailable(TMDIChild &w, const std::string &dialog)
+void dialognotavailable(TMDIChild &, const std::string &dialog)
 {
-    w.flashmessage("The " + dialog + " dialog is not available yet");
+    uihooks().showflash("The " + dialog + " dialog is not available yet");
 }
 
 void deletestavecommand(TMDIChild &w)
@@ -111,7 +111,7 @@ void mergescore(TMDIChild &w, bool after)
     const std::string file = askmergefile ? askmergefile() : std::string();
     // Reading another score into this one is not in the program yet: a
     // chosen file is named as not merged.
-    if (!file.empty()) w.flashmessage("Merging another score is not available yet");
+    if (!file.empty()) uihooks().showflash("Merging another score is not available yet");
     (void)after;
     w.drawall(uint8_t(w.shownpage));
     showmessagebox("File merge", mergesummary(false, scorepagecount != pages, scorepagecount), mtinformation, mbok);
