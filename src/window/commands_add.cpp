@@ -44,7 +44,7 @@ void placeclef(TMDIChild &w)
     w.pendingclef();
     // A small or TAB stave was refused with its own message.
     if (!pendingof(okclef)) return;
-    dialognotavailable("clef attributes");
+    dialognotavailable(w, "clef attributes");
     placementmessage("Clef placement", "clef");
     clearselection();
 }
@@ -53,7 +53,7 @@ void placekeysignature(TMDIChild &w)
 {
     w.pendingkey(1);
     if (!pendingof(okkeysig)) return;
-    dialognotavailable("key signature");
+    dialognotavailable(w, "key signature");
     placementmessage("Place key signature", "key signature");
     clearselection();
 }
@@ -80,7 +80,7 @@ void placetimesignature(TMDIChild &w)
     t.timesig.bot = 4;
     mirrorpending();
     w.showcurrentobject(true);
-    dialognotavailable("time signature");
+    dialognotavailable(w, "time signature");
     placementmessage("Time signature placement", "time signature");
     clearselection();
 }

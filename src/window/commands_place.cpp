@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/toolstate.h"
 #include "render/curvedraw.h"
@@ -179,6 +180,90 @@ void drawhairpinarms(TMDIChild &, QPoint vertex, QPoint b)
 {
     drawthickline(vertex.x(), vertex.y(), b.x(), b.y(), 1, linecolour, true);
     drawthickline(vertex.x(), vertex.y(), b.x(), 2 * vertex.y() - b.y(), 1, linecolour, true);
+}
+
+bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
+{
+    Tstaverecord *r = cursorstave();
+    if (!r || stavefull(w)) return false;
+    // The step must not hold the pending shape itself.
+    r->nobj = uint8_t(r->nobj - 1);
+    Tedit edit(w, currentstave);
+    r->nobj = uint8_t(r->nobj + 1);
+    r->objects[r->nobj] = shape;
+    updatestave(currentstave);
+    edit.commit();
+    return true;
+}
+
+namespace {
+
+void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
+{
+    drawshape(inserttemplate.draw, dragpoint, colour, xorflag, false, false);
+    w.repaintpage();
+}
+
+} // namespace
+
+void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
+{
+    if (button == 1) {
+        if (rubberbanding) drawpending(w, linecolour, true);
+        if (inserting) {
+            if (Tstaverecord *r = cursorstave()) r->nobj = uint8_t(r->nobj - 1);
+            w.startinsertion(false);
+        }
+        rubberbanding = false;
+        w.setmode(emmusic);
+        return;
+    }
+    if (button != 0) return;
+    if (!rubberbanding) {
+        w.startinsertion(true);
+        if (!inserting) return;
+        Tobjectrecord &t = inserttemplate;
+        initobjectkind(t, okdrawobject);
+        t.sy = 254;
+        t.x = int16_t(x);
+        t.y = y;
+        static constexpr uint8_t kinds[4] = {shaperectangle, shapecircle, shapeellipse, shapesquare};
+        t.draw.dtyp = kinds[(w.shapetype / 2) & 3];
+        t.draw.solid = w.shapetype & 1;
+        t.draw.dwhite = w.shapecolour != 0;
+        t.draw.p1x = t.draw.p1y = 0;
+        rubberbanding = true;
+        dragpoint = QPoint(x, y);
+        w.setshowhints(false);
+        drawpending(w, putativecolour, true);
+        return;
+    }
+    drawpending(w, putativecolour, true);
+    inserttemplate.x = int16_t(dragpoint.x());
+    inserttemplate.y = dragpoint.y();
+    inserttemplate.typ = okdrawobject;
+    rubberbanding = false;
+    if (completeshapeobject(w, inserttemplate)) drawpending(w, inkcolour, false);
+    else if (Tstaverecord *r = cursorstave()) r->nobj = uint8_t(r->nobj - 1);
+    w.startinsertion(false);
+    inserttemplate.typ = 8;
+    w.setmode(emmusic);
+}
+
+void shapetoolmove(TMDIChild &w, int32_t x, int32_t y)
+{
+    if (!rubberbanding || !inserting) return;
+    drawpending(w, putativecolour, true);
+    Tdrawdata &d = inserttemplate.draw;
+    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    if (d.dtyp == shapecircle || d.dtyp == shapesquare) {
+        d.p1x = int16_t(std::max(std::abs(dx), std::abs(dy)));
+        d.p1y = d.p1x;
+    } else {
+        d.p1x = int16_t(dx);
+        d.p1y = int16_t(dy);
+    }
+    drawpending(w, putativecolour, true);
 }
 
 bool startsymbolplacement(TMDIChild &w)

@@ -9,6 +9,7 @@
 namespace sv {
 
 class TMDIChild;
+struct Tobjectrecord;
 
 // The cursor stave holds 250 objects: the "Stave full" box, true.
 bool stavefull(TMDIChild &w);
@@ -29,6 +30,11 @@ QPoint curvepoint(int i);
 void drawrubberband(TMDIChild &w, QPoint a, QPoint b);
 // The hairpin tool's two arms from the vertex to b and its mirror.
 void drawhairpinarms(TMDIChild &w, QPoint vertex, QPoint b);
+// Stores the pending shape as the record; false when the stave is full.
+bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape);
+// The shape tool's release and move (mode 12).
+void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y);
+void shapetoolmove(TMDIChild &w, int32_t x, int32_t y);
 // The symbol tool starts from the symbol palette.
 bool startsymbolplacement(TMDIChild &w);
 

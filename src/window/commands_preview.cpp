@@ -195,7 +195,7 @@ void showpreview(TMDIChild &w, int32_t page)
     checkbox(w, "cbPreviewmargins")->setChecked(readsettingbool("Preview", "Margins", false));
     drawpages(w);
     enablebuttons(w, true);
-    uihooks().showflash(checkbox(w, "cbbareoutline")->isChecked() ? loadstr(msgdetails) : std::string());
+    if (checkbox(w, "cbbareoutline")->isChecked()) uihooks().showflash(loadstr(msgdetails));
 }
 
 void steppreview(TMDIChild &w, int32_t delta)

@@ -44,7 +44,7 @@ Tstaverecord *cursorstave()
 
 std::function<std::string()> askmergefile = dialogmergefile;
 
-void dialognotavailable(const std::string &dialog)
+void dialognotavailable(TMDIChild &, const std::string &dialog)
 {
     uihooks().showflash("The " + dialog + " dialog is not available yet");
 }
@@ -111,7 +111,7 @@ void mergescore(TMDIChild &w, bool after)
     const std::string file = askmergefile ? askmergefile() : std::string();
     // Reading another score into this one is not in the program yet: a
     // chosen file is named as not merged.
-    if (!file.empty()) dialognotavailable("score merge");
+    if (!file.empty()) uihooks().showflash("Merging another score is not available yet");
     (void)after;
     w.drawall(uint8_t(w.shownpage));
     showmessagebox("File merge", mergesummary(false, scorepagecount != pages, scorepagecount), mtinformation, mbok);

@@ -21,7 +21,7 @@ void MergeFileBeforeClick(TMDIChild &w);
 void mergescore(TMDIChild &w, bool after);
 void SaveasTemplateClick(TMDIChild &w);
 // The commands whose dialog is not in the program yet say so.
-void dialognotavailable(const std::string &dialog);
+void dialognotavailable(TMDIChild &w, const std::string &dialog);
 
 // The merge file dialog; empty when cancelled. Tests answer it.
 extern std::function<std::string()> askmergefile;

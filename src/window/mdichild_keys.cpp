@@ -516,7 +516,7 @@ std::vector<Tkeyroute> buildroutes()
     press(27, modes(10), kfany, "finishcurve", [](W &w, int, uint8_t) {
         if (finishcurve(w) != 5) w.setmode(1);
     });
-    press(27, modes(12), kfany, "drawshape", nullptr);
+    press(27, modes(12), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
     press(13, modes(14), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
         if (justifycurrentsystem(cursorx, true) > 0) {
             w.redrawcursorsystem();

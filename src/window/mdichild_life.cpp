@@ -111,9 +111,9 @@ void TMDIChild::formcreate()
     on("MergeFileAfter", [this] { MergeFileAfterClick(*this); });
     on("MergeFileBefore", [this] { MergeFileBeforeClick(*this); });
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
-    on("Savepartofscore", [] { dialognotavailable("Save Part of Score"); });
-    on("AdjustStaveverticalspacing1", [] { dialognotavailable("Vertical Spacing"); });
-    on("AlignNotes1", [] { dialognotavailable("Note Alignment Tool"); });
+    on("Savepartofscore", [this] { dialognotavailable(*this, "Save Part of Score"); });
+    on("AdjustStaveverticalspacing1", [this] { dialognotavailable(*this, "Vertical Spacing"); });
+    on("AlignNotes1", [this] { dialognotavailable(*this, "Note Alignment Tool"); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
     on("NeatenBars", [this] { NeatenBarsClick(*this); });

@@ -350,6 +350,9 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         dragpoint = QPoint(x, y);
         repaintpage();
         break;
+    case emdrawing:
+        shapetoolmove(*this, x, y);
+        break;
     case emhairpin:
         if (rubberbanding && (shift & ssleft)) {
             drawhairpinarms(*this, dragorigin, dragpoint);
@@ -508,6 +511,9 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         } else if (button == 1) {
             if (finishcurve(*this) != 5) setmode(emmusic);
         }
+        break;
+    case emdrawing:
+        shapetoolrelease(*this, button, x, y);
         break;
     case emhairpin:
         if (button != 0) break;

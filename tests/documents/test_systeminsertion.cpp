@@ -63,7 +63,7 @@ protected:
                 st->maxx = 700;
                 st->join = k < size;
                 st->bthru = k < size;
-                st->sname = "Part " + std::to_string(++number);
+                st->sname = "Voice " + std::to_string(++number);
                 st->xpose = int8_t(number);
                 Tobjectrecord &clef = st->objects[++st->nobj];
                 initobjectkind(clef, okclef);
@@ -108,7 +108,7 @@ TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
     build({2, 2});
     insertsystem(1, 0, true);
     ASSERT_EQ(stavecount, 6);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Part 1", "Part 2", "Part 1", "Part 2", "Part 3", "Part 4"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
         EXPECT_EQ(staves[s]->nobj, 0) << s;
         EXPECT_EQ(staves[s]->xpose, s) << s;
@@ -143,7 +143,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
     EXPECT_EQ(count(2, oktimesig), 0);
     // The stave before the new system stays a system of its own.
     EXPECT_FALSE(staves[1]->join);
-    EXPECT_EQ(names()[4], "Part 2");
+    EXPECT_EQ(names()[4], "Voice 2");
 }
 
 TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
@@ -153,7 +153,7 @@ TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
     ASSERT_EQ(stavecount, 7);
     EXPECT_EQ(systemstavecount(1), 3);
     EXPECT_EQ(systemstavecount(4), 3);
-    EXPECT_EQ(names()[6], "Part 4");
+    EXPECT_EQ(names()[6], "Voice 4");
     for (uint16_t s = 4; s <= 6; ++s) {
         EXPECT_EQ(count(s, okclef), 1) << s;
         EXPECT_EQ(count(s, oknote), 0) << s;
@@ -181,7 +181,7 @@ TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
     const int32_t y2 = staves[2]->sy;
     deletesystem(3);
     ASSERT_EQ(stavecount, 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Part 1", "Part 4"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
     EXPECT_EQ(currentstave, 2);
     EXPECT_EQ(staves[2]->sy, y2);
 }

@@ -175,6 +175,15 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
          }, okcurve},
         {"line", [this] { addline(*w, QPoint(200, 120), QPoint(300, 120), 1, 5, 5, 0); }, okline},
         {"hairpin", [this] { addhairpin(*w, QPoint(200, 190), QPoint(300, 195)); }, okhairpin},
+        {"circle", [this] {
+             w->shapetype = 2;
+             w->setmode(emdrawing);
+             shapetoolrelease(*w, 0, 250, 100);
+             shapetoolmove(*w, 262, 105);
+             shapetoolrelease(*w, 0, 262, 105);
+             EXPECT_EQ(editmode, emmusic);
+             EXPECT_FALSE(inserting);
+         }, okdrawobject},
     };
     for (const Case &c : cases) {
         w->setmode(emmusic);

@@ -295,7 +295,7 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
         "pointtonearestobject", "randomtune", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap", "focusnearestobject", "togglebracket",
-        "togglebrace", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement", "drawshape"};
+        "togglebrace", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);
