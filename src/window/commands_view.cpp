@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == &w_) {
+            // While the window is being destroyed it is no score window any more.
+            if (!dynamic_cast<TMDIChild *>(watched)) return false;
             if (event->type() == QEvent::WindowDeactivate) FormDeactivate(w_);
             else if (event->type() == QEvent::WindowActivate) FormActivate(w_);
         } else if (event->type() == QEvent::MouseButtonPress &&
