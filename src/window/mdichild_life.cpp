@@ -40,6 +40,9 @@
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
+#include "window/commands_keyedits.h"
+#include "window/commands_page.h"
+#include "window/commands_system.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +106,30 @@ void TMDIChild::formcreate()
     on("NeatenBars", [this] { NeatenBarsClick(*this); });
     on("miNeatenthispage", [this] { miNeatenthispageClick(*this); });
     on("Neatenwholescore1", [this] { Neatenwholescore1Click(*this); });
+    on("PageLayoutitem", [this] { acPageLayoutExecute(*this); });
+    on("Stavesizeitem", [this] { acPageLayoutExecute(*this); });
+    on("acPageNum", [this] { acPageNumExecute(*this); });
+    on("miPageBreakAfter", [this] { miPageBreakAfterClick(*this); });
+    on("miStrongRepaginate", [this] { miStrongRepaginateClick(*this); });
+    on("acNewsystem", [this] { acNewsystemExecute(*this); });
+    on("AppendNewSystem", [this] { acNewsystemExecute(*this); });
+    on("PlaceAnotherSystem", [this] { acNewsystemExecute(*this); });
+    on("acSysWiz", [this] { acSysWizExecute(*this); });
+    on("acJustifyall", [this] { acJustifyallExecute(*this); });
+    on("acTimeAlign", [this] { acTimeAlignExecute(*this); });
+    on("acBarmaintain", [this] { acBarmaintainExecute(*this); });
+    on("acRenBars", [this] { acRenBarsExecute(*this); });
+    on("miBarnumber", [this] { miBarnumberClick(*this); });
+    on("miForcebarnumbertobe", [this] { miForcebarnumbertobeClick(*this); });
+    on("acMoveFirstUp", [this] { acMoveFirstUpExecute(*this); });
+    on("acMoveLastDown", [this] { acMoveLastDownExecute(*this); });
+    on("miMake1sttimebar", [this] { miMake1sttimebarClick(*this); });
+    on("miMake2ndtimebar", [this] { miMake2ndtimebarClick(*this); });
+    on("miMultibarrestvalue", [this] { miMultibarrestvalueClick(*this); });
+    on("miChecks", [this] { miChecksClick(*this); });
+    on("miHyphenationcheck", [this] { miHyphenationcheckClick(*this); });
+    on("miPagecoverage", [this] { miPagecoverageClick(*this); });
+    on("acStyleCheck", [this] { acStyleCheckExecute(*this); });
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};

@@ -136,6 +136,8 @@ const Tcommand commands[] = {
     {"Staves1", "pushleft", "", "Push &left", "", false},
     {"Staves1", "chopleft", "", "Chop l&eft", "", false},
     {"Staves1", "Chopright", "", "Chop &right", "", false},
+    {"Staves1", "acJustifyall", "", "&Justify system", "Ctrl+J", false},
+    {"Staves1", "acTimeAlign", "", "Align Notes by &Time", "", false},
     // Bar
     {"Bars1", "miBarnumber", "", "&Bar number...", "", false},
     {"Bars1", "miForcebarnumbertobe", "", "&Force bar number to be...", "", false},
@@ -149,6 +151,9 @@ const Tcommand commands[] = {
     {"Bars1", "miMake1sttimebar", "", "Make 1st time bar", "", false},
     {"Bars1", "miMake2ndtimebar", "", "Make 2nd time bar", "", false},
     {"Bars1", "mibarInformation", "", "Advanced information", "", false},
+    {"Bars1", "acMoveFirstUp", "", "Move first bar up", "", false},
+    {"Bars1", "acMoveLastDown", "", "Move last bar down", "", false},
+    {"pumSymbol", "miMultibarrestvalue", "", "Change multi-bar rest value", "", false},
     // Page
     {"Page1", "Repaginateitem", "", "&Repaginate", "", false},
     {"Page1", "PageLayoutitem", "", "Page &layout...", "", false},
@@ -156,6 +161,8 @@ const Tcommand commands[] = {
     {"Page1", "DefineHeadersFooters", "", "&Headers and footers", "", false},
     {"Page1", "acPageNum", "", "Page &numbers...", "", false},
     {"Page1", "FormatforGHB1", "", "Format for &GHB", "", false},
+    {"Page1", "miStrongRepaginate", "", "Strong repaginate", "Ctrl+F5", false},
+    {"pumstave", "miPageBreakAfter", "", "Page break after", "", true},
     // Tools
     {"Tools1", "acStyleCheck", "", "&Style check", "", false},
     {"Tools1", "acPartExtract", "", "&Part extraction...", "", false},
@@ -175,6 +182,9 @@ const Tcommand commands[] = {
     {"Tools1", "acExtProp", "", "E&xtended properties", "", false},
     {"Tools1", "midiagnostic", "", "Diagnostic", "", false},
     {"Tools1", "miCompressFontlist", "", "Compress font list", "", false},
+    {"Tools1", "miChecks", "", "Check Fonts", "", false},
+    {"Tools1", "miHyphenationcheck", "", "Hyphenation check", "", false},
+    {"MItoolsOther", "miPagecoverage", "", "Page coverage information", "", false},
     {"Sound1", "acsound", "", "&Play", "F2", false},
     {"Sound1", "acPlaysystem", "", "Play system", "", false},
     {"Sound1", "acPlayAll", "", "Play whole score", "", false},

@@ -292,10 +292,9 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
     const std::set<std::string> unwired = {
         "steppreview", "previouspalettesymbol", "nextpalettesymbol",
         "Neatenwholescore1Click",
-        "pointtonearestobject", "textsizesmaller", "textsizelarger", "randomtune", "acSysWizExecute",
+        "textsizesmaller", "textsizelarger", "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "changestavesize", "focusnearestobject", "togglebracket",
-        "togglebrace", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
+        "printimageswap", "changestavesize", "slurselection", "typetext", "steprepetition", "placesymbol", "endsymbolplacement",
         "addcurvepoint", "finishcurve", "drawshape"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
