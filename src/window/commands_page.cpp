@@ -171,9 +171,13 @@ void acPageLayoutExecute(TMDIChild &w)
     }
     const Tpagesetup old = pagesetup;
     const int32_t oldwidth = usablepagewidth(old, stavescale);
-    // One step holds the page set-up, the stave scale and every stave.
-    Tedit edit(w, 0, stavecount, uowholescore);
-    if (!pagelayouteditor(pagesetup)) return;
+    // One step holds the page set-up, the stave scale and every stave with
+    // the headers and footers of stave 0.
+    Tedit edit(w, 0, stavecount, uorange);
+    if (!pagelayouteditor(pagesetup)) {
+        pagesetup = old;
+        return;
+    }
     setstavescale(stavescale);
     settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false, false);
     if (std::memcmp(&pagesetup, &old, sizeof old) == 0) return;
