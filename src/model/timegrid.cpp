@@ -1,12 +1,189 @@
 #include "model/timegrid.h"
 
 #include "model/common.h"
+#include "model/compact.h"
+#include "model/notecolumns.h"
+#include "model/notelinks.h"
+#include "model/notevalues.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/stems.h"
+#include "model/systems.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace sv {
 
 std::vector<Ttimegridevent> timegridevents;
 
+namespace {
+
+Tstaverecord *staverec(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+
+struct Txtotentry {
+    int32_t x = 0;
+    double time = 0;
+    double longest = 0;
+    double shortest = 0;
+};
+
+// Element 0 stays all zero: an x not in the table reads time 0.
+std::vector<Txtotentry> xtotpositions(1);
+
+bool nearlyequal(double a, double b) { return std::fabs(a - b) < 1e-6; }
+
+bool eventbeforebyx(const Ttimegridevent &a, const Ttimegridevent &b)
+{
+    if (a.x != b.x) return a.x < b.x;
+    return a.row < b.row;
+}
+
+bool eventbeforebyrow(const Ttimegridevent &a, const Ttimegridevent &b)
+{
+    if (a.row != b.row) return a.row < b.row;
+    return a.x < b.x;
+}
+
+void sorteventsbyx() { std::stable_sort(timegridevents.begin(), timegridevents.end(), eventbeforebyx); }
+void sorteventsbyrow() { std::stable_sort(timegridevents.begin(), timegridevents.end(), eventbeforebyrow); }
+
+size_t findxtotposition(int32_t x)
+{
+    auto begin = xtotpositions.begin() + 1;
+    auto it = std::lower_bound(begin, xtotpositions.end(), x,
+                               [](const Txtotentry &e, int32_t v) { return e.x < v; });
+    if (it == xtotpositions.end() || it->x != x) return 0;
+    return size_t(it - xtotpositions.begin());
+}
+
+// Moves position i and every later known position by delta.
+void shiftxtottimes(size_t i, double delta)
+{
+    for (size_t j = i; j < xtotpositions.size(); ++j)
+        if (xtotpositions[j].time >= 0) xtotpositions[j].time += delta;
+}
+
+// Appends the events of stave s of the group starting at groupfirst.
+void collectevents(uint16_t s, uint16_t groupfirst, uint16_t headset, bool includebarlines)
+{
+    Tstaverecord *r = staverec(s);
+    if (!r) return;
+    const uint8_t base = uint8_t(2 * (s - groupfirst));
+    double clock[2] = {0, 0};
+    bool twopart = false;
+    uint8_t previouspart = 2;
+    double previousduration = 0;
+    int32_t previousx = -INT32_MAX;
+    buildchordobjectset(s);
+    for (int k = 1; k <= lastobject(*r); ++k) {
+        Tobjectrecord &o = r->objects[k];
+        Ttimegridevent e{s, o.x, 0.0, 0};
+        e.index = uint8_t(k);
+        e.row = uint8_t(base + 1);
+        if (o.typ == oktimesig) {
+            e.kind = gridtimesig;
+            e.timesig = packedtimesignature(o);
+            timegridevents.push_back(e);
+        } else if (o.typ == okbarline) {
+            if (!includebarlines) continue;
+            e.kind = gridbarline;
+            timegridevents.push_back(e);
+        } else if (ismultirest(o)) {
+            e.kind = gridtimed;
+            e.timed = true;
+            uint32_t ts = timesigat(s, o.x);
+            e.duration = ts ? crotchetsperbar(ts) : 4.0;
+            previousx = o.x;
+            previousduration = e.duration;
+            timegridevents.push_back(e);
+        } else if (o.typ == oknote) {
+            if (o.note.nsize != 0 && !o.note.rest) continue;
+            Tnotedata body = o.note;
+            const uint8_t stem = fixstemdirection(body);
+            bool timed;
+            if (body.rest) timed = body.nsize == 0;
+            else
+                timed = stem <= 1 && body.nsize == 0 && body.head < 16 && (headset >> body.head & 1) &&
+                        !instaveobjectset(s, k);
+            if (!timed) continue;
+            const uint8_t part = o.note.s;
+            double duration = noteduration(body, true);
+            // A lone full-bar rest lasts its whole bar.
+            if (isfullbarrest(body)) {
+                uint32_t ts = timesigat(s, o.x);
+                duration = ts ? crotchetsperbar(ts) : 4.0;
+            }
+            if (twopart && o.x != previousx) {
+                clock[0] -= previousduration;
+                clock[1] -= previousduration;
+            }
+            if (o.x == previousx && part != previouspart) {
+                twopart = true;
+                if (previouspart <= 1 && part <= 1) {
+                    clock[previouspart] = previousduration;
+                    clock[part] = duration;
+                }
+            } else if (o.x != previousx && twopartsat(s, o.x, false)) {
+                twopart = true;
+                if (part <= 1) {
+                    clock[part] = duration;
+                    clock[1 - part] = 0;
+                }
+            } else if (twopart && o.x != previousx) {
+                if (nearlyequal(clock[0], clock[1])) {
+                    twopart = false;
+                    clock[0] = clock[1] = 0;
+                } else if (part <= 1) {
+                    clock[part] += duration;
+                }
+            }
+            if (!twopart) clock[0] = clock[1] = 0;
+            e.row = uint8_t(twopart && part == 1 ? base + 2 : base + 1);
+            previousx = o.x;
+            previousduration = duration;
+            previouspart = part;
+            e.kind = gridtimed;
+            e.timed = true;
+            e.duration = duration;
+            timegridevents.push_back(e);
+        }
+    }
+}
+
+// Walks each row in order, placing its notes one after the other; a
+// position another row already placed earlier moves later, with all after it.
+void propagaterowtimes()
+{
+    size_t i = 0;
+    while (i < timegridevents.size()) {
+        const uint8_t row = timegridevents[i].row;
+        double previousonset = 0, previousduration = 0, nextonset = 0;
+        int32_t previousx = 0;
+        bool any = false;
+        for (; i < timegridevents.size() && timegridevents[i].row == row; ++i) {
+            const Ttimegridevent &e = timegridevents[i];
+            if (e.kind != gridtimed) continue;
+            if (!any || e.x > previousx) nextonset = previousonset + previousduration;
+            any = true;
+            const size_t p = findxtotposition(e.x);
+            if (p == 0) continue;
+            Txtotentry &position = xtotpositions[p];
+            if (position.time < 0) position.time = nextonset;
+            else if (position.time < nextonset) shiftxtottimes(p, nextonset - position.time);
+            previousx = e.x;
+            previousonset = position.time;
+            previousduration = e.duration;
+        }
+    }
+}
+
+} // namespace
+
 void resettimegrid() { timegridevents.clear(); }
+
+void cleartimegrid() { timegridevents.clear(); }
 
 void collectstaveevents(uint16_t s)
 {
@@ -15,6 +192,84 @@ void collectstaveevents(uint16_t s)
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote)
             timegridevents.push_back({s, r.objects[i].x, r.objects[i].timepos, gridtimed});
+}
+
+void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced)
+{
+    (void)braced;
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!isstave(uint16_t(s))) continue;
+        if (twopartsonstave(uint16_t(s), false) == 2) setrestvoices(uint16_t(s));
+        collectevents(uint16_t(s), first, headset, s == first);
+    }
+    sorteventsbyx();
+    Ttimegridevent end{1, timegridevents.empty() ? 20 : timegridevents.back().x + 20, 0.0, gridend};
+    end.row = 1;
+    end.timed = true;
+    timegridevents.push_back(end);
+}
+
+void aligneventtimes(uint16_t first, uint16_t last)
+{
+    (void)first;
+    (void)last;
+    xtotpositions.assign(1, Txtotentry{});
+    bool any = false;
+    int32_t previousx = 0;
+    for (const Ttimegridevent &e : timegridevents) {
+        if (!e.timed || (e.kind != gridtimed && e.kind != gridend)) continue;
+        if (!any || e.x != previousx) {
+            xtotpositions.push_back({e.x, -1.0, e.duration, e.duration});
+        } else {
+            Txtotentry &p = xtotpositions.back();
+            p.longest = std::max(p.longest, e.duration);
+            p.shortest = std::min(p.shortest, e.duration);
+        }
+        any = true;
+        previousx = e.x;
+    }
+    if (xtotpositions.size() > 2) xtotpositions[1].time = 0.0;
+    sorteventsbyrow();
+    propagaterowtimes();
+    for (size_t i = 2; i < xtotpositions.size(); ++i) {
+        const Txtotentry &before = xtotpositions[i - 1];
+        if (xtotpositions[i].time <= before.time)
+            shiftxtottimes(i, before.time + before.shortest - xtotpositions[i].time);
+    }
+    for (Ttimegridevent &e : timegridevents) e.time = xtotpositions[findxtotposition(e.x)].time;
+}
+
+bool computebartimes(uint16_t first, uint16_t last, int32_t x)
+{
+    sorteventsbyx();
+    if (timegridevents.empty()) return false;
+    uint16_t sysfirst = first, syslast = last;
+    systemextent(timegridevents.front().stave, sysfirst, syslast);
+    const bool firstsystem = sysfirst == 1;
+    uint32_t timesig = stavetimesig(timegridevents.front().stave, 0, 0);
+    if (timesig == 0) timesig = timesigat(timegridevents.front().stave, x);
+    const bool governed = timesig != 0;
+    if (!governed) timesig = packtimesig(4, 4);
+    double bartime = 0, firstbarend = 0;
+    bool begun = false, firstbarline = true;
+    for (Ttimegridevent &e : timegridevents) {
+        if (e.kind == gridtimesig) {
+            timesig = e.timesig;
+        } else if (e.kind == gridtimed) {
+            if (firstsystem && firstbarline) firstbarend = e.time + e.duration;
+            begun = true;
+        } else if (e.kind == gridbarline) {
+            if (!begun) {
+                begun = true;
+                continue;
+            }
+            if (firstsystem && firstbarline) bartime = std::min(crotchetsperbar(timesig), firstbarend);
+            else bartime += crotchetsperbar(timesig);
+            firstbarline = false;
+            e.time = bartime;
+        }
+    }
+    return governed;
 }
 
 } // namespace sv

@@ -10,7 +10,8 @@
 namespace sv {
 
 enum : uint8_t {
-    gridtimed = 1,   // a note or rest
+    gridtimed = 1,   // a note, rest or multi-bar rest
+    gridtimesig = 3,
     gridbarline = 4,
     gridend = 5,
 };
@@ -18,15 +19,31 @@ enum : uint8_t {
 struct Ttimegridevent {
     uint16_t stave;
     int32_t x;
-    double time;     // onset in crotchets, from the timing pass
+    double time;     // onset in crotchets; a barline's expected time after computebartimes
     uint8_t kind;
+    uint8_t row = 0;        // 2 x (stave - group's first) + 1, + 2 for a lower part
+    double duration = 0;    // crotchets
+    bool timed = false;
+    uint8_t index = 0;      // object on the stave, 0 for the end marker
+    uint32_t timesig = 0;   // packed, for time signatures
 };
 
 extern std::vector<Ttimegridevent> timegridevents;
 
 // Empties the event list.
 void resettimegrid();
+void cleartimegrid();
 // Appends the notes and rests of stave s, in stave order.
 void collectstaveevents(uint16_t s);
+
+// The events of the staves first..last of one group (barlines from the
+// first only, normal-size notes whose head is in headset), sorted by x,
+// then an end marker 20 units after the last.
+void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced);
+// Gives every event the onset time all rows agree on at its x.
+void aligneventtimes(uint16_t first, uint16_t last);
+// Gives every barline the time at which it should fall; false when no time
+// signature governs the range and 4/4 was assumed.
+bool computebartimes(uint16_t first, uint16_t last, int32_t x);
 
 } // namespace sv

@@ -135,6 +135,16 @@ public:
     virtual void setprogressposition(int percent) {}
     virtual void setprogresstext(const std::string &text) {}
     virtual void hideprogresswindow() {}
+    // Its second label, and its aborted flag (which Abort sets).
+    virtual void setprogresssecondtext(const std::string &text) {}
+    virtual void setprogressaborted(bool aborted) {}
+    virtual bool progressaborted() { return false; }
+    // Lets waiting window messages be handled, so that Abort can be pressed.
+    virtual void processmessages() {}
+    // The score window takes input, or not while a check runs.
+    virtual void enablescorewindow(bool enabled) {}
+    // The score window draws a debug time text at x, y of the page shown.
+    virtual void drawgridtime(const std::string &text, int32_t x, int32_t y) {}
     // The score window draws object k of stave s in the paper colour.
     virtual void eraseobject(uint16_t s, int k) {}
 };

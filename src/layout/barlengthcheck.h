@@ -1,0 +1,26 @@
+// The bar-length check: the bars of each stave group whose length differs
+// from their neighbours', listed in `midievents` for the caller to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sv {
+
+// The first stave of system 1 named so (case and surrounding blanks
+// ignored); 0 when none.
+uint16_t findstaveinfirstsystem(std::string_view name);
+// Ink turns the tuplet colour on a note whose two tuplet bytes differ.
+void notedrawcolour(uint16_t dm, uint32_t &colour);
+// A whole number when the value lies within 0.01 of one, else n decimals.
+void formatrealdecimals(int n, std::string &text, double value);
+
+// Adds the bars of the grid just built that start off time; returns how
+// many entries were added.
+int32_t collectbarlengtherrors(uint16_t s, bool irregular);
+// Checks the groups of staves a..b; the score is left as it was.
+int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
+                        bool brace);
+
+} // namespace sv
