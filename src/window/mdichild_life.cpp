@@ -40,6 +40,7 @@
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
+#include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
 #include "window/commands_page.h"
 #include "window/commands_system.h"
@@ -130,6 +131,9 @@ void TMDIChild::formcreate()
     on("miHyphenationcheck", [this] { miHyphenationcheckClick(*this); });
     on("miPagecoverage", [this] { miPagecoverageClick(*this); });
     on("acStyleCheck", [this] { acStyleCheckExecute(*this); });
+    on("acBarcheck", [this] { acBarcheckExecute(*this); });
+    on("acchecklastbar", [this] { acchecklastbarExecute(*this); });
+    on("miCheckbarlength", [this] { acCheckbarlenExecute(*this); });
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};

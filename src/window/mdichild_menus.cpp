@@ -146,7 +146,7 @@ const Tcommand commands[] = {
     {"Bars1", "acmultbarcompress", "", "&Compress multi-bar rests", "", false},
     {"Bars1", "miMergetomultibarrest", "", "Merge to multi-bar rest", "", false},
     {"Bars1", "miCheckbarlength", "", "Check this one bar length", "", false},
-    {"Bars1", "acBarcheck", "mibarcheck", "Check bar lengths", "", false},
+    {"Bars1", "acBarcheck", "mibarcheck", "Check bar lengths", "Shift+F8", false},
     {"Bars1", "acchecklastbar", "", "Check last bar", "", false},
     {"Bars1", "miMake1sttimebar", "", "Make 1st time bar", "", false},
     {"Bars1", "miMake2ndtimebar", "", "Make 2nd time bar", "", false},
@@ -154,6 +154,9 @@ const Tcommand commands[] = {
     {"Bars1", "acMoveFirstUp", "", "Move first bar up", "", false},
     {"Bars1", "acMoveLastDown", "", "Move last bar down", "", false},
     {"pumSymbol", "miMultibarrestvalue", "", "Change multi-bar rest value", "", false},
+    {"pumbarline", "acchecklastbar", "", "Check last bar", "", false},
+    {"pumstave", "miCheckbarlength", "", "Check this one bar length", "", false},
+    {"Tools1", "acBarcheck", "", "Check bar lengths", "Shift+F8", false},
     // Page
     {"Page1", "Repaginateitem", "", "&Repaginate", "", false},
     {"Page1", "PageLayoutitem", "", "Page &layout...", "", false},
