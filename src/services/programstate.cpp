@@ -37,6 +37,7 @@ double neatenfactor = 0.5;
 int32_t neatenextent = 0;
 bool neatenjustify = false;
 bool neatenaligntime = true;
+uint32_t defaulttimesig = 0;
 
 bool debugoption(char letter)
 {
@@ -106,6 +107,7 @@ void resetprogramstate()
     neatenextent = 0;
     neatenjustify = false;
     neatenaligntime = true;
+    defaulttimesig = 0;
 }
 
 namespace {

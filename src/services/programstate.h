@@ -128,6 +128,9 @@ extern int32_t neatenextent;     // 0
 extern bool neatenjustify;       // false
 extern bool neatenaligntime;     // true
 
+// The time signature a newly inserted system opens with (packed; 0 none).
+extern uint32_t defaulttimesig;
+
 // Back to the start-up values: colours as the frame sets them when the
 // Colours section is empty, no debug letter, edit mode 0, Arial 12, legs 15,
 // every favourite font free.

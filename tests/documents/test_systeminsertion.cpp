@@ -1,0 +1,234 @@
+// Inserting and deleting whole systems, checked on the stave records and
+// on the saved document after undo.
+#include "documenttest.h"
+#include "documents/readwrite.h"
+#include "layout/systeminsertion.h"
+#include "layout/undorestore.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+using namespace documenttest;
+
+class Systeminsertion : public Cleanscore {
+protected:
+    svtest::Scriptedhooks ui;
+
+    void SetUp() override
+    {
+        Cleanscore::SetUp();
+        installuihooks(&ui);
+        resetundo();
+        createstavezero();
+        pagesetup.width = 8.5;
+        pagesetup.height = 11;
+        pagesetup.topm = pagesetup.botm = pagesetup.leftm = pagesetup.rightm = 1;
+        setstavescale(0.25);
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        resetundo();
+        installuihooks(nullptr);
+        Cleanscore::TearDown();
+    }
+    // Systems of the given sizes, 60 units between staves and 100 between
+    // systems; every stave opens with a treble clef and key of `key` flats
+    // and holds one note.
+    static void build(const std::vector<int> &sizes, int8_t key = -2)
+    {
+        int y = 60, number = 0;
+        for (int size : sizes) {
+            for (int k = 1; k <= size; ++k) {
+                Tstaverecord *st = appendstave();
+                st->sy = y;
+                st->lines = 5;
+                st->pagen = 1;
+                st->minx = 25;
+                st->maxx = 700;
+                st->join = k < size;
+                st->bthru = k < size;
+                st->sname = "Part " + std::to_string(++number);
+                st->xpose = int8_t(number);
+                Tobjectrecord &clef = st->objects[++st->nobj];
+                initobjectkind(clef, okclef);
+                clef.x = 45;
+                Tobjectrecord &keysig = st->objects[++st->nobj];
+                initobjectkind(keysig, okkeysig);
+                keysig.x = 75;
+                keysig.keysig.ks = key;
+                Tobjectrecord &note = st->objects[++st->nobj];
+                initobjectkind(note, oknote);
+                note.x = 200;
+                y += k < size ? 60 : 100;
+            }
+        }
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            compactstave(uint16_t(s), false);
+            computestaveextents(*staves[s]);
+        }
+        currentstave = 1;
+    }
+    static std::string document()
+    {
+        const std::string text = writescoretext("score.svq", 0, stavecount, false, false, -1);
+        return text.substr(text.find("SCORE 1 of 1"));
+    }
+    static std::vector<std::string> names()
+    {
+        std::vector<std::string> v;
+        for (uint32_t s = 1; s <= stavecount; ++s) v.emplace_back(staves[s]->sname.view());
+        return v;
+    }
+    static int count(uint16_t s, uint8_t kind)
+    {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == kind;
+        return n;
+    }
+};
+
+TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
+{
+    build({2, 2});
+    insertsystem(1, 0, true);
+    ASSERT_EQ(stavecount, 6);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Part 1", "Part 2", "Part 1", "Part 2", "Part 3", "Part 4"}));
+    for (uint16_t s = 1; s <= 2; ++s) {
+        EXPECT_EQ(staves[s]->nobj, 0) << s;
+        EXPECT_EQ(staves[s]->xpose, s) << s;
+        EXPECT_EQ(staves[s]->minx, 25);
+        EXPECT_EQ(staves[s]->maxx, 700);
+    }
+    EXPECT_TRUE(staves[1]->join);
+    EXPECT_TRUE(staves[1]->bthru);
+    EXPECT_FALSE(staves[2]->join);
+    EXPECT_EQ(countsystems(1, stavecount), 3);
+    // The old first system moved down whole, its music kept.
+    EXPECT_TRUE(staves[3]->join);
+    EXPECT_EQ(count(3, oknote), 1);
+    EXPECT_EQ(staves[4]->sy - staves[3]->sy, 60);
+    EXPECT_EQ(staves[2]->sy - staves[1]->sy, 60);
+}
+
+TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
+{
+    build({1, 3}, -3);
+    // Above the three-stave system: the one-stave system is the one before.
+    insertsystem(2, 1, true);
+    ASSERT_EQ(stavecount, 7);
+    EXPECT_EQ(systemstavecount(2), 3);
+    EXPECT_EQ(count(2, okclef), 1);
+    EXPECT_EQ(count(2, okkeysig), 1);
+    EXPECT_EQ(lastkeysig(2), -3);
+    for (uint16_t s = 3; s <= 4; ++s) {
+        EXPECT_EQ(count(s, okclef), 0) << s;
+        EXPECT_EQ(count(s, okkeysig), 0) << s;
+    }
+    EXPECT_EQ(count(2, oktimesig), 0);
+    // The stave before the new system stays a system of its own.
+    EXPECT_FALSE(staves[1]->join);
+    EXPECT_EQ(names()[4], "Part 2");
+}
+
+TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
+{
+    build({3, 1});
+    insertsystem(1, 3, false);
+    ASSERT_EQ(stavecount, 7);
+    EXPECT_EQ(systemstavecount(1), 3);
+    EXPECT_EQ(systemstavecount(4), 3);
+    EXPECT_EQ(names()[6], "Part 4");
+    for (uint16_t s = 4; s <= 6; ++s) {
+        EXPECT_EQ(count(s, okclef), 1) << s;
+        EXPECT_EQ(count(s, oknote), 0) << s;
+        EXPECT_EQ(staves[s]->sy - staves[4]->sy, (s - 4) * 60) << s;
+    }
+    EXPECT_FALSE(staves[3]->join);
+    EXPECT_FALSE(staves[6]->join);
+}
+
+TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
+{
+    build({2, 2});
+    const int32_t y1 = staves[1]->sy, y2 = staves[2]->sy;
+    currentstave = 4;
+    deletesystem(4);
+    ASSERT_EQ(stavecount, 2);
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(staves[1]->sy, y1);
+    EXPECT_EQ(staves[2]->sy, y2);
+}
+
+TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
+{
+    build({1, 2, 1});
+    const int32_t y2 = staves[2]->sy;
+    deletesystem(3);
+    ASSERT_EQ(stavecount, 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Part 1", "Part 4"}));
+    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(staves[2]->sy, y2);
+}
+
+TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
+{
+    build({3});
+    const std::string before = document();
+    deletesystem(2);
+    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(document(), before);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> sizes;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"insert above the first", {2, 2}, [] { insertsystem(1, 0, true); }},
+        {"insert below the last", {2, 3}, [] { insertsystem(3, 5, false); }},
+        {"insert between", {1, 2, 1}, [] { insertsystem(2, 3, false); }},
+        {"delete the first", {2, 2}, [] { deletesystem(1); }},
+        {"delete a middle one", {1, 2, 1}, [] { deletesystem(2); }},
+        {"delete the last", {1, 3}, [] { deletesystem(4); }},
+    };
+    for (const Case &c : cases) {
+        resetundo();
+        resetscore();
+        createstavezero();
+        pagesetup.width = 8.5;
+        pagesetup.height = 11;
+        setstavescale(0.25);
+        undolevels = 20;
+        undoopen();
+        build(c.sizes);
+        const std::string before = document();
+        c.edit();
+        EXPECT_NE(document(), before) << c.name;
+        EXPECT_TRUE(canundo()) << c.name;
+        undolaststep();
+        EXPECT_EQ(document(), before) << c.name;
+        EXPECT_FALSE(canundo()) << c.name;
+    }
+}
+
+} // namespace
