@@ -116,6 +116,9 @@ void TMDIChild::formcreate()
     on("AppendNewSystem", [this] { acNewsystemExecute(*this); });
     on("PlaceAnotherSystem", [this] { acNewsystemExecute(*this); });
     on("acSysWiz", [this] { acSysWizExecute(*this); });
+    on("acnewsystembelow", [this] { acnewsystembelowExecute(*this); });
+    on("acNewsystemabove", [this] { acNewsystemaboveExecute(*this); });
+    on("acDelsystem", [this] { acDelsystemExecute(*this); });
     on("acJustifyall", [this] { acJustifyallExecute(*this); });
     on("acTimeAlign", [this] { acTimeAlignExecute(*this); });
     on("acBarmaintain", [this] { acBarmaintainExecute(*this); });

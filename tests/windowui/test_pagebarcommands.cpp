@@ -8,6 +8,7 @@
 #include "services/mydialoglib.h"
 #include "window/commands_bar.h"
 #include "window/commands_page.h"
+#include "window/commands_system.h"
 #include "window/commands_tools.h"
 
 #include <QAction>
@@ -254,6 +255,82 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
         EXPECT_EQ(staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
         undolaststep();
         EXPECT_EQ(staves[1]->nobj, before) << "one step";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+class Systemcommands : public Pagebarcommands {
+protected:
+    // Two systems of two staves on page 1.
+    void twosystems()
+    {
+        stave(100, 1, true);
+        stave(150);
+        stave(300, 1, true);
+        stave(350);
+        extents();
+        open();
+        userlevel = 1;
+    }
+};
+
+TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
+{
+    twosystems();
+    window->setcurrentstave(3, true);
+    ASSERT_TRUE(item("acDelsystem")->isEnabled());
+    hooks.answers = {mrcancel};
+    item("acDelsystem")->trigger();
+    EXPECT_EQ(stavecount, 4);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "I am about to delete this complete system!\nPlease confirm.");
+    EXPECT_FALSE(canundo());
+
+    hooks.answers = {mrok};
+    item("acDelsystem")->trigger();
+    EXPECT_EQ(stavecount, 2);
+    EXPECT_TRUE(window->modified);
+
+    // The item is disabled now; the command itself still refuses.
+    EXPECT_FALSE(item("acDelsystem")->isEnabled());
+    hooks.messages.clear();
+    acDelsystemExecute(*window);
+    EXPECT_EQ(stavecount, 2);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "System deletion");
+    EXPECT_EQ(hooks.messages[0].text, "Cannot delete the only system. All scores must have at least one system.");
+
+    undolaststep();
+    EXPECT_EQ(stavecount, 4) << "one step";
+}
+
+TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
+{
+    twosystems();
+    struct Case {
+        const char *command;
+        uint16_t cursor;
+        uint16_t newcursor;
+        bool message;
+    };
+    for (const Case c : {Case{"acnewsystembelow", 1, 3, true}, Case{"acnewsystembelow", 3, 5, false},
+                         Case{"acNewsystemabove", 3, 3, true}, Case{"acNewsystemabove", 1, 1, false}}) {
+        hooks.messages.clear();
+        createsuppressedmessages();
+        currentstave = c.cursor;
+        item(c.command)->trigger();
+        EXPECT_EQ(stavecount, 6) << c.command << " from " << c.cursor;
+        EXPECT_EQ(currentstave, c.newcursor) << c.command << " from " << c.cursor;
+        bool said = false;
+        for (const auto &m : hooks.messages) said = said || m.text.starts_with("The stave width and position");
+        EXPECT_EQ(said, c.message) << c.command << " from " << c.cursor;
+        undolaststep();
+        ASSERT_EQ(stavecount, 4) << "one step";
     }
 }
 
