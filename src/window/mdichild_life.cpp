@@ -44,6 +44,7 @@
 #include "window/commands_keyedits.h"
 #include "window/commands_page.h"
 #include "window/commands_system.h"
+#include "window/commands_toolbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +138,12 @@ void TMDIChild::formcreate()
     on("acBarcheck", [this] { acBarcheckExecute(*this); });
     on("acchecklastbar", [this] { acchecklastbarExecute(*this); });
     on("miCheckbarlength", [this] { acCheckbarlenExecute(*this); });
+    on("acHideBut", [this] { acHideButExecute(*this); });
+    on("miRemovebutton", [this] { acHideButExecute(*this); });
+    on("miRestoreallbuttons1", [this] { miRestoreallbuttons1Click(*this); });
+    on("miRestoreallbuttons2", [this] { miRestoreallbuttons1Click(*this); });
+    on("miHidethisbutton1", [this] { miHidethisbutton1Click(*this); });
+    installtoolbarbuttons(*this);
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};

@@ -157,6 +157,9 @@ const Tcommand commands[] = {
     {"pumbarline", "acchecklastbar", "", "Check last bar", "", false},
     {"pumstave", "miCheckbarlength", "", "Check this one bar length", "", false},
     {"Tools1", "acBarcheck", "", "Check bar lengths", "Shift+F8", false},
+    {"pumhidebut", "miRemovebutton", "", "Remove button from toolbar", "", false},
+    {"pumhidebut", "miRestoreallbuttons2", "", "Restore all buttons", "", false},
+    {"pumhidebut", "miHidethisbutton1", "", "Reduce to text single button", "", false},
     // Page
     {"Page1", "Repaginateitem", "", "&Repaginate", "", false},
     {"Page1", "PageLayoutitem", "", "Page &layout...", "", false},
@@ -205,6 +208,7 @@ const char *const popupmenus[][2] = {
     {"pumTimeSig", "timesig"},           {"pumtext", " text setup"},      {"pumHairpin", " hairpin setup"},
     {"pumNote", " note setup"},          {"pumtwiddly", " arpeggiando "}, {"pumSymbol", " symbol "},
     {"pumtempo", " tempo mark"},
+    {"pumhidebut", " toolbar"},
 };
 
 QString capitalised(const std::string &word)
