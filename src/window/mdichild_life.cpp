@@ -45,6 +45,7 @@
 #include "window/commands_page.h"
 #include "window/commands_system.h"
 #include "window/commands_toolbar.h"
+#include "window/presshold.h"
 
 #include <QAction>
 #include <QApplication>
@@ -261,6 +262,8 @@ void TMDIChild::formcreate()
     timerflashmsg = maketimer(this, "timerflashmsg", 1000, false);
     TimerBlanking = maketimer(this, "TimerBlanking", 1000, false);
     TimerHold = maketimer(this, "TimerHold", 1000, false);
+    TimerHold->setSingleShot(true);
+    QObject::connect(TimerHold, &QTimer::timeout, this, [this] { TimerHoldTimer(*this); });
     timeredraw = maketimer(this, "timeredraw", 10, false);
     timernoteoff = maketimer(this, "timernoteoff", 500, true);
 
