@@ -248,6 +248,10 @@ public:
     // restores the page, the cursor stave and the page shown.
     bool setupheaderfooterview(bool header);
     void leaveheaderfooterview();
+    // The lightened copy of the page beside the header or footer strip.
+    QLabel *spareimage = nullptr;
+    Bitmap sparebitmap{1, 1};
+    void spareimageMouseUp(QPoint global);
     int32_t savedpage = 1;
     uint16_t savedcursorstave = 1;
     int32_t savedcursorx = 0;

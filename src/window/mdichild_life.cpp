@@ -45,6 +45,7 @@
 #include "window/commands_page.h"
 #include "window/commands_system.h"
 #include "window/commands_toolbar.h"
+#include "window/headfoot.h"
 #include "window/presshold.h"
 
 #include <QAction>
@@ -145,6 +146,8 @@ void TMDIChild::formcreate()
     on("miRestoreallbuttons2", [this] { miRestoreallbuttons1Click(*this); });
     on("miHidethisbutton1", [this] { miHidethisbutton1Click(*this); });
     installtoolbarbuttons(*this);
+    on("acHeadFoot", [this] { acHeadFootExecute(*this); });
+    on("DefineHeadersFooters", [this] { acHeadFootExecute(*this); });
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
