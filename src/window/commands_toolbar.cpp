@@ -26,14 +26,6 @@ QHash<const TMDIChild *, Ttoolbarstate> &states()
     return s;
 }
 
-// The tool bar's own action of a button (what shows or hides it there).
-QAction *baraction(QToolBar *bar, const QWidget *button)
-{
-    for (QAction *a : bar->actions())
-        if (bar->widgetForAction(a) == button) return a;
-    return nullptr;
-}
-
 bool isbutton(QToolBar *bar, QAction *a)
 {
     return !a->isSeparator() && qobject_cast<QToolButton *>(bar->widgetForAction(a)) != nullptr;

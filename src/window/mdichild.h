@@ -280,6 +280,9 @@ public:
     uint8_t selectionanchorobject = 0;
     // The text tool types lyrics or chord names.
     bool lyricmode = false, chordmode = false;
+    // A chord name was placed in this window, so the next starts at its offset below `sy`.
+    bool chordnameplaced = false;
+    int32_t chordnameoffset = 0;
 
     // Commands whose state follows the mode and the cursor stave.
     QAction *acOptions = nullptr, *acLyric = nullptr, *acLinemode = nullptr, *acSymbol = nullptr,

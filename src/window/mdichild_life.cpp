@@ -45,6 +45,7 @@
 #include "window/commands_page.h"
 #include "window/commands_system.h"
 #include "window/commands_toolbar.h"
+#include "window/commands_lyric.h"
 #include "window/headfoot.h"
 #include "window/presshold.h"
 
@@ -148,6 +149,10 @@ void TMDIChild::formcreate()
     installtoolbarbuttons(*this);
     on("acHeadFoot", [this] { acHeadFootExecute(*this); });
     on("DefineHeadersFooters", [this] { acHeadFootExecute(*this); });
+    on("acLyric", [this] { acLyricExecute(*this); });
+    on("acChordmode", [this] { acChordmodeExecute(*this); });
+    on("tbChordname", [this] { acChordmodeExecute(*this); });
+    action(QStringLiteral("acLyric"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};

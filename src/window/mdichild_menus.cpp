@@ -157,6 +157,7 @@ const Tcommand commands[] = {
     {"pumbarline", "acchecklastbar", "", "Check last bar", "", false},
     {"pumstave", "miCheckbarlength", "", "Check this one bar length", "", false},
     {"Tools1", "acBarcheck", "", "Check bar lengths", "Shift+F8", false},
+    {"", "acChordmode", "", "Chord name", "Shift+F9", false},
     {"pumhidebut", "miRemovebutton", "", "Remove button from toolbar", "", false},
     {"pumhidebut", "miRestoreallbuttons2", "", "Restore all buttons", "", false},
     {"pumhidebut", "miHidethisbutton1", "", "Reduce to text single button", "", false},

@@ -26,11 +26,14 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
+        undolevels = 20;
+        undoopen();
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         language = 0;
+        resetundo();
         resetmydialoglib();
         WindowTest::TearDown();
     }

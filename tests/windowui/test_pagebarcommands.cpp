@@ -72,7 +72,9 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
         const bool said = !hooks.messages.empty() &&
                           hooks.messages[0].text == "The new stave size is the same as the old! - no change made.";
         EXPECT_EQ(said, c.same) << c.newscale;
-        if (said) EXPECT_EQ(hooks.messages[0].heading, "Stave size change");
+        if (said) {
+            EXPECT_EQ(hooks.messages[0].heading, "Stave size change");
+        }
         EXPECT_EQ(asked, c.same ? 0 : 1) << c.newscale;
         EXPECT_DOUBLE_EQ(stavescale, 0.25) << "abandoned or no change";
         EXPECT_FALSE(window->modified);
