@@ -16,7 +16,7 @@ namespace {
 
 void restoreimage(int32_t s, const Tundorecord &record)
 {
-    if (s < 1 || s > maxstaves) return;
+    if (s < 0 || s > maxstaves) return;
     if (!staves[size_t(s)]) staves[size_t(s)] = newstaverecord();
     std::memcpy(static_cast<void *>(staves[size_t(s)].get()), &record.image, sizeof(Tstaverecord));
 }

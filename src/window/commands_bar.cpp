@@ -2,12 +2,26 @@
 
 #include "window/mdichild.h"
 
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+
+#include "layout/barmoves.h"
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/bartools.h"
+#include "model/modelhelpers.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/staveservices.h"
+#include "layout/neatenrange.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace sv {
@@ -15,6 +29,58 @@ namespace sv {
 namespace {
 
 constexpr int msgselecttworests = 12960;
+constexpr int msgbadnumber = 920;
+constexpr int msggotobarcaption = 1981;
+constexpr int msggotobarprompt = 1991;
+constexpr uint8_t multibarrestsymbol = 137;
+
+// Every renumbering of these commands: the whole score from stave 1's first
+// bar number, with the current numbering settings.
+void renumberscore()
+{
+    if (stavecount == 0) return;
+    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, 0, 0, false, "");
+}
+
+// After a bar moved across a break: each of the two systems that holds
+// notes is neatened, the cursor stave put back, and both drawn again.
+void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
+{
+    const uint16_t keep = currentstave;
+    uint16_t first = 0, last = 0;
+    systemextent(upperfirst, first, last);
+    const uint16_t lowerfirst = uint16_t(last + 1);
+    // The move's own undo step holds both systems: the neatening adds none.
+    const bool undowason = undoenabled;
+    undoenabled = false;
+    for (const uint16_t s : {upperfirst, lowerfirst}) {
+        if (!isstave(s) || !systemhasnotes(s)) continue;
+        uint16_t f = 0, l = 0;
+        systemextent(s, f, l);
+        neatenstaves(f, l, false, false, neatenfactor);
+    }
+    undoenabled = undowason;
+    currentstave = keep;
+    w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
+    w.redrawstaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
+    w.showeditcursor(true, true);
+}
+
+void maketimebarat(TMDIChild &w, int kind)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    const int32_t x = w.mousedownpoint.x();
+    const int32_t from = barlinebefore(first, x);
+    // A first-time bar stops short of its repeat barline; a second-time bar
+    // runs to the next barline of any kind.
+    const int32_t to = kind == 1 ? nextbarlineoftype(first, x, (1u << 3) | (1u << 4)) - 5
+                                 : nextbarlineoftype(first, x, allbarlinetypes);
+    Tedit edit(w, currentstave);
+    if (!maketimebar(currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
+    edit.commit();
+}
 
 } // namespace
 
@@ -32,6 +98,108 @@ void acmultbarcompressExecute(TMDIChild &w)
     w.setmode(emmusic);
     if (merged) w.setmodified(true);
     w.drawall(uint8_t(w.shownpage));
+}
+
+int32_t askbarcount(int32_t current)
+{
+    const bool american = language == 1;
+    std::string text;
+    askforstringordefault(american ? "Multi-measure rest" : "Multi-bar rest",
+                          american ? "Number of measures" : "Number of bars", std::to_string(current), text);
+    long long n = 0;
+    size_t used = 0;
+    try {
+        n = std::stoll(text, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || n <= 0 || n > 32767) {
+        showmessagebox("Input error", loadstr(msgbadnumber), mterror, mbok);
+        return 0;
+    }
+    return int32_t(n);
+}
+
+void miMultibarrestvalueClick(TMDIChild &w)
+{
+    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return;
+    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    if (o.typ != oksymbol || o.sy != multibarrestsymbol) return;
+    const int32_t n = askbarcount(o.spare);
+    if (n == 0 || n == o.spare) return;
+    Tedit edit(w, uint16_t(focusstave));
+    o.spare = uint16_t(n);
+    refreshbarnumbers();
+    edit.widen(1, stavecount);
+    edit.commit();
+}
+
+void miMake1sttimebarClick(TMDIChild &w)
+{
+    maketimebarat(w, 1);
+}
+
+void miMake2ndtimebarClick(TMDIChild &w)
+{
+    maketimebarat(w, 2);
+}
+
+void acRenBarsExecute(TMDIChild &w)
+{
+    if (stavecount == 0) return;
+    Tedit edit(w, 1, stavecount, uorange);
+    renumberscore();
+    edit.commit(Tedit::redrawpage);
+}
+
+void miBarnumberClick(TMDIChild &w)
+{
+    std::string value;
+    if (!askforstring(loadstr(msggotobarcaption), loadstr(msggotobarprompt), value)) return;
+    try {
+        const long n = std::stol(value);
+        if (n >= 0 && n <= 65535) w.gotobar(uint16_t(n));
+    } catch (const std::exception &) {
+        showmessagebox("Input error", loadstr(msgbadnumber), mterror, mbok);
+    }
+}
+
+void acMoveLastDownExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    if (last >= stavecount) return;
+    uint16_t nextfirst = 0, nextlast = 0;
+    systemextent(uint16_t(last + 1), nextfirst, nextlast);
+    Tedit edit(w, first, nextlast, uorange);
+    movelastbardown(currentstave, false);
+    neatenpair(w, first, nextlast);
+    edit.commit(Tedit::redrawnone);
+}
+
+void acMoveFirstUpExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    if (first <= 1) return;
+    uint16_t prevfirst = 0, prevlast = 0;
+    systemextent(uint16_t(first - 1), prevfirst, prevlast);
+    Tedit edit(w, prevfirst, last, uorange);
+    movefirstbarup(currentstave, false);
+    neatenpair(w, prevfirst, last);
+    edit.commit(Tedit::redrawnone);
+}
+
+void acBarmaintainExecute(TMDIChild &w)
+{
+    dialognotyet(w, "Bar Numbering and Maintenance");
+}
+
+void miForcebarnumbertobeClick(TMDIChild &w)
+{
+    dialognotyet(w, "Forced bar number");
 }
 
 } // namespace sv

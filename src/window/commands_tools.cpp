@@ -2,6 +2,9 @@
 
 #include "window/mdichild.h"
 
+#include "window/commandsupport.h"
+
+#include "documents/openscore.h"
 #include "layout/neatenrange.h"
 #include "model/common.h"
 #include "model/notevalues.h"
@@ -9,6 +12,8 @@
 #include "services/programstate.h"
 
 #include <QGuiApplication>
+
+#include <cstdio>
 
 namespace sv {
 
@@ -85,6 +90,56 @@ void Neatenwholescore1Click(TMDIChild &w)
 {
     showmessageonce(msgneatenscore, everylevel, false);
     neatennotes(w, nxscore, false, false);
+}
+
+void miChecksClick(TMDIChild &)
+{
+    if (checkscorefonts() == 0)
+        showmessagebox("Font check", "The fonts required in this score are all present in this computer.",
+                       mtinformation, mbok);
+}
+
+double inkcoverage(const Bitmap &page, uint32_t ink, const Tpagesetup &setup)
+{
+    const QImage image = page.image().convertToFormat(QImage::Format_RGB32);
+    const double pixels = double(image.width()) * image.height();
+    if (pixels <= 0 || setup.width <= 0 || setup.height <= 0) return 0;
+    const QRgb inkpixel = colourtoqrgb(ink);
+    int64_t count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) count += (row[x] & 0xFFFFFF) == (inkpixel & 0xFFFFFF);
+    }
+    // The page image stands for the printable area; the inked share of it
+    // is given as a share of the whole sheet.
+    const double area = (setup.width - setup.leftm - setup.rightm - setup.gutm) *
+                        (setup.height - setup.topm - setup.botm - setup.headm - setup.footm);
+    return double(count) * area / pixels / (setup.width * setup.height) * 100;
+}
+
+void miPagecoverageClick(TMDIChild &w)
+{
+    showmessagebox("Page coverage",
+                   "This procedure calculates the coverage of black ink of the current page if it were to be "
+                   "printed.\r\rAs a comparison the normal coverage of a complete page of typescript is quoted as "
+                   "around 5%.",
+                   mtinformation, mbok);
+    Twaitcursor wait(true);
+    w.showeditcursor(false, false);
+    char text[100];
+    std::snprintf(text, sizeof text, "Black usage %0.1f%% of page including margins.",
+                  inkcoverage(w.pageimage, inkcolour, pagesetup));
+    showinfomessage(text);
+}
+
+void acStyleCheckExecute(TMDIChild &w)
+{
+    dialognotyet(w, "Style Advisor");
+}
+
+void miHyphenationcheckClick(TMDIChild &w)
+{
+    dialognotyet(w, "Hyphenation check");
 }
 
 } // namespace sv

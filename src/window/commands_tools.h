@@ -1,11 +1,14 @@
-// The Tools menu's neaten commands: the music of a system, a page, every
-// system but the last or the whole score respaced by time.
+// The Tools menu's neaten commands (the music of a system, a page, every
+// system but the last or the whole score respaced by time), checks and reports.
 #pragma once
+
+#include "model/common.h"
 
 #include <cstdint>
 
 namespace sv {
 
+class Bitmap;
 class TMDIChild;
 
 // Neatens the extent (0 the cursor stave's system, 1 the page shown, 2 all
@@ -17,5 +20,13 @@ void acBarNeatenExecute(TMDIChild &w);
 void NeatenBarsClick(TMDIChild &w);
 void miNeatenthispageClick(TMDIChild &w);
 void Neatenwholescore1Click(TMDIChild &w);
+
+// The checks and reports: fonts the score needs, the black ink of the page
+// shown (as a percentage of the sheet), the style and hyphenation checks.
+void miChecksClick(TMDIChild &w);
+double inkcoverage(const Bitmap &page, uint32_t ink, const Tpagesetup &setup);
+void miPagecoverageClick(TMDIChild &w);
+void acStyleCheckExecute(TMDIChild &w);
+void miHyphenationcheckClick(TMDIChild &w);
 
 } // namespace sv

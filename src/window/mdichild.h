@@ -248,6 +248,10 @@ public:
     // restores the page, the cursor stave and the page shown.
     bool setupheaderfooterview(bool header);
     void leaveheaderfooterview();
+    // The lightened copy of the page beside the header or footer strip.
+    QLabel *spareimage = nullptr;
+    Bitmap sparebitmap{1, 1};
+    void spareimageMouseUp(QPoint global);
     int32_t savedpage = 1;
     uint16_t savedcursorstave = 1;
     int32_t savedcursorx = 0;
@@ -276,6 +280,9 @@ public:
     uint8_t selectionanchorobject = 0;
     // The text tool types lyrics or chord names.
     bool lyricmode = false, chordmode = false;
+    // A chord name was placed in this window, so the next starts at its offset below `sy`.
+    bool chordnameplaced = false;
+    int32_t chordnameoffset = 0;
 
     // Commands whose state follows the mode and the cursor stave.
     QAction *acOptions = nullptr, *acLyric = nullptr, *acLinemode = nullptr, *acSymbol = nullptr,

@@ -22,6 +22,7 @@
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
 #include "operations/lyrictexts.h"
+#include "window/commands_keyedits.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -412,7 +413,7 @@ std::vector<Tkeyroute> buildroutes()
     up(kmctrl, Qt::Key_X, music, kfany, "togglependinghead", [](W &w, int, uint8_t) { w.togglependinghead(); });
     up(kmctrl, Qt::Key_Z, anymode, kfany, "acUndoExecute", undokey);
     up(kmctrl, Qt::Key_F6, anymode, kfany, "Neatenwholescore1Click", nullptr);
-    up(kmctrl, Qt::Key_F8, anymode, kfany, "pointtonearestobject", nullptr);
+    up(kmctrl, Qt::Key_F8, anymode, kfany, "pointtonearestobject", [](W &w, int, uint8_t) { snappointertoobject(w); });
     up(kmctrl, Qt::Key_F12, anymode, kfany, "requestmode", symbolmode);
     up(kmctrl, Qt::Key_BracketLeft, music, kfclosed, "joinstaves", joinkey);
     up(kmctrl, Qt::Key_BracketLeft, modes(7), kfany, "textsizesmaller", [](W &w, int, uint8_t) {
@@ -422,7 +423,7 @@ std::vector<Tkeyroute> buildroutes()
         changetextsize(w, 1);
     });
     // Shift+Ctrl.
-    up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", nullptr);
+    up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", [](W &w, int, uint8_t) { randomtune(w); });
     up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", nullptr);
     up(kmshift | kmctrl, Qt::Key_F12, anymode, kfany, "acPrintExecute", nullptr);
     // Shift+Alt+Ctrl: diagnostics.
@@ -467,7 +468,7 @@ std::vector<Tkeyroute> buildroutes()
     press('>', both, kfopen, "cyclefocusmarks", marks);
     press('>', both, kfclosed, "cyclependingaccent", marks);
     press('?', both, kfany, "openfocusproperties", [](W &w, int, uint8_t) { w.openfocusproperties(); });
-    press('@', both, kfany, "focusnearestobject", nullptr);
+    press('@', both, kfany, "focusnearestobject", [](W &w, int, uint8_t) { locknearestobject(w); });
     for (int c : {'G', 'M', 'R', 'Y', 'g', 'm', 'r', 'y'})
         press(c, both, kfopen, "toggleobjectflag", [](W &w, int key, uint8_t) { w.toggleobjectflag(char(key)); });
     for (int c : {'I', 'i'}) press(c, both, kfclosed, "setstemdirection", stemkey);
@@ -491,8 +492,8 @@ std::vector<Tkeyroute> buildroutes()
         press(c, both, kfopen, "slurfocusnote", slurchar);
         press(c, both, kfclosed, "slurpendingnote", slurchar);
     }
-    press('[', both, kfany, "togglebracket", nullptr);
-    press('{', both, kfany, "togglebrace", nullptr);
+    press('[', both, kfany, "togglebracket", [](W &w, int, uint8_t) { togglebracketdown(w); });
+    press('{', both, kfany, "togglebrace", [](W &w, int, uint8_t) { togglebrace(w); });
     press('~', both, kfopen, "stepfocusarpeggio", arpeggiochar);
     press('~', both, kfclosed, "steppendingarpeggio", arpeggiochar);
     // Characters in the other modes.

@@ -44,6 +44,14 @@
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
 #include "window/commands_help.h"
+#include "window/commands_checks.h"
+#include "window/commands_keyedits.h"
+#include "window/commands_page.h"
+#include "window/commands_system.h"
+#include "window/commands_toolbar.h"
+#include "window/commands_lyric.h"
+#include "window/headfoot.h"
+#include "window/presshold.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,6 +127,48 @@ void TMDIChild::formcreate()
     on("NeatenBars", [this] { NeatenBarsClick(*this); });
     on("miNeatenthispage", [this] { miNeatenthispageClick(*this); });
     on("Neatenwholescore1", [this] { Neatenwholescore1Click(*this); });
+    on("PageLayoutitem", [this] { acPageLayoutExecute(*this); });
+    on("Stavesizeitem", [this] { acPageLayoutExecute(*this); });
+    on("acPageNum", [this] { acPageNumExecute(*this); });
+    on("miPageBreakAfter", [this] { miPageBreakAfterClick(*this); });
+    on("miStrongRepaginate", [this] { miStrongRepaginateClick(*this); });
+    on("acNewsystem", [this] { acNewsystemExecute(*this); });
+    on("AppendNewSystem", [this] { acNewsystemExecute(*this); });
+    on("PlaceAnotherSystem", [this] { acNewsystemExecute(*this); });
+    on("acSysWiz", [this] { acSysWizExecute(*this); });
+    on("acnewsystembelow", [this] { acnewsystembelowExecute(*this); });
+    on("acNewsystemabove", [this] { acNewsystemaboveExecute(*this); });
+    on("acDelsystem", [this] { acDelsystemExecute(*this); });
+    on("acJustifyall", [this] { acJustifyallExecute(*this); });
+    on("acTimeAlign", [this] { acTimeAlignExecute(*this); });
+    on("acBarmaintain", [this] { acBarmaintainExecute(*this); });
+    on("acRenBars", [this] { acRenBarsExecute(*this); });
+    on("miBarnumber", [this] { miBarnumberClick(*this); });
+    on("miForcebarnumbertobe", [this] { miForcebarnumbertobeClick(*this); });
+    on("acMoveFirstUp", [this] { acMoveFirstUpExecute(*this); });
+    on("acMoveLastDown", [this] { acMoveLastDownExecute(*this); });
+    on("miMake1sttimebar", [this] { miMake1sttimebarClick(*this); });
+    on("miMake2ndtimebar", [this] { miMake2ndtimebarClick(*this); });
+    on("miMultibarrestvalue", [this] { miMultibarrestvalueClick(*this); });
+    on("miChecks", [this] { miChecksClick(*this); });
+    on("miHyphenationcheck", [this] { miHyphenationcheckClick(*this); });
+    on("miPagecoverage", [this] { miPagecoverageClick(*this); });
+    on("acStyleCheck", [this] { acStyleCheckExecute(*this); });
+    on("acBarcheck", [this] { acBarcheckExecute(*this); });
+    on("acchecklastbar", [this] { acchecklastbarExecute(*this); });
+    on("miCheckbarlength", [this] { acCheckbarlenExecute(*this); });
+    on("acHideBut", [this] { acHideButExecute(*this); });
+    on("miRemovebutton", [this] { acHideButExecute(*this); });
+    on("miRestoreallbuttons1", [this] { miRestoreallbuttons1Click(*this); });
+    on("miRestoreallbuttons2", [this] { miRestoreallbuttons1Click(*this); });
+    on("miHidethisbutton1", [this] { miHidethisbutton1Click(*this); });
+    installtoolbarbuttons(*this);
+    on("acHeadFoot", [this] { acHeadFootExecute(*this); });
+    on("DefineHeadersFooters", [this] { acHeadFootExecute(*this); });
+    on("acLyric", [this] { acLyricExecute(*this); });
+    on("acChordmode", [this] { acChordmodeExecute(*this); });
+    on("tbChordname", [this] { acChordmodeExecute(*this); });
+    action(QStringLiteral("acLyric"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
     {
         const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
                                        "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
@@ -241,6 +291,8 @@ void TMDIChild::formcreate()
     timerflashmsg = maketimer(this, "timerflashmsg", 1000, false);
     TimerBlanking = maketimer(this, "TimerBlanking", 1000, false);
     TimerHold = maketimer(this, "TimerHold", 1000, false);
+    TimerHold->setSingleShot(true);
+    QObject::connect(TimerHold, &QTimer::timeout, this, [this] { TimerHoldTimer(*this); });
     timeredraw = maketimer(this, "timeredraw", 10, false);
     timernoteoff = maketimer(this, "timernoteoff", 500, true);
 

@@ -136,6 +136,8 @@ const Tcommand commands[] = {
     {"Staves1", "pushleft", "", "Push &left", "", false},
     {"Staves1", "chopleft", "", "Chop l&eft", "", false},
     {"Staves1", "Chopright", "", "Chop &right", "", false},
+    {"Staves1", "acJustifyall", "", "&Justify system", "Ctrl+J", false},
+    {"Staves1", "acTimeAlign", "", "Align Notes by &Time", "", false},
     // Bar
     {"Bars1", "miBarnumber", "", "&Bar number...", "", false},
     {"Bars1", "miForcebarnumbertobe", "", "&Force bar number to be...", "", false},
@@ -144,11 +146,21 @@ const Tcommand commands[] = {
     {"Bars1", "acmultbarcompress", "", "&Compress multi-bar rests", "", false},
     {"Bars1", "miMergetomultibarrest", "", "Merge to multi-bar rest", "", false},
     {"Bars1", "miCheckbarlength", "", "Check this one bar length", "", false},
-    {"Bars1", "acBarcheck", "mibarcheck", "Check bar lengths", "", false},
+    {"Bars1", "acBarcheck", "mibarcheck", "Check bar lengths", "Shift+F8", false},
     {"Bars1", "acchecklastbar", "", "Check last bar", "", false},
     {"Bars1", "miMake1sttimebar", "", "Make 1st time bar", "", false},
     {"Bars1", "miMake2ndtimebar", "", "Make 2nd time bar", "", false},
     {"Bars1", "mibarInformation", "", "Advanced information", "", false},
+    {"Bars1", "acMoveFirstUp", "", "Move first bar up", "", false},
+    {"Bars1", "acMoveLastDown", "", "Move last bar down", "", false},
+    {"pumSymbol", "miMultibarrestvalue", "", "Change multi-bar rest value", "", false},
+    {"pumbarline", "acchecklastbar", "", "Check last bar", "", false},
+    {"pumstave", "miCheckbarlength", "", "Check this one bar length", "", false},
+    {"Tools1", "acBarcheck", "", "Check bar lengths", "Shift+F8", false},
+    {"", "acChordmode", "", "Chord name", "Shift+F9", false},
+    {"pumhidebut", "miRemovebutton", "", "Remove button from toolbar", "", false},
+    {"pumhidebut", "miRestoreallbuttons2", "", "Restore all buttons", "", false},
+    {"pumhidebut", "miHidethisbutton1", "", "Reduce to text single button", "", false},
     // Page
     {"Page1", "Repaginateitem", "", "&Repaginate", "", false},
     {"Page1", "PageLayoutitem", "", "Page &layout...", "", false},
@@ -157,6 +169,8 @@ const Tcommand commands[] = {
     {"Page1", "acPageNum", "", "Page &numbers...", "", false},
     {"Page1", "FormatforGHB1", "", "Format for &GHB", "", false},
     {"Page1", "AdjustStaveverticalspacing1", "", "&Adjust vertical stave spacing", "", false},
+    {"Page1", "miStrongRepaginate", "", "Strong repaginate", "Ctrl+F5", false},
+    {"pumstave", "miPageBreakAfter", "", "Page break after", "", true},
     // Tools
     {"Tools1", "acStyleCheck", "", "&Style check", "", false},
     {"Tools1", "acPartExtract", "", "&Part extraction...", "", false},
@@ -177,6 +191,9 @@ const Tcommand commands[] = {
     {"Tools1", "AlignNotes1", "", "&Fix up note alignment", "", false},
     {"Tools1", "midiagnostic", "", "Diagnostic", "", false},
     {"Tools1", "miCompressFontlist", "", "Compress font list", "", false},
+    {"Tools1", "miChecks", "", "Check Fonts", "", false},
+    {"Tools1", "miHyphenationcheck", "", "Hyphenation check", "", false},
+    {"MItoolsOther", "miPagecoverage", "", "Page coverage information", "", false},
     {"Sound1", "acsound", "", "&Play", "F2", false},
     {"Sound1", "acPlaysystem", "", "Play system", "", false},
     {"Sound1", "acPlayAll", "", "Play whole score", "", false},
@@ -198,6 +215,7 @@ const char *const popupmenus[][2] = {
     {"pumTimeSig", "timesig"},           {"pumtext", " text setup"},      {"pumHairpin", " hairpin setup"},
     {"pumNote", " note setup"},          {"pumtwiddly", " arpeggiando "}, {"pumSymbol", " symbol "},
     {"pumtempo", " tempo mark"},
+    {"pumhidebut", " toolbar"},
 };
 
 QString capitalised(const std::string &word)

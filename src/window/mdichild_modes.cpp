@@ -517,24 +517,6 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
     repaintpage();
 }
 
-bool TMDIChild::setupheaderfooterview(bool)
-{
-    shownpage = 0;
-    drawall(0);
-    return true;
-}
-
-void TMDIChild::leaveheaderfooterview()
-{
-    const QRect all(0, 0, savedpageimage.width(), savedpageimage.height());
-    pageimage.canvas().CopyRect(all, savedpageimage.canvas(), all);
-    currentstave = savedcursorstave;
-    cursorx = savedcursorx;
-    shownpage = savedpage;
-    uihooks().showpage(savedpage);
-    repaintpage();
-    setmode(emmusic);
-}
 
 void TMDIChild::updatenavigationactions()
 {

@@ -292,10 +292,9 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
     const std::set<std::string> unwired = {
         "previouspalettesymbol", "nextpalettesymbol",
         "Neatenwholescore1Click",
-        "pointtonearestobject", "randomtune", "acSysWizExecute",
+        "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "focusnearestobject", "togglebracket",
-        "togglebrace", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement"};
+        "printimageswap", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);

@@ -1,0 +1,182 @@
+#include "window/commands_lyric.h"
+
+#include "window/mdichild.h"
+
+#include "layout/stavehelpers.h"
+#include "model/common.h"
+#include "model/textmeasure.h"
+#include "model/toolstate.h"
+#include "render/editmarks.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace sv {
+
+int32_t lyricwidth = 0;
+
+namespace {
+
+constexpr uint32_t olive = 0x008080, green = 0x008000;
+
+QColor qcolour(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
+}
+
+void colourbar(QToolBar *bar, uint32_t colour)
+{
+    if (!bar) return;
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, qcolour(colour));
+    bar->setPalette(p);
+}
+
+void colourtexttools(TMDIChild &w, uint32_t colour)
+{
+    colourbar(w.toolbartext, colour);
+    QPalette p = w.LabTexttype->palette();
+    p.setColor(QPalette::WindowText, qcolour(colour));
+    w.LabTexttype->setPalette(p);
+}
+
+int textheight()
+{
+    return textlineheight(scorefontfont(defaultfont));
+}
+
+int textwidth()
+{
+    return musictextwidth(scorefontfont(defaultfont), typedtext);
+}
+
+// The caret at (x, y): the old tether and typed text go, the new ones show
+// there, and the pointer follows.
+void placecaret(TMDIChild &w, QPoint caret)
+{
+    if (isstave(currentstave)) drawtether(currentstave, tetherpoint);
+    textposition = tetherpoint = caret;
+    if (isstave(currentstave)) drawtether(currentstave, tetherpoint);
+    w.repaintpage();
+    w.scrollpointintoview(caret);
+    w.movemousetopoint(caret);
+    lastmousex = caret.x();
+    lastmousey = caret.y();
+    uihooks().showtoolstatus();
+}
+
+bool entertextmode(TMDIChild &w)
+{
+    if (editmode == emmusic) {
+        w.setmode(emtext);
+        for (QToolButton *b : {w.tblyric2, w.tbChordname2}) b->setEnabled(false);
+        return editmode == emtext;
+    }
+    return editmode == emtext;
+}
+
+} // namespace
+
+int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests)
+{
+    if (!isstave(s)) return x;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && o.x > x && !(skiprests && o.note.rest)) return o.x;
+    }
+    return x;
+}
+
+void setlyricentry(TMDIChild &w, bool on)
+{
+    w.lyricmode = on;
+    if (on) colourbar(w.ToolBarLeft, olive);
+}
+
+void setchordentry(TMDIChild &w, bool on)
+{
+    w.chordmode = on;
+    if (on) colourbar(w.ToolBarLeft, green);
+}
+
+void startlyric(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    colourtexttools(w, olive);
+    setlyricentry(w, true);
+    const Tstaverecord &r = *staves[currentstave];
+    int32_t lowest = r.sy + 2 * linespacing[0];
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (r.objects[k].typ == oknote && !r.objects[k].note.rest) lowest = std::max(lowest, r.objects[k].y);
+    favouritefontbyname("lyric", lyricfont);
+    defaultfont = lyricfont;
+    w.setupcomboboxesintoolbar();
+    const int h = textheight();
+    const int32_t x = firstnoteafter(currentstave, 0, true) - textwidth() / 2;
+    placecaret(w, QPoint(x, lowest + 20 + h + h));
+}
+
+void startchordname(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    colourtexttools(w, green);
+    setchordentry(w, true);
+    const Tstaverecord &r = *staves[currentstave];
+    int32_t highest = r.sy - 2 * linespacing[0];
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (r.objects[k].typ == oknote && !r.objects[k].note.rest) highest = std::min(highest, r.objects[k].y);
+    favouritefontbyname("chord", chordfont);
+    defaultfont = chordfont;
+    w.setupcomboboxesintoolbar();
+    textflags |= 4;
+    w.showtextflagbuttons();
+    const int h = textheight();
+    int32_t y = w.chordnameplaced ? r.sy + w.chordnameoffset : highest - h - 20;
+    // Until a placed chord name records where it went, the first start's
+    // place stands for it.
+    if (!w.chordnameplaced) w.chordnameoffset = y - r.sy;
+    w.chordnameplaced = true;
+    y -= h;
+    const int32_t x = firstnoteafter(currentstave, 0, false) - textwidth() / 2;
+    placecaret(w, QPoint(x, y));
+    w.LabTexttype->setText(QStringLiteral("Chord name tool "));
+}
+
+void acLyricExecute(TMDIChild &w)
+{
+    if (entertextmode(w)) startlyric(w);
+}
+
+void acChordmodeExecute(TMDIChild &w)
+{
+    colourbar(w.toolbartext, TMDIChild::toolbarcolour(w.toolbartext));
+    if (entertextmode(w)) startchordname(w);
+}
+
+std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
+{
+    const int32_t left = tetherpoint.x() - 5;
+    const int32_t start = left + lyricwidth;
+    const int32_t next = firstnoteafter(s, start, true);
+    const Font font = scorefontfont(defaultfont);
+    std::string text = syllable;
+    if (start + 10 != next) {
+        const int32_t room = next - left;
+        const int underscore = musictextwidth(font, "_");
+        while (musictextwidth(font, text) <= room) {
+            text += '_';
+            x += underscore;
+        }
+    }
+    lyricwidth = musictextwidth(font, text);
+    return text;
+}
+
+} // namespace sv

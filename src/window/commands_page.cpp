@@ -1,0 +1,219 @@
+#include "window/commands_page.h"
+
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include "layout/compression.h"
+#include "layout/pagination.h"
+#include "layout/reflowlib.h"
+#include "layout/undorestore.h"
+#include "model/compact.h"
+#include "model/undo.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sv {
+
+std::function<bool(Tpagesetup &)> pagelayouteditor;
+std::function<int(int32_t, int32_t, int32_t)> layoutchangechooser;
+std::function<int()> cutoffchooser;
+
+namespace {
+
+constexpr int msgsamestavesize = 608;
+constexpr int msgstavetoosmall = 910;
+constexpr int msgresettoold = 911;
+constexpr int msgbitmapfailed = 996;
+constexpr int msgstavesizereflow = 10051;
+constexpr int msgmarginreflow = 10052;
+
+double printwidth(const Tpagesetup &p)
+{
+    return p.width - p.leftm - p.rightm - p.gutm;
+}
+
+// The Layout Change dialog: 0 abandon, 1 the layout changes with the stave
+// widths as they are, 2 the staves change width, 3 they change width with
+// the objects spread, 4 the music is reflowed.
+int layoutchange(TMDIChild &w, int32_t oldwidth, int32_t need, int32_t newwidth)
+{
+    if (layoutchangechooser) return layoutchangechooser(oldwidth, need, newwidth);
+    dialognotyet(w, "Layout Change");
+    return 0;
+}
+
+void deletestavezerotexts(uint8_t kind)
+{
+    Tstaverecord *r = staves[0].get();
+    if (!r) return;
+    bool any = false;
+    for (int k = 1; k <= lastobject(*r); ++k)
+        if (r->objects[k].typ == kind) {
+            r->objects[k].typ = oknothing;
+            any = true;
+        }
+    if (any) compactstave(0, true);
+}
+
+} // namespace
+
+int32_t usablepagewidth(const Tpagesetup &setup, double scale)
+{
+    return roundmeasure(32.0 / scale * printwidth(setup));
+}
+
+double maxfittingscale()
+{
+    const int32_t need = maxobjectrightx();
+    if (need <= 0) return 1.0;
+    return std::min(1.0, 32.0 * printwidth(pagesetup) / need);
+}
+
+namespace {
+
+// As applylayoutwidth; the repagination records its own undo step only
+// when the caller has recorded none.
+void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw,
+                       bool recordundo)
+{
+    if (newwidth != oldwidth) {
+        const int32_t need = maxobjectrightx();
+        int32_t longest = 0;
+        for (uint16_t s = 1; s <= stavecount; ++s) longest = std::max<int32_t>(longest, staves[s]->maxx);
+        if (newwidth < oldwidth && newwidth >= longest + 5) {
+            // Every stave still ends inside the new width.
+        } else if (need < newwidth - 5 && newwidth - 5 < oldwidth) {
+            const int choice = cutoffchooser ? cutoffchooser() : 0;
+            if (!cutoffchooser) dialognotyet(w, "Making staves shorter");
+            for (uint16_t s = 1; s <= stavecount && choice != 0; ++s)
+                staves[s]->maxx = int16_t(choice == 1 ? newwidth - 5 : need);
+        } else {
+            if (newwidth - 5 < need)
+                showmessagebox("Folder change", loadstr(msgmarginreflow), mtwarning, mbok);
+            const int choice = layoutchange(w, oldwidth, need, newwidth);
+            if (choice <= 0 || choice > 4) {
+                pagesetup = oldsetup;
+                return;
+            }
+            if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
+            if (choice == 4 &&
+                reflowscore(1, stavecount, 0, stavescale, stavescale, newwidth - 5, 0) == -1) {
+                pagesetup = oldsetup;
+                return;
+            }
+        }
+    }
+    w.gotopage(1, false);
+    if (!w.setuppageimage()) {
+        showmessagebox("Page size change", loadstr(msgbitmapfailed), mterror, mbok);
+        return;
+    }
+    w.setplatesize();
+    repaginate(pageimageheight(), recordundo);
+    if (redraw) w.drawall(1);
+}
+
+} // namespace
+
+void applylayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
+{
+    settlelayoutwidth(w, newwidth, oldwidth, oldsetup, redraw, true);
+}
+
+void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale, double limit)
+{
+    if (limit == 0) limit = maxfittingscale() - 0.001;
+    const int32_t oldwidth = usablepagewidth(pagesetup, oldscale);
+    const int32_t newwidth = usablepagewidth(pagesetup, newscale);
+    const int32_t limitwidth = usablepagewidth(pagesetup, limit);
+    const std::string heading = capitalisefirst(termstave()) + " size change";
+    if (std::abs(oldwidth - newwidth) <= 2) {
+        showmessagebox(heading, loadstr(msgsamestavesize), mtinformation, mbok);
+        return;
+    }
+    if (limitwidth > newwidth) showmessagebox(heading, loadstr(msgstavesizereflow), mtwarning, mbok);
+    const int choice = layoutchange(w, oldwidth, limitwidth, newwidth);
+    if (choice <= 0 || choice > 4) return;
+    if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
+    setstavescale(newscale);
+    if (choice == 4 && reflowscore(1, stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
+        undolaststep();
+        w.drawall(uint8_t(w.shownpage));
+        return;
+    }
+    if (!w.setuppageimage()) {
+        undolaststep();
+        setstavescale(oldscale);
+        w.setplatesize();
+        showmessagebox("Error", loadstr(msgstavetoosmall) + "\n\n" + loadstr(msgresettoold), mterror, mbok);
+    } else {
+        w.setplatesize();
+        repaginatewindow();
+    }
+    w.gotopage(1, redraw);
+    w.setmodified(true);
+}
+
+void acPageLayoutExecute(TMDIChild &w)
+{
+    if (!pagelayouteditor) {
+        dialognotyet(w, "Page Layout");
+        return;
+    }
+    const Tpagesetup old = pagesetup;
+    const int32_t oldwidth = usablepagewidth(old, stavescale);
+    // One step holds the page set-up, the stave scale and every stave with
+    // the headers and footers of stave 0.
+    Tedit edit(w, 0, stavecount, uorange);
+    if (!pagelayouteditor(pagesetup)) {
+        pagesetup = old;
+        return;
+    }
+    setstavescale(stavescale);
+    settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false, false);
+    if (std::memcmp(&pagesetup, &old, sizeof old) == 0) return;
+    if (pagesetup.headm == 0) deletestavezerotexts(okheadertext);
+    if (pagesetup.footm == 0) deletestavezerotexts(okfootertext);
+    edit.commit(Tedit::redrawpage);
+}
+
+void acPageNumExecute(TMDIChild &w)
+{
+    dialognotyet(w, "Page Numbering");
+}
+
+void miPageBreakAfterClick(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    // A page break is a change of the score like any other: it can be undone
+    // and it is saved.
+    Tedit edit(w, 1, stavecount, uoeverystave);
+    Tstaverecord &r = *staves[currentstave];
+    r.pagebreak = !r.pagebreak;
+    if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
+    flattenpages();
+    repaginatewindow();
+    edit.commit(Tedit::redrawnone);
+    w.drawall(uint8_t(staves[currentstave]->pagen));
+}
+
+void miStrongRepaginateClick(TMDIChild &w)
+{
+    Tedit edit(w, 1, stavecount, uoeverystave);
+    if (strongrepaginate(0, false) == 0) return;
+    currentstave = 1;
+    edit.commit(Tedit::redrawnone);
+    w.drawall(1);
+    updatepagecount();
+}
+
+} // namespace sv

@@ -1,0 +1,126 @@
+#include "window/commands_system.h"
+
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include "layout/barqueries.h"
+#include "layout/justify.h"
+#include "layout/systeminsertion.h"
+#include "layout/systemops.h"
+#include "layout/timealign.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+namespace sv {
+
+namespace {
+
+constexpr int msgonestavealign = 1134;
+constexpr int msginsertabove = 1083;
+constexpr int msginsertbelow = 1084;
+constexpr int msgonlysystem = 1085;
+constexpr int msgdeletesystem = 1086;
+constexpr int32_t everylevel = 2147483647;
+// The natural sign typed by Ctrl+N into a text.
+constexpr char naturalkey = 14;
+
+} // namespace
+
+void acNewsystemExecute(TMDIChild &w)
+{
+    if (editmode == emtext || editmode == emhead || editmode == emfoot) {
+        w.FormKeyPress(naturalkey, 0);
+        return;
+    }
+    if (editmode != emmusic && editmode != emkeyboard) return;
+    if (inserting) {
+        w.showcurrentobject(false);
+        w.startinsertion(false);
+    }
+    // The system is added as one undo step of its own.
+    if (addsystem()) w.setmodified(true);
+    w.enablemenusbymode();
+}
+
+void acnewsystembelowExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    if (last < stavecount) showmessageonce(msginsertbelow, 4, false);
+    // Below the last system a copy of it is appended instead.
+    if (last >= stavecount) {
+        if (!addsystem()) return;
+    } else {
+        insertsystem(first, last, false);
+    }
+    w.setmodified(true);
+    w.gotostave(uint16_t(last + 1), true, true);
+    w.drawall(uint8_t(staves[currentstave]->pagen));
+}
+
+void acNewsystemaboveExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    if (first > 1) showmessageonce(msginsertabove, 4, false);
+    insertsystem(first, uint16_t(first - 1), true);
+    w.setmodified(true);
+    w.gotostave(first, true, true);
+    w.drawall(uint8_t(staves[currentstave]->pagen));
+}
+
+void acDelsystemExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(1, first, last);
+    if (last >= stavecount) {
+        showmessagebox("System deletion", loadstr(msgonlysystem), mterror, mbok);
+        return;
+    }
+    if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
+    deletesystem(currentstave);
+    w.setmodified(true);
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void acSysWizExecute(TMDIChild &w)
+{
+    if (editmode != emmusic) return;
+    dialognotyet(w, "System Construction Wizard");
+}
+
+void acJustifyallExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    Tedit edit(w, first, last, uorange);
+    if (justifysystem(currentstave, firstmusicx(first, last), true, false) == 0) return;
+    edit.commit();
+    w.showeditcursor(true, true);
+}
+
+void acTimeAlignExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    uint16_t first = 0, last = 0;
+    systemextent(currentstave, first, last);
+    if (first == last) {
+        showmessageonce(msgonestavealign, everylevel, false);
+        return;
+    }
+    Tedit edit(w, first, last, uorange);
+    timealign(currentstave, 3, 0);
+    edit.commit();
+}
+
+} // namespace sv

@@ -1,0 +1,139 @@
+#include "window/commands_toolbar.h"
+
+#include "window/mdichild.h"
+
+#include "frame/programsettings.h" // upward: the hidden buttons are a program-wide setting the frame writes
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHash>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgrestorebuttons = 857;
+
+QHash<const TMDIChild *, Ttoolbarstate> &states()
+{
+    static QHash<const TMDIChild *, Ttoolbarstate> s;
+    return s;
+}
+
+bool isbutton(QToolBar *bar, QAction *a)
+{
+    return !a->isSeparator() && qobject_cast<QToolButton *>(bar->widgetForAction(a)) != nullptr;
+}
+
+void setbuttonvisible(QToolBar *bar, const QString &name, bool visible)
+{
+    for (QAction *a : bar->actions())
+        if (isbutton(bar, a) && bar->widgetForAction(a)->objectName() == name) a->setVisible(visible);
+}
+
+class Trightpress : public QObject {
+public:
+    Trightpress(TMDIChild &w) : QObject(&w), window_(w) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::RightButton) return false;
+        toolbarstate(window_).clickedbuttonname = watched->objectName().toStdString();
+        if (QMenu *popup = window_.menu(QStringLiteral("pumhidebut")))
+            popup->popup(press->globalPosition().toPoint());
+        return true;
+    }
+
+private:
+    TMDIChild &window_;
+};
+
+} // namespace
+
+Ttoolbarstate &toolbarstate(TMDIChild &w)
+{
+    return states()[&w];
+}
+
+void installtoolbarbuttons(TMDIChild &w)
+{
+    QObject::connect(&w, &QObject::destroyed, [key = &w] { states().remove(key); });
+    auto *filter = new Trightpress(w);
+    for (QAction *a : w.ToolBar1->actions())
+        if (isbutton(w.ToolBar1, a)) w.ToolBar1->widgetForAction(a)->installEventFilter(filter);
+    for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        setbuttonvisible(w.ToolBar1, name.trimmed(), false);
+}
+
+std::string hiddenbuttonlist(TMDIChild &w)
+{
+    std::string list;
+    for (QAction *a : w.ToolBar1->actions()) {
+        if (!isbutton(w.ToolBar1, a) || a->isVisible()) continue;
+        if (!list.empty()) list += ',';
+        list += w.ToolBar1->widgetForAction(a)->objectName().toStdString();
+    }
+    return list;
+}
+
+void acHideButExecute(TMDIChild &w)
+{
+    Ttoolbarstate &state = toolbarstate(w);
+    const QString name = QString::fromStdString(state.clickedbuttonname);
+    bool hidden = false;
+    for (QToolBar *bar : w.findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (isbutton(bar, a) && bar->widgetForAction(a)->objectName() == name) {
+                a->setVisible(false);
+                hidden = true;
+            }
+    if (!hidden) return;
+    w.ToolBar1->update();
+    if (w.hidebuttonnotice) {
+        showmessagebox("Hide button", loadstr(msgrestorebuttons), mtinformation, mbok);
+        w.hidebuttonnotice = false;
+    }
+    invisibletools = hiddenbuttonlist(w);
+}
+
+void miRestoreallbuttons1Click(TMDIChild &w)
+{
+    QAction *item = w.action(QStringLiteral("miRestoreallbuttons1"));
+    if (w.ToolBarLeft->isVisible()) {
+        w.ToolBarLeft->hide();
+        for (QAction *a : w.ToolBar1->actions())
+            if (isbutton(w.ToolBar1, a)) a->setVisible(true);
+        if (item) item->setText(QStringLiteral("Restore side toolbar"));
+    } else {
+        w.ToolBarLeft->show();
+        for (const char *name : {"tbText", "tbChordname", "tbLyric0", "tbLine", "tbCurve", "tbHairpin", "tbSymbol",
+                                 "tbshape", "tbBlock", "tbmidiin"})
+            setbuttonvisible(w.ToolBar1, QString::fromLatin1(name), false);
+        if (item) item->setText(QStringLiteral("Hide side toolbar"));
+    }
+    w.layoutboxes();
+}
+
+void miHidethisbutton1Click(TMDIChild &w)
+{
+    if (showmessagebox("Hide button",
+                       "You can reduce the text buttons from three buttons to one button with this option.\r\rIf "
+                       "you do this then the button will change to Lyric when you press Ctrl, and the button will "
+                       "change to Chordname when you press Shift.\r\rDo you want to do this?",
+                       mtconfirmation, mbyes | mbno) != mryes)
+        return;
+    setbuttonvisible(w.ToolBar1, QStringLiteral("tbText"), true);
+    setbuttonvisible(w.ToolBar1, QStringLiteral("tbLyric0"), false);
+    setbuttonvisible(w.ToolBar1, QStringLiteral("tbChordname"), false);
+    showmessagebox("Hide button", loadstr(msgrestorebuttons), mtinformation, mbok);
+    invisibletools = hiddenbuttonlist(w);
+}
+
+} // namespace sv

@@ -1,0 +1,31 @@
+// The main tool bar's buttons: hiding the one last right-clicked, restoring
+// them all or showing the side bar instead, and the names of the hidden ones
+// that the program keeps as a setting.
+#pragma once
+
+#include <string>
+
+class QToolBar;
+
+namespace sv {
+
+class TMDIChild;
+
+// The window's tool-bar state beyond its controls.
+struct Ttoolbarstate {
+    // The button last pressed with the right mouse button.
+    std::string clickedbuttonname;
+};
+Ttoolbarstate &toolbarstate(TMDIChild &w);
+
+// Right presses on the main tool bar's buttons remember the button and open
+// the pop-up with "Remove button from toolbar"; the buttons the setting
+// names start hidden.
+void installtoolbarbuttons(TMDIChild &w);
+// Names of the hidden buttons of the main tool bar, joined by commas.
+std::string hiddenbuttonlist(TMDIChild &w);
+void acHideButExecute(TMDIChild &w);
+void miRestoreallbuttons1Click(TMDIChild &w);
+void miHidethisbutton1Click(TMDIChild &w);
+
+} // namespace sv

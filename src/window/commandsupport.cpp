@@ -1,0 +1,30 @@
+#include "window/commandsupport.h"
+
+#include "window/mdichild.h"
+
+#include "services/strings.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgdialognotyet = 12970;
+
+} // namespace
+
+void dialognotyet(TMDIChild &w, const std::string &dialog)
+{
+    std::string text = loadstr(msgdialognotyet);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, dialog);
+    w.flashmessage(text);
+}
+
+int32_t roundmeasure(double value)
+{
+    return int32_t(std::nearbyint(value));
+}
+
+} // namespace sv

@@ -1,0 +1,196 @@
+// The header and footer strip: the page image becomes a strip the size of the
+// header (or footer) area, with a lightened copy of the page beside it marked
+// off by a red line, so that the user types into the strip only.
+#include "window/mdichild.h"
+#include "window/headfoot.h"
+
+#include "model/common.h"
+#include "render/draw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnotworkingarea = 1050;
+constexpr int msgnomemory = 938;
+constexpr uint32_t silver = 0xC0C0C0;
+constexpr uint32_t red = 0x0000FF;
+
+class Tspareclick : public QObject {
+public:
+    explicit Tspareclick(TMDIChild &w) : QObject(&w), window_(w) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        window_.spareimageMouseUp(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+
+private:
+    TMDIChild &window_;
+};
+
+} // namespace
+
+bool TMDIChild::setupheaderfooterview(bool header)
+{
+    setstavescale(stavescale);
+    const double scale = pixelsperinch;
+    const double printwidth = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    const int stripwidth = int(std::nearbyint(printwidth * scale));
+    const int stripheight = int(std::nearbyint((header ? pagesetup.headm : pagesetup.footm) * scale));
+
+    // The lightened copy of the page: silver ORed into every pixel.
+    sparebitmap = pageimage;
+    QImage &copy = sparebitmap.image();
+    copy = copy.convertToFormat(QImage::Format_RGB32);
+    const QRgb lighten = colourtoqrgb(silver);
+    for (int y = 0; y < copy.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x) row[x] |= lighten;
+    }
+    // The red line on the side of the copy that touches the strip.
+    const QRgb line = colourtoqrgb(red);
+    const int from = header ? 0 : std::max(0, copy.height() - 5);
+    for (int y = from; y < std::min(copy.height(), from + 5); ++y)
+        for (int x = 0; x < copy.width(); ++x) copy.setPixel(x, y, line);
+
+    MainImage->hide();
+    try {
+        pageimage.setsize(100, 100);
+        pageimage.setsize(std::max(1, stripwidth), std::max(1, stripheight));
+    } catch (const std::bad_alloc &) {
+        showmessageboxtext(loadstr(msgnomemory), mterror, mbok);
+        MainImage->show();
+        return false;
+    }
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
+    pageimage.image().fill(QColor(colourtoqrgb(papercolour)));
+    MainImage->resize(pageimage.width(), pageimage.height());
+    const int top = header ? 20 : std::max(20, (height() - MainImage->height()) / 2);
+    const int left = ScrollBox1->width() > MainImage->width() ? (ScrollBox1->width() - MainImage->width()) / 2 : 10;
+    MainImage->move(left, top);
+    MainImage->show();
+
+    if (!spareimage) {
+        spareimage = new QLabel(MainImage->parentWidget());
+        spareimage->setObjectName(QStringLiteral("spareimage"));
+        spareimage->setCursor(Qt::ForbiddenCursor);
+        spareimage->installEventFilter(new Tspareclick(*this));
+    }
+    spareimage->setPixmap(QPixmap::fromImage(copy));
+    spareimage->resize(copy.size());
+    spareimage->move(left, header ? top + pageimage.height() : top - copy.height());
+    spareimage->show();
+    spareimage->lower();
+    shownpage = 0;
+    drawall(0);
+    return true;
+}
+
+void TMDIChild::leaveheaderfooterview()
+{
+    if (spareimage) spareimage->hide();
+    setuppageimage();
+    const QRect all(0, 0, savedpageimage.width(), savedpageimage.height());
+    pageimage.canvas().CopyRect(all, savedpageimage.canvas(), all);
+    currentstave = savedcursorstave;
+    cursorx = savedcursorx;
+    shownpage = savedpage;
+    uihooks().showpage(savedpage);
+    repaintpage();
+    setmode(emmusic);
+}
+
+void TMDIChild::spareimageMouseUp(QPoint global)
+{
+    if (warningswitches >= 5) return;
+    if (const QScreen *screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        if (global.x() > area.right() - 300) global.setX(area.width() - 320);
+        if (global.y() > area.bottom() - 200) global.setY(area.height() - 200);
+    }
+    const bool header = editmode == emhead;
+    char text[300];
+    std::snprintf(text, sizeof text, loadstr(msgnotworkingarea).c_str(), header ? "header" : "footer",
+                  header ? "above" : "below");
+    showmessageboxat("", "", text, mtwarning, mbok, 0, 0, false, global.x(), global.y());
+    ++warningswitches;
+}
+
+} // namespace sv
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace sv {
+
+namespace {
+
+// Asks whether the header or the footer is to be defined.
+class TchooseHF : public QDialog {
+public:
+    explicit TchooseHF(QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("TchooseHF"));
+        setWindowTitle(QStringLiteral("Headers and Footers"));
+        auto *layout = new QVBoxLayout(this);
+        header_ = new QRadioButton(QStringLiteral("Define &Header"), this);
+        header_->setObjectName(QStringLiteral("rbheader"));
+        header_->setChecked(true);
+        auto *footer = new QRadioButton(QStringLiteral("Define &Footer"), this);
+        footer->setObjectName(QStringLiteral("rbfooter"));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(header_);
+        layout->addWidget(footer);
+        layout->addWidget(buttons);
+    }
+    bool header() const { return header_->isChecked(); }
+
+private:
+    QRadioButton *header_;
+};
+
+} // namespace
+
+void beginheadfoot(TMDIChild &w, bool header)
+{
+    w.setmode(header ? emhead : emfoot);
+    if (editmode != emhead && editmode != emfoot) return;
+    currentstave = 0;
+    uihooks().showpage(0);
+    w.drawall(0);
+    uihooks().showstatusline();
+}
+
+void acHeadFootExecute(TMDIChild &w)
+{
+    if (editmode == emmusic) {
+        TchooseHF dialog(&w);
+        if (w.showdialog(dialog) == mrok) beginheadfoot(w, dialog.header());
+    } else if (editmode == emhead || editmode == emfoot) {
+        w.leaveheaderfooterview();
+        w.showeditcursor(true, true);
+        uihooks().showstatusline();
+    }
+}
+
+} // namespace sv

@@ -1,0 +1,92 @@
+// The real program on a virtual display: Neaten whole score from its Tools
+// menu shortcut keeps the music of every stave.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The notes and rests of each stave in time order: position, length, dots
+// and whether a rest; x is left out, which is what neatening changes.
+using Tmusic = std::vector<std::vector<std::tuple<int, int, int, bool>>>;
+
+Tmusic musicofstaves()
+{
+    Tmusic music;
+    for (uint16_t s = 1; s <= sv::stavecount; ++s) {
+        const sv::Tstaverecord &r = *sv::staves[s];
+        std::vector<std::pair<int, std::tuple<int, int, int, bool>>> notes;
+        for (int i = 1; i <= r.nobj; ++i) {
+            const sv::Tobjectrecord &o = r.objects[i];
+            if (o.typ == sv::oknote) notes.push_back({o.x, {o.note.p, o.note.d, o.note.dots, o.note.rest}});
+        }
+        std::stable_sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        music.emplace_back();
+        for (const auto &n : notes) music.back().push_back(n.second);
+    }
+    return music;
+}
+
+std::vector<int> xsofstaves()
+{
+    std::vector<int> xs;
+    for (uint16_t s = 1; s <= sv::stavecount; ++s)
+        for (int i = 1; i <= sv::staves[s]->nobj; ++i) xs.push_back(sv::staves[s]->objects[i].x);
+    return xs;
+}
+
+TEST(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    const Tmusic before = musicofstaves();
+    const std::vector<int> xsbefore = xsofstaves();
+    ASSERT_GT(before.size(), 1u);
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, d, home.path(), score));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction";
+    const QString shot = home.path() + QStringLiteral("/screen.png");
+    QImage screen;
+    QPoint at;
+    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+
+    const QString window = QStringLiteral("^Scorevane - ");
+    const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
+    const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
+    // Neaten whole score: the once-only warning, then the neatened score.
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+F6"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no warning first";
+    ASSERT_TRUE(waitforwindow(d, modified)) << "neatening changed nothing";
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, saved));
+
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    EXPECT_EQ(musicofstaves(), before) << "the notes of every stave in time order";
+    EXPECT_NE(xsofstaves(), xsbefore) << "the music was respaced";
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The bar-length checks as the window runs them: the whole score from the
+// menu, the bar ending at a barline and the bar under the last press.
+#include "windowfixture.h"
+
+#include "model/barerrors.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "window/commands_checks.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QRadioButton>
+
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Checkcommands : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        createsuppressedmessages();
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        language = 0;
+        resetundo();
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+    // A 4/4 stave of crotchets 20 apart; the barlines' object indices.
+    std::vector<int> bars(const std::vector<int> &lengths)
+    {
+        Tstaverecord &r = stave(100);
+        Tobjectrecord &t = svtest::add(r, oktimesig, 40, r.sy);
+        t.timesig.top = 4;
+        t.timesig.bot = 4;
+        std::vector<int> barlines;
+        int x = 40;
+        for (size_t b = 0; b < lengths.size(); ++b) {
+            for (int n = 0; n < lengths[b]; ++n) svtest::note(r, x += 20, 0, 3).note.s = 0;
+            if (b + 1 < lengths.size()) {
+                svtest::add(r, okbarline, x += 20, r.sy);
+                barlines.push_back(r.nobj);
+            }
+        }
+        extents();
+        open();
+        return barlines;
+    }
+    void answercheckdialog(bool braced)
+    {
+        TMDIChild::dialogrunner = [braced](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), "Check bar lengths");
+            d.findChild<QRadioButton *>(QStringLiteral("rbwhole"))->setChecked(true);
+            d.findChild<QRadioButton *>(braced ? QStringLiteral("rbbraced") : QStringLiteral("rbseparate"))
+                ->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+    }
+};
+
+TEST_F(Checkcommands, AWholeScoreWithoutFaultsCongratulatesInTheUsersWords)
+{
+    bars({4, 4, 4});
+    struct Case {
+        uint8_t language;
+        const char *heading, *text;
+    };
+    for (const Case c : {Case{0, "Bar check", "Congratulations! No bar length errors found."},
+                         Case{1, "Measure check", "Congratulations! No measure length errors found."}}) {
+        language = c.language;
+        hooks.messages.clear();
+        answercheckdialog(c.language == 1);
+        item("acBarcheck")->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, c.heading);
+        EXPECT_EQ(hooks.messages[0].text, c.text);
+        EXPECT_EQ(barcheckbracedparts, c.language == 1);
+    }
+    // Cancelled, the dialog checks nothing.
+    hooks.messages.clear();
+    TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+    item("acBarcheck")->trigger();
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_TRUE(window->menu(QStringLiteral("Tools1"))->actions().contains(item("acBarcheck")));
+}
+
+TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
+{
+    const std::vector<int> barlines = bars({4, 3, 4});
+    // The check lists what it found as the gap from the last onset to the
+    // note that came off time: one crotchet here.
+    const std::string mismatch = "Mismatch in bar length: 4 crotchets expected, 1 crotchets found.";
+    struct Case {
+        int barline;
+        std::string text;
+        uint8_t kind;
+    };
+    for (const Case &c : {Case{barlines[1], mismatch, mterror}, Case{barlines[0], "No problems found.", mtinformation}}) {
+        hooks.messages.clear();
+        focusstave = 1;
+        focusobject = c.barline;
+        item("acchecklastbar")->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, "Bar length check");
+        EXPECT_EQ(hooks.messages[0].text, c.text);
+        EXPECT_EQ(hooks.messages[0].kind, c.kind);
+    }
+    // The check reads running barline numbers without leaving them behind.
+    EXPECT_EQ(staves[1]->objects[barlines[1]].barline.bn, 0);
+
+    const int bar1 = staves[1]->objects[barlines[0]].x, bar2 = staves[1]->objects[barlines[1]].x;
+    struct Press {
+        int x;
+        std::string text;
+    };
+    for (const Press &p : {Press{(bar1 + bar2) / 2, mismatch}, Press{bar1 - 10, "No problems found."},
+                           Press{20, "No problems found."}}) {
+        hooks.messages.clear();
+        window->mousedownpoint = QPoint(p.x, 100);
+        item("miCheckbarlength")->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].text, p.text) << p.x;
+        EXPECT_EQ(hooks.messages[0].kind, mtinformation);
+    }
+    EXPECT_TRUE(window->menu(QStringLiteral("pumbarline"))->actions().contains(item("acchecklastbar")));
+}
+
+TEST_F(Checkcommands, ALaterEntryForTheSameBarWinsAndLargeKindsHaveNoText)
+{
+    bars({4, 4, 4});
+    midievents.assign(1, Tbarerror{});
+    midievents.push_back({1, 2, 3.0, 4.0, 2});
+    EXPECT_EQ(barproblemtext(1), "No problems found.");
+    midievents.push_back({1, 2, 2.0, 4.0, 1});
+    EXPECT_EQ(barproblemtext(2).substr(0, 47), "No time signature found for this bar: 4/4 was a");
+    EXPECT_NE(barproblemtext(2).find("expectation (4 crotchets) and length found (2 crotchets)."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The header and footer strip: the strip, the lightened page beside it with
+// its red line, the warning on the grey copy and the way back.
+#include "windowfixture.h"
+
+#include "services/mydialoglib.h"
+#include "window/headfoot.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+
+using namespace sv;
+
+class Headfoot : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        pagesetup.headm = 0.75;
+        pagesetup.footm = 0.5;
+        stave(100);
+        stave(200);
+        extents();
+        open();
+        window->setmode(emmusic);
+        currentstave = 2;
+        cursorx = 140;
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        WindowTest::TearDown();
+    }
+    void choose(bool header)
+    {
+        TMDIChild::dialogrunner = [header](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), "Headers and Footers");
+            d.findChild<QRadioButton *>(header ? QStringLiteral("rbheader") : QStringLiteral("rbfooter"))
+                ->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        window->action(QStringLiteral("acHeadFoot"))->trigger();
+    }
+    static bool redrow(const QImage &image, int y)
+    {
+        for (int x = 0; x < image.width(); x += 7)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFF0000) return false;
+        return true;
+    }
+};
+
+TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
+{
+    const QSize pagesize = window->pageimage.image().size();
+    struct Case {
+        bool header;
+        uint8_t mode;
+        double margin;
+    };
+    for (const Case c : {Case{true, emhead, 0.75}, Case{false, emfoot, 0.5}}) {
+        choose(c.header);
+        ASSERT_EQ(editmode, c.mode);
+        EXPECT_EQ(currentstave, 0);
+        const QImage strip = window->pageimage.image();
+        EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * pixelsperinch)));
+        EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * pixelsperinch)));
+        const QImage copy = window->sparebitmap.image();
+        ASSERT_EQ(copy.size(), pagesize);
+        const QLabel *spare = window->spareimage;
+        ASSERT_TRUE(spare && spare->isVisible());
+        if (c.header) {
+            EXPECT_EQ(spare->y(), window->MainImage->y() + strip.height()) << "below the strip";
+            for (int y = 0; y < 5; ++y) EXPECT_TRUE(redrow(copy, y)) << y;
+            EXPECT_FALSE(redrow(copy, 5));
+        } else {
+            EXPECT_EQ(spare->y() + spare->height(), window->MainImage->y()) << "above the strip";
+            for (int y = copy.height() - 5; y < copy.height(); ++y) EXPECT_TRUE(redrow(copy, y)) << y;
+            EXPECT_FALSE(redrow(copy, copy.height() - 6));
+        }
+        // The copy is lightened: no pixel darker than silver.
+        EXPECT_EQ(qRed(copy.pixel(copy.width() / 2, copy.height() / 2)) & 0xC0, 0xC0);
+
+        window->action(QStringLiteral("acHeadFoot"))->trigger();
+        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(currentstave, 2);
+        EXPECT_EQ(cursorx, 140);
+        EXPECT_EQ(window->pageimage.image().size(), pagesize);
+        EXPECT_FALSE(window->spareimage->isVisible());
+    }
+}
+
+TEST_F(Headfoot, TheGreyCopyWarnsFiveTimesOnly)
+{
+    choose(false);
+    for (int click = 1; click <= 6; ++click) window->spareimageMouseUp(QPoint(10, 10));
+    ASSERT_EQ(hooks.messages.size(), 5u);
+    EXPECT_EQ(hooks.messages[0].text,
+              "This is not the working area.\n\nYour footer working area is below the red line.\n\nThe cursor "
+              "changes shape to remind you.");
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Starting lyric and chord-name typing: where the caret goes, the colours
+// and the underscores of a lyric syllable.
+#include "windowfixture.h"
+
+#include "model/textmeasure.h"
+#include "model/toolstate.h"
+#include "services/mydialoglib.h"
+#include "window/commands_lyric.h"
+
+#include <QAction>
+#include <QPalette>
+#include <QToolBar>
+
+namespace {
+
+using namespace sv;
+
+class Lyricentry : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+    }
+    static int height() { return textlineheight(scorefontfont(defaultfont)); }
+};
+
+TEST_F(Lyricentry, TheLyricCaretGoesUnderTheLowestNoteAtTheFirstNote)
+{
+    Tstaverecord &empty = svtest::plainstave(100);
+    Tstaverecord &r = stave(300);
+    svtest::add(r, oknote, 60, r.sy + 20).note.rest = true;
+    svtest::note(r, 90, -8, 3);  // y = sy + 32, the lowest
+    svtest::note(r, 130, 2, 3);
+    extents();
+    open();
+    window->setmode(emmusic);
+    struct Case {
+        uint16_t stave;
+        int32_t x, lowest;
+    };
+    for (const Case c : {Case{1, 0, empty.sy + 16}, Case{2, 90, r.sy + 32}}) {
+        window->setmode(emmusic);
+        currentstave = c.stave;
+        typedtext.clear();
+        window->action(QStringLiteral("acLyric"))->trigger();
+        ASSERT_EQ(editmode, emtext);
+        EXPECT_TRUE(window->lyricmode);
+        EXPECT_EQ(tetherpoint, QPoint(c.x, c.lowest + 20 + 2 * height())) << c.stave;
+        EXPECT_EQ(textposition, tetherpoint);
+    }
+    EXPECT_EQ(window->ToolBarLeft->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x00));
+    EXPECT_EQ(firstnoteafter(2, 0, false), 60);
+    EXPECT_EQ(firstnoteafter(2, 0, true), 90);
+    EXPECT_EQ(firstnoteafter(2, 130, true), 130) << "none after: x itself";
+}
+
+TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
+{
+    Tstaverecord &r = stave(300);
+    svtest::note(r, 90, 8, 3); // y = sy - 32, above the stave's top
+    extents();
+    open();
+    window->setmode(emmusic);
+    currentstave = 1;
+    window->action(QStringLiteral("acChordmode"))->trigger();
+    ASSERT_EQ(editmode, emtext);
+    const QPoint first = tetherpoint;
+    EXPECT_EQ(first, QPoint(90, r.sy - 32 - height() - 20 - height()));
+    EXPECT_TRUE(textflags & 4) << "chord names transpose";
+    // The notes change; the second start keeps the first one's place.
+    r.objects[2].y = r.sy - 80;
+    window->action(QStringLiteral("acChordmode"))->trigger();
+    EXPECT_EQ(tetherpoint, first);
+
+    // In the Selecting mode the command only colours the tool bar.
+    window->setmode(emmusic);
+    window->setmode(emselecting);
+    const QPoint before = tetherpoint;
+    window->action(QStringLiteral("acChordmode"))->trigger();
+    EXPECT_EQ(editmode, emselecting);
+    EXPECT_EQ(tetherpoint, before);
+}
+
+TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
+{
+    Tstaverecord &r = stave(300);
+    svtest::note(r, 100, 0, 3);
+    svtest::note(r, 300, 0, 3);
+    extents();
+    open();
+    const Font font = scorefontfont(defaultfont);
+    tetherpoint = QPoint(105, 350);
+    lyricwidth = musictextwidth(font, "la");
+    int32_t x = 0;
+    const std::string padded = extendlyric("la", 1, x);
+    const int32_t room = 300 - 100;
+    EXPECT_GT(musictextwidth(font, padded), room);
+    EXPECT_LE(musictextwidth(font, padded.substr(0, padded.size() - 1)), room);
+    EXPECT_EQ(padded.find_first_not_of('_', 2), std::string::npos);
+    EXPECT_EQ(x, int32_t(padded.size() - 2) * musictextwidth(font, "_"));
+    EXPECT_EQ(lyricwidth, musictextwidth(font, padded));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The press-and-hold gesture: a still left press for a second.
+#include "windowfixture.h"
+
+#include "model/selection.h"
+#include "services/myini.h"
+#include "services/mydialoglib.h"
+#include "window/presshold.h"
+#include "window/windowhooks.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+struct Flashes : Tframehooks {
+    Flashes() { installframehooks(this); }
+    ~Flashes() override { installframehooks(nullptr); }
+    std::vector<std::string> texts;
+    void flashstatus(const std::string &text) override { texts.push_back(text); }
+};
+
+// Handles events until the condition holds or the time is up.
+template <typename F> bool waitfor(F condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Presshold : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_TRUE(settingsdir.isValid());
+        opensettings(settingsdir.filePath(QStringLiteral("hold.ini")).toStdString(), 1);
+        resetmydialoglib();
+        stave(100, 1, true);
+        stave(200);
+        stave(400);
+        extents();
+        open();
+        window->setmode(emmusic);
+        focusstave = focusobject = -1;
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        closesettings();
+    }
+    // A still left press; true when the hold acted within a second and a half.
+    bool hold(int x, int y, uint8_t mode)
+    {
+        window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
+        return waitfor([&] { return editmode == mode; }, 1500);
+    }
+    QTemporaryDir settingsdir;
+    Flashes frame;
+};
+
+TEST_F(Presshold, OnEmptyPaperABlockStartsFromTheNearestStave)
+{
+    writesettingbool("Options", "AllowHold", true);
+    currentstave = 1;
+    ASSERT_TRUE(hold(700, 380, emdefblock));
+    EXPECT_EQ(currentstave, 3);
+    EXPECT_EQ(blockstart, QPoint(700, 380));
+    EXPECT_FALSE(window->TimerHold->isActive());
+}
+
+TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
+{
+    writesettingbool("Options", "AllowHold", true);
+    window->MainImageMouseDown(0, TMDIChild::ssleft, 300, 200);
+    ASSERT_TRUE(waitfor([&] { return !frame.texts.empty(); }, 1500));
+    EXPECT_EQ(frame.texts.back(), "The Stave Properties dialog is not available yet.");
+    EXPECT_EQ(focusstave, 2);
+    EXPECT_EQ(editmode, emmusic);
+}
+
+TEST_F(Presshold, WithoutAllowHoldNothingHappens)
+{
+    writesettingbool("Options", "AllowHold", false);
+    window->MainImageMouseDown(0, TMDIChild::ssleft, 700, 380);
+    EXPECT_FALSE(window->TimerHold->isActive());
+    TimerHoldTimer(*window);
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_TRUE(frame.texts.empty());
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Hiding the main tool bar's buttons from their pop-up menu and restoring them.
+#include "windowfixture.h"
+
+#include "frame/programsettings.h"
+#include "services/mydialoglib.h"
+#include "window/commands_toolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace sv;
+
+class Toolbarbuttons : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        invisibletools.clear();
+    }
+    void TearDown() override
+    {
+        invisibletools.clear();
+        WindowTest::TearDown();
+    }
+    void rightpress(const char *button)
+    {
+        auto *b = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), b->mapToGlobal(QPointF(2, 2)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        window->menu(QStringLiteral("pumhidebut"))->hide();
+    }
+    bool shown(const char *button)
+    {
+        for (QAction *a : window->ToolBar1->actions())
+            if (window->ToolBar1->widgetForAction(a) &&
+                window->ToolBar1->widgetForAction(a)->objectName() == QLatin1String(button))
+                return a->isVisible();
+        ADD_FAILURE() << button;
+        return false;
+    }
+    int hints() const
+    {
+        int n = 0;
+        for (const auto &m : hooks.messages)
+            n += m.text == "To restore all buttons, right-click the toolbar and select Restore Buttons.";
+        return n;
+    }
+};
+
+TEST_F(Toolbarbuttons, HiddenButtonsAreListedHintedOnceAndRestoredWithoutSeparators)
+{
+    stave(100);
+    open();
+    QAction *separator = window->ToolBar1->addSeparator();
+    separator->setVisible(false);
+    for (const char *button : {"tbtuplet", "tbtriplets"}) {
+        rightpress(button);
+        EXPECT_EQ(toolbarstate(*window).clickedbuttonname, button);
+        window->action(QStringLiteral("miRemovebutton"))->trigger();
+        EXPECT_FALSE(shown(button));
+    }
+    EXPECT_EQ(hints(), 1);
+    EXPECT_EQ(hooks.messages[0].heading, "Hide button");
+    EXPECT_EQ(invisibletools, "tbtuplet,tbtriplets");
+    EXPECT_EQ(hiddenbuttonlist(*window), "tbtuplet,tbtriplets");
+
+    window->ToolBarLeft->show();
+    window->action(QStringLiteral("miRestoreallbuttons1"))->trigger();
+    EXPECT_TRUE(shown("tbtuplet"));
+    EXPECT_TRUE(shown("tbtriplets"));
+    EXPECT_FALSE(separator->isVisible());
+    EXPECT_FALSE(window->ToolBarLeft->isVisible());
+    EXPECT_EQ(window->action(QStringLiteral("miRestoreallbuttons1"))->text(), "Restore side toolbar");
+    // Back to the side bar: the main bar's duplicates of it go.
+    window->action(QStringLiteral("miRestoreallbuttons1"))->trigger();
+    EXPECT_FALSE(shown("tbLyric0"));
+    EXPECT_TRUE(shown("tbtuplet"));
+    EXPECT_EQ(window->action(QStringLiteral("miRestoreallbuttons1"))->text(), "Hide side toolbar");
+}
+
+TEST_F(Toolbarbuttons, ANewWindowHidesTheButtonsTheSettingNames)
+{
+    invisibletools = "tbslur, tbpreview";
+    stave(100);
+    open();
+    EXPECT_FALSE(shown("tbslur"));
+    EXPECT_FALSE(shown("tbpreview"));
+    EXPECT_TRUE(shown("tbtuplet"));
+}
+
+} // namespace
