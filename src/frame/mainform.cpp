@@ -5,6 +5,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/scramble.h"
+#include "dialogs/systemwizarddialog.h"
 #include "documents/templates.h"
 #include "services/libraryfiles.h"
 #include "frame/framecommands.h"
@@ -155,6 +156,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     menufontstyle = tahoma ? 0 : fontbold;
     pictureformats = 14;
     findpictureconverters();
+    installsystemwizarddialog();
 
     if (noprinter()) {
         showmessagebox(loadstr(12380), loadstr(12381), mterror, mbok);

@@ -1,5 +1,6 @@
 #include "window/commands_score.h"
 
+#include "layout/mergescore.h"
 #include "layout/staveops.h"
 #include "documents/ui/savedialogs.h"
 #include "model/common.h"
@@ -7,6 +8,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "operations/pictureservices.h"
+#include "platform/filenames.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -32,7 +34,7 @@ std::string dialogmergefile()
     dialog.setDefaultSuffix(QStringLiteral("SVQ"));
     if (!scorewindow() || scorewindow()->showdialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first().toStdString();
+    return platform::chosenfilename(dialog.selectedFiles().first());
 }
 
 Tstaverecord *cursorstave()
@@ -109,12 +111,15 @@ void mergescore(TMDIChild &w, bool after)
 {
     const int pages = scorepagecount;
     const std::string file = askmergefile ? askmergefile() : std::string();
-    // Reading another score into this one is not in the program yet: a
-    // chosen file is named as not merged.
-    if (!file.empty()) uihooks().showflash("Merging another score is not available yet");
-    (void)after;
+    bool merged = false;
+    if (!file.empty() && currentstave >= 1) {
+        const uint16_t position = after ? currentstave : uint16_t(currentstave - 1);
+        Tedit edit(w, 1, uint16_t(stavecount), uowholescore);
+        mergescorefile(position, file, merged, false);
+        if (merged) edit.commit(Tedit::redrawpage);
+    }
     w.drawall(uint8_t(w.shownpage));
-    showmessagebox("File merge", mergesummary(false, scorepagecount != pages, scorepagecount), mtinformation, mbok);
+    showmessagebox("File merge", mergesummary(merged, scorepagecount != pages, scorepagecount), mtinformation, mbok);
 }
 
 void MergeFileAfterClick(TMDIChild &w)

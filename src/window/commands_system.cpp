@@ -1,5 +1,7 @@
 #include "window/commands_system.h"
 
+#include "layout/systemwizard.h"
+
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
@@ -95,7 +97,8 @@ void acDelsystemExecute(TMDIChild &w)
 void acSysWizExecute(TMDIChild &w)
 {
     if (editmode != emmusic) return;
-    dialognotyet(w, "System Construction Wizard");
+    // The wizard takes its own undo step, marks the score and redraws.
+    runsystemwizard(currentstave);
 }
 
 void acJustifyallExecute(TMDIChild &w)

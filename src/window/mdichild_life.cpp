@@ -98,8 +98,6 @@ void TMDIChild::formcreate()
     };
     installwindowexplain(*this);
     on("FileNewItem", [this] { FileNewItemClick(); });
-    on("MergeFileBefore", [this] { mergefileclick(*this, false); });
-    on("MergeFileAfter", [this] { mergefileclick(*this, true); });
     on("FileExitItem", [this] { FileExitItemClick(); });
     on("FileSaveAsItem", [this] { FileSaveAsItemClick(); });
     on("PrintOptions", [this] { PrintOptionsClick(); });

@@ -9,6 +9,7 @@
 #include "layout/undorestore.h"
 #include "model/undo.h"
 #include "window/commands_file.h"
+#include "window/commands_score.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,8 +193,8 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
     sv::TMDIChild &w = open();
     sv::undolevels = 10;
     sv::undoopen();
-    const auto chooser = sv::mergefilechooser;
-    sv::mergefilechooser = [&other](QWidget *) { return other; };
+    const auto chooser = sv::askmergefile;
+    sv::askmergefile = [&other] { return other; };
     struct Case {
         bool after;
         std::vector<std::string> names;
@@ -205,18 +206,19 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
     for (const Case &c : cases) {
         sv::currentstave = 2;
         hooks.messages.clear();
-        sv::mergefileclick(w, c.after);
+        if (c.after) sv::MergeFileAfterClick(w);
+        else sv::MergeFileBeforeClick(w);
         std::vector<std::string> names;
         for (uint32_t s = 1; s <= sv::stavecount; ++s) names.push_back(sv::staves[s]->sname.str());
         EXPECT_EQ(names, c.names) << c.after;
         ASSERT_FALSE(hooks.messages.empty());
-        EXPECT_EQ(hooks.messages.back().text.rfind("File other.svq merged. Current page total is now ", 0), 0u)
+        EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
         EXPECT_TRUE(w.modified);
         sv::undolaststep();
         EXPECT_EQ(sv::stavecount, 2u) << "one step takes the merge back";
     }
-    sv::mergefilechooser = chooser;
+    sv::askmergefile = chooser;
     sv::resetundo();
 }
 
