@@ -411,7 +411,7 @@ inline bool dismissintroduction(const QProcess &program, const QString &display)
 }
 
 // The screen once two screenshots a second apart agree.
-QImage settledscreen(const QString &display, const QString &file)
+inline QImage settledscreen(const QString &display, const QString &file)
 {
     QImage previous;
     QElapsedTimer t;

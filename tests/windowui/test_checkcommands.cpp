@@ -96,6 +96,20 @@ TEST_F(Checkcommands, AWholeScoreWithoutFaultsCongratulatesInTheUsersWords)
     EXPECT_TRUE(window->menu(QStringLiteral("Tools1"))->actions().contains(item("acBarcheck")));
 }
 
+// The bundled example, loaded as the program loads it, has no faulty bar.
+TEST_F(Checkcommands, TheExampleScoreHasNoBarLengthErrors)
+{
+    openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+    window = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+    window->resize(1000, 800);
+    ASSERT_TRUE(window->loadscore());
+    hooks.messages.clear();
+    answercheckdialog(false);
+    item("acBarcheck")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Congratulations! No bar length errors found.");
+}
+
 TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
 {
     const std::vector<int> barlines = bars({4, 3, 4});
