@@ -9,6 +9,7 @@
 #include "layout/systemops.h"
 #include "model/common.h"
 #include "model/systems.h"
+#include "model/tristate.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -28,19 +29,9 @@ namespace {
 bool askinteger(const std::string &caption, const std::string &prompt, int32_t &value)
 {
     std::string text;
-    for (;;) {
-        if (!uihooks().inputbox(caption, prompt, text)) return false;
-        const char *start = text.c_str();
-        while (*start == ' ') ++start;
-        char *end = nullptr;
-        errno = 0;
-        const long v = std::strtol(start, &end, 10);
-        while (end && *end == ' ') ++end;
-        if (end != start && end && *end == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
-            value = int32_t(v);
-            return true;
-        }
-    }
+    bool confirmed = false;
+    sv::askinteger(caption, prompt, text, value, confirmed);
+    return confirmed;
 }
 
 // Clamps n to 1..max, telling users below level 3 what happened.
