@@ -126,6 +126,8 @@ QWidget *Tmainframehooks::mainform() { return &form_; }
 void Tmainframehooks::clearinfolabels() { form_.LabInfo->clear(); }
 void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
+void Tmainframehooks::flashstatus(const std::string &text) { form_.flashstatus(text); }
+void Tmainframehooks::endflash() { form_.endflash(); }
 void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(scorefilename); }
 void Tmainframehooks::exitprogram() { form_.close(); }
 void Tmainframehooks::runoptions(int page) { acOptionsExecute(form_, page); }

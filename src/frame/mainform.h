@@ -95,6 +95,8 @@ public:
     void clearinfolabels() override;
     void showpage(int32_t page) override;
     void showtargetstatus() override;
+    void flashstatus(const std::string &text) override;
+    void endflash() override;
     void savelastfileedited() override;
     void exitprogram() override;
     void createmdichild(const QString &name) override;
@@ -191,6 +193,9 @@ public:
     void showtoolstatus();
     // "Saving" in bold red while a score is saved, else the plain panel.
     void showsavingstatus(bool saving);
+    // A message in bold, centred, in the tool status panel, until endflash.
+    void flashstatus(const std::string &text);
+    void endflash();
     void refreshstaveactions();
     void staveschanged() {}
     void pgControlChange(int index);

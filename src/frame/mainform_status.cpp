@@ -197,6 +197,19 @@ void TMainForm::showsavingstatus(bool saving)
     defaults->setText(QString::fromLatin1(TMDIChild::editmodename(emsaving)));
 }
 
+void TMainForm::flashstatus(const std::string &text)
+{
+    defaults->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    defaults->setAlignment(Qt::AlignCenter);
+    defaults->setText(toqstring(text));
+}
+
+void TMainForm::endflash()
+{
+    defaults->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    showtoolstatus();
+}
+
 void TMainForm::refreshstaveactions()
 {
     if (child_) child_->updatenavigationactions();

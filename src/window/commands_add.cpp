@@ -2,6 +2,7 @@
 // signatures are not built yet: the object stays as the command made it, as
 // when the dialog closes with nothing changed.
 #include "window/commands_add.h"
+#include "window/commandsupport.h"
 
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
@@ -44,7 +45,7 @@ void placeclef(TMDIChild &w)
     w.pendingclef();
     // A small or TAB stave was refused with its own message.
     if (!pendingof(okclef)) return;
-    dialognotavailable(w, "clef attributes");
+    dialognotyet(w, "clef attributes");
     placementmessage("Clef placement", "clef");
     clearselection();
 }
@@ -53,7 +54,7 @@ void placekeysignature(TMDIChild &w)
 {
     w.pendingkey(1);
     if (!pendingof(okkeysig)) return;
-    dialognotavailable(w, "key signature");
+    dialognotyet(w, "key signature");
     placementmessage("Place key signature", "key signature");
     clearselection();
 }
@@ -80,7 +81,7 @@ void placetimesignature(TMDIChild &w)
     t.timesig.bot = 4;
     mirrorpending();
     w.showcurrentobject(true);
-    dialognotavailable(w, "time signature");
+    dialognotyet(w, "time signature");
     placementmessage("Time signature placement", "time signature");
     clearselection();
 }

@@ -46,11 +46,6 @@ Tstaverecord *cursorstave()
 
 std::function<std::string()> askmergefile = dialogmergefile;
 
-void dialognotavailable(TMDIChild &, const std::string &dialog)
-{
-    uihooks().showflash("The " + dialog + " dialog is not available yet");
-}
-
 void deletestavecommand(TMDIChild &w)
 {
     if (!cursorstave()) return;

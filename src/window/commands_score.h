@@ -20,8 +20,6 @@ void MergeFileBeforeClick(TMDIChild &w);
 // of what happened is shown whatever the user chose.
 void mergescore(TMDIChild &w, bool after);
 void SaveasTemplateClick(TMDIChild &w);
-// The commands whose dialog is not in the program yet say so.
-void dialognotavailable(TMDIChild &w, const std::string &dialog);
 
 // The merge file dialog; empty when cancelled. Tests answer it.
 extern std::function<std::string()> askmergefile;

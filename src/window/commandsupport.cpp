@@ -1,5 +1,7 @@
 #include "window/commandsupport.h"
 
+#include "services/uihooks.h"
+
 #include "window/mdichild.h"
 
 #include "services/strings.h"
@@ -19,7 +21,8 @@ void dialognotyet(TMDIChild &w, const std::string &dialog)
 {
     std::string text = loadstr(msgdialognotyet);
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, dialog);
-    w.flashmessage(text);
+    // A box the user sees, not a one-second flash in the narrow tool panel.
+    uihooks().showflash(text);
 }
 
 int32_t roundmeasure(double value)

@@ -40,6 +40,7 @@
 #include "services/ui/closedialog.h"
 #include "window/windowhooks.h"
 #include "window/commands_add.h"
+#include "window/commandsupport.h"
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
@@ -117,9 +118,9 @@ void TMDIChild::formcreate()
     on("MergeFileAfter", [this] { MergeFileAfterClick(*this); });
     on("MergeFileBefore", [this] { MergeFileBeforeClick(*this); });
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
-    on("Savepartofscore", [this] { dialognotavailable(*this, "Save Part of Score"); });
-    on("AdjustStaveverticalspacing1", [this] { dialognotavailable(*this, "Vertical Spacing"); });
-    on("AlignNotes1", [this] { dialognotavailable(*this, "Note Alignment Tool"); });
+    on("Savepartofscore", [this] { dialognotyet(*this, "Save Part of Score"); });
+    on("AdjustStaveverticalspacing1", [this] { dialognotyet(*this, "Vertical Spacing"); });
+    on("AlignNotes1", [this] { dialognotyet(*this, "Note Alignment Tool"); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
     on("NeatenBars", [this] { NeatenBarsClick(*this); });

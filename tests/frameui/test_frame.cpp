@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
@@ -628,6 +629,21 @@ TEST_F(Frame, StatusLineTexts)
     }
     selectioncount = 4;
     EXPECT_EQ(toolstatustext(4, false), " Selecting: 4 objects selected.");
+}
+
+// A flash shows bold and centred in the tool panel; its end writes the tool
+// text again, plain and left-aligned.
+TEST_F(Frame, FlashInTheToolPanel)
+{
+    TMainForm form({});
+    form.flashstatus("Stored.");
+    EXPECT_EQ(form.defaults->text(), QStringLiteral("Stored."));
+    EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
+    EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    form.endflash();
+    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(editmode, false));
+    EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
+    EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
 
 TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)

@@ -19,12 +19,6 @@ namespace {
 
 using namespace sv;
 
-struct Flashes : Tframehooks {
-    Flashes() { installframehooks(this); }
-    ~Flashes() override { installframehooks(nullptr); }
-    std::vector<std::string> texts;
-    void flashstatus(const std::string &text) override { texts.push_back(text); }
-};
 
 // Handles events until the condition holds or the time is up.
 template <typename F> bool waitfor(F condition, int ms)
@@ -66,7 +60,6 @@ protected:
         return waitfor([&] { return editmode == mode; }, 1500);
     }
     QTemporaryDir settingsdir;
-    Flashes frame;
 };
 
 TEST_F(Presshold, OnEmptyPaperABlockStartsFromTheNearestStave)
@@ -83,8 +76,8 @@ TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
 {
     writesettingbool("Options", "AllowHold", true);
     window->MainImageMouseDown(0, TMDIChild::ssleft, 300, 200);
-    ASSERT_TRUE(waitfor([&] { return !frame.texts.empty(); }, 1500));
-    EXPECT_EQ(frame.texts.back(), "The Stave Properties dialog is not available yet.");
+    ASSERT_TRUE(waitfor([&] { return !hooks.flashes.empty(); }, 1500));
+    EXPECT_EQ(hooks.flashes.back(), "The Stave Properties dialog is not available yet.");
     EXPECT_EQ(focusstave, 2);
     EXPECT_EQ(editmode, emmusic);
 }
@@ -96,7 +89,7 @@ TEST_F(Presshold, WithoutAllowHoldNothingHappens)
     EXPECT_FALSE(window->TimerHold->isActive());
     TimerHoldTimer(*window);
     EXPECT_EQ(editmode, emmusic);
-    EXPECT_TRUE(frame.texts.empty());
+    EXPECT_TRUE(hooks.flashes.empty());
 }
 
 } // namespace
