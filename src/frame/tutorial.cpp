@@ -191,11 +191,14 @@ void TTutorialPanel::StatusLineMouseUp(int y)
 bool TTutorialPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == form_.StatusLine) {
-        const auto *m = static_cast<QMouseEvent *>(event);
+        // Only mouse events are mouse events: look at the type before the cast.
+        const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
         switch (event->type()) {
-        case QEvent::MouseButtonPress: StatusLineMouseDown(int(m->position().y())); break;
-        case QEvent::MouseMove: StatusLineMouseMove(int(m->position().y()), m->buttons() & Qt::LeftButton); break;
-        case QEvent::MouseButtonRelease: StatusLineMouseUp(int(m->position().y())); break;
+        case QEvent::MouseButtonPress: StatusLineMouseDown(int(mouse()->position().y())); break;
+        case QEvent::MouseMove:
+            StatusLineMouseMove(int(mouse()->position().y()), mouse()->buttons() & Qt::LeftButton);
+            break;
+        case QEvent::MouseButtonRelease: StatusLineMouseUp(int(mouse()->position().y())); break;
         case QEvent::Resize: layouttutorbuttons(); break;
         default: break;
         }
