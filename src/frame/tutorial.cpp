@@ -57,6 +57,7 @@ TTutorialPanel::TTutorialPanel(TMainForm &form, QWidget *column) : QObject(&form
     connect(sbstup, &QToolButton::clicked, this, [this] { scrolllines(false); });
     connect(sbstdn, &QToolButton::clicked, this, [this] { scrolllines(true); });
     connect(sbclosetut, &QToolButton::clicked, this, [this] { TutorialClick(); });
+    statusline_ = form.StatusLine;
     form.StatusLine->installEventFilter(this);
     form.StatusLine->setMouseTracking(true);
 }
@@ -190,7 +191,8 @@ void TTutorialPanel::StatusLineMouseUp(int y)
 
 bool TTutorialPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == form_.StatusLine) {
+    if (!statusline_) return QObject::eventFilter(watched, event);
+    if (watched == statusline_) {
         // Only mouse events are mouse events: look at the type before the cast.
         const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
         switch (event->type()) {
@@ -203,7 +205,7 @@ bool TTutorialPanel::eventFilter(QObject *watched, QEvent *event)
         default: break;
         }
     } else if (event->type() == QEvent::Enter) {
-        form_.StatusLine->setCursor(Qt::ArrowCursor);
+        statusline_->setCursor(Qt::ArrowCursor);
     }
     return QObject::eventFilter(watched, event);
 }

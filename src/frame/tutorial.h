@@ -59,6 +59,9 @@ protected:
 private:
     TMainForm &form_;
     QWidget *column_;
+    // Held apart from the frame: its widgets still send events while the
+    // frame itself is being destroyed.
+    QPointer<QWidget> statusline_;
     QPointer<QRubberBand> bar_;
     int starty_ = 0, lasty_ = 0, starttop_ = 0;
     bool dragging_ = false;
