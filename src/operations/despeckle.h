@@ -1,5 +1,5 @@
-// Despeckling of scanned pictures: white pin-pricks inside black shapes
-// turned black so that recognition reads the shapes whole.
+// Fills the white specks a scanner leaves inside note heads, beams and thick
+// lines, so that the music reader sees each shape whole.
 #pragma once
 
 class QImage;
