@@ -47,6 +47,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scramble.h"
+#include "interchange/partextraction.h"
 #include "layout/barlengthcheck.h"
 #include "layout/barnumbers.h"
 #include "layout/barmoves.h"
@@ -69,6 +70,7 @@
 #include "model/stems.h"
 #include "model/systems.h"
 #include "model/tuplets.h"
+#include "services/programstate.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "scoreread.h"
@@ -106,7 +108,8 @@ int usage()
                "       svdoc describe IN STAVE OBJECT\n"
                "       svdoc tidy [--plain] IN OUT\n"
                "       svdoc merge IN OTHER AFTERSTAVE OUT\n"
-               "       svdoc barcheck IN\n",
+               "       svdoc barcheck IN\n"
+               "       svdoc parts IN OUTDIR\n",
                stderr);
     return 64;
 }
@@ -514,6 +517,18 @@ int main(int argc, char **argv)
             }
             std::printf("%d bar%s found wrong\n", int(n), n == 1 ? "" : "s");
             return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (command == "parts") {
+            if (argc != 4) return usage();
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            sv::scorefilename = argv[2];
+            sv::namenamelessstaves();
+            sv::Tpartchoices choices;
+            sv::defaultpartchoices(choices, argv[3]);
+            const bool done = sv::extractparts(choices);
+            for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
+            return done && std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
