@@ -1,0 +1,371 @@
+// Part extraction: one score per part of the first system, the full score
+// put back afterwards, file names that stay inside the chosen folder.
+#include "../support/scriptedhooks.h"
+#include "../tools/scoreread.h"
+
+#include "interchange/partextraction.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "services/files.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "documents/readwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string orchestra = SV_FIXTURES "/flute-oboe-piano-oboe-missing-later-plain.svq";
+const std::string horn = SV_FIXTURES "/horn-two-parts-plain.svq";
+
+struct Tnote {
+    int p, d, dots;
+    bool rest;
+    bool operator==(const Tnote &) const = default;
+};
+using Tline = std::vector<Tnote>;   // the notes of one stave in time order
+
+Tline notesof(uint16_t s)
+{
+    std::vector<std::pair<int, Tnote>> found;
+    const sv::Tstaverecord &r = *sv::staves[s];
+    for (int k = 1; k <= sv::lastobject(r); ++k) {
+        const sv::Tobjectrecord &o = r.objects[k];
+        if (o.typ == sv::oknote) found.push_back({o.x, {o.note.p, o.note.d, o.note.dots, o.note.rest}});
+    }
+    std::stable_sort(found.begin(), found.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    Tline line;
+    for (auto &f : found) line.push_back(f.second);
+    return line;
+}
+
+bool load(const std::string &file)
+{
+    sv::initpresets();
+    return svtool::readscore("test", file);
+}
+
+// Per system, the lines of the staves named name (in stave order).
+std::vector<std::vector<Tline>> partlines(const std::string &name)
+{
+    std::vector<std::vector<Tline>> systems;
+    for (uint16_t s = 1; s <= sv::stavecount;) {
+        uint16_t first = s, last = s;
+        sv::systemextent(s, first, last);
+        std::vector<Tline> lines;
+        for (uint16_t t = first; t <= last; ++t)
+            if (sv::uppertrimmed(sv::staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
+        systems.push_back(lines);
+        s = uint16_t(last + 1);
+    }
+    return systems;
+}
+
+struct Toolrun {
+    int code = -1;
+    std::string out;
+};
+
+Toolrun svdoc(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVDOC), arguments);
+    p.waitForFinished(60000);
+    Toolrun r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    return r;
+}
+
+std::vector<std::string> filesin(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> worktempfiles()
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(sv::tempfolder())) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("SVX", 0) == 0 || n.rfind("SV8", 0) == 0) names.push_back(n);
+    }
+    return names;
+}
+
+// Runs the engine in this process with the wizard's defaults.
+bool extract(const std::string &score, const std::string &folder, sv::Tpartchoices &choices,
+             void (*adjust)(sv::Tpartchoices &) = nullptr)
+{
+    if (!load(score)) return false;
+    sv::scorefilename = score;
+    sv::namenamelessstaves();
+    sv::defaultpartchoices(choices, folder);
+    if (adjust) adjust(choices);
+    return sv::extractparts(choices);
+}
+
+TEST(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
+{
+    struct Tcase {
+        std::string fixture;
+        std::vector<std::string> files;
+        std::map<std::string, std::string> partofname;   // part name in the file name -> stave name
+    };
+    const std::vector<Tcase> cases = {
+        {orchestra,
+         {"flute-oboe-piano-oboe-missing-later-plain (Flute).SVQ", "flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ",
+          "flute-oboe-piano-oboe-missing-later-plain (Piano).SVQ"},
+         {{"Flute", "Flute"}, {"Oboe", "Oboe"}, {"Piano", "Piano"}}},
+        {horn, {"horn-two-parts-plain (A-B).SVQ", "horn-two-parts-plain (Horn 1).SVQ", "horn-two-parts-plain (Horn 2).SVQ"},
+         {{"A-B", "A/B"}}},
+    };
+    for (const Tcase &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const Toolrun r = svdoc({"parts", QString::fromStdString(c.fixture), dir.path()});
+        ASSERT_EQ(r.code, 0);
+        EXPECT_EQ(filesin(folder), c.files);
+        for (const std::string &file : c.files) {
+            EXPECT_NE(r.out.find(folder + "/" + file), std::string::npos) << r.out;
+            EXPECT_EQ(svdoc({"open", QString::fromStdString(folder + "/" + file)}).code, 0) << file;
+        }
+        for (const auto &[filepart, stavename] : c.partofname) {
+            ASSERT_TRUE(load(c.fixture));
+            std::vector<std::vector<Tline>> wanted = partlines(stavename);
+            ASSERT_TRUE(load(folder + "/" + fs::path(c.fixture).stem().string() + " (" + filepart + ").SVQ"));
+            const std::vector<std::vector<Tline>> got = partlines(stavename);
+            ASSERT_EQ(got.size(), wanted.size()) << filepart;
+            for (size_t j = 0; j < got.size(); ++j) {
+                // A system that lacks the part has a stave of rests in the part.
+                if (wanted[j].empty()) {
+                    ASSERT_EQ(got[j].size(), 1u);
+                    for (const Tnote &n : got[j][0]) EXPECT_TRUE(n.rest);
+                    continue;
+                }
+                EXPECT_EQ(got[j], wanted[j]) << filepart << " system " << j + 1;
+            }
+        }
+    }
+    sv::resetscore();
+}
+
+TEST(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
+{
+    QTemporaryDir dir;
+    sv::Tpartchoices choices;
+    ASSERT_TRUE(extract(orchestra, dir.path().toStdString(), choices));
+    ASSERT_TRUE(load(dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ"));
+    ASSERT_EQ(sv::stavecount, 2);
+    EXPECT_EQ(sv::staves[2]->sname.view(), "Oboe");
+    EXPECT_EQ(sv::scoreoptions.xtst, 2);
+    int rests = 0;
+    for (int k = 1; k <= sv::lastobject(*sv::staves[2]); ++k) {
+        const sv::Tobjectrecord &o = sv::staves[2]->objects[k];
+        if (o.typ == sv::okclef) {
+            EXPECT_EQ(o.clef.clef, sv::staves[1]->objects[1].clef.clef);
+        }
+        if (o.typ == sv::oknote) {
+            EXPECT_TRUE(o.note.rest);
+            ++rests;
+        }
+    }
+    EXPECT_EQ(rests, 2);   // one for each bar
+    sv::resetscore();
+}
+
+TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(load(orchestra));
+    sv::scorefilename = orchestra;
+    sv::namenamelessstaves();
+    const std::string before = sv::writescoretext(orchestra, 0, sv::stavecount, false, false, -1);
+    sv::Tpartchoices choices;
+    sv::defaultpartchoices(choices, dir.path().toStdString());
+    ASSERT_TRUE(sv::extractparts(choices));
+    const std::string after = sv::writescoretext(orchestra, 0, sv::stavecount, false, false, -1);
+    auto statements = [](const std::string &text) {
+        std::vector<std::string> kept;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find_first_of(";\r\n", pos);
+            if (end == std::string::npos) end = text.size();
+            std::string piece = sv::trimspaces(text.substr(pos, end - pos), true, true);
+            pos = end + 1;
+            if (piece.empty() || piece.rfind("xt2", 0) == 0 || piece.rfind("xtnl", 0) == 0 ||
+                piece.rfind("xtst", 0) == 0 || piece.rfind("datestamp", 0) == 0)
+                continue;
+            kept.push_back(piece);
+        }
+        return kept;
+    };
+    EXPECT_EQ(statements(after), statements(before));
+    EXPECT_NE(after, before);   // the grouping is kept in the stave records
+    EXPECT_EQ(sv::staves[3]->xtnl, 2);
+    EXPECT_EQ(sv::staves[4]->xtnl, 0);
+    EXPECT_EQ(sv::scoreoptions.xtst, 1);
+    EXPECT_TRUE(worktempfiles().empty());
+    sv::resetscore();
+}
+
+TEST(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
+{
+    QTemporaryDir dir;
+    sv::Tpartchoices choices;
+    ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices));
+    const struct {
+        const char *file, *text;
+        std::vector<int> pitches;
+    } cases[] = {
+        {"horn-two-parts-plain (Horn 1).SVQ", "Horn 1", {4, 5, 6, 7}},
+        {"horn-two-parts-plain (Horn 2).SVQ", "Horn 2", {0, 1, 2, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(load(dir.path().toStdString() + "/" + c.file));
+        std::string text;
+        std::vector<int> pitches;
+        for (int k = 1; k <= sv::lastobject(*sv::staves[1]); ++k) {
+            const sv::Tobjectrecord &o = sv::staves[1]->objects[k];
+            if (o.typ == sv::okfulltext) text = o.ftext.fstr.view();
+            if (o.typ == sv::oknote) pitches.push_back(o.note.p);
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(pitches, c.pitches);
+    }
+    sv::resetscore();
+}
+
+TEST(Partextraction, FileNamesStayInsideTheFolder)
+{
+    const std::string folder = "/tmp/parts";
+    const std::string longname(400, 'x');
+    const struct {
+        std::string name;
+        std::string file;   // empty: only the checks below
+    } cases[] = {
+        {"A/B", "/tmp/parts/score (A-B).SVQ"},
+        {"..", "/tmp/parts/score (--).SVQ"},
+        {"../../etc/passwd", "/tmp/parts/score (------etc-passwd).SVQ"},
+        {"", "/tmp/parts/score ().SVQ"},
+        {"a\\b:c*d?e", "/tmp/parts/score (a-b-c-d-e).SVQ"},
+        {"tab\there", "/tmp/parts/score (tab-here).SVQ"},
+        {longname, ""},
+        {"Fl\xc3\xbbte" + longname, ""},
+    };
+    for (const auto &c : cases) {
+        for (int voice : {0, 2}) {
+            SCOPED_TRACE(c.name.substr(0, 40) + " voice " + std::to_string(voice));
+            const std::string file = sv::partfilename(folder, "/home/u/music/score.svq", c.name, voice);
+            const fs::path path(file);
+            EXPECT_EQ(path.parent_path(), fs::path(folder));
+            EXPECT_LE(path.filename().string().size(), 255u);
+            EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
+            EXPECT_NE(path.filename(), fs::path(".."));
+            if (voice == 0 && !c.file.empty()) EXPECT_EQ(file, c.file);
+            // A cut never splits a character in two.
+            const std::string name = path.filename().string();
+            EXPECT_TRUE(QString::fromUtf8(name.data(), qsizetype(name.size())).toUtf8().toStdString() == name);
+        }
+    }
+    // A stave called so is extracted into the folder itself.
+    QTemporaryDir dir;
+    sv::Tpartchoices choices;
+    ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) {
+        sv::staves[2]->sname = "../../A/B";
+        c.skip[1] = true;
+    }));
+    ASSERT_EQ(choices.written.size(), 1u);
+    EXPECT_EQ(fs::path(choices.written[0]).parent_path(), fs::path(dir.path().toStdString()));
+    EXPECT_EQ(filesin(dir.path().toStdString()), std::vector<std::string>{"horn-two-parts-plain (------A-B).SVQ"});
+    sv::resetscore();
+}
+
+TEST(Partextraction, OverwriteQuestionAnswers)
+{
+    const struct {
+        int answer;
+        bool result;
+        bool rewritten;       // the Flute file
+        size_t written;       // files made by the run
+        bool abortmessage;
+    } cases[] = {
+        {sv::mryes, true, true, 3, false},
+        {sv::mrno, true, false, 2, false},
+        {sv::mrabort, false, false, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        QTemporaryDir dir;
+        const std::string flute = dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Flute).SVQ";
+        {
+            std::FILE *f = std::fopen(flute.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fputs("old", f);
+            std::fclose(f);
+        }
+        const auto mtime = fs::last_write_time(flute);
+        svtest::Scriptedhooks hooks;
+        hooks.answers.push_back(c.answer);
+        sv::Tpartchoices choices;
+        EXPECT_EQ(extract(orchestra, dir.path().toStdString(), choices), c.result);
+        EXPECT_EQ(choices.written.size(), c.written);
+        EXPECT_EQ(fs::file_size(flute) != 3, c.rewritten);
+        if (!c.rewritten) EXPECT_EQ(fs::last_write_time(flute), mtime);
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages[0].text, "The file " + flute + " exists. Is it OK to overwrite it?");
+        bool aborted = false;
+        for (const auto &m : hooks.messages)
+            aborted = aborted || m.text == "Part extraction aborted. No further files produced.";
+        EXPECT_EQ(aborted, c.abortmessage);
+        EXPECT_TRUE(worktempfiles().empty());
+    }
+    sv::resetscore();
+}
+
+TEST(Partextraction, SkippedPartsAndASingleStaveScore)
+{
+    QTemporaryDir dir;
+    std::vector<std::string> log;
+    sv::Tpartchoices choices;
+    choices.progress = [&](const std::string &text, int32_t done, int32_t total) {
+        EXPECT_GE(total, done > 0 ? 1 : 0);
+        log.push_back(text);
+    };
+    ASSERT_TRUE(extract(orchestra, dir.path().toStdString() + "/", choices,
+                        [](sv::Tpartchoices &c) { c.skip[2] = true; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"Preparing extraction", "Extracting \"Flute\" part", "  ... completed",
+                                              "Extracting \"Oboe\" part", " ... skipped", "Extracting \"Piano\" part",
+                                              "  ... completed"}));
+    EXPECT_EQ(choices.written.size(), 2u);
+
+    QTemporaryDir one;
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    sv::Tpartchoices single;
+    single.progress = [&](const std::string &, int32_t done, int32_t total) { steps.push_back({done, total}); };
+    ASSERT_TRUE(extract(SV_FIXTURES "/one-note-plain.svq", one.path().toStdString(), single));
+    EXPECT_EQ(single.written.size(), 1u);
+    for (auto [done, total] : steps) EXPECT_LE(done, std::max(total, 1));
+    sv::resetscore();
+}
+
+} // namespace
