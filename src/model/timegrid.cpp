@@ -20,6 +20,17 @@ std::vector<Ttimegridevent> timegridevents;
 
 namespace {
 
+// Marks of the notes of each stave as its last collection left them.
+std::vector<std::vector<Tgridmark>> gridmarks;
+
+void setgridmark(uint16_t s, int k, Tgridmark mark)
+{
+    if (gridmarks.size() <= s) gridmarks.resize(size_t(s) + 1);
+    std::vector<Tgridmark> &marks = gridmarks[s];
+    if (marks.size() <= size_t(k)) marks.resize(size_t(k) + 1);
+    marks[size_t(k)] = mark;
+}
+
 Tstaverecord *staverec(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
 
 struct Txtotentry {
@@ -65,17 +76,23 @@ void shiftxtottimes(size_t i, double delta)
         if (xtotpositions[j].time >= 0) xtotpositions[j].time += delta;
 }
 
-// Appends the events of stave s of the group starting at groupfirst.
-void collectevents(uint16_t s, uint16_t groupfirst, uint16_t headset, bool includebarlines)
+// Appends the events of stave s of the group starting at groupfirst: notes
+// whose resolved stem is in stemset (bits 0, 1), size in sizeset and head in
+// headset; barlines only when asked. Marks every timed note with its row and
+// whether it lies in a two-part passage.
+void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t sizeset, uint16_t headset,
+                   bool includebarlines)
 {
     Tstaverecord *r = staverec(s);
     if (!r) return;
+    if (s < gridmarks.size()) gridmarks[s].clear();
     const uint8_t base = uint8_t(2 * (s - groupfirst));
     double clock[2] = {0, 0};
     bool twopart = false;
     uint8_t previouspart = 2;
     double previousduration = 0;
     int32_t previousx = -INT32_MAX;
+    auto insizes = [sizeset](uint8_t size) { return size < 8 && (sizeset >> size & 1); };
     buildchordobjectset(s);
     for (int k = 1; k <= lastobject(*r); ++k) {
         Tobjectrecord &o = r->objects[k];
@@ -99,14 +116,14 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint16_t headset, bool inclu
             previousduration = e.duration;
             timegridevents.push_back(e);
         } else if (o.typ == oknote) {
-            if (o.note.nsize != 0 && !o.note.rest) continue;
+            if (!insizes(o.note.nsize) && !o.note.rest) continue;
             Tnotedata body = o.note;
             const uint8_t stem = fixstemdirection(body);
             bool timed;
-            if (body.rest) timed = body.nsize == 0;
+            if (body.rest) timed = insizes(body.nsize);
             else
-                timed = stem <= 1 && body.nsize == 0 && body.head < 16 && (headset >> body.head & 1) &&
-                        !instaveobjectset(s, k);
+                timed = stem <= 1 && (stemset >> stem & 1) && insizes(body.nsize) && body.head < 16 &&
+                        (headset >> body.head & 1) && !instaveobjectset(s, k);
             if (!timed) continue;
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
@@ -144,6 +161,7 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint16_t headset, bool inclu
             previousx = o.x;
             previousduration = duration;
             previouspart = part;
+            setgridmark(s, k, {e.row, twopart});
             e.kind = gridtimed;
             e.timed = true;
             e.duration = duration;
@@ -181,6 +199,12 @@ void propagaterowtimes()
 
 } // namespace
 
+Tgridmark gridmark(uint16_t s, int k)
+{
+    if (s >= gridmarks.size() || k < 0 || size_t(k) >= gridmarks[s].size()) return {};
+    return gridmarks[s][size_t(k)];
+}
+
 void resettimegrid() { timegridevents.clear(); }
 
 void cleartimegrid() { timegridevents.clear(); }
@@ -188,10 +212,8 @@ void cleartimegrid() { timegridevents.clear(); }
 void collectstaveevents(uint16_t s)
 {
     if (!isstave(s)) return;
-    const Tstaverecord &r = *staves[s];
-    for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == oknote)
-            timegridevents.push_back({s, r.objects[i].x, r.objects[i].timepos, gridtimed});
+    if (twopartsonstave(s, true) == 2) setrestvoices(s);
+    collectevents(s, s, 0x03, 0x7F, 0x0001, false);
 }
 
 void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced)
@@ -200,7 +222,7 @@ void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool b
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         if (!isstave(uint16_t(s))) continue;
         if (twopartsonstave(uint16_t(s), false) == 2) setrestvoices(uint16_t(s));
-        collectevents(uint16_t(s), first, headset, s == first);
+        collectevents(uint16_t(s), first, 0x03, 0x01, headset, s == first);
     }
     sorteventsbyx();
     Ttimegridevent end{1, timegridevents.empty() ? 20 : timegridevents.back().x + 20, 0.0, gridend};

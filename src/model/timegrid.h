@@ -30,10 +30,18 @@ struct Ttimegridevent {
 
 extern std::vector<Ttimegridevent> timegridevents;
 
+// What the last collection of a stave found for one of its notes.
+struct Tgridmark {
+    uint8_t row = 0;        // 0 for a note no collection timed
+    bool twopart = false;   // in a two-part passage
+};
+Tgridmark gridmark(uint16_t s, int k);
+
 // Empties the event list.
 void resettimegrid();
 void cleartimegrid();
-// Appends the notes and rests of stave s, in stave order.
+// Appends the notes and rests of stave s (every size, plain heads) in stave
+// order and marks each note with its row and two-part flag.
 void collectstaveevents(uint16_t s);
 
 // The events of the staves first..last of one group (barlines from the

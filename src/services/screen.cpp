@@ -352,7 +352,11 @@ int printtextlist(const std::string &title, const std::vector<std::string> &line
         p.drawText(0, y + p.fontMetrics().ascent(), toqstring(text));
         y += h;
     };
-    writeline(title);
+    // A heading of several lines prints each on its own line.
+    size_t start = 0;
+    for (size_t end; (end = title.find('\n', start)) != std::string::npos; start = end + 1)
+        writeline(title.substr(start, end - start));
+    writeline(title.substr(start));
     qf.setBold(false);
     p.setFont(qf);
     writeline("");

@@ -3,6 +3,9 @@
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
+#include "dialogs/badbarform.h"      // upward: the resident problem-bar list
+#include "dialogs/checkbarsdialog.h" // upward: the options of the whole check
+
 #include "layout/barlengthcheck.h"
 #include "layout/barrests.h"
 #include "model/barerrors.h"
@@ -13,13 +16,11 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "services/uihooks.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include <QPointer>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstring>
@@ -28,53 +29,13 @@
 namespace sv {
 
 bool barcheckbracedparts = false;
+int32_t problembargrouping = -1;
 
 namespace {
 
 constexpr int msgmismatch = 6150;
 constexpr int msgnotimesig = 6151;
 constexpr const char *noproblems = "No problems found.";
-
-// The Check bar lengths dialog: the extent (the page shown or the whole
-// score) and whether braced staves count as one part.
-class Tformcheckbars : public QDialog {
-public:
-    explicit Tformcheckbars(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("Tformcheckbars"));
-        setWindowTitle(QStringLiteral("Check bar lengths"));
-        auto *layout = new QVBoxLayout(this);
-        auto *extent = new QGroupBox(QStringLiteral("Extent"), this);
-        auto *e = new QVBoxLayout(extent);
-        page_ = new QRadioButton(QStringLiteral("This &page"), extent);
-        page_->setObjectName(QStringLiteral("rbpage"));
-        whole_ = new QRadioButton(QStringLiteral("&Whole Score"), extent);
-        whole_->setObjectName(QStringLiteral("rbwhole"));
-        whole_->setChecked(true);
-        e->addWidget(page_);
-        e->addWidget(whole_);
-        auto *parts = new QGroupBox(QStringLiteral("Keyboard parts"), this);
-        auto *p = new QVBoxLayout(parts);
-        separate_ = new QRadioButton(QStringLiteral("All staves are s&eparate parts"), parts);
-        separate_->setObjectName(QStringLiteral("rbseparate"));
-        braced_ = new QRadioButton(QStringLiteral("&Regard braced staves as one part"), parts);
-        braced_->setObjectName(QStringLiteral("rbbraced"));
-        separate_->setChecked(true);
-        p->addWidget(separate_);
-        p->addWidget(braced_);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(extent);
-        layout->addWidget(parts);
-        layout->addWidget(buttons);
-    }
-    int extent() const { return whole_->isChecked() ? 1 : 0; }
-    bool braced() const { return braced_->isChecked(); }
-
-private:
-    QRadioButton *page_, *whole_, *separate_, *braced_;
-};
 
 // The hourglass while a check runs, taken back however the check ends.
 struct Tbusy {
@@ -123,16 +84,18 @@ void acBarcheckExecute(TMDIChild &w)
 {
     uint16_t first = 1, last = stavecount;
     {
-        Tformcheckbars dialog(&w);
+        Tformcheckbars dialog(&w, uint16_t(w.shownpage));
         const int result = w.showdialog(dialog);
         if (dialog.extent() == 0) {
             first = firststaveonpage(uint16_t(w.shownpage));
             last = laststaveonpage(uint16_t(w.shownpage));
         }
-        barcheckbracedparts = dialog.braced();
+        barcheckbracedparts = !dialog.separateparts();
         if (result != mrok) return;
     }
     if (stavecount == 0 || first < 1) return;
+    Tbadbarform *list = badbarform();
+    if (list->isVisible()) list->hide();
     bool aborted = false;
     int32_t found = 0;
     {
@@ -146,7 +109,40 @@ void acBarcheckExecute(TMDIChild &w)
         return;
     }
     w.drawbarcheckmarks(true);
-    dialognotyet(w, "Possible problem " + termbar() + "s");
+    list->setWindowTitle(toqstring("Possible problem " + termbar() + "s"));
+    list->showaborted(aborted);
+    QPointer<TMDIChild> window(&w);
+    list->showbar = [window](uint16_t stave, int32_t bar) {
+        if (window) showproblembar(*window, stave, bar);
+    };
+    list->show();
+    list->setcaptionline("To see a bar, click it and select 'Show'");
+    list->setfootline("To erase the ?s press F5 (Page>Refresh)");
+    list->activateWindow();
+    list->bbcancel->setFocus();
+}
+
+void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
+{
+    if (stave < 1 || stave > stavecount || !staves[stave]) return;
+    w.showeditcursor(false, true);
+    w.gotopage(staves[stave]->pagen, true);
+    w.setcurrentstave(firststaveonpage(staves[stave]->pagen), true);
+    w.movecursorstave(int32_t(stave) - int32_t(currentstave));
+    w.showeditcursor(false, true);
+    uint16_t first = stave, last = stave;
+    systemextent(stave, first, last);
+    const Tstaverecord &r = *staves[first];
+    int32_t counted = 0;
+    for (int k = 1; k <= lastobject(r) && bar > 1; ++k) {
+        if (r.objects[k].typ != okbarline) continue;
+        if (++counted == bar - 1) {
+            cursorx = r.objects[k].x + 10;
+            break;
+        }
+    }
+    w.showeditcursor(true, true);
+    w.drawbarcheckmarks(true);
 }
 
 void acchecklastbarExecute(TMDIChild &)
