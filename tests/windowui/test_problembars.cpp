@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <vector>
 
@@ -85,8 +84,9 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
     };
     const Case cases[] = {
         {{{4, 3, 4}}, {"Stave 1 bar 2 (page 1)"}, "1 error."},
-        {{{4, 3, 4, 2}, {1, 4, 4, 4}}, {"Stave 1 bar 2 (page 1)", "Stave 1 bar 4 (page 1)", "Stave 2 bar 1 (page 1)"},
-         "3 errors."},
+        // An open last bar has no barline to check; a short first bar
+        // outside the first system is no upbeat.
+        {{{4, 3, 4, 2}, {1, 4, 4, 4}}, {"Stave 1 bar 2 (page 1)", "Stave 2 bar 1 (page 1)"}, "2 errors."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
@@ -104,12 +104,8 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
         EXPECT_EQ(list->windowTitle(), "Possible problem bars");
         std::vector<std::string> lines;
         for (const QString &l : list->memobarlist->toPlainText().split('\n')) lines.push_back(l.toStdString());
-        // An upbeat in the first bar of the score is no problem.
-        std::vector<std::string> wanted = c.lines;
-        if (c.staves.size() > 1) wanted.pop_back();
-        EXPECT_EQ(lines, wanted);
-        EXPECT_EQ(list->laberrorstring->text().toStdString(),
-                  wanted.size() == 1 ? "1 error." : std::to_string(wanted.size()) + " errors.");
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(list->laberrorstring->text(), c.count);
         EXPECT_EQ(list->Label1->text(), "The following bars had problems:");
         EXPECT_EQ(list->Label2->text(), "To see a bar, click it and select 'Show'");
         EXPECT_EQ(list->lab->text(), "To erase the ?s press F5 (Page>Refresh)");
@@ -118,7 +114,8 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
         EXPECT_TRUE(list->bbPrint->isEnabled());
         EXPECT_EQ(list->chosenstave, 1);
         EXPECT_EQ(list->chosenbar, 2);
-        EXPECT_EQ(problembargrouping, 0);
+        // No braces: clicking the extent chose one part per brace group.
+        EXPECT_EQ(problembargrouping, 1);
     }
 }
 
@@ -145,7 +142,7 @@ TEST_F(Problembars, ShowPutsTheCursorInTheChosenBarAndCloseForgetsIt)
     list->memobarlist->moveCursor(QTextCursor::StartOfLine);
     list->selectline();
     EXPECT_TRUE(list->bbshow->isEnabled());
-    QTest::keyClick(list, Qt::Key_Escape);
+    svtest::presskey(list, Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(list->chosenstave, -1);
     EXPECT_EQ(list->chosenbar, -1);
