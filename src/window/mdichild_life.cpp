@@ -46,6 +46,7 @@
 #include "window/commands_tools.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
+#include "window/commands_partextract.h"
 #include "window/commands_keyedits.h"
 #include "window/commands_page.h"
 #include "window/commands_system.h"
@@ -154,6 +155,7 @@ void TMDIChild::formcreate()
     on("miPagecoverage", [this] { miPagecoverageClick(*this); });
     on("acStyleCheck", [this] { acStyleCheckExecute(*this); });
     on("acBarcheck", [this] { acBarcheckExecute(*this); });
+    on("acPartExtract", [this] { acPartExtractExecute(*this); });
     on("acchecklastbar", [this] { acchecklastbarExecute(*this); });
     on("miCheckbarlength", [this] { acCheckbarlenExecute(*this); });
     on("acHideBut", [this] { acHideButExecute(*this); });
