@@ -1,0 +1,205 @@
+// The part extraction wizard on a small orchestra score: the summary of the
+// choices, the checks, the run, and what Close and Cancel leave behind.
+#include "dialogs/partexform.h"
+
+#include "documents/readwrite.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "../support/scriptedhooks.h"
+#include "../tools/scoreread.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+const std::string orchestra = SV_FIXTURES "/flute-oboe-piano-oboe-missing-later-plain.svq";
+
+class Partexform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetterminology();
+        initpresets();
+        ASSERT_TRUE(svtool::readscore("test", orchestra));
+        scorefilename = orchestra;
+        filedirectory = dir.path().toStdString();
+        partsfolder.clear();
+    }
+    void TearDown() override { resetscore(); }
+    std::string text() const { return writescoretext(orchestra, 0, stavecount, false, false, -1); }
+    QTemporaryDir dir;
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_F(Partexform, TheSummaryFollowsTheChoices)
+{
+    TPartExForm wizard;
+    wizard.show();
+    ASSERT_EQ(wizard.stavesinfirstsystem(), 4);
+    EXPECT_EQ(wizard.folder(), dir.path().toStdString());
+    EXPECT_EQ(wizard.separation(), 30);
+    EXPECT_FALSE(wizard.memointro->toPlainText().isEmpty());
+    struct Case {
+        void (*change)(TPartExForm &);
+        QString summary;
+    };
+    const Case cases[] = {
+        {[](TPartExForm &) {},
+         "Stave 1 will be called \"Flute\":\n     Extract as one part\nStave 2 will be called \"Oboe\":\n"
+         "     Extract as one part\nStaves 3-4 will be called \"Piano\"\n    and will be extracted together."},
+        {[](TPartExForm &w) {
+             w.showstave(2);
+             w.cbskip->click();
+             w.showstave(1);
+             w.rbtwofiles->click();
+         },
+         "Stave 1 will be called \"Flute\":\n     Extract two parts from this stave.\nStave 2 (\"Oboe\")\n"
+         "     will not be extracted this time.\nStaves 3-4 will be called \"Piano\"\n    and will be extracted together."},
+        {[](TPartExForm &w) {
+             w.showstave(3);
+             w.cbtogether->click();
+         },
+         "Stave 1 will be called \"Flute\":\n     Extract two parts from this stave.\nStave 2 (\"Oboe\")\n"
+         "     will not be extracted this time.\nStave 3 will be called \"Piano\":\n     Extract as one part\n"
+         "Stave 4 will be called \"Piano\":\n     Extract as one part"},
+    };
+    for (const Case &c : cases) {
+        c.change(wizard);
+        EXPECT_EQ(wizard.memosummary->toPlainText(), c.summary);
+    }
+    // Two files from a stave: it cannot go with the next.
+    wizard.showstave(1);
+    EXPECT_FALSE(wizard.cbtogether->isEnabled());
+    wizard.showstave(4);
+    EXPECT_FALSE(wizard.cbtogether->isEnabled());   // the last stave has no next
+    EXPECT_EQ(wizard.labstave->text(), "Stave 4 of 4");
+    EXPECT_FALSE(wizard.bbNextstave->isEnabled());
+    wizard.stepstave(1);
+    EXPECT_EQ(wizard.shownstave(), 4);
+}
+
+TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
+{
+    TPartExForm wizard;
+    wizard.show();
+    EXPECT_FALSE(wizard.bbBack->isVisible());
+    const char *headings[] = {"Report", "How to extract", "Selected folder for parts is:", "Progress",
+                              "and finally..."};
+    for (const char *h : headings) {
+        wizard.bbNext->click();
+        EXPECT_EQ(wizard.labheading->text(), h);
+    }
+    EXPECT_FALSE(wizard.bbNext->isVisible());
+    wizard.gotopage(1);
+    EXPECT_EQ(wizard.pages->currentIndex(), int(TPartExForm::pgfinished));
+}
+
+TEST_F(Partexform, ChecksFillTheReports)
+{
+    TPartExForm wizard;
+    wizard.show();
+    EXPECT_FALSE(wizard.bbPrintreports->isEnabled());
+    wizard.bbBarcheck->click();
+    EXPECT_EQ(wizard.memobarreport->toPlainText(), "Congratulations! No bar length errors found.");
+    wizard.bbNamecheck->click();
+    EXPECT_FALSE(wizard.memonamereport->toPlainText().isEmpty());
+    EXPECT_TRUE(wizard.bbPrintreports->isEnabled());
+}
+
+// OK after a run keeps the choices in the score; Cancel before one leaves
+// the document as it was.
+TEST_F(Partexform, StartExtractsAndCloseOrCancel)
+{
+    const std::string before = text();
+    struct Case {
+        bool start;
+        int result;
+    };
+    for (const Case c : {Case{false, mrcancel}, Case{true, mrok}}) {
+        SCOPED_TRACE(c.start);
+        ASSERT_TRUE(svtool::readscore("test", orchestra));
+        QTemporaryDir out;
+        TPartExForm wizard;
+        wizard.show();
+        wizard.setfolder(out.path().toStdString());
+        wizard.setseparation(40);
+        if (c.start) {
+            hooks.answers.push_back(mryes);   // no global objects on stave 1: extract anyway
+            wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
+            wizard.bbStart->click();
+            EXPECT_TRUE(wizard.bbFinished->isVisible());
+            EXPECT_TRUE(wizard.gauge->isVisible());
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+            EXPECT_TRUE(wizard.memoprogress->toPlainText().contains("Extracting \"Piano\" part"));
+            EXPECT_TRUE(wizard.changedscore);
+            wizard.bbFinished->click();
+            wizard.bbClose->click();
+        } else {
+            wizard.bbCancel->click();
+        }
+        EXPECT_EQ(wizard.result(), c.result);
+        if (c.start) {
+            EXPECT_EQ(staves[3]->xtnl, 2);
+        } else {
+            EXPECT_EQ(text(), before);
+            EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+        }
+    }
+    EXPECT_FALSE(partsfolder.empty());
+}
+
+TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
+{
+    // Two separate staves of the first system share a name.
+    staves[2]->sname = "Flute";
+    QTemporaryDir out;
+    TPartExForm wizard;
+    wizard.show();
+    wizard.setfolder(out.path().toStdString());
+    wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
+    wizard.bbStart->click();
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().text.rfind("There are serious problems in the system construction", 0), 0u)
+        << hooks.messages.back().text;
+    EXPECT_EQ(wizard.pages->currentIndex(), int(TPartExForm::pgcheck));
+    EXPECT_FALSE(wizard.bbFinished->isVisible());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)
+{
+    TPartExForm wizard;
+    wizard.show();
+    for (int page = TPartExForm::pgintro; page <= TPartExForm::pgfinished; ++page) {
+        wizard.pages->setCurrentIndex(page);
+        const QImage shot = wizard.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        if (const char *folder = std::getenv("SV_SHOTS"))
+            shot.save(QString::fromLatin1(folder) + QStringLiteral("/partex-%1.png").arg(page));
+        for (QPushButton *b : wizard.findChildren<QPushButton *>())
+            if (b->isVisibleTo(&wizard) && b->isVisible())
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().remove('&')))
+                    << b->objectName().toStdString();
+    }
+}
+
+} // namespace
