@@ -71,12 +71,15 @@ TEST_F(Stems, OnlyTheNotesOfTheSetChange)
     EXPECT_EQ(sv::optimisenotestems(1, set), 1);
     EXPECT_EQ(stems(), (std::vector<int>{3, 1, 0}));
     EXPECT_EQ(sv::optimisenotestems(5, set), 0); // no such stave
-    // The stave's notes went to the time grid of the bar checks.
+    // The stave's notes went to the time grid of the bar checks, with their
+    // lengths; onsets come only when the grid is aligned.
     ASSERT_EQ(sv::timegridevents.size(), 2u);
     EXPECT_EQ(sv::timegridevents[1].stave, 1);
     EXPECT_EQ(sv::timegridevents[1].x, 20);
-    EXPECT_DOUBLE_EQ(sv::timegridevents[1].time, 1.0);
+    EXPECT_DOUBLE_EQ(sv::timegridevents[1].duration, 1.0);
+    EXPECT_DOUBLE_EQ(sv::timegridevents[1].time, 0.0);
     EXPECT_EQ(sv::timegridevents[1].kind, sv::gridtimed);
+    EXPECT_EQ(sv::gridmark(1, 2).row, 1);
     sv::resettimegrid();
     EXPECT_TRUE(sv::timegridevents.empty());
 }
