@@ -368,4 +368,32 @@ TEST(Partextraction, SkippedPartsAndASingleStaveScore)
     sv::resetscore();
 }
 
+TEST(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
+{
+    for (int answer : {sv::mrok, sv::mrabort}) {
+        SCOPED_TRACE(answer);
+        QTemporaryDir dir;
+        svtest::Scriptedhooks hooks;
+        hooks.answers.push_back(answer);
+        sv::Tpartchoices choices;
+        const bool done =
+            extract(orchestra, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) { c.together[1] = true; });
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages[0].text,
+                  "Making staves 1 and 2 have the same name, ie \"Flute\"\n\nPressing Abort will cancel the whole part "
+                  "extraction process, ie nothing has been saved at this point.\n\nPress OK to proceed.");
+        EXPECT_EQ(done, answer == sv::mrok);
+        EXPECT_EQ(std::string(sv::staves[2]->sname.view()), answer == sv::mrok ? "Flute" : "Oboe");
+        const std::vector<std::string> files = filesin(dir.path().toStdString());
+        if (answer == sv::mrok) {
+            EXPECT_EQ(files, (std::vector<std::string>{"flute-oboe-piano-oboe-missing-later-plain (Flute).SVQ",
+                                                       "flute-oboe-piano-oboe-missing-later-plain (Piano).SVQ"}));
+        } else {
+            EXPECT_TRUE(files.empty());
+        }
+        EXPECT_TRUE(worktempfiles().empty());
+    }
+    sv::resetscore();
+}
+
 } // namespace
