@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,55 @@ TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
     EXPECT_EQ(wizard.pages->currentIndex(), int(TPartExForm::pgcheck));
     EXPECT_FALSE(wizard.bbFinished->isVisible());
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Partexform, RenameAndNewFolder)
+{
+    struct Case {
+        std::optional<std::string> name;
+        int answer;
+        std::string flute;    // the name of staves 1 and 5 afterwards
+    };
+    const Case cases[] = {
+        {std::string("Piccolo"), mryes, "Piccolo"},
+        {std::string("Fife"), mrabort, "Piccolo"},
+        {std::nullopt, mryes, "Piccolo"},
+    };
+    TPartExForm wizard;
+    wizard.show();
+    for (const Case &c : cases) {
+        hooks.messages.clear();
+        hooks.inputanswers.push_back(c.name);
+        hooks.answers.push_back(c.answer);
+        wizard.showstave(1);
+        wizard.bbRename->click();
+        EXPECT_EQ(std::string(staves[1]->sname.view()), c.flute);
+        EXPECT_EQ(std::string(staves[5]->sname.view()), c.flute);
+        EXPECT_EQ(wizard.labname->text().toStdString(), "\"" + c.flute + "\"");
+        if (c.name) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].heading, "Stave renaming");
+        }
+    }
+    EXPECT_TRUE(wizard.changedscore);
+    EXPECT_EQ(hooks.inputs.back().caption, "Rename stave 1");
+    EXPECT_EQ(hooks.inputs.back().prompt, "New name");
+
+    // A new folder inside the chosen one becomes the folder; one that
+    // cannot be made is said and changes nothing.
+    const std::string base = dir.path().toStdString();
+    wizard.setfolder(base);
+    hooks.inputanswers.push_back(std::string("Parts"));
+    wizard.bbCreatefolder->click();
+    EXPECT_EQ(wizard.folder(), base + "/Parts");
+    EXPECT_TRUE(QDir(QString::fromStdString(base + "/Parts")).exists());
+    hooks.messages.clear();
+    wizard.setfolder(base + "/missing/deeper");
+    hooks.inputanswers.push_back(std::string("Parts"));
+    wizard.bbCreatefolder->click();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Unable to create folder " + base + "/missing/deeper/Parts");
+    EXPECT_EQ(wizard.folder(), base + "/missing/deeper");
 }
 
 TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)
