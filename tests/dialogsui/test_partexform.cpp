@@ -9,11 +9,19 @@
 #include "services/programstate.h"
 #include "services/terminology.h"
 #include "../support/scriptedhooks.h"
+#include "../servicesui/modal.h"
+#include "dialogs/reportprint.h"
+#include "platform/printer.h"
+#include "print/pdflib.h"
 #include "../tools/scoreread.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -233,6 +241,34 @@ TEST_F(Partexform, RenameAndNewFolder)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unable to create folder " + base + "/missing/deeper/Parts");
     EXPECT_EQ(wizard.folder(), base + "/missing/deeper");
+}
+
+TEST_F(Partexform, PrintReportsOnThePdfPrinter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    internalversion = "Internal version : 8.0.0.0";
+    const std::string pdf = dir.path().toStdString() + "/reports.pdf";
+    reportfiledialog = [&](const std::string &, const std::string &) { return pdf; };
+    TPartExForm wizard;
+    wizard.show();
+    wizard.bbNamecheck->click();
+    svtest::whenmodal([](QWidget *w) {
+        auto *d = qobject_cast<Treportprintdialog *>(w);
+        if (!d) return void(w->close());
+        d->cbPrinters->setCurrentIndex(d->cbPrinters->findText(QString::fromLatin1(platform::pdfprintername)));
+        d->bbOK->click();
+    });
+    wizard.bbPrintreports->click();
+    reportfiledialog = nullptr;
+    platform::resetprinters();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *wanted : {"Internal version : 8.0.0.0", "File: ", "Pre-part extraction report dated ",
+                               "Bar check report:", "No report.", "Stave name check report:"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(wanted))) << wanted << "\n" << text.toStdString();
 }
 
 TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)

@@ -239,6 +239,7 @@ TEST_F(Problembars, PrintListWritesTheHeadingAndLinesToThePdfPrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("Problem bars as of "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Stave 1 bar 2 (page 1)"))) << text.toStdString();
     reportfiledialog = nullptr;
+    platform::resetprinters();
 }
 
 } // namespace
