@@ -42,6 +42,7 @@
 #include "window/commands_add.h"
 #include "window/commandsupport.h"
 #include "window/commands_bar.h"
+#include "window/commands_popup.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
 #include "window/commands_help.h"
@@ -196,6 +197,7 @@ void TMDIChild::formcreate()
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
     installstavecommands(*this);
+    installpopupcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
