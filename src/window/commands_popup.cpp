@@ -672,7 +672,9 @@ void installpopupcommands(TMDIChild &w)
                         std::string(d.name) != "acLineLegs" && std::string(d.name).rfind("miEH", 0) != 0 &&
                         std::string(d.name) != "miksEnharmonicChange");
         w.addAction(a);
-        m->addAction(a);
+        // The special attributes head the menu.
+        if (d.tag == gatag) m->insertAction(m->actions().value(0, nullptr), a);
+        else m->addAction(a);
     }
     // The note menu's items that other tables made.
     QMenu *note = w.menu(QStringLiteral("pumNote"));
