@@ -241,6 +241,57 @@ TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
     EXPECT_TRUE(item("miCurvethick4")->isChecked());
 }
 
+TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &a = svtest::add(r, okaccidental, 90, r.sy);
+    a.acc.atyp = 1;
+    extents();
+    open();
+    struct Case {
+        int k;
+        const char *item;
+        int (*read)(const Tobjectrecord &);
+        int want;
+    };
+    const Case cases[] = {
+        {1, "miBassclef", [](const Tobjectrecord &o) { return int(o.clef.clef); }, 1},
+        {1, "miSmallclef", [](const Tobjectrecord &o) { return int(o.clef.csize); }, 1},
+        {1, "miOctavedownclef", [](const Tobjectrecord &o) { return int(o.clef.dn8) * 10 + int(o.clef.up8); }, 10},
+        {2, "miDoubleflat", [](const Tobjectrecord &o) { return int(o.acc.atyp); }, -2},
+        {2, "miCourtesy", [](const Tobjectrecord &o) { return int(o.acc.abrk) * 1000 + o.x; }, 1085},
+        {2, "miAccNormal", [](const Tobjectrecord &o) { return int(o.acc.abrk) * 1000 + o.x; }, 90},
+    };
+    int steps = 0;
+    for (const Case &c : cases) {
+        rightclick(1, c.k);
+        item(c.item)->trigger();
+        ++steps;
+        EXPECT_EQ(c.read(staves[1]->objects[c.k]), c.want) << c.item;
+    }
+    rightclick(1, 1);
+    EXPECT_TRUE(item("miBassclef")->isChecked());
+    EXPECT_TRUE(item("miSmallclef")->isChecked());
+    for (int i = 0; i < steps; ++i) undolaststep();
+    EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
+    EXPECT_EQ(staves[1]->objects[2].acc.atyp, 1);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
+{
+    Tstaverecord &r = stave(100);
+    svtest::add(r, okkeysig, 60, r.sy).keysig.ks = -6;
+    extents();
+    open();
+    rightclick(1, 2);
+    item("miksEnharmonicChange")->trigger();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, 6);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, -6);
+}
+
 TEST_F(Popupmenus, VisibilityCaptionFollowsTheCopy)
 {
     Tstaverecord &r = stave(100);
