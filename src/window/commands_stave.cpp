@@ -2,17 +2,33 @@
 
 #include "window/mdichild.h"
 
+#include "layout/barrests.h"
 #include "layout/emptystaves.h"
+#include "layout/inkcolumns.h"
 #include "layout/missingstaves.h"
 #include "layout/pagination.h"
+#include "layout/staveops.h"
+#include "layout/systemops.h"
 #include "model/common.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/octavemarks.h"
+#include "operations/scoreservices.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
+#include "services/terminology.h"
+#include "window/commands_score.h"
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace sv {
 
@@ -22,8 +38,55 @@ constexpr int msgemptyinfirstsystem = 1131;
 constexpr int msgnoemptystaves = 1132;
 constexpr int32_t everylevel = 2147483647;
 constexpr const char *heading = "Deleting empty staves";
+constexpr int msgshortoctave = 1139;
+
+// The stave operations' needs while a stave command runs: the window's
+// pagination, and the stave attributes dialog that is not there yet.
+class Tstavecommandhooks : public Tstaveophooks {
+public:
+    explicit Tstavecommandhooks(TMDIChild &w) : w_(w), previous_(&staveophooks()) { installstaveophooks(this); }
+    ~Tstavecommandhooks() override { installstaveophooks(previous_); }
+    bool staveattributesdialog(Tstaveattributes &) override
+    {
+        dialognotyet(w_, termstavecap() + " Attributes and System Construction");
+        return false;
+    }
+    void flattenpages() override { sv::flattenpages(); }
+    void repaginate(bool) override { repaginatewindow(); }
+
+private:
+    TMDIChild &w_;
+    Tstaveophooks *previous_;
+};
+
+// Runs a stave operation that keeps its own journal as one step of the
+// whole score; commits when it says it changed something.
+template <typename F> void wholescoreedit(TMDIChild &w, F operation)
+{
+    Tedit edit(w, 1, stavecount, uowholescore);
+    const bool journal = undoenabled;
+    undoenabled = false;
+    bool changed = false;
+    try {
+        changed = operation();
+    } catch (...) {
+        undoenabled = journal;
+        throw;
+    }
+    undoenabled = journal;
+    if (changed) edit.commit(Tedit::redrawnone);
+}
+
+QAction *item(TMDIChild &w, const char *name) { return w.action(QString::fromLatin1(name)); }
+
+void enable(TMDIChild &w, const char *name, bool on)
+{
+    if (QAction *a = item(w, name)) a->setEnabled(on);
+}
 
 } // namespace
+
+std::function<bool(int &octaves, bool &jog)> askoctavemarking;
 
 int32_t deletableemptystaves(uint16_t from)
 {
@@ -67,6 +130,299 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     currentstave = 1;
     w.drawall(1);
     updatepagecount();
+}
+
+// The joins and braces change the score like any edit: one undo step and
+// the modified mark, so that closing the window asks to save them.
+void acJoindownExecute(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c) || c >= laststaveonpage(uint16_t(w.shownpage))) return;
+    Tedit edit(w, c, uint16_t(c + 1), uopair);
+    staves[c]->join = true;
+    edit.commit();
+}
+
+void acnojoindownExecute(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    uint16_t first = c, last = c;
+    systemextent(c, first, last);
+    Tedit edit(w, first, last, uorange);
+    const uint16_t page = uint16_t(w.shownpage);
+    Tstaverecord &r = *staves[c];
+    if (firststaveonpage(page) < c && !staves[c - 1]->bracket) r.bracket = false;
+    r.join = false;
+    r.brackdown = false;
+    r.brace = false;
+    if (laststaveonpage(page) > c + 1 && !staves[c + 2]->brace) staves[c + 1]->brace = false;
+    edit.commit();
+}
+
+namespace {
+
+void setbrace(TMDIChild &w, bool brace)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c) || !staves[c]->join || staves[c]->brace == brace) return;
+    Tedit edit(w, c);
+    staves[c]->brace = brace;
+    edit.commit();
+    w.showeditcursor(true, true);
+}
+
+} // namespace
+
+void acBracebelowExecute(TMDIChild &w) { setbrace(w, true); }
+void acNobracebelowExecute(TMDIChild &w) { setbrace(w, false); }
+
+void acStaveAttributesExecute(TMDIChild &w)
+{
+    {
+        Tstavecommandhooks hooks(w);
+        joinstaves(true);
+    }
+    enableplaceitems(w);
+}
+
+namespace {
+
+void newstave(TMDIChild &w, bool above)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    Tstavecommandhooks hooks(w);
+    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, true, 0, 0, true, true); });
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void cutsystem(TMDIChild &w, uint8_t mode)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    wholescoreedit(w, [&] { return setsystemleft(c, cursorx, mode); });
+    w.drawall(uint8_t(w.shownpage));
+}
+
+} // namespace
+
+void acNewstaveaboveExecute(TMDIChild &w) { newstave(w, true); }
+void acNewstavebelowExecute(TMDIChild &w) { newstave(w, false); }
+void accutleftExecute(TMDIChild &w) { cutsystem(w, 1); }
+void accutrightExecute(TMDIChild &w) { cutsystem(w, 2); }
+
+void acFillSystemExecute(TMDIChild &w)
+{
+    if (stavecount == 0) return;
+    // The operation records its own step, renamed staves included.
+    if (!createmissingstaves(1, stavecount)) return;
+    w.setmodified(true);
+    updateundocommand();
+    w.enablemenusbymode();
+    w.drawall(uint8_t(isstave(currentstave) ? staves[currentstave]->pagen : w.shownpage));
+}
+
+void miDeleteemptystaves2Click(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    uint16_t first = c, last = c;
+    systemextent(c, first, last);
+    if (first == 1) {
+        showmessagebox("Remove empty staves",
+                       "This is not allowed in first system. The first system contains the list of all staves which "
+                       "exist in the whole score. If you must delete them then do so one at a time.",
+                       mterror, mbok);
+        return;
+    }
+    wholescoreedit(w, [&] { return deleteemptystaves(first, last, true) > 0; });
+    if (currentstave > stavecount) currentstave = uint16_t(stavecount);
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void miInsertemptystavesClick(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    const std::string heading = "Creating empty staves in this system";
+    const uint16_t countbefore = uint16_t(stavecount);
+    int32_t total = 0;
+    bool refused = false;
+    wholescoreedit(w, [&] {
+        const bool renamed = reportduplicatenames(heading) > 0;
+        uint16_t first = c, last = c;
+        systemextent(c, first, last);
+        uint16_t first1 = 1, last1 = 1;
+        systemextent(1, first1, last1);
+        std::vector<std::string> strangers;
+        if (namesmissingfromsystem(first, last, 1, strangers)) {
+            const std::string word = termstave();
+            std::string text = "There are one or more " + word +
+                               " name here which is not in the first system. System 1 is used as a list of all " +
+                               word + " names in the score.\rPlease add these stave(s) to system 1 first:\n\n";
+            for (size_t i = 0; i < strangers.size(); ++i) text += (i ? "; \"" : "\"") + strangers[i] + "\"";
+            showmessagebox("Inserting empty staves in system", text, mterror, mbok);
+            refused = true;
+            return renamed;
+        }
+        std::vector<std::string> list;
+        liststavenames(first1, last1, list);
+        for (int32_t n = insertstaves(first, last, list); n > 0; n = insertstaves(first, last, list)) {
+            total += n;
+            last = uint16_t(last + n);
+        }
+        if (total > 0) {
+            copysystemgrouping(1, first);
+            spaceaddedstaves(first);
+            fillemptybarswithrests(first, last, false);
+        }
+        return renamed || total > 0;
+    });
+    if (refused) return;
+    std::string text;
+    if (total == 0) text = "No empty staves inserted.";
+    else if (total == 1) text = "One empty " + termstave() + " inserted.";
+    else text = inttoshortstr(total) + " empty staves inserted.";
+    showmessagebox(heading, text, mtinformation, mbok);
+    if (stavecount > countbefore) {
+        repaginatewindow();
+        w.drawall(uint8_t(staves[currentstave]->pagen));
+    }
+}
+
+void ac8vaExecute(TMDIChild &w)
+{
+    if (!askoctavemarking) {
+        dialognotyet(w, "Add octave marking");
+        return;
+    }
+    int octaves = 1;
+    bool jog = true;
+    if (!askoctavemarking(octaves, jog)) return;
+    if (focusstave < 1 || focusstave > stavecount) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    const int before = staves[s]->nobj;
+    addoctavemarking(s, w.rightclickx, octaves, 100, jog);
+    if (staves[s]->nobj == before) return;
+    edit.commit();
+    showmessageonce(msgshortoctave, 4, false);
+}
+
+void enableplaceitems(TMDIChild &w)
+{
+    const uint8_t t = isstave(currentstave) ? staves[currentstave]->stype : 0;
+    const bool on = t < 2 || t > 4;
+    for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
+        enable(w, name, on);
+}
+
+void pumstavePopup(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    const Tstaverecord &r = *staves[c];
+    uint16_t first = c, last = c;
+    systemextent(c, first, last);
+    const int32_t count = last - first + 1;
+    enable(w, "miStaveSmall", true);
+    if (QAction *a = item(w, "miPageBreakAfter")) {
+        a->setEnabled(c == last);
+        a->setChecked(r.pagebreak);
+    }
+    enable(w, "acMoveFirstUp", first > 1 && systemstavecount(uint16_t(first - 1)) == count);
+    enable(w, "acMoveLastDown", last < stavecount && systemstavecount(uint16_t(last + 1)) == count);
+    if (c == laststaveonpage(uint16_t(w.shownpage))) {
+        for (const char *name : {"acBracebelow", "acNobracebelow", "acJoindown", "acnojoindown"})
+            enable(w, name, false);
+    } else {
+        enable(w, "acJoindown", !r.join);
+        enable(w, "acnojoindown", r.join);
+        enable(w, "acBracebelow", r.join && !r.brace);
+        enable(w, "acNobracebelow", r.join && r.brace);
+    }
+    if (QAction *a = item(w, "mistavestatistics")) {
+        if (r.maxx >= r.minx) {
+            int32_t covered = 0;
+            occupiedcolumns(first, last, r.minx, r.maxx, false, covered);
+            const double percent = 100.0 * covered / (r.maxx - r.minx + 1);
+            a->setText(QStringLiteral("System density %1%").arg(std::lround(percent)));
+        } else {
+            a->setText(QString());
+        }
+    }
+    // The time bars hang on the repeat barlines either side of the press.
+    const int32_t x = w.mousedownpoint.x();
+    int after = -1, before = -1;
+    const Tstaverecord &top = *staves[first];
+    for (int k = 1; k <= lastobject(top); ++k) {
+        const Tobjectrecord &o = top.objects[k];
+        if (o.typ != okbarline || o.barline.btyp < 2 || o.barline.btyp > 4) continue;
+        if (o.x >= x && after < 0) after = o.barline.btyp;
+        if (o.x <= x) before = o.barline.btyp;
+    }
+    enable(w, "miMake1sttimebar", after == 3 || after == 4);
+    enable(w, "miMake2ndtimebar", before < 0 || before == 3 || before == 4);
+    const int32_t firstcount = systemstavecount(1);
+    enable(w, "miInsertemptystaves", firstcount >= 2 && count < firstcount);
+    enable(w, "miDeleteemptystaves2", count > 1);
+    w.menuheight = 0;
+}
+
+void installstavecommands(TMDIChild &w)
+{
+    struct Titem {
+        const char *name, *caption;
+        void (*handler)(TMDIChild &);
+    };
+    // Commands of the stave pop-up that the window's tables do not make.
+    const Titem made[] = {
+        {"acStaveAttributes", "Properties", acStaveAttributesExecute},
+        {"acJoindown", "Join to stave below", acJoindownExecute},
+        {"acnojoindown", "Separate from stave below", acnojoindownExecute},
+        {"acBracebelow", "Brace with stave below", acBracebelowExecute},
+        {"acNobracebelow", "Do not brace below", acNobracebelowExecute},
+        {"accutleft", "Make &left of system at cursor", accutleftExecute},
+        {"accutright", "Make &right of system at cursor", accutrightExecute},
+        {"miInsertemptystaves", "Insert empty staves in system", miInsertemptystavesClick},
+        {"miDeleteemptystaves2", "Delete empty staves in system", miDeleteemptystaves2Click},
+        {"miStaveSmall", "Change stave size", changestavesize},
+        {"mi8vahere", "Start 8va here", ac8vaExecute},
+        {"mistavestatistics", "System density", nullptr},
+    };
+    QMenu *popup = w.menu(QStringLiteral("pumstave"));
+    QAction *before = popup && !popup->actions().isEmpty() ? popup->actions().first() : nullptr;
+    auto put = [&](QAction *a) {
+        if (popup && a) popup->insertAction(before, a);
+    };
+    for (const Titem &i : made) {
+        QAction *a = item(w, i.name);
+        if (!a) {
+            a = new QAction(QString::fromLatin1(i.caption), &w);
+            a->setObjectName(QString::fromLatin1(i.name));
+            w.addAction(a);
+        }
+        if (i.handler) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
+        put(a);
+        if (std::string(i.name) == "acNobracebelow" || std::string(i.name) == "accutright") {
+            if (popup) popup->insertSeparator(before);
+        }
+    }
+    for (const char *name : {"NewstaveAbove", "NewstaveBelow", "acDelstave", "acMoveFirstUp", "acMoveLastDown",
+                             "miMake1sttimebar", "miMake2ndtimebar"})
+        put(item(w, name));
+    if (popup) popup->insertSeparator(before);
+    // The Stave menu's items.
+    const Titem menu[] = {
+        {"NewstaveAbove", nullptr, acNewstaveaboveExecute}, {"NewstaveBelow", nullptr, acNewstavebelowExecute},
+        {"Bindtonext", nullptr, acStaveAttributesExecute},  {"acFillSystem", nullptr, acFillSystemExecute},
+        {"chopleft", nullptr, accutleftExecute},            {"Chopright", nullptr, accutrightExecute},
+        {"ac8va", nullptr, ac8vaExecute},
+    };
+    for (const Titem &i : menu)
+        if (QAction *a = item(w, i.name)) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
+    if (popup) QObject::connect(popup, &QMenu::aboutToShow, &w, [&w] { pumstavePopup(w); });
 }
 
 } // namespace sv

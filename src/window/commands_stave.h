@@ -1,8 +1,11 @@
-// The Stave menu's Delete empty staves: the staves after the first system
-// that hold no music go, after the user confirms how many.
+// The Stave menu and the stave pop-up menu: binding a stave to the one
+// below, adding and deleting staves, moving a system's ends to the cursor,
+// inserting and deleting the empty staves of systems and starting an
+// octave marking.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace sv {
 
@@ -14,5 +17,31 @@ class TMDIChild;
 int32_t deletableemptystaves(uint16_t from);
 
 void acDelEmptyStavesExecute(TMDIChild &w);
+
+void acJoindownExecute(TMDIChild &w);
+void acnojoindownExecute(TMDIChild &w);
+void acBracebelowExecute(TMDIChild &w);
+void acNobracebelowExecute(TMDIChild &w);
+void acStaveAttributesExecute(TMDIChild &w);
+void acNewstaveaboveExecute(TMDIChild &w);
+void acNewstavebelowExecute(TMDIChild &w);
+void accutleftExecute(TMDIChild &w);
+void accutrightExecute(TMDIChild &w);
+void acFillSystemExecute(TMDIChild &w);
+void miDeleteemptystaves2Click(TMDIChild &w);
+void miInsertemptystavesClick(TMDIChild &w);
+void ac8vaExecute(TMDIChild &w);
+// The Add menu's clef, signature and tempo items only on staves that are
+// not TAB staves.
+void enableplaceitems(TMDIChild &w);
+void pumstavePopup(TMDIChild &w);
+
+// The octave marking dialog: the octave shift (2, 1 or -1) and whether the
+// line ends in a jog; false when cancelled. Unset, the command says the
+// dialog is missing.
+extern std::function<bool(int &octaves, bool &jog)> askoctavemarking;
+
+// Makes the stave pop-up menu's items and connects the stave commands.
+void installstavecommands(TMDIChild &w);
 
 } // namespace sv

@@ -373,6 +373,8 @@ public:
     QMenuBar *MainMenu2 = nullptr;
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
+    // A menu made outside the window's tables, found by name from then on.
+    void registermenu(QMenu *m);
     QToolBar *toolbar(const QString &name) const;
     QLabel *labtoolbar = nullptr, *LabNobjects = nullptr;
     QTimer *timerdebug = nullptr, *timerflashmsg = nullptr, *TimerBlanking = nullptr, *TimerHold = nullptr,

@@ -42,6 +42,7 @@
 #include "window/commands_add.h"
 #include "window/commandsupport.h"
 #include "window/commands_bar.h"
+#include "window/commands_popup.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
 #include "window/commands_help.h"
@@ -197,6 +198,8 @@ void TMDIChild::formcreate()
     on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
+    installstavecommands(*this);
+    installpopupcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);

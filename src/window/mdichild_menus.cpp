@@ -238,6 +238,12 @@ QMenu *TMDIChild::menu(const QString &name) const
     return menus_.value(name.toLower(), nullptr);
 }
 
+void TMDIChild::registermenu(QMenu *m)
+{
+    menus_.insert(m->objectName().toLower(), m);
+    actions_.insert(m->objectName().toLower(), m->menuAction());
+}
+
 QToolBar *TMDIChild::toolbar(const QString &name) const
 {
     return findChild<QToolBar *>(name);

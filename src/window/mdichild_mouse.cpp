@@ -27,6 +27,7 @@
 #include "services/programstate.h"
 #include "services/uihooks.h"
 #include "window/commands_place.h"
+#include "window/commands_popup.h"
 #include "window/commands_text.h"
 #include "window/windowhooks.h"
 
@@ -53,31 +54,6 @@ int buttonindex(Qt::MouseButton b)
 
 bool headfoot(uint8_t m) { return m == emhead || m == emfoot; }
 
-// The pop-up menu of an object by its kind.
-const char *objectmenuname(uint8_t kind)
-{
-    switch (kind) {
-    case okclef: return "pumClef";
-    case okkeysig: return "pumkeysig";
-    case oktimesig:
-    case okcommontime: return "pumTimeSig";
-    case okbarline: return "pumbarline";
-    case oknote: return "pumNote";
-    case okaccidental: return "pumaccidental";
-    case okline: return "pumline";
-    case okcurve: return "pumcurve";
-    case oksymbol: return "pumSymbol";
-    case okarpeggiando: return "pumtwiddly";
-    case oktext:
-    case okfulltext:
-    case okheadertext:
-    case okfootertext: return "pumtext";
-    case okhairpin: return "pumHairpin";
-    case okdrawobject: return "pumshape";
-    case oktempo: return "pumtempo";
-    default: return "";
-    }
-}
 
 bool onshownpage(int32_t s, int32_t page)
 {
@@ -551,8 +527,7 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
     }
     if (focusobject >= 1 && focusstave >= 0 && focusstave <= stavecount && staves[focusstave] &&
         focusobject <= staves[focusstave]->nobj) {
-        if (QMenu *m = menu(QString::fromLatin1(objectmenuname(staves[focusstave]->objects[focusobject].typ))))
-            m->popup(at);
+        popupobjectmenu(*this, at, uint16_t(focusstave), focusobject);
         return;
     }
     if (findstaveunderpointer()) {

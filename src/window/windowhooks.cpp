@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include "window/commands_edit.h"
+#include "window/commands_stave.h"
 #include "window/mdichild.h"
 #include "window/commands_tools.h"
 
@@ -70,7 +71,11 @@ void Twindowhooks::showpage(int32_t page)
 void Twindowhooks::staveschanged() { previous_->staveschanged(); }
 int32_t Twindowhooks::currentpage() { return window_.shownpage; }
 int32_t Twindowhooks::scorewindowheight() { return window_.ScrollBox1 ? window_.ScrollBox1->height() : 0; }
-void Twindowhooks::enableplaceitems(bool enabled) { previous_->enableplaceitems(enabled); }
+void Twindowhooks::enableplaceitems(bool enabled)
+{
+    sv::enableplaceitems(window_);
+    previous_->enableplaceitems(enabled);
+}
 bool Twindowhooks::askstavesize(double &size) { return previous_->askstavesize(size); }
 void Twindowhooks::drawpage(int32_t page)
 {

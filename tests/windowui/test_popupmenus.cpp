@@ -1,0 +1,329 @@
+// The object pop-up menus: which opens for which kind, what the items show
+// of the edit copy, and the quick commands that store the copy back as one
+// undo step.
+#include "windowfixture.h"
+
+#include "layout/undorestore.h"
+#include "model/modelhelpers.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "window/commands_popup.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <string>
+
+namespace {
+
+using namespace sv;
+
+class Popupmenus : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        createsuppressedmessages();
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        for (QMenu *m : window ? window->findChildren<QMenu *>() : QList<QMenu *>()) m->hide();
+        language = 0;
+        resetundo();
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+    // Right click on object k of stave s: its menu opens.
+    QMenu *rightclick(uint16_t s, int k)
+    {
+        if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return nullptr;
+        QMenu *m = window->menu(QString::fromLatin1(objectmenuname(staves[s]->objects[k].typ)));
+        m->hide();
+        return m;
+    }
+    Tobjectrecord &object(int k) { return staves[1]->objects[k]; }
+};
+
+TEST_F(Popupmenus, EachKindOpensItsOwnMenuAndSomeNone)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    svtest::add(r, okcommontime, 60, r.sy);
+    svtest::add(r, oktie, 120, r.sy);
+    svtest::add(r, okstavename, 10, r.sy);
+    svtest::add(r, okbarline, 200, r.sy);
+    extents();
+    open();
+    struct Case {
+        int k;
+        const char *menu; // empty: none opens
+    };
+    const Case cases[] = {{1, "pumClef"}, {2, "pumNote"}, {3, ""}, {4, ""}, {5, ""}, {6, "pumbarline"}};
+    for (const Case &c : cases) {
+        QMenu *m = rightclick(1, c.k);
+        if (!c.menu[0]) {
+            EXPECT_EQ(m, nullptr) << c.k;
+            continue;
+        }
+        ASSERT_NE(m, nullptr) << c.k;
+        EXPECT_EQ(m->objectName().toStdString(), c.menu);
+        EXPECT_EQ(focusobject, c.k);
+        EXPECT_EQ(inserttemplate.typ, object(c.k).typ);
+        EXPECT_TRUE(m->actions().contains(item("acProperties"))) << c.menu;
+        EXPECT_TRUE(m->actions().contains(item("acDelFocusobject"))) << c.menu;
+    }
+    rightclick(1, 6);
+    EXPECT_EQ(item("acDelFocusobject")->text(), QStringLiteral("Delete barline"));
+}
+
+TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &ks = svtest::add(r, okkeysig, 60, r.sy);
+    extents();
+    open();
+    struct Case {
+        int8_t ks;
+        const char *caption;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {5, "Enharmonic change to 7 flats", true},  {6, "Enharmonic change to 6 flats", true},
+        {7, "Enharmonic change to 5 flats", true},  {-7, "Enharmonic change to 5 sharps", true},
+        {-6, "Enharmonic change to 6 sharps", true}, {-5, "Enharmonic change to 7 sharps", true},
+        {4, "Enharmonic change", false},             {0, "Enharmonic change", false},
+    };
+    for (const Case &c : cases) {
+        ks.keysig.ks = c.ks;
+        rightclick(1, 2);
+        QAction *eh = item("miksEnharmonicChange");
+        EXPECT_EQ(eh->text().toStdString(), c.caption) << int(c.ks);
+        EXPECT_EQ(eh->isEnabled(), c.enabled) << int(c.ks);
+        EXPECT_TRUE(item(c.ks < 0 ? ("miksm" + std::to_string(-c.ks)).c_str()
+                                  : ("miks" + std::to_string(c.ks)).c_str())
+                        ->isChecked());
+    }
+    // An item sets the signature as one undo step.
+    item("miksm3")->trigger();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, -3);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, 0);
+}
+
+TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &b = svtest::add(r, okbarline, 200, r.sy);
+    b.barline.bn = 12;
+    b.barline.fbn = 12;
+    b.barline.btyp = 3;
+    extents();
+    open();
+    rightclick(1, 2);
+    EXPECT_EQ(item("miBarlinenumberIs")->text(), QStringLiteral("Bar number is 12 (forced)"));
+    EXPECT_TRUE(item("miBarRepeatend")->isChecked());
+    EXPECT_FALSE(item("miBarNormal")->isChecked());
+    EXPECT_FALSE(item("miIndependent")->isEnabled()) << "a one-stave system";
+    language = 1;
+    staves[1]->objects[2].barline.fbn = 0;
+    rightclick(1, 2);
+    EXPECT_EQ(item("miBarlinenumberIs")->text(), QStringLiteral("Measure number is 12 "));
+
+    item("miBarDouble")->trigger();
+    EXPECT_EQ(staves[1]->objects[2].barline.btyp, 1);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].barline.btyp, 3);
+}
+
+TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &d = svtest::add(r, okdrawobject, 100, 200);
+    d.draw.dtyp = 0;
+    d.draw.p1x = 10;
+    extents();
+    open();
+    struct Step {
+        const char *item;
+        int dtyp, x, y, p1x, p1y;
+    };
+    const Step steps[] = {
+        {"miRectangle", 2, 90, 190, 20, 20},
+        {"miSquare", 1, 100, 200, 10, 20},
+        {"miEllipse", 3, 90, 190, 20, 20},
+        {"miCircle", 0, 100, 200, 10, 20},
+    };
+    for (const Step &s : steps) {
+        rightclick(1, 2);
+        item(s.item)->trigger();
+        const Tobjectrecord &o = staves[1]->objects[2];
+        EXPECT_EQ(o.draw.dtyp, s.dtyp) << s.item;
+        EXPECT_EQ(o.x, s.x) << s.item;
+        EXPECT_EQ(o.y, s.y) << s.item;
+        EXPECT_EQ(o.draw.p1x, s.p1x) << s.item;
+        EXPECT_EQ(o.draw.p1y, s.p1y) << s.item;
+    }
+    rightclick(1, 2);
+    EXPECT_TRUE(item("miCircle")->isChecked());
+    item("miShapeWhite")->trigger();
+    EXPECT_TRUE(staves[1]->objects[2].draw.dwhite);
+    EXPECT_TRUE(staves[1]->objects[2].draw.solid);
+    for (int i = 0; i < 5; ++i) undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].draw.dtyp, 0);
+    EXPECT_EQ(staves[1]->objects[2].x, 100);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
+{
+    scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    Tstaverecord &r = stave(100);
+    for (int x : {100, 200, 300}) {
+        Tobjectrecord &t = svtest::add(r, oktext, x, 60);
+        t.text.font = 1;
+        t.text.text = std::string("ab");
+    }
+    staves[1]->objects[3].text.font = 2;
+    extents();
+    open();
+
+    rightclick(1, 2);
+    EXPECT_TRUE(item("miBold")->isVisible());
+    EXPECT_FALSE(item("miBold")->isChecked());
+    item("miBold")->trigger();
+    EXPECT_TRUE(scorefonts[staves[1]->objects[2].text.font].style & fontbold);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].text.font, 1);
+    EXPECT_FALSE(canundo());
+
+    for (int k : {2, 3, 4}) selectobject(1, k);
+    rightclick(1, 2);
+    EXPECT_FALSE(item("miBold")->isVisible()) << "two plain, one bold";
+    EXPECT_TRUE(item("miItalic")->isVisible());
+    EXPECT_FALSE(item("miItalic")->isChecked());
+    item("miItalic")->trigger();
+    for (int k : {2, 3, 4}) EXPECT_TRUE(scorefonts[staves[1]->objects[k].text.font].style & fontitalic) << k;
+    undolaststep();
+    for (int k : {2, 3, 4}) EXPECT_FALSE(scorefonts[staves[1]->objects[k].text.font].style & fontitalic) << k;
+    clearselection();
+}
+
+TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
+{
+    Tstaverecord &r = stave(100);
+    for (int x : {100, 200, 300}) svtest::add(r, okcurve, x, 60);
+    // Anchors 2, 3, 4 linked left to right.
+    r.objects[2].curve.c_rt = 3;
+    r.objects[3].curve.c_lf = 2;
+    r.objects[3].curve.c_rt = 4;
+    r.objects[4].curve.c_lf = 3;
+    extents();
+    open();
+    rightclick(1, 3);
+    item("miCurvethick4")->trigger();
+    item("miCurveDotted")->trigger();
+    for (int k : {2, 3, 4}) {
+        EXPECT_EQ(staves[1]->objects[k].curve.cdep, 4) << k;
+        EXPECT_EQ(staves[1]->objects[k].curve.catt, 1) << k;
+    }
+    rightclick(1, 2);
+    EXPECT_TRUE(item("miCurveDotted")->isChecked());
+    EXPECT_FALSE(item("miCurveNormal")->isChecked());
+    EXPECT_TRUE(item("miCurvethick4")->isChecked());
+}
+
+TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &a = svtest::add(r, okaccidental, 90, r.sy);
+    a.acc.atyp = 1;
+    extents();
+    open();
+    struct Case {
+        int k;
+        const char *item;
+        int (*read)(const Tobjectrecord &);
+        int want;
+    };
+    const Case cases[] = {
+        {1, "miBassclef", [](const Tobjectrecord &o) { return int(o.clef.clef); }, 1},
+        {1, "miSmallclef", [](const Tobjectrecord &o) { return int(o.clef.csize); }, 1},
+        {1, "miOctavedownclef", [](const Tobjectrecord &o) { return int(o.clef.dn8) * 10 + int(o.clef.up8); }, 10},
+        {2, "miDoubleflat", [](const Tobjectrecord &o) { return int(o.acc.atyp); }, -2},
+        {2, "miCourtesy", [](const Tobjectrecord &o) { return int(o.acc.abrk) * 1000 + o.x; }, 1085},
+        {2, "miAccNormal", [](const Tobjectrecord &o) { return int(o.acc.abrk) * 1000 + o.x; }, 90},
+    };
+    int steps = 0;
+    for (const Case &c : cases) {
+        rightclick(1, c.k);
+        item(c.item)->trigger();
+        ++steps;
+        EXPECT_EQ(c.read(staves[1]->objects[c.k]), c.want) << c.item;
+    }
+    rightclick(1, 1);
+    EXPECT_TRUE(item("miBassclef")->isChecked());
+    EXPECT_TRUE(item("miSmallclef")->isChecked());
+    for (int i = 0; i < steps; ++i) undolaststep();
+    EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
+    EXPECT_EQ(staves[1]->objects[2].acc.atyp, 1);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
+{
+    Tstaverecord &r = stave(100);
+    svtest::add(r, okkeysig, 60, r.sy).keysig.ks = -6;
+    extents();
+    open();
+    rightclick(1, 2);
+    item("miksEnharmonicChange")->trigger();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, 6);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[2].keysig.ks, -6);
+}
+
+TEST_F(Popupmenus, VisibilityCaptionFollowsTheCopy)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &c = r.objects[1];
+    extents();
+    open();
+    for (bool hidden : {false, true}) {
+        c.gaset = hidden ? gainvisible : 0;
+        rightclick(1, 1);
+        EXPECT_EQ(item("acVisible")->text(), hidden ? QStringLiteral("Make visible") : QStringLiteral("Make invisible"));
+        EXPECT_EQ(item("miClefGA")->text().isEmpty(), false);
+    }
+}
+
+TEST_F(Popupmenus, NoteMenuNamesTheNoteAndItsOtherSpellings)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 5); // a quaver B on the middle line
+    Tobjectrecord &rest = svtest::note(r, 200, 0, 3);
+    rest.note.rest = true;
+    extents();
+    open();
+    rightclick(1, 2);
+    EXPECT_EQ(item("minoteInfo")->text(), QStringLiteral("Note name: B, midi pitch: 71"));
+    QMenu *spellings = window->menu(QStringLiteral("miEnharmonicChangeNote1"));
+    ASSERT_NE(spellings, nullptr);
+    EXPECT_TRUE(spellings->menuAction()->isVisible());
+    EXPECT_TRUE(item("miEH1")->isVisible());
+    EXPECT_EQ(item("miEH1")->text(), QStringLiteral("C flat"));
+    EXPECT_EQ(item("miChangepercmap")->isVisible(), false);
+    rightclick(1, 3);
+    EXPECT_FALSE(spellings->menuAction()->isVisible()) << "a rest has no spelling";
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The stave commands of the Stave menu and the stave pop-up: joins and
+// braces, adding staves, the empty staves of one system, the octave marking
+// and the pop-up's item states.
+#include "windowfixture.h"
+
+#include "layout/undorestore.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "window/commands_stave.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Stavecommands : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        createsuppressedmessages();
+        undolevels = 20;
+        undoopen();
+    }
+    void TearDown() override
+    {
+        askoctavemarking = nullptr;
+        resetundo();
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+    // A stave of music: clef, a crotchet and a closing barline.
+    Tstaverecord &music(int y, bool join, const char *name = "")
+    {
+        Tstaverecord &r = stave(y, 1, join);
+        svtest::note(r, 100, 0, 3);
+        svtest::add(r, okbarline, 490, r.sy);
+        r.sname = std::string(name);
+        return r;
+    }
+    Tstaverecord &empty(int y, bool join, const char *name = "")
+    {
+        Tstaverecord &r = stave(y, 1, join);
+        r.sname = std::string(name);
+        return r;
+    }
+    void popup()
+    {
+        QMenu *m = window->menu(QStringLiteral("pumstave"));
+        ASSERT_NE(m, nullptr);
+        Q_EMIT m->aboutToShow();
+    }
+};
+
+TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
+{
+    music(100, false);
+    music(200, false);
+    extents();
+    open();
+
+    currentstave = 2;
+    item("acJoindown")->trigger();
+    EXPECT_FALSE(staves[2]->join) << "the last stave on the page has nothing below to join";
+    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(window->modified);
+
+    currentstave = 1;
+    item("acJoindown")->trigger();
+    EXPECT_TRUE(staves[1]->join);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_FALSE(staves[1]->join);
+}
+
+TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
+{
+    struct Case {
+        bool bracebelowneighbour; // brace of stave c+2
+        bool bracketabove;        // bracket of stave c-1
+        bool wantbraceofnext;     // brace of c+1 afterwards
+        bool wantbracket;         // bracket of c afterwards
+    };
+    const Case cases[] = {
+        {false, false, false, false},
+        {true, false, true, false},
+        {false, true, false, true},
+    };
+    for (const Case &k : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = music(100, true);
+        a.bracket = k.bracketabove;
+        Tstaverecord &c = music(200, true);
+        c.brace = c.bracket = c.brackdown = true;
+        Tstaverecord &n = music(300, true);
+        n.brace = true;
+        music(400, false).brace = k.bracebelowneighbour;
+        music(500, false);
+        extents();
+        open();
+        currentstave = 2;
+        item("acnojoindown")->trigger();
+        EXPECT_FALSE(staves[2]->join);
+        EXPECT_FALSE(staves[2]->brace);
+        EXPECT_FALSE(staves[2]->brackdown);
+        EXPECT_EQ(staves[2]->bracket, k.wantbracket);
+        EXPECT_EQ(staves[3]->brace, k.wantbraceofnext);
+        EXPECT_TRUE(window->modified);
+        resetundo();
+        undoopen();
+    }
+
+    // The first stave of the page keeps its bracket whatever is above it.
+    resetscore();
+    createstavezero();
+    Tstaverecord &first = music(100, true);
+    first.bracket = true;
+    music(200, false);
+    extents();
+    open();
+    currentstave = 1;
+    item("acnojoindown")->trigger();
+    EXPECT_TRUE(staves[1]->bracket);
+    EXPECT_FALSE(staves[1]->join);
+}
+
+TEST_F(Stavecommands, BraceOnlyJoinedStaves)
+{
+    music(100, false);
+    music(200, true);
+    music(300, false);
+    extents();
+    open();
+    currentstave = 1;
+    item("acBracebelow")->trigger();
+    EXPECT_FALSE(staves[1]->brace) << "no join, no brace";
+    EXPECT_FALSE(canundo());
+    currentstave = 2;
+    item("acBracebelow")->trigger();
+    EXPECT_TRUE(staves[2]->brace);
+    item("acNobracebelow")->trigger();
+    EXPECT_FALSE(staves[2]->brace);
+    undolaststep();
+    EXPECT_TRUE(staves[2]->brace);
+}
+
+TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
+{
+    music(100, false, "Flute");
+    music(300, false, "Oboe");
+    extents();
+    open();
+    struct Case {
+        const char *item;
+        uint16_t cursor;
+        uint16_t added; // the new stave's number
+    };
+    for (const Case k : {Case{"NewstaveBelow", 1, 2}, Case{"NewstaveAbove", 2, 2}}) {
+        currentstave = k.cursor;
+        item(k.item)->trigger();
+        ASSERT_EQ(stavecount, 3) << k.item;
+        EXPECT_EQ(staves[k.added]->nobj, 0) << k.item;
+        EXPECT_EQ(std::string(staves[1]->sname), "Flute");
+        EXPECT_EQ(std::string(staves[3]->sname), "Oboe");
+        EXPECT_TRUE(window->modified);
+        undolaststep();
+        EXPECT_EQ(stavecount, 2) << k.item;
+    }
+}
+
+TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesElsewhere)
+{
+    music(100, true, "A");
+    empty(150, false, "B");
+    music(300, true, "A");
+    empty(350, false, "B");
+    extents();
+    open();
+    hooks.answers.clear();
+    currentstave = 1;
+    item("miDeleteemptystaves2")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Remove empty staves");
+    EXPECT_EQ(stavecount, 4);
+    EXPECT_FALSE(canundo());
+
+    hooks.messages.clear();
+    currentstave = 3;
+    item("miDeleteemptystaves2")->trigger();
+    EXPECT_EQ(stavecount, 3);
+    EXPECT_FALSE(staves[3]->join);
+    undolaststep();
+    EXPECT_EQ(stavecount, 4);
+}
+
+TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStrangers)
+{
+    music(100, true, "Violin");
+    music(150, true, "Viola");
+    music(200, false, "Cello");
+    music(400, true, "Violin");
+    music(450, false, "Cello");
+    extents();
+    open();
+    currentstave = 4;
+    item("miInsertemptystaves")->trigger();
+    ASSERT_EQ(stavecount, 6);
+    EXPECT_EQ(std::string(staves[5]->sname), "Viola");
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
+    undolaststep();
+    EXPECT_EQ(stavecount, 5);
+
+    // A name that the first system lacks: nothing inserted, the name listed.
+    staves[5]->sname = std::string("Harp");
+    hooks.messages.clear();
+    item("miInsertemptystaves")->trigger();
+    EXPECT_EQ(stavecount, 5);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Inserting empty staves in system");
+    EXPECT_NE(hooks.messages[0].text.find("first:\n\n\"Harp\""), std::string::npos) << hooks.messages[0].text;
+}
+
+TEST_F(Stavecommands, StavePopupStates)
+{
+    // System 1 of two staves, system 2 of two, system 3 of one.
+    music(100, true, "A");
+    music(150, false, "B");
+    music(300, true, "A");
+    music(350, false, "B");
+    music(500, false, "A");
+    extents();
+    open();
+    struct Case {
+        uint16_t cursor;
+        bool firstup, lastdown, join, separate, insert, deleteempty;
+    };
+    const Case cases[] = {
+        {1, false, true, false, true, false, true},
+        {3, true, false, false, true, false, true},
+        {4, true, false, true, false, false, true},
+        {5, false, false, false, false, true, false},
+    };
+    for (const Case &k : cases) {
+        currentstave = k.cursor;
+        popup();
+        EXPECT_EQ(item("acMoveFirstUp")->isEnabled(), k.firstup) << k.cursor;
+        EXPECT_EQ(item("acMoveLastDown")->isEnabled(), k.lastdown) << k.cursor;
+        EXPECT_EQ(item("acJoindown")->isEnabled(), k.join) << k.cursor;
+        EXPECT_EQ(item("acnojoindown")->isEnabled(), k.separate) << k.cursor;
+        EXPECT_EQ(item("miInsertemptystaves")->isEnabled(), k.insert) << k.cursor;
+        EXPECT_EQ(item("miDeleteemptystaves2")->isEnabled(), k.deleteempty) << k.cursor;
+    }
+    currentstave = 2;
+    popup();
+    EXPECT_TRUE(item("miPageBreakAfter")->isEnabled());
+    EXPECT_TRUE(item("acBracebelow")->isEnabled() == false && item("acNobracebelow")->isEnabled() == false);
+    EXPECT_TRUE(item("mistavestatistics")->text().startsWith(QStringLiteral("System density ")));
+    EXPECT_TRUE(item("mistavestatistics")->text().endsWith(QStringLiteral("%")));
+    currentstave = 1;
+    popup();
+    EXPECT_FALSE(item("miPageBreakAfter")->isEnabled()) << "only the last stave of a system";
+}
+
+TEST_F(Stavecommands, OctaveMarkingNeedsItsDialog)
+{
+    music(100, false);
+    extents();
+    open();
+    focusstave = 1;
+    window->rightclickx = 150;
+    const int before = staves[1]->nobj;
+    item("ac8va")->trigger();
+    EXPECT_EQ(staves[1]->nobj, before);
+    EXPECT_EQ(hooks.flashes.size(), 1u);
+
+    int asked = 0;
+    askoctavemarking = [&](int &octaves, bool &jog) {
+        ++asked;
+        octaves = 1;
+        jog = true;
+        return true;
+    };
+    item("mi8vahere")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(staves[1]->nobj, before);
+    EXPECT_TRUE(window->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->nobj, before);
+}
+
+TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
+{
+    music(100, false);
+    music(200, false).stype = 2;
+    extents();
+    open();
+    for (uint16_t s : {2, 1}) {
+        currentstave = s;
+        enableplaceitems(*window);
+        for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
+            EXPECT_EQ(item(name)->isEnabled(), s == 1) << name;
+    }
+}
+
+} // namespace
