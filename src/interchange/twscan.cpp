@@ -22,10 +22,7 @@ constexpr qsizetype largestpicture = qsizetype(512) << 20;
 
 } // namespace
 
-TTWSCAN::TTWSCAN()
-{
-    lastresult = isavailable() ? 1 : 0;
-}
+TTWSCAN::TTWSCAN() = default;
 
 TTWSCAN::~TTWSCAN()
 {

@@ -21,6 +21,7 @@ public:
     TTWSCAN(const TTWSCAN &) = delete;
     TTWSCAN &operator=(const TTWSCAN &) = delete;
 
+    // Asks the scanner library, which may look for devices for a while.
     bool isavailable();
     // The sources found, as "name\tdescription".
     std::vector<std::string> sources();
