@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -219,12 +220,19 @@ TImportform::~TImportform()
 void TImportform::buildcontrols()
 {
     auto *outer = new QVBoxLayout(this);
+    // Narrower than its controls, the window hides its tool buttons.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
 
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("panTop"));
-    auto *row = new QHBoxLayout(top);
+    auto *rows = new QVBoxLayout(top);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *second = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(second);
     auto button = [&](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, top);
         b->setObjectName(QLatin1String(name));
@@ -296,9 +304,11 @@ void TImportform::buildcontrols()
     ip->addWidget(bbInterpret);
     ip->addWidget(Gauge1);
     row->addWidget(interpretpanel);
-    row->addLayout(options);
-    row->addLayout(lang);
     row->addStretch(1);
+    second->addLayout(options);
+    second->addSpacing(20);
+    second->addLayout(lang);
+    second->addStretch(1);
     bbHelp = button("bbHelp", QStringLiteral("Explain"));
     bbabort = button("bbabort", QStringLiteral("Abort Interpret"));
     bbabort->setEnabled(false);
@@ -505,6 +515,7 @@ void TImportform::readoptions()
     // them otherwise.
     const QString engine = QString::fromStdString(enginepath());
     const QDir langs(QFileInfo(engine).absolutePath() + QStringLiteral("/langs"));
+    const QSignalBlocker quiet(cbLanguage);
     for (const char *name : lyricslanguages)
         if (!langs.exists() || langs.exists(QLatin1String(name))) cbLanguage->addItem(QLatin1String(name));
     const int english = cbLanguage->findText(QStringLiteral("English"));
@@ -521,6 +532,11 @@ int TImportform::dpi() const
     bool ok = false;
     const int value = edDPI->text().toInt(&ok);
     return ok && value > 0 ? value : 300;
+}
+
+QSize TImportform::shownsize() const
+{
+    return ImPage->size();
 }
 
 bool TImportform::pictureloaded() const

@@ -82,6 +82,7 @@ public:
     std::string enginepath() const;
     bool interpreting() const { return interpretstate_ == 2; }
     int cropstate() const { return cropstate_; }
+    QSize shownsize() const;
     int interpretstate() const { return interpretstate_; }
     void setprogresstarget(int value);
 
