@@ -559,7 +559,6 @@ void TImportform::setinterpretenabled(bool on)
     bbInterpret->setEnabled(on);
     miDoit->setEnabled(on);
     miDespeckle->setEnabled(on);
-    if (!on) Gauge1->show();
 }
 
 void TImportform::setinterpretstate(int s)
