@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,6 +123,7 @@ TEST_F(Importform, RotatingCutsBothSidesToEights)
     form.setpicture(picture(1001, 1403, {{0, 0}}));
     form.rotate(true);
     EXPECT_EQ(form.picture().size(), QSize(1400, 1000));
+    EXPECT_EQ(QImage(QString::fromStdString(scanworkfolder() + "Scanned.bmp")).size(), QSize(1400, 1000));
     // Top-left goes to bottom-left on a left turn.
     EXPECT_EQ(form.picture().pixelIndex(0, 999), 1);
     form.rotate(false);
@@ -162,8 +164,34 @@ TEST_F(Importform, CropAreasNarrowerThanTwentyAreRefused)
             const double f = 400.0 / shown.width();
             EXPECT_EQ(form.picture().width(), std::lround(f * 30) - std::lround(f * 10));
             EXPECT_GE(form.picture().width(), 11);
+            EXPECT_EQ(QImage(QString::fromStdString(scanworkfolder() + "OMRin.BMP")).size(), form.picture().size());
         }
     }
+}
+
+TEST_F(Importform, SavedPicturesAreReportedWithTheirSize)
+{
+    TImportform form;
+    form.setpicture(picture(64, 48, {{1, 1}}));
+    struct Tcase {
+        const char *name;
+        int filter;
+        const char *format;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{"page.BMP", 1, "bmp"}, {"page.PCX", 2, nullptr}, {"page.gif", 3, "gif"}}) {
+        hooks.messages.clear();
+        const std::string path = dir.filePath(QLatin1String(c.name)).toStdString();
+        form.savepicture(path, c.filter);
+        const qint64 size = QFileInfo(QString::fromStdString(path)).size();
+        ASSERT_GT(size, 0) << c.name;
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, "Graphics file save");
+        EXPECT_EQ(hooks.messages[0].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
+                                              " bytes.")
+            << c.name;
+        if (c.format) EXPECT_EQ(QImage(QString::fromStdString(path), c.format).size(), QSize(64, 48)) << c.name;
+    }
+    EXPECT_EQ(scandirectory, dir.path().toStdString());
 }
 
 TEST_F(Importform, DespeckleCountsAndAsksFirst)

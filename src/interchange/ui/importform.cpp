@@ -738,6 +738,7 @@ void TImportform::rotate(bool left)
             turned.setPixel(nc, nr, uint(picture_.pixelIndex(c, r)));
         }
     picture_ = turned;
+    picture_.save(QString::fromLocal8Bit((scanworkfolder() + (left ? "Scanned.bmp" : "OMRin.BMP")).c_str()), "BMP");
     Gauge1->hide();
     cropstate_ = 0;
     showpicture();
@@ -795,6 +796,7 @@ bool TImportform::crop()
     const int left = int(std::lround(fx * r.left())), right = int(std::lround(fx * (r.right() + 1)));
     const int top = int(std::lround(fy * r.top())), bottom = int(std::lround(fy * (r.bottom() + 1)));
     picture_ = picture_.copy(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    picture_.save(QString::fromLocal8Bit((scanworkfolder() + "OMRin.BMP").c_str()), "BMP");
     ImPage->area = QRect();
     cropstate_ = 0;
     if (!scaledbeforecrop_) showscaled(false);
