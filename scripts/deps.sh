@@ -13,6 +13,9 @@ PACKAGES=(
   lilypond-fonts
   abcmidi abcm2ps
   libxml2-dev libxml2-utils libgif-dev libjpeg-dev
+  # Scanning, and the scanner backends whose "test" device gives pictures
+  # without hardware.
+  libsane-dev libsane1 sane-utils
   xvfb xauth xdotool
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).

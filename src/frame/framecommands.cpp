@@ -2,6 +2,7 @@
 
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
+#include "interchange/ui/importform.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "operations/pictureservices.h"
@@ -114,6 +115,45 @@ bool abcview(QWidget *frame, const Tabctune &tune, const std::string &path, doub
 
 void installscanimporter(Tscanimporter *importer) { installedimporter = importer; }
 Tscanimporter *scanimporter() { return installedimporter; }
+
+namespace {
+
+// The scan window, shown modally with the frame's size and state; on OK the
+// converted score is opened and its tidying commands wait for the load.
+class Tscanwindowimporter : public Tscanimporter {
+public:
+    explicit Tscanwindowimporter(TImportform *window) : window_(window) {}
+    int runimport(QWidget *frame, std::string &scorefile) override
+    {
+        if (frame) {
+            window_->resize(frame->size());
+            window_->setWindowState(frame->windowState());
+        }
+        window_->despecklelevel = despeckle;
+        const int r = framedialogrunner ? framedialogrunner(*window_) : window_->exec();
+        if (r != TImportform::resultok) return mrcancel;
+        scorefile = window_->outputpath;
+        macrolist = window_->macrocommands;
+        return mrok;
+    }
+
+private:
+    TImportform *window_;
+};
+
+} // namespace
+
+void createscanwindow(QWidget *frame)
+{
+    if (installedimporter) return;
+    auto *window = new TImportform(frame);
+    auto *importer = new Tscanwindowimporter(window);
+    installscanimporter(importer);
+    QObject::connect(window, &QObject::destroyed, [importer] {
+        if (installedimporter == importer) installscanimporter(nullptr);
+        delete importer;
+    });
+}
 
 std::string acImportExecute(QWidget *frame)
 {
@@ -450,6 +490,7 @@ void addframecommands(TMainForm &form)
     };
 
     // File: the two imports.
+    createscanwindow(&form);
     QAction *scan = new QAction(QStringLiteral("&Import from bitmap or scanner"), &form);
     scan->setObjectName(QStringLiteral("acImport"));
     scan->setVisible(form.enginepresent || scanimporter());

@@ -42,6 +42,9 @@ public:
 };
 // nullptr: no scanning engine is installed.
 void installscanimporter(Tscanimporter *importer);
+// Makes the scan window, a child of the frame, and installs it as the
+// import unless one is installed.
+void createscanwindow(QWidget *frame);
 Tscanimporter *scanimporter();
 // The score the import wrote (to open marked modified), or empty; says so
 // when no import is installed.

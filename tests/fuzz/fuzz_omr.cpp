@@ -1,0 +1,62 @@
+// The recognition result reader and the scan conversion on arbitrary text:
+// no crash, hang or sanitizer report; a result that is taken converts into
+// a whole number of records that the record reader takes back.
+#include "documents/fonttable.h"
+#include "documents/recordformat.h"
+#include "interchange/omrresult.h"
+#include "interchange/scanconvert.h"
+#include "model/common.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The font library keeps what it loads for the whole run, found as it is
+// first needed; that is no leak of the conversion.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    sv::scanfitchooser = [](const sv::Tscanfitquestion &) { return 900; };
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    static sv::Tomrtables tables;
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    std::string error;
+    sv::Tomrreadoptions options;
+    options.includewords = size % 2;
+    if (!sv::parseomrtext(text, options, tables, error)) {
+        if (error.empty()) std::abort();
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    sv::Tscanconvertoptions convert;
+    convert.allowaccents = size % 3 == 0;
+    convert.includecurves = size % 5 != 0;
+    if (!sv::convertomrtables(tables, convert, bytes, error)) return 0;
+    if (bytes.size() % 22 != 0) std::abort();
+    const QString path = dir.filePath("Scanned.SVQ");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    sv::resetscore();
+    sv::resetfonttable();
+    sv::resetrecordformat();
+    sv::Trecordreadresult result;
+    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || sv::stavecount < 1)
+        std::abort();
+    return 0;
+}

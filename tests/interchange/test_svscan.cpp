@@ -1,0 +1,74 @@
+// The scan driver on hand-made and damaged recognition results.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+struct Tscanrun {
+    int code = -1;
+    std::string out, err;
+};
+
+Tscanrun svscan(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SV_SVSCAN), arguments);
+    p.waitForFinished(30000);
+    Tscanrun r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+QString fixture(const char *name)
+{
+    return QString(SV_FIXTURES) + "/" + name;
+}
+
+TEST(Svscan, ConvertsAResultAndReadsTheScoreBack)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("Scanned.SVQ");
+    const Tscanrun r = svscan({fixture("scan-one-system-two-staves-joined.mro"), out});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("2 staves"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FIXUPNOTEALIGNMENT\tDELDUPLICFERMATA\tTIDYEMPHASES"), std::string::npos) << r.out;
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST(Svscan, RefusesBadInputWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.SVQ");
+    QFile binary(dir.filePath("binary.mro"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\x00\xff{{{{ fileheader {\x01", 20));
+    binary.close();
+    struct Tcase {
+        QStringList arguments;
+        int code;
+        std::string message;
+    };
+    const std::vector<Tcase> cases{
+        {{fixture("scan-truncated-missing-braces.mro"), out}, 1, "ends before its blocks are closed"},
+        {{dir.filePath("none.mro"), out}, 1, "interpretation output not found"},
+        {{binary.fileName(), out}, 1, "ends before its blocks are closed"},
+        {{fixture("scan-one-system-two-staves-joined.mro"), dir.filePath("no/such/folder/x.SVQ")}, 1,
+         "could not be written"},
+        {{fixture("scan-one-system-two-staves-joined.mro")}, 64, "usage"},
+    };
+    for (const Tcase &c : cases) {
+        const Tscanrun r = svscan(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The Scan or Import picture window offscreen: pictures from the scanner
+// library's test device and from files, the picture commands, the options,
+// and an interpretation by a stand-in engine that leaves a hand-made result.
+#include "interchange/ui/importform.h"
+
+#include "interchange/scanconvert.h"
+#include "services/myini.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+using namespace sv;
+
+bool testdevicepresent()
+{
+    for (const char *dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/sane", "/usr/lib64/sane"})
+        if (QFile::exists(QString(dir) + "/libsane-test.so.1")) return true;
+    return false;
+}
+
+class Importform : public ::testing::Test {
+protected:
+    svtest::Scriptedhooks hooks;
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        opensettings(dir.filePath("Scorevane.ini").toStdString(), 1);
+        createsuppressedmessages();
+        scandirectory = dir.path().toStdString();
+        QFile f(dir.filePath("dll.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("test\n");
+        f.close();
+        qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qunsetenv("SANE_CONFIG_DIR");
+        closesettings();
+        scandirectory.clear();
+    }
+    // A black picture with white specks, one bit, black as colour 0.
+    QImage picture(int w, int h, const std::vector<QPoint> &white = {})
+    {
+        QImage image(w, h, QImage::Format_Mono);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image.fill(0);
+        for (const QPoint &p : white) image.setPixel(p, 1);
+        return image;
+    }
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> list;
+        for (const auto &m : hooks.messages) list.push_back(m.text);
+        return list;
+    }
+};
+
+TEST_F(Importform, ScansFromTheTestDeviceInBlackAndWhite)
+{
+    if (!testdevicepresent()) GTEST_SKIP() << "the scanner library's test device is not installed";
+    TImportform form;
+    form.show();
+    ASSERT_TRUE(form.bbScan->isEnabled());
+    EXPECT_FALSE(form.bbsavebitmap->isEnabled());
+    EXPECT_FALSE(form.bbInterpret->isEnabled());
+    form.bbScan->click();
+    EXPECT_TRUE(hooks.messages.empty()) << texts()[0];
+    ASSERT_TRUE(form.pictureloaded());
+    EXPECT_EQ(form.picture().format(), QImage::Format_Mono);
+    EXPECT_GT(form.picture().width(), 10);
+    EXPECT_TRUE(form.bbInterpret->isEnabled());
+    EXPECT_FALSE(form.labNoBMP->isVisible());
+    EXPECT_EQ(form.cropstate(), 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(form.bitmappath)));
+    EXPECT_EQ(QImage(QString::fromStdString(form.bitmappath)).size(), form.picture().size());
+}
+
+TEST_F(Importform, ColourPicturesWarnAndBecomeBlackAndWhite)
+{
+    QImage colour(60, 40, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 30));
+    const QString path = dir.filePath("colour.bmp");
+    ASSERT_TRUE(colour.save(path, "BMP"));
+    TImportform form;
+    ASSERT_TRUE(form.loadpicture(path.toStdString()));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Scanning import");
+    EXPECT_NE(hooks.messages[0].text.find("1-bit colour)."), std::string::npos);
+    EXPECT_EQ(form.picture().format(), QImage::Format_Mono);
+    EXPECT_EQ(form.picture().size(), QSize(60, 40));
+
+    EXPECT_FALSE(form.loadpicture(dir.filePath("none.bmp").toStdString()));
+    EXPECT_EQ(form.picture().size(), QSize(60, 40));
+}
+
+TEST_F(Importform, RotatingCutsBothSidesToEights)
+{
+    TImportform form;
+    form.setpicture(picture(1001, 1403, {{0, 0}}));
+    form.rotate(true);
+    EXPECT_EQ(form.picture().size(), QSize(1400, 1000));
+    EXPECT_EQ(QImage(QString::fromStdString(scanworkfolder() + "Scanned.bmp")).size(), QSize(1400, 1000));
+    // Top-left goes to bottom-left on a left turn.
+    EXPECT_EQ(form.picture().pixelIndex(0, 999), 1);
+    form.rotate(false);
+    EXPECT_EQ(form.picture().size(), QSize(1000, 1400));
+    EXPECT_EQ(form.picture().pixelIndex(0, 0), 1);
+}
+
+TEST_F(Importform, CropAreasNarrowerThanTwentyAreRefused)
+{
+    TImportform form;
+    form.resize(900, 700);
+    form.show();
+    form.setpicture(picture(400, 300));
+    form.showscaled(false);
+    struct Tcase {
+        QRect area;
+        bool taken;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{QRect(10, 10, 19, 50), false},
+                                             {QRect(10, 10, 50, 19), false},
+                                             {QRect(10, 10, 20, 20), true}}) {
+        form.definecroparea();
+        EXPECT_EQ(form.cropstate(), 1);
+        EXPECT_FALSE(form.sbCrop->isEnabled());
+        form.setcroprectangle(c.area);
+        EXPECT_EQ(form.cropstate(), 2);
+        EXPECT_TRUE(form.sbCrop->isEnabled());
+        hooks.messages.clear();
+        const QSize shown = form.shownsize();
+        EXPECT_EQ(form.crop(), c.taken);
+        if (!c.taken) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].text, "Crop area too small, please abandon and start again");
+            form.abandoncrop();
+            EXPECT_EQ(form.cropstate(), 0);
+        } else {
+            // The shown area in picture pixels, the view being scaled.
+            const double f = 400.0 / shown.width();
+            EXPECT_EQ(form.picture().width(), std::lround(f * 30) - std::lround(f * 10));
+            EXPECT_GE(form.picture().width(), 11);
+            EXPECT_EQ(QImage(QString::fromStdString(scanworkfolder() + "OMRin.BMP")).size(), form.picture().size());
+        }
+    }
+}
+
+TEST_F(Importform, SavedPicturesAreReportedWithTheirSize)
+{
+    TImportform form;
+    form.setpicture(picture(64, 48, {{1, 1}}));
+    struct Tcase {
+        const char *name;
+        int filter;
+        const char *format;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{"page.BMP", 1, "bmp"}, {"page.PCX", 2, nullptr}, {"page.gif", 3, "gif"}}) {
+        hooks.messages.clear();
+        const std::string path = dir.filePath(QLatin1String(c.name)).toStdString();
+        form.savepicture(path, c.filter);
+        const qint64 size = QFileInfo(QString::fromStdString(path)).size();
+        ASSERT_GT(size, 0) << c.name;
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, "Graphics file save");
+        EXPECT_EQ(hooks.messages[0].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
+                                              " bytes.")
+            << c.name;
+        if (c.format) EXPECT_EQ(QImage(QString::fromStdString(path), c.format).size(), QSize(64, 48)) << c.name;
+    }
+    EXPECT_EQ(scandirectory, dir.path().toStdString());
+}
+
+TEST_F(Importform, DespeckleCountsAndAsksFirst)
+{
+    TImportform form;
+    const std::vector<QPoint> specks{{20, 20}, {40, 25}, {60, 30}};
+    form.setpicture(picture(100, 60, specks));
+    hooks.answers = {mrno};
+    form.despeckle();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_NE(hooks.messages[0].text.find("On this scan it would turn 3 white pixels black."), std::string::npos);
+    EXPECT_EQ(form.picture().pixelIndex(20, 20), 1);
+    hooks.answers = {mryes};
+    form.despeckle();
+    ASSERT_EQ(hooks.messages.size(), 3u);
+    EXPECT_EQ(hooks.messages[2].text, "3 white specks removed");
+    EXPECT_EQ(form.picture().pixelIndex(20, 20), 0);
+}
+
+TEST_F(Importform, OptionsFollowOneAnother)
+{
+    writesettingstring("Scanner", "Engine", "/bin/true");
+    TImportform form;
+    struct Tcase {
+        const char *language;
+        bool accents;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{"Latin", false}, {"English", false}, {"French", true}}) {
+        form.cbaccents->setChecked(false);
+        form.cbLanguage->setCurrentText(QLatin1String(c.language));
+        EXPECT_EQ(form.cbaccents->isChecked(), c.accents) << c.language;
+    }
+    form.miThinbeams->setChecked(false);
+    form.miGrace->trigger();  // off: Thin Beams stays
+    EXPECT_FALSE(form.miThinbeams->isChecked());
+    form.miGrace->trigger();  // on: Thin Beams too
+    EXPECT_TRUE(form.miThinbeams->isChecked());
+    form.edDPI->setText(QString());
+    form.edDPI->setFocus();
+    for (const QString key : {QStringLiteral("3"), QStringLiteral("x")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(form.edDPI, &press);
+    }
+    EXPECT_EQ(form.edDPI->text(), QStringLiteral("?"));
+    form.cbWords->setChecked(false);
+    EXPECT_FALSE(form.miWords->isChecked());
+    EXPECT_FALSE(form.cbLanguage->isEnabled());
+    form.miCurves->trigger();
+    EXPECT_FALSE(form.cbslurs->isChecked());
+    form.resize(700, 500);
+    form.show();
+    EXPECT_FALSE(form.sbrotleft->isVisible());
+    form.resize(900, 500);
+    EXPECT_TRUE(form.sbrotleft->isVisible());
+}
+
+TEST_F(Importform, WithoutAnEngineInterpretSaysSo)
+{
+    TImportform form;
+    form.setpicture(picture(100, 60));
+    form.bbInterpret->click();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, loadstr(24901));
+    EXPECT_EQ(form.interpretstate(), 0);
+    EXPECT_TRUE(form.bbInterpret->isEnabled());
+    EXPECT_FALSE(form.Paninfo->isVisible());
+
+    // Re-interpret with no result left: the conversion's message only.
+    QFile::remove(QString::fromStdString(scanworkfolder() + "OMRout.mro"));
+    form.show();
+    hooks.messages.clear();
+    form.reinterpretlastrun();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Unable to complete operation, interpretation output not found.");
+    EXPECT_FALSE(form.Paninfo->isVisible());
+}
+
+TEST_F(Importform, AnEngineRunInterpretsAndOkLeavesTheScoreAndItsCommands)
+{
+    // The stand-in engine copies a hand-made result into the folder it is given.
+    const QString engine = dir.filePath("engine.sh");
+    QFile script(engine);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\necho 50\ncp \"") + SV_FIXTURES +
+                 "/scan-one-system-two-staves-joined.mro\" \"$2/OMRout.mro\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    writesettingstring("Scanner", "Engine", engine.toStdString());
+
+    TImportform form;
+    form.resize(1000, 700);
+    form.show();
+    form.setpicture(picture(200, 100));
+    QFile::remove(QString::fromStdString(scanworkfolder() + "OMRout.mro"));
+    int result = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { result = r; });
+    // The page is wider than the portrait page: answered with a smaller stave.
+    std::vector<Tscanfitquestion> asked;
+    scanfitchooser = [&](const Tscanfitquestion &q) {
+        asked.push_back(q);
+        return 1;
+    };
+    form.bbInterpret->click();
+    EXPECT_EQ(form.interpretstate(), 2);
+    EXPECT_TRUE(form.bbabort->isEnabled());
+    QDeadlineTimer deadline(20000);
+    while (form.interpreting() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(form.interpreting());
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(form.Paninfo->isVisible());
+    if (qEnvironmentVariableIsSet("SV_SCREENSHOTS"))
+        form.grab().save(qEnvironmentVariable("SV_SCREENSHOTS") + QStringLiteral("/importform-summary.png"));
+    EXPECT_EQ(form.summaryboxes[1]->text(), QStringLiteral("2"));  // staves
+    EXPECT_EQ(form.summaryboxes[3]->text(), QStringLiteral("5"));  // notes
+    EXPECT_EQ(form.summaryboxes[8]->text(), QStringLiteral("1"));  // time signatures
+    EXPECT_EQ(form.outputpath, dir.filePath("Scanned.SVQ").toStdString());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(form.outputpath)));
+    form.bbOK->click();
+    EXPECT_EQ(result, TImportform::resultok);
+    EXPECT_EQ(form.macrocommands,
+              (std::vector<std::string>{"FIXUPNOTEALIGNMENT", "DELDUPLICFERMATA", "TIDYEMPHASES"}));
+}
+
+} // namespace
