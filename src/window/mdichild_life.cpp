@@ -35,6 +35,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
+#include "window/commands_objects.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -195,6 +196,7 @@ void TMDIChild::formcreate()
     on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
+    installobjectcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
