@@ -36,6 +36,7 @@
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
 #include "window/commands_objects.h"
+#include "window/commands_notes.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -197,6 +198,7 @@ void TMDIChild::formcreate()
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
     installobjectcommands(*this);
+    installnotecommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
