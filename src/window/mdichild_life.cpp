@@ -37,6 +37,7 @@
 #include "window/commands_edit.h"
 #include "window/commands_objects.h"
 #include "window/commands_notes.h"
+#include "window/commands_lines.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -199,6 +200,7 @@ void TMDIChild::formcreate()
     installeditcommands(*this);
     installobjectcommands(*this);
     installnotecommands(*this);
+    installlinecommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
