@@ -38,6 +38,7 @@
 #include "window/commands_objects.h"
 #include "window/commands_notes.h"
 #include "window/commands_lines.h"
+#include "window/commands_textobjects.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -201,6 +202,7 @@ void TMDIChild::formcreate()
     installobjectcommands(*this);
     installnotecommands(*this);
     installlinecommands(*this);
+    installtextobjectcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
