@@ -12,6 +12,8 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "window/commands_place.h"
+#include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
@@ -296,6 +298,17 @@ QAction *item(TMDIChild &w, const char *menu, const char *name, const char *capt
     return a;
 }
 
+QToolButton *button(QToolBar *bar, const char *name, const char *hint)
+{
+    if (!bar) return nullptr;
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(hint));
+    b->setToolTip(QString::fromLatin1(hint));
+    bar->addWidget(b);
+    return b;
+}
+
 void pressonly(const std::array<QToolButton *, 6> &buttons, int down)
 {
     for (int i = 0; i < 6; ++i)
@@ -344,6 +357,20 @@ void installlinecommands(TMDIChild &w)
         QObject::connect(w.tbvertcurve, &QToolButton::toggled, &w, [&w](bool down) {
             w.curveflags = uint8_t(down ? (w.curveflags | 2) : (w.curveflags & ~2));
         });
+    if (QToolButton *b = button(w.ToolBarLine, "tbEndLinemode", "End line mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.endlinemode(); });
+    if (QToolButton *b = button(w.ToolBarLine, "tblinechgattr", "Alter attributes of selected object(s)"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            clearselection();
+            dialognotyet(w, "Line Properties");
+        });
+    if (QToolButton *b = button(w.ToolBarCurve, "tbendcurvemode", "End curve mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            finishcurve(w);
+            w.setmode(emmusic);
+        });
+    if (QToolButton *b = button(w.ToolBarHairpin, "tbabort", "Abort hairpin mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.setmode(emmusic); });
     auto slur = [&w](bool over) { joinwithslur(w, over); };
     if (w.tbslur)
         QObject::connect(w.tbslur, &QToolButton::clicked, &w,

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -322,7 +323,33 @@ void installnotecommands(TMDIChild &w)
     item(w, "pumNote", "miOptimisenotestems", "Optimise note stems", miOptimisenotestemsClick);
     item(w, "pumNote", "miMaketiedotted", "Make tie dotted", miMaketiedottedClick);
     item(w, "", "acExtProp", "Extended properties", acExtPropExecute);
-    if (w.tbtriplets) QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
+    if (w.tbtriplets) {
+        w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
+        QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
+    }
+    struct Ttuplet {
+        const char *name, *text;
+        uint8_t a, b;
+    };
+    for (const Ttuplet &t : {Ttuplet{"tbquintuplet", "Quintuplet", 5, 4}, {"tbduplet", "Duplet", 2, 3}}) {
+        if (!w.ToolBar1 || w.ToolBar1->findChild<QToolButton *>(QString::fromLatin1(t.name))) continue;
+        auto *b = new QToolButton(w.ToolBar1);
+        b->setObjectName(QString::fromLatin1(t.name));
+        b->setText(QString::fromLatin1(t.text));
+        w.ToolBar1->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
+    }
+    // The other spellings of the focus note, asked for when chosen.
+    for (const int choice : {1, 2}) {
+        const std::string name = "miEH" + std::to_string(choice);
+        item(w, "pumNote", name.c_str(), choice == 1 ? "Enharmonic change 1" : "Enharmonic change 2",
+             [choice](TMDIChild &x) {
+                 if (focusstave < 0 || focusobject <= 0) return;
+                 std::string choices;
+                 enharmonicchange(uint16_t(focusstave), focusobject, false, choices);
+                 respellfocus(x, choices, choice);
+             });
+    }
     if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
 }
 

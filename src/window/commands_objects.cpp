@@ -649,6 +649,9 @@ void installobjectcommands(TMDIChild &w)
             for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
         });
     }
+    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", [](TMDIChild &x) {
+        if (focusrecord() && focusrecord()->typ == oksymbol) dialognotyet(x, "Ornament Options");
+    });
     if (QAction *a = w.action(QStringLiteral("acMoveObUp")))
         QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, -1); });
     if (QAction *a = w.action(QStringLiteral("acMoveObDn")))

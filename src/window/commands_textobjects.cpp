@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -212,6 +213,36 @@ void installtextobjectcommands(TMDIChild &w)
         QObject::connect(w.Combofontsizes, &QComboBox::textActivated, &w,
                          [&w](const QString &size) { settypedfontsize(w, size.toStdString()); });
     }
+    struct Tflagbutton {
+        QToolButton *button;
+        uint8_t bit;
+    };
+    for (const Tflagbutton &b : {Tflagbutton{w.tbGlobal, 1}, {w.tbImmobile, 2}, {w.tbtranspose, 4}, {w.tbBoxed, 8}})
+        if (b.button)
+            QObject::connect(b.button, &QToolButton::clicked, &w, [bit = b.bit](bool down) {
+                textflags = uint8_t(down ? (textflags | bit) : (textflags & ~bit));
+            });
+    auto button = [&w](const char *name, const char *text, const char *hint) -> QToolButton * {
+        if (!w.toolbartext) return nullptr;
+        auto *b = new QToolButton(w.toolbartext);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setToolTip(QString::fromLatin1(hint));
+        w.toolbartext->addWidget(b);
+        return b;
+    };
+    if (QToolButton *b = button("tbFavFonts", "Fav", "Use Favourite Font"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFavFontsClick(w); });
+    if (QToolButton *b = button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { dialognotyet(w, "Favourite Fonts"); });
+    if (QToolButton *b = button("tbAbortText", "Abort", "Abort this text"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            if (editmode == emtext) w.FormKeyPress(char(27), 0);
+        });
+    if (QToolButton *b = button("tbTxtCentre", "Centre", "Centre this text"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            if (editmode == emtext) centretypedtext(w);
+        });
     struct Tstylebutton {
         QToolButton *button;
         uint8_t bit;

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -50,6 +51,7 @@ class Objectcommands : public ::testing::Test {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
+    QPoint pointer;
 
     void SetUp() override
     {
@@ -65,6 +67,7 @@ protected:
         resetnoteentry();
         resetkeymap();
         resetundo();
+        pointer = QCursor::pos();
         initscoreoptions(scoreoptions);
         createstavezero();
         setstavescale(0.25);
@@ -76,8 +79,19 @@ protected:
     }
     void TearDown() override
     {
+        // Centring a text moves the pointer: it goes back where it was, and
+        // the moves reach this window, not the next test's.
+        QCursor::setPos(pointer);
+        QApplication::processEvents();
         w.reset();
         suppressedmessages.reset();
+        // The suites after this one start from the program's own state.
+        resetselection();
+        resetpointerstate();
+        resettoolstate();
+        resetnoteentry();
+        resetkeymap();
+        resetprogramstate();
         resetundo();
         resetdrawstate();
         resetscore();
