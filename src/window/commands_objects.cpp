@@ -421,11 +421,7 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
     if (editmode == emselecting) w.setmode(emmusic);
 }
 
-void acsetGAExecute(TMDIChild &w)
-{
-    if (selectioncount <= 0 && !validobject(focusstave, focusobject)) return;
-    dialognotyet(w, "General attributes");
-}
+void acsetGAExecute(TMDIChild &w) { dialognotyet(w, "General attributes"); }
 
 namespace {
 

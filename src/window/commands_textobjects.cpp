@@ -17,6 +17,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "window/commands_keyedits.h"
 #include "window/commands_text.h"
 #include "window/commandsupport.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,11 +172,72 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
 
 void tbFavFontsClick(TMDIChild &w) { dialognotyet(w, "Favourite Fonts"); }
 
+namespace {
+
+QFont qfontof(const Tscorefont &f)
+{
+    QFont font(toqstring(f.name));
+    font.setPointSize(std::max<int>(1, f.size));
+    font.setBold(f.style & fontbold);
+    font.setItalic(f.style & fontitalic);
+    font.setUnderline(f.style & fontunderline);
+    return font;
+}
+
+Tscorefont scorefontof(const QFont &q, const Tscorefont &base)
+{
+    Tscorefont f = base;
+    f.assigned = true;
+    f.name = fromqstring(q.family());
+    f.size = q.pointSize() > 0 ? q.pointSize() : 12;
+    f.style = uint8_t((q.bold() ? fontbold : 0) | (q.italic() ? fontitalic : 0) | (q.underline() ? fontunderline : 0) |
+                      (base.style & fontstrikeout));
+    return f;
+}
+
+uint8_t &fontnumberof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
+
+} // namespace
+
+void settextobjectfont(TMDIChild &w, const Tscorefont &font)
+{
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    if (selectioncount <= 0 || lo > hi || hi > stavecount) return;
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    const uint8_t n = findoraddfont(font);
+    for (int i = 1; i <= selectioncount; ++i) {
+        const Tselectionentry e = selection[i];
+        if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
+        Tobjectrecord &o = staves[e.stave]->objects[e.object];
+        if (istextkind(o.typ)) fontnumberof(o) = n;
+    }
+    edit.commit();
+}
+
 void miChoosefromanyfontClick(TMDIChild &w)
 {
     if (selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
     if (selectioncount <= 0) return;
-    dialognotyet(w, "Font");
+    const Tselectionentry first = selection[1];
+    if (first.stave > stavecount || !staves[first.stave] || first.object < 1 ||
+        first.object > lastobject(*staves[first.stave]))
+        return;
+    Tobjectrecord &o = staves[first.stave]->objects[first.object];
+    const Tscorefont start = istextkind(o.typ) ? scorefonts[fontnumberof(o)] : defaultfont;
+    QFontDialog dialog(qfontof(start), &w);
+    if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
+    if (editmode == emmusic && w.focusopen) clearselection();
+}
+
+void tbFontchangeClick(TMDIChild &w)
+{
+    QFontDialog dialog(qfontof(defaultfont), &w);
+    if (w.showdialog(dialog) != QDialog::Accepted) return;
+    const Tscorefont chosen = scorefontof(dialog.currentFont(), defaultfont);
+    changetypedfont(w, [&chosen](Tscorefont &f) { f = chosen; });
+    w.setupcomboboxesintoolbar();
+    w.movemousetopoint(textposition);
 }
 
 namespace {
@@ -231,6 +294,8 @@ void installtextobjectcommands(TMDIChild &w)
         w.toolbartext->addWidget(b);
         return b;
     };
+    if (QToolButton *b = button("tbFontchange", "Font", "Change font"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFontchangeClick(w); });
     if (QToolButton *b = button("tbFavFonts", "Fav", "Use Favourite Font"))
         QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFavFontsClick(w); });
     if (QToolButton *b = button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"))

@@ -3,6 +3,8 @@
 // "b" and "#" made proper flat and sharp signs.
 #pragma once
 
+#include "services/scorefont.h"
+
 #include <string>
 
 namespace sv {
@@ -17,7 +19,10 @@ void centretextobject(TMDIChild &w);
 void miEdittextClick(TMDIChild &w);
 void miConverttoproperaccidentalsClick(TMDIChild &w);
 void tbFavFontsClick(TMDIChild &w);
+// Every selected text takes the font (added to the score's fonts when new).
+void settextobjectfont(TMDIChild &w, const Tscorefont &font);
 void miChoosefromanyfontClick(TMDIChild &w);
+void tbFontchangeClick(TMDIChild &w);
 
 void installtextobjectcommands(TMDIChild &w);
 

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFontDialog>
 #include <QTimer>
 #include <QToolButton>
 
@@ -559,6 +560,52 @@ TEST_F(Objectcommands, CentreTextAndQuickChange)
     hooks.answers = {mryes};
     miEdittextClick(*w);
     EXPECT_EQ(r.nobj, 1);
+}
+
+TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
+{
+    Tstaverecord &r = stave(100);
+    add(r, okfulltext, 100, 60).ftext.fstr = "One";
+    add(r, oktext, 200, 60).text.text = "Two";
+    add(r, oksymbol, 300, 60).sy = 50;
+    open();
+    select({{1, 2}, {1, 3}, {1, 4}});
+    std::function<int(QDialog &)> keep = TMDIChild::dialogrunner;
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &fonts = static_cast<QFontDialog &>(d);
+        QFont f = fonts.currentFont();
+        f.setPointSize(21);
+        f.setBold(true);
+        fonts.setCurrentFont(f);
+        return int(QDialog::Accepted);
+    };
+    miChoosefromanyfontClick(*w);
+    TMDIChild::dialogrunner = keep;
+    const uint8_t n = r.objects[2].ftext.ffnt;
+    EXPECT_EQ(r.objects[3].text.font, n);
+    EXPECT_EQ(scorefonts[n].size, 21);
+    EXPECT_TRUE(scorefonts[n].style & fontbold);
+    EXPECT_EQ(r.objects[4].sy, 50) << "a symbol is no text";
+    EXPECT_TRUE(w->modified);
+}
+
+TEST_F(Objectcommands, TypedTextKeepsItsRightEndWhereTheNewWidthPutsIt)
+{
+    stave(100);
+    open();
+    w->setmode(emtext);
+    typedtext = "Andante";
+    defaultfont.size = 20;
+    const QPoint caret = textposition, tether = tetherpoint;
+    const int32_t wide = musictextwidth(scorefontfont(defaultfont), typedtext);
+    settypedfontsize(*w, "large");
+    EXPECT_EQ(defaultfont.size, 12) << "not a number";
+    const int32_t narrow = musictextwidth(scorefontfont(defaultfont), typedtext);
+    ASSERT_LT(narrow, wide);
+    EXPECT_EQ(textposition.x(), caret.x() + narrow - wide);
+    EXPECT_EQ(tetherpoint.x(), tether.x() + narrow - wide);
+    settypedfontsize(*w, "36");
+    EXPECT_EQ(defaultfont.size, 36);
 }
 
 } // namespace
