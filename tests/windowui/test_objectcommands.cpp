@@ -575,7 +575,7 @@ TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
         auto &fonts = static_cast<QFontDialog &>(d);
         QFont f = fonts.currentFont();
         f.setPointSize(21);
-        f.setBold(true);
+        f.setUnderline(true);
         fonts.setCurrentFont(f);
         return int(QDialog::Accepted);
     };
@@ -584,7 +584,7 @@ TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
     const uint8_t n = r.objects[2].ftext.ffnt;
     EXPECT_EQ(r.objects[3].text.font, n);
     EXPECT_EQ(scorefonts[n].size, 21);
-    EXPECT_TRUE(scorefonts[n].style & fontbold);
+    EXPECT_TRUE(scorefonts[n].style & fontunderline);
     EXPECT_EQ(r.objects[4].sy, 50) << "a symbol is no text";
     EXPECT_TRUE(w->modified);
 }
