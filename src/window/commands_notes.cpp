@@ -336,7 +336,12 @@ void installnotecommands(TMDIChild &w)
         auto *b = new QToolButton(w.ToolBar1);
         b->setObjectName(QString::fromLatin1(t.name));
         b->setText(QString::fromLatin1(t.text));
-        w.ToolBar1->addWidget(b);
+        // Beside the triplet button, before the slur buttons.
+        QAction *before = nullptr;
+        for (QAction *a : w.ToolBar1->actions())
+            if (w.ToolBar1->widgetForAction(a) == w.tbslur) before = a;
+        if (before) w.ToolBar1->insertWidget(before, b);
+        else w.ToolBar1->addWidget(b);
         QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
     }
     // The other spellings of the focus note, asked for when chosen.

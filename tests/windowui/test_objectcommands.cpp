@@ -318,8 +318,12 @@ TEST_F(Objectcommands, TupletFillPutsNotesEvenlyOrRefusesANarrowSpan)
         EXPECT_EQ(o.x, xs[i]);
         EXPECT_EQ(o.note.dm, 5 | (4 << 8)) << "the last note is included";
         EXPECT_EQ(o.note.d, 4);
-        if (i > 0 && i < 4) EXPECT_EQ(o.note.p, -2) << "below the lowest note with stems down";
-        if (i < 4) EXPECT_EQ(o.note.b_rt, 3 + i) << "beamed on to the next";
+        if (i > 0 && i < 4) {
+            EXPECT_EQ(o.note.p, -2) << "below the lowest note with stems down";
+        }
+        if (i < 4) {
+            EXPECT_EQ(o.note.b_rt, 3 + i) << "beamed on to the next";
+        }
     }
 }
 
