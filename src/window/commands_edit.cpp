@@ -9,6 +9,7 @@
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/undo.h"
+#include "operations/instrumentchains.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -92,6 +93,8 @@ void acDelFocusobjectExecute(TMDIChild &w)
     const Tobjectrecord o = staves[s]->objects[k];
     uint16_t lo = s, hi = s;
     linkreach(s, k, lo, hi);
+    // A patch change carries on to the same part in later systems.
+    if (o.typ == okpatch) hi = stavecount;
     Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
@@ -104,6 +107,8 @@ void acDelFocusobjectExecute(TMDIChild &w)
     const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
     if (renumber) refreshbarnumbers();
     compactstave(s, true);
+    // The instruments carried on from a patch change go back to the earlier ones.
+    if (o.typ == okpatch) propagatepatchchanges(s);
     if (s == currentstave) uihooks().showstatusline();
     forgetfocus(w);
     // A curve or a shape may reach over the staves next to its own.

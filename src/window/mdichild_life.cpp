@@ -35,6 +35,10 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
+#include "window/commands_objects.h"
+#include "window/commands_notes.h"
+#include "window/commands_lines.h"
+#include "window/commands_textobjects.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -200,6 +204,10 @@ void TMDIChild::formcreate()
     installeditcommands(*this);
     installstavecommands(*this);
     installpopupcommands(*this);
+    installobjectcommands(*this);
+    installnotecommands(*this);
+    installlinecommands(*this);
+    installtextobjectcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);

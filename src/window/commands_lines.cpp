@@ -1,0 +1,395 @@
+#include "window/commands_lines.h"
+
+#include "frame/programsettings.h" // upward: the pedal mark sizes are program-wide settings
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/modelhelpers.h"
+#include "model/objectgroups.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "operations/curves.h"
+#include "operations/swing.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "window/commands_place.h"
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+
+namespace sv {
+
+namespace {
+
+constexpr int pedalmessage = 1107;
+constexpr int slurconvertedmessage = 1128;
+
+bool validobject(int32_t s, int32_t k)
+{
+    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+}
+
+bool isnote(int32_t s, int32_t k)
+{
+    return validobject(s, k) && staves[s]->objects[k].typ == oknote && !staves[s]->objects[k].note.rest;
+}
+
+Tobjectrecord *focusof(uint8_t kind)
+{
+    Tobjectrecord *o = focusrecord();
+    return o && o->typ == kind ? o : nullptr;
+}
+
+} // namespace
+
+void setlinestyle(TMDIChild &w, uint8_t style)
+{
+    if (style > 3) return;
+    w.linestyle = style;
+    if (w.sesize) w.sesize->setEnabled(style > 0);
+    Tobjectrecord *o = focusof(okline);
+    if (!w.focusopen || !o) return;
+    Tedit edit(w, uint16_t(focusstave));
+    Tlinedata &l = o->line;
+    l.ltyp = style;
+    if (style == 1) {
+        l.seg = 0;
+        l.gap = 5;
+    } else if (style == 3) {
+        l.seg = 0;
+        l.gap = 20;
+        l.leg = 15;
+        l.wend = 6;
+        l.legdir = 1;
+    }
+    edit.commit();
+}
+
+void joinwithslur(TMDIChild &w, bool over)
+{
+    if (editmode != emselecting || selectioncount < 1 || selectioncount > 2) return;
+    const Tselectionentry a = selection[1];
+    if (!isnote(a.stave, a.object)) return;
+    if (selectioncount == 1) {
+        if (int32_t(a.stave) != focusstave || !isnote(focusstave, focusobject)) return;
+    } else {
+        const Tselectionentry b = selection[2];
+        if (b.stave != a.stave || !isnote(b.stave, b.object)) return;
+        focusstave = b.stave;
+        focusobject = b.object;
+    }
+    if (focusobject == a.object) return;
+    const uint16_t s = a.stave;
+    Tedit edit(w, s);
+    Tnotedata &an = staves[s]->objects[a.object].note, &fn = staves[s]->objects[focusobject].note;
+    if (staves[s]->objects[a.object].x < staves[s]->objects[focusobject].x) {
+        if (an.t_rt == 0) {
+            an.t_rt = uint8_t(focusobject);
+            fn.t_lf = a.object;
+            fn.t_ov = over;
+        } else if (fn.t_ov != over) {
+            fn.t_ov = over;
+        } else {
+            an.t_rt = 0;
+            fn.t_lf = 0;
+            fn.t_ov = false;
+        }
+    } else {
+        if (an.t_lf == 0) {
+            an.t_lf = uint8_t(focusobject);
+            an.t_ov = over;
+            fn.t_rt = a.object;
+        } else if (an.t_ov != over) {
+            an.t_ov = over;
+        } else {
+            an.t_lf = 0;
+            an.t_ov = false;
+            fn.t_rt = 0;
+        }
+    }
+    edit.commit();
+    w.setmode(emmusic);
+}
+
+void acMerge2curvesExecute(TMDIChild &w)
+{
+    if (selectioncount < 2 || !validobject(selection[1].stave, selection[1].object)) return;
+    const uint16_t s = selection[1].stave;
+    Tedit edit(w, s);
+    // The edit holds the step; the merge records none of its own.
+    const bool undowas = undoenabled;
+    undoenabled = false;
+    mergetwocurves();
+    undoenabled = undowas;
+    clearselection();
+    edit.commit();
+    w.setmode(emmusic);
+}
+
+void acDelcurveExecute(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(okcurve);
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    selectobjectgroup(s, *o);
+    for (int i = 1; i <= selectioncount; ++i)
+        if (selection[i].stave == s && validobject(s, selection[i].object)) deleteobject(s, selection[i].object);
+    compactstave(s, true);
+    clearselection();
+    focusstave = focusobject = -1;
+    w.setfocusopen(false);
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.commit();
+}
+
+void miCreateAnchorpointClick(TMDIChild &w)
+{
+    if (focusobject <= 0 || focusstave < 0) return;
+    Tobjectrecord *o = focusof(okcurve);
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    if (r.nobj >= maxobjects) {
+        std::string heading = termstave();
+        if (!heading.empty()) heading[0] = char(std::toupper(uint8_t(heading[0])));
+        showmessagebox(heading + " full", "Stave too complex to add another anchor.", mterror, mbok);
+        return;
+    }
+    Tedit edit(w, s);
+    const int focus = focusobject;
+    const int k = ++r.nobj;
+    r.objects[k] = r.objects[focus];
+    Tobjectrecord &made = r.objects[k];
+    const int right = r.objects[focus].curve.c_rt;
+    int32_t x = r.objects[focus].x + 20;
+    if (validobject(s, right) && std::abs(r.objects[right].x - x) < 2) x = (r.objects[focus].x + r.objects[right].x) / 2;
+    made.x = int16_t(x);
+    made.curve.c_lf = uint8_t(focus);
+    made.curve.c_rt = uint8_t(right);
+    if (validobject(s, right)) r.objects[right].curve.c_lf = uint8_t(k);
+    r.objects[focus].curve.c_rt = uint8_t(k);
+    edit.commit();
+    w.movemouseto(made.x, made.y);
+}
+
+void miInvertCurveClick(TMDIChild &w)
+{
+    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
+    if (selectioncount <= 0 || !validobject(selection[1].stave, selection[1].object)) return;
+    const uint16_t s = selection[1].stave;
+    if (staves[s]->objects[selection[1].object].typ != okcurve) {
+        clearselection();
+        return;
+    }
+    Tedit edit(w, s);
+    invertcurve(s, selection[1].object);
+    compactstave(s, true);
+    clearselection();
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.commit();
+}
+
+void miflatcurveClick(TMDIChild &w)
+{
+    if (!focusof(okcurve)) return;
+    Tedit edit(w, uint16_t(focusstave));
+    if (!togglecurveflat(uint16_t(focusstave), focusobject)) return;
+    edit.commit();
+}
+
+void miConvertslurtocurveClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oknote) return;
+    const uint16_t s = uint16_t(focusstave);
+    const int before = staves[s]->nobj;
+    Tedit edit(w, s);
+    convertslurtocurve(s, focusobject);
+    if (staves[s]->nobj == before) return;
+    focusstave = focusobject = -1;
+    w.setfocusopen(false);
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.commit();
+    showinfoonce(slurconvertedmessage, 4, false);
+}
+
+void miPedallingLineClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusof(okline);
+    if (!w.focusopen || !o) return;
+    Tedit edit(w, uint16_t(focusstave));
+    Tlinedata &l = o->line;
+    const bool was = l.ltyp == linepedal;
+    l.ltyp = linepedal;
+    l.rely = 0;
+    l.wend = 4;
+    l.legdir = 2;
+    l.leg = uint8_t(std::clamp<int>(pedalheight, 0, 255));
+    l.gap = uint8_t(std::clamp<int>(pedalwidth, 0, 255));
+    l.seg = uint8_t(std::clamp<int>(pedalheight, 0, 255));
+    if (!was) l.count = 0;
+    edit.commit();
+    showmessageonce(pedalmessage, 2147483647, false);
+}
+
+int findpedalpoint(int32_t x, const uint16_t *points, int count, int width)
+{
+    const int half = width / 2;
+    for (int i = 1; i <= count; ++i)
+        if (std::abs(int32_t(points[i - 1]) - x) <= half) return i;
+    return 0;
+}
+
+void addpedalpoint(TMDIChild &w, int32_t x)
+{
+    Tobjectrecord *o = focusof(okline);
+    if (!o || o->line.ltyp != linepedal || x < 0 || x > 65534) return;
+    Tlinedata &l = o->line;
+    // The list has room for a fixed number of points only.
+    if (l.count >= l.pedpts.size()) return;
+    Tedit edit(w, uint16_t(focusstave));
+    ++l.count;
+    l.pedpts[l.count] = uint16_t(x);
+    sortwords(l.pedpts.begin(), l.count);
+    edit.commit();
+}
+
+void deletepedalpoint(TMDIChild &w, int32_t x)
+{
+    Tobjectrecord *o = focusof(okline);
+    if (!o || o->line.ltyp != linepedal) return;
+    Tlinedata &l = o->line;
+    const int count = std::min<int>(l.count, int(l.pedpts.size()));
+    const int i = findpedalpoint(x, l.pedpts.begin(), count, l.gap);
+    if (i == 0) return;
+    Tedit edit(w, uint16_t(focusstave));
+    l.pedpts[i] = 65535;
+    sortwords(l.pedpts.begin(), count);
+    l.pedpts[count] = 0;
+    l.count = uint8_t(count - 1);
+    edit.commit();
+}
+
+namespace {
+
+template <typename F>
+QAction *item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
+{
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (!a) {
+        a = new QAction(QString::fromLatin1(caption), &w);
+        a->setObjectName(QString::fromLatin1(name));
+        w.addAction(a);
+    }
+    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
+    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+    return a;
+}
+
+QToolButton *button(QToolBar *bar, const char *name, const char *hint)
+{
+    if (!bar) return nullptr;
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(hint));
+    b->setToolTip(QString::fromLatin1(hint));
+    bar->addWidget(b);
+    return b;
+}
+
+void pressonly(const std::array<QToolButton *, 6> &buttons, int down)
+{
+    for (int i = 0; i < 6; ++i)
+        if (buttons[i]) buttons[i]->setChecked(i == down);
+}
+
+} // namespace
+
+void installlinecommands(TMDIChild &w)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (w.tbLine[i])
+            QObject::connect(w.tbLine[i], &QToolButton::clicked, &w, [&w, i] {
+                w.linethickness = i;
+                pressonly(w.tbLine, i);
+            });
+        if (w.tbCurve[i])
+            QObject::connect(w.tbCurve[i], &QToolButton::clicked, &w, [&w, i] {
+                w.curvethickness = i;
+                pressonly(w.tbCurve, i);
+            });
+    }
+    if (w.tbsolidline) QObject::connect(w.tbsolidline, &QToolButton::clicked, &w, [&w] { setlinestyle(w, 0); });
+    struct Tstyle {
+        const char *name, *caption;
+        uint8_t style;
+    };
+    for (const Tstyle &c : {Tstyle{"acDash", "Dotted (dashed) line", 1}, {"acWiggly", "Wavy line", 2},
+                            {"aclineBreak", "With break", 3}}) {
+        QAction *a = item(w, "", c.name, c.caption, [style = c.style](TMDIChild &x) { setlinestyle(x, style); });
+        if (w.ToolBarLine) w.ToolBarLine->addAction(a);
+    }
+    if (w.sesize) {
+        w.sesize->setRange(3, 50);
+        w.sesize->setToolTip(QStringLiteral("Dot spacing"));
+        QObject::connect(w.sesize, qOverload<int>(&QSpinBox::valueChanged), &w, [&w](int v) {
+            w.dotspacing = uint8_t(v);
+            w.dotgap = uint8_t(v);
+        });
+    }
+    if (w.tbsolidcurve)
+        QObject::connect(w.tbsolidcurve, &QToolButton::toggled, &w, [&w](bool solid) {
+            w.curveflags = uint8_t(solid ? (w.curveflags & ~1) : (w.curveflags | 1));
+        });
+    if (w.tbvertcurve)
+        QObject::connect(w.tbvertcurve, &QToolButton::toggled, &w, [&w](bool down) {
+            w.curveflags = uint8_t(down ? (w.curveflags | 2) : (w.curveflags & ~2));
+        });
+    if (QToolButton *b = button(w.ToolBarLine, "tbEndLinemode", "End line mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.endlinemode(); });
+    if (QToolButton *b = button(w.ToolBarLine, "tblinechgattr", "Alter attributes of selected object(s)"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            clearselection();
+            dialognotyet(w, "Line Properties");
+        });
+    if (QToolButton *b = button(w.ToolBarCurve, "tbendcurvemode", "End curve mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            finishcurve(w);
+            w.setmode(emmusic);
+        });
+    if (QToolButton *b = button(w.ToolBarHairpin, "tbabort", "Abort hairpin mode"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.setmode(emmusic); });
+    auto slur = [&w](bool over) { joinwithslur(w, over); };
+    if (w.tbslur)
+        QObject::connect(w.tbslur, &QToolButton::clicked, &w,
+                         [slur] { slur(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    if (w.tbslurover) QObject::connect(w.tbslurover, &QToolButton::clicked, &w, [slur] { slur(true); });
+
+    item(w, "pumcurve", "acMerge2curves", "Merge two curves", acMerge2curvesExecute);
+    item(w, "pumcurve", "acDelcurve", "Delete curve", acDelcurveExecute);
+    item(w, "pumcurve", "miCreateAnchorpoint", "Create Anchor point", miCreateAnchorpointClick);
+    item(w, "pumcurve", "miInvertCurvepop", "Invert Curve", miInvertCurveClick);
+    item(w, "", "miInvertCurve", "In&vert curve", miInvertCurveClick);
+    item(w, "", "miflatcurve", "&Flatten curve", miflatcurveClick);
+    item(w, "pumNote", "miConvertslurtocurve", "Convert slur to curve", miConvertslurtocurveClick);
+    item(w, "pumline", "miPedallingLinepop", "Convert to pedalling line", miPedallingLineClick);
+    item(w, "", "miPedallingLine", "Pe&dalling line", miPedallingLineClick);
+    item(w, "pumline", "miaddpedpoint", "Add pedalling point here",
+         [](TMDIChild &x) { addpedalpoint(x, x.rightclickx); });
+    item(w, "pumline", "miDelpedpoint", "Delete pedalling point",
+         [](TMDIChild &x) { deletepedalpoint(x, x.rightclickx); });
+}
+
+} // namespace sv

@@ -1,0 +1,361 @@
+#include "window/commands_notes.h"
+
+#include "model/chordlayout.h"
+#include "model/chordsets.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/importlinks.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/notelinks.h"
+#include "model/notequeries.h"
+#include "model/notereport.h"
+#include "model/selection.h"
+#include "model/stems.h"
+#include "model/tuplets.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "operations/enharmonic.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace sv {
+
+namespace {
+
+constexpr int stavefullmessage = 904;
+
+bool validobject(int32_t s, int32_t k)
+{
+    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+}
+
+Tobjectrecord *focusnote()
+{
+    Tobjectrecord *o = focusrecord();
+    return o && o->typ == oknote && !o->note.rest ? o : nullptr;
+}
+
+} // namespace
+
+bool setnoteaccidental(TMDIChild &w, int8_t kind)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oknote || kind < -4 || kind > 4) return false;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    Tedit edit(w, s);
+    resetchordaccidentals(s, o->x);
+    const uint8_t a = o->note.nalink;
+    if (a != 0) {
+        if (a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
+        r.objects[a].acc.atyp = kind;
+        r.objects[a].sy = accidentalcodeglyph(kind);
+    } else {
+        if (!addnoteaccidental(s, focusobject, kind)) return false;
+        const uint8_t made = r.objects[focusobject].note.nalink;
+        r.objects[made].sy = accidentalcodeglyph(kind);
+        r.objects[made].acc.abrk = false;
+        r.objects[made].acc.asz = r.objects[focusobject].note.nsize;
+    }
+    arrangechordaccidentals(s, r.objects[focusobject].x);
+    edit.commit();
+    w.updatenavigationactions();
+    return true;
+}
+
+bool deletenoteaccidental(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oknote) return false;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    const uint8_t a = o->note.nalink;
+    if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
+    Tedit edit(w, s);
+    deleteobject(s, a);
+    compactstave(s, true);
+    edit.commit();
+    return true;
+}
+
+void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k)
+{
+    if (!validobject(s, k)) return;
+    const Tobjectrecord &o = staves[s]->objects[k];
+    Tobjectset chord;
+    notesatxstem(s, o.x, o.note.s, chord);
+    chord.set(size_t(k));
+    for (int i = 1; i < objectslots; ++i)
+        if (chord.test(size_t(i))) staves[s]->objects[i].note.dm = uint16_t(a | (b << 8));
+}
+
+void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
+{
+    if (selectioncount < 1 || !validobject(selection[1].stave, selection[1].object)) return;
+    const uint16_t s = selection[1].stave;
+    Tedit edit(w, s);
+    for (int i = 1; i <= selectioncount; ++i) {
+        const Tselectionentry e = selection[i];
+        if (validobject(e.stave, e.object) && staves[e.stave]->objects[e.object].typ == oknote)
+            settupletratio(a, b, e.stave, e.object);
+    }
+    placetupletbracket(n);
+    clearselection();
+    edit.commit();
+    w.setmode(emmusic);
+}
+
+void acTripletiseExecute(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oknote) return;
+    Tedit edit(w, uint16_t(focusstave));
+    settupletratio(3, 2, uint16_t(focusstave), focusobject);
+    edit.commit();
+}
+
+int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
+{
+    int p = stem != 0 ? 127 : -127;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || o.x < x1 || o.x > x2) continue;
+        p = stem != 0 ? std::min<int>(p, o.note.p) : std::max<int>(p, o.note.p);
+    }
+    return int8_t(std::clamp(stem != 0 ? p - 2 : p + 2, -127, 127));
+}
+
+bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
+{
+    if (selectioncount != 2 || choice.count < 2 || choice.count > 99) return false;
+    Tselectionentry e1 = selection[1], e2 = selection[2];
+    if (e1.stave != e2.stave || !validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return false;
+    const uint16_t s = e1.stave;
+    Tstaverecord &r = *staves[s];
+    if (r.objects[e2.object].x < r.objects[e1.object].x) std::swap(e1, e2);
+    const int n1 = e1.object, n2 = e2.object;
+    const int32_t x1 = r.objects[n1].x, x2 = r.objects[n2].x;
+    const int count = choice.includelast ? choice.count - 2 : choice.count - 1;
+    if (x2 - x1 < 12 * choice.count) {
+        showmessagebox("Tuplets", "Not enough room to put in " + std::to_string(count) + " notes.", mterror, mbok);
+        return false;
+    }
+    if (r.nobj + count > maxobjects) {
+        showmessagebox("Stave full", loadstr(stavefullmessage), mterror, mbok);
+        return false;
+    }
+    Tedit edit(w, s);
+    const Tnotedata first = r.objects[n1].note;
+    const uint16_t ratio = uint16_t(choice.count | (choice.playedin << 8));
+    const int8_t pos = tupletnoteposition(s, first.s, x1, x2);
+    int previous = n1;
+    for (int i = 1; i <= count; ++i) {
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, oknote);
+        o.x = int16_t(std::nearbyint(x1 + double(x2 - x1) * i / (count + 1)));
+        o.y = r.sy - 4 * pos;
+        o.note.s = first.s;
+        o.note.dm = ratio;
+        o.note.d = first.d;
+        o.note.p = pos;
+        o.note.naccid = int8_t(naccidnone);
+        if (choice.beamed) beamnotes(s, previous, r.nobj);
+        previous = r.nobj;
+    }
+    if (choice.beamed && choice.includelast) beamnotes(s, previous, n2);
+    r.objects[n1].note.dm = ratio;
+    if (choice.includelast) r.objects[n2].note.dm = ratio;
+    updatestave(s);
+    clearselection();
+    edit.commit();
+    w.setmode(emmusic);
+    return true;
+}
+
+void tbtupletClick(TMDIChild &w)
+{
+    if (selectioncount != 2) return;
+    const Tselectionentry e1 = selection[1], e2 = selection[2];
+    if (!validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return;
+    if (staves[e1.stave]->objects[e1.object].note.s != staves[e2.stave]->objects[e2.object].note.s) {
+        showmessagebox("Tuplets", "Stems must be in the same direction to operate this function", mterror, mbok);
+        return;
+    }
+    dialognotyet(w, "Insert tuplets");
+}
+
+void miPrincipalBeamonlyClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusnote();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    uint16_t lo = s, hi = s;
+    chainstaverange(s, focusobject, lo, hi);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    o->note.singleb = !o->note.singleb;
+    edit.commit();
+    w.showeditcursor(true, true);
+}
+
+void miReversestemofallClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusnote();
+    if (!o || o->note.s > 1) return;
+    const uint16_t s = uint16_t(focusstave);
+    const uint8_t stem = o->note.s == 0 ? 1 : 0;
+    Tobjectset group;
+    beamgroupstems(*staves[s], focusobject, group);
+    if (!hasbeamlinks(*o)) {
+        // An unbeamed note: its own chord only.
+        group.reset();
+        notesatxstem(s, o->x, o->note.s, group);
+        group.set(size_t(focusobject));
+    }
+    if (group.none()) return;
+    Tedit edit(w, s);
+    std::set<int32_t> xs;
+    for (int k = 1; k < objectslots; ++k)
+        if (group.test(size_t(k))) {
+            staves[s]->objects[k].note.s = stem;
+            xs.insert(staves[s]->objects[k].x);
+        }
+    unifychordduration(s, staves[s]->objects[focusobject].x, stem);
+    for (const int32_t x : xs) computechordstems(s, x, true);
+    edit.commit();
+}
+
+void miOptimisenotestemsClick(TMDIChild &w)
+{
+    const uint16_t s = currentstave;
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    Tedit edit(w, s);
+    Tobjectset all;
+    for (int k = 1; k <= lastobject(*staves[s]); ++k) all.set(size_t(k));
+    optimisenotestems(s, all);
+    edit.commit();
+    w.showeditcursor(true, true);
+}
+
+void miMaketiedottedClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusnote();
+    if (!o) return;
+    Tedit edit(w, uint16_t(focusstave));
+    o->note.tieatt ^= tiedotted;
+    edit.commit();
+}
+
+void respellfocus(TMDIChild &w, const std::string &choices, int choice)
+{
+    Tobjectrecord *o = focusnote();
+    if (!o) return;
+    const size_t comma = choices.find(',');
+    const std::string name = choice == 1 ? choices.substr(0, comma)
+                                         : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
+    if (name.empty()) return;
+    Tedit edit(w, uint16_t(focusstave));
+    respellnote(uint16_t(focusstave), focusobject, name[0], name.substr(1));
+    edit.commit();
+}
+
+void acExtPropExecute(TMDIChild &)
+{
+    Tobjectrecord *o = focusrecord();
+    if (o && o->typ == oknote) notereport(0);
+    else showinfomessage("Not yet implemented.");
+}
+
+namespace {
+
+template <typename F>
+void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
+{
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (!a) {
+        a = new QAction(QString::fromLatin1(caption), &w);
+        a->setObjectName(QString::fromLatin1(name));
+        w.addAction(a);
+    }
+    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
+    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+}
+
+} // namespace
+
+void installnotecommands(TMDIChild &w)
+{
+    struct Taccidentalitem {
+        const char *name, *caption;
+        int kind;
+    };
+    for (const Taccidentalitem &c :
+         {Taccidentalitem{"miNoteSharp2", "Double sharp", 2}, {"miNoteSharp", "Sharp", 1}, {"minoteNatural", "Natural", 0},
+          {"miNoteFlat", "Flat", -1}, {"minoteflat2", "Double flat", -2}, {"miNote3Qsharp", "Three-quarter sharp", 4},
+          {"miNoteQsharp", "Quarter sharp", 3}, {"miNoteQFlat", "Quarter flat", -3},
+          {"miNote3Qflat", "Three-quarter flat", -4}})
+        item(w, "pumNote", c.name, c.caption, [kind = c.kind](TMDIChild &x) { setnoteaccidental(x, int8_t(kind)); });
+    // The Add menu's quarter-tone items give the focus note the same accidentals.
+    for (const Taccidentalitem &c : {Taccidentalitem{"miQuartersharp", "", 3}, {"miQuarterflat", "", -3},
+                                     {"miThreequartersharp", "", 4}, {"miThreequarterflat", "", -4}})
+        if (QAction *a = w.action(QString::fromLatin1(c.name)))
+            QObject::connect(a, &QAction::triggered, &w, [&w, kind = c.kind] { setnoteaccidental(w, int8_t(kind)); });
+    item(w, "pumNote", "miDelNoteAcc", "Delete accidental", [](TMDIChild &x) { deletenoteaccidental(x); });
+    item(w, "pumNote", "acTripletise", "Make triplet", acTripletiseExecute);
+    item(w, "pumNote", "miPrincipalBeamonly", "Principal beam only", miPrincipalBeamonlyClick);
+    item(w, "pumNote", "miReversestemofall", "Reverse these stems", miReversestemofallClick);
+    item(w, "pumNote", "miOptimisenotestems", "Optimise note stems", miOptimisenotestemsClick);
+    item(w, "pumNote", "miMaketiedotted", "Make tie dotted", miMaketiedottedClick);
+    item(w, "", "acExtProp", "Extended properties", acExtPropExecute);
+    if (w.tbtriplets) {
+        w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
+        QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
+    }
+    struct Ttuplet {
+        const char *name, *text;
+        uint8_t a, b;
+    };
+    for (const Ttuplet &t : {Ttuplet{"tbquintuplet", "Quintuplet", 5, 4}, {"tbduplet", "Duplet", 2, 3}}) {
+        if (!w.ToolBar1 || w.ToolBar1->findChild<QToolButton *>(QString::fromLatin1(t.name))) continue;
+        auto *b = new QToolButton(w.ToolBar1);
+        b->setObjectName(QString::fromLatin1(t.name));
+        b->setText(QString::fromLatin1(t.text));
+        // Beside the triplet button, before the slur buttons.
+        QAction *before = nullptr;
+        for (QAction *a : w.ToolBar1->actions())
+            if (w.ToolBar1->widgetForAction(a) == w.tbslur) before = a;
+        if (before) w.ToolBar1->insertWidget(before, b);
+        else w.ToolBar1->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
+    }
+    // The other spellings of the focus note, asked for when chosen.
+    for (const int choice : {1, 2}) {
+        const std::string name = "miEH" + std::to_string(choice);
+        item(w, "pumNote", name.c_str(), choice == 1 ? "Enharmonic change 1" : "Enharmonic change 2",
+             [choice](TMDIChild &x) {
+                 if (focusstave < 0 || focusobject <= 0) return;
+                 std::string choices;
+                 enharmonicchange(uint16_t(focusstave), focusobject, false, choices);
+                 respellfocus(x, choices, choice);
+             });
+    }
+    if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
+}
+
+} // namespace sv

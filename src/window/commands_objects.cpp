@@ -1,0 +1,658 @@
+#include "window/commands_objects.h"
+
+#include "layout/enharmonickeys.h"
+#include "layout/stavecontents.h"
+#include "model/chordlayout.h"
+#include "model/chordsets.h"
+#include "model/stems.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/notelinks.h"
+#include "model/notequeries.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "operations/objectedit.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "services/uihooks.h"
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> dynamicsymbols = {159, 138, 139, 140, 141, 142, 143, 160};
+constexpr std::array<uint8_t, 5> attributebits = {gaglobal, gainvisible, gareplicatable, gaimmobile, gaindelible};
+
+bool validobject(int32_t s, int32_t k)
+{
+    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+}
+
+Tobjectrecord &objectat(int32_t s, int32_t k) { return staves[s]->objects[k]; }
+
+bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
+
+// A quaver or shorter that is not a rest: what the beam commands work on.
+Tobjectrecord *focusbeamnote()
+{
+    Tobjectrecord *o = focusrecord();
+    return o && isnote(*o) && o->note.d > 3 ? o : nullptr;
+}
+
+// The two selected objects, when exactly two are selected and both exist.
+bool twoselected(Tselectionentry &a, Tselectionentry &b)
+{
+    if (selectioncount != 2 || int(selection.size()) < 3) return false;
+    a = selection[1];
+    b = selection[2];
+    return validobject(a.stave, a.object) && validobject(b.stave, b.object);
+}
+
+// The stave a note's left beam partner stands on.
+uint16_t leftpartnerstave(uint16_t s, const Tnotedata &n)
+{
+    if (n.b_bup && s > 1) return uint16_t(s - 1);
+    if (n.b_bdn && s < stavecount) return uint16_t(s + 1);
+    return s;
+}
+
+void afteredit(TMDIChild &w)
+{
+    w.showeditcursor(true, true);
+}
+
+} // namespace
+
+// ------------------------------------------------ deletion, visibility, alignment
+
+void acDeleteObExecute(TMDIChild &w)
+{
+    // The cursor stave's current object is the one focused on it.
+    const uint16_t s = currentstave;
+    if (focusstave != int32_t(s) || !validobject(s, focusobject)) return;
+    Tedit edit(w, s);
+    deleteobject(s, uint8_t(focusobject));
+    focusstave = focusobject = -1;
+    w.setfocusopen(false);
+    compactstave(s, true);
+    edit.commit();
+    uihooks().showstatusline();
+    w.updatenavigationactions();
+}
+
+void alignselection(TMDIChild &w, int direction)
+{
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
+        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        std::vector<Tobjectrecord> before;
+        for (uint16_t s = lo; s <= hi; ++s)
+            if (staves[s]) before.insert(before.end(), std::begin(staves[s]->objects), std::end(staves[s]->objects));
+        alignselectedobjects(direction == 1, true);
+        // Nothing moved (too few objects): no step stays behind.
+        bool moved = false;
+        size_t i = 0;
+        for (uint16_t s = lo; s <= hi && !moved; ++s)
+            if (staves[s])
+                for (const Tobjectrecord &o : staves[s]->objects) {
+                    const Tobjectrecord &b = before[i++];
+                    if (o.x != b.x || o.y != b.y) {
+                        moved = true;
+                        break;
+                    }
+                }
+        if (moved) edit.commit();
+    }
+    w.redrawchanged();
+    w.setmode(emmusic);
+}
+
+void tbAbort2Click(TMDIChild &w)
+{
+    w.redrawchanged();
+    w.setmode(emmusic);
+}
+
+void acVisibleExecute(TMDIChild &w)
+{
+    if (!validobject(focusstave, focusobject)) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    Tobjectrecord &o = objectat(s, focusobject);
+    o.gaset ^= gainvisible;
+    const uint8_t state = o.gaset & gainvisible;
+    if (o.typ == okcurve) {
+        // The whole curve shows or hides together.
+        for (const bool right : {true, false}) {
+            int k = focusobject;
+            for (int guard = 0; guard < objectslots; ++guard) {
+                const int next = right ? objectat(s, k).curve.c_rt : objectat(s, k).curve.c_lf;
+                if (!validobject(s, next) || next == focusobject || objectat(s, next).typ != okcurve) break;
+                Tobjectrecord &a = objectat(s, next);
+                a.gaset = uint8_t((a.gaset & ~gainvisible) | state);
+                k = next;
+            }
+        }
+    }
+    edit.commit();
+}
+
+// ------------------------------------------------ beams, stems, tremolos
+
+void acBeamExecute(TMDIChild &w)
+{
+    Tobjectrecord *o = focusbeamnote();
+    if (!o || o->note.b_lf != 0) return;
+    const uint16_t s = uint16_t(focusstave);
+    const int partner = nearestbeamablenote(*staves[s], o->note, o->x);
+    if (partner == 0) {
+        showmessageonce(917, 3, false);
+        return;
+    }
+    uint16_t lo = s, hi = s;
+    chainstaverange(s, partner, lo, hi);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    o->note.b_lf = uint8_t(partner);
+    o->note.b_bup = o->note.b_bdn = false;
+    Tobjectrecord &p = objectat(s, partner);
+    p.note.b_rt = uint8_t(focusobject);
+    p.note.boup = p.note.bodn = false;
+    edit.commit();
+    afteredit(w);
+}
+
+void acUnbeamExecute(TMDIChild &w)
+{
+    Tobjectrecord *o = focusbeamnote();
+    if (!o) return;
+    const uint16_t s = uint16_t(focusstave);
+    uint16_t lo = s, hi = s;
+    chainstaverange(s, focusobject, lo, hi);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    const uint16_t ps = leftpartnerstave(s, o->note);
+    if (validobject(ps, o->note.b_lf)) {
+        Tobjectrecord &p = objectat(ps, o->note.b_lf);
+        if (p.typ == oknote) {
+            p.note.b_rt = 0;
+            p.note.bodn = p.note.boup = false;
+        }
+    }
+    o->note.b_lf = 0;
+    o->note.b_bdn = o->note.b_bup = false;
+    edit.commit();
+    afteredit(w);
+}
+
+void acReverseStemExecute(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || !isnote(*o)) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    if (o->note.s == 0) o->note.s = 1;
+    else if (o->note.s == 1) o->note.s = 0;
+    unifychordduration(s, o->x, o->note.s);
+    computechordstems(s, o->x, false);
+    edit.commit();
+}
+
+void miFlatbeamClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusbeamnote();
+    if (!o || !hasbeamlinks(*o)) return;
+    const uint16_t s = uint16_t(focusstave);
+    uint16_t lo = s, hi = s;
+    chainstaverange(s, focusobject, lo, hi);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    const bool flat = !o->note.flatb;
+    // Along the right links, then the left ones, across staves as the flags say.
+    for (const bool right : {true, false}) {
+        uint16_t cs = s;
+        int k = focusobject;
+        for (int guard = 0; guard < 4 * objectslots && validobject(cs, k); ++guard) {
+            Tnotedata &n = objectat(cs, k).note;
+            n.flatb = flat;
+            const int next = right ? n.b_rt : n.b_lf;
+            if (next == 0) break;
+            if (right) cs = n.bodn ? uint16_t(cs + 1) : n.boup ? uint16_t(cs - 1) : cs;
+            else cs = leftpartnerstave(cs, n);
+            k = next;
+            if (!validobject(cs, k) || objectat(cs, k).typ != oknote) break;
+        }
+    }
+    edit.commit();
+}
+
+void acCrossStaveBeamExecute(TMDIChild &w)
+{
+    Tselectionentry a{}, b{};
+    if (!twoselected(a, b)) return;
+    if (!isnote(objectat(a.stave, a.object)) || !isnote(objectat(b.stave, b.object))) return;
+    if (a.stave == b.stave) {
+        const uint16_t s = a.stave;
+        Tedit edit(w, s);
+        const int l = std::min(a.object, b.object), r = std::max(a.object, b.object);
+        Tnotedata &left = objectat(s, l).note, &right = objectat(s, r).note;
+        if (left.b_rt == 0) {
+            left.b_rt = uint8_t(r);
+            right.b_lf = uint8_t(l);
+        } else {
+            left.b_rt = 0;
+            right.b_lf = 0;
+        }
+        edit.commit();
+    } else if (std::abs(int(a.stave) - int(b.stave)) == 1) {
+        const Tselectionentry up = a.stave < b.stave ? a : b, down = a.stave < b.stave ? b : a;
+        Tobjectrecord &u = objectat(up.stave, up.object), &d = objectat(down.stave, down.object);
+        if (std::abs(u.x - d.x) > 10) {
+            Tedit edit(w, up.stave, down.stave, uopair);
+            Tobjectrecord &upper = objectat(up.stave, up.object), &lower = objectat(down.stave, down.object);
+            if (lower.x < upper.x - 10) {
+                if (lower.note.b_rt != 0) {
+                    lower.note.b_rt = 0;
+                    lower.note.boup = false;
+                    upper.note.b_lf = 0;
+                    upper.note.b_bdn = false;
+                } else {
+                    lower.note.b_rt = up.object;
+                    lower.note.boup = true;
+                    upper.note.b_lf = down.object;
+                    upper.note.b_bdn = true;
+                }
+            } else {
+                if (upper.note.b_rt != 0) {
+                    upper.note.b_rt = 0;
+                    upper.note.bodn = false;
+                    lower.note.b_lf = 0;
+                    lower.note.b_bup = false;
+                } else {
+                    upper.note.b_rt = down.object;
+                    upper.note.bodn = true;
+                    lower.note.b_lf = up.object;
+                    lower.note.b_bup = true;
+                }
+            }
+            edit.commit();
+        }
+    }
+    w.setmode(emmusic);
+}
+
+void acbeamtremuloExecute(TMDIChild &w)
+{
+    Tselectionentry a{}, b{};
+    if (!twoselected(a, b)) return;
+    dialognotyet(w, "Tremolo beams");
+}
+
+void beamtremolo(TMDIChild &w, int count)
+{
+    Tselectionentry a{}, b{};
+    if (!twoselected(a, b) || count < 0 || count > 4) return;
+    if (objectat(a.stave, a.object).typ != oknote || objectat(b.stave, b.object).typ != oknote) return;
+    const uint16_t lo = std::min(a.stave, b.stave), hi = std::max(a.stave, b.stave);
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    // Each side's note that carries the chord's tail takes the links.
+    auto representative = [](const Tselectionentry &e) {
+        const int t = chordtailnote(e.stave, e.object);
+        return t > 0 ? t : int(e.object);
+    };
+    int ra = representative(a), rb = representative(b);
+    for (const Tselectionentry &e : {a, b}) {
+        const Tobjectrecord &o = objectat(e.stave, e.object);
+        Tobjectset chord;
+        notesatxstem(e.stave, o.x, o.note.s, chord);
+        for (int k = 1; k < objectslots; ++k)
+            if (chord.test(k)) {
+                objectat(e.stave, k).note.tbars = 0;
+                objectat(e.stave, k).note.btrem = false;
+            }
+    }
+    if (count == 0) {
+        for (const Tselectionentry &e : {a, b}) {
+            Tnotedata &n = objectat(e.stave, e.object).note;
+            n.tbars = 0;
+            n.btrem = false;
+            if (n.d <= 3) {
+                n.b_lf = n.b_rt = 0;
+                n.b_bup = n.b_bdn = n.boup = n.bodn = false;
+            }
+        }
+    } else if (a.stave == b.stave) {
+        if (rb < ra) std::swap(ra, rb);
+        Tnotedata &l = objectat(a.stave, ra).note, &r = objectat(a.stave, rb).note;
+        l.b_rt = uint8_t(rb);
+        l.boup = l.bodn = l.strem = l.btrem = false;
+        r.b_lf = uint8_t(ra);
+        r.b_bdn = r.b_bup = false;
+        r.btrem = true;
+        r.strem = false;
+        r.tbars = uint8_t(count);
+    } else {
+        Tselectionentry left = a, right = b;
+        int rl = ra, rr = rb;
+        if (objectat(b.stave, rb).x < objectat(a.stave, ra).x) {
+            std::swap(left, right);
+            std::swap(rl, rr);
+        }
+        Tnotedata &l = objectat(left.stave, rl).note, &r = objectat(right.stave, rr).note;
+        const bool otherbelow = right.stave > left.stave;
+        l.b_rt = uint8_t(rr);
+        l.bodn = otherbelow;
+        l.boup = !otherbelow;
+        r.b_lf = uint8_t(rl);
+        r.b_bup = otherbelow;
+        r.b_bdn = !otherbelow;
+        r.btrem = true;
+        r.tbars = uint8_t(count);
+    }
+    edit.commit();
+    w.setmode(emmusic);
+}
+
+int makebeamtremolo(bool flag, int count)
+{
+    if (selectioncount < 2 || int(selection.size()) < 3) return 1;
+    Tselectionentry &e1 = selection[1], &e2 = selection[2];
+    if (!validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return 1;
+    if (std::abs(int(e1.stave) - int(e2.stave)) > 1) return 1;
+    if (objectat(e1.stave, e1.object).x == objectat(e2.stave, e2.object).x) return 2;
+    if (objectat(e2.stave, e2.object).x < objectat(e1.stave, e1.object).x) std::swap(e1, e2);
+    const int used = flag ? count : 0;
+    Tnotedata &l = objectat(e1.stave, e1.object).note, &r = objectat(e2.stave, e2.object).note;
+    l.b_rt = e2.object;
+    l.boup = e2.stave + 1 == e1.stave;
+    l.bodn = e2.stave == e1.stave + 1;
+    r.b_lf = e1.object;
+    r.b_bup = e1.stave + 1 == e2.stave;
+    r.b_bdn = e1.stave == e2.stave + 1;
+    l.tbars = r.tbars = uint8_t(used);
+    l.btrem = r.btrem = flag;
+    return 0;
+}
+
+// ------------------------------------------------ attributes, clefs, accidentals, dynamics, sizes
+
+void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
+{
+    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
+        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        for (int i = 1; i <= selectioncount; ++i) {
+            if (!validobject(selection[i].stave, selection[i].object)) continue;
+            Tobjectrecord &o = objectat(selection[i].stave, selection[i].object);
+            for (size_t g = 0; g < attributebits.size(); ++g) {
+                if (groups[g] == 2) continue;
+                if (groups[g] == 1) o.gaset |= attributebits[g];
+                else o.gaset &= uint8_t(~attributebits[g]);
+            }
+            // Simple and full texts carry the flags in their own set as well.
+            auto sync = [&o](uint8_t &flags) {
+                flags = uint8_t(flags & ~(taglobal | taimmobile | tatransposable));
+                if (o.gaset & gaglobal) flags |= taglobal;
+                if (o.gaset & gaimmobile) flags |= taimmobile;
+                if (o.gaset & gatransposable) flags |= tatransposable;
+            };
+            if (o.typ == oktext) sync(o.text.tatt);
+            else if (o.typ == okfulltext) sync(o.ftext.fatt);
+        }
+        edit.commit();
+    }
+    if (editmode == emmusic && w.focusopen) clearselection();
+    if (editmode == emselecting) w.setmode(emmusic);
+}
+
+void acsetGAExecute(TMDIChild &w) { dialognotyet(w, "General attributes"); }
+
+namespace {
+
+// Changes the focus object, if it is of the kind, as one edit.
+template <typename F>
+void changefocus(TMDIChild &w, uint8_t kind, F change)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != kind) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    change(*o);
+    if (kind == okaccidental) arrangeaccidentalsoflink(s, focusobject);
+    edit.commit();
+}
+
+int dynamicindex(uint8_t sy)
+{
+    const auto at = std::find(dynamicsymbols.begin(), dynamicsymbols.end(), sy);
+    return at == dynamicsymbols.end() ? -1 : int(at - dynamicsymbols.begin());
+}
+
+void stepdynamic(TMDIChild &w, int step)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oksymbol) return;
+    const int i = dynamicindex(o->sy);
+    if (i < 0) return;
+    const int next = std::clamp(i + step, 0, int(dynamicsymbols.size()) - 1);
+    if (next == i) return;
+    setfocusdynamic(w, next - 4);
+}
+
+} // namespace
+
+void setfocusclef(TMDIChild &w, uint8_t kind)
+{
+    changefocus(w, okclef, [kind](Tobjectrecord &o) { o.clef.clef = kind; });
+}
+
+void setfocusclefsize(TMDIChild &w, uint8_t size)
+{
+    changefocus(w, okclef, [size](Tobjectrecord &o) { o.clef.csize = size; });
+}
+
+void setfocusclefoctave(TMDIChild &w, int tag)
+{
+    changefocus(w, okclef, [tag](Tobjectrecord &o) {
+        o.clef.up8 = tag == 2;
+        o.clef.dn8 = tag == 1;
+    });
+}
+
+void setfocusaccidentalkind(TMDIChild &w, int8_t kind)
+{
+    if (kind < -4 || kind > 4) return;
+    changefocus(w, okaccidental, [kind](Tobjectrecord &o) {
+        o.acc.atyp = kind;
+        o.sy = accidentalcodeglyph(kind);
+    });
+}
+
+void miCourtesyClick(TMDIChild &w)
+{
+    changefocus(w, okaccidental, [](Tobjectrecord &o) {
+        o.acc.abrk = !o.acc.abrk;
+        o.x = int16_t(o.x + (o.acc.abrk ? -5 : 5));
+    });
+}
+
+void setfocusdynamic(TMDIChild &w, int tag)
+{
+    if (tag < -4 || tag > 3) return;
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != oksymbol || dynamicindex(o->sy) < 0) return;
+    changefocus(w, oksymbol, [tag](Tobjectrecord &r) { r.sy = dynamicsymbols[size_t(tag + 4)]; });
+}
+
+void dynamiclouder(TMDIChild &w) { stepdynamic(w, 1); }
+void dynamicsofter(TMDIChild &w) { stepdynamic(w, -1); }
+
+void setfocussymbolsize(TMDIChild &w, int tag)
+{
+    if (tag < -25 || tag > 25) return;
+    changefocus(w, oksymbol, [tag](Tobjectrecord &o) { o.omag = int16_t(tag); });
+}
+
+int nearestsizetag(int omag)
+{
+    int best = -25;
+    for (int tag = -25; tag <= 25; tag += 5)
+        if (std::abs(tag - omag) < std::abs(best - omag)) best = tag;
+    return best;
+}
+
+void acMoveObExecute(TMDIChild &w, int direction)
+{
+    if (!validobject(focusstave, focusobject) || focusstave < 1) return;
+    const uint16_t s = uint16_t(focusstave);
+    const int t = int(s) + direction;
+    if (t < 1 || t > stavecount) return;
+    Tedit edit(w, uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
+    if (!moveobjectstostave(s, focusobject, direction)) return;
+    focusstave = focusobject = -1;
+    w.setfocusopen(false);
+    edit.commit();
+}
+
+void miksEnharmonicChangeClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okkeysig) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s, stavecount, uorange);
+    if (enharmonickeychange(s, focusobject) == 0) return;
+    edit.commit(Tedit::redrawpage);
+}
+
+void acAttributesExecute(TMDIChild &w)
+{
+    if (inserting) {
+        if (QAction *a = w.action(QStringLiteral("acProperties"))) a->trigger();
+        return;
+    }
+    dialognotyet(w, "Stave binding");
+}
+
+// ------------------------------------------------ actions and pop-up items
+
+namespace {
+
+QAction *makeitem(TMDIChild &w, const char *menu, const char *name, const char *caption)
+{
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (!a) {
+        a = new QAction(QString::fromLatin1(caption), &w);
+        a->setObjectName(QString::fromLatin1(name));
+        w.addAction(a);
+    }
+    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
+    return a;
+}
+
+template <typename F>
+void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
+{
+    QObject::connect(makeitem(w, menu, name, caption), &QAction::triggered, &w, [&w, handler] { handler(w); });
+}
+
+} // namespace
+
+void installobjectcommands(TMDIChild &w)
+{
+    item(w, "", "acDeleteOb", "Delete", acDeleteObExecute);
+    item(w, "", "acAlignV", "Align selected objects vertically", [](TMDIChild &x) { alignselection(x, 0); });
+    item(w, "", "acAlignH", "Align selected objects horizontally", [](TMDIChild &x) { alignselection(x, 1); });
+    item(w, "", "tbAbort2", "Abandon selecting", tbAbort2Click);
+    item(w, "", "acVisible", "Make invisible", acVisibleExecute);
+    for (const char *name : {"acAlignV", "acAlignH", "tbAbort2"})
+        if (QAction *a = w.action(QString::fromLatin1(name)); a && w.toolbarblockactions) {
+            a->setToolTip(a->text());
+            w.toolbarblockactions->addAction(a);
+        }
+
+    item(w, "pumNote", "acBeam", "Beam to previous", acBeamExecute);
+    item(w, "pumNote", "acUnbeam", "Unbeam", acUnbeamExecute);
+    item(w, "pumNote", "acReverseStem", "Reverse Stem", acReverseStemExecute);
+    item(w, "pumNote", "miFlatbeam", "Flat beam", miFlatbeamClick);
+    if (w.acCrossStaveBeam) {
+        w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
+        QObject::connect(w.acCrossStaveBeam, &QAction::triggered, &w, [&w] { acCrossStaveBeamExecute(w); });
+    }
+    if (w.acbeamtremulo) {
+        w.acbeamtremulo->setText(QStringLiteral("Tremulo beaming"));
+        w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
+        QObject::connect(w.acbeamtremulo, &QAction::triggered, &w, [&w] { acbeamtremuloExecute(w); });
+    }
+
+    if (w.acAttributes) QObject::connect(w.acAttributes, &QAction::triggered, &w, [&w] { acAttributesExecute(w); });
+    item(w, "", "acsetGA", "Set general attributes", acsetGAExecute);
+    struct Ttagged {
+        const char *name, *caption;
+        int tag;
+    };
+    for (const Ttagged &c : {Ttagged{"miTrebleclef", "Treble", 0}, {"miBassclef", "Bass", 1}, {"miAltoclef", "Alto", 2},
+                             {"miTenorclef", "Tenor", 3}, {"miPerc1clef", "Percussion 1", 5},
+                             {"miPerc2clef", "Percussion 2", 6}})
+        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclef(x, uint8_t(tag)); });
+    for (const Ttagged &c : {Ttagged{"miNormalclef", "Normal size", 0}, {"miSmallclef", "Small", 1}})
+        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclefsize(x, uint8_t(tag)); });
+    for (const Ttagged &c : {Ttagged{"miNooctaveclef", "No octave sign", 0}, {"miOctavedownclef", "With octave down sign", 1},
+                             {"miOctaveupclef", "With octave up sign", 2}})
+        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclefoctave(x, tag); });
+    for (const Ttagged &c : {Ttagged{"miAccDoublesharp", "Double sharp", 2}, {"miAccSharp", "Sharp", 1},
+                             {"miAccNatural", "Natural", 0}, {"miAccFlat", "Flat", -1}, {"miDoubleFlat", "Double flat", -2},
+                             {"miAccQflat", "Quarter flat", -3}, {"miAccQsharp", "Quarter sharp", 3},
+                             {"miAcc3Qflat", "Three-quarter flat", -4}, {"miAcc3Qsharp", "Three-quarter sharp", 4}})
+        item(w, "pumaccidental", c.name, c.caption,
+             [tag = c.tag](TMDIChild &x) { setfocusaccidentalkind(x, int8_t(tag)); });
+    item(w, "pumaccidental", "miCourtesy", "Courtesy", miCourtesyClick);
+    const char *dynamics[] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = std::string("mi") + dynamics[i];
+        item(w, "pumSymbol", name.c_str(), dynamics[i], [tag = i - 4](TMDIChild &x) { setfocusdynamic(x, tag); });
+    }
+    QMenu *symbols = w.menu(QStringLiteral("pumSymbol"));
+    if (symbols && !w.menu(QStringLiteral("miChangeSize"))) {
+        QMenu *sizes = symbols->addMenu(QStringLiteral("Change Size"));
+        sizes->setObjectName(QStringLiteral("miChangeSize"));
+        for (int tag = -25; tag <= 25; tag += 5) {
+            const QString caption = tag == 0 ? QStringLiteral("Standard") : QStringLiteral("%1%").arg(100 + tag);
+            QAction *a = sizes->addAction(caption);
+            a->setCheckable(true);
+            a->setObjectName(QStringLiteral("s%1").arg(100 + tag));
+            QObject::connect(a, &QAction::triggered, &w, [&w, tag] { setfocussymbolsize(w, tag); });
+        }
+        // The item nearest the symbol's size carries the mark.
+        QObject::connect(sizes, &QMenu::aboutToShow, &w, [sizes] {
+            const Tobjectrecord *o = focusrecord();
+            const int mark = nearestsizetag(o ? o->omag : 0);
+            for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
+        });
+    }
+    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", [](TMDIChild &x) {
+        if (focusrecord() && focusrecord()->typ == oksymbol) dialognotyet(x, "Ornament Options");
+    });
+    if (QAction *a = w.action(QStringLiteral("acMoveObUp")))
+        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, -1); });
+    if (QAction *a = w.action(QStringLiteral("acMoveObDn")))
+        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, 1); });
+    item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
+}
+
+} // namespace sv

@@ -1,0 +1,326 @@
+#include "window/commands_textobjects.h"
+
+#include "documents/fonttable.h"
+#include "model/common.h"
+#include "model/compact.h"
+#include "model/modelhelpers.h"
+#include "model/selection.h"
+#include "model/textmeasure.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "operations/enharmonic.h"
+#include "operations/importtexts.h"
+#include "operations/scoreservices.h"
+#include "operations/textstorage.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+#include "services/textcodec.h"
+#include "window/commands_keyedits.h"
+#include "window/commands_text.h"
+#include "window/commandsupport.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr const char *convertheading = "Converting to sharps and/or flats";
+
+bool istextkind(uint8_t kind)
+{
+    return kind == oktext || kind == okheadertext || kind == okfootertext || kind == okfulltext;
+}
+
+int32_t typedwidth() { return musictextwidth(scorefontfont(defaultfont), typedtext); }
+
+// The typed text and its tether taken off the page, the font changed, and
+// both drawn again with the right end moved by the change of width.
+template <typename F>
+void changetypedfont(TMDIChild &w, F change)
+{
+    const int32_t before = typedwidth();
+    drawtypedtext(w);
+    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+    change(defaultfont);
+    const int32_t dx = typedwidth() - before;
+    typedtextwidth = typedwidth();
+    textposition.setX(textposition.x() + dx);
+    tetherpoint.setX(tetherpoint.x() + dx);
+    drawtypedtext(w);
+    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+    w.repaintpage();
+}
+
+std::string withsigns(std::string text)
+{
+    for (char &c : text) {
+        if (c == 'b') c = kFlat;
+        else if (c == '#') c = kSharp;
+    }
+    return text;
+}
+
+} // namespace
+
+void settypedfontname(TMDIChild &w, const std::string &name)
+{
+    changetypedfont(w, [&name](Tscorefont &f) { f.name = name; });
+}
+
+void settypedfontsize(TMDIChild &w, const std::string &size)
+{
+    bool number = !size.empty() && size.size() < 6 && std::all_of(size.begin(), size.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    const int points = number ? std::stoi(size) : 12;
+    changetypedfont(w, [points](Tscorefont &f) { f.size = points > 0 ? points : 12; });
+}
+
+void centretextobject(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || !istextkind(o->typ)) return;
+    const uint16_t s = uint16_t(focusstave);
+    const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
+    const int32_t width = musictextwidth(scorefontfont(scorefonts[font]), objecttext(s, focusobject, false));
+    Tedit edit(w, s);
+    o->x = int16_t((w.pageimage.width() - width) / 2);
+    edit.commit();
+    movemousetoobject(w, s, focusobject);
+    playclick();
+}
+
+void miEdittextClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || !istextkind(o->typ)) return;
+    const uint16_t s = uint16_t(focusstave);
+    std::string text = objecttext(s, focusobject, false);
+    std::replace(text.begin(), text.end(), kHardspace, ' ');
+    if (!askforstring("Edit text", "Type new text here:", text)) return;
+    Tedit edit(w, s);
+    if (text.find_first_not_of(' ') != std::string::npos) {
+        if (!setobjecttext(s, focusobject, text)) return;
+    } else {
+        if (showmessagebox("Edit text", "You have deleted all the text. Please confirm you wish to delete this object.",
+                           mtconfirmation, mbyes | mbno) != mryes)
+            return;
+        deleteobject(s, uint8_t(focusobject));
+        compactstave(s, true);
+        focusstave = focusobject = -1;
+        w.setfocusopen(false);
+    }
+    edit.commit();
+}
+
+void miConverttoproperaccidentalsClick(TMDIChild &w)
+{
+    Tobjectrecord *o = focusrecord();
+    if (!o || o->typ != okfulltext) return;
+    const uint16_t s = uint16_t(focusstave);
+    if (showmessagebox(convertheading,
+                       "This operation converts all 'b' characters in this text to proper flat signs and all '#' "
+                       "characters to sharp signs.\r\rContinue?",
+                       mtconfirmation, mbyes | mbno) != mryes)
+        return;
+    if (!hasaccidentalsigns(std::string(o->ftext.fstr))) {
+        showmessagebox(convertheading, "There are no 'b' or '#' characters to convert.\r\rAborting.", mterror, mbok);
+        return;
+    }
+    Tedit edit(w, s);
+    o = focusrecord();
+    if (!(o->ftext.fatt & tatransposable)) {
+        const int answer = showmessagebox(convertheading, "This text is not marked as transposable. Do you want me to make it so?",
+                                          mtwarning, mbyes | mbno | mbabort);
+        if (answer == mrabort) return;
+        if (answer == mryes) {
+            o->ftext.fatt |= tatransposable;
+            o->gaset |= gatransposable;
+        }
+    }
+    bool others = false;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (k != focusobject && r.objects[k].typ == okfulltext && (r.objects[k].ftext.fatt & tatransposable) &&
+            hasaccidentalsigns(std::string(r.objects[k].ftext.fstr)))
+            others = true;
+    const std::string question = "On this " + termstave() +
+                                 " there are other transposable text items containing 'b' or '#'.\r\rDo you want me "
+                                 "to convert these too?";
+    if (others && showmessagebox("", question, mtconfirmation, mbyes | mbno) == mryes) {
+        // Every transposable text of the stave, the focus text among them when it is one.
+        convertaccidentalchars(*staves[s]);
+    } else {
+        o->ftext.fstr = withsigns(std::string(o->ftext.fstr)).substr(0, 80);
+    }
+    edit.commit();
+}
+
+void tbFavFontsClick(TMDIChild &w) { dialognotyet(w, "Favourite Fonts"); }
+
+namespace {
+
+QFont qfontof(const Tscorefont &f)
+{
+    QFont font(toqstring(f.name));
+    font.setPointSize(std::max<int>(1, f.size));
+    font.setBold(f.style & fontbold);
+    font.setItalic(f.style & fontitalic);
+    font.setUnderline(f.style & fontunderline);
+    return font;
+}
+
+Tscorefont scorefontof(const QFont &q, const Tscorefont &base)
+{
+    Tscorefont f = base;
+    f.assigned = true;
+    f.name = fromqstring(q.family());
+    f.size = q.pointSize() > 0 ? q.pointSize() : 12;
+    f.style = uint8_t((q.bold() ? fontbold : 0) | (q.italic() ? fontitalic : 0) | (q.underline() ? fontunderline : 0) |
+                      (base.style & fontstrikeout));
+    return f;
+}
+
+uint8_t &fontnumberof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
+
+} // namespace
+
+void settextobjectfont(TMDIChild &w, const Tscorefont &font)
+{
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    if (selectioncount <= 0 || lo > hi || hi > stavecount) return;
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    const uint8_t n = findoraddfont(font);
+    for (int i = 1; i <= selectioncount; ++i) {
+        const Tselectionentry e = selection[i];
+        if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
+        Tobjectrecord &o = staves[e.stave]->objects[e.object];
+        if (istextkind(o.typ)) fontnumberof(o) = n;
+    }
+    edit.commit();
+}
+
+void miChoosefromanyfontClick(TMDIChild &w)
+{
+    if (selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
+    if (selectioncount <= 0) return;
+    const Tselectionentry first = selection[1];
+    if (first.stave > stavecount || !staves[first.stave] || first.object < 1 ||
+        first.object > lastobject(*staves[first.stave]))
+        return;
+    Tobjectrecord &o = staves[first.stave]->objects[first.object];
+    const Tscorefont start = istextkind(o.typ) ? scorefonts[fontnumberof(o)] : defaultfont;
+    QFontDialog dialog(qfontof(start), &w);
+    if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
+    if (editmode == emmusic && w.focusopen) clearselection();
+}
+
+void tbFontchangeClick(TMDIChild &w)
+{
+    QFontDialog dialog(qfontof(defaultfont), &w);
+    if (w.showdialog(dialog) != QDialog::Accepted) return;
+    const Tscorefont chosen = scorefontof(dialog.currentFont(), defaultfont);
+    changetypedfont(w, [&chosen](Tscorefont &f) { f = chosen; });
+    w.setupcomboboxesintoolbar();
+    w.movemousetopoint(textposition);
+}
+
+namespace {
+
+template <typename F>
+void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
+{
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (!a) {
+        a = new QAction(QString::fromLatin1(caption), &w);
+        a->setObjectName(QString::fromLatin1(name));
+        w.addAction(a);
+    }
+    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
+    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+}
+
+} // namespace
+
+void installtextobjectcommands(TMDIChild &w)
+{
+    item(w, "", "miCentertext", "Centralise text", centretextobject);
+    item(w, "pumtext", "miCentertextpop", "Centre text", centretextobject);
+    item(w, "pumtext", "miEdittext", "Quick change text", miEdittextClick);
+    item(w, "pumtext", "miConverttoproperaccidentals", "Convert to proper accidentals",
+         miConverttoproperaccidentalsClick);
+    item(w, "pumtext", "miChoosefromfavouritefonts", "Choose from favourite fonts", tbFavFontsClick);
+    item(w, "pumtext", "miChoosefromanyfont", "Choose from any font", miChoosefromanyfontClick);
+    if (w.comboFonts) {
+        w.comboFonts->setToolTip(QStringLiteral("Font name"));
+        QObject::connect(w.comboFonts, &QComboBox::textActivated, &w,
+                         [&w](const QString &name) { settypedfontname(w, name.toStdString()); });
+    }
+    if (w.Combofontsizes) {
+        w.Combofontsizes->setToolTip(QStringLiteral("Font size"));
+        QObject::connect(w.Combofontsizes, &QComboBox::textActivated, &w,
+                         [&w](const QString &size) { settypedfontsize(w, size.toStdString()); });
+    }
+    struct Tflagbutton {
+        QToolButton *button;
+        uint8_t bit;
+    };
+    for (const Tflagbutton &b : {Tflagbutton{w.tbGlobal, 1}, {w.tbImmobile, 2}, {w.tbtranspose, 4}, {w.tbBoxed, 8}})
+        if (b.button)
+            QObject::connect(b.button, &QToolButton::clicked, &w, [bit = b.bit](bool down) {
+                textflags = uint8_t(down ? (textflags | bit) : (textflags & ~bit));
+            });
+    auto button = [&w](const char *name, const char *text, const char *hint) -> QToolButton * {
+        if (!w.toolbartext) return nullptr;
+        auto *b = new QToolButton(w.toolbartext);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setToolTip(QString::fromLatin1(hint));
+        w.toolbartext->addWidget(b);
+        return b;
+    };
+    if (QToolButton *b = button("tbFontchange", "Font", "Change font"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFontchangeClick(w); });
+    if (QToolButton *b = button("tbFavFonts", "Fav", "Use Favourite Font"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFavFontsClick(w); });
+    if (QToolButton *b = button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { dialognotyet(w, "Favourite Fonts"); });
+    if (QToolButton *b = button("tbAbortText", "Abort", "Abort this text"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            if (editmode == emtext) w.FormKeyPress(char(27), 0);
+        });
+    if (QToolButton *b = button("tbTxtCentre", "Centre", "Centre this text"))
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
+            if (editmode == emtext) centretypedtext(w);
+        });
+    struct Tstylebutton {
+        QToolButton *button;
+        uint8_t bit;
+    };
+    for (const Tstylebutton &b : {Tstylebutton{w.tbBold, fontbold}, {w.tbItalic, fontitalic},
+                                  {w.tbUnderline, fontunderline}})
+        if (b.button)
+            QObject::connect(b.button, &QToolButton::clicked, &w, [&w, bit = b.bit](bool down) {
+                drawtypedtext(w);
+                defaultfont.style = uint8_t(down ? (defaultfont.style | bit) : (defaultfont.style & ~bit));
+                drawtypedtext(w);
+                w.repaintpage();
+            });
+}
+
+} // namespace sv
