@@ -615,10 +615,11 @@ void installobjectcommands(TMDIChild &w)
     for (const Ttagged &c : {Ttagged{"miNooctaveclef", "No octave sign", 0}, {"miOctavedownclef", "With octave down sign", 1},
                              {"miOctaveupclef", "With octave up sign", 2}})
         item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclefoctave(x, tag); });
-    for (const Ttagged &c : {Ttagged{"miAccDoublesharp", "Double sharp", 2}, {"miAccSharp", "Sharp", 1},
-                             {"miAccNatural", "Natural", 0}, {"miAccFlat", "Flat", -1}, {"miDoubleFlat", "Double flat", -2},
-                             {"miAccQflat", "Quarter flat", -3}, {"miAccQsharp", "Quarter sharp", 3},
-                             {"miAcc3Qflat", "Three-quarter flat", -4}, {"miAcc3Qsharp", "Three-quarter sharp", 4}})
+    for (const Ttagged &c : {Ttagged{"miDoublesharp", "Double sharp", 2}, {"miSharp", "Sharp", 1},
+                             {"miNatural", "Natural", 0}, {"miFlat", "Flat", -1}, {"miDoubleflat", "Double flat", -2},
+                             {"miAccQuarterflat", "Quarter flat", -3}, {"miAccQuartersharp", "Quarter sharp", 3},
+                             {"miAccThreequarterflat", "Three-quarter flat", -4},
+                             {"miAccThreequartersharp", "Three-quarter sharp", 4}})
         item(w, "pumaccidental", c.name, c.caption,
              [tag = c.tag](TMDIChild &x) { setfocusaccidentalkind(x, int8_t(tag)); });
     item(w, "pumaccidental", "miCourtesy", "Courtesy", miCourtesyClick);

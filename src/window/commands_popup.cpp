@@ -835,52 +835,13 @@ void installpopupcommands(TMDIChild &w)
             const uint8_t bit = uint8_t(1 << a->data().toInt());
             curvechange(w, [bit](Tcurvedata &c) { c.catt ^= bit; });
         });
-    // Clef and accidental choices set one field of the copy.
-    for (const char *name : {"miTrebleclef", "miBassclef", "miAltoclef", "miTenorclef"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okclef)) return;
-            inserttemplate.clef.clef = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    for (const char *name : {"miNormalclef", "miSmallclef"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okclef)) return;
-            inserttemplate.clef.csize = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    for (const char *name : {"miNooctaveclef", "miOctavedownclef", "miOctaveupclef"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okclef)) return;
-            inserttemplate.clef.up8 = a->data().toInt() == 2;
-            inserttemplate.clef.dn8 = a->data().toInt() == 1;
-            storetemplate(w);
-        });
-    for (const char *name : {"miDoublesharp", "miSharp", "miNatural", "miFlat", "miDoubleflat", "miAccQuarterflat",
-                             "miAccQuartersharp", "miAccThreequarterflat", "miAccThreequartersharp"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okaccidental)) return;
-            inserttemplate.acc.atyp = int8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    // A bracketed accidental stands 5 units further left than a plain one.
-    for (const char *name : {"miAccNormal", "miCourtesy"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            const bool bracketed = a->data().toInt() == 1;
-            if (!copyof(okaccidental) || inserttemplate.acc.abrk == bracketed) return;
-            inserttemplate.acc.abrk = bracketed;
-            inserttemplate.x = int16_t(inserttemplate.x + (bracketed ? -5 : 5));
-            storetemplate(w);
-        });
-    on("miksEnharmonicChange", [](TMDIChild &w, QAction *) {
-        Tobjectrecord *o = focusslot();
-        if (!o || o->typ != okkeysig || focusstave < 1) return;
-        // The key changes from here on, on every later stave it reaches.
-        Tedit edit(w, uint16_t(focusstave), uint16_t(stavecount), uorange);
-        const bool journal = undoenabled;
-        undoenabled = false;
-        enharmonickeychange(uint16_t(focusstave), focusobject);
-        undoenabled = journal;
-        edit.commit(Tedit::redrawpage);
+    // The clef, accidental kind, courtesy and key enharmonic items are the
+    // object commands' own; a plain accidental is set back here.
+    on("miAccNormal", [copyof](TMDIChild &w, QAction *) {
+        if (!copyof(okaccidental) || !inserttemplate.acc.abrk) return;
+        inserttemplate.acc.abrk = false;
+        inserttemplate.x = int16_t(inserttemplate.x + 5);
+        storetemplate(w);
     });
     on("acLineLegs", [](TMDIChild &w, QAction *) { dialognotyet(w, "Line legs and arrows"); });
     for (const char *name : {"miBold", "miItalic", "miUnderline"})
