@@ -345,7 +345,8 @@ std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, in
         case oknote:
             if (o.note.rest) {
                 w.flush();
-                w.line += " Z" + abclengthtext(o.note, false, unit);
+                // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
+                w.line += " z" + abclengthtext(o.note, false, unit);
                 break;
             }
             if (o.x > w.lastx) w.flush();

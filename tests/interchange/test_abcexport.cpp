@@ -104,7 +104,7 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\n(3ABC|\n", "(3ABC"},
         {"L:1/8\nK:C\n(3ABC (3DEF|\n", "(3:2:6ABC DEF"},
         {"L:1/8\nK:C\n[CEG]2|\n", "[C2E2G2]"},
-        {"L:1/8\nK:C\nz2 C|\n", " Z2 C"},
+        {"L:1/8\nK:C\nz2 C|\n", " z2 C"},
         {"L:1/8\nK:C\nC c c' C,|\n", "C c c' C,"},
         {"L:1/8\nK:C\nA2- A2|\n", "A2- A2"},
         {"L:1/8\nK:C\n^C _D =E|\n", " ^C _D =E"},
