@@ -3,6 +3,9 @@
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "interchange/ui/importform.h"
+#include "interchange/abcexport.h"
+#include "interchange/ui/abcchoose.h"
+#include "interchange/ui/abcshow.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "operations/pictureservices.h"
@@ -66,49 +69,6 @@ int rundialog(QDialog &dialog)
     return framedialogrunner ? framedialogrunner(dialog) : dialog.exec();
 }
 
-bool startswithfield(const std::string &line, char field)
-{
-    return line.size() >= 2 && line[0] == field && line[1] == ':';
-}
-
-std::string fieldvalue(const std::string &line)
-{
-    size_t i = 2;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    std::string v = line.substr(i);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
-    return v;
-}
-
-// The ABC view: stave size and density of the converted score.
-bool abcview(QWidget *frame, const Tabctune &tune, const std::string &path, double &stavesize, int &density)
-{
-    QDialog d(frame);
-    d.setObjectName(QStringLiteral("Tabcshow"));
-    d.setWindowTitle(QStringLiteral("ABC import"));
-    auto *layout = new QFormLayout(&d);
-    layout->addRow(new QLabel(toqstring(std::to_string(tune.number) + "  " + tune.title + "\n" + path), &d));
-    auto *size = new QComboBox(&d);
-    size->setObjectName(QStringLiteral("cbStavesize"));
-    for (double s : {0.20, 0.25, 0.30, 0.35}) size->addItem(QString::number(s, 'f', 2), s);
-    size->setCurrentIndex(1);
-    layout->addRow(QStringLiteral("Stave size (inches)"), size);
-    auto *high = new QRadioButton(QStringLiteral("High density"), &d);
-    auto *low = new QRadioButton(QStringLiteral("Low density"), &d);
-    high->setObjectName(QStringLiteral("rbHigh"));
-    high->setChecked(true);
-    layout->addRow(high);
-    layout->addRow(low);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    layout->addRow(buttons);
-    if (rundialog(d) != QDialog::Accepted) return false;
-    stavesize = size->currentData().toDouble();
-    density = high->isChecked() ? 1 : 0;
-    return true;
-}
-
 } // namespace
 
 // ---- Scan import
@@ -169,46 +129,6 @@ std::string acImportExecute(QWidget *frame)
 
 // ---- ABC import
 
-std::vector<Tabctune> listabctunes(const std::vector<std::string> &lines)
-{
-    std::vector<Tabctune> tunes;
-    bool wanttitle = false;
-    for (const std::string &line : lines) {
-        if (startswithfield(line, 'X')) {
-            Tabctune t;
-            try {
-                t.number = std::stoi(fieldvalue(line));
-            } catch (...) {
-                t.number = 0;
-            }
-            tunes.push_back(t);
-            wanttitle = true;
-        } else if (wanttitle && startswithfield(line, 'T')) {
-            tunes.back().title = fieldvalue(line);
-            wanttitle = false;
-        } else if (wanttitle && startswithfield(line, 'K')) {
-            wanttitle = false; // the header ends without a title
-        }
-    }
-    return tunes;
-}
-
-std::vector<std::string> abctunelines(const std::vector<std::string> &lines, size_t index)
-{
-    std::vector<std::string> out;
-    size_t tune = 0;
-    bool started = false;
-    for (const std::string &line : lines) {
-        if (startswithfield(line, 'X')) {
-            if (started && tune == index) break;
-            if (started) ++tune;
-            started = true;
-        }
-        if (!started || tune == index) out.push_back(line);
-    }
-    return out;
-}
-
 std::string acImportABCExecute(QWidget *frame)
 {
     QFileDialog open(frame, QStringLiteral("Import ABC"));
@@ -230,59 +150,42 @@ std::string importabcfile(QWidget *frame, const std::string &path)
     isnewscore = false;
     filedirectory = fromqstring(QFileInfo(toqstring(path)).absolutePath());
 
-    std::vector<std::string> lines;
-    Tabctune tune;
-    size_t chosen = 0;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+    std::string number, title;
+    try {
+        TABCchoose chooser(frame);
+        chooser.setWindowTitle(toqstring(path));
+        if (!chooser.listtunes(path)) {
             showmessageboxtext("Error opening or reading file", mterror, mbok);
             return {};
         }
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-    }
-    const std::vector<Tabctune> tunes = listabctunes(lines);
-    if (tunes.empty()) {
+        if (chooser.count() > 1 && rundialog(chooser) != QDialog::Accepted) return {};
+        number = chooser.tunenumber();
+        title = chooser.tunetitle();
+    } catch (const std::exception &) {
         showmessageboxtext("Error opening or reading file", mterror, mbok);
         return {};
     }
-    if (tunes.size() > 1) {
-        // The tune chooser; closing it without a choice goes on with the
-        // first tune, which it holds from the start.
-        QDialog d(frame);
-        d.setObjectName(QStringLiteral("TABCchoose"));
-        d.setWindowTitle(QStringLiteral("Choose tune from ABC file"));
-        auto *layout = new QVBoxLayout(&d);
-        layout->addWidget(new QLabel(toqstring(path), &d));
-        auto *list = new QListWidget(&d);
-        list->setObjectName(QStringLiteral("lbTunes"));
-        for (const Tabctune &t : tunes) list->addItem(toqstring(std::to_string(t.number) + "  " + t.title));
-        list->setCurrentRow(0);
-        layout->addWidget(list);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-        layout->addWidget(buttons);
-        rundialog(d);
-        chosen = size_t(std::max(0, list->currentRow()));
-    }
-    tune = tunes[chosen];
+    if (number.empty()) return {};
 
-    double stavesize = 0.25;
-    int density = 1;
-    if (!abcview(frame, tune, path, stavesize, density)) return {};
     const std::string source = filedirectory;
     const std::string folder = folderwritable(source) ? source : tempfolder();
-    Tabccharset unsupported;
-    std::string converted, title = tune.title;
+    std::string converted;
     try {
-        if (!importabc(abctunelines(lines, chosen), density, unsupported, converted, title, stavesize, folder))
+        Tabcshow view(frame);
+        view.settunenumber(number);
+        view.settunetitle(title);
+        view.settunebook(path);
+        view.filltext();
+        if (rundialog(view) != QDialog::Accepted) return {};
+        abcchordchar = view.chordcharacter();
+        abctildeisroll = view.tildemeansroll();
+        double stavesize = view.stavesize();
+        if (stavesize <= 0) stavesize = abcstavesizeestimate(view.textlines(), view.density());
+        Tabccharset unsupported;
+        std::string tunetitle = title;
+        if (!importabc(view.textlines(), view.density(), unsupported, converted, tunetitle, stavesize, folder))
             return {};
     } catch (const std::exception &) {
-        showmessageboxtext("Error opening or reading file", mterror, mbok);
         return {};
     }
     macrolist.push_back("NEATEN 3");

@@ -52,15 +52,6 @@ std::string acImportExecute(QWidget *frame);
 
 // ---- ABC import
 
-struct Tabctune {
-    int number = 0;
-    std::string title;
-};
-// The tunes of an ABC file: each X: field with the first T: after it.
-std::vector<Tabctune> listabctunes(const std::vector<std::string> &lines);
-// The lines of tune `index` (0-based in listabctunes' order) with the file
-// header before the first tune.
-std::vector<std::string> abctunelines(const std::vector<std::string> &lines, size_t index);
 // Chooses an ABC file and a tune, converts it into a score file and answers
 // its path (to open unmodified), or empty. The macro lines the window runs
 // after loading go into macrolist.

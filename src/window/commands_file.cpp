@@ -1,6 +1,8 @@
 #include "window/commands_file.h"
 
+#include "model/common.h"
 #include "services/programstate.h"
+#include "interchange/ui/exportabc.h"
 #include "print/ui/pdfexport.h"
 #include "window/mdichild.h"
 #include "window/windowhooks.h"
@@ -22,6 +24,15 @@ void connectfilecommands(TMDIChild &w)
                      [] { framehooks().importabctune(); });
     QObject::connect(w.action(QStringLiteral("miExporttoPDF")), &QAction::triggered, &w,
                      [&w] { miExporttoPDFClick(w); });
+    QObject::connect(w.action(QStringLiteral("acExportABC")), &QAction::triggered, &w,
+                     [&w] { acExportABCExecute(w); });
+}
+
+void acExportABCExecute(TMDIChild &w)
+{
+    if (stavecount < 1) return;
+    TfrmExportABC dialog(&w);
+    w.showdialog(dialog);
 }
 
 void miExporttoPDFClick(TMDIChild &w)

@@ -12,5 +12,7 @@ void connectfilecommands(TMDIChild &w);
 
 // "As PDF document": asks, writes every page and opens the document.
 void miExporttoPDFClick(TMDIChild &w);
+// The score as an ABC tune, stored into a tune book.
+void acExportABCExecute(TMDIChild &w);
 
 } // namespace sv

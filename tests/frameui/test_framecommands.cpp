@@ -172,9 +172,20 @@ TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
     ASSERT_FALSE(path.empty());
     EXPECT_NE(QString::fromStdString(path).toUpper().indexOf(QStringLiteral("SECOND")), -1) << path;
 
+    // A file without titles is one tune named after the file; without music
+    // the conversion refuses it with its own message.
     dialogs.clear();
-    writeabc("no tune here\n");
+    hooks.messages.clear();
+    writeabc("% nothing but a comment\n");
     EXPECT_TRUE(acImportABCExecute(nullptr).empty());
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
+    EXPECT_FALSE(hooks.messages.empty());
+
+    dialogs.clear();
+    hooks.messages.clear();
+    QFile::remove(dir.filePath(QStringLiteral("tunes.abc")));
+    EXPECT_TRUE(importabcfile(nullptr, dir.filePath(QStringLiteral("tunes.abc")).toStdString()).empty());
+    ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "Error opening or reading file");
 }
 

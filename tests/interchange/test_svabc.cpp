@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -104,6 +105,69 @@ TEST(Svabc, ItsScoreSurvivesEveryLaterOpening)
         ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << "gone after " << r.program.toStdString();
         EXPECT_EQ(again.readAll(), bytes) << "changed by " << r.program.toStdString();
     }
+}
+
+// Pitches and lengths of every stave, in order.
+std::vector<std::vector<std::string>> notesbystave(const QString &path)
+{
+    sv::resetscore();
+    sv::resetfonttable();
+    sv::resetrecordformat();
+    sv::Trecordreadresult result;
+    EXPECT_TRUE(sv::readrecordscorefile(path.toStdString(), {}, result)) << path.toStdString();
+    std::vector<std::vector<std::string>> out;
+    for (int s = 1; s <= sv::stavecount; ++s) {
+        out.emplace_back();
+        const sv::Tstaverecord &r = *sv::staves[s];
+        for (int k = 1; k <= r.nobj; ++k) {
+            const sv::Tobjectrecord &o = r.objects[k];
+            if (o.typ != sv::oknote) continue;
+            const sv::Tnotedata &n = o.note;
+            out.back().push_back((n.rest ? "rest" : std::to_string(n.p)) + "/" + std::to_string(n.d) + "." +
+                                 std::to_string(n.dots) + "/" + std::to_string(n.dm & 0xFF) + ":" +
+                                 std::to_string(n.dm >> 8));
+        }
+    }
+    sv::resetscore();
+    return out;
+}
+
+TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
+{
+    const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
+    const QString abcm2ps = QStandardPaths::findExecutable(QStringLiteral("abcm2ps"));
+    QTemporaryDir dir;
+    const QStringList tunes = QDir(QStringLiteral(SV_FIXTURES)).entryList({QStringLiteral("abc-*.abc")}, QDir::Files);
+    ASSERT_FALSE(tunes.isEmpty());
+    for (const QString &name : tunes) {
+        SCOPED_TRACE(name.toStdString());
+        const QString score = dir.path() + "/" + name + ".svq", exported = dir.path() + "/" + name + ".out.abc",
+                      back = dir.path() + "/" + name + ".back.svq";
+        ASSERT_EQ(svabc({QStringLiteral(SV_FIXTURES "/") + name, score}).code, 0);
+        const Toolrun out = svabc({QStringLiteral("--export"), score, exported});
+        ASSERT_EQ(out.code, 0) << out.err;
+        QFile text(exported);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QByteArray bytes = text.readAll();
+        EXPECT_TRUE(bytes.startsWith("X:0\r\n")) << bytes.toStdString();
+        if (!abc2midi.isEmpty()) {
+            const Toolrun midi = run(abc2midi, {exported, QStringLiteral("-o"), dir.path() + "/" + name + ".mid"});
+            EXPECT_EQ(midi.code, 0) << midi.out << midi.err;
+            EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("rror")), -1)
+                << midi.out << midi.err;
+            EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("Warning")), -1)
+                << midi.out << midi.err;
+        }
+        if (!abcm2ps.isEmpty()) {
+            const Toolrun ps = run(abcm2ps, {exported, QStringLiteral("-O"), dir.path() + "/" + name + ".ps"});
+            EXPECT_EQ(ps.code, 0) << ps.err;
+            EXPECT_EQ(QString::fromStdString(ps.out + ps.err).indexOf(QStringLiteral("rror")), -1) << ps.err;
+        }
+        ASSERT_EQ(svabc({exported, back}).code, 0);
+        EXPECT_EQ(notesbystave(back), notesbystave(score));
+    }
+    EXPECT_EQ(svabc({QStringLiteral("--export"), dir.path() + "/missing.svq", dir.path() + "/x.abc"}).code, 2);
+    EXPECT_EQ(svabc({QStringLiteral("--export"), dir.path() + "/x.svq"}).code, 64);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 //
 //   svabc IN.abc OUT.svq [--tune N]   tune N (X: number; default the first) into OUT.svq
 //   svabc IN.abc OUTDIR               every tune of the book into OUTDIR
+//   svabc --export IN OUT.abc         the score IN as an ABC tune, with the
+//                                     export window's defaults
 //
 // Each file is then opened as the editor opens an import's hand-over file.
 // One line per tune on standard output: number, title, staves, objects, or
@@ -14,9 +16,11 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
+#include "interchange/abcexport.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/stavelookups.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/textcodec.h"
@@ -38,7 +42,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: svabc IN.abc OUT.svq [--tune N]\n       svabc IN.abc OUTDIR\n", stderr);
+    std::fputs("usage: svabc IN.abc OUT.svq [--tune N]\n       svabc IN.abc OUTDIR\n"
+               "       svabc --export IN OUT.abc\n",
+               stderr);
     return 64;
 }
 
@@ -162,10 +168,40 @@ std::string filenamefor(const Ttune &tune)
     return prefix + title + ".SVQ";
 }
 
+// The score as the export window first shows it: number 0, title and
+// composer from the first stave, its key, the usual unit, with tempo.
+int exportscore(const std::string &in, const std::string &out)
+{
+    svtool::Stderrboxes boxes("svabc");
+    sv::installuihooks(&boxes);
+    sv::createsuppressedmessages();
+    if (!svtool::readscore("svabc", in)) {
+        sv::installuihooks(nullptr);
+        return 2;
+    }
+    sv::Tabcexportfields f;
+    sv::abcexporttitles(f.title, f.composer);
+    f.key = sv::abckeyname(sv::stavekeysig(1));
+    static const char *const units[] = {"", "", "1/2", "1/4", "1/8", "1/16", "1/32"};
+    f.unittext = units[sv::defaultabcunit(sv::stavetimesig(1, 4, 4))];
+    const bool written = sv::writeabclines(out, sv::buildabctext(f));
+    sv::installuihooks(nullptr);
+    if (!written) {
+        std::cerr << "svabc: " << out << ": cannot be written\n";
+        return 2;
+    }
+    std::cout << out << "\t" << sv::stavecount << " staves\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--export") {
+        if (argc != 4) return usage();
+        return exportscore(argv[2], argv[3]);
+    }
     if (argc != 3 && argc != 5) return usage();
     const std::string in = argv[1], out = argv[2];
     int wanted = -1;

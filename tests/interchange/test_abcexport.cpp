@@ -1,0 +1,272 @@
+#include "interchange/abcexport.h"
+
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/recordformat.h"
+#include "interchange/abcimport.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/stavelookups.h"
+#include "services/mydialoglib.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// Scores are made by the ABC import itself, so a round trip shows both ways.
+class Abcexport : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    svtest::Scriptedhooks hooks;
+
+    void SetUp() override
+    {
+        resetabcreader();
+        resetabcimport();
+        resetscore();
+        resetfonttable();
+        resetrecordformat();
+        createsuppressedmessages();
+        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    }
+    void TearDown() override
+    {
+        resetabcreader();
+        resetabcimport();
+        resetscore();
+        defaultpagesetup = Tpagesetup{};
+    }
+
+    void load(const std::string &text)
+    {
+        Tabccharset unsupported;
+        std::string path, title;
+        ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, 0.25, dir.path().toStdString()));
+        resetscore();
+        resetfonttable();
+        Trecordreadresult result;
+        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_GE(stavecount, 1);
+    }
+
+    std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
+    {
+        int8_t k = key == 127 ? stavekeysig(1) : key;
+        uint32_t m = meter ? meter : stavetimesig(1, 4, 4);
+        return abcstaveline(*staves[s], k, m, unit);
+    }
+};
+
+TEST_F(Abcexport, DottedNoteThatIsNotABrokenRhythmAndTheHeader)
+{
+    load("X:5\nM:6/8\nK:G\nG3 A|\n");
+    Tabcexportfields f;
+    f.key = abckeyname(stavekeysig(1));
+    f.unittext = "1/8";
+    f.withtempo = false;
+    const std::vector<std::string> text = buildabctext(f);
+    ASSERT_GE(text.size(), 5u);
+    EXPECT_EQ(text[0], "X:0");
+    EXPECT_EQ(text[1], "M:6/8");
+    EXPECT_EQ(text[2], "K:G");
+    EXPECT_EQ(text[3].rfind("G3 A |", 0), 0u) << text[3];
+    EXPECT_EQ(text[text.size() - 2], " ");
+    EXPECT_EQ(text.back().rfind("%%abc-creator Scorevane ", 0), 0u);
+    EXPECT_LE(text.back().size(), 69u);
+}
+
+TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
+{
+    struct Case {
+        const char *abc;
+        const char *expected;   // the start of the exported line, unit 1/8
+    };
+    const Case cases[] = {
+        {"L:1/8\nK:C\nA>B|\n", "A>B"},
+        {"L:1/8\nK:C\nA<B|\n", "A<B"},
+        {"L:1/8\nK:C\n(3ABC|\n", "(3ABC"},
+        {"L:1/8\nK:C\n(3ABC (3DEF|\n", "(3:2:6ABC DEF"},
+        {"L:1/8\nK:C\n[CEG]2|\n", "[C2E2G2]"},
+        {"L:1/8\nK:C\nz2 C|\n", " z2 C"},
+        {"L:1/8\nK:C\nC c c' C,|\n", "C c c' C,"},
+        {"L:1/8\nK:C\nA2- A2|\n", "A2- A2"},
+        {"L:1/8\nK:C\n^C _D =E|\n", " ^C _D =E"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.abc);
+        resetscore();
+        load(std::string("X:1\nM:4/4\n") + c.abc);
+        const std::string line = staveline(1, 4);
+        EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
+    }
+}
+
+TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
+{
+    load("X:1\nM:4/4\nL:1/8\nK:G\nGABc|\nK:D\ndefg|\n");
+    ASSERT_GE(stavecount, 2);
+    int8_t key = stavekeysig(1);
+    uint32_t meter = stavetimesig(1, 4, 4);
+    const std::string first = abcstaveline(*staves[1], key, meter, 4);
+    const std::string second = abcstaveline(*staves[2], key, meter, 4);
+    EXPECT_EQ(first.find("[K:"), std::string::npos) << first;
+    EXPECT_NE(second.find(" [K:D]"), std::string::npos) << second;
+}
+
+TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)
+{
+    EXPECT_EQ(abckeyname(0), "C");
+    EXPECT_EQ(abckeyname(7), "C#");
+    EXPECT_EQ(abckeyname(-3), "Eb");
+    EXPECT_EQ(abckeyname(9), "");
+    const char *const modes[] = {"C", "Am", "GMix", "DDor", "EPhr", "FLyd", "BLoc"};
+    for (int m = 0; m < 7; ++m) EXPECT_EQ(abcmodekeyname(0, m), modes[m]);
+    EXPECT_EQ(abcmodekeyname(2, 1), "Bm");
+    EXPECT_EQ(abcmetertext(packtimesig(6, 8)), "6/8");
+    EXPECT_EQ(abcmetertext(packtimesig(4, 4) | 1u << 24), "C");
+    EXPECT_EQ(abcmetertext(packtimesig(2, 2) | 2u << 24), "C|");
+    EXPECT_EQ(abcmetertext(packtimesig(3, 4) | 1u << 16), "3/1");
+    EXPECT_EQ(abcunitindex("1/2"), 2);
+    EXPECT_EQ(abcunitindex("1/4"), 3);
+    EXPECT_EQ(abcunitindex("1/8"), 4);
+    EXPECT_EQ(abcunitindex("1/16"), 5);
+    EXPECT_EQ(abcunitindex("1/32"), 6);
+    EXPECT_EQ(defaultabcunit(packtimesig(6, 8)), 4);
+    EXPECT_EQ(defaultabcunit(packtimesig(2, 4)), 5);
+    EXPECT_EQ(defaultabcunit(packtimesig(2, 2) | 2u << 24), 4);
+    Tnotedata n{};
+    n.d = 3;
+    EXPECT_EQ(abclengthtext(n, false, 4), "2");
+    EXPECT_EQ(abclengthtext(n, false, 3), "");
+    n.d = 5;
+    EXPECT_EQ(abclengthtext(n, false, 4), "/");
+    n.d = 6;
+    EXPECT_EQ(abclengthtext(n, false, 4), "/4");
+    n.d = 4;
+    n.dots = 1;
+    EXPECT_EQ(abclengthtext(n, false, 4), "3/2");
+    n.t_rt = 1;
+    EXPECT_EQ(abclengthtext(n, true, 4), "-");
+}
+
+TEST(Abctunebook, IndexAppendAndInsert)
+{
+    const std::vector<std::string> book =
+        lines("X:1\nT:One\nK:C\nCDE|\n\nX:2\nT:Two\nT:Second title\nK:G\nGAB|\n\nX:3\nK:D\nDEF|\n");
+    EXPECT_EQ(indexabctunebook(book), (std::vector<std::string>{"1: One", "2: Two", "0: Second title"}));
+    EXPECT_EQ(lastabctunenumber(book), 3);
+    EXPECT_EQ(lastabctunenumber(lines("T:none\n")), 0);
+    EXPECT_EQ(lastabctunenumber(lines("X:1\nX: x\n")), 0);
+
+    EXPECT_EQ(abctunelines(book, "2"), lines("X:2\nT:Two\nT:Second title\nK:G\nGAB|\n\n"));
+    EXPECT_EQ(abctunelines(book, "3"), lines("X:3\nK:D\nDEF|\n"));
+    EXPECT_EQ(abctunelines(lines("K:C\nCDE|\nX:9\nT:later\n"), "0"), lines("K:C\nCDE|\n"));
+    EXPECT_TRUE(abctunelines(book, "7").empty());
+
+    const std::vector<std::string> tune = {"X:2", "T:New", "K:C", "c|"};
+    const std::vector<std::string> replaced = insertabctunelines(book, 2, tune);
+    EXPECT_EQ(abctunelines(replaced, "2"), lines("X:2\nT:New\nK:C\nc|\n\n\n"));
+    EXPECT_EQ(abctunelines(replaced, "1"), abctunelines(book, "1"));
+    EXPECT_EQ(abctunelines(replaced, "3"), abctunelines(book, "3"));
+    // The last tune is replaced up to the end of the file.
+    const std::vector<std::string> last = insertabctunelines(book, 3, {"X:3", "K:C"});
+    EXPECT_EQ(abctunelines(last, "3"), lines("X:3\nK:C\n\n\n"));
+    // A number the book lacks goes to the start.
+    const std::vector<std::string> front = insertabctunelines(book, 8, {"X:8"});
+    EXPECT_EQ(front.front(), "X:8");
+    EXPECT_EQ(front.size(), book.size() + 3);
+}
+
+TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.abc").toStdString();
+    for (const char *text : {"X:1\nT:A\n", "X:1\r\nT:A\r\n", "X:1\rT:A\r"}) {
+        ASSERT_TRUE(writeabclines(path, {}));
+        FILE *f = std::fopen(path.c_str(), "wb");
+        std::fputs(text, f);
+        std::fclose(f);
+        std::vector<std::string> read;
+        ASSERT_TRUE(readabclines(path, read));
+        EXPECT_EQ(read, (std::vector<std::string>{"X:1", "T:A"}));
+    }
+    ASSERT_TRUE(writeabclines(path, {"X:1", "T:A"}));
+    ASSERT_TRUE(appendabclines(path, {"X:2", ""}));
+    FILE *f = std::fopen(path.c_str(), "rb");
+    char buffer[64] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buffer, n), "X:1\r\nT:A\r\nX:2\r\n\r\n");
+    std::vector<std::string> none;
+    EXPECT_FALSE(readabclines(dir.filePath("missing.abc").toStdString(), none));
+}
+
+TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
+{
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    const std::vector<std::string> text =
+        lines("X:1\nT:Reel\nK:D\nabcd efga|bagf edcB|abcd efga|\\\nbagf edcB::\nABcd efga|bagf edcB!\nAAAA BBBB|\n");
+    // A big stave leaves room for about two bars a line.
+    const std::vector<std::string> out = reflowabclines(text, 1, '!', 0.8, '[');
+    ASSERT_GE(out.size(), 5u);
+    EXPECT_EQ(out[0], "X:1");
+    EXPECT_EQ(out[1], "T:Reel");
+    EXPECT_EQ(out[2], "K:D");
+    std::string music;
+    for (size_t i = 3; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].find('\\'), std::string::npos) << out[i];
+        music += out[i];
+    }
+    // Every note is still there, in order.
+    std::string notes, expected;
+    for (char c : music)
+        if (std::isalpha(uint8_t(c))) notes += c;
+    for (size_t i = 3; i < text.size(); ++i)
+        for (char c : text[i])
+            if (std::isalpha(uint8_t(c))) expected += c;
+    EXPECT_EQ(notes, expected);
+    // A line that would end at "::" ends with ":|" and the next begins "|:".
+    const std::vector<std::string> narrow = reflowabclines(lines("K:C\nCDEF::GABc|\n"), 1, '*', 3.0, '[');
+    EXPECT_EQ(narrow, lines("K:C\nCDEF:|\n|:GABc|\n"));
+    // The forced line end after "edcB" starts a new line with "AAAA".
+    bool forced = false;
+    for (size_t i = 3; i < out.size(); ++i)
+        if (out[i].rfind("AAAA", 0) == 0) forced = true;
+    EXPECT_TRUE(forced);
+    // A small stave puts more bars on a line.
+    EXPECT_LT(reflowabclines(text, 1, '!', 0.15, '[').size(), out.size());
+    defaultpagesetup = Tpagesetup{};
+}
+
+TEST(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
+{
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    resetabcreader();
+    const std::vector<std::string> shortline = lines("X:1\nK:C\nCDEF|\n");
+    const std::vector<std::string> longline = lines("X:1\nK:C\nCDEF GABc|CDEF GABc|CDEF GABc|CDEF GABc|\n");
+    EXPECT_GT(abcstavesizeestimate(shortline, 1), abcstavesizeestimate(longline, 1));
+    // Low density spaces notes wider, so the stave gets smaller.
+    EXPECT_LT(abcstavesizeestimate(longline, 0), abcstavesizeestimate(longline, 1));
+    const int w = abclinewidth(longline, 1);
+    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-9);
+    defaultpagesetup = Tpagesetup{};
+}
+
+} // namespace
