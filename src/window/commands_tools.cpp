@@ -3,6 +3,8 @@
 #include "window/mdichild.h"
 
 #include "window/commandsupport.h"
+#include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
+#include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
 
 #include "documents/openscore.h"
 #include "layout/neatenrange.h"
@@ -140,6 +142,18 @@ void acStyleCheckExecute(TMDIChild &w)
 void miHyphenationcheckClick(TMDIChild &w)
 {
     dialognotyet(w, "Hyphenation check");
+}
+
+void miDoubleHalvenotevaluesClick(TMDIChild &w)
+{
+    Tdoublehalve form(w);
+    w.showdialog(form);
+}
+
+void miChoirtoPianoReductionClick(TMDIChild &w)
+{
+    Tpianoredform form(w);
+    w.showdialog(form);
 }
 
 } // namespace sv
