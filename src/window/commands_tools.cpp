@@ -5,6 +5,8 @@
 #include "window/commandsupport.h"
 #include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
 #include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
+#include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
+#include "dialogs/hyphenlist.h" // upward: the window opens the hyphenation check
 
 #include "documents/openscore.h"
 #include "layout/neatenrange.h"
@@ -136,12 +138,12 @@ void miPagecoverageClick(TMDIChild &w)
 
 void acStyleCheckExecute(TMDIChild &w)
 {
-    dialognotyet(w, "Style Advisor");
+    runstyleadvisor(w);
 }
 
 void miHyphenationcheckClick(TMDIChild &w)
 {
-    dialognotyet(w, "Hyphenation check");
+    hyphenationcheck(w);
 }
 
 void miDoubleHalvenotevaluesClick(TMDIChild &w)
