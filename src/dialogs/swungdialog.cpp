@@ -124,8 +124,12 @@ int TFormSwung::swingratio() const
 {
     for (QRadioButton *b : ratiobuttons())
         if (b->isChecked() && b != rbOther) return b->property(tagproperty).toInt();
-    bool digits = false;
-    return swingboxnumber(Memo1->toPlainText(), digits);
+    QString digits;
+    for (QChar c : Memo1->toPlainText())
+        if (c.isDigit()) digits += c;
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    return ok ? n : 50;
 }
 
 void TFormSwung::setswingratio(int value)
