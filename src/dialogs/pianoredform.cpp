@@ -58,10 +58,17 @@ void Tpianoredform::bbReduceClick()
     const bool whole = rgExtent2->itemindex() != 0;
     const uint16_t first = whole ? 1 : currentstave, last = whole ? stavecount : currentstave;
     if (isstave(first) && isstave(last)) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // The hourglass goes also when the reduction throws.
+        struct Twait {
+            Twait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~Twait() { QGuiApplication::restoreOverrideCursor(); }
+        };
         Tedit edit(window_, 1, stavecount, uoeverystave);
-        const bool done = pianoreduction(first, last, uint8_t(std::max(rgtype->itemindex(), 0)));
-        QGuiApplication::restoreOverrideCursor();
+        bool done = false;
+        {
+            const Twait wait;
+            done = pianoreduction(first, last, uint8_t(std::max(rgtype->itemindex(), 0)));
+        }
         if (done) {
             repaginate(pageimageheight(), false);
             edit.commit(Tedit::redrawpage);

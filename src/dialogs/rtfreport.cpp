@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -69,6 +70,13 @@ TRTFReport::TRTFReport(QWidget *parent) : TKitDialog(parent)
     setMinimumSize(minwidth, minheight);
     resize(std::max<int>(rtfformwidth, minwidth), std::max<int>(rtfformheight, minheight));
     clear();
+}
+
+void TRTFReport::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    // A report is read from its top.
+    RichEd->verticalScrollBar()->setValue(0);
 }
 
 void TRTFReport::done(int result)

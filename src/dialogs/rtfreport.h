@@ -41,6 +41,9 @@ public:
     QTextEdit *RichEd = nullptr;
     QPushButton *bbExport = nullptr, *bbPrint = nullptr, *BitBtn3 = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void storesize();
 };
