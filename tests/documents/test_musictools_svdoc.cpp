@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -179,6 +180,7 @@ TEST(Choirpianosvdoc, ASystemOfTheWrongSizeIsRefused)
     const Outcome r = run({"choirpiano", QStringLiteral(SV_FIXTURES "/six-eight-and-common-time-plain.svq"), out});
     EXPECT_NE(r.exitcode, 0);
     EXPECT_TRUE(r.err.contains("There must be 3 or 4 staves in all systems")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 } // namespace

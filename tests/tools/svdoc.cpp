@@ -365,7 +365,10 @@ int main(int argc, char **argv)
             return passandsave(argc, argv, command == "double" ? doublepass : halvepass);
         if (command == "choirpiano") {
             const int status = passandsave(argc, argv, choirpianopass);
-            return status != 0 ? status : reduced ? 0 : 1;
+            if (status != 0) return status;
+            // A refused reduction leaves no file behind.
+            if (!reduced) std::remove(argv[argc - 1]);
+            return reduced ? 0 : 1;
         }
         if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
