@@ -1,4 +1,5 @@
 #include "window/commands_keyedits.h"
+#include "dialogs/randmusic.h" // upward: the window opens the tune dialog
 
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
@@ -173,11 +174,15 @@ void randomtune(TMDIChild &w)
 {
     if (!isstave(currentstave) || staves[currentstave]->nobj != 0) return;
     Trandomtune tune;
-    if (!randomtunechooser) {
-        dialognotyet(w, "Random Tune Generator");
-        return;
-    }
-    if (randomtunechooser(tune)) {
+    const auto ask = [&w](Trandomtune &t) {
+        TRandmusic form;
+        if (w.showdialog(form) != mrok) return false;
+        t.length = form.tunelength();
+        t.clef = uint8_t(form.clefchoice());
+        t.complexity = uint8_t(form.complexity());
+        return true;
+    };
+    if (randomtunechooser ? randomtunechooser(tune) : ask(tune)) {
         Tedit edit(w, currentstave);
         std::random_device seed;
         std::mt19937 random(seed());

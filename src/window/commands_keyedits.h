@@ -29,8 +29,7 @@ struct Trandomtune {
 // Writes a clef, a key signature and the tune's quavers, beamed in fours,
 // onto the stave (which the caller has emptied).
 void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random);
-// The dialog that asks for the tune, until it is built (false: cancelled);
-// unset, the command says that the dialog is not available yet.
+// Asks for the tune in place of the dialog (false: cancelled); tests set it.
 extern std::function<bool(Trandomtune &)> randomtunechooser;
 void randomtune(TMDIChild &w);
 

@@ -1,10 +1,12 @@
 #include "window/commands_sound.h"
 
+#include "dialogs/swungdialog.h" // upward: the window opens the swing dialog
 #include "layout/barqueries.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/swing.h"
 #include "model/chordsets.h"
 #include "model/notevalues.h"
 #include "model/pitch.h"
@@ -433,6 +435,47 @@ bool swingpair(uint16_t s, int k1, int k2, int r)
     return true;
 }
 
+int startingswingratio(uint16_t dm)
+{
+    const int a = dm & 0xFF, b = dm >> 8;
+    if (a == 0) return 50;
+    return int(std::lround(b * 50.0 / a));
+}
+
+void acswungExecute(TMDIChild &w)
+{
+    const Tobjectrecord *o = focusof(oknote);
+    if (!o || o->note.rest || (o->note.b_lf == 0 && o->note.b_rt == 0)) return;
+    const uint16_t s = uint16_t(focusstave);
+    const Tstaverecord &r = *staves[s];
+    const int first = o->note.b_lf != 0 ? o->note.b_lf : int(focusobject);
+    if (first < 1 || first > lastobject(r) || r.objects[first].typ != oknote) return;
+    TFormSwung form;
+    form.setrange(0);
+    form.setswingratio(startingswingratio(r.objects[first].note.dm));
+    if (w.showdialog(form) != mrok) return;
+    const int range = form.range(), ratio = form.swingratio();
+    const uint8_t d = o->note.d;
+    uint16_t lo = s, hi = s;
+    if (range == 2 || range == 4) {
+        lo = 1;
+        hi = stavecount;
+    } else if (range == 3) {
+        systemextent(s, lo, hi);
+    }
+    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    switch (range) {
+    case 0: setswingpair(s, int(focusobject), ratio); break;
+    case 1: swingstave(s, d, ratio, false); break;
+    case 2: swingbyname(std::string(r.sname.view()), d, ratio); break;
+    case 3: swingstave(s, d, ratio, true); break;
+    default:
+        for (uint16_t t = 1; t <= stavecount; ++t) swingstave(t, d, ratio, false);
+        break;
+    }
+    edit.commit();
+}
+
 void installsoundcommands(TMDIChild &w)
 {
     makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave, octaveclick);
@@ -458,7 +501,8 @@ void installsoundcommands(TMDIChild &w)
     wire("miChangebeatsperminute", miChangebeatsperminuteClick);
     wire("miChangepercmap", miChangepercmapClick);
     wire("minoteInfo", minoteInfoClick);
-    wire("acswung", [](TMDIChild &w) { notavailable(w, "swung duplets dialog"); });
+    wire("acswung", acswungExecute);
+    wire("miSwungDuplets", acswungExecute);
     wire("acInstrumentchange", [](TMDIChild &w) { notavailable(w, "instrument window"); });
 }
 

@@ -40,6 +40,11 @@ uint16_t swingratiofromshare(int share);
 // share r percent: both lengths change, their sum stays, chords follow;
 // false, nothing changed, when the share leaves the first note no length.
 bool swingpair(uint16_t s, int k1, int k2, int r);
+// The Swung Duplets dialog's first ratio from the duplet's first note's
+// ratio a:b (b x 50 / a, rounded; 50 when a is 0).
+int startingswingratio(uint16_t dm);
+// Swung Duplets on the focus note's duplet, over the range the dialog names.
+void acswungExecute(TMDIChild &w);
 // The play-in tool bar's buttons, the S&et menu, and the handlers.
 void installsoundcommands(TMDIChild &w);
 

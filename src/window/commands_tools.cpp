@@ -3,6 +3,10 @@
 #include "window/mdichild.h"
 
 #include "window/commandsupport.h"
+#include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
+#include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
+#include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
+#include "dialogs/hyphenlist.h" // upward: the window opens the hyphenation check
 
 #include "documents/openscore.h"
 #include "layout/neatenrange.h"
@@ -134,12 +138,24 @@ void miPagecoverageClick(TMDIChild &w)
 
 void acStyleCheckExecute(TMDIChild &w)
 {
-    dialognotyet(w, "Style Advisor");
+    runstyleadvisor(w);
 }
 
 void miHyphenationcheckClick(TMDIChild &w)
 {
-    dialognotyet(w, "Hyphenation check");
+    hyphenationcheck(w);
+}
+
+void miDoubleHalvenotevaluesClick(TMDIChild &w)
+{
+    Tdoublehalve form(w);
+    w.showdialog(form);
+}
+
+void miChoirtoPianoReductionClick(TMDIChild &w)
+{
+    Tpianoredform form(w);
+    w.showdialog(form);
 }
 
 } // namespace sv

@@ -29,4 +29,9 @@ void miPagecoverageClick(TMDIChild &w);
 void acStyleCheckExecute(TMDIChild &w);
 void miHyphenationcheckClick(TMDIChild &w);
 
+// Music tools opened through the window's dialog launch; the dialogs change
+// the score themselves, as one undo step.
+void miDoubleHalvenotevaluesClick(TMDIChild &w);
+void miChoirtoPianoReductionClick(TMDIChild &w);
+
 } // namespace sv

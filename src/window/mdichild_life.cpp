@@ -159,6 +159,8 @@ void TMDIChild::formcreate()
     on("miHyphenationcheck", [this] { miHyphenationcheckClick(*this); });
     on("miPagecoverage", [this] { miPagecoverageClick(*this); });
     on("acStyleCheck", [this] { acStyleCheckExecute(*this); });
+    on("miDoubleHalvenotevalues", [this] { miDoubleHalvenotevaluesClick(*this); });
+    on("miChoirtoPianoReduction", [this] { miChoirtoPianoReductionClick(*this); });
     on("acBarcheck", [this] { acBarcheckExecute(*this); });
     on("acPartExtract", [this] { acPartExtractExecute(*this); });
     on("acchecklastbar", [this] { acchecklastbarExecute(*this); });

@@ -63,6 +63,8 @@
 #include "layout/tidytools.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
+#include "layout/pianoreduction.h"
+#include "operations/notevaluechange.h"
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
@@ -109,7 +111,9 @@ int usage()
                "       svdoc tidy [--plain] IN OUT\n"
                "       svdoc merge IN OTHER AFTERSTAVE OUT\n"
                "       svdoc barcheck IN\n"
-               "       svdoc parts IN OUTDIR\n",
+               "       svdoc parts IN OUTDIR\n"
+               "       svdoc double|halve [--plain] IN OUT\n"
+               "       svdoc choirpiano [--plain] IN OUT\n",
                stderr);
     return 64;
 }
@@ -245,6 +249,18 @@ void paginatepass()
     std::cout << sv::repaginate(sv::pageimageheight(), false) << " pages\n";
 }
 
+void doublepass() { sv::changenotevalues(1, sv::stavecount, false); }
+void halvepass() { sv::changenotevalues(1, sv::stavecount, true); }
+
+// The reduction with the dialog's first choices (whole score, SATB), then
+// the pages cut again as the window does; a refusal ends with status 1.
+bool reduced = false;
+void choirpianopass()
+{
+    reduced = sv::pianoreduction(1, sv::stavecount, sv::reducesatb);
+    if (reduced) paginatepass();
+}
+
 // The first pair of bar rests in neighbouring bars of a system's first
 // stave, merged; false when there is none.
 bool mergeonepair()
@@ -348,6 +364,15 @@ int main(int argc, char **argv)
             return open(argv[2]);
         }
         if (command == "save") return passandsave(argc, argv, [] {});
+        if (command == "double" || command == "halve")
+            return passandsave(argc, argv, command == "double" ? doublepass : halvepass);
+        if (command == "choirpiano") {
+            const int status = passandsave(argc, argv, choirpianopass);
+            if (status != 0) return status;
+            // A refused reduction leaves no file behind.
+            if (!reduced) std::remove(argv[argc - 1]);
+            return reduced ? 0 : 1;
+        }
         if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
             return passandsave(argc, argv,

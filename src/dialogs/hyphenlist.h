@@ -1,0 +1,71 @@
+// The hyphenation check: the lyric words of a range of staves looked up in
+// the hyphenation word list, the doubtful ones listed, and the ones ticked
+// corrected on the staves.
+#pragma once
+
+#include "services/ui/dialogkit.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace sv {
+
+class TMDIChild;
+
+// The words of one line of syllables: double hyphens dropped, syllables
+// joined across their hyphens, empty items removed.
+std::vector<std::string> joinlyricwords(std::vector<std::string> items);
+
+class Tformhyphenlist : public TKitDialog {
+    Q_OBJECT
+public:
+    Tformhyphenlist(uint16_t first, uint16_t last, QWidget *parent = nullptr);
+
+    // Rows are numbered from 1.
+    bool correctrow(int row) const;
+    int problemcount() const { return count_; }
+    int rowstave(int row) const;
+    std::string rowfound(int row) const;
+    std::string rowshouldbe(int row) const;
+    void setcorrectrow(int row, bool correct);
+    void setproblemcount(int count);
+    void setrowstave(int row, int stave);
+    void setrowfound(int row, const std::string &text);
+    void setrowshouldbe(int row, const std::string &text);
+    void addproblem(int stave, const std::string &found, const std::string &suggestion);
+    void checkrange(uint16_t first, uint16_t last);
+    void correctword(int row);
+    // A click on a cell of the grid (row from 1).
+    void gridclick(int row, int column);
+    // Corrects the rows marked Yes; the number corrected.
+    int autocorrect();
+
+    QProgressBar *gProgress = nullptr;
+    QGroupBox *errorsgroup = nullptr;
+    QLabel *labtotal = nullptr, *labnoerrors = nullptr;
+    QTableWidget *sgErrors = nullptr;
+    QPushButton *butAll = nullptr, *butNone = nullptr, *butStop = nullptr, *butCorrect = nullptr,
+                *butFinished = nullptr, *butExplain = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setcell(int row, int column, const std::string &text);
+    std::string cell(int row, int column) const;
+    uint16_t first_, last_;
+    int count_ = 0;
+    bool stop_ = false, activated_ = false;
+};
+
+// The window's command: the word list, the extent, one undo step.
+void hyphenationcheck(TMDIChild &w);
+
+} // namespace sv

@@ -1,0 +1,205 @@
+#include "layout/pianoreduction.h"
+
+#include "layout/neaten.h"
+#include "layout/staveops.h"
+#include "model/common.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "operations/objectedit.h"
+#include "services/mydialoglib.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+uint8_t spacingofsize(uint8_t size) { return linespacing[size < 3 ? size : 0]; }
+
+bool systemsfit(uint16_t first, uint16_t last)
+{
+    for (uint16_t s = first; s <= last && s <= stavecount;) {
+        uint16_t f = 0, l = 0;
+        systemextent(s, f, l);
+        if (l - f != 2 && l - f != 3) return false;
+        s = uint16_t(l + 1);
+        if (s == 0) break;
+    }
+    return true;
+}
+
+} // namespace
+
+void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t size)
+{
+    const int32_t dy = 5 * spacingofsize(size) / 2;
+    if (direction > 0) {
+        position = int8_t(position - 5);
+        y += dy;
+    } else {
+        position = int8_t(position + 5);
+        y -= dy;
+    }
+}
+
+void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, uint8_t size)
+{
+    if (direction != 1 && direction != -1) return;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        switch (o.typ) {
+        case okclef:
+            if (o.clef.clef == from) {
+                o.clef.clef = to;
+                o.clef.up8 = false;
+                o.clef.dn8 = false;
+            }
+            break;
+        case oknote: shiftstaveposition(o.y, o.note.p, direction, size); break;
+        case okaccidental: shiftstaveposition(o.y, o.acc.ap, direction, size); break;
+        case okcurve: {
+            int8_t unused = 0;
+            shiftstaveposition(o.y, unused, direction, size);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t duration, int32_t tolerance)
+{
+    if (!isstave(s)) return 0;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (k == skip || o.typ != oknote || o.note.rest != rest) continue;
+        if (stem != 4 && o.note.s != stem) continue;
+        if (duration != 8 && o.note.d != duration) continue;
+        if (std::abs(o.x - x) <= tolerance) return k;
+    }
+    return 0;
+}
+
+void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
+{
+    if (!isstave(source) || !isstave(target)) return;
+    const auto before = std::make_unique<Tstaverecord>(*staves[source]);
+    Tstaverecord &r = *staves[source];
+    const int32_t resty = 5 * spacingofsize(r.size) / 2;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote) continue;
+        if (o.note.rest) {
+            o.note.p = int8_t(part == 0 ? 5 : -5);
+            o.y = part == 0 ? r.sy - resty : r.sy + resty;
+        }
+        o.note.s = part;
+    }
+    // Full-bar rests are centred while the barlines are still there.
+    centrebarrests(source);
+    Tstaverecord &reduced = *staves[source];
+    for (int k = 1; k <= lastobject(reduced); ++k) {
+        Tobjectrecord &o = reduced.objects[k];
+        const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+        if (o.typ == oknote || o.typ == okaccidental || (sign && keep)) continue;
+        o.typ = oknothing;
+    }
+
+    clearselection();
+    for (int k = 1; k <= lastobject(reduced); ++k)
+        if (reduced.objects[k].typ != oknothing) selectobject(source, k);
+    blockfirststave = blocklaststave = source;
+    targetfirststave = targetlaststave = target;
+    blockstart = QPoint(reduced.minx, reduced.miny);
+    blockend = QPoint(reduced.maxx, reduced.maxy);
+    const int32_t dy = staves[target]->sy - reduced.sy;
+    dragblockstart = blockstart + QPoint(0, dy);
+    dragblockend = blockend + QPoint(0, dy);
+    copyselectiontostaves(false, false, true);
+    clearselection();
+    clearblock();
+    *staves[source] = *before;
+}
+
+void tidypianostave(uint16_t s)
+{
+    if (!isstave(s)) return;
+    Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || o.note.t_lf == 0) continue;
+        const bool shared = findnoteat(s, k, o.x, false, 4, 8, 5) != 0;
+        o.note.t_ov = shared ? o.note.s == 0 : o.note.s == 1;
+    }
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || !o.note.rest) continue;
+        if (const int other = findnoteat(s, k, o.x, true, 4, o.note.d, 5)) {
+            r.objects[other].typ = oknothing;
+            o.note.p = 0;
+            o.y = r.sy;
+        }
+    }
+}
+
+bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
+{
+    if (!isstave(first) || !isstave(last) || first > last) return false;
+    if (!systemsfit(first, last)) {
+        showmessagebox("Piano reduction", "There must be 3 or 4 staves in all systems", mterror, mbok);
+        return false;
+    }
+    first = firststaveofsystem(first);
+    // Two staves for every system: refused whole rather than left half done.
+    const int32_t systems = countsystems(first, last);
+    if (int32_t(stavecount) + 2 * systems > maxstaves) {
+        showmessagebox("Piano reduction", "There is no room for more staves in this score", mterror, mbok);
+        return false;
+    }
+    for (uint32_t s = first; s <= last; ++s) {
+        if (!isfirstofsystem(uint16_t(s))) continue;
+        uint16_t f = 0, l = 0;
+        const int n = systemextent(uint16_t(s), f, l);
+        const bool brackdown = staves[l]->brackdown;
+        if (!addstave(l, false, false, 0, 0, false, false) || !addstave(l, false, false, 0, 0, false, false))
+            return false;
+        last = uint16_t(last + 2);
+        Tstaverecord &bottom = *staves[l], &upper = *staves[l + 1], &lower = *staves[l + 2];
+        const bool pagebreak = bottom.pagebreak;
+        bottom.join = true;
+        bottom.bthru = false;
+        bottom.pagebreak = false;
+        upper.brace = true;
+        upper.join = true;
+        upper.bthru = true;
+        upper.minx = lower.minx = bottom.minx;
+        upper.maxx = lower.maxx = bottom.maxx;
+        lower.join = false;
+        lower.brace = false;
+        lower.bthru = false;
+        lower.pagebreak = pagebreak;
+        // The piano is braced and stands outside the choir's bracket.
+        bottom.brackdown = brackdown;
+        upper.bracket = upper.brackdown = lower.bracket = lower.brackdown = false;
+
+        std::vector<std::unique_ptr<Tstaverecord>> copies;
+        for (int i = 0; i < n; ++i) copies.push_back(std::make_unique<Tstaverecord>(*staves[s + i]));
+        for (int i = 1; i <= n; ++i) {
+            const uint16_t voice = uint16_t(s + i - 1), target = uint16_t(i <= 2 ? l + 1 : l + 2);
+            const bool test = (type == reducesatb && i == 3) || type == reducettbb;
+            if (test && firstclef(voice).clef == cleftreble)
+                changestaveclef(*staves[voice], -1, cleftreble, clefbass, staves[voice]->size);
+            copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), i % 2 == 1);
+            tidypianostave(target);
+        }
+        for (int i = 0; i < n; ++i) *staves[s + i] = *copies[std::size_t(i)];
+        s = l + 2;
+    }
+    return true;
+}
+
+} // namespace sv

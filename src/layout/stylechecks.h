@@ -1,0 +1,31 @@
+// The style advisor's checks: staves a music engraver would query, each
+// check counting them and describing them in a detail text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// What checksignaturechanges compares.
+enum : uint8_t { stylechangeclef = 0, stylechangekey = 1, stylechangetime = 2 };
+
+bool barlineatstart(uint16_t s);
+bool hasthinthickbeforeend(uint16_t s);
+bool hasemptybar(uint16_t s);
+// Stave s continues the bracket of the stave above it.
+bool continuesbracket(uint16_t s);
+void copysystembarlines(uint16_t first, uint16_t last);
+
+int checksinglebrackets(uint16_t first, uint16_t last, std::string &detail);
+int checkbarlinesatstart(uint16_t first, uint16_t last, std::string &detail);
+int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail);
+// Changes the staves for a moment (copied barlines) and compacts them.
+int checkemptybars(uint16_t first, uint16_t last, std::string &detail);
+// Gives every stave of the range a key signature at its start first: the
+// caller keeps a copy of the score when it must stay as it was.
+int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail);
+// The report makes no bar-length check of its own.
+int checkbarlengthsforstyle(uint16_t first, uint16_t last, std::string &detail);
+
+} // namespace sv

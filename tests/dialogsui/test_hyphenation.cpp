@@ -1,0 +1,133 @@
+// The hyphenation check over a hand-made word list ("Hyphen.lib" in
+// Windows-1252, a middle dot 0xB7 at each break).
+#include "dialogs/hyphenlist.h"
+
+#include "model/common.h"
+#include "model/presets.h"
+#include "services/hyphenation.h"
+#include "services/mydialoglib.h"
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using namespace sv;
+
+TEST(Lyricwords, SyllablesJoinAcrossTheirHyphens)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        V items, words;
+    } cases[] = {
+        {{"a", "-", "gain"}, {"a-gain"}},
+        {{"sing", "-", "-", "ing", "now"}, {"sing-ing", "now"}},
+        {{"mu", "-", "sic", "a", "-", "gain"}, {"mu-sic", "a-gain"}},
+        {{"three", "-", "syl", "-", "la"}, {"three-syl-la"}},
+        {{"one"}, {"one"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(joinlyricwords(c.items), c.words);
+}
+
+class Hyphenation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initpresets();
+        resetscore();
+        createstavezero();
+        ASSERT_TRUE(loadhyphenation(SV_FIXTURES "/hyphenation/"));
+    }
+    void TearDown() override
+    {
+        resethyphenation();
+        resetscore();
+    }
+    // A line of syllables at y 140, and one of a second verse lower down.
+    Tstaverecord &lyrics(const std::vector<std::string> &syllables)
+    {
+        Tstaverecord &r = svtest::plainstave(100);
+        int x = 40;
+        for (const std::string &s : syllables) {
+            Tobjectrecord &o = svtest::add(r, okfulltext, x += 40, 140);
+            o.ttyp = s == "-" ? 0 : 1;
+            o.ftext.fstr = s;
+        }
+        Tobjectrecord &verse = svtest::add(r, okfulltext, 60, 160);
+        verse.ttyp = 1;
+        verse.ftext.fstr = "xx-yy";
+        return r;
+    }
+    std::vector<std::string> texts(int s)
+    {
+        std::vector<std::string> v;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == okfulltext && staves[s]->objects[k].y == 140)
+                v.emplace_back(staves[s]->objects[k].ftext.fstr.view());
+        return v;
+    }
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
+{
+    lyrics({"ag", "-", "ain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-", "g", "-", "ain"});
+    Tformhyphenlist form(1, 1);
+    form.show();
+    ASSERT_EQ(form.problemcount(), 3);
+    EXPECT_EQ(form.labtotal->text(), "Total problems found : 3");
+    EXPECT_TRUE(form.sgErrors->isVisible());
+    const struct {
+        const char *found, *should;
+        bool correct;
+    } rows[] = {{"ag-ain", "a-gain", true}, {"xy-zzy", "Not found in dictionary", false}, {"a-g-ain", "a-gain", true}};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(form.rowstave(r), 1);
+        EXPECT_EQ(form.rowfound(r), rows[r - 1].found);
+        EXPECT_EQ(form.rowshouldbe(r), rows[r - 1].should);
+        EXPECT_EQ(form.correctrow(r), rows[r - 1].correct) << r;
+    }
+    EXPECT_EQ(form.sgErrors->item(0, 0)->text(), " 1");
+
+    form.butNone->click();
+    for (int r = 1; r <= 3; ++r) EXPECT_FALSE(form.correctrow(r));
+    form.butAll->click();
+    EXPECT_FALSE(form.correctrow(2)) << "a word not in the list cannot be ticked";
+    form.gridclick(2, 3);
+    EXPECT_FALSE(form.correctrow(2));
+    form.gridclick(1, 3);
+    EXPECT_FALSE(form.correctrow(1));
+    form.gridclick(1, 3);
+    EXPECT_TRUE(form.correctrow(1));
+    form.gridclick(1, 1);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Only the last column responds to clicking");
+
+    form.butCorrect->click();
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_EQ(hooks.messages[1].heading, "Automatic hyphenation correction");
+    EXPECT_EQ(hooks.messages[1].text, "Number of words corrected was 2") << "the unequal split counts too";
+    EXPECT_EQ(form.result(), mrok);
+    EXPECT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-",
+                                                   "g", "-", "ain"}));
+}
+
+TEST_F(Hyphenation, AStaveWithoutProblemsCongratulates)
+{
+    lyrics({"a", "-", "gain", "sing", "-", "ing"});
+    Tformhyphenlist form(1, 1);
+    form.show();
+    EXPECT_EQ(form.problemcount(), 0);
+    EXPECT_FALSE(form.sgErrors->isVisible());
+    EXPECT_TRUE(form.labnoerrors->isVisible());
+    EXPECT_FALSE(form.butCorrect->isEnabled());
+    form.butFinished->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The choir-to-piano reduction's pieces: five-position clef moves, the
+// three-voice system, the TTBB type and the rests merged on a piano stave.
+#include "layout/pianoreduction.h"
+
+#include "../model/scorebuilder.h"
+#include "model/stavelookups.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sv;
+
+class Pianoreduction : public svtest::ScoreTest {
+protected:
+    // A system of n voices, each with a clef, two notes and a rest at x 300.
+    void choir(int n, uint8_t clef = cleftreble)
+    {
+        for (int i = 1; i <= n; ++i) {
+            Tstaverecord &r = addstave(i < n);
+            add(r, okclef, 20, r.sy).clef.clef = i == n ? clefbass : clef;
+            addnote(r, 100, i).note.s = 3;
+            addnote(r, 200, -i).note.s = 3;
+            Tobjectrecord &rest = addnote(r, 300, 0);
+            rest.note.rest = true;
+        }
+    }
+    int count(uint16_t s, bool rests, uint8_t stem = 4)
+    {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = staves[s]->objects[k];
+            n += o.typ == oknote && o.note.rest == rests && (stem == 4 || o.note.s == stem);
+        }
+        return n;
+    }
+};
+
+TEST_F(Pianoreduction, FivePositionsByStaveSize)
+{
+    const struct {
+        int direction;
+        uint8_t size;
+        int8_t p;
+        int32_t y;
+    } cases[] = {{-1, 0, 5, -20}, {1, 0, -5, 20}, {-1, 1, 5, -12}, {1, 2, -5, 12}};
+    for (const auto &c : cases) {
+        int32_t y = 0;
+        int8_t p = 0;
+        shiftstaveposition(y, p, c.direction, c.size);
+        EXPECT_EQ(p, c.p);
+        EXPECT_EQ(y, c.y);
+    }
+    Tstaverecord &r = addstave();
+    Tobjectrecord &clef = add(r, okclef, 20, r.sy);
+    clef.clef.clef = cleftreble;
+    clef.clef.dn8 = true;
+    addnote(r, 100, -2);
+    Tobjectrecord &acc = add(r, okaccidental, 90, r.sy + 8);
+    acc.acc.ap = -2;
+    changestaveclef(r, 0, cleftreble, clefbass, 0);
+    EXPECT_EQ(r.objects[1].clef.clef, cleftreble) << "only -1 and +1 move";
+    changestaveclef(r, -1, cleftreble, clefbass, 0);
+    EXPECT_EQ(r.objects[1].clef.clef, clefbass);
+    EXPECT_FALSE(r.objects[1].clef.dn8);
+    EXPECT_EQ(r.objects[2].note.p, 3);
+    EXPECT_EQ(r.objects[2].y, r.sy - 20);
+    EXPECT_EQ(r.objects[3].acc.ap, 3);
+}
+
+TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
+{
+    choir(3);
+    ASSERT_TRUE(pianoreduction(1, 3, reducesatb));
+    ASSERT_EQ(stavecount, 5);
+    EXPECT_EQ(count(4, false, 0), 2);
+    EXPECT_EQ(count(4, false, 1), 2);
+    EXPECT_EQ(count(5, false, 0), 2) << "voice 3 keeps its stems up";
+    EXPECT_EQ(count(5, false, 1), 0);
+    EXPECT_EQ(count(4, true), 1) << "the two rests at one place merge";
+    EXPECT_EQ(count(5, true), 1);
+    for (int k = 1; k <= staves[5]->nobj; ++k)
+        if (staves[5]->objects[k].typ == oknote && staves[5]->objects[k].note.rest)
+            EXPECT_EQ(staves[5]->objects[k].note.p, 5) << "a lone upper-voice rest sits high";
+    EXPECT_EQ(firstclef(5).clef, clefbass);
+}
+
+TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
+{
+    const struct {
+        uint8_t type;
+        int8_t upperfirst; // voice 1's first note on the upper piano stave
+        uint8_t lowerclef;
+    } cases[] = {{reducesatb, 1, clefbass}, {reducettbb, 6, clefbass}, {reduceother, 1, cleftreble}};
+    for (const auto &c : cases) {
+        resetscore();
+        createstavezero();
+        choir(4);
+        staves[3]->objects[1].clef.clef = cleftreble;
+        ASSERT_TRUE(pianoreduction(1, 4, c.type));
+        EXPECT_EQ(staves[5]->objects[2].note.p, c.upperfirst) << int(c.type);
+        EXPECT_EQ(firstclef(6).clef, c.lowerclef) << int(c.type);
+        EXPECT_EQ(staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
+    }
+}
+
+TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)
+{
+    choir(4);
+    choir(4);
+    ASSERT_TRUE(pianoreduction(1, stavecount, reducesatb));
+    EXPECT_EQ(stavecount, 12);
+    for (uint16_t s : {5, 11}) EXPECT_TRUE(staves[s]->brace) << s;
+    for (uint16_t s : {6, 12}) EXPECT_FALSE(staves[s]->join) << s;
+    EXPECT_EQ(firstclef(7).clef, cleftreble) << "the second system's soprano";
+}
+
+} // namespace
