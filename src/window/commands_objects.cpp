@@ -536,7 +536,10 @@ void miksEnharmonicChangeClick(TMDIChild &w)
     if (!o || o->typ != okkeysig) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(w, s, stavecount, uorange);
-    if (enharmonickeychange(s, focusobject) == 0) return;
+    const int8_t before = o->keysig.ks;
+    enharmonickeychange(s, focusobject);
+    // The count leaves out the signature itself: a key with no notes after it changes too.
+    if (staves[s]->objects[focusobject].keysig.ks == before) return;
     edit.commit(Tedit::redrawpage);
 }
 
