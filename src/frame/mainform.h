@@ -86,6 +86,7 @@ public:
     bool lockoption() override;
     bool screeninfo() override;
     int32_t gfxformat() override;
+    void setgfxformat(int32_t format) override;
     bool abcoption() override;
     bool slowscroll() override;
     bool showscrollbars() override;

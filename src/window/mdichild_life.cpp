@@ -44,6 +44,7 @@
 #include "window/commands_bar.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
+#include "window/commands_export.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
@@ -197,6 +198,10 @@ void TMDIChild::formcreate()
     installeditcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
+    on("miPCXoutputitem", [this] { acPCXoutputExecute(*this); });
+    on("acPCXall", [this] { acPCXallExecute(*this); });
+    on("toclipboard", [this] { acPagetoClipExecute(*this); });
+    on("miExportasWorddocument2", [this] { acExportWordExecute(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
