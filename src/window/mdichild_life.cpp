@@ -45,6 +45,7 @@
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
 #include "window/commands_export.h"
+#include "window/commands_cleanup.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
@@ -202,6 +203,10 @@ void TMDIChild::formcreate()
     on("acPCXall", [this] { acPCXallExecute(*this); });
     on("toclipboard", [this] { acPagetoClipExecute(*this); });
     on("miExportasWorddocument2", [this] { acExportWordExecute(*this); });
+    on("miDeleteoffscreenobjects", [this] { miDeleteoffscreenobjectsClick(*this); });
+    on("miSeparateHyphensinLyrics", [this] { miSeparateHyphensinLyricsClick(*this); });
+    on("miDelDuplicFermata", [this] { miDelDuplicFermataClick(*this); });
+    on("acHuntthepiano", [this] { acHuntthepianoExecute(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
