@@ -222,7 +222,7 @@ void acPagetoClipExecute(TMDIChild &w)
 {
     if (showmessagebox("Clipboard operation", loadstr(msgcopypage), mtconfirmation, mbyes | mbno) != mryes) return;
     Twaiting waiting(w);
-    if (renderpagebitmap(w.shownpage, "", pcclipboard, false, "", false, nullptr))
+    if (renderpagebitmap(w.shownpage, "", pcclipboard, false, "", true, nullptr))
         showmessagebox("Clipboard operation", loadstr(msgclipsaved), mtinformation, mbok);
     else
         showmessagebox("Clipboard operation", loadstr(msgclipfailed), mterror, mbok);

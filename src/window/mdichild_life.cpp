@@ -46,6 +46,7 @@
 #include "window/commands_tools.h"
 #include "window/commands_export.h"
 #include "window/commands_cleanup.h"
+#include "window/commands_tidy.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
@@ -200,13 +201,18 @@ void TMDIChild::formcreate()
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     on("miPCXoutputitem", [this] { acPCXoutputExecute(*this); });
+    on("acPCXoutput", [this] { acPCXoutputExecute(*this); });
+    on("mipcxall", [this] { acPCXallExecute(*this); });
     on("acPCXall", [this] { acPCXallExecute(*this); });
     on("toclipboard", [this] { acPagetoClipExecute(*this); });
+    on("acPagetoClip", [this] { acPagetoClipExecute(*this); });
     on("miExportasWorddocument2", [this] { acExportWordExecute(*this); });
+    on("acExportWord", [this] { acExportWordExecute(*this); });
     on("miDeleteoffscreenobjects", [this] { miDeleteoffscreenobjectsClick(*this); });
     on("miSeparateHyphensinLyrics", [this] { miSeparateHyphensinLyricsClick(*this); });
     on("miDelDuplicFermata", [this] { miDelDuplicFermataClick(*this); });
     on("acHuntthepiano", [this] { acHuntthepianoExecute(*this); });
+    on("acTidyTools", [this] { acTidyToolsExecute(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);

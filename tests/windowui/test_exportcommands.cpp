@@ -118,7 +118,10 @@ protected:
 TEST_F(Exportcommands, EveryPageGoesToANumberedPictureAndThePageShownComesBack)
 {
     sv::TMDIChild &w = openonpage(2);
-    ASSERT_TRUE(w.menu("miExport")->actions().contains(w.action("acPCXall")));
+    for (const char *name : {"acPCXoutput", "acPCXall", "acPagetoClip", "acExportWord"}) {
+        ASSERT_TRUE(w.menu("miExport")->actions().contains(w.action(name))) << name;
+        EXPECT_TRUE(w.action(name)->isVisible()) << name;
+    }
     choosepicture(path("Song.pcx"), 2);
     w.action("acPCXall")->trigger();
     ASSERT_EQ(asked.size(), 1u);
@@ -210,7 +213,7 @@ TEST_F(Exportcommands, ThePageGoesToTheClipboardOnlyAfterYes)
     sv::TMDIChild &w = openonpage(1);
     QGuiApplication::clipboard()->clear();
     hooks.answers = {sv::mrno};
-    w.action("toclipboard")->trigger();
+    w.action("acPagetoClip")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Clipboard operation");
     EXPECT_EQ(hooks.messages[0].text, "Copy this page to clipboard?");
@@ -219,7 +222,7 @@ TEST_F(Exportcommands, ThePageGoesToTheClipboardOnlyAfterYes)
 
     hooks.messages.clear();
     hooks.answers = {sv::mryes};
-    w.action("toclipboard")->trigger();
+    w.action("acPagetoClip")->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, "Image has been successfully saved to clipboard.");
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), sv::printbitmapsize());
@@ -246,7 +249,7 @@ TEST_F(Wordexport, ThreePagesMakeADocumentOfThreePagesOfTheScoresPaper)
 {
     sv::TMDIChild &w = openonpage(2);
     choose(1, 3, "Song.odt");
-    w.action("miExportasWorddocument2")->trigger();
+    w.action("acExportWord")->trigger();
     EXPECT_EQ(offered, std::vector<std::string>{"3 Song.odt"});
     const std::string doc = path("Song.odt");
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(doc)));
@@ -308,7 +311,7 @@ TEST_F(Wordexport, NamesAreCorrectedOnePageHasNoPluralAndAnOldDocumentIsKeptOnNo
 {
     sv::TMDIChild &w = openonpage(1);
     choose(2, 2, "Bad*name.odt");
-    w.action("miExportasWorddocument2")->trigger();
+    w.action("acExportWord")->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u) << "no advisory for one page";
     EXPECT_EQ(hooks.messages[0].heading, "Word file name changed");
     EXPECT_EQ(hooks.messages[0].text,
@@ -324,7 +327,7 @@ TEST_F(Wordexport, NamesAreCorrectedOnePageHasNoPluralAndAnOldDocumentIsKeptOnNo
     hooks.messages.clear();
     hooks.answers = {sv::mrok, sv::mrno};
     choose(1, 3, "Bad*name.odt");
-    w.action("miExportasWorddocument2")->trigger();
+    w.action("acExportWord")->trigger();
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[1].heading, "Word Export prior document exists");
     EXPECT_EQ(hooks.messages[1].text,
