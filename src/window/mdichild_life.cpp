@@ -47,6 +47,7 @@
 #include "window/commands_export.h"
 #include "window/commands_cleanup.h"
 #include "window/commands_tidy.h"
+#include "window/commands_info.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
@@ -213,6 +214,10 @@ void TMDIChild::formcreate()
     on("miDelDuplicFermata", [this] { miDelDuplicFermataClick(*this); });
     on("acHuntthepiano", [this] { acHuntthepianoExecute(*this); });
     on("acTidyTools", [this] { acTidyToolsExecute(*this); });
+    on("miTextInformation", [this] { miTextInformationClick(*this); });
+    on("mibarInformation", [this] { mibarInformationClick(*this); });
+    on("miStaveGuide", [this] { miStaveGuideClick(*this); });
+    on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
