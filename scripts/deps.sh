@@ -14,6 +14,8 @@ PACKAGES=(
   abcmidi abcm2ps
   libxml2-dev libxml2-utils libgif-dev libjpeg-dev
   xvfb xauth xdotool
+  # Reads what the program put on the desktop's clipboard.
+  xclip
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).
   fonts-urw-base35 fonts-noto-mono fonts-droid-fallback
