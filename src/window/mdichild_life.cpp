@@ -48,6 +48,7 @@
 #include "window/commands_cleanup.h"
 #include "window/commands_tidy.h"
 #include "window/commands_info.h"
+#include "window/commands_musictools.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_keyedits.h"
@@ -218,6 +219,11 @@ void TMDIChild::formcreate()
     on("mibarInformation", [this] { mibarInformationClick(*this); });
     on("miStaveGuide", [this] { miStaveGuideClick(*this); });
     on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
+    on("miFormatforGHB", [this] { FormatforGHB1Click(*this); });
+    on("FormatforGHB1", [this] { FormatforGHB1Click(*this); });
+    on("micourtesykeysigchanges", [this] { micourtesykeysigchangesClick(*this); });
+    on("Transpose", [this] { acTransposeExecute(*this); });
+    on("miTABtoolsitem", [this] { miTABtoolsClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
