@@ -1,20 +1,26 @@
 #include "frame/helpmenu.h"
 
 #include "dialogs/aboutbox.h"
+#include "dialogs/wordexport.h"
 #include "frame/framecommands.h"
 #include "frame/latestversion.h"
 #include "frame/mainform.h"
 #include "frame/programsettings.h"
+#include "model/common.h"
 #include "services/helprouter.h"
+#include "services/screen.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/helpbrowser.h"
 #include "services/ui/tipoftheday.h"
+#include "window/mdichild.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -127,6 +133,37 @@ void addhelpmenu(TMainForm &form)
         if (framedialogrunner) framedialogrunner(box);
         else box.exec();
     });
+    // Hidden: reached by its shortcut only.
+    QAction *programmer = item(help, "miProgrammerInformation", QStringLiteral("Programmer Information"),
+                               [&form] { showprogrammerinformation(form); });
+    programmer->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    programmer->setVisible(false);
+    form.addAction(programmer);
+}
+
+Tprogrammerfacts programmerfacts(const TMainForm &form)
+{
+    Tprogrammerfacts f;
+    f.versionname = versionlabel(programversion);
+    f.version = programversion;
+    f.fileformat = scoreoptions.fileformat;
+    if (const QScreen *screen = form.screen()) {
+        f.screenppi = qRound(screen->logicalDotsPerInch());
+        f.screen = screen->size();
+    }
+    f.main = form.frameGeometry().size();
+    f.mainclient = form.size();
+    f.colourbits = screencolourbits();
+    const TMDIChild *child = form.scorechild();
+    f.backupms = child && child->timerbackup ? child->timerbackup->interval() : backupinterval * 60000;
+    return f;
+}
+
+void showprogrammerinformation(TMainForm &form)
+{
+    Tprogrammerinfoform info(programmerfacts(form), &form);
+    if (framedialogrunner) framedialogrunner(info);
+    else info.exec();
 }
 
 void showtipoftheday(TMainForm &form)

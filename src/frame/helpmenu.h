@@ -9,6 +9,7 @@ namespace sv {
 
 class TMainForm;
 class TTipOfTheDay;
+struct Tprogrammerfacts;
 
 // Creates the router and the help window (once per program) and the Help
 // menu, and adds the tips item to the Options menu.
@@ -20,6 +21,9 @@ void showtipoftheday(TMainForm &form);
 void showtipsatstart(TMainForm &form, bool noarguments);
 // What's-this mode on the frame's own controls.
 void explainframe(TMainForm &form);
+// The programmer information window (Ctrl+Alt+I) and what it reports.
+Tprogrammerfacts programmerfacts(const TMainForm &form);
+void showprogrammerinformation(TMainForm &form);
 // The frame's tip component (made with the Help menu).
 TTipOfTheDay *tipoftheday(TMainForm &form);
 

@@ -1,5 +1,7 @@
 // The Help menu, the latest-version report against a local web server, and
 // the frame's menu drawing.
+#include "dialogs/wordexport.h"
+#include "frame/framecommands.h"
 #include "frame/framemenus.h"
 #include "frame/helpmenu.h"
 #include "frame/latestversion.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QStyleOptionMenuItem>
@@ -329,6 +332,32 @@ TEST_F(Helpmenu, TheTipItemsTakeAndGiveBackTheStartupSetting)
     showtipsatstart(form, true);
     EXPECT_EQ(shown, 3);
     tipsdialogrunner = [](TTipsForm &tips) { return tips.exec(); };
+}
+
+TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
+{
+    TMainForm form({});
+    QAction *a = actionnamed(form, "miProgrammerInformation");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    EXPECT_TRUE(form.actions().contains(a)) << "the shortcut works while the item is hidden";
+    scoreoptions.fileformat = 1;
+    QString memo, caption;
+    framedialogrunner = [&](QDialog &d) {
+        caption = d.windowTitle();
+        if (auto *info = dynamic_cast<Tprogrammerinfoform *>(&d)) memo = info->Memo1->toPlainText();
+        return 3;
+    };
+    a->trigger();
+    framedialogrunner = nullptr;
+    EXPECT_EQ(caption, "Programmer Information");
+    EXPECT_TRUE(memo.contains("\nScore.fileformat 1\n")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Each object = 177 bytes"));
+    EXPECT_TRUE(memo.contains("Each  stave = 45,224 bytes."));
+    const Tprogrammerfacts facts = programmerfacts(form);
+    EXPECT_EQ(facts.version, programversion);
+    EXPECT_EQ(facts.backupms, backupinterval * 60000) << "no score open: the frame's interval";
 }
 
 } // namespace
