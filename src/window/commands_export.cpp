@@ -1,5 +1,7 @@
 #include "window/commands_export.h"
 
+#include "dialogs/wordexport.h" // upward: the export asks for its pages and file name
+
 #include "window/mdichild.h"
 
 #include "model/common.h"
@@ -66,11 +68,14 @@ std::string askpicturefile(const std::string &proposed, const std::string &folde
 
 bool askwordexport(int32_t pagecount, const std::string &filename, Twordexportchoice &choice)
 {
-    std::string name = filename;
-    if (!uihooks().inputbox("Export as Word document", "Document name", name)) return false;
-    choice.first = 1;
-    choice.last = pagecount;
-    choice.filename = name;
+    TformWordExport dialog(scorewindow());
+    dialog.setpagecount(pagecount);
+    dialog.setfilename(filename);
+    const int result = scorewindow() ? scorewindow()->showdialog(dialog) : dialog.exec();
+    if (result != mrok) return false;
+    choice.first = dialog.firstpage();
+    choice.last = dialog.lastpage();
+    choice.filename = dialog.filename();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // one is installed.
 #include "windowfixture.h"
 
+#include "dialogs/wordexport.h"
 #include "print/pagerender.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -335,6 +338,30 @@ TEST_F(Wordexport, NamesAreCorrectedOnePageHasNoPluralAndAnOldDocumentIsKeptOnNo
     EXPECT_EQ(hooks.messages[2].text, "Export not performed. Your original file has not been overwritten.");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(Wordexport, TheOptionsDialogGivesThePagesAndTheName)
+{
+    sv::TMDIChild &w = openonpage(1);
+    sv::resetexportcommands();
+    struct Reset {
+        ~Reset() { sv::TMDIChild::dialogrunner = nullptr; }
+    } reset;
+    for (const bool accept : {false, true}) {
+        hooks.messages.clear();
+        sv::TMDIChild::dialogrunner = [accept](QDialog &d) {
+            auto &options = dynamic_cast<sv::TformWordExport &>(d);
+            EXPECT_EQ(options.edfilename->text(), "Song.odt");
+            EXPECT_EQ(options.seend->value(), 3);
+            options.sestart->setValue(2);
+            options.edfilename->setText("Part.odt");
+            return accept ? 1 : int(QDialog::Rejected);
+        };
+        w.action("acExportWord")->trigger();
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("Part.odt")), accept);
+    }
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().text.rfind("2 pages saved to a Word document", 0), 0u) << hooks.messages.back().text;
 }
 
 } // namespace
