@@ -17,6 +17,8 @@ PACKAGES=(
   # without hardware.
   libsane-dev libsane1 sane-utils
   xvfb xauth xdotool
+  # Reads what the program put on the desktop's clipboard.
+  xclip
   # What the printing and PDF tests read pages with, and the fonts these
   # tools bring along (the program must not depend on which are present).
   fonts-urw-base35 fonts-noto-mono fonts-droid-fallback

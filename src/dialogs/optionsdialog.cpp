@@ -1,6 +1,7 @@
 // The Options dialog: its pages, the accessors and what it does at every
 // showing. The pages that act by themselves are in optionsdialog_pages.cpp.
 #include "dialogs/optionsdialog.h"
+#include "dialogs/desktopchooser.h"
 
 #include "dialogs/volumebar.h"
 #include "documents/fonttable.h"
@@ -51,7 +52,7 @@
 
 namespace sv {
 
-Toptionsdialogs optionsdialogs;
+Toptionsdialogs optionsdialogs{.background = choosedesktopbackground};
 
 std::string shortdeskname(const std::string &path)
 {

@@ -118,6 +118,19 @@ bool Tmainframehooks::fixeddirectories() { return !sv::fixeddirectories[0].empty
 bool Tmainframehooks::lockoption() { return sv::lockoption; }
 bool Tmainframehooks::screeninfo() { return (sv::screeninfobits & 1) != 0; }
 int32_t Tmainframehooks::gfxformat() { return sv::gfxformat; }
+void Tmainframehooks::setgfxformat(int32_t format) { sv::gfxformat = uint8_t(format); }
+void Tmainframehooks::tidysettings(uint8_t &range, int32_t &actions, bool &report)
+{
+    range = sv::tidyrange;
+    actions = sv::tidyactions;
+    report = sv::tidyreport;
+}
+void Tmainframehooks::settidysettings(uint8_t range, int32_t actions, bool report)
+{
+    sv::tidyrange = range;
+    sv::tidyactions = actions;
+    sv::tidyreport = report;
+}
 bool Tmainframehooks::abcoption() { return sv::abcoption; }
 bool Tmainframehooks::slowscroll() { return sv::slowscroll; }
 bool Tmainframehooks::showscrollbars() { return sv::showscrollbars; }

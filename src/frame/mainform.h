@@ -86,6 +86,9 @@ public:
     bool lockoption() override;
     bool screeninfo() override;
     int32_t gfxformat() override;
+    void setgfxformat(int32_t format) override;
+    void tidysettings(uint8_t &range, int32_t &actions, bool &report) override;
+    void settidysettings(uint8_t range, int32_t actions, bool report) override;
     bool abcoption() override;
     bool slowscroll() override;
     bool showscrollbars() override;

@@ -49,6 +49,11 @@
 #include "window/commands_popup.h"
 #include "window/commands_stave.h"
 #include "window/commands_tools.h"
+#include "window/commands_export.h"
+#include "window/commands_cleanup.h"
+#include "window/commands_tidy.h"
+#include "window/commands_info.h"
+#include "window/commands_musictools.h"
 #include "window/commands_help.h"
 #include "window/commands_checks.h"
 #include "window/commands_partextract.h"
@@ -212,6 +217,28 @@ void TMDIChild::formcreate()
     installtextobjectcommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
+    on("miPCXoutputitem", [this] { acPCXoutputExecute(*this); });
+    on("acPCXoutput", [this] { acPCXoutputExecute(*this); });
+    on("mipcxall", [this] { acPCXallExecute(*this); });
+    on("acPCXall", [this] { acPCXallExecute(*this); });
+    on("toclipboard", [this] { acPagetoClipExecute(*this); });
+    on("acPagetoClip", [this] { acPagetoClipExecute(*this); });
+    on("miExportasWorddocument2", [this] { acExportWordExecute(*this); });
+    on("acExportWord", [this] { acExportWordExecute(*this); });
+    on("miDeleteoffscreenobjects", [this] { miDeleteoffscreenobjectsClick(*this); });
+    on("miSeparateHyphensinLyrics", [this] { miSeparateHyphensinLyricsClick(*this); });
+    on("miDelDuplicFermata", [this] { miDelDuplicFermataClick(*this); });
+    on("acHuntthepiano", [this] { acHuntthepianoExecute(*this); });
+    on("acTidyTools", [this] { acTidyToolsExecute(*this); });
+    on("miTextInformation", [this] { miTextInformationClick(*this); });
+    on("mibarInformation", [this] { mibarInformationClick(*this); });
+    on("miStaveGuide", [this] { miStaveGuideClick(*this); });
+    on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
+    on("miFormatforGHB", [this] { FormatforGHB1Click(*this); });
+    on("FormatforGHB1", [this] { FormatforGHB1Click(*this); });
+    on("micourtesykeysigchanges", [this] { micourtesykeysigchangesClick(*this); });
+    on("Transpose", [this] { acTransposeExecute(*this); });
+    on("miTABtoolsitem", [this] { miTABtoolsClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);

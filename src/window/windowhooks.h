@@ -145,6 +145,10 @@ public:
     virtual bool lockoption() { return false; }            // Options/Lock
     virtual bool screeninfo() { return false; }            // stave names in the margin
     virtual int32_t gfxformat() { return 1; }              // picture dialog's filter index
+    virtual void setgfxformat(int32_t) {}
+    // The tidy tools' range, option bits and report choice.
+    virtual void tidysettings(uint8_t &range, int32_t &actions, bool &report) {}
+    virtual void settidysettings(uint8_t range, int32_t actions, bool report) {}
     virtual bool abcoption() { return false; }             // ABC export offered
     virtual uint8_t saveformat() { return 0; }             // the save-format option byte
     virtual bool slowscroll() { return false; }            // Options/Slowscroll

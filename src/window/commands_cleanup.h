@@ -1,0 +1,15 @@
+// The repair commands of Tools > Other: objects off the paper, hyphens
+// joined to lyric syllables, duplicate fermatas and the keyboard pair of
+// every system.
+#pragma once
+
+namespace sv {
+
+class TMDIChild;
+
+void miDeleteoffscreenobjectsClick(TMDIChild &w);
+void miSeparateHyphensinLyricsClick(TMDIChild &w);
+void miDelDuplicFermataClick(TMDIChild &w);
+void acHuntthepianoExecute(TMDIChild &w);
+
+} // namespace sv

@@ -1,0 +1,198 @@
+#include "window/commands_tidy.h"
+
+#include "dialogs/tidydialog.h" // upward: the command shows the tidy options dialog
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/windowhooks.h"
+
+#include "layout/barrests.h"
+#include "layout/justify.h"
+#include "layout/systemstarts.h"
+#include "layout/tidytools.h"
+#include "model/common.h"
+#include "model/notecolumns.h"
+#include "model/stavewalk.h"
+#include "model/stems.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/accidentals.h"
+#include "operations/staveservices.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/terminology.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgnonerestsadded = 1100;
+constexpr uint8_t multibarrestsymbol = 137;
+
+enum : int32_t {
+    tbaddrests = 1, tbstarts = 2, tbjustify = 4, tbalign = 8, tbstems = 16, tbaccidentals = 32,
+    tbdeleterests = 64, tbplacement = 128, tbseparators = 256, tbemphases = 512, tbhyphens = 2048
+};
+
+std::string line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string line(const char *format, ...)
+{
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return std::string("\r\r") + text;
+}
+
+const char *rests(int32_t n) { return n == 1 ? "rest" : "rests"; }
+
+} // namespace
+
+void tidyrangestaves(const TMDIChild &w, uint8_t code, uint16_t &first, uint16_t &last)
+{
+    switch (code) {
+    case 0: first = last = currentstave; break;
+    case 1: systemextent(currentstave, first, last); break;
+    case 2:
+        first = firststaveonpage(uint16_t(w.shownpage));
+        last = laststaveonpage(uint16_t(w.shownpage));
+        break;
+    case 3:
+        first = 1;
+        last = stavecount;
+        break;
+    default: break;
+    }
+}
+
+bool rangehasnotes(uint16_t first, uint16_t last)
+{
+    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (s == first && o.x <= 0) continue;
+            if (o.typ == oknote || (o.typ == oksymbol && o.sy == multibarrestsymbol)) return true;
+        }
+    }
+    return false;
+}
+
+void acTidyToolsExecute(TMDIChild &w)
+{
+    uint8_t range = 1;
+    int32_t actions = 0;
+    bool report = true;
+    framehooks().tidysettings(range, actions, report);
+    int32_t bits = 0;
+    {
+        TformTidy dialog(&w);
+        dialog.setrange(range);
+        dialog.setoperations(actions);
+        dialog.setwithreport(report);
+        if (w.showdialog(dialog) == mrok) {
+            bits = dialog.operations();
+            range = dialog.range();
+            report = dialog.withreport();
+            framehooks().settidysettings(range, bits, report);
+        }
+    }
+    uint16_t first = 0, last = 0;
+    tidyrangestaves(w, range, first, last);
+    if (first < 1 || last < first || last > stavecount) return;
+    Tedit edit(w, first, last, uorange);
+    // The passes that keep journals of their own add nothing to this step.
+    const bool journal = undoenabled;
+    undoenabled = false;
+    struct Journal {
+        bool on;
+        ~Journal() { undoenabled = on; }
+    } restorejournal{journal};
+
+    const std::string bar = termbar();
+    std::string text;
+    int32_t added = 0, removed = 0, tidied = 0, justified = 0, aligned = 0, stems = 0, accidentals = 0,
+            deleted = 0, pages = 0, separators = 0, emphases = 0, hyphens = 0;
+    if (bits & tbdeleterests) {
+        deleted = deletefullbarrests(first, last);
+        text += deleted > 0 ? line("%d full %s %s deleted.", deleted, bar.c_str(), rests(deleted))
+                            : line("No full %s %s found to delete.", bar.c_str(), "rests");
+    }
+    if (bits & tbaddrests) {
+        added = fillemptybars(first, last, false, removed);
+        char filled[400];
+        const std::string format = loadstr(msgnonerestsadded + std::min<int32_t>(added, 2));
+        if (added >= 2)
+            std::snprintf(filled, sizeof filled, format.c_str(), added, removed, rests(removed), first, last);
+        else
+            std::snprintf(filled, sizeof filled, format.c_str(), removed, rests(removed), first, last);
+        text += std::string("\r\r") + filled;
+    }
+    if (bits & tbaccidentals)
+        for (uint16_t s = first; s <= last; ++s) {
+            accidentals += removeredundantaccidentals(s);
+            linkaccidentals(s);
+            accidentals += arrangechordaccidentals(s, 0);
+        }
+    if (bits & tbjustify)
+        for (uint16_t s = first; s <= last; ++s) {
+            justifysystem(s, 0, false, false);
+            justified += isfirstofsystem(s);
+        }
+    const bool music = rangehasnotes(first, last);
+    if ((bits & tbalign) && music)
+        for (uint16_t s = first; s <= last; ++s)
+            if (isfirstofsystem(s)) aligned += alignsystemcolumns(s, 5, false, false, false);
+    if (bits & tbstarts) {
+        tidystavestarts(first, last);
+        tidied = last - first + 1;
+    }
+    if (bits & tbhyphens) hyphens = tidylyrichyphens(first, last);
+    if (bits & tbplacement) pages = spacesystemsevenly(first, last);
+    if (bits & tbseparators) separators = placesystemseparators(first, last, false);
+    if (bits & tbemphases) emphases = tidychordemphases(first, last);
+
+    if (music && (bits & tbalign))
+        text += aligned > 0 ? line("Fixup Note Alignment: %d note%s moved slightly.", aligned,
+                                   pluralsuffix(aligned).c_str())
+                            : line("Fixup Note Alignment: no change needed.");
+    if (bits & tbjustify) text += line("%d system%s justified.", justified, pluralsuffix(justified).c_str());
+    if (bits & tbstems) {
+        stems = optimisestemsrange(first, last);
+        if (stems > 0) text += line("%d stem%s changed when optimising directions.", stems, pluralsuffix(stems).c_str());
+    }
+    if (bits & tbstarts) text += line("%d stave(s) starts tidied", tidied);
+    if (bits & tbaccidentals)
+        text += accidentals > 0 ? line("Neaten Accidentals: %d accidental%s adjusted or deleted.", accidentals,
+                                       pluralsuffix(accidentals).c_str())
+                                : line("Neaten Accidentals: no changes needed.");
+    if (bits & tbplacement)
+        text += pages > 0 ? line("Neat system placement on %d page%s performed.", pages, pluralsuffix(pages).c_str())
+                          : line("No system/page changes needed.");
+    if (bits & tbseparators)
+        text += separators > 0 ? line("Inter-system separators: %d placed.", separators)
+                               : line("Inter-system separators: no changes needed.");
+    if (bits & tbemphases)
+        text += emphases > 0 ? line("Emphasis positions changed: %d changes.", emphases)
+                             : line("Note emphases in chords: no changes needed.");
+    if ((bits & tbhyphens) && hyphens > 0) text += line("Tidy hyphens in lyrics: %d moves made.", hyphens);
+
+    const int32_t sum = added + tidied + justified + aligned + stems + accidentals + deleted + pages + separators +
+                        emphases + hyphens;
+    if (sum > 0) {
+        if (!text.empty()) text.erase(0, 2);
+        if (report) showmessagebox("Tidy Report", text, mtinformation, mbok);
+        edit.commit(Tedit::redrawpage);
+        return;
+    }
+    if (report && bits != 0) showmessagebox("Tidy Report", "Perfect! No changes needed.", mtinformation, mbok);
+    // Leaving without commit puts the staves back and drops the step.
+}
+
+} // namespace sv

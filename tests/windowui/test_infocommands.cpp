@@ -1,0 +1,103 @@
+// Information about a text or a barline as the window shows it: the text
+// information window filled from the object, and the barline's numbers.
+#include "windowfixture.h"
+
+#include "dialogs/textinfo.h"
+#include "model/selection.h"
+#include "services/mydialoglib.h"
+#include "window/commands_info.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+using namespace sv;
+
+class Infocommands : public svtest::WindowTest {
+protected:
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        clearselection();
+        WindowTest::TearDown();
+    }
+    // Reads the window's fields and presses OK.
+    void readinfo()
+    {
+        TMDIChild::dialogrunner = [this](QDialog &d) {
+            auto &info = dynamic_cast<TTextinfo &>(d);
+            EXPECT_EQ(info.windowTitle(), "Text Information");
+            objects = info.edobjects->text().toStdString();
+            attributes = info.edattributes->text().toStdString();
+            alignment = info.edalignment->text().toStdString();
+            font = info.edfont->text().toStdString();
+            return 1;
+        };
+    }
+    std::string objects, attributes, alignment, font;
+};
+
+TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
+{
+    Tstaverecord &r = stave(100);
+    // A simple text of three pieces, a lone one, and a full text.
+    const int first = r.nobj + 1;
+    for (int i = 0; i < 3; ++i) {
+        Tobjectrecord &o = svtest::add(r, oktext, 100 + 30 * i, 80);
+        o.text.text = "ab";
+        o.text.link = uint8_t(i < 2 ? first + i + 1 : 0);
+        o.text.tatt = 1;
+        o.tal = 1;
+    }
+    Tobjectrecord &lone = svtest::add(r, oktext, 300, 80);
+    lone.text.text = "x";
+    Tobjectrecord &full = svtest::add(r, okfulltext, 350, 60);
+    full.ftext.fstr = "Allegro";
+    full.ftext.fatt = 0;
+    full.tal = 2;
+    scorefonts[0].assigned = true;
+    scorefonts[0].name = "Serif";
+    scorefonts[0].size = 12;
+    extents();
+    TMDIChild &w = open();
+    ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miTextInformation")));
+
+    struct Case {
+        int object;
+        const char *objects, *alignment;
+    } cases[] = {{first, "3", "Centre"}, {first + 1, "2", "Centre"}, {first + 3, "1", "Left"}, {first + 4, "1", "Right"}};
+    readinfo();
+    for (const Case &c : cases) {
+        clearselection();
+        focusstave = 1;
+        focusobject = c.object;
+        w.action("miTextInformation")->trigger();
+        EXPECT_EQ(objects, c.objects) << c.object;
+        EXPECT_EQ(alignment, c.alignment) << c.object;
+        EXPECT_EQ(selectioncount, 1) << "the focus text was selected first";
+    }
+    EXPECT_EQ(attributes, "(none)") << "a full text whose flags are 0";
+    EXPECT_EQ(font.rfind("Serif (", 0), 0u) << font;
+    EXPECT_EQ(textpiececount(1, first), 3);
+}
+
+TEST_F(Infocommands, BarlineInformationListsItsNumbers)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &b = svtest::add(r, okbarline, 200, r.sy);
+    b.barline.bn = 7;
+    b.barline.fbn = 12;
+    b.timepos = 4.5f;
+    extents();
+    open();
+    EXPECT_EQ(barlineinformation(1, r.nobj), "Stave number      = 1\rObject number     = " + std::to_string(r.nobj) +
+                                                 "\rBar number        = 7\rForced bar number = 12\rBartime           = 4.5");
+    selectobject(1, r.nobj);
+    window->action("mibarInformation")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Bar information");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// "Tidy tools" as the window runs it: the dialog's choices kept, the
+// passes' report, and the undo step kept only when something changed.
+#include "windowfixture.h"
+
+#include "dialogs/tidydialog.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "window/commands_tidy.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using namespace sv;
+
+struct Tidyframe : Tframehooks {
+    uint8_t range = 1;
+    int32_t actions = 0;
+    bool report = true;
+    Tidyframe() { installframehooks(this); }
+    ~Tidyframe() override { installframehooks(nullptr); }
+    void tidysettings(uint8_t &r, int32_t &a, bool &w) override
+    {
+        r = range;
+        a = actions;
+        w = report;
+    }
+    void settidysettings(uint8_t r, int32_t a, bool w) override
+    {
+        range = r;
+        actions = a;
+        report = w;
+    }
+};
+
+class Tidytools : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        undolevels = 20;
+        undoopen();
+        Tstaverecord &r = stave(100);
+        for (int i = 0; i < 4; ++i) svtest::note(r, 100 + 40 * i, 6, 3);
+        svtest::add(r, okbarline, 300, r.sy);
+        extents();
+        currentstave = 1;
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        resetundo();
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    // Ticks exactly the given bits on the whole score and presses OK.
+    void choose(int32_t bits, bool report = true)
+    {
+        TMDIChild::dialogrunner = [bits, report](QDialog &d) {
+            auto &tidy = dynamic_cast<TformTidy &>(d);
+            EXPECT_EQ(tidy.windowTitle(), "Tidy Tools");
+            tidy.alloff->click();
+            for (size_t b = 0; b < tidy.boxes.size(); ++b)
+                if (bits >> b & 1) tidy.boxes[b]->setChecked(true);
+            tidy.ranges[3]->setChecked(true);
+            tidy.cbReport->setChecked(report);
+            tidy.ok->click();
+            return tidy.result();
+        };
+    }
+    Tidyframe frame;
+};
+
+TEST_F(Tidytools, StemsThatNeedNoChangeArePerfectAndLeaveNoUndoStep)
+{
+    TMDIChild &w = open();
+    ASSERT_TRUE(w.menu("Tools1")->actions().contains(w.action("acTidyTools")));
+    choose(16);
+    w.action("acTidyTools")->trigger(); // the first run may turn stems
+    hooks.messages.clear();
+    const int32_t depth = undorecordcount;
+    w.setmodified(false);
+    w.action("acTidyTools")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Tidy Report");
+    EXPECT_EQ(hooks.messages[0].text, "Perfect! No changes needed.");
+    EXPECT_EQ(undorecordcount, depth);
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(frame.actions, 16);
+    EXPECT_EQ(frame.range, 3);
+}
+
+TEST_F(Tidytools, JustifyingOrTidyingStartsAlwaysCountsAsAChange)
+{
+    struct Case {
+        int32_t bits;
+        bool report;
+        const char *text;
+    } cases[] = {{4, true, "1 system justified."},
+                 {2, true, "1 stave(s) starts tidied"},
+                 {2 | 4, true, "1 system justified.\r\r1 stave(s) starts tidied"},
+                 {4, false, nullptr}};
+    for (const Case &c : cases) {
+        TMDIChild &w = open();
+        hooks.messages.clear();
+        w.setmodified(false);
+        const int32_t depth = undorecordcount;
+        choose(c.bits, c.report);
+        w.action("acTidyTools")->trigger();
+        if (c.text) {
+            ASSERT_EQ(hooks.messages.size(), 1u) << c.bits;
+            EXPECT_EQ(hooks.messages[0].heading, "Tidy Report");
+            EXPECT_EQ(hooks.messages[0].text, c.text);
+        } else {
+            EXPECT_TRUE(hooks.messages.empty()) << "no report wanted";
+        }
+        EXPECT_TRUE(w.modified) << c.bits;
+        EXPECT_EQ(undorecordcount, depth + 1) << c.bits;
+    }
+}
+
+TEST_F(Tidytools, AbortRunsNothingAndKeepsTheStoredChoices)
+{
+    TMDIChild &w = open();
+    frame.actions = 4;
+    frame.range = 0;
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &tidy = dynamic_cast<TformTidy &>(d);
+        EXPECT_TRUE(tidy.boxes[2]->isChecked());
+        EXPECT_TRUE(tidy.ranges[0]->isChecked());
+        tidy.allon->click();
+        EXPECT_FALSE(tidy.boxes[10]->isChecked()) << "the hidden option is never set";
+        EXPECT_EQ(tidy.operations(), 4095 & ~1024);
+        tidy.abort->click();
+        return tidy.result();
+    };
+    const int32_t depth = undorecordcount;
+    w.action("acTidyTools")->trigger();
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(undorecordcount, depth);
+    EXPECT_EQ(frame.actions, 4);
+    EXPECT_FALSE(w.modified);
+}
+
+} // namespace
