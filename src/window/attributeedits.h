@@ -30,6 +30,7 @@ void edittempos(TMDIChild &w, bool &changed);
 // Runs the routine of the kind; a kind without one changes nothing. With
 // properties false the barline has no routine.
 void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed);
+bool hasattributeroutine(uint8_t kind, bool properties);
 
 // Equal kinds, or two of the text kinds 16, 20, 21, 22.
 bool kindsmatch(uint8_t a, uint8_t b);
@@ -51,5 +52,7 @@ extern int32_t notedialogpage;
 void acPropertiesExecute(TMDIChild &w);
 // Alter attributes: every selected object of one kind.
 void acChgAttrExecute(TMDIChild &w);
+// The Alter attributes action's hint and its button on the Selecting tool bar.
+void installpropertiescommands(TMDIChild &w);
 
 } // namespace sv

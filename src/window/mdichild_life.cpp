@@ -35,6 +35,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "window/commands_edit.h"
+#include "window/attributeedits.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -195,6 +196,9 @@ void TMDIChild::formcreate()
     on("acDelFocusobject", [this] { acDelFocusobjectExecute(*this); });
     on("acDeleteBlk", [this] { acDeleteBlkExecute(*this); });
     installeditcommands(*this);
+    on("acProperties", [this] { acPropertiesExecute(*this); });
+    on("acChgAttr", [this] { acChgAttrExecute(*this); });
+    installpropertiescommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     connectfilecommands(*this);
