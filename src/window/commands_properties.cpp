@@ -99,8 +99,10 @@ void acPropertiesExecute(TMDIChild &w)
         selectobject(currentstave, slot);
         editattributes(w, inserttemplate.typ, true, changed);
         if (changed) {
+            const Tobjectrecord edited = r.objects[slot];
             w.showcurrentobject(false);
-            inserttemplate = r.objects[slot];
+            inserttemplate = edited;
+            r.objects[slot] = edited;
             w.showcurrentobject(true);
         }
         focusstave = oldstave;
