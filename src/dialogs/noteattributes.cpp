@@ -101,6 +101,8 @@ TNoteAttForm::TNoteAttForm(QWidget *parent) : TAttributeDialog(oknote, parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     // The active tab's caption in bold.
     PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+    // Every tab in sight: the form grows to hold them.
+    PageControl1->setUsesScrollButtons(false);
     const char *captions[] = {"&Standard", "&Beams", "&Accents", "Stem &Length", "Note &Head", "&Tremolos",
                               "Percussion"};
     QWidget *pages[7];
@@ -200,6 +202,7 @@ void TNoteAttForm::buildstandard(QWidget *page)
     mod->addWidget(butmaketripet, 0, 1);
     mod->addWidget(labdurationmod, 1, 0, 1, 2);
     mod->addWidget(edDurationMod, 2, 0, 1, 2);
+    mod->setRowStretch(3, 1);
 
     auto *grid = new QGridLayout(page);
     auto *left = new QVBoxLayout;
