@@ -17,6 +17,7 @@
 #include "model/staves.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
+#include "layout/staveops.h"
 #include "operations/ui/typeselect.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -117,13 +118,15 @@ protected:
         w->setmode(emmusic);
         w->drawall(1);
     }
-    // The whole document as saved, but for the line that tells the time.
+    // The whole document as saved, but for the lines that tell the time and
+    // the machine's memory.
     static std::string saved()
     {
         std::istringstream in(writescoretext("a.svq", 0, stavecount, false, false, -1));
         std::string text, line;
         while (std::getline(in, line))
-            if (line.find(" datestamp ") == std::string::npos) text += line + "\n";
+            if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
+                text += line + "\n";
         return text;
     }
     // The note dialog answered by the edit, with OK; other dialogs Cancel.
@@ -275,10 +278,11 @@ TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
 
 TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
 {
+    // Notes, clefs, or Cancel.
     const struct {
-        bool choosenotes;
+        QPushButton *Ttypeselect::*button;
         int notedialogs;
-    } cases[] = {{true, 1}, {false, 0}};
+    } cases[] = {{&Ttypeselect::ButNotes, 1}, {&Ttypeselect::ButClefs, 0}, {nullptr, 0}};
     for (const auto &c : cases) {
         SetUp();
         Tstaverecord &r = stave(100);
@@ -298,8 +302,8 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
                 EXPECT_TRUE(t->ButNotes->isEnabled());
                 EXPECT_TRUE(t->ButClefs->isEnabled());
                 EXPECT_FALSE(t->ButText->isEnabled());
-                if (c.choosenotes) {
-                    t->ButNotes->click();
+                if (c.button) {
+                    (t->*c.button)->click();
                     return 1;
                 }
                 return 2;
@@ -317,15 +321,91 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         EXPECT_EQ(notes, c.notedialogs);
         EXPECT_EQ(selectioncount, 0);
         EXPECT_EQ(r.objects[1].clef.clef, 0);
-        if (c.choosenotes) {
+        if (c.notedialogs) {
             EXPECT_EQ(r.objects[2].note.d, 1);
             EXPECT_EQ(r.objects[3].note.d, 1);
         } else {
+            EXPECT_EQ(r.objects[2].note.d, 3) << "the notes were dropped";
+            EXPECT_EQ(r.objects[3].note.d, 3);
+        }
+        if (!c.button) {
             EXPECT_EQ(saved(), before);
             EXPECT_FALSE(w->modified);
         }
         TearDown();
     }
+}
+
+TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 150, 1, 3);
+    open();
+    // Pieces with no head text of their own: opening would have dropped them.
+    add(r, oktext, 200, 60).text.tatt = 0x80;
+    add(r, okfulltext, 300, 60).ftext.fatt = 0x80;
+    w->setmode(emselecting);
+    selectobject(1, 2);
+    selectobject(1, 3);
+    selectobject(1, 4);
+    int asked = 0;
+    answernotes([](TNoteAttForm &f) { chooserow(f, 2); });
+    const auto notes = TMDIChild::dialogrunner;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        asked += dynamic_cast<Ttypeselect *>(&d) != nullptr;
+        return notes(d);
+    };
+    acChgAttrExecute(*w);
+    EXPECT_EQ(asked, 0) << "the continuation pieces went first";
+    EXPECT_EQ(dialogs, 1);
+    // Drawing the stave again tidies the headless pieces away: find the note.
+    int changed = 0;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote) changed += r.objects[k].note.d == 2;
+    EXPECT_EQ(changed, 1);
+    // Texts of all kinds together are one kind.
+    const int first = r.nobj + 1;
+    for (const uint8_t kind : {oktext, okheadertext, okfulltext}) add(r, kind, 400, 60);
+    w->setmode(emselecting);
+    for (int k = first; k < first + 3; ++k) selectobject(1, k);
+    asked = 0;
+    acChgAttrExecute(*w);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(kindsmatch(oktext, okfulltext));
+    EXPECT_TRUE(kindsmatch(okheadertext, okfootertext));
+    EXPECT_FALSE(kindsmatch(oktext, oknote));
+    EXPECT_TRUE(kindsmatch(okclef, okclef));
+}
+
+struct Stavedialog : Tstaveophooks {
+    int shown = 0;
+    uint16_t stave = 0;
+    bool staveattributesdialog(Tstaveattributes &) override
+    {
+        ++shown;
+        stave = currentstave;
+        return false;
+    }
+};
+
+TEST_F(Properties, NothingOpenShowsTheStaveProperties)
+{
+    stave(100);
+    Tstaverecord &r = stave(200);
+    note(r, 150, 1, 3);
+    open();
+    currentstave = 2;
+    Stavedialog hook;
+    installstaveophooks(&hook);
+    TMDIChild::dialogrunner = [this](QDialog &) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    properties();
+    installstaveophooks(nullptr);
+    EXPECT_EQ(hook.shown, 1);
+    EXPECT_EQ(hook.stave, 2);
+    EXPECT_EQ(dialogs, 0) << "no object dialog";
 }
 
 TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
