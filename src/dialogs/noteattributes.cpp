@@ -900,6 +900,7 @@ void TNoteAttForm::bbHearPercClick()
 void TNoteAttForm::FormActivate()
 {
     dropnochangeitems();
+    initialbeamed = beamed();
     initialpercussionkey = mapkey();
     percussionkey = initialpercussionkey;
 }

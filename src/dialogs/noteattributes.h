@@ -122,6 +122,8 @@ public:
     // The percussion sound was looked at or chosen: only then does it go
     // into the stave's map.
     bool percussionchosen() const { return percussionchosen_; }
+    // The Beams choice as the dialog first showed it.
+    uint8_t initialbeamed = 2;
     // The first selected note's stave type (1 percussion).
     uint8_t firstnotestavetype = 0;
 

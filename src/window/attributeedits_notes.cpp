@@ -175,6 +175,14 @@ int makebeamtremolo(bool flag, uint8_t count)
     return 0;
 }
 
+bool pairhasbeamtremolo()
+{
+    for (int32_t i = 1; i <= 2 && i < int32_t(selection.size()); ++i)
+        if (const Tnotedata *n = noteof(selection[size_t(i)].stave, selection[size_t(i)].object); n && n->btrem)
+            return true;
+    return false;
+}
+
 // The map cell on every later stave of s's name; the count set.
 int setpercussionmapbyname(uint16_t s, uint16_t last, uint8_t head, int8_t p, uint8_t key)
 {
@@ -263,7 +271,8 @@ void editnotes(TMDIChild &w, bool &changed)
             if (i == 1 && selectioncount == 2) makebeamtremolo(true, beamcount);
         } else if (stemtrem == 0 && beamtrem == 0) {
             n->strem = false;
-            if (i == 1 && selectioncount == 2) makebeamtremolo(false, 0);
+            // Taking a beam tremolo away must not beam two notes that had none.
+            if (i == 1 && selectioncount == 2 && pairhasbeamtremolo()) makebeamtremolo(false, 0);
         }
         // The tremolo may have swapped the entries: find this note again.
         Tnotedata *m = noteof(s, k);
@@ -278,8 +287,10 @@ void editnotes(TMDIChild &w, bool &changed)
     if (lengthened == 1) showmessageonce(msgonelengthened, everylevel, false);
     if (lengthened >= 2) showmessageonce(msgmanylengthened, everylevel, false);
 
-    bool asis = false;
-    if (selectioncount == 1) {
+    // Beams left as shown change nothing: a beam tremolo pair shows "Not
+    // beamed", and unbeaming it would cut the tremolo's beam.
+    bool asis = beams == dialog.initialbeamed;
+    if (!asis && selectioncount == 1) {
         const Tnotedata *n = noteof(selection[1].stave, selection[1].object);
         asis = n && (n->b_lf > 0) == (beams == 1);
     }

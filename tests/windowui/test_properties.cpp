@@ -573,6 +573,119 @@ TEST_F(Properties, StemLengthNoticeForTremolos)
     }
 }
 
+TEST_F(Properties, BeamsAndBeamTremolosBetweenTwoQuavers)
+{
+    const struct {
+        const char *what;
+        bool beamedbefore;
+        std::function<void(TNoteAttForm &)> edit;
+        uint8_t b_rt, b_lf, tbars;
+        bool btrem;
+    } cases[] = {
+        {"beamed together", false, [](TNoteAttForm &f) { f.rgBeamed->itembutton(1)->click(); }, 3, 2, 0, false},
+        {"unbeamed", true, [](TNoteAttForm &f) { f.rgBeamed->itembutton(0)->click(); }, 0, 0, 0, false},
+        {"left unbeamed", false, [](TNoteAttForm &f) { f.rgAccent->itembutton(2)->click(); }, 0, 0, 0, false},
+        {"tremolo taken away",
+         true,
+         [](TNoteAttForm &f) {
+             EXPECT_EQ(f.beamtremolo(), 1);
+             f.rgbeamtrem->itembutton(0)->click();
+         },
+         3, 2, 0, false},
+        {"beam tremolo",
+         true,
+         [](TNoteAttForm &f) {
+             ASSERT_TRUE(f.beamtremoloallowed());
+             f.rgbeamtrem->itembutton(1)->click();
+             f.rgbeamtremcount->itembutton(1)->click();
+         },
+         3, 2, 2, true},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &r = stave(100);
+        Tobjectrecord &a = note(r, 150, 1, 4);
+        Tobjectrecord &b = note(r, 250, 1, 4);
+        a.note.s = b.note.s = 0;
+        if (c.beamedbefore) {
+            a.note.b_rt = 3;
+            b.note.b_lf = 2;
+            if (std::string(c.what).rfind("tremolo ", 0) == 0) {
+                a.note.btrem = b.note.btrem = true;
+                a.note.tbars = b.note.tbars = 2;
+            }
+        }
+        open();
+        w->setmode(emselecting);
+        selectobject(1, 2);
+        selectobject(1, 3);
+        answernotes(c.edit);
+        acChgAttrExecute(*w);
+        EXPECT_EQ(r.objects[2].note.b_rt, c.b_rt) << c.what;
+        EXPECT_EQ(r.objects[3].note.b_lf, c.b_lf) << c.what;
+        EXPECT_EQ(r.objects[3].note.tbars, c.tbars) << c.what;
+        EXPECT_EQ(r.objects[2].note.btrem, c.btrem) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Properties, DuplicateNotesAreNotBeamedButStillChanged)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 150, 1, 4).note.s = 0;
+    note(r, 152, 1, 4).note.s = 0;
+    open();
+    w->setmode(emselecting);
+    selectobject(1, 2);
+    selectobject(1, 3);
+    answernotes([](TNoteAttForm &f) {
+        f.rgBeamed->itembutton(1)->click();
+        f.rgAccent->itembutton(2)->click();
+    });
+    acChgAttrExecute(*w);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.front().heading, "Unable to beam");
+    EXPECT_EQ(hooks.messages.front().text, "Duplicate notes exist (notes which are on top of each other) in this block.");
+    for (int k : {2, 3}) {
+        EXPECT_EQ(r.objects[k].note.emp, 2);
+        EXPECT_EQ(r.objects[k].note.b_lf + r.objects[k].note.b_rt, 0);
+    }
+}
+
+TEST_F(Properties, PercussionSoundGoesIntoTheMapAndOnToLaterStavesOfTheName)
+{
+    for (const int answer : {int(mryes), int(mrno)}) {
+        SetUp();
+        Tstaverecord &a = stave(100, false);
+        a.sname = "Kit";
+        a.stype = 1;
+        note(a, 150, 2, 3).note.head = 1;
+        Tstaverecord &b = stave(200, false);
+        b.sname = "Kit";
+        Tstaverecord &c = stave(300, false);
+        c.sname = "Other";
+        open();
+        hooks.answers.push_back(answer);
+        focuson(1, 2);
+        answernotes([](TNoteAttForm &f) {
+            f.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
+            ASSERT_TRUE(f.gbPercussion->isEnabled());
+            f.setpercussionsound(38);
+        });
+        properties();
+        EXPECT_EQ(a.percmap[1][2 + 5], 38);
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages.back().heading, "Percussion instrument defined for staves called Kit");
+        EXPECT_EQ(hooks.messages.back().text.rfind("Do you want me to make every subsequent note with a head shape of "
+                                                   "x-head and this pitch sound as ",
+                                                   0),
+                  0u);
+        EXPECT_EQ(b.percmap[1][2 + 5], answer == mryes ? 38 : 0);
+        EXPECT_EQ(c.percmap[1][2 + 5], 0) << "another name";
+        TearDown();
+    }
+}
+
 TEST_F(Properties, AlterAttributesSitsOnTheSelectingToolBar)
 {
     stave(100);
