@@ -10,6 +10,7 @@
 #include "model/modelhelpers.h"
 #include "model/notelinks.h"
 #include "model/notequeries.h"
+#include "model/noteselection.h"
 #include "model/objects.h"
 #include "model/pitch.h"
 #include "model/selection.h"
@@ -92,6 +93,11 @@ void tietoprevious(uint16_t s, int k, uint8_t tie, uint8_t slur)
     if (!n || tie == 3) return;
     const int32_t x = staves[s]->objects[k].x;
     if (tie == 1 || tie == 2) {
+        // A tie already there keeps its partner (across a system break too).
+        if (tiestate(s, k) != 0) {
+            n->t_ov = tie == 1;
+            return;
+        }
         if (const int partner = previoussamepitchnote(*staves[s], n->p, x)) linkleft(s, k, *n, partner, tie == 1);
         return;
     }
@@ -117,6 +123,11 @@ void slurtoprevious(uint16_t s, int k, uint8_t slur)
     const bool slurred = left && left->p != n->p;
     if (slur == 1 || slur == 2) {
         if (n->t_lf != 0 && !slurred) return;
+        // A slur already there keeps its partner, however far back.
+        if (slurred) {
+            n->t_ov = slur == 1;
+            return;
+        }
         if (const int partner = previousnotewithstem(*staves[s], stemdirection(*n), x))
             linkleft(s, k, *n, partner, slur == 1);
         return;
@@ -253,7 +264,7 @@ void editnotes(TMDIChild &w, bool &changed)
         if (size != sizenochange) n->nsize = size;
         if (staccato != 5) n->stac = staccato;
         if (autoshorten != 2) n->xautosh = autoshorten == 1;
-        if (beams == 1) {
+        if (beams == 1 && dialog.beamangle() != 2) {
             const Tselectionentry &first = selection[1];
             tagchain(first.stave, first.object, dialog.beamangle() == 1);
         }

@@ -496,6 +496,31 @@ TEST_F(Properties, TiesAndSlursToThePreviousNote)
     EXPECT_EQ(r.objects[2].note.t_rt, 0);
 }
 
+TEST_F(Properties, UneditedOkKeepsLongSlursAndFlatBeams)
+{
+    Tstaverecord &r = stave(100);
+    for (int i = 0; i < 3; ++i) note(r, 150 + 60 * i, 1 + i, 4).note.s = 0; // 2, 3, 4
+    // A slur from the first note over the second to the third.
+    r.objects[2].note.t_rt = 4;
+    r.objects[4].note.t_lf = 2;
+    r.objects[4].note.t_ov = true;
+    // The first two beamed flat.
+    r.objects[2].note.b_rt = 3;
+    r.objects[3].note.b_lf = 2;
+    r.objects[2].note.flatb = true;
+    open();
+    const std::string before = saved();
+    for (const int k : {4, 3}) {
+        focuson(1, k);
+        answernotes([](TNoteAttForm &) {});
+        properties();
+    }
+    EXPECT_EQ(r.objects[4].note.t_lf, 2);
+    EXPECT_EQ(r.objects[2].note.t_rt, 4);
+    EXPECT_TRUE(r.objects[2].note.flatb);
+    EXPECT_EQ(saved(), before);
+}
+
 TEST_F(Properties, PrincipalBeamRefusedChangesNothing)
 {
     Tstaverecord &r = stave(100);
