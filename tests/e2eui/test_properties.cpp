@@ -20,7 +20,7 @@
 namespace {
 
 // The document read as the program reads it and written out as plain text,
-// one line per entry, the save time left out.
+// one line per entry, the save time and the machine's memory left out.
 std::vector<std::string> documentlines(const QString &file)
 {
     std::vector<std::string> lines;
@@ -28,7 +28,8 @@ std::vector<std::string> documentlines(const QString &file)
     std::istringstream in(sv::writescoretext("x.svq", 0, sv::stavecount, false, false, -1));
     std::string line;
     while (std::getline(in, line))
-        if (line.find(" datestamp ") == std::string::npos) lines.push_back(line);
+        if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
+            lines.push_back(line);
     return lines;
 }
 
