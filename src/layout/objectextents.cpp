@@ -2,6 +2,7 @@
 
 #include "model/chordlayout.h"
 #include "model/notelinks.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "operations/glyphgeometry.h"
@@ -279,11 +280,7 @@ int pickobject(Tpagepoint p, bool near)
     int32_t bestdistance = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        // What prints: not an empty slot, not a piece of a longer text.
-        const bool piece = ((o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) &&
-                            (o.text.tatt & tacontinuation)) ||
-                           (o.typ == okfulltext && (o.ftext.fatt & tacontinuation));
-        if (o.typ == oknothing || piece) continue;
+        if (!isprintableobject(o)) continue;
         const int32_t d = pickdistance(p, o);
         if (best == 0 || d < bestdistance) {
             best = i;

@@ -1,5 +1,7 @@
 #include "model/objects.h"
 
+#include <cstddef>
+
 #include <array>
 
 namespace sv {
@@ -56,6 +58,18 @@ uint8_t textlinkof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftex
 uint8_t &textlinkof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.flink : o.text.link; }
 
 bool istextcontinuation(const Tobjectrecord &o) { return istextobject(o) && (textflagsof(o) & tacontinuation); }
+
+// The flag bytes sit where the stored payloads keep them.
+static_assert(offsetof(Ttextdata, tatt) == 2 && offsetof(Tfulltextdata, fatt) == 4);
+
+bool isimmobiletext(const Tobjectrecord &o)
+{
+    if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext) return (o.payload[2] & 0x80) != 0;
+    if (o.typ == okfulltext) return (o.payload[4] & 0x80) != 0;
+    return false;
+}
+
+bool isprintableobject(const Tobjectrecord &o) { return o.typ != oknothing && !isimmobiletext(o); }
 
 bool isunmeasuredtext(const Tobjectrecord &o)
 {

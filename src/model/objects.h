@@ -28,6 +28,13 @@ uint8_t textlinkof(const Tobjectrecord &o);
 uint8_t &textlinkof(Tobjectrecord &o);
 // A text object with the continuation flag.
 bool istextcontinuation(const Tobjectrecord &o);
+// A continuation piece, which is moved, changed and found only through its
+// head text: the top bit of payload byte 2 of a simple, header or footer
+// text, of payload byte 4 of a full text.
+bool isimmobiletext(const Tobjectrecord &o);
+// An object the nearest-object search may find: a slot in use that is not
+// a continuation piece.
+bool isprintableobject(const Tobjectrecord &o);
 
 // Object k of stave s is a continuation piece of a simple or full text.
 bool isunmeasuredtext(uint16_t s, int k);

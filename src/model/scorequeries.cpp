@@ -18,7 +18,7 @@ bool istext(const Tobjectrecord &o)
     return o.typ == oktext || o.typ == okfulltext;
 }
 
-bool isimmobiletext(const Tobjectrecord &o)
+bool hasimmobileflag(const Tobjectrecord &o)
 {
     return (o.typ == oktext && (o.text.tatt & taimmobile)) || (o.typ == okfulltext && (o.ftext.fatt & taimmobile));
 }
@@ -44,7 +44,7 @@ int32_t firstimmobiletextstave(uint16_t first, uint16_t last)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
         if (staves[s])
             for (int i = 1; i <= lastobject(*staves[s]); ++i)
-                if (isimmobiletext(staves[s]->objects[i])) return int32_t(s);
+                if (hasimmobileflag(staves[s]->objects[i])) return int32_t(s);
     return -1;
 }
 

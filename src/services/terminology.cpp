@@ -10,6 +10,7 @@ constexpr int stavewords = 12210;    // British, American
 constexpr int stavecapwords = 12212;
 constexpr int barwords = 12214;
 constexpr int durationwords[2] = {12240, 12250};
+constexpr int centrewords = 31000;
 
 int choice() { return language == 1 ? 1 : 0; }
 
@@ -33,6 +34,8 @@ std::string termbarcap()
     if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = char(word[0] - 'a' + 'A');
     return word;
 }
+
+std::string termcentre() { return loadstr(centrewords + choice()); }
 
 void resetterminology() { language = 0; }
 

@@ -20,6 +20,8 @@ std::string termbar();
 std::string termduration(uint8_t code);
 // "Bar" or "Measure".
 std::string termbarcap();
+// "centre" or "center".
+std::string termcentre();
 
 // British words again.
 void resetterminology();

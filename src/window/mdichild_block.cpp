@@ -24,6 +24,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "window/windowhooks.h"
+#include "window/attributeedits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -269,8 +270,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     }
     case 910:
-        // The attribute dialogs that change a selection are the window's
-        // other commands; the block goes as it came.
+        acChgAttrExecute(*this);
         drawblockrect(blockstart, blockend, 1);
         redrawstaves(blockfirststave, blocklaststave);
         clearblock();

@@ -39,6 +39,7 @@
 #include "window/commands_notes.h"
 #include "window/commands_lines.h"
 #include "window/commands_textobjects.h"
+#include "window/attributeedits.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -215,6 +216,9 @@ void TMDIChild::formcreate()
     installnotecommands(*this);
     installlinecommands(*this);
     installtextobjectcommands(*this);
+    on("acProperties", [this] { acPropertiesExecute(*this); });
+    on("acChgAttr", [this] { acChgAttrExecute(*this); });
+    installpropertiescommands(*this);
     installviewcommands(*this);
     on("miSaveMidi", [this] { AsMidiFile1Click(); });
     on("miPCXoutputitem", [this] { acPCXoutputExecute(*this); });

@@ -221,6 +221,7 @@ const Tcommand commands[] = {
     {"", "tbuseropts", "", "User options", "", false},
     {"", "acDelFocusobject", "", "Delete", "", false},
     {"", "acDeleteBlk", "", "Delete", "", false},
+    {"", "acChgAttr", "", "Alter attributes", "", false},
 };
 
 const char *const popupmenus[][2] = {

@@ -1,0 +1,330 @@
+// The Note Attributes dialog's answer written into every selected note:
+// values, beams, ties and slurs to the previous note, tremolos and the
+// percussion sound of a head and position.
+#include "window/attributeedits.h"
+
+#include "dialogs/noteattributes.h" // upward: the window runs the note dialog
+#include "layout/stavehelpers.h"
+#include "model/chordlayout.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/notelinks.h"
+#include "model/notequeries.h"
+#include "model/noteselection.h"
+#include "model/objects.h"
+#include "model/pitch.h"
+#include "model/selection.h"
+#include "model/selectiontests.h"
+#include "model/stavelookups.h"
+#include "model/tristate.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "window/mdichild.h"
+
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sv {
+
+namespace {
+
+constexpr int msgduplicates = 572;
+constexpr int msgonelengthened = 848;
+constexpr int msgmanylengthened = 849;
+constexpr int msgprincipalbeam = 1046;
+constexpr int msgunabletobeam = 31006;
+constexpr int msgpercussionheading = 31007;
+constexpr int msgpercussionquestion = 31008;
+constexpr int msgpercussionsound = 31009;
+constexpr int32_t everylevel = 2147483647;
+
+std::string headname(uint8_t head)
+{
+    static const char *const names[] = {"normal", "x-head", "diamond", "white", "none", "slash", "circle",
+                                        "square", "x-in-circle", "triangle", "inverted triangle", "Shape11",
+                                        "Shape12", "Shape13"};
+    return head < std::size(names) ? names[head] : std::string();
+}
+
+Tnotedata *noteof(uint16_t s, int k)
+{
+    if (!isstave(s) || k < 1 || k > lastobject(*staves[s])) return nullptr;
+    Tobjectrecord &o = staves[s]->objects[k];
+    return o.typ == oknote ? &o.note : nullptr;
+}
+
+// The stave of the previous system that carries s's part.
+void cleartiefromprevioussystem(uint16_t s, int8_t p)
+{
+    const uint16_t t = prevsystemstave(s);
+    if (!t) return;
+    if (const int k = lastnoteatpitch(t, p); k > 0) {
+        staves[t]->objects[k].note.t_rt = 0;
+        staves[t]->objects[k].note.t_ov = false;
+    }
+}
+
+// The left partner of note k lets go of it.
+void releaseleftpartner(uint16_t s, int k, Tnotedata &n)
+{
+    if (n.t_lf != 0 && n.t_lf != tieacrosssystem)
+        if (Tnotedata *p = noteof(s, n.t_lf); p && p->t_rt == k) p->t_rt = 0;
+}
+
+void linkleft(uint16_t s, int k, Tnotedata &n, int partner, bool over)
+{
+    if (partner == n.t_lf) {
+        n.t_ov = over;
+        return;
+    }
+    releaseleftpartner(s, k, n);
+    n.t_lf = uint8_t(partner);
+    if (Tnotedata *p = noteof(s, partner)) p->t_rt = uint8_t(k);
+    n.t_ov = over;
+    n.validated = false;
+}
+
+void tietoprevious(uint16_t s, int k, uint8_t tie, uint8_t slur)
+{
+    Tnotedata *n = noteof(s, k);
+    if (!n || tie == 3) return;
+    const int32_t x = staves[s]->objects[k].x;
+    if (tie == 1 || tie == 2) {
+        // A tie already there keeps its partner (across a system break too).
+        if (tiestate(s, k) != 0) {
+            n->t_ov = tie == 1;
+            return;
+        }
+        if (const int partner = previoussamepitchnote(*staves[s], n->p, x)) linkleft(s, k, *n, partner, tie == 1);
+        return;
+    }
+    if (n->t_lf == 0 || slur == 1 || slur == 2) return;
+    if (n->t_lf == tieacrosssystem) {
+        cleartiefromprevioussystem(s, n->p);
+    } else {
+        Tnotedata *p = noteof(s, n->t_lf);
+        if (!p || p->p != n->p) return;
+        if (p->t_rt == k) p->t_rt = 0;
+    }
+    n->t_lf = 0;
+    n->validated = false;
+}
+
+void slurtoprevious(uint16_t s, int k, uint8_t slur)
+{
+    Tnotedata *n = noteof(s, k);
+    if (!n || slur == 3) return;
+    const int32_t x = staves[s]->objects[k].x;
+    // A link arriving from the previous system counts as a tie.
+    const Tnotedata *left = n->t_lf != 0 && n->t_lf != tieacrosssystem ? noteof(s, n->t_lf) : nullptr;
+    const bool slurred = left && left->p != n->p;
+    if (slur == 1 || slur == 2) {
+        if (n->t_lf != 0 && !slurred) return;
+        // A slur already there keeps its partner, however far back.
+        if (slurred) {
+            n->t_ov = slur == 1;
+            return;
+        }
+        if (const int partner = previousnotewithstem(*staves[s], stemdirection(*n), x))
+            linkleft(s, k, *n, partner, slur == 1);
+        return;
+    }
+    if (!slurred) return;
+    releaseleftpartner(s, k, *n);
+    n->t_lf = 0;
+    n->validated = false;
+}
+
+// Stems long enough for a single-note tremolo's beams; true when `linc` rose.
+bool adjusttremolostem(Tnotedata &n)
+{
+    if (n.b_lf != 0 || n.b_rt != 0 || n.nsize == 1 || n.nsize == 5 || !n.strem) return false;
+    const uint8_t stem = stemdirection(n);
+    int least = 0;
+    if (n.tbars == 3 && n.d == 4 && stem == 0) least = 1;
+    if (n.tbars == 4) {
+        if (n.d == 3) least = 2;
+        else if (n.d == 4) least = stem == 0 ? 2 : 1;
+        else if (n.d == 5) least = 1;
+    }
+    if (n.linc >= least) return false;
+    n.linc = int8_t(least);
+    return true;
+}
+
+// The beam tremolo between the two selected notes, made (flag set) or
+// removed; 0 done, 1 the notes are more than one stave apart, 2 they
+// stand at one x.
+int makebeamtremolo(bool flag, uint8_t count)
+{
+    if (selectioncount != 2 || selection.size() < 3) return 1;
+    Tselectionentry a = selection[1], b = selection[2];
+    Tnotedata *na = noteof(a.stave, a.object), *nb = noteof(b.stave, b.object);
+    if (!na || !nb || std::abs(int(a.stave) - int(b.stave)) > 1) return 1;
+    const int32_t xa = staves[a.stave]->objects[a.object].x, xb = staves[b.stave]->objects[b.object].x;
+    if (xa == xb) return 2;
+    if (xb < xa) {
+        std::swap(selection[1], selection[2]);
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    const uint8_t bars = flag ? count : 0;
+    na->b_rt = b.object;
+    na->boup = b.stave + 1 == a.stave;
+    na->bodn = b.stave == a.stave + 1;
+    nb->b_lf = a.object;
+    nb->b_bup = a.stave + 1 == b.stave;
+    nb->b_bdn = a.stave == b.stave + 1;
+    for (Tnotedata *n : {na, nb}) {
+        n->tbars = bars;
+        n->btrem = flag;
+        n->validated = false;
+    }
+    return 0;
+}
+
+bool pairhasbeamtremolo()
+{
+    for (int32_t i = 1; i <= 2 && i < int32_t(selection.size()); ++i)
+        if (const Tnotedata *n = noteof(selection[size_t(i)].stave, selection[size_t(i)].object); n && n->btrem)
+            return true;
+    return false;
+}
+
+// The map cell on every later stave of s's name; the count set.
+int setpercussionmapbyname(uint16_t s, uint16_t last, uint8_t head, int8_t p, uint8_t key)
+{
+    if (!isstave(s) || head >= 16 || p < -5 || p > 7) return 0;
+    const std::string name = staves[s]->sname.str();
+    int count = 0;
+    for (uint32_t t = s + 1; t <= last && t <= stavecount; ++t) {
+        if (!staves[t] || staves[t]->sname.str() != name) continue;
+        staves[t]->percmap[head][p + 5] = key;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void editnotes(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    TNoteAttForm dialog(&w);
+    TNoteAttForm::hear = [&w](uint8_t key) { w.playnote(key, 127); };
+    if (notedialogpage >= 0 && notedialogpage < dialog.PageControl1->count() &&
+        dialog.PageControl1->isTabVisible(notedialogpage))
+        dialog.PageControl1->setCurrentIndex(notedialogpage);
+    const int result = w.showdialog(dialog);
+    TNoteAttForm::hear = nullptr;
+    if (result != mrok) return;
+    notedialogpage = dialog.PageControl1->currentIndex();
+
+    if (dialog.principalbeam() == 1) {
+        for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
+            const Tselectionentry &e = selection[size_t(i)];
+            if (!isbeamednote(e.stave, e.object)) {
+                showerrorresource(msgprincipalbeam);
+                return;
+            }
+        }
+    }
+    changed = true;
+    const uint8_t beams = dialog.beamed();
+    bool duplicates = false;
+    if (beams == 1 && selectionhasduplicatenotes()) {
+        duplicates = true;
+        showmessagebox(loadstr(msgunabletobeam), loadstr(msgduplicates), mterror, mbok);
+    }
+
+    const uint8_t d = dialog.duration(), stem = dialog.stem(), head = dialog.headshape(), sound = dialog.sound();
+    const uint8_t accent = dialog.accent(), size = dialog.notesize(), staccato = dialog.staccato();
+    const uint8_t autoshorten = dialog.autoshorten(), principal = dialog.principalbeam();
+    const int32_t dots = dialog.dots(), stemlength = dialog.stemlength();
+    const uint8_t flattie = dialog.flattie(), dottedtie = dialog.dottedtie(), colour = dialog.headcolour();
+    const uint8_t stemtrem = dialog.stemtremolo(), stemcount = dialog.stemtremolocount();
+    const uint8_t beamtrem = dialog.beamtremolo(), beamcount = dialog.beamtremolocount();
+    const uint8_t tie = dialog.tie(), slur = dialog.slur();
+    int lengthened = 0;
+    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
+        const uint16_t s = selection[size_t(i)].stave;
+        const int k = selection[size_t(i)].object;
+        Tnotedata *n = noteof(s, k);
+        if (!n) continue;
+        if (d != 8) n->d = d;
+        if (stem != 4) n->s = stem;
+        if (dots != -1) setchorddots(s, k, uint8_t(dots));
+        if (stemlength != numbernochange) n->linc = int8_t(stemlength);
+        if (head != 15) n->head = head;
+        if (sound != 2) n->legato = sound == 1;
+        if (accent != 7) n->emp = accent;
+        if (size != sizenochange) n->nsize = size;
+        if (staccato != 5) n->stac = staccato;
+        if (autoshorten != 2) n->xautosh = autoshorten == 1;
+        if (beams == 1 && dialog.beamangle() != 2) {
+            const Tselectionentry &first = selection[1];
+            tagchain(first.stave, first.object, dialog.beamangle() == 1);
+        }
+        if (dialog.modifyduration() && dialog.ratiovalid()) n->dm = dialog.ratio();
+        if (beams != 2 && principal != 2) n->singleb = principal == 1;
+        settristatebit(n->tieatt, 2, flattie);
+        settristatebit(n->tieatt, 0, dottedtie);
+        if (colour <= 1) n->white = colour == 1;
+        if (stemtrem == 1 && stemcount > 0) {
+            n->strem = true;
+            n->btrem = false;
+            n->tbars = stemcount;
+        } else if (beamtrem == 1 && beamcount > 0) {
+            n->strem = false;
+            if (i == 1 && selectioncount == 2) makebeamtremolo(true, beamcount);
+        } else if (stemtrem == 0 && beamtrem == 0) {
+            n->strem = false;
+            // Taking a beam tremolo away must not beam two notes that had none.
+            if (i == 1 && selectioncount == 2 && pairhasbeamtremolo()) makebeamtremolo(false, 0);
+        }
+        // The tremolo may have swapped the entries: find this note again.
+        Tnotedata *m = noteof(s, k);
+        if (!m) continue;
+        tietoprevious(s, k, tie, slur);
+        slurtoprevious(s, k, slur);
+        if (adjusttremolostem(*m)) ++lengthened;
+        m->validated = false;
+        invalidatechordstems(s, staves[s]->objects[k].x);
+        matchchordnotes(s, k);
+    }
+    if (lengthened == 1) showmessageonce(msgonelengthened, everylevel, false);
+    if (lengthened >= 2) showmessageonce(msgmanylengthened, everylevel, false);
+
+    // Beams left as shown change nothing: a beam tremolo pair shows "Not
+    // beamed", and unbeaming it would cut the tremolo's beam.
+    bool asis = beams == dialog.initialbeamed;
+    if (!asis && selectioncount == 1) {
+        const Tnotedata *n = noteof(selection[1].stave, selection[1].object);
+        asis = n && (n->b_lf > 0) == (beams == 1);
+    }
+    if (!asis && beams == 0) unbeamselection();
+    if (!asis && beams == 1 && !duplicates) beamselection();
+
+    const int32_t p = dialog.percussionposition;
+    if (selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
+        const Tselectionentry &e = selection[1];
+        const Tnotedata *n = noteof(e.stave, e.object);
+        const uint8_t style = n ? uint8_t(n->head & 127) : 16;
+        if (style < 16) {
+            const uint8_t key = dialog.percussionkey;
+            staves[e.stave]->percmap[style][p + 5] = key;
+            if (key > 0 && key != dialog.initialpercussionkey) {
+                const std::string heading = loadstr(msgpercussionheading) + staves[e.stave]->sname.str();
+                const std::string question =
+                    loadstr(msgpercussionquestion) + headname(style) + loadstr(msgpercussionsound) + drumsoundname(key) + "?";
+                if (showmessagebox(heading, question, mtconfirmation, mbyes | mbno) == mryes)
+                    setpercussionmapbyname(e.stave, stavecount, style, int8_t(p), key);
+            }
+        }
+    }
+}
+
+} // namespace sv

@@ -1,0 +1,203 @@
+// Edit > Properties and Alter attributes: the property dialog of an object
+// kind on the object being worked on or on the selection, as one edit.
+#include "window/attributeedits.h"
+
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/objects.h"
+#include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/undo.h"
+#include "layout/staveops.h"
+#include "operations/ui/typeselect.h"
+#include "render/objectdraw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include <algorithm>
+#include <bitset>
+
+namespace sv {
+
+namespace {
+
+// The staves an attribute change can reach from lo..hi: the neighbours that
+// cross-stave beams join, and the previous system's stave that ties cross to.
+void editreach(uint16_t &lo, uint16_t &hi)
+{
+    const uint16_t first = lo;
+    lo = uint16_t(std::max(1, int(lo) - 1));
+    hi = uint16_t(std::min(int(stavecount), int(hi) + 1));
+    if (const uint16_t p = prevsystemstave(first); p >= 1) lo = std::min(lo, p);
+}
+
+uint8_t selectedkind(int32_t i)
+{
+    Tobjectrecord o;
+    return getselectedobject(i, o) ? o.typ : uint8_t(oknothing);
+}
+
+} // namespace
+
+bool hasattributeroutine(uint8_t kind, bool properties)
+{
+    switch (kind) {
+    case okbarline: return properties;
+    case okclef: case okkeysig: case oktimesig: case oknote: case okaccidental: case okline: case okcurve:
+    case okarpeggiando: case oktext: case okheadertext: case okfootertext: case okfulltext: case okhairpin:
+    case oktempo:
+        return true;
+    default: return false;
+    }
+}
+
+void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
+{
+    changed = false;
+    switch (kind) {
+    case okclef: editclefs(w, changed); break;
+    case okkeysig: editkeysignatures(w, changed); break;
+    case oktimesig: edittimesignatures(w, changed); break;
+    case okbarline:
+        if (properties) editbarline(w, changed);
+        break;
+    case oknote: editnotes(w, changed); break;
+    case okaccidental: editaccidentals(w, changed); break;
+    case okline: editlines(w, changed); break;
+    case okcurve: editcurves(w, changed); break;
+    case okarpeggiando: editarpeggios(w, changed); break;
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext: edittexts(w, changed); break;
+    case okhairpin: edithairpins(w, changed); break;
+    case oktempo: edittempos(w, changed); break;
+    default: break;
+    }
+}
+
+void acPropertiesExecute(TMDIChild &w)
+{
+    if (stavecount == 0) return;
+    bool changed = false;
+    if (inserting && isstave(currentstave)) {
+        // The pending object already has its slot, the stave's last one.
+        Tstaverecord &r = *staves[currentstave];
+        const int slot = lastobject(r);
+        if (slot < 1) return;
+        r.objects[slot] = inserttemplate;
+        const int32_t oldstave = focusstave, oldobject = focusobject;
+        focusstave = currentstave;
+        focusobject = slot;
+        clearselection();
+        selectobject(currentstave, slot);
+        editattributes(w, inserttemplate.typ, true, changed);
+        if (changed) {
+            const Tobjectrecord edited = r.objects[slot];
+            w.showcurrentobject(false);
+            inserttemplate = edited;
+            r.objects[slot] = edited;
+            w.showcurrentobject(true);
+        }
+        focusstave = oldstave;
+        focusobject = oldobject;
+        clearselection();
+        w.repaintpage();
+        return;
+    }
+    if (w.focusopen && focusobject >= 1 && focusstave >= 1 && focusstave <= stavecount &&
+        staves[focusstave] && focusobject <= lastobject(*staves[focusstave])) {
+        const uint16_t s = uint16_t(focusstave);
+        const uint8_t kind = staves[s]->objects[focusobject].typ;
+        clearselection();
+        selectobject(s, focusobject);
+        uint16_t lo = s, hi = s;
+        editreach(lo, hi);
+        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        editattributes(w, kind, true, changed);
+        initobjectrecord(inserttemplate);
+        clearselection();
+        if (changed) {
+            edit.commit(Tedit::redrawrange);
+            redrawsystemconnectors(s);
+            w.repaintpage();
+        }
+        return;
+    }
+    // No object open: the cursor stave's own properties.
+    if (!isstave(currentstave)) return;
+    joinstaves(true);
+    const uint8_t type = staves[currentstave] ? staves[currentstave]->stype : 0;
+    uihooks().enableplaceitems(!(type >= 2 && type <= 4));
+}
+
+void acChgAttrExecute(TMDIChild &w)
+{
+    // Continuation pieces change only through their head text.
+    for (int32_t i = selectioncount; i >= 1; --i) {
+        Tobjectrecord o;
+        if (getselectedobject(i, o) && isimmobiletext(o)) removeselectionentry(i);
+    }
+    std::bitset<32> kinds;
+    for (int32_t i = 1; i <= selectioncount; ++i)
+        if (const uint8_t k = selectedkind(i); k < 32 && k != oknothing) kinds.set(k);
+    if (kinds[oktext] || kinds[okheadertext] || kinds[okfootertext] || kinds[okfulltext]) {
+        kinds.reset(oktext);
+        kinds.reset(okheadertext);
+        kinds.reset(okfootertext);
+        kinds.set(okfulltext);
+    }
+    int count = 0;
+    uint8_t kind = oknothing;
+    for (int k = 0; k <= 28; ++k)
+        if (kinds[size_t(k)]) {
+            ++count;
+            kind = uint8_t(k);
+        }
+    if (count == 0) return;
+    if (count > 1) {
+        Ttypeselect chooser(&w);
+        kind = w.showdialog(chooser) == mrok ? chooser.chosenkind : uint8_t(oknothing);
+        for (int32_t i = selectioncount; i >= 1; --i) {
+            if (kindsmatch(selectedkind(i), kind)) continue;
+            const Tselectionentry e = selection[size_t(i)];
+            drawobject(e.stave, e.object, inkcolour, false, false, true);
+            removeselectionentry(i);
+        }
+        w.repaintpage();
+    }
+    if (kind == oknothing || selectioncount < 1) return;
+
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    editreach(lo, hi);
+    bool changed = false;
+    {
+        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        const bool hasroutine = hasattributeroutine(kind, false);
+        editattributes(w, kind, false, changed);
+        // A kind without a dialog still counts as one attribute change.
+        if (changed || !hasroutine) edit.commit(kind == okcurve ? Tedit::redrawpage : Tedit::redrawrange);
+    }
+    if (editmode == emdefblock) w.drawblockrect(blockstart, blockend, 0);
+    if (selectioncount >= 1) w.setcurrentstave(selection[size_t(selectioncount)].stave, true);
+    if (editmode == emselecting) w.setmode(emmusic);
+    w.repaintpage();
+}
+
+void installpropertiescommands(TMDIChild &w)
+{
+    if (QAction *a = w.action(QStringLiteral("acChgAttr"))) {
+        a->setToolTip(QStringLiteral("Alter properties of selected objects(s)"));
+        a->setStatusTip(QStringLiteral("Alter properties of selected objects(s)"));
+        if (w.toolbarblockactions) w.toolbarblockactions->addAction(a);
+    }
+}
+
+} // namespace sv
