@@ -2,6 +2,7 @@
 // values, beams, ties and slurs to the previous note, tremolos and the
 // percussion sound of a head and position.
 #include "window/attributeedits.h"
+#include "window/commands_objects.h"
 
 #include "dialogs/noteattributes.h" // upward: the window runs the note dialog
 #include "layout/stavehelpers.h"
@@ -153,37 +154,6 @@ bool adjusttremolostem(Tnotedata &n)
     if (n.linc >= least) return false;
     n.linc = int8_t(least);
     return true;
-}
-
-// The beam tremolo between the two selected notes, made (flag set) or
-// removed; 0 done, 1 the notes are more than one stave apart, 2 they
-// stand at one x.
-int makebeamtremolo(bool flag, uint8_t count)
-{
-    if (selectioncount != 2 || selection.size() < 3) return 1;
-    Tselectionentry a = selection[1], b = selection[2];
-    Tnotedata *na = noteof(a.stave, a.object), *nb = noteof(b.stave, b.object);
-    if (!na || !nb || std::abs(int(a.stave) - int(b.stave)) > 1) return 1;
-    const int32_t xa = staves[a.stave]->objects[a.object].x, xb = staves[b.stave]->objects[b.object].x;
-    if (xa == xb) return 2;
-    if (xb < xa) {
-        std::swap(selection[1], selection[2]);
-        std::swap(a, b);
-        std::swap(na, nb);
-    }
-    const uint8_t bars = flag ? count : 0;
-    na->b_rt = b.object;
-    na->boup = b.stave + 1 == a.stave;
-    na->bodn = b.stave == a.stave + 1;
-    nb->b_lf = a.object;
-    nb->b_bup = a.stave + 1 == b.stave;
-    nb->b_bdn = a.stave == b.stave + 1;
-    for (Tnotedata *n : {na, nb}) {
-        n->tbars = bars;
-        n->btrem = flag;
-        n->validated = false;
-    }
-    return 0;
 }
 
 bool pairhasbeamtremolo()

@@ -385,6 +385,7 @@ int makebeamtremolo(bool flag, int count)
     r.b_bdn = e1.stave == e2.stave + 1;
     l.tbars = r.tbars = uint8_t(used);
     l.btrem = r.btrem = flag;
+    l.validated = r.validated = false;
     return 0;
 }
 
