@@ -1,5 +1,7 @@
 #include "dialogs/systemwizarddialog.h"
 
+#include "frame/framecommands.h"
+
 #include "documents/templates.h"
 #include "layout/wizardscore.h"
 #include "model/common.h"
@@ -251,15 +253,9 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
         if (!updating && i >= 0) showstave(i + 1);
     });
     auto chooseinstrument = [this](bool all) {
-        QStringList names;
-        for (int p = 1; p <= 128; ++p) names << instrumentcaption(p);
         Twizardstave st = wizardstave(current);
-        bool ok = false;
-        const int preset = st.instrumentup >= 1 && st.instrumentup <= 128 ? st.instrumentup - 1 : 0;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Instrument"), QStringLiteral("Instrument"),
-                                                   names, preset, false, &ok);
-        if (!ok) return;
-        const uint8_t program = uint8_t(names.indexOf(name) + 1);
+        uint8_t program = all ? st.instrumentup : st.instrumentdown;
+        if (!sv::chooseinstrument(program)) return;
         if (all) st.instrumentup = program;
         st.instrumentdown = program;
         setwizardstave(current, st);

@@ -18,6 +18,10 @@
 #include "services/textcodec.h"
 #include "window/mdichild.h"
 #include "window/playwindow.h"
+#include "playback/ui/bouncetype.h"
+#include "playback/ui/chordsound.h"
+#include "playback/ui/instrumentform.h"
+#include "playback/ui/temperform.h"
 #include "frame/mainform.h"
 #include "frame/programsettings.h"
 #include "frame/helpmenu.h"
@@ -70,6 +74,18 @@ int rundialog(QDialog &dialog)
 }
 
 } // namespace
+
+bool chooseinstrument(uint8_t &instrument)
+{
+    TInstrumentForm d(QApplication::activeWindow());
+    d.setinstrument(instrument);
+    d.favourites = favouriteinstruments;
+    const int result = rundialog(d);
+    favouriteinstruments = d.favourites;
+    if (result != QDialog::Accepted) return false;
+    instrument = d.choseninstrument;
+    return true;
+}
 
 // ---- Scan import
 
@@ -354,6 +370,37 @@ public:
         Tplaysettingshook::store(v);
     }
     void checkmidimixervol() override { sv::checkmidimixervol(); }
+    bool choosetemperament(uint8_t &temperament) override
+    {
+        TTemperForm d(QApplication::activeWindow());
+        d.set(temperament);
+        if (rundialog(d) != QDialog::Accepted) return false;
+        temperament = d.get();
+        return true;
+    }
+    bool choosechordsound(uint8_t &arpeggio, uint8_t &instrument, bool &mute) override
+    {
+        TChordsound d(QApplication::activeWindow());
+        d.setarpeggio(arpeggio);
+        d.setinstrument(instrument);
+        d.setmute(mute);
+        if (rundialog(d) != QDialog::Accepted) return false;
+        arpeggio = d.getduration();
+        instrument = d.getinstrument();
+        mute = d.getmute();
+        return true;
+    }
+    bool chooseindicator(int32_t &style, uint32_t &colour) override
+    {
+        Tformbouncetype d(QApplication::activeWindow());
+        d.setindicatorstyle(style);
+        d.setindicatorcolour(colour);
+        if (rundialog(d) != QDialog::Accepted) return false;
+        style = d.indicatorstyle();
+        colour = d.indicatorcolour();
+        return true;
+    }
+    bool chooseinstrument(uint8_t &instrument) override { return sv::chooseinstrument(instrument); }
 };
 
 } // namespace
@@ -383,6 +430,9 @@ public:
 void addframecommands(TMainForm &form)
 {
     installframeplaysettings();
+    TInstrumentForm::scaleplayer = [&form](uint8_t program) {
+        if (TMDIChild *child = form.scorechild()) child->playinstrumentscale(program, 127, 0.25);
+    };
     static Tplatformmixer mixer;
     installsynthmixer(&mixer);
     QMenuBar *bar = form.menuBar();

@@ -50,6 +50,10 @@ Tscanimporter *scanimporter();
 // when no import is installed.
 std::string acImportExecute(QWidget *frame);
 
+// The instrument chooser, shown modally with the program's favourites;
+// false when abandoned.
+bool chooseinstrument(uint8_t &instrument);
+
 // ---- ABC import
 
 // Chooses an ABC file and a tune, converts it into a score file and answers

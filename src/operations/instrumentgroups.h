@@ -6,6 +6,8 @@
 // both in documents/readwrite.h, where the score file uses them.)
 #pragma once
 
+#include "model/common.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,5 +25,19 @@ int firstfreegroup();
 // Clef code, size, octave-up, octave-down and the byte after them of the
 // first clef on stave s; zeros when it has none.
 std::array<uint8_t, 5> firstclefrecord(uint16_t s);
+
+// The instrument's name without its number for 1..129, "(Not allocated)"
+// for 0, the group's name and " group" for 130..255; empty otherwise.
+std::string instrumentcaption(int instrument);
+// The instrument 1..129 or group 130..255 whose name equals the text,
+// ignoring case; 0 when none.
+int instrumentbyname(const std::string &name);
+int groupbyname(const std::string &name);
+void getoverlaygroup(int group, Tstavegroup &out);
+// Used members first, then by rising offset, falling volume, rising
+// instrument.
+void sortgroupmembers(Tstavegroup &group);
+// "at pitch", "an octave higher", "3 semitones lower" ...
+std::string transpositionwording(int semitones);
 
 } // namespace sv

@@ -5,6 +5,8 @@
 
 #include "services/programstate.h" // mididirectory: the folder MIDI files were last saved in
 
+#include "model/common.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,10 @@ void selectmidioutput(int device);
 // A new, closed output in place of the old one (whose notes stop).
 void recreatemidioutput();
 int midiinputcount();
+// Sounds the group's members together as a four-step arpeggio (0, 4, 7 and
+// 12 semitones above the base note), then silences them; nothing for a
+// group without a name.
+void hearoverlaygroup(const Tstavegroup &group, int velocity, int basenote, double seconds);
 
 // The name the save dialog proposes: the score's name without folder and
 // extension, "NoName" for a score never saved.

@@ -2,6 +2,7 @@
 #include "operations/instrumentgroups.h"
 
 #include "documents/readwrite.h"
+#include "services/terminology.h"
 #include "../model/scorebuilder.h"
 
 #include <gtest/gtest.h>
@@ -148,3 +149,44 @@ TEST_F(Instruments, FirstClefRecord)
     add(st, okclef, 200).clef.clef = 2;
     EXPECT_EQ(firstclefrecord(1), (std::array<uint8_t, 5>{1, 2, 0, 1, 9}));
 }
+
+namespace {
+
+TEST(Instrumentwords, CaptionsLookupsOrderAndTranspositionWording)
+{
+    resetscore();
+    EXPECT_EQ(instrumentcaption(0), "(Not allocated)");
+    EXPECT_EQ(instrumentcaption(1), "Acoustic Grand Piano");
+    EXPECT_EQ(instrumentcaption(129), "Silence");
+    EXPECT_EQ(instrumentcaption(200), " group");
+    EXPECT_EQ(instrumentbyname("acoustic GRAND piano"), 1);
+    EXPECT_EQ(instrumentbyname("Piano"), 0);
+    stavegroups[140].name = "Organ stops";
+    EXPECT_EQ(groupbyname("organ STOPS"), 140);
+    EXPECT_EQ(groupbyname("Organ"), 0);
+
+    Tstavegroup g{};
+    g.members[1] = {0, 0, 0};
+    g.members[2] = {20, 12, 80};
+    g.members[3] = {20, -12, 50};
+    g.members[4] = {10, 12, 90};
+    g.members[5] = {5, 12, 90};
+    sortgroupmembers(g);
+    const int expected[5][3] = {{20, -12, 50}, {5, 12, 90}, {10, 12, 90}, {20, 12, 80}, {0, 0, 0}};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(g.members[i].instrument, expected[i - 1][0]) << i;
+        EXPECT_EQ(g.members[i].shift, expected[i - 1][1]) << i;
+        EXPECT_EQ(g.members[i].volume, expected[i - 1][2]) << i;
+    }
+
+    const std::pair<int, const char *> words[] = {{0, "at pitch"},           {1, "1 semitone higher"},
+                                                  {-1, "1 semitone lower"},  {12, "an octave higher"},
+                                                  {-24, "two octaves lower"}, {-7, "7 semitones lower"}};
+    for (const auto &[n, text] : words) EXPECT_EQ(transpositionwording(n), text) << n;
+    language = 1;
+    EXPECT_EQ(transpositionwording(-7), "7 half steps lower");
+    language = 0;
+    resetscore();
+}
+
+} // namespace

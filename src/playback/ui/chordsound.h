@@ -1,0 +1,29 @@
+// How chord names sound in playback: arpeggio speed, instrument, mute.
+#pragma once
+
+#include "services/ui/dialogkit.h"
+
+#include <cstdint>
+
+class QButtonGroup;
+class QCheckBox;
+
+namespace sv {
+
+class TChordsound : public TKitDialog {
+    Q_OBJECT
+public:
+    explicit TChordsound(QWidget *parent = nullptr);
+    // Duration codes: 5 slow, 6 medium, 7 fast, anything else none (8).
+    void setarpeggio(uint8_t code);
+    uint8_t getduration() const;
+    void setinstrument(uint8_t number);
+    uint8_t getinstrument() const;
+    void setmute(bool mute);
+    bool getmute() const;
+
+    QButtonGroup *rgArpeg = nullptr, *rgInstrument = nullptr;
+    QCheckBox *cbMute = nullptr;
+};
+
+} // namespace sv
