@@ -21,6 +21,18 @@ bool tristateisyes(uint8_t value) { return value == 1; }
 uint8_t booltotristate(bool b) { return b ? 1 : 0; }
 uint8_t swapyesno(uint8_t value) { return value <= 1 ? uint8_t(1 - value) : value; }
 
+void settristateflag(bool &flag, uint8_t value)
+{
+    if (value <= 1) flag = value == 1;
+}
+
+void settristatebit(uint8_t &set, int bit, uint8_t value)
+{
+    if (bit < 0 || bit > 7) return;
+    if (value == 1) set = uint8_t(set | (1u << bit));
+    else if (value == 0) set = uint8_t(set & ~(1u << bit));
+}
+
 void askinteger(const std::string &caption, const std::string &prompt, std::string &text, int32_t &value,
                 bool &confirmed)
 {

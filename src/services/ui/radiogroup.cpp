@@ -10,6 +10,7 @@ TRadioGroup::TRadioGroup(const QString &caption, QWidget *parent)
     : QGroupBox(caption, parent), grid_(new QGridLayout(this)), group_(new QButtonGroup(this))
 {
     group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT itemclicked(id); });
 }
 
 void TRadioGroup::additem(const QString &caption)
@@ -37,6 +38,33 @@ void TRadioGroup::setitemindex(int i)
     group_->setExclusive(false);
     for (QRadioButton *b : items_) b->setChecked(false);
     group_->setExclusive(true);
+}
+
+void TRadioGroup::deleteitem(int i)
+{
+    if (i < 0 || i >= itemcount()) return;
+    QRadioButton *gone = items_[i];
+    group_->removeButton(gone);
+    grid_->removeWidget(gone);
+    items_.erase(items_.begin() + i);
+    delete gone;
+    for (int k = i; k < itemcount(); ++k) group_->setId(items_[k], k);
+    relayout();
+}
+
+void TRadioGroup::setitemenabled(int i, bool enabled)
+{
+    if (i >= 0 && i < itemcount()) items_[i]->setEnabled(enabled);
+}
+
+bool TRadioGroup::itemenabled(int i) const
+{
+    return i >= 0 && i < itemcount() && items_[i]->isEnabled();
+}
+
+QRadioButton *TRadioGroup::itembutton(int i) const
+{
+    return i >= 0 && i < itemcount() ? items_[i] : nullptr;
 }
 
 void TRadioGroup::setcolumns(int n)

@@ -24,11 +24,21 @@ public:
     QString itemcaption(int i) const;
     int itemindex() const;
     void setitemindex(int i);
+    // Removes item i; the items after it move up one index.
+    void deleteitem(int i);
+    void setitemenabled(int i, bool enabled);
+    bool itemenabled(int i) const;
+    // The button of item i, for tests and focus handling.
+    QRadioButton *itembutton(int i) const;
     int columns() const { return columns_; }
     void setcolumns(int n);
     // Column and row of item i in the layout.
     int columnof(int i) const;
     int rowof(int i) const;
+
+Q_SIGNALS:
+    // A user's click on item i (not a choice made from code).
+    void itemclicked(int i);
 
 private:
     void relayout();

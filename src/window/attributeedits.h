@@ -1,0 +1,55 @@
+// Properties and Alter attributes: the property dialog of an object kind
+// runs on the selection, and every answer that is not its attribute's
+// No change code goes into every selected object. One routine per kind;
+// each creates its dialog, shows it once and frees it, and sets changed
+// when the dialog ended with OK (the key signature also needs a valid key).
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+
+namespace sv {
+
+class TMDIChild;
+
+void editclefs(TMDIChild &w, bool &changed);
+void editkeysignatures(TMDIChild &w, bool &changed);
+void edittimesignatures(TMDIChild &w, bool &changed);
+// Properties only: Alter attributes has no barline dialog.
+void editbarline(TMDIChild &w, bool &changed);
+void editnotes(TMDIChild &w, bool &changed);
+void editaccidentals(TMDIChild &w, bool &changed);
+void editlines(TMDIChild &w, bool &changed);
+void editcurves(TMDIChild &w, bool &changed);
+void editarpeggios(TMDIChild &w, bool &changed);
+void edittexts(TMDIChild &w, bool &changed);
+void edithairpins(TMDIChild &w, bool &changed);
+void edittempos(TMDIChild &w, bool &changed);
+
+// Runs the routine of the kind; a kind without one changes nothing. With
+// properties false the barline has no routine.
+void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed);
+
+// Equal kinds, or two of the text kinds 16, 20, 21, 22.
+bool kindsmatch(uint8_t a, uint8_t b);
+bool istextkind(uint8_t kind);
+// A tri-state into bit 0..7 of the text flag set of the object of
+// selection entry i (`tatt`, `fatt` for a full text).
+void settextflag(uint8_t value, int bit, int32_t entry);
+// A tri-state into bit 0..7 of the curve anchor set `catt` of entry i.
+void setcurveflag(uint8_t value, int bit, int32_t entry);
+// The object record of selection entry i in the stave table; nullptr for a
+// stale entry.
+Tobjectrecord *selectedrecord(int32_t entry);
+
+// The page of the Note Attributes dialog last closed with OK.
+extern int32_t notedialogpage;
+
+// Edit > Properties: the pending object, the open focus object, else the
+// cursor stave's properties.
+void acPropertiesExecute(TMDIChild &w);
+// Alter attributes: every selected object of one kind.
+void acChgAttrExecute(TMDIChild &w);
+
+} // namespace sv
