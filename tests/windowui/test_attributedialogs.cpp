@@ -8,16 +8,19 @@
 #include "dialogs/barlineattr.h"
 #include "dialogs/clefattr.h"
 #include "dialogs/keysigdialog.h"
+#include "dialogs/symbolform.h"
 #include "dialogs/tempodialog.h"
 #include "dialogs/timesigdialog.h"
 #include "dialogs/wigdlg.h"
 #include "layout/undorestore.h"
 #include "model/objects.h"
 #include "model/selection.h"
+#include "model/toolstate.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "services/ui/radiogroup.h"
 #include "window/attributeedits.h"
+#include "window/commands_place.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -439,6 +442,80 @@ TEST_F(Attributedialogs, AnAllaBreveShowsTwoTwoAndStoresFourFour)
     EXPECT_EQ(object(itime).timesig.spec, 2);
     EXPECT_EQ(object(itime).timesig.top, 4);
     EXPECT_EQ(object(itime).timesig.bot, 4);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+class Symboltool : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        undolevels = 10;
+        undoopen();
+        stave(100);
+        extents();
+        currentstave = 1;
+        open();
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        resetundo();
+        WindowTest::TearDown();
+    }
+    // The palette answers with a click on the symbol's cell (Ctrl for many),
+    // or with Abort.
+    static void palette(int symbol, bool ctrl = false)
+    {
+        TMDIChild::dialogrunner = [symbol, ctrl](QDialog &dialog) {
+            auto &p = dynamic_cast<TSymbolForm &>(dialog);
+            p.setmorethanone(false);
+            p.show();
+            if (symbol < 0) {
+                p.bbAbort->click();
+            } else {
+                const Timageinfo &c = p.cells[size_t(symbol)];
+                p.choose(QPoint(c.left + 3, c.top + 3), ctrl);
+            }
+            return p.result();
+        };
+    }
+};
+
+TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
+{
+    struct Case {
+        int symbol;
+        bool many;
+        int placed;
+    } cases[] = {{166, false, 1}, {130, true, 2}, {-1, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        staves[1]->nobj = 1;
+        palette(c.symbol, c.many);
+        const bool started = startsymbolplacement(*window);
+        EXPECT_EQ(started, c.symbol >= 0);
+        if (started) {
+            EXPECT_EQ(editmode, emsymbol);
+            symboltoolrelease(*window, 0, 200, 90);
+            if (c.many) symboltoolrelease(*window, 0, 260, 90);
+            if (c.many) symboltoolrelease(*window, 1, 0, 0);
+        }
+        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(staves[1]->nobj, 1 + c.placed);
+        for (int k = 2; k <= staves[1]->nobj; ++k) {
+            EXPECT_EQ(staves[1]->objects[k].typ, oksymbol);
+            EXPECT_EQ(staves[1]->objects[k].sy, c.symbol);
+            EXPECT_EQ(staves[1]->objects[k].y, 90);
+        }
+        if (c.placed) EXPECT_EQ(staves[1]->objects[2].x, 200);
+        EXPECT_EQ(selectioncount, 0);
+    }
 }
 
 } // namespace
