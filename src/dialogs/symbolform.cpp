@@ -301,6 +301,7 @@ void TSymbolForm::showEvent(QShowEvent *event)
     setmorethanone(symbolsmany);
     cbhints->setChecked(symbolformhints);
     labhint->setText(QStringLiteral("Hint: This whole form can be resized to fit your monitor better."));
+    placehint();
     scrollbox->setFocus();
 }
 
@@ -310,9 +311,14 @@ void TSymbolForm::resizeEvent(QResizeEvent *event)
     // The scroll box takes its new size first.
     if (layout()) layout()->activate();
     buildpalette();
-    // Hidden where its text would run back over "With Hints".
-    const int textwidth = labhint->fontMetrics().horizontalAdvance(labhint->text());
-    labhint->setVisible(labhint->x() + labhint->width() - textwidth > cbhints->geometry().right() + 5);
+    placehint();
+}
+
+void TSymbolForm::placehint()
+{
+    // Shown only where the whole text fits between "With Hints" and Explain.
+    const int room = bbExplain->geometry().left() - (cbhints->geometry().right() + 5);
+    labhint->setVisible(labhint->fontMetrics().horizontalAdvance(labhint->text()) < room);
 }
 
 bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
