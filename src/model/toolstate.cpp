@@ -8,6 +8,7 @@ QPoint dragorigin, dragpoint;
 QPoint crosshairpoint;
 std::bitset<256> newlineset;
 int32_t curvepointcount = 0;
+uint8_t chosensymbol = 0;
 bool curvedashed = false;
 std::string typedtext;
 int32_t typedtextwidth = 0;
@@ -28,6 +29,7 @@ void resettoolstate()
     dragorigin = dragpoint = crosshairpoint = QPoint();
     newlineset.reset();
     curvepointcount = 0;
+    chosensymbol = 0;
     curvedashed = false;
     typedtext.clear();
     typedtextwidth = 0;

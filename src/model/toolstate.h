@@ -25,6 +25,8 @@ extern QPoint crosshairpoint;
 extern std::bitset<256> newlineset;
 // The curve tool: points placed so far, and a dashed curve.
 extern int32_t curvepointcount;
+// The symbol chosen in the symbol palette.
+extern uint8_t chosensymbol;
 extern bool curvedashed;
 
 // The text tool: the text typed so far (Windows-1252), its width, where it

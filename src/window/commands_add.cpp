@@ -1,8 +1,12 @@
-// The Add menu's signatures. The attribute dialogs of clefs, key and time
-// signatures are not built yet: the object stays as the command made it, as
-// when the dialog closes with nothing changed.
+// The Add menu's signatures: each opens its property dialog on the object
+// about to be inserted; Cancel drops the object.
 #include "window/commands_add.h"
+#include "window/attributeedits.h"
 #include "window/commandsupport.h"
+
+#include "dialogs/timesigdialog.h"  // upward: placing a time signature asks for it first
+#include "frame/programsettings.h" // upward: the default form colour is a setting
+#include "services/ui/dialogkit.h"
 
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
@@ -38,6 +42,36 @@ bool pendingof(uint8_t kind)
     return inserting && inserttemplate.typ == kind;
 }
 
+// The pending object leaves the stave; nothing is inserted.
+void droppending(TMDIChild &w)
+{
+    w.showcurrentobject(false);
+    if (Tstaverecord *r = cursorrecord(); r && inserting && r->nobj > 0) r->nobj = uint8_t(r->nobj - 1);
+    w.startinsertion(false);
+    initobjectrecord(inserttemplate);
+}
+
+// The pending object as the only selection entry, edited by its dialog.
+void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *heading, const char *word)
+{
+    Tstaverecord *r = cursorrecord();
+    if (!r) return;
+    clearselection();
+    selectobject(currentstave, r->nobj);
+    getselectedobject(1, inserttemplate);
+    bool confirmed = false;
+    edit(w, confirmed);
+    if (confirmed) {
+        w.showcurrentobject(false);
+        getselectedobject(1, inserttemplate);
+        w.showcurrentobject(true);
+        placementmessage(heading, word);
+    } else {
+        droppending(w);
+    }
+    clearselection();
+}
+
 } // namespace
 
 void placeclef(TMDIChild &w)
@@ -45,18 +79,14 @@ void placeclef(TMDIChild &w)
     w.pendingclef();
     // A small or TAB stave was refused with its own message.
     if (!pendingof(okclef)) return;
-    dialognotyet(w, "clef attributes");
-    placementmessage("Clef placement", "clef");
-    clearselection();
+    editpending(w, editclefs, "Clef placement", "clef");
 }
 
 void placekeysignature(TMDIChild &w)
 {
     w.pendingkey(1);
     if (!pendingof(okkeysig)) return;
-    dialognotyet(w, "key signature");
-    placementmessage("Place key signature", "key signature");
-    clearselection();
+    editpending(w, editkeysignatures, "Place key signature", "key signature");
 }
 
 void placetimesignature(TMDIChild &w)
@@ -73,6 +103,8 @@ void placetimesignature(TMDIChild &w)
     else
         w.startinsertion(true);
     if (!inserting) return; // the stave has no room for another object
+    clearselection();
+    selectobject(currentstave, r->nobj);
     Tobjectrecord &t = inserttemplate;
     initobjectkind(t, oktimesig);
     t.x = int16_t(cursorx);
@@ -80,9 +112,22 @@ void placetimesignature(TMDIChild &w)
     t.timesig.top = 4;
     t.timesig.bot = 4;
     mirrorpending();
-    w.showcurrentobject(true);
-    dialognotyet(w, "time signature");
-    placementmessage("Time signature placement", "time signature");
+    w.showcurrentobject(false);
+    Ttimesigdialog d(&w);
+    setwidgetcolour(&d, defaultformcolour);
+    if (w.showdialog(d) == mrok) {
+        Tobjectrecord &o = r->objects[lastobject(*r)];
+        o.typ = oktimesig;
+        o.x = int16_t(cursorx);
+        o.y = r->sy;
+        settimesigchoice(o, d.timesigstyle(), d.uppernumber(), d.lowernumber());
+        w.startinsertion(true);
+        inserttemplate = o;
+        w.showcurrentobject(true);
+        placementmessage("Time signature placement", "time signature");
+    } else {
+        droppending(w);
+    }
     clearselection();
 }
 

@@ -1,10 +1,17 @@
 #include "window/commands_place.h"
+#include "window/commands_bar.h"
+
+#include "dialogs/symbolform.h"      // upward: the symbol tool starts from the palette
+#include "frame/programsettings.h" // upward: "More than one" is a setting
+#include "layout/barnumbers.h"
+#include "operations/glyphgeometry.h"
 
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
+#include "model/selection.h"
 #include "model/toolstate.h"
 #include "render/curvedraw.h"
 #include "render/draw.h"
@@ -25,6 +32,7 @@ namespace sv {
 namespace {
 
 constexpr int fullstave = 250;
+constexpr uint8_t multibarrest = 137;
 std::array<QPoint, maxcurvepoints + 1> points;
 
 Tstaverecord *cursorstave()
@@ -268,9 +276,70 @@ void shapetoolmove(TMDIChild &w, int32_t x, int32_t y)
 
 bool startsymbolplacement(TMDIChild &w)
 {
-    uihooks().showflash("The symbol palette is not available yet");
+    w.showeditcursor(false, false);
+    w.setmode(emsymbol);
+    TSymbolForm &palette = symbolform();
+    const int result = w.showdialog(palette);
+    symbolsmany = palette.morethanone();
+    if (result != mrok) {
+        endsymbolplacement(w, false);
+        return false;
+    }
+    dragpoint = QPoint(-32768, -32768);
+    w.showhintpair(chosensymbol == 180 ? 558 : 562);
+    initobjectkind(inserttemplate, oksymbol);
+    inserttemplate.x = -32768;
+    inserttemplate.y = -32768;
+    inserttemplate.sy = chosensymbol;
+    inserttemplate.symbol.rep = 0;
+    inserttemplate.symbol.repy = 0;
+    inserttemplate.symbol.repx = int16_t(symbolglyphbounds(chosensymbol).width());
+    return true;
+}
+
+int placesymbol(TMDIChild &w, int32_t x, int32_t y)
+{
+    Tstaverecord *r = cursorstave();
+    if (!r) return 0;
+    if (stavefull(w)) {
+        w.setmode(emmusic);
+        return 0;
+    }
+    Tedit edit(w, currentstave);
+    const uint8_t symbol = inserttemplate.sy;
+    Tobjectrecord &o = r->objects[r->nobj + 1];
+    o = inserttemplate;
+    o.typ = oksymbol;
+    o.x = int16_t(x);
+    o.y = y;
+    r->nobj = uint8_t(r->nobj + 1);
+    selectobject(currentstave, r->nobj);
+    if (symbol == multibarrest) {
+        o.spare = uint16_t(askbarcount(1));
+        refreshbarnumbers();
+        edit.widen(1, stavecount);
+    }
+    edit.commit();
+    return symbol;
+}
+
+void endsymbolplacement(TMDIChild &w, bool redraw)
+{
+    if (redraw) w.redrawstaves(currentstave, currentstave);
+    clearselection();
     w.setmode(emmusic);
-    return false;
+    w.setshowhints(false);
+}
+
+void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
+{
+    if (button == 1) {
+        endsymbolplacement(w, true);
+        return;
+    }
+    if (button != 0) return;
+    const int symbol = placesymbol(w, x, y);
+    if (editmode == emsymbol && !symbolsmany) endsymbolplacement(w, symbol != multibarrest);
 }
 
 } // namespace sv

@@ -35,7 +35,16 @@ bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape);
 // The shape tool's release and move (mode 12).
 void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y);
 void shapetoolmove(TMDIChild &w, int32_t x, int32_t y);
-// The symbol tool starts from the symbol palette.
+// The symbol tool starts from the symbol palette: false when it was
+// cancelled (the window is back in Music mode).
 bool startsymbolplacement(TMDIChild &w);
+// The chosen symbol placed at (x, y) on the cursor stave as one edit; its
+// number, 0 when the stave is full.
+int placesymbol(TMDIChild &w, int32_t x, int32_t y);
+// Back to Music mode, the placed symbols no longer selected.
+void endsymbolplacement(TMDIChild &w, bool redraw);
+// A button released in the symbol tool: the left places (and ends unless
+// "More than one"), the right ends.
+void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y);
 
 } // namespace sv

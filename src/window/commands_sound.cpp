@@ -23,6 +23,13 @@
 #include "services/uihooks.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "dialogs/tempodialog.h" // upward: adding a tempo mark asks for it first
+#include "model/modelhelpers.h"
+#include "model/selection.h"
+#include "model/staves.h"
+#include "model/tristate.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -336,7 +343,43 @@ void miAddTempoClick(TMDIChild &w)
         showmessageonce(language == 1 ? 1093 : 1092, 4, false);
         return;
     }
-    notavailable(w, "tempo dialog");
+    const uint16_t c = currentstave;
+    if (inserting) w.showcurrentobject(false);
+    else w.startinsertion(true);
+    Tstaverecord *r = cursorrecord();
+    if (!inserting || !r) return;
+    clearselection();
+    selectobject(c, r->nobj);
+    Tobjectrecord &o = r->objects[lastobject(*r)];
+    initobjectrecord(o);
+    initobjectkind(o, oktempo);
+    o.x = int16_t(cursorx);
+    o.y = r->sy - doublestavespacing(c) - 30;
+    o.tempo.tdur = 3;
+    o.tempo.tbpm = 120;
+    inserttemplate = o;
+    w.showcurrentobject(false);
+    Ttempodialog d(&w);
+    d.settempo(inserttemplate.tempo);
+    d.setinvisible(inserttemplate.gaset & gainvisible);
+    if (w.showdialog(d) == mrok) {
+        o.tempo = d.gettempo();
+        settristatebit(o.gaset, 1, booltotristate(d.invisible()));
+        w.startinsertion(true);
+        inserttemplate = o;
+        w.showcurrentobject(true);
+        if (userlevel <= 2) {
+            std::string text = loadstr(1105);
+            if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "tempo mark");
+            showmessagebox("Tempo object addition", text, mtinformation, mbok);
+        }
+    } else {
+        w.showcurrentobject(false);
+        r->nobj = uint8_t(r->nobj - 1);
+        w.startinsertion(false);
+        initobjectrecord(inserttemplate);
+    }
+    clearselection();
 }
 
 void miChangebeatsperminuteClick(TMDIChild &w)

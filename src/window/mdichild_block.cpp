@@ -2,6 +2,8 @@
 // dialog, the target outline placed for copies and moves, accepting and
 // rejecting it, and shifting the target by staves and pages.
 #include "window/mdichild.h"
+
+#include "dialogs/blockactiondialog.h" // upward: the block tool asks what to do with the block
 #include "window/edittransaction.h"
 
 #include "layout/barnumbers.h"
@@ -40,44 +42,6 @@
 namespace sv {
 
 namespace {
-
-// The "Block Tool Action" dialog: every button closes it with its result.
-void buildblockactiondialog(QDialog &d)
-{
-    d.setObjectName(QStringLiteral("Tblockmodeaction"));
-    d.setWindowTitle(QStringLiteral("Block Tool Action"));
-    auto *grid = new QGridLayout(&d);
-    grid->addWidget(new QLabel(QStringLiteral("Specify action on marked block"), &d), 0, 0, 1, 2);
-    struct Tchoice {
-        int result;
-        const char *caption;
-        const char *hint;
-    };
-    static const Tchoice choices[] = {
-        {6, "&Copy Once", "Copy marked block to one other position"},
-        {940, "Copy &Many", "Copy marked block to more than one position"},
-        {7, "Mo&ve", "Move the marked block"},
-        {999, "&Delete", "Delete the marked block"},
-        {910, "Alt&er Attributes", "Change properties of all objects in the block"},
-        {920, "Al&ign", "Align to same horizontal position"},
-        {930, "Alig&n", "Align to same vertical position"},
-        {900, "&Picture File", "Copy the contents of the picture area to a graphics file"},
-        {901, "Pic to Clip&board", "Copy the contents of the picture area to the clipboard"},
-        {2, "C&ancel", "Cancel block mode"},
-    };
-    int row = 1, column = 0;
-    for (const Tchoice &c : choices) {
-        auto *b = new QPushButton(QString::fromLatin1(c.caption), &d);
-        b->setToolTip(QString::fromLatin1(c.hint));
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, &d, [&d, r = c.result] { d.done(r); });
-        grid->addWidget(b, row, column);
-        if (++column == 2) {
-            column = 0;
-            ++row;
-        }
-    }
-}
 
 std::string staveswordcount(int32_t count)
 {
@@ -199,8 +163,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
     repaintpage();
     showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
-    QDialog dialog(this);
-    buildblockactiondialog(dialog);
+    Tblockmodeaction dialog(this);
     const int result = showdialog(dialog);
     movemousetopoint(blockend);
     switch (result) {

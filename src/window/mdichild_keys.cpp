@@ -508,8 +508,11 @@ std::vector<Tkeyroute> buildroutes()
         if (c != 8 && c != 13) press(c, modes(7), kfany, "typetext", typetext);
     press(8, modes(8), kfany, "steprepetition", nullptr);
     press(' ', modes(8), kfany, "steprepetition", nullptr);
-    press(13, modes(8), kfany, "placesymbol", nullptr);
-    press(27, modes(8), kfany, "endsymbolplacement", nullptr);
+    press(13, modes(8), kfany, "placesymbol", [](W &w, int, uint8_t) {
+        const QPoint p = w.pointerposition();
+        symboltoolrelease(w, 0, p.x(), p.y());
+    });
+    press(27, modes(8), kfany, "endsymbolplacement", [](W &w, int, uint8_t) { endsymbolplacement(w, true); });
     press(13, modes(10), kfany, "addcurvepoint", [](W &w, int, uint8_t) {
         const QPoint p = w.pointerposition();
         addcurvepoint(w, p.x(), p.y(), false);

@@ -374,6 +374,9 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case 3:
         blockrelease(button, x, y);
         break;
+    case emsymbol:
+        symboltoolrelease(*this, button, x, y);
+        break;
     case emselecting:
         if (holdacted) {
             holdacted = false;

@@ -294,7 +294,7 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
         "Neatenwholescore1Click",
         "acSysWizExecute",
         "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "slurselection", "steprepetition", "placesymbol", "endsymbolplacement"};
+        "printimageswap", "slurselection", "steprepetition"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);

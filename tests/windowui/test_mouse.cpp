@@ -757,8 +757,9 @@ TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
     press(90, 80);
     move(160, 240);
     release(160, 240);
-    EXPECT_EQ(captions.size(), 10);
+    EXPECT_EQ(captions.size(), 11) << "ten actions and Explain";
     EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Properti&es")));
     EXPECT_EQ(editmode, 15) << "Move places the target";
 }
 

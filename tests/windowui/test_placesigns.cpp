@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -36,6 +37,12 @@ protected:
         editmode = emmusic;
         undolevels = 10;
         undoopen();
+        // The signature dialogs are taken as they open.
+        TMDIChild::dialogrunner = [](QDialog &d) {
+            d.show();
+            d.accept();
+            return d.result();
+        };
         w = std::make_unique<TMDIChild>(QStringLiteral("NoName1.SVQ"));
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
@@ -44,6 +51,7 @@ protected:
     void TearDown() override
     {
         w.reset();
+        TMDIChild::dialogrunner = nullptr;
         resetundo();
         suppressedmessages.reset();
         userlevel = 2;

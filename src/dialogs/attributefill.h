@@ -1,0 +1,20 @@
+// The objects after the first selected one, compared with what a dialog
+// shows for one attribute.
+#pragma once
+
+#include "model/common.h"
+#include "model/selection.h"
+
+namespace sv {
+
+// True at the first of selection entries 2..n for which differs holds.
+template <class F>
+bool anyotherdiffers(F differs)
+{
+    Tobjectrecord o;
+    for (int32_t i = 2; i <= selectioncount; ++i)
+        if (getselectedobject(i, o) && differs(o)) return true;
+    return false;
+}
+
+} // namespace sv

@@ -1,0 +1,158 @@
+#include "dialogs/keysigdialog.h"
+
+#include "services/mydialoglib.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+#include "services/ui/radiogroup.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sv {
+
+namespace {
+
+constexpr int strkeynames = 160;
+constexpr int msgsharpsorflats = 1059;
+
+} // namespace
+
+QString keyname(int key)
+{
+    if (key < -7 || key > 7) return {};
+    return toqstring(loadstr(strkeynames + key));
+}
+
+TKeysigDialog::TKeysigDialog(QWidget *parent) : TAttributeDialog(okkeysig, parent)
+{
+    setObjectName(QStringLiteral("TKeysigDialog"));
+    setWindowTitle(QStringLiteral("Key Signature"));
+    rgtype = new TRadioGroup(QStringLiteral(" Type "), this);
+    rgtype->setObjectName(QStringLiteral("rgtype"));
+    rgtype->additem(QStringLiteral("&Flats"));
+    rgtype->additem(QStringLiteral("&Sharps"));
+    rgnumber = new TRadioGroup(QStringLiteral(" Number "), this);
+    rgnumber->setObjectName(QStringLiteral("rgnumber"));
+    for (int n = 0; n <= 7; ++n) rgnumber->additem(QStringLiteral("&%1").arg(n));
+    rgnumber->setcolumns(2);
+    cbnats = new QCheckBox(QStringLiteral("With cancelling naturals"), this);
+    cbnats->setObjectName(QStringLiteral("cbnats"));
+    edKey = new QLineEdit(this);
+    edKey->setObjectName(QStringLiteral("edKey"));
+    edKey->setReadOnly(true);
+    auto *keylabel = new QLabel(QStringLiteral("Key"), this);
+    keylabel->setBuddy(edKey);
+
+    connect(rgtype, &TRadioGroup::itemclicked, this, [this] { showkeyname(); });
+    connect(rgnumber, &TRadioGroup::itemclicked, this, [this](int i) {
+        if (i == 0) rgtype->setitemindex(-1);
+        showkeyname();
+    });
+
+    makeguidebutton(QStringLiteral("Access Good Notation Guide"));
+    bbGuide->setText(QStringLiteral("&Guide"));
+    bbOK = new QPushButton(QStringLiteral("&OK"), this);
+    bbOK->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    makeexplainbutton();
+    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(rgtype);
+    left->addWidget(cbnats);
+    left->addWidget(keylabel);
+    left->addWidget(edKey);
+    left->addStretch();
+    auto *groups = new QHBoxLayout;
+    groups->addLayout(left);
+    groups->addWidget(rgnumber);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bbGuide);
+    buttons->addWidget(bbExplain);
+    buttons->addStretch();
+    buttons->addWidget(bbOK);
+    buttons->addWidget(bbCancel);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(groups);
+    all->addLayout(buttons);
+    resize(349, 252);
+}
+
+int TKeysigDialog::keysignature() const
+{
+    const int n = std::max(0, rgnumber->itemindex());
+    switch (rgtype->itemindex()) {
+    case 0: return -n;
+    case 1: return n;
+    default: return 0;
+    }
+}
+
+void TKeysigDialog::setkeysignature(int key)
+{
+    if (key < -7 || key > 7) return;
+    rgtype->setitemindex(key < 0 ? 0 : key > 0 ? 1 : -1);
+    rgnumber->setitemindex(key < 0 ? -key : key);
+    showkeyname();
+}
+
+bool TKeysigDialog::isvalid() const { return rgtype->itemindex() >= 0 || rgnumber->itemindex() == 0; }
+
+bool TKeysigDialog::cancelnaturals() const { return cbnats->isChecked(); }
+
+void TKeysigDialog::setcancelnaturals(bool on) { cbnats->setChecked(on); }
+
+void TKeysigDialog::showkeyname() { edKey->setText(keyname(keysignature())); }
+
+void TKeysigDialog::FormActivate()
+{
+    Tobjectrecord first, o;
+    if (selectioncount < 1 || !getselectedobject(1, first)) return;
+    setcancelnaturals(first.keysig.nat);
+    bool differ = false;
+    for (int32_t i = 2; i <= selectioncount; ++i) {
+        if (!getselectedobject(i, o) || o.typ != okkeysig) continue;
+        if (o.keysig.ks != first.keysig.ks) {
+            differ = true;
+            break;
+        }
+        if (!o.keysig.nat) setcancelnaturals(false);
+    }
+    if (differ) {
+        rgtype->setitemindex(-1);
+        rgnumber->setitemindex(-1);
+        edKey->clear();
+    } else {
+        setkeysignature(first.keysig.ks);
+    }
+}
+
+void TKeysigDialog::done(int result)
+{
+    if (result == QDialog::Accepted && !isvalid()) {
+        std::string text = loadstr(msgsharpsorflats);
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(rgnumber->itemindex()));
+        showmessagebox("Key signature", text, mterror, mbok);
+        return;
+    }
+    TAttributeDialog::done(result);
+}
+
+void TKeysigDialog::showEvent(QShowEvent *event)
+{
+    TAttributeDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+    bbOK->setFocus();
+}
+
+} // namespace sv

@@ -1,0 +1,276 @@
+// The property dialogs of clefs, key and time signatures, barlines,
+// accidentals, arpeggiando and tempo marks, and what their answers write
+// into the selected objects. A pending insertion is edited in place without
+// an undo step; anything else is one edit, taken only on OK.
+#include "window/attributeedits.h"
+
+#include "dialogs/accidattform.h"  // upward: the window opens the property dialogs
+#include "dialogs/barlineattr.h"   // upward: the window opens the property dialogs
+#include "dialogs/clefattr.h"      // upward: the window opens the property dialogs
+#include "dialogs/keysigdialog.h"  // upward: the window opens the property dialogs
+#include "dialogs/tempodialog.h"   // upward: the window opens the property dialogs
+#include "dialogs/timesigdialog.h" // upward: the window opens the property dialogs
+#include "dialogs/wigdlg.h"        // upward: the window opens the property dialogs
+#include "frame/programsettings.h" // upward: the default form colour is a setting
+#include "window/commands_add.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+
+#include "layout/barnumbers.h"
+#include "model/modelhelpers.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/tristate.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/terminology.h"
+#include "services/ui/dialogkit.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace sv {
+
+namespace {
+
+constexpr uint8_t clefkindnochange = 4;
+constexpr uint8_t octavenochange = 3;
+constexpr int timesigreach = 10;
+
+// The undo step of the selection's staves, or of more; none while the
+// selection is the object being inserted.
+class Tselectionedit {
+public:
+    explicit Tselectionedit(TMDIChild &w)
+    {
+        if (inserting) return;
+        uint16_t lo = 0, hi = 0;
+        selectionstaverange(lo, hi);
+        if (hi < lo) return;
+        edit_.emplace(w, lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
+    }
+    Tselectionedit(TMDIChild &w, uint16_t first, uint16_t last)
+    {
+        if (!inserting) edit_.emplace(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+    }
+    void commit()
+    {
+        if (edit_) edit_->commit();
+    }
+
+private:
+    std::optional<Tedit> edit_;
+};
+
+template <class F>
+void foreachselected(uint8_t kind, F write)
+{
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        Tobjectrecord *o = selectedrecord(i);
+        if (o && o->typ == kind) write(*o);
+    }
+}
+
+// A pending object lies in the slot after the cursor stave's objects, which
+// selectedrecord does not reach.
+Tobjectrecord *entryrecord(int32_t i)
+{
+    if (Tobjectrecord *o = selectedrecord(i)) return o;
+    if (i < 1 || i > selectioncount) return nullptr;
+    const Tselectionentry &e = selection[size_t(i)];
+    if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object >= objectslots) return nullptr;
+    return &staves[e.stave]->objects[e.object];
+}
+
+template <class F>
+void foreachentry(F write)
+{
+    for (int32_t i = 1; i <= selectioncount; ++i)
+        if (Tobjectrecord *o = entryrecord(i)) write(*o);
+}
+
+} // namespace
+
+void editclefs(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    Tclefattr d(&w);
+    if (w.showdialog(d) != mrok) return;
+    Tselectionedit edit(w);
+    const int kind = d.clefkind(), size = d.clefsize(), octave = d.octavemark();
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ != okclef) return;
+        if (kind != clefkindnochange) o.clef.clef = uint8_t(kind);
+        if (size != sizenochange) o.clef.csize = uint8_t(size);
+        if (octave != octavenochange) {
+            o.clef.up8 = octave == 2;
+            o.clef.dn8 = octave == 1;
+        }
+    });
+    edit.commit();
+    changed = true;
+}
+
+void editkeysignatures(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    TKeysigDialog d(&w);
+    if (w.showdialog(d) != mrok || !d.isvalid()) return;
+    Tselectionedit edit(w);
+    const int key = d.keysignature();
+    const bool naturals = d.cancelnaturals();
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ != okkeysig) return;
+        o.keysig.ks = int8_t(key);
+        o.keysig.nat = naturals;
+    });
+    edit.commit();
+    changed = true;
+}
+
+void edittimesignatures(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    if (selectioncount < 1) return;
+    Ttimesigdialog d(&w);
+    setwidgetcolour(&d, defaultformcolour);
+    if (w.showdialog(d) != mrok) return;
+    const int style = d.timesigstyle(), upper = d.uppernumber(), lower = d.lowernumber();
+    Tobjectrecord *one = selectioncount == 1 ? entryrecord(1) : nullptr;
+    const uint16_t stave = selection[1].stave;
+    uint16_t first = stave, last = stave;
+    const bool others = one && systemextent(stave, first, last) > 1;
+    bool alter = false;
+    if (others)
+        alter = showmessagebox("Time signature change",
+                               "Shall I alter every time signature at or near this position in every other " +
+                                   termstave() + " in the system to be the same as this one?",
+                               mtconfirmation, mbyes | mbno) == mryes;
+    std::optional<Tselectionedit> edit;
+    if (alter) edit.emplace(w, first, last);
+    else edit.emplace(w);
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ == oktimesig) settimesigchoice(o, style, upper, lower);
+    });
+    changed = true;
+    if (alter) {
+        const Tobjectrecord &changedone = *one;
+        for (uint16_t s = first; s <= last; ++s) {
+            if (s == stave || !staves[s]) continue;
+            Tstaverecord &r = *staves[s];
+            for (int k = 1; k <= r.nobj; ++k) {
+                Tobjectrecord &o = r.objects[k];
+                if (o.x > changedone.x + timesigreach) break;
+                if (o.typ == oktimesig && std::abs(o.x - changedone.x) < timesigreach) o.timesig = changedone.timesig;
+            }
+        }
+    }
+    edit->commit();
+}
+
+void editbarline(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    if (selectioncount < 1 && focusstave >= 1 && focusstave <= stavecount && focusobject >= 1)
+        selectobject(focusstave, focusobject);
+    Tobjectrecord *target = nullptr;
+    for (int32_t i = 1; i <= selectioncount && !target; ++i)
+        if (Tobjectrecord *o = entryrecord(i); o && o->typ == okbarline) target = o;
+    if (!target) return;
+    const uint16_t stave = currentstave;
+    const bool thru = stave >= 1 && stave <= stavecount && staves[stave] && staves[stave]->bthru;
+    // The window's copy of the object being edited fills the dialog.
+    const Tbarlinedata &b = inserttemplate.typ == okbarline ? inserttemplate.barline : target->barline;
+    const uint16_t oldforced = b.fbn;
+    Tbarlineattr d;
+    d.setbarlinetype(b.btyp);
+    d.setindependent(b.bind);
+    d.setshownumber(b.show);
+    d.setbarnumber(b.bn);
+    d.setforcenumber(b.fbn);
+    d.setthroughgap(thru);
+    if (w.showdialog(d) != mrok) return;
+    Tselectionedit edit(w);
+    target->barline.btyp = uint8_t(d.barlinetype());
+    target->barline.bind = d.independent();
+    target->barline.show = d.shownumber();
+    target->barline.fbn = uint16_t(d.forcenumber());
+    if (inserttemplate.typ == okbarline) inserttemplate.barline = target->barline;
+    changed = true;
+    if (target->barline.fbn != oldforced && stavecount >= 1 && staves[1]) {
+        const Tselectionentry &e = selection[1];
+        renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, e.stave, uint8_t(e.object), true,
+                     "");
+    }
+    if (d.throughgap() != thru &&
+        showmessagebox("Barline properties",
+                       "\"Barline throughn the gap\" is a property of the whole stave, so changing this value will "
+                       "alter every barline on this stave.\r\rOK to change?",
+                       mtwarning, mbyes | mbno) == mryes)
+        staves[stave]->bthru = d.throughgap();
+    edit.commit();
+}
+
+void editaccidentals(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    Taccidattform d(&w);
+    if (w.showdialog(d) != mrok) return;
+    Tselectionedit edit(w);
+    const int kind = d.accidentalkind(), size = d.accidentalsize();
+    const uint8_t courtesy = d.courtesychoice();
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ != okaccidental) return;
+        if (kind != signednochange) o.acc.atyp = int8_t(kind);
+        if (size != sizenochange) o.acc.asz = uint8_t(size);
+        settristateflag(o.acc.abrk, courtesy);
+    });
+    edit.commit();
+    changed = true;
+}
+
+void editarpeggios(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    Twigdlg d(&w);
+    if (w.showdialog(d) != mrok) return;
+    Tselectionedit edit(w);
+    const int bends = d.bendcount();
+    const uint8_t up = d.uparrowchoice(), down = d.downarrowchoice();
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ != okarpeggiando) return;
+        if (bends != 0) o.arpeggio.ntw = int8_t(bends);
+        settristateflag(o.arpeggio.aup, up);
+        settristateflag(o.arpeggio.adn, down);
+    });
+    edit.commit();
+    changed = true;
+}
+
+void edittempos(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    Ttempodialog d(&w);
+    Tobjectrecord *first = selectioncount >= 1 ? entryrecord(1) : nullptr;
+    if (first) {
+        d.settempo(first->tempo);
+        d.setinvisible(first->gaset & gainvisible);
+    }
+    if (w.showdialog(d) != mrok) return;
+    Tselectionedit edit(w);
+    const Ttempodata t = d.gettempo();
+    const bool invisible = d.invisible();
+    foreachentry([&](Tobjectrecord &o) {
+        if (o.typ != oktempo) return;
+        // The work field after the first two bytes is the drawer's own.
+        const int16_t extent = o.tempo.textent;
+        o.tempo = t;
+        o.tempo.textent = extent;
+        settristatebit(o.gaset, 1, booltotristate(invisible));
+    });
+    edit.commit();
+    changed = true;
+}
+
+} // namespace sv

@@ -1,0 +1,176 @@
+// Tremulo beams, octave marking, general attributes, the block action
+// dialog and the symbol palette.
+#include "dialogs/blockactiondialog.h"
+#include "dialogs/form8va.h"
+#include "dialogs/globalattform.h"
+#include "dialogs/symbolform.h"
+#include "dialogs/tremulobeams.h"
+
+#include "model/common.h"
+#include "model/selection.h"
+#include "model/toolstate.h"
+#include "services/terminology.h"
+#include "services/ui/radiogroup.h"
+#include "../support/recordbuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+
+#include <set>
+
+namespace {
+
+using namespace sv;
+
+TEST(Tremulobeams, CountsAndTheirAmericanNames)
+{
+    for (const uint8_t words : {0, 1}) {
+        language = words;
+        TTremulobeams d;
+        d.setbeamcount(2);
+        d.show();
+        EXPECT_EQ(d.beamcount(), 2);
+        EXPECT_EQ(d.rgcount->itemcaption(2), words ? "&2 - 16th notes" : "&2 (Semiquaver)");
+        d.rgcount->itembutton(4)->click();
+        EXPECT_EQ(d.beamcount(), 4);
+        d.bbAbort->click();
+        EXPECT_EQ(d.result(), 3);
+    }
+    language = 0;
+}
+
+TEST(Form8va, ShiftsByItemAndTheJogTickedOnOpening)
+{
+    Tform8va d;
+    EXPECT_EQ(d.octaveshift(), 1) << "one octave higher to begin with";
+    const struct {
+        int shift, item;
+    } cases[] = {{2, 0}, {1, 1}, {-1, 2}, {0, -1}, {5, -1}};
+    for (const auto &c : cases) {
+        d.setoctaveshift(c.shift);
+        EXPECT_EQ(d.rgtype->itemindex(), c.item) << c.shift;
+        EXPECT_EQ(d.octaveshift(), c.item < 0 ? 0 : c.shift);
+    }
+    d.setjog(false);
+    d.show();
+    EXPECT_TRUE(d.jog());
+}
+
+class Globalatt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetscore();
+        createstavezero();
+        r = &svtest::plainstave(100);
+    }
+    void TearDown() override { resetscore(); }
+    void object(uint8_t gaset)
+    {
+        svtest::add(*r, okclef, 30 + 10 * r->nobj, r->sy).gaset = gaset;
+        selectobject(1, r->nobj);
+    }
+    Tstaverecord *r = nullptr;
+};
+
+TEST_F(Globalatt, GroupsShowTheCommonValueOrNoChange)
+{
+    object(gaglobal);
+    object(gaglobal);
+    object(0);
+    TGlobalAttForm d;
+    EXPECT_EQ(d.rgGlobal->itemcount(), 3);
+    EXPECT_EQ(d.globalchoice(), 2);
+    EXPECT_EQ(d.rgInvisible->itemcount(), 2);
+    EXPECT_EQ(d.rgInvisible->columns(), 2);
+    EXPECT_EQ(d.invisiblechoice(), 0);
+    d.rgInvisible->itembutton(0)->click();
+    EXPECT_EQ(d.invisiblechoice(), 1);
+    d.rgGlobal->itembutton(1)->click();
+    EXPECT_EQ(d.globalchoice(), 0);
+}
+
+TEST_F(Globalatt, NothingSelectedChoosesNothing)
+{
+    TGlobalAttForm d;
+    for (const TRadioGroup *g : {d.rgGlobal, d.rgInvisible, d.rgReplicatable, d.rgImmobile, d.rgUnerasable}) {
+        EXPECT_EQ(g->itemindex(), -1);
+        EXPECT_EQ(g->itemcount(), 3);
+    }
+    EXPECT_EQ(d.indeliblechoice(), 0);
+}
+
+TEST(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
+{
+    int stored = 0;
+    Tblockmodeaction::storeposition = [&stored](QPoint) { ++stored; };
+    const std::pair<const char *, int> cases[] = {
+        {"bbcopy1", 6},    {"bbcopymany", 940}, {"bbMove", 7},      {"bbDelete", 999}, {"bbExport", 900},
+        {"bbClipbrd", 901}, {"bbattributes", 910}, {"bbAlignH", 920}, {"bbAlighV", 930}, {"bbCancel", 2},
+    };
+    for (const auto &[name, result] : cases) {
+        Tblockmodeaction d;
+        d.show();
+        auto *b = d.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+        EXPECT_EQ(d.result(), result) << name;
+        EXPECT_EQ(d.showhints, result < 900 || result > 910) << name << ": picture and property buttons end hints";
+    }
+    EXPECT_EQ(stored, 10);
+    Tblockmodeaction d;
+    EXPECT_EQ(d.bbattributes->text(), "Properti&es");
+    Tblockmodeaction::storeposition = nullptr;
+}
+
+TEST(Symbolpalette, OrderHoldsEachSymbolOnce)
+{
+    const std::vector<uint8_t> &order = paletteorder();
+    EXPECT_EQ(order.size(), 205u);
+    EXPECT_EQ(std::set<uint8_t>(order.begin(), order.end()).size(), order.size());
+    EXPECT_EQ(order.front(), 65);
+    EXPECT_EQ(order.back(), 114);
+    EXPECT_EQ(symbolname(166), "Trill sign");
+    EXPECT_EQ(symbolname(130), "Lower mordent");
+    EXPECT_EQ(symbolname(136), "Turn.");
+}
+
+TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
+{
+    TSymbolForm d;
+    d.resize(600, 440);
+    d.show();
+    EXPECT_EQ(d.order.size(), 205u);
+    EXPECT_TRUE(d.paletteset.test(166));
+    EXPECT_FALSE(d.paletteset.test(0));
+    EXPECT_EQ(d.cells[81].width, 86) << "the rhythm signs take double cells";
+    EXPECT_GE(d.cells[81].right - d.cells[81].left, 43);
+    const int wide = d.symbolimage->height();
+    d.resize(300, 440);
+    EXPECT_GT(d.symbolimage->height(), wide) << "narrower, more rows";
+
+    const Timageinfo &trill = d.cells[166];
+    d.setmorethanone(false);
+    d.choose(QPoint(trill.left + 2, trill.top + 2), true);
+    EXPECT_EQ(chosensymbol, 166);
+    EXPECT_TRUE(d.morethanone()) << "Ctrl ticks More than one";
+    EXPECT_EQ(d.result(), 1);
+    QRect cell;
+    EXPECT_EQ(d.symbolhint(QPoint(trill.left + 2, trill.top + 2), cell), "Trill sign");
+    EXPECT_TRUE(cell.contains(trill.left + 2, trill.top + 2));
+
+    d.show();
+    d.bbExplain->click();
+    chosensymbol = 0;
+    d.choose(QPoint(trill.left + 2, trill.top + 2), false);
+    EXPECT_EQ(chosensymbol, 0) << "the release after Explain chooses nothing";
+    EXPECT_TRUE(d.isVisible());
+    d.choose(QPoint(0, 0), false);
+    EXPECT_EQ(chosensymbol, 0) << "outside every cell";
+}
+
+} // namespace

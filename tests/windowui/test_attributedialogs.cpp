@@ -1,0 +1,521 @@
+// The property dialogs of clefs, key and time signatures, barlines,
+// accidentals, arpeggiando and tempo marks run from the window: OK writes
+// the answer into the selected objects as one undo step, Cancel leaves the
+// saved score as it was.
+#include "windowfixture.h"
+
+#include "dialogs/accidattform.h"
+#include "dialogs/barlineattr.h"
+#include "dialogs/clefattr.h"
+#include "dialogs/keysigdialog.h"
+#include "dialogs/symbolform.h"
+#include "dialogs/tempodialog.h"
+#include "dialogs/timesigdialog.h"
+#include "dialogs/wigdlg.h"
+#include "layout/undorestore.h"
+#include "model/objects.h"
+#include "model/selection.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/ui/radiogroup.h"
+#include "window/attributeedits.h"
+#include "window/commands_place.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+using namespace sv;
+
+// The objects of the fixture stave, one of each kind, by index.
+enum { iclef = 1, ikey, itime, iaccidental, iarpeggio, itempo, ibarline, iclef2, iaccidental2 };
+
+class Attributedialogs : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        undolevels = 10;
+        undoopen();
+        Tstaverecord &r = stave(100, 1, true);
+        r.objects[iclef].clef.up8 = true;
+        svtest::add(r, okkeysig, 50, r.sy).keysig.ks = 2;
+        Ttimesigdata &t = svtest::add(r, oktimesig, 70, r.sy).timesig;
+        t.top = 4;
+        t.bot = 4;
+        Taccidentaldata &a = svtest::add(r, okaccidental, 100, r.sy).acc;
+        a.atyp = 1;
+        a.asz = 0;
+        svtest::add(r, okarpeggiando, 130, r.sy).arpeggio.ntw = 3;
+        Ttempodata &tm = svtest::add(r, oktempo, 150, r.sy - 40).tempo;
+        tm.tdur = 3;
+        tm.tbpm = 120;
+        Tbarlinedata &b = svtest::add(r, okbarline, 200, r.sy).barline;
+        b.bn = 2;
+        svtest::add(r, okclef, 250, r.sy).clef.clef = clefbass;
+        Taccidentaldata &a2 = svtest::add(r, okaccidental, 300, r.sy).acc;
+        a2.atyp = -1;
+        a2.asz = 1;
+        Tstaverecord &second = stave(200);
+        svtest::add(second, oktimesig, 66, second.sy).timesig = t;
+        svtest::add(second, oktimesig, 80, second.sy).timesig = t;
+        // Clefs carry their glyph, as a score read from a file does.
+        for (int s = 1; s <= stavecount; ++s)
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
+        extents();
+        currentstave = 1;
+        open();
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        resetundo();
+        WindowTest::TearDown();
+    }
+    static void undolaststep()
+    {
+        int16_t s = 0;
+        bool changed = false;
+        undorestore(s, changed, false);
+    }
+    static Tobjectrecord &object(int k, int s = 1) { return staves[s]->objects[k]; }
+    static void select(std::initializer_list<int> objects)
+    {
+        clearselection();
+        for (int k : objects) selectobject(1, k);
+        focusstave = 1;
+        focusobject = *objects.begin();
+    }
+    std::string saved()
+    {
+        const std::string file = (dir.path() + "/score.svq").toStdString();
+        writescorefile(file, 0, stavecount, false, false, false, -1);
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        std::string text;
+        // The time of writing and the machine's memory may differ.
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
+        return text;
+    }
+    // The dialog is shown (it fills itself then), set up and closed with the
+    // button given.
+    template <class D>
+    static void answer(std::function<void(D &)> set, std::function<QPushButton *(D &)> button)
+    {
+        TMDIChild::dialogrunner = [set, button](QDialog &dialog) {
+            auto *d = dynamic_cast<D *>(&dialog);
+            EXPECT_NE(d, nullptr);
+            if (!d) return int(QDialog::Rejected);
+            d->show();
+            set(*d);
+            button(*d)->click();
+            return d->isVisible() ? int(QDialog::Rejected) : d->result();
+        };
+    }
+    static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
+    QTemporaryDir dir;
+};
+
+struct Okcase {
+    const char *name;
+    std::initializer_list<int> objects;
+    void (*routine)(TMDIChild &, bool &);
+    std::function<void()> install;
+    std::function<void()> check;
+};
+
+TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
+{
+    using C = Attributedialogs;
+    const Okcase cases[] = {
+        {"clef to small tenor, octave down", {iclef}, editclefs,
+         [] {
+             C::answer<Tclefattr>(
+                 [](Tclefattr &d) {
+                     choose(d.rgTYpe, 3);
+                     choose(d.rgSize, 1);
+                     choose(d.rgOct, 1);
+                 },
+                 [](Tclefattr &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(iclef).clef.clef, cleftenor);
+             EXPECT_EQ(object(iclef).clef.csize, 1);
+             EXPECT_TRUE(object(iclef).clef.dn8);
+             EXPECT_FALSE(object(iclef).clef.up8);
+         }},
+        {"two clefs of two kinds keep their kinds, both get small", {iclef, iclef2}, editclefs,
+         [] {
+             C::answer<Tclefattr>([](Tclefattr &d) { choose(d.rgSize, 1); }, [](Tclefattr &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(iclef).clef.clef, cleftreble);
+             EXPECT_EQ(object(iclef2).clef.clef, clefbass);
+             EXPECT_TRUE(object(iclef).clef.up8) << "the octave group showed No change";
+             EXPECT_FALSE(object(iclef2).clef.up8);
+             EXPECT_EQ(object(iclef).clef.csize, 1);
+             EXPECT_EQ(object(iclef2).clef.csize, 1);
+         }},
+        {"key of three flats with naturals", {ikey}, editkeysignatures,
+         [] {
+             C::answer<TKeysigDialog>(
+                 [](TKeysigDialog &d) {
+                     choose(d.rgtype, 0);
+                     choose(d.rgnumber, 3);
+                     d.cbnats->setChecked(true);
+                 },
+                 [](TKeysigDialog &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(ikey).keysig.ks, -3);
+             EXPECT_TRUE(object(ikey).keysig.nat);
+         }},
+        {"time signature 6/8 from the quick set", {itime}, edittimesignatures,
+         [] {
+             C::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgCommontypes, 4); },
+                                       [](Ttimesigdialog &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(itime).timesig.top, 6);
+             EXPECT_EQ(object(itime).timesig.bot, 8);
+             EXPECT_EQ(object(itime).timesig.spec, 0);
+         }},
+        {"single-number time signature", {itime}, edittimesignatures,
+         [] {
+             C::answer<Ttimesigdialog>(
+                 [](Ttimesigdialog &d) {
+                     choose(d.rgType, 3);
+                     d.seUpper->setValue(5);
+                 },
+                 [](Ttimesigdialog &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(itime).timesig.top, 5);
+             EXPECT_EQ(object(itime).timesig.bot, 1);
+             EXPECT_TRUE(object(itime).timesig.fig1);
+         }},
+        {"accidentals of two sizes keep their sizes, both bracketed", {iaccidental, iaccidental2}, editaccidentals,
+         [] {
+             C::answer<Taccidattform>([](Taccidattform &d) { choose(d.rgcourtesy, 1); },
+                                      [](Taccidattform &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(iaccidental).acc.asz, 0);
+             EXPECT_EQ(object(iaccidental2).acc.asz, 1);
+             EXPECT_EQ(object(iaccidental).acc.atyp, 1);
+             EXPECT_EQ(object(iaccidental2).acc.atyp, -1);
+             EXPECT_TRUE(object(iaccidental).acc.abrk);
+             EXPECT_TRUE(object(iaccidental2).acc.abrk);
+         }},
+        {"one accidental to a double flat", {iaccidental}, editaccidentals,
+         [] {
+             C::answer<Taccidattform>([](Taccidattform &d) { choose(d.rgType, 0); },
+                                      [](Taccidattform &d) { return d.bbOK; });
+         },
+         [] { EXPECT_EQ(object(iaccidental).acc.atyp, -2); }},
+        {"arpeggiando with five bends and an up arrow", {iarpeggio}, editarpeggios,
+         [] {
+             C::answer<Twigdlg>(
+                 [](Twigdlg &d) {
+                     d.seBends->setValue(5);
+                     choose(d.rgUparrow, 1);
+                 },
+                 [](Twigdlg &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(iarpeggio).arpeggio.ntw, 5);
+             EXPECT_TRUE(object(iarpeggio).arpeggio.aup);
+             EXPECT_FALSE(object(iarpeggio).arpeggio.adn);
+         }},
+        {"tempo mark: dotted minim = 60, invisible", {itempo}, edittempos,
+         [] {
+             C::answer<Ttempodialog>(
+                 [](Ttempodialog &d) {
+                     d.lbduration1->setCurrentRow(2);
+                     d.lbdots1->setCurrentRow(1);
+                     d.seBPM->setValue(60);
+                     d.cbInvisible->setChecked(true);
+                 },
+                 [](Ttempodialog &d) { return d.bbOK; });
+         },
+         [] {
+             const Ttempodata &t = object(itempo).tempo;
+             EXPECT_EQ(t.tdur, 2);
+             EXPECT_EQ(t.tdots, 1);
+             EXPECT_EQ(t.tbpm, 60);
+             EXPECT_EQ(t.tetyp, 0);
+             EXPECT_TRUE(object(itempo).gaset & gainvisible);
+         }},
+        {"barline: repeat end shown", {ibarline}, editbarline,
+         [] {
+             C::answer<Tbarlineattr>(
+                 [](Tbarlineattr &d) {
+                     choose(d.rgType, 3);
+                     d.cbshownum->setChecked(true);
+                 },
+                 [](Tbarlineattr &d) { return d.bbOK; });
+         },
+         [] {
+             EXPECT_EQ(object(ibarline).barline.btyp, 3);
+             EXPECT_TRUE(object(ibarline).barline.show);
+         }},
+    };
+    const std::string original = saved();
+    for (const Okcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.objects);
+        c.install();
+        const int32_t records = undorecordcount;
+        bool changed = false;
+        c.routine(*window, changed);
+        EXPECT_TRUE(changed);
+        c.check();
+        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(canundo());
+        EXPECT_GT(undorecordcount, records) << "one undo step";
+        undolaststep();
+        EXPECT_EQ(saved(), original) << "the step takes the change back";
+        window->setmodified(false);
+    }
+}
+
+TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
+{
+    struct Cancelcase {
+        const char *name;
+        int object;
+        void (*routine)(TMDIChild &, bool &);
+        std::function<void()> install;
+    };
+    using C = Attributedialogs;
+    const Cancelcase cases[] = {
+        {"clef", iclef, editclefs,
+         [] { C::answer<Tclefattr>([](Tclefattr &d) { choose(d.rgTYpe, 1); }, [](Tclefattr &d) { return d.bbCancel; }); }},
+        {"key signature", ikey, editkeysignatures,
+         [] {
+             C::answer<TKeysigDialog>([](TKeysigDialog &d) { choose(d.rgnumber, 5); },
+                                      [](TKeysigDialog &d) { return d.bbCancel; });
+         }},
+        {"time signature", itime, edittimesignatures,
+         [] {
+             C::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgType, 1); },
+                                       [](Ttimesigdialog &d) { return d.bbCancel; });
+         }},
+        {"accidental", iaccidental, editaccidentals,
+         [] {
+             C::answer<Taccidattform>([](Taccidattform &d) { choose(d.rgSize, 1); },
+                                      [](Taccidattform &d) { return d.bbCancel; });
+         }},
+        {"arpeggiando", iarpeggio, editarpeggios,
+         [] { C::answer<Twigdlg>([](Twigdlg &d) { d.seBends->setValue(9); }, [](Twigdlg &d) { return d.bbAbort; }); }},
+        {"tempo", itempo, edittempos,
+         [] {
+             C::answer<Ttempodialog>([](Ttempodialog &d) { d.seBPM->setValue(90); },
+                                     [](Ttempodialog &d) { return d.bbAbort; });
+         }},
+        {"barline", ibarline, editbarline,
+         [] {
+             C::answer<Tbarlineattr>([](Tbarlineattr &d) { d.seforcenum->setValue(7); },
+                                     [](Tbarlineattr &d) { return d.bbCancel; });
+         }},
+    };
+    const std::string original = saved();
+    for (const Cancelcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        select({c.object});
+        c.install();
+        const int32_t records = undorecordcount;
+        bool changed = true;
+        c.routine(*window, changed);
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(saved(), original);
+        EXPECT_FALSE(window->modified);
+        EXPECT_EQ(undorecordcount, records);
+    }
+}
+
+TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
+{
+    // The second stave holds time signatures 4 and 10 units from the first's.
+    for (const int reply : {mrno, mryes}) {
+        SCOPED_TRACE(reply == mryes ? "Yes" : "No");
+        select({itime});
+        hooks.messages.clear();
+        hooks.answers = {reply};
+        Attributedialogs::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgType, 2); },
+                               [](Ttimesigdialog &d) { return d.bbOK; });
+        bool changed = false;
+        edittimesignatures(*window, changed);
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, "Time signature change");
+        EXPECT_EQ(object(itime).timesig.spec, 2);
+        EXPECT_EQ(object(itime).timesig.top, 4);
+        EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
+        EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
+        undolaststep();
+    }
+}
+
+TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeedsAYes)
+{
+    select({ibarline});
+    hooks.answers = {mrno};
+    answer<Tbarlineattr>(
+        [](Tbarlineattr &d) {
+            EXPECT_EQ(d.barnumber(), 2);
+            d.seforcenum->setValue(10);
+            d.cbThroughgap->setChecked(true);
+        },
+        [](Tbarlineattr &d) { return d.bbOK; });
+    bool changed = false;
+    editbarline(*window, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(object(ibarline).barline.fbn, 10);
+    EXPECT_EQ(object(ibarline).barline.bn, 10) << "the bars were numbered again";
+    EXPECT_FALSE(staves[1]->bthru) << "answered No";
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages.back().heading, "Barline properties");
+
+    hooks.answers = {mryes};
+    answer<Tbarlineattr>([](Tbarlineattr &d) { d.cbThroughgap->setChecked(true); },
+                         [](Tbarlineattr &d) { return d.bbOK; });
+    editbarline(*window, changed);
+    EXPECT_TRUE(staves[1]->bthru);
+}
+
+TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
+{
+    // Key signatures of two flats and three sharps: no key chosen, so OK asks
+    // which way the number goes; "0" then makes it valid.
+    staves[1]->objects[iclef2].typ = okkeysig;
+    staves[1]->objects[iclef2].keysig.ks = -2;
+    select({ikey, iclef2});
+    TMDIChild::dialogrunner = [this](QDialog &dialog) {
+        auto &d = dynamic_cast<TKeysigDialog &>(dialog);
+        d.show();
+        EXPECT_EQ(d.rgtype->itemindex(), -1);
+        EXPECT_EQ(d.rgnumber->itemindex(), -1);
+        d.bbOK->click();
+        EXPECT_TRUE(d.isVisible()) << "OK refused";
+        EXPECT_EQ(hooks.messages.back().text, "Please define whether the \"-1\" refers to sharps or flats.");
+        choose(d.rgnumber, 0);
+        d.bbOK->click();
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    };
+    bool changed = false;
+    editkeysignatures(*window, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(object(ikey).keysig.ks, 0);
+    EXPECT_EQ(object(iclef2).keysig.ks, 0);
+}
+
+TEST_F(Attributedialogs, AnAllaBreveShowsTwoTwoAndStoresFourFour)
+{
+    object(itime).timesig.spec = 2;
+    select({itime});
+    hooks.answers = {mrno};
+    answer<Ttimesigdialog>(
+        [](Ttimesigdialog &d) {
+            EXPECT_EQ(d.timesigstyle(), 2);
+            EXPECT_EQ(d.uppernumber(), 2);
+            EXPECT_EQ(d.lowernumber(), 2);
+            EXPECT_FALSE(d.seUpper->isEnabled());
+            EXPECT_FALSE(d.combolower->isEnabled());
+            EXPECT_EQ(d.rgCommontypes->itemindex(), 5) << "Other";
+        },
+        [](Ttimesigdialog &d) { return d.bbOK; });
+    bool changed = false;
+    edittimesignatures(*window, changed);
+    EXPECT_EQ(object(itime).timesig.spec, 2);
+    EXPECT_EQ(object(itime).timesig.top, 4);
+    EXPECT_EQ(object(itime).timesig.bot, 4);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+class Symboltool : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        undolevels = 10;
+        undoopen();
+        stave(100);
+        extents();
+        currentstave = 1;
+        open();
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        resetundo();
+        WindowTest::TearDown();
+    }
+    // The palette answers with a click on the symbol's cell (Ctrl for many),
+    // or with Abort.
+    static void palette(int symbol, bool ctrl = false)
+    {
+        TMDIChild::dialogrunner = [symbol, ctrl](QDialog &dialog) {
+            auto &p = dynamic_cast<TSymbolForm &>(dialog);
+            p.setmorethanone(false);
+            p.show();
+            if (symbol < 0) {
+                p.bbAbort->click();
+            } else {
+                const Timageinfo &c = p.cells[size_t(symbol)];
+                p.choose(QPoint(c.left + 3, c.top + 3), ctrl);
+            }
+            return p.result();
+        };
+    }
+};
+
+TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
+{
+    struct Case {
+        int symbol;
+        bool many;
+        int placed;
+    } cases[] = {{166, false, 1}, {130, true, 2}, {-1, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        staves[1]->nobj = 1;
+        palette(c.symbol, c.many);
+        const bool started = startsymbolplacement(*window);
+        EXPECT_EQ(started, c.symbol >= 0);
+        if (started) {
+            EXPECT_EQ(editmode, emsymbol);
+            symboltoolrelease(*window, 0, 200, 90);
+            if (c.many) symboltoolrelease(*window, 0, 260, 90);
+            if (c.many) symboltoolrelease(*window, 1, 0, 0);
+        }
+        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(staves[1]->nobj, 1 + c.placed);
+        for (int k = 2; k <= staves[1]->nobj; ++k) {
+            EXPECT_EQ(staves[1]->objects[k].typ, oksymbol);
+            EXPECT_EQ(staves[1]->objects[k].sy, c.symbol);
+            EXPECT_EQ(staves[1]->objects[k].y, 90);
+        }
+        if (c.placed) EXPECT_EQ(staves[1]->objects[2].x, 200);
+        EXPECT_EQ(selectioncount, 0);
+    }
+}
+
+} // namespace
