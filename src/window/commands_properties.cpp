@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <optional>
 
 namespace sv {
 
@@ -35,6 +36,19 @@ void editreach(uint16_t &lo, uint16_t &hi)
     lo = uint16_t(std::max(1, int(lo) - 1));
     hi = uint16_t(std::min(int(stavecount), int(hi) + 1));
     if (const uint16_t p = prevsystemstave(first); p >= 1) lo = std::min(lo, p);
+}
+
+// The sign, accidental, arpeggiando and tempo routines take their own undo
+// step, over whatever staves their answer reaches (other staves' time
+// signatures, renumbered bars).
+bool ownstransaction(uint8_t kind, bool properties)
+{
+    switch (kind) {
+    case okbarline: return properties;
+    case okclef: case okkeysig: case oktimesig: case okaccidental: case okarpeggiando: case oktempo:
+        return true;
+    default: return false;
+    }
 }
 
 uint8_t selectedkind(int32_t i)
@@ -119,12 +133,13 @@ void acPropertiesExecute(TMDIChild &w)
         selectobject(s, focusobject);
         uint16_t lo = s, hi = s;
         editreach(lo, hi);
-        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        std::optional<Tedit> edit;
+        if (!ownstransaction(kind, true)) edit.emplace(w, lo, hi, lo == hi ? uoinplace : uorange);
         editattributes(w, kind, true, changed);
         initobjectrecord(inserttemplate);
         clearselection();
         if (changed) {
-            edit.commit(Tedit::redrawrange);
+            if (edit) edit->commit(Tedit::redrawrange);
             redrawsystemconnectors(s);
             w.repaintpage();
         }
@@ -178,7 +193,9 @@ void acChgAttrExecute(TMDIChild &w)
     selectionstaverange(lo, hi);
     editreach(lo, hi);
     bool changed = false;
-    {
+    if (ownstransaction(kind, false)) {
+        editattributes(w, kind, false, changed);
+    } else {
         Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
         const bool hasroutine = hasattributeroutine(kind, false);
         editattributes(w, kind, false, changed);

@@ -5,6 +5,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
 #include "documents/readwrite.h"
 #include "layout/barnumbers.h"
@@ -18,6 +19,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "layout/staveops.h"
+#include "layout/undorestore.h"
 #include "operations/ui/typeselect.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -424,6 +426,28 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(undorecordcount, steps + 1);
     EXPECT_TRUE(w->modified);
+}
+
+TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
+{
+    stave(100);
+    open();
+    focuson(1, 1);
+    const int32_t steps = undorecordcount;
+    TMDIChild::dialogrunner = [this](QDialog &d) {
+        ++dialogs;
+        auto *form = dynamic_cast<Tclefattr *>(&d);
+        if (!form) return int(QDialog::Rejected);
+        form->rgTYpe->itembutton(1)->click();
+        return int(QDialog::Accepted);
+    };
+    properties();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(staves[1]->objects[1].clef.clef, 1);
+    EXPECT_EQ(undorecordcount, steps + 1);
+    EXPECT_TRUE(w->modified);
+    undolaststep();
+    EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
 }
 
 TEST_F(Properties, PendingNoteIsEditedInPlace)
