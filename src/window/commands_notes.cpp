@@ -1,5 +1,9 @@
 #include "window/commands_notes.h"
 
+#include "dialogs/tupletform.h" // upward: the tuplet tool asks how many notes
+
+#include <QCheckBox>
+
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/common.h"
@@ -198,7 +202,26 @@ void tbtupletClick(TMDIChild &w)
         showmessagebox("Tuplets", "Stems must be in the same direction to operate this function", mterror, mbok);
         return;
     }
-    dialognotyet(w, "Insert tuplets");
+    const Tselectionentry first = staves[e1.stave]->objects[e1.object].x <= staves[e2.stave]->objects[e2.object].x
+                                      ? e1 : e2;
+    const bool short_ = staves[first.stave]->objects[first.object].note.d > 3;
+    TFormTuplet d(&w);
+    d.settupletnumber(3);
+    d.settupletspan(2);
+    d.setincludelastnote(false);
+    d.setbeamed(short_);
+    d.cbbeamed->setEnabled(short_);
+    if (w.showdialog(d) != mrok) {
+        w.setmode(emmusic);
+        clearselection();
+        return;
+    }
+    Ttupletchoice choice;
+    choice.count = d.tupletnumber();
+    choice.playedin = d.tupletspan();
+    choice.includelast = d.includelastnote();
+    choice.beamed = short_ && d.beamed();
+    filltuplet(w, choice);
 }
 
 void miPrincipalBeamonlyClick(TMDIChild &w)

@@ -1,5 +1,8 @@
 #include "window/commands_objects.h"
 
+#include "dialogs/globalattform.h" // upward: the attribute commands ask through their dialogs
+#include "dialogs/tremulobeams.h"  // upward: as above
+
 #include "layout/enharmonickeys.h"
 #include "layout/stavecontents.h"
 #include "model/chordlayout.h"
@@ -299,7 +302,10 @@ void acbeamtremuloExecute(TMDIChild &w)
 {
     Tselectionentry a{}, b{};
     if (!twoselected(a, b)) return;
-    dialognotyet(w, "Tremolo beams");
+    TTremulobeams d(&w);
+    d.setbeamcount(objectat(a.stave, a.object).typ == oknote ? objectat(a.stave, a.object).note.tbars : 0);
+    if (w.showdialog(d) != mrok) return;
+    beamtremolo(w, d.beamcount());
 }
 
 void beamtremolo(TMDIChild &w, int count)
@@ -422,7 +428,16 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
     if (editmode == emselecting) w.setmode(emmusic);
 }
 
-void acsetGAExecute(TMDIChild &w) { dialognotyet(w, "General attributes"); }
+void acsetGAExecute(TMDIChild &w)
+{
+    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
+    if (selectioncount <= 0) return;
+    TGlobalAttForm d(&w);
+    if (w.showdialog(d) != mrok) return;
+    const int groups[5] = {d.globalchoice(), d.invisiblechoice(), d.replicatablechoice(), d.immobilechoice(),
+                           d.indeliblechoice()};
+    setgeneralattributes(w, groups);
+}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "window/commands_stave.h"
 
+#include "dialogs/form8va.h" // upward: the octave marking is asked for
+
 #include "window/mdichild.h"
 
 #include "layout/barrests.h"
@@ -293,13 +295,19 @@ void miInsertemptystavesClick(TMDIChild &w)
 
 void ac8vaExecute(TMDIChild &w)
 {
-    if (!askoctavemarking) {
-        dialognotyet(w, "Add octave marking");
-        return;
-    }
     int octaves = 1;
     bool jog = true;
-    if (!askoctavemarking(octaves, jog)) return;
+    if (askoctavemarking) {
+        if (!askoctavemarking(octaves, jog)) return;
+    } else {
+        Tform8va d(&w);
+        d.setoctaveshift(octaves);
+        d.setjog(jog);
+        if (w.showdialog(d) != mrok) return;
+        octaves = d.octaveshift();
+        jog = d.jog();
+        if (octaves == 0) return;
+    }
     if (focusstave < 1 || focusstave > stavecount) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(w, s);

@@ -30,7 +30,17 @@
 #include "window/commands_textobjects.h"
 #include "window/keymap.h"
 
+#include "dialogs/globalattform.h"
+#include "dialogs/tremulobeams.h"
+#include "dialogs/tupletform.h"
+#include "services/ui/radiogroup.h"
+
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QAction>
+#include <QDialog>
 
 #include <QAction>
 #include <QApplication>
@@ -325,6 +335,64 @@ TEST_F(Objectcommands, TupletFillPutsNotesEvenlyOrRefusesANarrowSpan)
             EXPECT_EQ(o.note.b_rt, 3 + i) << "beamed on to the next";
         }
     }
+}
+
+TEST_F(Objectcommands, TupletToolAsksThenFills)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, 4).note.s = 1;
+    note(r, 300, 2, 4).note.s = 1;
+    open();
+    select({{1, 3}, {1, 2}});
+    int asked = 0;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        ++asked;
+        auto *form = dynamic_cast<TFormTuplet *>(&d);
+        if (!form) return int(QDialog::Rejected);
+        EXPECT_EQ(form->tupletnumber(), 3);
+        EXPECT_EQ(form->tupletspan(), 2);
+        EXPECT_TRUE(form->beamed()) << "quavers are beamed";
+        form->settupletnumber(4);
+        return int(QDialog::Accepted);
+    };
+    tbtupletClick(*w);
+    TMDIChild::dialogrunner = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(r.nobj, 6) << "three notes put between the two";
+    EXPECT_EQ(r.objects[2].note.dm, 4 | (2 << 8));
+}
+
+TEST_F(Objectcommands, TremoloBeamsAndGeneralAttributesAskThroughTheirDialogs)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, 3);
+    note(r, 200, 2, 3);
+    open();
+    select({{1, 2}, {1, 3}});
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        if (auto *form = dynamic_cast<TTremulobeams *>(&d)) {
+            form->setbeamcount(2);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    acbeamtremuloExecute(*w);
+    EXPECT_EQ(r.objects[2].note.b_rt, 3);
+    EXPECT_TRUE(r.objects[3].note.btrem);
+    EXPECT_EQ(r.objects[3].note.tbars, 2);
+
+    select({{1, 2}});
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        if (auto *form = dynamic_cast<TGlobalAttForm *>(&d)) {
+            form->rgGlobal->itembutton(0)->click();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    acsetGAExecute(*w);
+    TMDIChild::dialogrunner = nullptr;
+    EXPECT_TRUE(r.objects[2].gaset & gaglobal);
+    EXPECT_FALSE(r.objects[3].gaset & gaglobal);
 }
 
 TEST_F(Objectcommands, TupletFillRefusalNamesTheNotesItWouldAdd)

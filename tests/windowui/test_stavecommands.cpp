@@ -7,6 +7,9 @@
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_stave.h"
+#include "dialogs/form8va.h"
+
+#include <QDialog>
 
 #include <QAction>
 #include <QMenu>
@@ -31,6 +34,7 @@ protected:
     void TearDown() override
     {
         askoctavemarking = nullptr;
+        TMDIChild::dialogrunner = nullptr;
         resetundo();
         resetmydialoglib();
         WindowTest::TearDown();
@@ -270,7 +274,7 @@ TEST_F(Stavecommands, StavePopupStates)
     EXPECT_FALSE(item("miPageBreakAfter")->isEnabled()) << "only the last stave of a system";
 }
 
-TEST_F(Stavecommands, OctaveMarkingNeedsItsDialog)
+TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
 {
     music(100, false);
     extents();
@@ -278,23 +282,30 @@ TEST_F(Stavecommands, OctaveMarkingNeedsItsDialog)
     focusstave = 1;
     window->rightclickx = 150;
     const int before = staves[1]->nobj;
-    item("ac8va")->trigger();
-    EXPECT_EQ(staves[1]->nobj, before);
-    EXPECT_EQ(hooks.flashes.size(), 1u);
-
     int asked = 0;
-    askoctavemarking = [&](int &octaves, bool &jog) {
+    int answer = QDialog::Rejected;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
         ++asked;
-        octaves = 1;
-        jog = true;
-        return true;
+        if (auto *form = dynamic_cast<Tform8va *>(&d)) {
+            EXPECT_EQ(form->octaveshift(), 1);
+            EXPECT_TRUE(form->jog());
+            form->setoctaveshift(2);
+        }
+        return answer;
     };
-    item("mi8vahere")->trigger();
+    item("ac8va")->trigger();
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(staves[1]->nobj, before) << "Cancel places nothing";
+    EXPECT_FALSE(window->modified);
+
+    answer = QDialog::Accepted;
+    item("mi8vahere")->trigger();
+    EXPECT_EQ(asked, 2);
     EXPECT_GT(staves[1]->nobj, before);
     EXPECT_TRUE(window->modified);
     undolaststep();
     EXPECT_EQ(staves[1]->nobj, before);
+    TMDIChild::dialogrunner = nullptr;
 }
 
 TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
