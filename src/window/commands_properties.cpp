@@ -1,6 +1,7 @@
 // Edit > Properties and Alter attributes: the property dialog of an object
 // kind on the object being worked on or on the selection, as one edit.
 #include "window/attributeedits.h"
+#include "window/commands_stave.h"
 
 #include "model/common.h"
 #include "model/modelhelpers.h"
@@ -147,7 +148,7 @@ void acPropertiesExecute(TMDIChild &w)
     }
     // No object open: the cursor stave's own properties.
     if (!isstave(currentstave)) return;
-    joinstaves(true);
+    acStaveAttributesExecute(w);
     const uint8_t type = staves[currentstave] ? staves[currentstave]->stype : 0;
     uihooks().enableplaceitems(!(type >= 2 && type <= 4));
 }

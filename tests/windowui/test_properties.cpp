@@ -379,16 +379,6 @@ TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
     EXPECT_TRUE(kindsmatch(okclef, okclef));
 }
 
-struct Stavedialog : Tstaveophooks {
-    int shown = 0;
-    uint16_t stave = 0;
-    bool staveattributesdialog(Tstaveattributes &) override
-    {
-        ++shown;
-        stave = currentstave;
-        return false;
-    }
-};
 
 TEST_F(Properties, NothingOpenShowsTheStaveProperties)
 {
@@ -397,17 +387,18 @@ TEST_F(Properties, NothingOpenShowsTheStaveProperties)
     note(r, 150, 1, 3);
     open();
     currentstave = 2;
-    Stavedialog hook;
-    installstaveophooks(&hook);
     TMDIChild::dialogrunner = [this](QDialog &) {
         ++dialogs;
         return int(QDialog::Rejected);
     };
+    hooks.flashes.clear();
+    const std::string before = saved();
     properties();
-    installstaveophooks(nullptr);
-    EXPECT_EQ(hook.shown, 1);
-    EXPECT_EQ(hook.stave, 2);
     EXPECT_EQ(dialogs, 0) << "no object dialog";
+    // The stave's own dialog comes later; until then the command says so.
+    ASSERT_EQ(hooks.flashes.size(), 1u);
+    EXPECT_NE(hooks.flashes[0].find("Attributes and System Construction"), std::string::npos) << hooks.flashes[0];
+    EXPECT_EQ(saved(), before);
 }
 
 TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
