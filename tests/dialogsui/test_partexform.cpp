@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -54,7 +56,17 @@ protected:
         partsfolder.clear();
     }
     void TearDown() override { resetscore(); }
-    std::string text() const { return writescoretext(orchestra, 0, stavecount, false, false, -1); }
+    // The document as saved, but for the lines that tell the time and the
+    // machine's memory.
+    std::string text() const
+    {
+        std::istringstream in(writescoretext(orchestra, 0, stavecount, false, false, -1));
+        std::string out, line;
+        while (std::getline(in, line))
+            if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
+                out += line + "\n";
+        return out;
+    }
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
 };
