@@ -30,7 +30,7 @@ for target in "$FUZZ"/tests/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   corpus="$FUZZ/corpus/$(basename "$target")"
   mkdir -p "$corpus"
-  cp tests/fixtures/* "$corpus"/
+  find tests/fixtures -maxdepth 1 -type f -exec cp -t "$corpus"/ {} +
   log="$FUZZ/$(basename "$target").log"
   if ! "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log"
