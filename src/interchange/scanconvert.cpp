@@ -673,7 +673,7 @@ bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, s
     if (dpi <= 0) dpi = 300;
 
     // The header.
-    int64_t hl = halved(left) - 10, hr = halved(right) + 10;
+    int64_t hl = int64_t(halved(left)) - 10, hr = int64_t(halved(right)) + 10;
     const int64_t top1 = halved(t.systems[1].top);
     int64_t ss = int64_t(roundeven(double(spacing) / 1024.0 * 4.0 / dpi * 1000.0));
     const int32_t w = int32_t(std::clamp<double>(roundeven(double(hr - hl) / 32.0 * double(ss)), 1, INT32_MAX));

@@ -71,4 +71,16 @@ TEST(Svscan, RefusesBadInputWithAMessage)
     }
 }
 
+// A mangled result whose system has no left edge (the engine's "missing"
+// number) still converts: the page measures are worked without overflow.
+TEST(Svscan, ASystemWithoutALeftEdgeConverts)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("wide.SVQ");
+    const Tscanrun r = svscan({fixture("scan-system-wider-than-any-page.mro"), out});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("2 staves"), std::string::npos) << r.out;
+    EXPECT_TRUE(QFile::exists(out));
+}
+
 } // namespace
