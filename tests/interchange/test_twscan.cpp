@@ -3,6 +3,8 @@
 // the only device (or leaves none).
 #include "interchange/twscan.h"
 
+#include "../support/sanetestdevice.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -28,6 +30,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(devices);
         f.close();
+        svtest::keepsanetestbackend();
         qputenv("SANE_CONFIG_DIR", config.path().toLocal8Bit());
     }
     void TearDown() override { qunsetenv("SANE_CONFIG_DIR"); }

@@ -11,6 +11,8 @@
 
 #include "../support/scriptedhooks.h"
 
+#include "../support/sanetestdevice.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -54,6 +56,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("test\n");
         f.close();
+        svtest::keepsanetestbackend();
         qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
     }
     void TearDown() override
