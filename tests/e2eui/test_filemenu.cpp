@@ -152,14 +152,17 @@ TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$"))) << "no ABC window for a one-tune file";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[.*Scale\\.SVQ\\]$"))) << "the tune did not open";
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[.*Scale\\.SVQ( \\(modified\\))?\\]$")))
+        << "the tune did not open";
 
     // The window reads the converted file and lets it go; saved again,
     // it is what the window shows, notes and all.
     const QStringList shown = shownwindows(d, withscore);
     ASSERT_EQ(shown.size(), 1);
     const QString title = windowtitle(d, shown.front());
-    const QString converted = title.section(QStringLiteral(" - ["), 1).chopped(1);
+    // The queued neaten may already have marked the score modified.
+    QString converted = title.section(QStringLiteral(" - ["), 1).chopped(1);
+    if (converted.endsWith(QStringLiteral(" (modified)"))) converted.chop(11);
     ASSERT_TRUE(converted.endsWith(QStringLiteral("/Scale.SVQ"))) << title.toStdString();
     const QString shot = home.path() + QStringLiteral("/screen.png");
     ASSERT_TRUE(waitforpaper(program, d, shot)) << "no page was drawn";
