@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -210,6 +211,19 @@ bool editprinterproperties(QWidget *owner)
 {
     QPageSetupDialog dialog(&current(), owner);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool runprintdialog(QWidget *owner)
+{
+    QPrintDialog dialog(&current(), owner);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (current().outputFormat() == QPrinter::PdfFormat) {
+        printername = pdfprintername;
+        outputfile = current().outputFileName().toStdString();
+    } else {
+        printername = current().printerName().toStdString();
+    }
+    return true;
 }
 
 QSize screenpixels()

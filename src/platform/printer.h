@@ -75,6 +75,9 @@ QPainter *printjobpainter();
 // The driver's document properties for the current printer (paper,
 // orientation ...), edited in place; false when cancelled.
 bool editprinterproperties(QWidget *owner);
+// The system's print dialog on the current printer, which takes the
+// printer and settings chosen there; false when cancelled.
+bool runprintdialog(QWidget *owner);
 
 // Size of the screen in pixels (1024 x 768 without a screen).
 QSize screenpixels();

@@ -4,7 +4,9 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
+#include "platform/printer.h"
 #include "services/myini.h"
+#include "services/pagedata.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -26,8 +28,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -316,6 +320,121 @@ TEST_F(Importform, AnEngineRunInterpretsAndOkLeavesTheScoreAndItsCommands)
     EXPECT_EQ(result, TImportform::resultok);
     EXPECT_EQ(form.macrocommands,
               (std::vector<std::string>{"FIXUPNOTEALIGNMENT", "DELDUPLICFERMATA", "TIDYEMPHASES"}));
+}
+
+
+TEST_F(Importform, PrintedPicturesFillThePrintableArea)
+{
+    struct Case {
+        int res, width, height, left, top, right, bottom;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {300, 2550, 3300, 75, 60, 75, 60, QRect(0, 0, 2400, 3180)},
+        {600, 4960, 7016, 100, 120, 50, 80, QRect(0, 0, 4810, 6816)},
+        {300, 2550, 3300, 0, 0, 0, 0, QRect(0, 0, 2550, 3300)},
+    };
+    for (const Case &c : cases) {
+        Tpagedata page;
+        page.xresolution = page.yresolution = c.res;
+        page.physicalwidth = c.width;
+        page.physicalheight = c.height;
+        page.offsetx = c.left;
+        page.offsety = c.top;
+        page.rightmargin = c.right;
+        page.bottommargin = c.bottom;
+        EXPECT_EQ(scanprintrectangle(page), c.expected) << c.width << "x" << c.height << " at " << c.res;
+    }
+}
+
+TEST_F(Importform, PrintingNeedsAPictureAndAChosenPrinter)
+{
+    const QString pdf = dir.filePath("picture.pdf");
+    platform::resetprinters();
+    platform::setprinteroutputfile(pdf.toStdString());
+    ASSERT_TRUE(platform::selectprinter(platform::pdfprintername));
+    int asked = 0;
+    bool answer = false;
+    TImportform::printchooser = [&](QWidget *) {
+        ++asked;
+        return answer;
+    };
+    TImportform form;
+    form.printpicture();
+    ASSERT_EQ(texts(), std::vector<std::string>{"No bitmap to print!"});
+    EXPECT_EQ(asked, 0);
+
+    form.setpicture(picture(300, 200, {{5, 5}}));
+    form.printpicture();  // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    answer = true;
+    form.printpicture();
+    TImportform::printchooser = nullptr;
+    platform::resetprinters();
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.read(5) == "%PDF-");
+    EXPECT_EQ(hooks.messages.size(), 1u);
+}
+
+TEST_F(Importform, ConvertingToMonochromeTakesOnlyEightBitPictures)
+{
+    TImportform form;
+    const QAction *item = form.popMonochrome;
+    EXPECT_FALSE(item->isVisible());
+
+    QImage grey(40, 10, QImage::Format_Grayscale8);
+    grey.fill(240);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 10; ++y) grey.setPixel(x, y, qRgb(20, 20, 20));
+    form.setpicture(grey);
+    form.converttomonochrome();
+    EXPECT_TRUE(hooks.messages.empty());
+    ASSERT_EQ(form.picture().depth(), 1);
+    EXPECT_EQ(qGray(form.picture().pixel(2, 2)), 0);
+    EXPECT_EQ(qGray(form.picture().pixel(30, 2)), 255);
+    const QImage mono = form.picture();
+    form.converttomonochrome();
+    EXPECT_EQ(form.picture(), mono);
+
+    QImage colour(16, 16, QImage::Format_RGB32);
+    colour.fill(qRgb(10, 200, 10));
+    form.setpicture(colour);
+    form.converttomonochrome();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Bitmap handling");
+    EXPECT_EQ(hooks.messages[0].text, "Cannot convert this picture to monochrome. Please re-scan.");
+    EXPECT_EQ(form.picture().format(), QImage::Format_RGB32);
+}
+
+TEST_F(Importform, PageFitQuestionAnswersOneOrNineHundred)
+{
+    const Tscanfitquestion q{"Too wide.", "Choose.", "Reduce stave size and make fit in &Portrait mode",
+                             "Select &Landscape orientation"};
+    struct Case {
+        const char *how;
+        int expected;
+    };
+    for (const Case c : {Case{"OKBtn", 1}, Case{"butMeDo", 900}, Case{"escape", 900}}) {
+        QString seen1, seen2;
+        QTimer::singleShot(0, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("SV Scan"));
+            seen1 = d->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+            seen2 = d->findChild<QLabel *>(QStringLiteral("Label2"))->text();
+            if (std::string(c.how) == "escape") {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(d, &esc);
+            } else {
+                d->findChild<QPushButton *>(QString::fromLatin1(c.how))->click();
+            }
+        });
+        EXPECT_EQ(askscanfit(nullptr, q), c.expected) << c.how;
+        EXPECT_EQ(seen1, QStringLiteral("Too wide."));
+        EXPECT_EQ(seen2, QStringLiteral("Choose."));
+    }
 }
 
 } // namespace

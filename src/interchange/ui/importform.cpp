@@ -4,9 +4,12 @@
 #include "operations/despeckle.h"
 #include "operations/pictureservices.h"
 #include "platform/canvas.h"
+#include "platform/printer.h"
+#include "print/bitmapoutput.h"
 #include "print/pcxfile.h"
 #include "print/picturesave.h"
 #include "services/files.h"
+#include "services/helprouter.h"
 #include "services/myini.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -30,8 +33,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -67,6 +68,8 @@ constexpr int msgspecks = 35040;
 constexpr int msgimageinfo = 35041;
 constexpr int msgenginefailed = 35042;
 constexpr int msgnopicture = 35043;
+constexpr int msgnomonochrome = 35044;
+constexpr int32_t scanhelpcontext = 60000;
 
 const char *const lyricslanguages[] = {"Danish", "Dutch", "English", "French", "German", "Italian", "Latin", "Spanish"};
 
@@ -164,6 +167,47 @@ private:
     TImportform *form_;
 };
 
+int askscanfit(QWidget *parent, const Tscanfitquestion &q)
+{
+    TKitDialog d(parent);
+    d.setObjectName(QStringLiteral("Layoutconfirm4"));
+    d.setWindowTitle(loadstr(35018).c_str());
+    d.setWindowFlags(d.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QVBoxLayout(&d);
+    auto *label1 = new QLabel(QString::fromStdString(q.text1));
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setWordWrap(true);
+    label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    auto *label2 = new QLabel(QString::fromStdString(q.text2));
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setWordWrap(true);
+    auto *ok = new QPushButton(QString::fromStdString(q.button1));
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto *other = new QPushButton(QString::fromStdString(q.button2));
+    other->setObjectName(QStringLiteral("butMeDo"));
+    layout->addWidget(label1);
+    layout->addWidget(label2);
+    layout->addWidget(ok);
+    layout->addWidget(other);
+    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(1); });
+    QObject::connect(other, &QPushButton::clicked, &d, [&d] { d.done(900); });
+    // Escape and closing take the second button.
+    return d.exec() == 1 ? 1 : 900;
+}
+
+QRect scanprintrectangle(const Tpagedata &page)
+{
+    const int32_t rx = page.xresolution, ry = page.yresolution;
+    const double left = page.pagemeasure(3, 1), top = page.pagemeasure(2, 1);
+    const double width = page.pagemeasure(0, 1) - page.pagemeasure(4, 1) - left;
+    const double height = page.pagemeasure(1, 1) - top - page.pagemeasure(5, 1);
+    // The measures run from the paper's edge; the job draws from the corner
+    // of the printable area, which lies at the offsets.
+    const int x = int(std::lround(left * rx)), y = int(std::lround(top * ry));
+    return QRect(x - page.offsetx, y - page.offsety, int(std::lround(width * rx)), int(std::lround(height * ry)));
+}
+
 TImportform::TImportform(QWidget *parent) : TKitDialog(parent)
 {
     setObjectName(QStringLiteral("Importform"));
@@ -177,34 +221,7 @@ TImportform::TImportform(QWidget *parent) : TKitDialog(parent)
     timer_ = new QTimer(this);
     timer_->setInterval(100);
     connect(timer_, &QTimer::timeout, this, [this] { timertick(); });
-    scanfitchooser = [this](const Tscanfitquestion &q) {
-        TKitDialog d(this);
-        d.setObjectName(QStringLiteral("Layoutconfirm4"));
-        d.setWindowTitle(loadstr(35018).c_str());
-        d.setWindowFlags(d.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-        auto *layout = new QVBoxLayout(&d);
-        auto *label1 = new QLabel(QString::fromStdString(q.text1));
-        label1->setObjectName(QStringLiteral("Label1"));
-        label1->setWordWrap(true);
-        label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-        auto *label2 = new QLabel(QString::fromStdString(q.text2));
-        label2->setObjectName(QStringLiteral("Label2"));
-        label2->setWordWrap(true);
-        auto *ok = new QPushButton(QString::fromStdString(q.button1));
-        ok->setObjectName(QStringLiteral("OKBtn"));
-        ok->setDefault(true);
-        auto *other = new QPushButton(QString::fromStdString(q.button2));
-        other->setObjectName(QStringLiteral("butMeDo"));
-        layout->addWidget(label1);
-        layout->addWidget(label2);
-        layout->addWidget(ok);
-        layout->addWidget(other);
-        connect(ok, &QPushButton::clicked, &d, [&d] { d.done(1); });
-        connect(other, &QPushButton::clicked, &d, [&d] { d.done(900); });
-        // Escape and closing take the second button.
-        const int r = d.exec();
-        return r == 1 ? 1 : 900;
-    };
+    scanfitchooser = [this](const Tscanfitquestion &q) { return askscanfit(this, q); };
 }
 
 TImportform::~TImportform()
@@ -409,6 +426,7 @@ void TImportform::buildcontrols()
         menu.addAction(QStringLiteral("Rotate Right"), this, [this] { rotate(false); });
         menu.addAction(popShowscaled->text(), this, [this] { showscaled(!scaled_); });
         menu.addAction(QStringLiteral("&Image information"), this, [this] { imageinformation(); });
+        menu.addAction(popMonochrome);
         menu.addAction(QStringLiteral("Interpret"), this, [this] { interpret(); })->setEnabled(bbInterpret->isEnabled());
         menu.exec(ImPage->mapToGlobal(at));
     });
@@ -426,17 +444,7 @@ void TImportform::buildmenus(QMenuBar *bar)
     };
     auto open = [this] { bbLoadBitmap->click(); };
     auto save = [this] { bbsavebitmap->click(); };
-    auto print = [this] {
-        if (!bbsavebitmap->isEnabled()) {
-            showmessagebox("", loadstr(msgnoprint), mterror, mbok);
-            return;
-        }
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
-        QPainter painter(&printer);
-        painter.drawImage(painter.viewport(), picture_);
-    };
+    auto print = [this] { printpicture(); };
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     item(file, QStringLiteral("Open Bitmap"), open);
     item(file, QStringLiteral("&Save Bitmap"), save);
@@ -464,6 +472,9 @@ void TImportform::buildmenus(QMenuBar *bar)
     item(pic, QStringLiteral("Print"), print);
     miShowscaled = ticked(item(pic, QStringLiteral("&Show scaled"), [this] { showscaled(!scaled_); }), true);
     popShowscaled = new QAction(QStringLiteral("&Show close up"), this);
+    popMonochrome = new QAction(QStringLiteral("Convert to monochrome"), this);
+    popMonochrome->setVisible(false);
+    connect(popMonochrome, &QAction::triggered, this, [this] { converttomonochrome(); });
     miDespeckle = item(pic, QStringLiteral("Despeckle"), [this] { despeckle(); });
     miClear = item(pic, QStringLiteral("&Clear"), [this] { clearpicture(); });
     miRotleft = item(pic, QStringLiteral("Rotate Left"), [this] { rotate(true); });
@@ -497,7 +508,7 @@ void TImportform::buildmenus(QMenuBar *bar)
     item(interp, QStringLiteral("&Re-interpret last run"), [this] { reinterpretlastrun(); });
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    QAction *index = item(help, QStringLiteral("Index"), [this] { QWhatsThis::enterWhatsThisMode(); });
+    QAction *index = item(help, QStringLiteral("Index"), [] { helpcommand(helpcontext, scanhelpcontext); });
     index->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
@@ -649,6 +660,36 @@ void TImportform::takepicture(const QImage &image, const char *)
         taken = tomono(taken);
     }
     setpicture(taken);
+}
+
+std::function<bool(QWidget *)> TImportform::printchooser;
+
+void TImportform::printpicture()
+{
+    if (!bbsavebitmap->isEnabled()) {
+        showmessagebox("", loadstr(msgnoprint), mterror, mbok);
+        return;
+    }
+    if (!(printchooser ? printchooser(this) : platform::runprintdialog(this))) return;
+    pagedata.refreshfromprinter();
+    const QRect r = scanprintrectangle(pagedata);
+    if (!platform::startprintjob(windowTitle().toStdString())) return;
+    printbitmap(Bitmap(picture_, true), r.x(), r.y(), r.width(), r.height());
+    platform::endprintjob();
+}
+
+void TImportform::converttomonochrome()
+{
+    const int depth = picture_.depth();
+    if (depth == 1) return;
+    if (depth != 8) {
+        showmessagebox("Bitmap handling", loadstr(msgnomonochrome), mterror, mbok);
+        return;
+    }
+    QImage grey = picture_.convertToFormat(QImage::Format_Grayscale8);
+    thresholdbitmap(grey, monochromethreshold(grey));
+    picture_ = tomono(grey);
+    showpicture();
 }
 
 void TImportform::scan()

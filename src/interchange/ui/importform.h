@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +34,20 @@ class QWidget;
 namespace sv {
 
 class Tcroplabel;
+class Tpagedata;
+struct Tscanfitquestion;
 
 // The scanning work folder (the run's temporary folder and "Quenby8/"),
 // made when missing; empty when it cannot be made.
 std::string scanworkfolder();
+
+// Where a printed picture goes on the page, in pixels of the printable area:
+// the whole printable area, worked from the page's measures in inches.
+QRect scanprintrectangle(const Tpagedata &page);
+
+// The page-fit question of the scan conversion, asked on the window:
+// 1 for the first button, 900 for the second, Escape or closing.
+int askscanfit(QWidget *parent, const Tscanfitquestion &question);
 
 class TImportform : public TKitDialog {
     Q_OBJECT
@@ -75,6 +86,8 @@ public:
     void abandoncrop();
     void imageinformation();
     void clearpicture();
+    void converttomonochrome();
+    void printpicture();
     void summaryok();
     void summarycancel();
 
@@ -88,6 +101,10 @@ public:
 
     const Tomrtables &tables() const { return tables_; }
     TTWSCAN &scanner() { return *scanner_; }
+
+    // The printer chooser before a picture is printed; false when cancelled.
+    // Tests replace it.
+    static std::function<bool(QWidget *)> printchooser;
 
     // Controls reached by tests and the layout.
     QPushButton *bbScan, *bbLoadBitmap, *bbsavebitmap, *bbInterpret, *bbabort, *exitbtn1, *bbHelp, *bbOK, *BitBtn2;
@@ -103,7 +120,7 @@ public:
     std::array<QLineEdit *, 9> summaryboxes{};
     QAction *miDoit, *miShowscaled, *miDespeckle, *miClear, *miRotleft, *miRotright, *miSetcrop, *miCrop,
         *miAbandon, *miGrace, *miThinbeams, *miWords, *miCurves, *miAccents, *miOldsymbols, *miSymmetric,
-        *miAcquire, *miSelectsource, *popShowscaled;
+        *miAcquire, *miSelectsource, *popShowscaled, *popMonochrome;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
