@@ -2,6 +2,7 @@
 #include "frame/optionscommand.h"
 
 #include "dialogs/optionsdialog.h"
+#include "dialogs/symbolform.h"
 #include "documents/openscore.h"
 #include "frame/framecommands.h"
 #include "frame/mainform.h"
@@ -11,6 +12,7 @@
 #include "print/bitmapoutput.h"
 #include "render/editmarks.h"
 #include "model/common.h"
+#include "operations/scoreservices.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/pagedata.h"
@@ -42,6 +44,21 @@ TOptionForm2 &optionform(TMainForm &form)
 }
 
 namespace {
+
+constexpr int msgsymbolsize = 1137;
+
+// Symbols drawn at the old default size may follow it to the new one;
+// true when some did.
+bool askresizesymbols(int oldsize, int newsize)
+{
+    std::bitset<256> palette;
+    for (uint8_t n : paletteorder()) palette.set(n);
+    if (stavecount < 1 || countpalettesymbols(1, stavecount, palette) == 0) return false;
+    char text[512];
+    std::snprintf(text, sizeof text, loadstr(msgsymbolsize).c_str(), newsize, oldsize, oldsize, newsize);
+    if (showmessagebox("Change to default symbol size", text, mtconfirmation, mbyes | mbno) != mryes) return false;
+    return rescalepalettesymbols(1, stavecount, palette, int16_t(oldsize - 100), int16_t(newsize - 100)) > 0;
+}
 
 std::array<uint32_t *, 12> colourslots()
 {
@@ -154,8 +171,12 @@ void acOptionsExecute(TMainForm &form, int page)
     const int oldsize = child ? scoreoptions.defss + 100 : symbolsize + 100;
     const int newsize = d.symbolsize();
     if (newsize != oldsize) {
-        if (child) scoreoptions.defss = newsize - 100;
-        else symbolsize = newsize - 100;
+        if (child) {
+            if (askresizesymbols(oldsize, newsize)) redraw = true;
+            scoreoptions.defss = newsize - 100;
+        } else {
+            symbolsize = newsize - 100;
+        }
     }
     scoreoptions.pulse = uint8_t(d.pulse());
     scoreoptions.spacing = uint8_t(d.spacing());

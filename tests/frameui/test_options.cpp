@@ -1,6 +1,7 @@
 // The Options dialog and the Options command: what each page holds, what
 // acts at once, what only OK applies, and the tutorial panel and the score
 // window's own settings.
+#include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/volumebar.h"
@@ -381,6 +382,53 @@ TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
     run([](TOptionForm2 &d) { d.setfirstpagenumber(3); });
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("3"));
     EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("4"));
+    w->setmodified(false);
+    form.close();
+}
+
+TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    auto run = [&form](int size) {
+        optionsdialogrunner = [size](TOptionForm2 &d) {
+            d.FormActivate();
+            d.setsymbolsize(size);
+            return 1;
+        };
+        acOptionsExecute(form);
+    };
+    hooks->messages.clear();
+    // No symbols: nothing to ask.
+    run(90);
+    EXPECT_TRUE(headings().empty());
+    EXPECT_EQ(scoreoptions.defss, -10);
+
+    Tstaverecord &st = *staves[1];
+    Tobjectrecord &plain = svtest::add(st, oksymbol, st.maxx - 4, st.sy);
+    plain.sy = 20;
+    plain.omag = -10;
+    Tobjectrecord &large = svtest::add(st, oksymbol, st.maxx - 2, st.sy);
+    large.sy = 20;
+    large.omag = 30;
+    hooks->answers = {mryes};
+    run(80);
+    ASSERT_EQ(headings(), std::vector<std::string>{"Change to default symbol size"});
+    EXPECT_NE(hooks->messages[0].text.find("all future symbols will be at 80%, whereas the old size was 90%"),
+              std::string::npos);
+    EXPECT_NE(hooks->messages[0].text.find("currently have 90% size to 80% size?"), std::string::npos);
+    EXPECT_EQ(plain.omag, -20);
+    EXPECT_EQ(large.omag, 30);
+    EXPECT_EQ(scoreoptions.defss, -20);
+
+    hooks->answers = {mrno};
+    run(120);
+    EXPECT_EQ(headings().size(), 2u);
+    EXPECT_EQ(plain.omag, -20);
+    EXPECT_EQ(scoreoptions.defss, 20);
     w->setmodified(false);
     form.close();
 }
