@@ -7,9 +7,13 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "services/pagedata.h"
+#include "frame/framecommands.h"
+#include "frame/framescoreopts.h"
 #include "frame/programsettings.h"
 #include "frame/shelltree.h"
 #include "model/textmeasure.h"
+#include "operations/instrumentgroups.h"
+#include "playback/ui/bouncetype.h"
 #include "services/osversion.h"
 #include "platform/printer.h"
 #include "platform/shell.h"
@@ -30,6 +34,7 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +57,30 @@
 
 namespace sv {
 
-Toptionsdialogs optionsdialogs{.background = choosedesktopbackground};
+namespace {
+
+bool choosesound(uint8_t &instrument, std::string &name)
+{
+    if (!chooseinstrument(instrument)) return false;
+    name = instrumentcaption(instrument);
+    return true;
+}
+
+bool chooseindicator(int32_t &style, uint32_t &colour)
+{
+    Tformbouncetype d(QApplication::activeWindow());
+    d.setindicatorstyle(style);
+    d.setindicatorcolour(colour);
+    if ((framedialogrunner ? framedialogrunner(d) : d.exec()) != QDialog::Accepted) return false;
+    style = d.indicatorstyle();
+    colour = d.indicatorcolour();
+    return true;
+}
+
+} // namespace
+
+Toptionsdialogs optionsdialogs{
+    .instrument = choosesound, .bouncetype = chooseindicator, .background = choosedesktopbackground};
 
 std::string shortdeskname(const std::string &path)
 {
@@ -104,9 +132,6 @@ QSpinBox *spin(int low, int high, int step, int value)
 
 QGroupBox *group(const QString &caption) { return new QGroupBox(caption); }
 
-const char *const pulsebritish[6] = {"Semibreve", "Minim", "Crotchet", "Quaver", "Semiquaver", "Demisemiquaver"};
-const char *const pulseamerican[6] = {"Whole note", "Half note", "Quarter note", "Eighth note", "Sixteenth note",
-                                      "Thirty-second note"};
 
 } // namespace
 
@@ -357,67 +382,14 @@ QWidget *TOptionForm2::makemusicpage()
 
 QWidget *TOptionForm2::makescorepage()
 {
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    auto *caption = new QLabel(QStringLiteral("The settings on this page are saved with the score"));
-    QFont f = caption->font();
-    f.setBold(true);
-    f.setItalic(true);
-    caption->setFont(f);
-    grid->addWidget(caption, 0, 0, 1, 3);
-    sefirstpage = spin(1, 10000, 1, 1);
-    sefirstbar = spin(1, 10000, 1, 1);
-    auto *fp = new QLabel(QStringLiteral("Fi&rst page number"));
-    fp->setBuddy(sefirstpage);
-    auto *fb = new QLabel(QStringLiteral("First &bar number"));
-    fb->setBuddy(sefirstbar);
-    grid->addWidget(fp, 1, 0);
-    grid->addWidget(sefirstpage, 1, 1);
-    grid->addWidget(fb, 2, 0);
-    grid->addWidget(sefirstbar, 2, 1);
-    bbThispagesetup = new QPushButton(QStringLiteral("This pa&ge layout"));
-    bbThispagesetup->setVisible(bool(optionsdialogs.pagelayout));
-    connect(bbThispagesetup, &QPushButton::clicked, this, [this] { pagelayoutbutton(true); });
-    grid->addWidget(bbThispagesetup, 1, 2);
-    cbQuartertones = new QCheckBox(QStringLiteral("Allow &quarter tones"));
-    cbGHB = new QCheckBox(QStringLiteral("G&HB music"));
-    grid->addWidget(cbQuartertones, 3, 0);
-    grid->addWidget(cbGHB, 3, 1);
-    auto *spacingbox = group(QStringLiteral(" Spa&cing "));
-    rgSpacing = radiogroup(this, spacingbox,
-                           {QStringLiteral("Extra narrow"), QStringLiteral("Narrow"), QStringLiteral("Standard"),
-                            QStringLiteral("Wide"), QStringLiteral("Very Wide")});
-    gbPulse = group(QStringLiteral(" P&ulse "));
-    QStringList pulses;
-    for (const char *p : pulsebritish) pulses << QString::fromLatin1(p);
-    rgPulse = radiogroup(this, gbPulse, pulses);
-    choose(rgPulse, 2);
-    grid->addWidget(spacingbox, 4, 0);
-    grid->addWidget(gbPulse, 4, 1);
-    auto *symbols = new QHBoxLayout;
-    sesymbolsize = spin(75, 125, 5, 100);
-    symbols->addWidget(new QLabel(QStringLiteral("Start symbol size")));
-    symbols->addWidget(sesymbolsize);
-    symbols->addWidget(new QLabel(QStringLiteral("%")));
-    grid->addLayout(symbols, 5, 0);
-    gbFullbar = group(QStringLiteral(" Full bar rest is "));
-    rgFullbar = radiogroup(this, gbFullbar, {QStringLiteral("Semibreve"), QStringLiteral("Breve")}, 2);
-    grid->addWidget(gbFullbar, 5, 1);
-    auto *keys = group(QStringLiteral("Key sig changes"));
-    cbNaturals = new QCheckBox(QStringLiteral("With &naturals"));
-    (new QVBoxLayout(keys))->addWidget(cbNaturals);
-    grid->addWidget(keys, 6, 0);
-    auto *fonts = new QPushButton(QStringLiteral("F&onts Information"));
-    auto *stats = new QPushButton(QStringLiteral("Scor&e Statistics"));
-    fonts->setVisible(bool(optionsdialogs.scoreinformation));
-    stats->setVisible(bool(optionsdialogs.scoreinformation));
-    connect(fonts, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(1); });
-    connect(stats, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(0); });
-    auto *info = new QVBoxLayout;
-    info->addWidget(fonts);
-    info->addWidget(stats);
-    grid->addLayout(info, 6, 1);
-    return page;
+    FrScoreOpt = new TFrameScoreOpts;
+    FrScoreOpt->bbThispagesetup->setVisible(bool(optionsdialogs.pagelayout));
+    connect(FrScoreOpt->bbThispagesetup, &QPushButton::clicked, this, [this] { pagelayoutbutton(true); });
+    FrScoreOpt->bbFonts->setVisible(bool(optionsdialogs.scoreinformation));
+    FrScoreOpt->bbStatistics->setVisible(bool(optionsdialogs.scoreinformation));
+    connect(FrScoreOpt->bbFonts, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(1); });
+    connect(FrScoreOpt->bbStatistics, &QPushButton::clicked, this, [] { optionsdialogs.scoreinformation(0); });
+    return FrScoreOpt;
 }
 
 QWidget *TOptionForm2::makelanguagepage()
@@ -511,40 +483,29 @@ int TOptionForm2::curvewidth() const { return securvewidth->value(); }
 void TOptionForm2::setcurvewidth(int width) { securvewidth->setValue(width); }
 bool TOptionForm2::hardspace() const { return cbHardspace->isChecked(); }
 void TOptionForm2::sethardspace(bool on) { cbHardspace->setChecked(on); }
-int TOptionForm2::pulse() const { return rgPulse->checkedId() + 1; }
-void TOptionForm2::setpulse(int pulse) { choose(rgPulse, pulse - 1); }
-int TOptionForm2::spacing() const { return rgSpacing->checkedId() + 1; }
-void TOptionForm2::setspacing(int spacing) { choose(rgSpacing, spacing - 1); }
-int TOptionForm2::firstpagenumber() const { return sefirstpage->value(); }
-void TOptionForm2::setfirstpagenumber(int page) { sefirstpage->setValue(page); }
-int TOptionForm2::firstbarnumber() const { return sefirstbar->value(); }
-void TOptionForm2::setfirstbarnumber(int bar) { sefirstbar->setValue(bar); }
-int TOptionForm2::ghbmusic() const { return cbGHB->isChecked() ? 1 : 0; }
-void TOptionForm2::setghbmusic(int value) { cbGHB->setChecked(value == 1); }
-bool TOptionForm2::quartertones() const { return cbQuartertones->isChecked(); }
-void TOptionForm2::setquartertones(bool on) { cbQuartertones->setChecked(on); }
-int TOptionForm2::semibreverest() const { return rgFullbar->checkedId() == 0 ? 1 : 0; }
-void TOptionForm2::setsemibreverest(int value) { choose(rgFullbar, value == 0 ? 1 : 0); }
-bool TOptionForm2::withnaturals() const { return cbNaturals->isChecked(); }
+int TOptionForm2::pulse() const { return FrScoreOpt->pulseindex() + 1; }
+void TOptionForm2::setpulse(int pulse) { FrScoreOpt->setpulseindex(pulse - 1); }
+int TOptionForm2::spacing() const { return FrScoreOpt->spacing(); }
+void TOptionForm2::setspacing(int spacing) { FrScoreOpt->setspacing(spacing); }
+int TOptionForm2::firstpagenumber() const { return FrScoreOpt->firstpagenumber(); }
+void TOptionForm2::setfirstpagenumber(int page) { FrScoreOpt->setfirstpagenumber(page); }
+int TOptionForm2::firstbarnumber() const { return FrScoreOpt->firstbarnumber(); }
+void TOptionForm2::setfirstbarnumber(int bar) { FrScoreOpt->setfirstbarnumber(bar); }
+int TOptionForm2::ghbmusic() const { return FrScoreOpt->ghbmusic() ? 1 : 0; }
+void TOptionForm2::setghbmusic(int value) { FrScoreOpt->setghbmusic(value == 1); }
+bool TOptionForm2::quartertones() const { return FrScoreOpt->quartertones(); }
+void TOptionForm2::setquartertones(bool on) { FrScoreOpt->setquartertones(on); }
+int TOptionForm2::semibreverest() const { return FrScoreOpt->rgFullbar->checkedId() == 0 ? 1 : 0; }
+void TOptionForm2::setsemibreverest(int value) { FrScoreOpt->setsemibreverest(value); }
+bool TOptionForm2::withnaturals() const { return FrScoreOpt->withnaturals(); }
 void TOptionForm2::setwithnaturals(bool on)
 {
-    cbNaturals->setChecked(on);
+    FrScoreOpt->setwithnaturals(on);
     redrawneeded = true;
 }
-int TOptionForm2::symbolsize() const { return sesymbolsize->value(); }
-void TOptionForm2::setsymbolsize(int percent) { sesymbolsize->setValue(percent); }
-
-void TOptionForm2::setterms(bool british)
-{
-    const int pulse = rgPulse->checkedId(), rest = rgFullbar->checkedId();
-    const auto *names = british ? pulsebritish : pulseamerican;
-    for (int i = 0; i < 6; ++i) rgPulse->button(i)->setText(QString::fromLatin1(names[i]));
-    gbFullbar->setTitle(british ? QStringLiteral(" Full bar rest is ") : QStringLiteral(" Full measure rest is "));
-    rgFullbar->button(0)->setText(british ? QStringLiteral("Semibreve") : QStringLiteral("Whole note"));
-    rgFullbar->button(1)->setText(british ? QStringLiteral("Breve") : QStringLiteral("Double"));
-    choose(rgPulse, pulse);
-    choose(rgFullbar, rest);
-}
+int TOptionForm2::symbolsize() const { return FrScoreOpt->symbolsize(); }
+void TOptionForm2::setsymbolsize(int percent) { FrScoreOpt->setsymbolsize(percent); }
+void TOptionForm2::setterms(bool british) { FrScoreOpt->setterms(british); }
 
 void TOptionForm2::setscorepagevisible(bool visible)
 {

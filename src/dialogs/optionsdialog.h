@@ -31,6 +31,7 @@ class QTabWidget;
 
 namespace sv {
 
+class TFrameScoreOpts;
 class TShellTree;
 class TVolumebar;
 
@@ -215,11 +216,11 @@ public:
     // ---- controls the tests and the frame reach
     QCheckBox *cbAutobackup = nullptr;
     QSpinBox *sebackupmins = nullptr;
-    QPushButton *bbDefPage = nullptr, *bbThispagesetup = nullptr, *bbBoreMe = nullptr;
+    QPushButton *bbDefPage = nullptr, *bbBoreMe = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *bbExplain = nullptr;
     QRadioButton *rbUK = nullptr, *rbUS = nullptr;
-    QButtonGroup *rgPulse = nullptr, *rgFullbar = nullptr, *rgsavetype = nullptr;
-    QGroupBox *gbFullbar = nullptr;
+    QButtonGroup *rgsavetype = nullptr;
+    TFrameScoreOpts *FrScoreOpt = nullptr;
     TShellTree *ShellTree1 = nullptr;
     QLabel *labheading = nullptr, *labfolder = nullptr, *labfree = nullptr;
     QPushButton *bbNew = nullptr, *bbRename = nullptr, *bbDelete = nullptr, *bbUse = nullptr, *bbUseLast = nullptr;
@@ -246,20 +247,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QButtonGroup *rgUserLevel = nullptr, *rgPerclike = nullptr, *rgSpacing = nullptr, *rgcursorthick = nullptr,
+    QButtonGroup *rgUserLevel = nullptr, *rgPerclike = nullptr, *rgcursorthick = nullptr,
                  *rgcursorshape = nullptr, *rgStartpic = nullptr;
     QCheckBox *cbKeepbackups = nullptr, *cbRulers = nullptr, *cbScrollbars = nullptr, *cbUnlocked = nullptr,
               *cbShowinvisible = nullptr, *cbWithouttemplates = nullptr, *cbAudiofeedback = nullptr,
               *cbMidikeyboard = nullptr, *cbAllowhold = nullptr, *cbAllowabc = nullptr, *cbThinstavelines = nullptr,
-              *cbAllclefs = nullptr, *cbAlldots = nullptr, *cbHardspace = nullptr, *cbQuartertones = nullptr,
-              *cbGHB = nullptr, *cbNaturals = nullptr, *cbPrintmethod2 = nullptr, *cbGraphics2 = nullptr,
+              *cbAllclefs = nullptr, *cbAlldots = nullptr, *cbHardspace = nullptr,
+              *cbPrintmethod2 = nullptr, *cbGraphics2 = nullptr,
               *cbPrinterresets = nullptr, *cbBlockoutline = nullptr;
     QLabel *labEvery = nullptr, *labMinutes = nullptr, *labNew = nullptr, *labCurrent = nullptr;
-    QSpinBox *sescrollspeed = nullptr, *selinewidth = nullptr, *securvewidth = nullptr, *sefirstpage = nullptr,
-             *sefirstbar = nullptr, *sesymbolsize = nullptr;
+    QSpinBox *sescrollspeed = nullptr, *selinewidth = nullptr, *securvewidth = nullptr;
     QLineEdit *edsound = nullptr, *edbarfont = nullptr;
     QRadioButton *rbInches = nullptr, *rbMm = nullptr;
-    QGroupBox *gbPulse = nullptr;
     std::array<QLabel *, 4> volumelabels{};
     uint32_t schemecolour_ = 0;
     bool randomscheme_ = false;

@@ -6,6 +6,8 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/volumebar.h"
 #include "documents/openscore.h"
+#include "frame/framecommands.h"
+#include "frame/framescoreopts.h"
 #include "frame/mainform.h"
 #include "frame/optionscommand.h"
 #include "frame/programsettings.h"
@@ -13,9 +15,12 @@
 #include "frame/tutorial.h"
 #include "model/common.h"
 #include "model/presets.h"
+#include "operations/instrumentgroups.h"
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
+#include "playback/ui/bouncetype.h"
+#include "playback/ui/instrumentform.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -40,6 +45,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +67,7 @@ protected:
     QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
     std::unique_ptr<svtest::Scriptedhooks> hooks;
     Tmidiinputlister savedlister = midiinputlister;
+    Toptionsdialogs saveddialogs = optionsdialogs;
 
     void SetUp() override
     {
@@ -81,7 +88,8 @@ protected:
     void TearDown() override
     {
         optionsdialogrunner = nullptr;
-        optionsdialogs = {};
+        optionsdialogs = saveddialogs;
+        framedialogrunner = nullptr;
         midiinputlister = savedlister;
         TMDIChild::dialogrunner = nullptr;
         hooks.reset();
@@ -159,13 +167,19 @@ TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
     d.setbritish(false);
     EXPECT_EQ(d.pulse(), 4);
     EXPECT_EQ(d.semibreverest(), 0);
-    EXPECT_EQ(d.rgPulse->button(3)->text(), QStringLiteral("Eighth note"));
-    EXPECT_EQ(d.gbFullbar->title(), QStringLiteral(" Full measure rest is "));
+    EXPECT_EQ(d.FrScoreOpt->rgPulse->button(3)->text(), QStringLiteral("Eighth note"));
+    EXPECT_EQ(d.FrScoreOpt->gbFullbar->title(), QStringLiteral(" Full measure rest is "));
     d.rbUK->setChecked(true);
-    EXPECT_EQ(d.rgPulse->button(3)->text(), QStringLiteral("Quaver"));
+    EXPECT_EQ(d.FrScoreOpt->rgPulse->button(3)->text(), QStringLiteral("Quaver"));
     EXPECT_EQ(d.pulse(), 4);
     d.setsemibreverest(2);
     EXPECT_EQ(d.semibreverest(), 1);
+    EXPECT_EQ(d.FrScoreOpt->cbQuartertones->text(), QStringLiteral("Allow &quarter tones"));
+    // Four digits at most are typed in the page number.
+    QLineEdit *page = d.FrScoreOpt->sefirstpage->findChild<QLineEdit *>();
+    page->clear();
+    page->insert(QStringLiteral("123456"));
+    EXPECT_EQ(page->text(), QStringLiteral("1234"));
 }
 
 TEST_F(Options, FolderButtonsActAtOnce)
@@ -431,6 +445,40 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     EXPECT_EQ(scoreoptions.defss, 20);
     w->setmodified(false);
     form.close();
+}
+
+TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
+{
+    opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);
+    TOptionForm2 d;
+    d.FormActivate();
+    auto button = [&d](const QString &caption) -> QPushButton * {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text() == caption) return b;
+        return nullptr;
+    };
+    QPushButton *sound = button(QStringLiteral("C&hange..."));
+    QPushButton *bounce = button(QStringLiteral("\"Bouncing ball\" style"));
+    ASSERT_TRUE(sound && bounce);
+    EXPECT_FALSE(sound->isHidden());
+    EXPECT_FALSE(bounce->isHidden());
+
+    std::string opened;
+    framedialogrunner = [&opened](QDialog &dialog) {
+        opened = dialog.metaObject()->className();
+        if (auto *f = dynamic_cast<TInstrumentForm *>(&dialog)) f->setinstrument(41);
+        if (auto *f = dynamic_cast<Tformbouncetype *>(&dialog)) f->setindicatorstyle(2);
+        return int(QDialog::Accepted);
+    };
+    sound->click();
+    EXPECT_EQ(opened, "sv::TInstrumentForm");
+    EXPECT_EQ(soundoption, 41);
+    bool shown = false;
+    for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text().toStdString() == instrumentcaption(41);
+    EXPECT_TRUE(shown);
+    bounce->click();
+    EXPECT_EQ(opened, "sv::Tformbouncetype");
+    EXPECT_EQ(readsettingint("Options", "Bouncestyle", 0), 2);
 }
 
 TEST_F(Options, GraphicsFormatTwoWarnsOnceOnOk)
