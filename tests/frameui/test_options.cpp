@@ -180,6 +180,10 @@ TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
     page->clear();
     page->insert(QStringLiteral("123456"));
     EXPECT_EQ(page->text(), QStringLiteral("1234"));
+    if (qEnvironmentVariableIsSet("SV_SCREENSHOTS")) {
+        d.pagecontrol1->setCurrentWidget(d.FrScoreOpt);
+        d.grab().save(qEnvironmentVariable("SV_SCREENSHOTS") + QStringLiteral("/options-score.png"));
+    }
 }
 
 TEST_F(Options, FolderButtonsActAtOnce)
