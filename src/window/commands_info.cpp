@@ -4,6 +4,8 @@
 #include "window/mdichild.h"
 
 #include "model/common.h"
+#include "model/objectpoints.h"
+#include "platform/canvas.h"
 #include "model/selection.h"
 #include "operations/textstorage.h"
 #include "render/draw.h"
@@ -84,6 +86,29 @@ void mibarInformationClick(TMDIChild &)
     if (selectioncount == 0) return;
     showmessagebox(capitalisefirst(termbar()) + " information",
                    barlineinformation(selection[1].stave, selection[1].object), mtinformation, mbok);
+}
+
+void midiagnosticClick(TMDIChild &w)
+{
+    Canvas &c = w.pageimage.canvas();
+    Penbrushscope keep(c);
+    auto dot = [&c](int32_t x, int32_t y, TColor colour) {
+        c.pen = Pen{colour, 1, PenStyle::Solid, PenMode::Mask};
+        c.brush = Brush{colour, BrushStyle::Solid};
+        c.Ellipse(x - 3, y - 3, x + 4, y + 4);
+    };
+    constexpr TColor reference = 0x1480FF, stored = 0xFF8000; // 0x00BBGGRR
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        if (!staves[s] || staves[s]->pagen != w.shownpage) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tpagepoint p;
+            objectreferencepoint(s, k, p);
+            dot(p.x, p.y, reference);
+            dot(r.objects[k].x, r.objects[k].y, stored);
+        }
+    }
+    w.repaintpage();
 }
 
 void miStaveGuideClick(TMDIChild &) { showhelptopic(2000); }

@@ -15,6 +15,9 @@ void miTextInformationClick(TMDIChild &w);
 // The barline's numbers, one a line.
 std::string barlineinformation(uint16_t stave, int object);
 void mibarInformationClick(TMDIChild &w);
+// Marks every object of the page shown at its reference point and at its
+// stored position; they last until the next redraw.
+void midiagnosticClick(TMDIChild &w);
 void miStaveGuideClick(TMDIChild &w);
 void miLayoutGuideClick(TMDIChild &w);
 

@@ -100,4 +100,37 @@ TEST_F(Infocommands, BarlineInformationListsItsNumbers)
     EXPECT_EQ(hooks.messages[0].heading, "Bar information");
 }
 
+
+TEST_F(Infocommands, DiagnosticMarksLastUntilTheNextRedraw)
+{
+    Tstaverecord &r = stave(100);
+    svtest::add(r, okbarline, 200, r.sy);
+    Tobjectrecord &t = svtest::add(r, oktext, 300, 60);
+    t.text.text = "a";
+    Tstaverecord &other = stave(100, 2);
+    svtest::add(other, oktext, 400, 40).text.text = "b";
+    extents();
+    TMDIChild &w = open();
+    w.drawall(1);
+    auto count = [&w](QRgb colour) {
+        const QImage &image = w.pageimage.image();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    };
+    const QRgb reference = qRgb(255, 128, 20), stored = qRgb(0, 128, 255);
+    ASSERT_EQ(count(stored), 0);
+    w.action("midiagnostic")->trigger();
+    EXPECT_GT(count(reference), 0);
+    EXPECT_GT(count(stored), 0);
+    // The stave of page 2 leaves no mark where its text stands.
+    const QRgb paper = w.pageimage.image().pixel(2, 2);
+    for (int y = 37; y <= 43; ++y)
+        for (int x = 397; x <= 403; ++x) EXPECT_EQ(w.pageimage.image().pixel(x, y), paper) << x << "," << y;
+    w.drawall(1);
+    EXPECT_EQ(count(reference), 0);
+    EXPECT_EQ(count(stored), 0);
+}
+
 } // namespace
