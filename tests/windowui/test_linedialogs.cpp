@@ -16,6 +16,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/myini.h"
 #include "services/ui/radiogroup.h"
 #include "window/attributeedits.h"
 #include "window/attributeedits_lines.h"
@@ -318,6 +319,18 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     d.Bbabort->click();
     EXPECT_EQ(pedalwidth, 22);
     EXPECT_EQ(object(iline).line.ltyp, linesolid);
+    // The program's settings at exit carry it.
+    const std::string ini = (dir.path() + "/settings.ini").toStdString();
+    opensettings(ini, 1);
+    savesettings({});
+    closesettings();
+    QFile f(QString::fromStdString(ini));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    const qsizetype options = text.indexOf("[Options]");
+    ASSERT_GE(options, 0);
+    const qsizetype next = text.indexOf("\n[", options);
+    EXPECT_TRUE(text.mid(options, next < 0 ? -1 : next - options).contains("Pedalwidth=22")) << text.toStdString();
 }
 
 TEST_F(Linedialogs, ModesArrowsAndPreview)
