@@ -21,7 +21,9 @@
 #include "window/attributeedits.h"
 #include "window/attributeedits_lines.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -431,6 +433,36 @@ TEST_F(Linedialogs, UniformHairpinsReportTheCountAndHalveTheMouth)
             EXPECT_EQ(object(ihairpin).hairpin.high, c.mouth / 2);
             EXPECT_EQ(object(ihairpin2).hairpin.high, c.mouth / 2);
         }
+    }
+}
+
+TEST_F(Linedialogs, TheMenuItemsOpenTheirDialogs)
+{
+    struct Itemcase {
+        const char *menu, *action, *title;
+    };
+    const Itemcase cases[] = {
+        {"MItoolsOther", "acUniformHairpins", "Unify Hairpin Shapes"},
+        {"pumHairpin", "acUniformHairpins", "Unify Hairpin Shapes"},
+        {"pumline", "acLineLegs", "Line Legs Dialog"},
+    };
+    inserttemplate = object(iline);
+    focusstave = 1;
+    focusobject = iline;
+    for (const Itemcase &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " " + c.action);
+        QMenu *m = window->menu(QString::fromLatin1(c.menu));
+        ASSERT_NE(m, nullptr);
+        QAction *a = window->action(QString::fromLatin1(c.action));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(m->actions().contains(a));
+        QString shown;
+        TMDIChild::dialogrunner = [&shown](QDialog &d) {
+            shown = d.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        a->trigger();
+        EXPECT_EQ(shown, QString::fromLatin1(c.title));
     }
 }
 
