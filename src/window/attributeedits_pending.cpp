@@ -6,28 +6,10 @@
 
 namespace sv {
 
-void editlines(TMDIChild &w, bool &changed)
-{
-    changed = false;
-    dialognotyet(w, "Line Properties");
-}
-
-void editcurves(TMDIChild &w, bool &changed)
-{
-    changed = false;
-    dialognotyet(w, "Curve Attributes");
-}
-
 void edittexts(TMDIChild &w, bool &changed)
 {
     changed = false;
     dialognotyet(w, "Text Attributes and font");
-}
-
-void edithairpins(TMDIChild &w, bool &changed)
-{
-    changed = false;
-    dialognotyet(w, "Hairpin Attributes");
 }
 
 } // namespace sv

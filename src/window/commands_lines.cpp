@@ -1,4 +1,5 @@
 #include "window/commands_lines.h"
+#include "window/attributeedits_lines.h"
 
 #include "frame/programsettings.h" // upward: the pedal mark sizes are program-wide settings
 #include "model/common.h"
@@ -360,10 +361,7 @@ void installlinecommands(TMDIChild &w)
     if (QToolButton *b = button(w.ToolBarLine, "tbEndLinemode", "End line mode"))
         QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.endlinemode(); });
     if (QToolButton *b = button(w.ToolBarLine, "tblinechgattr", "Alter attributes of selected object(s)"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
-            clearselection();
-            dialognotyet(w, "Line Properties");
-        });
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tblinechgattrClick(w); });
     if (QToolButton *b = button(w.ToolBarCurve, "tbendcurvemode", "End curve mode"))
         QObject::connect(b, &QToolButton::clicked, &w, [&w] {
             finishcurve(w);

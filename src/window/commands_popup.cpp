@@ -22,6 +22,7 @@
 #include "services/library1.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "window/attributeedits_lines.h"
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
@@ -681,6 +682,7 @@ void installpopupcommands(TMDIChild &w)
     QMenu *note = w.menu(QStringLiteral("pumNote"));
     for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam", "miShowtail"})
         if (QAction *a = item(w, name)) note->addAction(a);
+    if (QAction *a = item(w, "acUniformHairpins")) w.menu(QStringLiteral("pumHairpin"))->addAction(a);
     const char *const menus[] = {"pumClef", "pumkeysig", "pumTimeSig", "pumbarline", "pumNote",
                                  "pumaccidental", "pumline", "pumcurve", "pumSymbol", "pumtwiddly",
                                  "pumtext", "pumHairpin", "pumshape", "pumtempo", "pumpatch"};
@@ -843,7 +845,7 @@ void installpopupcommands(TMDIChild &w)
         inserttemplate.x = int16_t(inserttemplate.x + 5);
         storetemplate(w);
     });
-    on("acLineLegs", [](TMDIChild &w, QAction *) { dialognotyet(w, "Line legs and arrows"); });
+    on("acLineLegs", [](TMDIChild &w, QAction *) { acLineLegsExecute(w); });
     for (const char *name : {"miBold", "miItalic", "miUnderline"})
         on(name, [](TMDIChild &w, QAction *a) { togglefontstyle(w, a->data().toInt()); });
 }

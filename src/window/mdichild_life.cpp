@@ -40,6 +40,7 @@
 #include "window/commands_lines.h"
 #include "window/commands_textobjects.h"
 #include "window/attributeedits.h"
+#include "window/attributeedits_lines.h"
 #include "window/commands_view.h"
 #include "window/commands_file.h"
 #include "services/ui/closedialog.h"
@@ -232,6 +233,7 @@ void TMDIChild::formcreate()
     on("miDeleteoffscreenobjects", [this] { miDeleteoffscreenobjectsClick(*this); });
     on("miSeparateHyphensinLyrics", [this] { miSeparateHyphensinLyricsClick(*this); });
     on("miDelDuplicFermata", [this] { miDelDuplicFermataClick(*this); });
+    on("acUniformHairpins", [this] { acUniformHairpinsExecute(*this); });
     on("acHuntthepiano", [this] { acHuntthepianoExecute(*this); });
     on("acTidyTools", [this] { acTidyToolsExecute(*this); });
     on("miTextInformation", [this] { miTextInformationClick(*this); });

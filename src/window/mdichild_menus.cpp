@@ -201,6 +201,7 @@ const Tcommand commands[] = {
     {"MItoolsOther", "miPagecoverage", "", "Page coverage information", "", false},
     {"MItoolsOther", "miDeleteoffscreenobjects", "", "Delete off-screen objects", "", false},
     {"MItoolsOther", "miSeparateHyphensinLyrics", "", "Separate hyphens in lyrics", "", false},
+    {"MItoolsOther", "acUniformHairpins", "", "Uniform hairpins", "", false},
     {"MItoolsOther", "miDelDuplicFermata", "", "Delete duplicate fermata", "", false},
     {"MItoolsOther", "acHuntthepiano", "", "Hunt the piano", "", false},
     {"MItoolsOther", "miFormatforGHB", "", "Format for GHB", "", false},

@@ -1,0 +1,221 @@
+// The line, curve and hairpin dialogs run from the window. The property
+// routines change the selected objects inside the caller's edit; the legs
+// and uniform hairpin commands take their own.
+#include "window/attributeedits_lines.h"
+#include "window/attributeedits.h"
+
+#include "dialogs/curvattdlg.h"    // upward: the window opens the property dialogs
+#include "dialogs/hairattrdlg.h"   // upward: the window opens the property dialogs
+#include "dialogs/hairpinform.h"   // upward: the window opens the property dialogs
+#include "dialogs/legdialog.h"     // upward: the window opens the property dialogs
+#include "dialogs/linedialog.h"    // upward: the window opens the property dialogs
+#include "frame/programsettings.h" // upward: leg lengths and pedal sizes are program-wide settings
+#include "window/commands_popup.h"
+#include "window/edittransaction.h"
+#include "window/mdichild.h"
+#include "window/mdichild_entry.h"
+
+#include "layout/barrests.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/selection.h"
+#include "model/systems.h"
+#include "model/tristate.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <algorithm>
+#include <string>
+
+namespace sv {
+
+namespace {
+
+constexpr int pedaladvice = 1107;
+constexpr int thicknessnochange = 127;
+
+template <class F>
+void foreachselected(uint8_t kind, F write)
+{
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        Tobjectrecord *o = selectedrecord(i);
+        if (o && o->typ == kind) write(*o);
+    }
+}
+
+// The dialog's leg length becomes the default of the kind of line it made.
+void rememberleglength(bool timebar, bool preset, int length)
+{
+    if (timebar) bar12leglength = length;
+    else if (preset) tupletleglength = length;
+    else leglength = length;
+}
+
+// An 8va line as its preset makes it lies level.
+bool leveloctaveline(const Tlinedata &l)
+{
+    return l.ltyp == linedashed && l.wend == 4 && l.ldep == 1 && l.leg == 15 && l.seg == 5 && l.gap == 5 &&
+           l.legdir == 1;
+}
+
+} // namespace
+
+void editlines(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    int lines = 0, arrowed = 0;
+    foreachselected(okline, [&](Tobjectrecord &o) {
+        ++lines;
+        if (o.line.arrowtype != 0) ++arrowed;
+    });
+    if (lines == 0) return;
+    if (arrowed > 0 && arrowed < lines)
+        showmessagebox("Line change", "There are mixed arrows and heads in the lines selected. The dialog will start in legs.",
+                       mtinformation, mbok);
+    TLineDialog d(&w);
+    d.setleglength(leglength);
+    if (w.showdialog(d) != mrok) return;
+    const int arrow = d.arrowkind(), style = d.linestyle(), thickness = d.linethickness();
+    const int segment = d.segmentsize(), gap = d.gapsize();
+    const bool legs = d.legchangeallowed();
+    bool pedal = false;
+    foreachselected(okline, [&](Tobjectrecord &o) {
+        Tlinedata &l = o.line;
+        l.arrowtype = uint8_t(arrow);
+        if (style != linenochange) l.ltyp = uint8_t(style);
+        if (thickness != thicknessnochange) l.ldep = uint8_t(thickness);
+        if (segment != 0) l.seg = uint8_t(segment);
+        if (gap != 0) l.gap = uint8_t(gap);
+        if (legs) {
+            l.legdir = uint8_t(d.legdirection());
+            l.wend = uint8_t(d.legends());
+            l.leg = uint8_t(d.leglength());
+        }
+        if (leveloctaveline(l)) l.rely = 0;
+        if (l.ltyp == linepedal) {
+            l.rely = 0;
+            l.count = 0;
+            if (gap != 0) pedalwidth = int16_t(gap);
+            if (segment != 0) pedalheight = int16_t(segment);
+            pedal = true;
+        }
+    });
+    if (pedal) showmessageonce(pedaladvice, 2147483647, false);
+    rememberleglength(d.timebarpreset(), d.presetchosen(), d.leglength());
+    changed = true;
+}
+
+void editcurves(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    TCurvattDlg d(&w);
+    if (w.showdialog(d) != mrok) return;
+    const int thickness = d.linethickness();
+    const uint8_t flatter = d.flatterchoice(), dotted = d.dottedchoice(), editorial = d.editorialchoice();
+    foreachselected(okcurve, [&](Tobjectrecord &o) {
+        settristatebit(o.curve.catt, 2, flatter);
+        settristatebit(o.curve.catt, 0, dotted);
+        settristatebit(o.curve.catt, 1, editorial);
+        if (thickness != curvethicknessnochange) o.curve.cdep = uint8_t(thickness);
+    });
+    // A curve draws from all its anchors, so they must agree.
+    for (int32_t i = 1; i <= selectioncount; ++i) {
+        const Tobjectrecord *o = selectedrecord(i);
+        if (!o || o->typ != okcurve) continue;
+        Tstaverecord &r = *staves[selection[size_t(i)].stave];
+        const int last = lastobject(r);
+        for (const bool rightward : {true, false}) {
+            int k = rightward ? o->curve.c_rt : o->curve.c_lf;
+            for (int steps = 0; k >= 1 && k <= last && steps < last && r.objects[k].typ == okcurve; ++steps) {
+                Tcurvedata &c = r.objects[k].curve;
+                c.cdep = o->curve.cdep;
+                c.catt = o->curve.catt;
+                k = rightward ? c.c_rt : c.c_lf;
+            }
+        }
+    }
+    changed = true;
+}
+
+void edithairpins(TMDIChild &w, bool &changed)
+{
+    changed = false;
+    if (selectioncount == 0 && focusstave >= 1 && focusstave <= stavecount && staves[focusstave] &&
+        focusobject >= 1 && focusobject <= lastobject(*staves[focusstave]))
+        selectobject(uint16_t(focusstave), focusobject);
+    THairattrdlg d(&w);
+    if (w.showdialog(d) != mrok) return;
+    const int thickness = d.linethickness(), volume = d.endvolume();
+    foreachselected(okhairpin, [&](Tobjectrecord &o) {
+        if (thickness != hairpinthicknessnochange) o.hairpin.deep = uint8_t(thickness);
+        if (volume != endvolumenochange) o.hairpin.hvol = int16_t(volume);
+    });
+    changed = true;
+}
+
+void acLineLegsExecute(TMDIChild &w)
+{
+    if (inserttemplate.typ != okline) return;
+    Tlinedata &l = inserttemplate.line;
+    Tlegdialog d(&w);
+    d.setarrowmode(l.arrowtype);
+    d.setlegdirection(l.legdir);
+    d.setlegends(l.wend);
+    d.setleglength(l.wend == 0 ? leglength : l.leg);
+    d.setobjectbyte(l.ldep);
+    if (w.showdialog(d) != mrok) return;
+    const bool anyend = d.leftleg() || d.rightleg();
+    if (anyend) leglength = d.leglength();
+    l.legdir = uint8_t(d.legdirection());
+    l.leg = uint8_t(d.leglength());
+    l.wend = uint8_t((d.leftleg() ? 2 : 0) | (d.rightleg() ? 4 : 0));
+    l.arrowtype = uint8_t(d.arrowkind());
+    if (d.timebarpreset()) bar12leglength = d.leglength();
+    const Tobjectrecord *o = focusrecord();
+    if (!inserting && o && o->typ == okline) {
+        storetemplate(w);
+        w.showfocusobject(editcolour, false, false);
+    }
+}
+
+void tblinechgattrClick(TMDIChild &w)
+{
+    clearselection();
+    TLineDialog d(&w);
+    d.setmode(0);
+    d.setleglength(leglength);
+    if (w.showdialog(d) != mrok) return;
+    if (d.linethickness() != thicknessnochange) w.linethickness = d.linethickness();
+    w.dotspacing = uint8_t(d.segmentsize());
+    w.dotgap = uint8_t(d.gapsize());
+    if (d.linestyle() != linenochange) w.linestyle = uint8_t(d.linestyle());
+    rememberleglength(d.timebarpreset(), d.presetchosen(), d.leglength());
+}
+
+void acUniformHairpinsExecute(TMDIChild &w)
+{
+    if (stavecount == 0) return;
+    THairpinform d(&w);
+    d.setmouthwidth(hairpinmouth);
+    d.setsamevertical(hairpinvertical);
+    if (w.showdialog(d) != mrok) return;
+    hairpinmouth = d.mouthwidth();
+    hairpinvertical = d.samevertical();
+    uint16_t first = uint16_t(std::clamp<int32_t>(currentstave, 1, stavecount)), last = first;
+    if (d.scope() == 1) systemextent(first, first, last);
+    else if (d.scope() == 2) {
+        first = 1;
+        last = stavecount;
+    }
+    Tedit edit(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+    int32_t n = 0;
+    for (uint16_t s = first; s <= last; ++s)
+        if (staves[s]) n += uniformhairpins(*staves[s], hairpinmouth, hairpinvertical);
+    // Nothing to shape leaves the score as it was, unmarked.
+    if (n > 0) edit.commit(Tedit::redrawpage);
+    else w.repaintpage();
+    showmessagebox("Uniform hairpins", std::to_string(n) + " hairpins adjusted.", mtinformation, mbok);
+}
+
+} // namespace sv
