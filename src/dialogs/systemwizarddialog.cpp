@@ -10,6 +10,13 @@
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "services/ui/explainhelp.h"
+#include "playback/ui/instrumentform.h"
+#include "render/draw.h"
+#include "model/objects.h"
+#include "operations/glyphgeometry.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,11 +36,14 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace sv {
 
@@ -164,8 +174,19 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
     auto *insl = new QVBoxLayout(gbInstruments);
     bbUp = new QPushButton(QStringLiteral("None allocated"));
     bbDown = new QPushButton(QStringLiteral("None allocated"));
+    bbPlayUp = new QToolButton;
+    bbPlayDown = new QToolButton;
+    for (auto [button, play, name] : {std::tuple{bbUp, bbPlayUp, "bbPlayUp"}, {bbDown, bbPlayDown, "bbPlayDown"}}) {
+        play->setObjectName(QString::fromLatin1(name));
+        play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        play->setToolTip(toqstring(loadstr(40700)));
+        auto *row = new QHBoxLayout;
+        row->addWidget(button, 1);
+        row->addWidget(play);
+        insl->addLayout(row);
+    }
     auto *quick = new QPushButton(QStringLiteral("&Quick\nSelect"));
-    for (QPushButton *b : {bbUp, bbDown, quick}) insl->addWidget(b);
+    insl->addWidget(quick);
     left->addWidget(gbInstruments);
     auto *edits = new QHBoxLayout;
     bbAbove = new QPushButton(QStringLiteral("Add %1 abo&ve").arg(stave));
@@ -203,7 +224,7 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
     auto *buttons = new QHBoxLayout;
     bbBack = new QPushButton(QStringLiteral("&Back"));
     bbNext = new QPushButton(QStringLiteral("&Next"));
-    bbExplain = new QPushButton(QStringLiteral("Explain"));
+    bbExplain = makeexplainbutton(this);
     bbCancel = new QPushButton(QStringLiteral("&Cancel"));
     for (QPushButton *b : {bbBack, bbNext, bbExplain, bbCancel}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -262,6 +283,13 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
         tocontrols();
     };
     connect(bbUp, &QPushButton::clicked, this, [chooseinstrument] { chooseinstrument(true); });
+    auto playscale = [this](bool up) {
+        const Twizardstave &st = wizardstave(current);
+        const uint8_t program = up ? st.instrumentup : st.instrumentdown;
+        if (program >= 1 && program <= 129 && TInstrumentForm::scaleplayer) TInstrumentForm::scaleplayer(program);
+    };
+    connect(bbPlayUp, &QToolButton::clicked, this, [playscale] { playscale(true); });
+    connect(bbPlayDown, &QToolButton::clicked, this, [playscale] { playscale(false); });
     connect(bbDown, &QPushButton::clicked, this, [chooseinstrument] { chooseinstrument(false); });
     connect(quick, &QPushButton::clicked, this, [this] {
         QStringList names;
@@ -662,6 +690,11 @@ QImage TSysWizdialog::drawpreview() const
         return top(k) + 8 * (lines - 1);
     };
     (void)bottoms;
+    struct Tclefmark {
+        uint8_t glyph;
+        int x, y;
+    };
+    std::vector<Tclefmark> clefs;
     for (int k = 1; k <= n; ++k) {
         const Twizardstave &st = wizardstave(k);
         p.setPen(k == current ? Qt::red : Qt::black);
@@ -671,11 +704,16 @@ QImage TSysWizdialog::drawpreview() const
         p.setPen(Qt::black);
         p.setFont(QFont(QStringLiteral("Arial"), 10));
         p.drawText(20, reference(k), q(st.name));
-        const char *clefletters[8] = {"G", "F", "C", "C", "", "||", "||", "G"};
-        if (st.clef < 8) p.drawText(24, bottom(k), QString::fromLatin1(clefletters[st.clef]));
+        Tclefdata clef{};
+        clef.clef = st.clef;
+        const uint8_t glyph = clefsymbolnumber(clef);
+        // The glyph's left edge at x 24, on the stave's middle line as in the score.
+        if (glyph != nosymbol) clefs.push_back({glyph, 24 - symbolglyphbounds(glyph).left(), (top(k) + bottom(k)) / 2});
         if (st.clef == cleftreble && st.clefoctave) {
             p.setFont(QFont(QStringLiteral("Times New Roman"), 12));
-            p.drawText(24, bottom(k) + 14, QStringLiteral("8"));
+            // Under the glyph's tail, not across it.
+            const int below = (top(k) + bottom(k)) / 2 + symbolglyphbounds(glyph).bottom();
+            p.drawText(24, std::max(bottom(k) + 14, below + 14), QStringLiteral("8"));
         }
         if (st.barnumbers) p.drawText(150, top(k) - 4, QStringLiteral("1"));
         if (st.transposition != 0) {
@@ -722,7 +760,10 @@ QImage TSysWizdialog::drawpreview() const
             p.drawLine(x - 1 - int(std::lround(40 * (m + o + r))), y, x - int(std::lround(40 * (m - o + r))), y);
         }
     }
-    return image;
+    p.end();
+    Bitmap drawn(image);
+    for (const Tclefmark &c : clefs) drawpalettesymbol(drawn.canvas(), c.glyph, c.x, c.y, 0, false, false, 1.0f);
+    return drawn.image();
 }
 
 void TSysWizdialog::redrawpreview()

@@ -19,6 +19,7 @@ class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
+class QToolButton;
 
 namespace sv {
 
@@ -73,6 +74,8 @@ public:
 
     QStackedWidget *pages;
     QPushButton *bbBack, *bbNext, *bbExplain, *bbCancel, *bbLoad;
+    // Each plays a short scale on the stave's instrument for up or down stems.
+    QToolButton *bbPlayUp, *bbPlayDown;
     QRadioButton *rbEmpty, *rbCurrent, *rbTemplate, *rbFile;
     QLabel *labSource, *labCount, *labTitle, *labPreview;
     QTabBar *tabs;

@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/ui/explainhelp.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +53,7 @@ TTemplateSelect::TTemplateSelect(QWidget *parent) : TKitDialog(parent)
     }
     picture->setPixmap(QPixmap::fromImage(image));
     right->addWidget(picture);
-    bbexplain = new QPushButton(QStringLiteral("Explain"));
+    bbexplain = makeexplainbutton(this);
     bbdelete = new QPushButton(QStringLiteral("&Delete"));
     bbWizard = new QPushButton(QStringLiteral("Build &Wizard"));
     bbnotemplate = new QPushButton(QStringLiteral("&No template"));

@@ -12,6 +12,8 @@ void connectfilecommands(TMDIChild &w);
 
 // "As PDF document": asks, writes every page and opens the document.
 void miExporttoPDFClick(TMDIChild &w);
+// Asks for a range of systems and a file, and saves those staves alone.
+void SavepartofscoreClick(TMDIChild &w);
 // The score as an ABC tune, stored into a tune book.
 void acExportABCExecute(TMDIChild &w);
 

@@ -1,6 +1,7 @@
 #include "window/commands_objects.h"
 
 #include "dialogs/globalattform.h" // upward: the attribute commands ask through their dialogs
+#include "dialogs/ornamentform.h"  // upward: as above
 #include "dialogs/tremulobeams.h"  // upward: as above
 
 #include "layout/enharmonickeys.h"
@@ -22,6 +23,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
+#include "window/commands_popup.h"
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
@@ -525,6 +527,27 @@ void setfocussymbolsize(TMDIChild &w, int tag)
     changefocus(w, oksymbol, [tag](Tobjectrecord &o) { o.omag = int16_t(tag); });
 }
 
+void miOrnamentPropertiesClick(TMDIChild &w)
+{
+    if (!focusrecord() || focusrecord()->typ != oksymbol) return;
+    Tobjectrecord &t = inserttemplate;
+    // No owner: the dialog centres on the main window.
+    TornamentForm form;
+    form.setornament(t.sy);
+    form.setupperaccidental(t.sypar1);
+    form.setloweraccidental(t.sypar2);
+    form.setbaroque(t.sypar3 == 1);
+    form.setfinalturn(t.sypar4 == 1);
+    if (w.showdialog(form) != mrok) return;
+    t.sypar1 = int8_t(form.upperaccidental());
+    t.sypar2 = int8_t(form.loweraccidental());
+    if (form.trilloptionsshown()) {
+        t.sypar3 = form.baroque() ? 1 : 0;
+        t.sypar4 = form.finalturn() ? 1 : 0;
+    }
+    storetemplate(w);
+}
+
 int nearestsizetag(int omag)
 {
     int best = -25;
@@ -665,9 +688,7 @@ void installobjectcommands(TMDIChild &w)
             for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
         });
     }
-    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", [](TMDIChild &x) {
-        if (focusrecord() && focusrecord()->typ == oksymbol) dialognotyet(x, "Ornament Options");
-    });
+    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", miOrnamentPropertiesClick);
     if (QAction *a = w.action(QStringLiteral("acMoveObUp")))
         QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, -1); });
     if (QAction *a = w.action(QStringLiteral("acMoveObDn")))

@@ -55,4 +55,7 @@ void acAttributesExecute(TMDIChild &w);
 // The actions of these commands, their pop-up items and handlers.
 void installobjectcommands(TMDIChild &w);
 
+// Accidentals above and below the focus ornament, and a trill's start and end.
+void miOrnamentPropertiesClick(TMDIChild &w);
+
 } // namespace sv

@@ -20,6 +20,7 @@
 #include "window/edittransaction.h"
 #include "layout/partcopies.h"
 #include "model/extents.h"
+#include "window/commands_lyric.h"
 #include "window/keymap.h"
 #include "window/mdichild.h"
 
@@ -141,9 +142,15 @@ void togglestyle(TMDIChild &w, QToolButton *button, uint8_t bit)
 
 bool lyricorchord(const TMDIChild &w) { return w.lyricmode || w.chordmode; }
 
+// A syllable ending in an extender hangs from just left of its note and
+// runs right; any other lyric or chord name is centred on its note.
 void positiontyped(const TMDIChild &w)
 {
-    if (lyricorchord(w)) textposition.setX(tetherpoint.x() + typedtextwidth / 2);
+    if (!lyricorchord(w)) return;
+    if (w.lyricmode && !typedtext.empty() && typedtext.back() == '_')
+        textposition.setX(tetherpoint.x() + typedtextwidth - 5);
+    else
+        textposition.setX(tetherpoint.x() + typedtextwidth / 2);
 }
 
 } // namespace
@@ -262,6 +269,12 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
     if (typedtext.size() > 255) typedtext.resize(255);
     const int32_t width = widthof(std::string(1, c));
     typedtextwidth = widthof(typedtext);
+    if (c == '_' && w.lyricmode && currentstave >= 1) {
+        lyricwidth = typedtextwidth;
+        int32_t x = textposition.x();
+        typedtext = extendlyric(typedtext, currentstave, x).substr(0, 255);
+        typedtextwidth = widthof(typedtext);
+    }
     if (!lyricorchord(w)) textposition.setX(textposition.x() + width);
     else positiontyped(w);
     cursorx = textposition.x();

@@ -11,6 +11,8 @@
 #include "model/modelhelpers.h"
 #include "model/pointerstate.h"
 #include "model/noteentry.h"
+#include "model/notelinks.h"
+#include "model/undo.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
@@ -162,14 +164,30 @@ void movefocusvertically(TMDIChild &w, bool up)
                 return;
             }
         }
-        Tedit edit(w, s);
-        w.drawfocus(false);
         Tnotedata &n = o->note;
+        // A tie across a system break loses its other half too, so the
+        // undo step takes in the neighbouring systems' staves.
+        const uint16_t previous = n.t_lf == tieacrosssystem ? prevsystemstave(s) : 0;
+        const uint16_t next = n.t_rt == tieacrosssystem ? nextsystemstave(s) : 0;
+        const uint16_t first = previous >= 1 ? std::min(previous, s) : s;
+        const uint16_t last = next >= 1 ? std::max(next, s) : s;
+        Tedit edit(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        w.drawfocus(false);
+        const int8_t oldp = n.p;
         int change = n.rest ? (up ? 2 : -2) : step;
         if (r.lines == 1) change = up ? 1 : -1;
         n.p = int8_t(std::clamp(n.p + change, -127, 127));
         if (r.lines == 1 && !n.rest) n.p = int8_t(std::clamp<int>(n.p, -1, 1));
         o->y = r.sy - half * n.p;
+        // The partner stands at the step the note left.
+        if (n.p != oldp && n.t_lf == tieacrosssystem) {
+            n.t_lf = 0;
+            clearprevsystemties(s, oldp, true);
+        }
+        if (n.p != oldp && n.t_rt == tieacrosssystem) {
+            n.t_rt = 0;
+            clearnextsystemties(s, oldp, true);
+        }
         if (n.nalink >= 1 && n.nalink <= r.nobj) {
             Tobjectrecord &a = staves[s]->objects[n.nalink];
             a.acc.ap = n.p;

@@ -131,7 +131,7 @@ void TMDIChild::formcreate()
     on("MergeFileAfter", [this] { MergeFileAfterClick(*this); });
     on("MergeFileBefore", [this] { MergeFileBeforeClick(*this); });
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
-    on("Savepartofscore", [this] { dialognotyet(*this, "Save Part of Score"); });
+    on("Savepartofscore", [this] { SavepartofscoreClick(*this); });
     on("AdjustStaveverticalspacing1", [this] { dialognotyet(*this, "Vertical Spacing"); });
     on("AlignNotes1", [this] { dialognotyet(*this, "Note Alignment Tool"); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });

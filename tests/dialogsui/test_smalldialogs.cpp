@@ -163,6 +163,8 @@ TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
 } // namespace
 
 #include "dialogs/aboutbox.h"
+#include "dialogs/systemwizarddialog.h"
+#include "dialogs/templateselect.h"
 #include "services/ui/explainhelp.h"
 
 namespace {
@@ -174,7 +176,10 @@ TEST(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
     sv::Tchooseform savepart;
     sv::Ttitleerror titles;
     sv::TAboutBox about({"8.0.0.0", "Internal version : 8.0.0.0", "Engine : none", ""});
-    for (QWidget *dialog : std::initializer_list<QWidget *>{&tools, &savepart, &titles, &about}) {
+    sv::TSysWizdialog wizard;
+    sv::TTemplateSelect templates;
+    for (QWidget *dialog :
+         std::initializer_list<QWidget *>{&tools, &savepart, &titles, &about, &wizard, &templates}) {
         for (const bool primary : {false, true}) {
             hooks.primarymonitor = primary;
             dialog->show();

@@ -1,5 +1,6 @@
 #include "dialogs/systemwizarddialog.h"
 #include "dialogs/templateselect.h"
+#include "playback/ui/instrumentform.h"
 
 #include "documents/templates.h"
 #include "layout/partcopies.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -148,6 +150,66 @@ TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
     w.previewclick(20 + 72 + 40);
     EXPECT_EQ(w.current, 3);
     EXPECT_EQ(w.drawpreview().height(), 216);
+}
+
+TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)
+{
+    TSysWizdialog w;
+    staves(w, 2);
+    std::vector<int> played;
+    TInstrumentForm::scaleplayer = [&played](uint8_t program) { played.push_back(program); };
+    Twizardstave none = w.wizardstave(1);
+    none.instrumentup = none.instrumentdown = 0;
+    w.setwizardstave(1, none);
+    Twizardstave st = w.wizardstave(2);
+    st.instrumentup = 41;
+    st.instrumentdown = 57;
+    w.setwizardstave(2, st);
+    auto *up = w.findChild<QToolButton *>(QStringLiteral("bbPlayUp"));
+    auto *down = w.findChild<QToolButton *>(QStringLiteral("bbPlayDown"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    w.showstave(1); // no instruments: nothing sounds
+    up->click();
+    down->click();
+    w.showstave(2);
+    up->click();
+    down->click();
+    TInstrumentForm::scaleplayer = nullptr;
+    EXPECT_EQ(played, (std::vector<int>{41, 57}));
+}
+
+TEST_F(Wizarddialog, ThePreviewDrawsEachClefAsItsGlyph)
+{
+    TSysWizdialog w;
+    staves(w, 1);
+    const QImage bare = w.drawpreview();
+    // The stave's lines lie from y 20 to 52; only the treble clef's glyph
+    // reaches beyond both.
+    struct Case {
+        uint8_t clef;
+        bool beyondlines;
+    };
+    std::vector<QImage> drawn;
+    for (const Case c : {Case{cleftreble, true}, Case{clefbass, false}, Case{clefalto, false},
+                         Case{clefperc1, false}}) {
+        Twizardstave st = w.wizardstave(1);
+        st.clef = c.clef;
+        w.setwizardstave(1, st);
+        const QImage image = w.drawpreview();
+        int above = 0, below = 0, ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 20; x < 60; ++x) {
+                if (image.pixel(x, y) == bare.pixel(x, y)) continue;
+                ++ink;
+                above += y < 20;
+                below += y > 52;
+            }
+        EXPECT_GT(ink, 30) << int(c.clef);
+        EXPECT_EQ(above > 0 && below > 0, c.beyondlines) << int(c.clef);
+        for (const QImage &other : drawn) EXPECT_NE(image, other) << int(c.clef);
+        drawn.push_back(image);
+    }
 }
 
 TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)

@@ -3,6 +3,7 @@
 // undo step.
 #include "windowfixture.h"
 
+#include "dialogs/ornamentform.h"
 #include "layout/undorestore.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -275,6 +277,60 @@ TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
     for (int i = 0; i < steps; ++i) undolaststep();
     EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
     EXPECT_EQ(staves[1]->objects[2].acc.atyp, 1);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
+{
+    Tstaverecord &r = stave(100);
+    for (const uint8_t symbol : {166, 105}) { // a trill, and an ornament without trill options
+        Tobjectrecord &o = svtest::add(r, oksymbol, 100 + symbol, r.sy - 20);
+        o.sy = symbol;
+        o.sypar1 = 1;
+        o.sypar2 = 3;
+        o.sypar3 = 1;
+        o.sypar4 = 0;
+    }
+    extents();
+    open();
+    struct Reset {
+        ~Reset() { TMDIChild::dialogrunner = nullptr; }
+    } reset;
+    struct Case {
+        int k;
+        bool accept;
+        std::array<int, 4> want;
+    };
+    const Case cases[] = {
+        {2, false, {1, 3, 1, 0}},
+        {2, true, {2, 0, 0, 1}},
+        {3, true, {2, 0, 1, 0}}, // the trill's ticks stay as they were
+    };
+    int steps = 0;
+    for (const Case &c : cases) {
+        const Tobjectrecord before = object(c.k);
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto &form = dynamic_cast<TornamentForm &>(d);
+            EXPECT_EQ(form.ornament(), before.sy);
+            EXPECT_EQ(form.upperaccidental(), before.sypar1);
+            EXPECT_EQ(form.loweraccidental(), before.sypar2);
+            EXPECT_EQ(form.baroque(), before.sypar3 == 1 && form.trilloptionsshown());
+            form.setupperaccidental(2);
+            form.setloweraccidental(0);
+            form.setbaroque(false);
+            form.setfinalturn(true);
+            return c.accept ? int(mrok) : int(mrcancel);
+        };
+        ASSERT_NE(rightclick(1, c.k), nullptr);
+        item("miOrnamentProperties")->trigger();
+        steps += c.accept;
+        const Tobjectrecord &o = object(c.k);
+        EXPECT_EQ((std::array<int, 4>{o.sypar1, o.sypar2, o.sypar3, o.sypar4}), c.want) << c.k << c.accept;
+        EXPECT_EQ(window->modified, steps > 0);
+    }
+    for (int i = 0; i < steps; ++i) undolaststep();
+    EXPECT_EQ(object(2).sypar1, 1);
+    EXPECT_EQ(object(3).sypar2, 3);
     EXPECT_FALSE(canundo());
 }
 

@@ -4,6 +4,7 @@
 
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
+#include "dialogs/smalldialogs.h"
 #include "documents/savescore.h"
 #include "model/modelhelpers.h"
 #include "services/files.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -402,6 +404,70 @@ TEST(AppMessages, AMiddleClickEndsADrag)
     EXPECT_EQ(sv::editmode, sv::emmusic);
     sv::editmode = 0;
     sv::resetscore();
+}
+
+TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
+{
+    // Three systems: staves 1 and 2 joined, 3 alone, 4 and 5 joined; each
+    // stave's note stands at its own x.
+    sv::resetscore();
+    sv::createstavezero();
+    for (int s = 1; s <= 5; ++s) note(stave(100 * s, 1, s == 1 || s == 4), 100 + 10 * s, 2, 3);
+    extents();
+    sv::scorefilename = path("whole.SVQ");
+    sv::TMDIChild &w = open("whole.SVQ");
+    sv::userlevel = 2; // the command is not offered to beginners
+    w.enablemenusbymode();
+    ASSERT_TRUE(w.action(QStringLiteral("Savepartofscore"))->isEnabled());
+    struct Reset {
+        ~Reset() { sv::TMDIChild::dialogrunner = nullptr; }
+    } reset;
+    struct Case {
+        int start, end;
+        bool accept;
+        const char *file;
+        std::vector<int> notexs; // empty: nothing saved
+    };
+    const Case cases[] = {
+        {2, 3, true, "part.SVQ", {130, 140, 150}},
+        {1, 1, true, "first.SVQ", {110, 120}},
+        {3, 3, true, "", {}},          // the file dialog cancelled
+        {1, 3, false, "never.SVQ", {}}, // the systems dialog cancelled
+    };
+    for (const Case &c : cases) {
+        sv::currentstave = 1;
+        sv::TMDIChild::dialogrunner = [&c](QDialog &d) {
+            auto &choose = dynamic_cast<sv::Tchooseform &>(d);
+            choose.FormActivate();
+            choose.startat->setValue(c.start);
+            choose.endat->setValue(c.end);
+            return c.accept ? int(sv::mrok) : int(sv::mrcancel);
+        };
+        bool asked = false;
+        sv::scorenamedialog = [&](const std::string &, const std::string &) {
+            asked = true;
+            return *c.file ? path(c.file) : std::string();
+        };
+        w.action(QStringLiteral("Savepartofscore"))->trigger();
+        EXPECT_EQ(asked, c.accept) << c.file;
+        if (!*c.file) continue;
+        EXPECT_EQ(exists(path(c.file)), !c.notexs.empty()) << c.file;
+        EXPECT_EQ(sv::scorefilename, path("whole.SVQ")) << "the window keeps its own file";
+    }
+    // Read back last, as reading replaces the score in memory.
+    for (const Case &c : cases) {
+        if (c.notexs.empty()) continue;
+        ASSERT_TRUE(svtool::openscore(path(c.file)));
+        ASSERT_EQ(sv::stavecount, int(c.notexs.size())) << c.file;
+        for (int s = 1; s <= sv::stavecount; ++s) {
+            const sv::Tstaverecord &r = *sv::staves[s];
+            int x = 0;
+            for (int k = 1; k <= r.nobj; ++k)
+                if (r.objects[k].typ == sv::oknote) x = r.objects[k].x;
+            EXPECT_EQ(x, c.notexs[size_t(s - 1)]) << c.file << " stave " << s;
+        }
+    }
+    window.reset();
 }
 
 } // namespace
