@@ -50,10 +50,10 @@ const Tcommand commands[] = {
     {"File1", "miImportABC", "", "Import &ABC...", "", false},
     {"File1", "FileSaveItem", "", "&Save", "Ctrl+S", false},
     {"File1", "FileSaveAsItem", "", "Save &As...", "", false},
-    {"File1", "SaveasTemplate", "", "Save as &Template...", "", false},
-    {"File1", "Savepartofscore", "", "Save &part of score...", "", false},
-    {"File1", "MergeFileBefore", "", "Merge file &before...", "", false},
-    {"File1", "MergeFileAfter", "", "Merge file a&fter...", "", false},
+    {"File1", "SaveasTemplate", "", "Save as &Template", "", false},
+    {"File1", "Savepartofscore", "", "Save part of sco&re...", "", false},
+    {"File1", "MergeFileBefore", "", "Merge score &before this stave...", "", false},
+    {"File1", "MergeFileAfter", "", "&Merge score after this stave...", "", false},
     {"miExport", "miExporttoPDF", "", "Export to &PDF...", "", false},
     {"miExport", "miPCXoutputitem", "", "Picture of this &page...", "", false},
     {"miExport", "mipcxall", "", "Pictures of &all pages...", "", false},
@@ -354,6 +354,8 @@ void TMDIChild::setterminologycaptions()
     set("NewstaveAbove", QStringLiteral("Add new %1 above").arg(stave));
     set("NewstaveBelow", QStringLiteral("Add new %1 below").arg(stave));
     set("DeleteStaveitem", QStringLiteral("Delete this ") + stave);
+    set("MergeFileBefore", QStringLiteral("Merge score &before this %1...").arg(stave));
+    set("MergeFileAfter", QStringLiteral("&Merge score after this %1...").arg(stave));
     set("Redrawstave1", QStringLiteral("Redraw ") + stave);
     set("acchecklastbar", QStringLiteral("Check last ") + bar);
     set("acstavenamemaintenance", capitalised(termstave()) + QStringLiteral(" name maintenance"));
