@@ -277,6 +277,8 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
     }
     if (!lyricorchord(w)) textposition.setX(textposition.x() + width);
     else positiontyped(w);
+    // The hyphen hangs right of a centred syllable.
+    if (c == '-' && w.lyricmode) textposition.setX(textposition.x() + width);
     cursorx = textposition.x();
     drawtypedtext(w);
     movepointer(w);
