@@ -19,6 +19,7 @@
 #include "services/terminology.h"
 #include "operations/importtexts.h"
 #include "operations/instrumentchains.h"
+#include "operations/instrumentgroups.h"
 #include "operations/playinchords.h"
 #include "playback/midiout.h"
 #include "playback/midiservices.h"
@@ -603,6 +604,17 @@ void acswungExecute(TMDIChild &w)
         break;
     }
     edit.commit();
+}
+
+void hearinstrument(int instrument, int velocity)
+{
+    if (instrument >= 1 && instrument <= 128) {
+        if (TMDIChild *w = scorewindow()) w->playinstrumentscale(uint8_t(instrument), uint8_t(velocity), 0.25);
+    } else if (instrument >= 130 && instrument <= 255) {
+        Tstavegroup group;
+        getoverlaygroup(instrument, group);
+        hearoverlaygroup(group, velocity, 60, 0.25);
+    }
 }
 
 bool swingselection(uint16_t &s, int &k1, int &k2)

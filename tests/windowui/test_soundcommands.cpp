@@ -474,4 +474,24 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
     EXPECT_EQ(staves[1]->objects[k1].note.dm, defaultratio);
 }
 
+TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    ASSERT_EQ(scorewindow(), w.get());
+    for (int silent : {0, 129, 256}) {
+        platform::resetmidilog();
+        hearinstrument(silent, 100);
+        EXPECT_TRUE(platform::midilog().empty()) << silent;
+    }
+    platform::resetmidilog();
+    hearinstrument(41, 100);
+    const auto log = platform::midilog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0][0], 0xC0);
+    EXPECT_EQ(log[0][1], 40);
+    EXPECT_EQ(log[1][0], 0x90);
+    EXPECT_EQ(log[1][2], 100);
+}
+
 } // namespace
