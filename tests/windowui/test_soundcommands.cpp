@@ -306,6 +306,8 @@ TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
     QAction *a = w->action(QStringLiteral("acInstrumentchange"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->shortcut(), QKeySequence(QStringLiteral("Shift+F12")));
+    w->setmode(emmusic);
+    EXPECT_TRUE(a->isEnabled());
 }
 
 TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
