@@ -3,6 +3,7 @@
 #include "frame/mainform.h"
 
 #include "documents/fonttable.h"
+#include "documents/groupslib.h"
 #include "documents/openscore.h"
 #include "documents/scramble.h"
 #include "dialogs/systemwizarddialog.h"
@@ -326,6 +327,8 @@ void TMainForm::FormActivate()
     makehistorymenu();
     listtemplates();
     initlibraryfiles(libraryfolder);
+    if (!libraryfolder.empty() && !readgroupslibrary())
+        showinfomessage("Problem opening library of instrument groups.");
     readsoundsettings();
 
     if (runcount < 5 && !tutorial && userlevel == 1)
@@ -419,6 +422,13 @@ void TMainForm::FormClose()
         if (showmessagebox(loadstr(12387), loadstr(1056), mtwarning, mbyes | mbno) == mryes) clip->clear();
     }
     if (child_) child_->setmode(emnothing);
+    if (!libraryfolder.empty()) {
+        try {
+            writegroupslibrary();
+        } catch (const std::exception &e) {
+            handleexception(e.what());
+        }
+    }
     closing = true;
 }
 

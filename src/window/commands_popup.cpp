@@ -10,6 +10,7 @@
 #include "model/pitch.h"
 #include "model/rangequeries.h"
 #include "model/selection.h"
+#include "window/commands_sound.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/tempo.h"
@@ -180,6 +181,8 @@ const Titemdef items[] = {
 
     {"pumpatch", "mipatchname", "", 0},
 
+    {"pumtempo", "miTempoGA", "", gatag},
+
     {"pumNote", "miNoteGA", "", gatag},
     {"miEnharmonicChangeNote1", "miEH1", "", 1},
     {"miEnharmonicChangeNote1", "miEH2", "", 2},
@@ -326,6 +329,11 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     }
     const bool headperc = n.head == 1 || (n.head >= 8 && n.head <= 11);
     show(w, "miChangepercmap", perc || headperc);
+    if (QAction *astext = item(w, "miAddastext")) {
+        bool drum = false;
+        astext->setText(QString::fromStdString(drumnamecaption(uint16_t(focusstave), focusobject, drum)));
+        astext->setVisible(drum);
+    }
     const bool note = !n.rest;
     show(w, "acReverseStem", note);
     show(w, "miFlatbeam", note);
@@ -523,6 +531,13 @@ void objectmenupopup(TMDIChild &w, const char *menu)
     } else if (m == "pumNote") {
         gaitem(w, "miNoteGA");
         notepopup(w, t);
+    } else if (m == "pumtempo") {
+        gaitem(w, "miTempoGA");
+        enablemoveactions(w);
+        // Only an absolute tempo has beats per minute to change.
+        Tobjectrecord mark = t;
+        if (selectioncount == 1) getselectedobject(1, mark);
+        show(w, "miChangebeatsperminute", selectioncount < 2 && mark.typ == oktempo && mark.tempo.tetyp == 0);
     } else if (m == "pumSymbol") {
         gaitem(w, "miSymGA");
         enablemoveactions(w);

@@ -8,6 +8,7 @@
 #include "model/undo.h"
 #include "operations/swing.h"
 #include "model/chordsets.h"
+#include "model/notequeries.h"
 #include "model/notevalues.h"
 #include "model/pitch.h"
 #include "playback/ui/percmapform.h"
@@ -16,6 +17,9 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "operations/importtexts.h"
+#include "operations/instrumentchains.h"
+#include "operations/instrumentgroups.h"
 #include "operations/playinchords.h"
 #include "playback/midiout.h"
 #include "playback/midiservices.h"
@@ -24,6 +28,7 @@
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/playwindow.h"
 
 #include "dialogs/tempodialog.h" // upward: adding a tempo mark asks for it first
 #include "model/modelhelpers.h"
@@ -36,9 +41,11 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <mutex>
 #include <numeric>
+#include <tuple>
 
 namespace sv {
 
@@ -328,10 +335,44 @@ Tobjectrecord *focusof(uint8_t kind)
     return o.typ == kind ? &o : nullptr;
 }
 
-// The dialog a command needs that is not in the program yet.
-void notavailable(TMDIChild &w, const char *what)
+
+} // namespace
+
+namespace {
+
+// The pending insertion of a new object of that kind at the end of the
+// cursor stave, selected alone; nullptr when no insertion could be opened.
+Tobjectrecord *beginnewobject(TMDIChild &w, uint8_t kind, int32_t x, int32_t y)
 {
-    w.flashmessage(std::string("The ") + what + " is not available yet");
+    const uint16_t c = currentstave;
+    if (inserting) w.showcurrentobject(false);
+    else w.startinsertion(true);
+    Tstaverecord *r = cursorrecord();
+    if (!inserting || !r) return nullptr;
+    clearselection();
+    selectobject(c, r->nobj);
+    Tobjectrecord &o = r->objects[lastobject(*r)];
+    initobjectrecord(o);
+    initobjectkind(o, kind);
+    o.x = int16_t(x);
+    o.y = y;
+    return &o;
+}
+
+// After the dialog's OK the object is the ghost to place.
+void placenewobject(TMDIChild &w, const Tobjectrecord &o)
+{
+    w.startinsertion(true);
+    inserttemplate = o;
+    w.showcurrentobject(true);
+}
+
+void abandonnewobject(TMDIChild &w)
+{
+    w.showcurrentobject(false);
+    if (Tstaverecord *r = cursorrecord()) r->nobj = uint8_t(r->nobj - 1);
+    w.startinsertion(false);
+    initobjectrecord(inserttemplate);
 }
 
 } // namespace
@@ -344,17 +385,9 @@ void miAddTempoClick(TMDIChild &w)
         return;
     }
     const uint16_t c = currentstave;
-    if (inserting) w.showcurrentobject(false);
-    else w.startinsertion(true);
-    Tstaverecord *r = cursorrecord();
-    if (!inserting || !r) return;
-    clearselection();
-    selectobject(c, r->nobj);
-    Tobjectrecord &o = r->objects[lastobject(*r)];
-    initobjectrecord(o);
-    initobjectkind(o, oktempo);
-    o.x = int16_t(cursorx);
-    o.y = r->sy - doublestavespacing(c) - 30;
+    Tobjectrecord *made = beginnewobject(w, oktempo, cursorx, staves[c]->sy - doublestavespacing(c) - 30);
+    if (!made) return;
+    Tobjectrecord &o = *made;
     o.tempo.tdur = 3;
     o.tempo.tbpm = 120;
     inserttemplate = o;
@@ -365,22 +398,54 @@ void miAddTempoClick(TMDIChild &w)
     if (w.showdialog(d) == mrok) {
         o.tempo = d.gettempo();
         settristatebit(o.gaset, 1, booltotristate(d.invisible()));
-        w.startinsertion(true);
-        inserttemplate = o;
-        w.showcurrentobject(true);
+        placenewobject(w, o);
         if (userlevel <= 2) {
             std::string text = loadstr(1105);
             if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "tempo mark");
             showmessagebox("Tempo object addition", text, mtinformation, mbok);
         }
     } else {
-        w.showcurrentobject(false);
-        r->nobj = uint8_t(r->nobj - 1);
-        w.startinsertion(false);
-        initobjectrecord(inserttemplate);
+        abandonnewobject(w);
     }
     clearselection();
 }
+
+void acInstrumentchangeExecute(TMDIChild &w)
+{
+    if (!isstave(currentstave)) return;
+    const uint16_t c = currentstave;
+    const Tstaverecord &st = *staves[c];
+    Tobjectrecord *made = beginnewobject(w, okpatch, cursorx + 8, st.sy - doublestavespacing(c));
+    if (!made) return;
+    Tobjectrecord &o = *made;
+    o.patch.cpatch1 = st.midiU;
+    o.patch.cpatch2 = st.midiD;
+    settristatebit(o.gaset, 1, booltotristate(true));
+    inserttemplate = o;
+    w.showcurrentobject(false);
+    uint8_t chosen = st.midiU;
+    if (playsettingshook().chooseinstrument(chosen)) {
+        o.patch.cpatch1 = o.patch.cpatch2 = chosen;
+        propagatepatchchanges(c);
+        placenewobject(w, o);
+    } else {
+        abandonnewobject(w);
+    }
+    clearselection();
+}
+
+void miChangePatchClick(TMDIChild &w, bool stemdown)
+{
+    Tobjectrecord *o = focusof(okpatch);
+    if (!o) return;
+    uint8_t chosen = uint8_t(stemdown ? o->patch.cpatch2 : o->patch.cpatch1);
+    if (!playsettingshook().chooseinstrument(chosen)) return;
+    o->patch.cpatch1 = o->patch.cpatch2 = chosen;
+    propagatepatchchanges(uint16_t(focusstave));
+    w.setmodified(true);
+}
+
+void mipatchnameClick(TMDIChild &) { showmessagebox("Instrument change", "No change made", mtconfirmation, mbok); }
 
 void miChangebeatsperminuteClick(TMDIChild &w)
 {
@@ -432,6 +497,28 @@ void minoteInfoClick(TMDIChild &w)
     if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
     const uint8_t key = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
     if (key != 0) w.playnote(key, 127);
+}
+
+void miAddastextClick(TMDIChild &w)
+{
+    if (!focusof(oknote)) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tedit edit(w, s);
+    addpercussionlabel(s, focusobject);
+    edit.commit(Tedit::redrawnone);
+    w.redrawstave(s);
+}
+
+std::string drumnamecaption(uint16_t s, int k, bool &shown)
+{
+    shown = false;
+    if (!isstave(s) || k < 1 || k > lastobject(*staves[s]) || staves[s]->objects[k].typ != oknote) return {};
+    const Tstaverecord &r = *staves[s];
+    const Tnotedata &n = r.objects[k].note;
+    const bool inmap = n.head < 16 && n.p >= -5 && n.p <= 7;
+    const uint8_t sound = inmap ? r.percmap[n.head][n.p + 5] : 0;
+    shown = r.stype == 1 || sound != 0;
+    return "Add \"" + drumsoundname(sound) + "\" as text";
 }
 
 uint16_t swingratiofromshare(int share)
@@ -519,6 +606,65 @@ void acswungExecute(TMDIChild &w)
     edit.commit();
 }
 
+void hearinstrument(int instrument, int velocity)
+{
+    if (instrument >= 1 && instrument <= 128) {
+        if (TMDIChild *w = scorewindow()) w->playinstrumentscale(uint8_t(instrument), uint8_t(velocity), 0.25);
+    } else if (instrument >= 130 && instrument <= 255) {
+        Tstavegroup group;
+        getoverlaygroup(instrument, group);
+        hearoverlaygroup(group, velocity, 60, 0.25);
+    }
+}
+
+bool swingselection(uint16_t &s, int &k1, int &k2)
+{
+    if (selectioncount != 2 || selection.size() < 3) return false;
+    const Tselectionentry a = selection[1], b = selection[2];
+    if (a.stave != b.stave || !isstave(a.stave)) return false;
+    const Tstaverecord &r = *staves[a.stave];
+    if (a.object < 1 || a.object > lastobject(r) || b.object < 1 || b.object > lastobject(r)) return false;
+    const Tobjectrecord &o1 = r.objects[a.object], &o2 = r.objects[b.object];
+    if (o1.x == o2.x) return false;
+    if (o1.typ == oknote && o2.typ == oknote && o1.note.s <= 1 && o2.note.s <= 1 && o1.note.s != o2.note.s)
+        return false;
+    // Taken left to right whatever order they were picked in.
+    const bool inorder = o1.x < o2.x;
+    s = a.stave;
+    k1 = inorder ? a.object : b.object;
+    k2 = inorder ? b.object : a.object;
+    return nonotesbetween(s, s, r.objects[k1].x + 1, true, r.objects[k2].x - 1) == 1;
+}
+
+void enableswingbutton(TMDIChild &w)
+{
+    QToolButton *b = w.ToolBar1 ? w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung")) : nullptr;
+    uint16_t s = 0;
+    int k1 = 0, k2 = 0;
+    if (b) b->setEnabled(swingselection(s, k1, k2));
+}
+
+void tbswungClick(TMDIChild &w)
+{
+    uint16_t s = 0;
+    int k1 = 0, k2 = 0;
+    if (!swingselection(s, k1, k2)) return;
+    const Tstaverecord &r = *staves[s];
+    for (int k : {k1, k2})
+        if (r.objects[k].typ != oknote || r.objects[k].note.rest) return;
+    TFormSwung form;
+    form.setrange(0);
+    form.thisdupletonly();
+    form.setswingratio(50);
+    if (w.showdialog(form) != mrok) return;
+    Tedit edit(w, s);
+    // A share that leaves the first note no length changes nothing.
+    if (!swingpair(s, k1, k2, form.swingratio())) return;
+    edit.commit(Tedit::redrawnone);
+    w.setmode(emmusic);
+    w.redrawstave(s);
+}
+
 void installsoundcommands(TMDIChild &w)
 {
     makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave, octaveclick);
@@ -546,7 +692,37 @@ void installsoundcommands(TMDIChild &w)
     wire("minoteInfo", minoteInfoClick);
     wire("acswung", acswungExecute);
     wire("miSwungDuplets", acswungExecute);
-    wire("acInstrumentchange", [](TMDIChild &w) { notavailable(w, "instrument window"); });
+    wire("acInstrumentchange", acInstrumentchangeExecute);
+    wire("mipatchname", mipatchnameClick);
+    // The patch menu's own items head it.
+    if (QMenu *patch = w.menu(QStringLiteral("pumpatch"))) {
+        QAction *first = patch->actions().value(0, nullptr);
+        for (const auto &[name, caption, stemdown] :
+             {std::tuple{"miChangePatch", "Change instrument", false},
+              std::tuple{"miChangestemdowninstrument2", "Change stem down instrument", true}}) {
+            auto *a = new QAction(QString::fromLatin1(caption), &w);
+            a->setObjectName(QString::fromLatin1(name));
+            w.addAction(a);
+            patch->insertAction(first, a);
+            QObject::connect(a, &QAction::triggered, &w, [&w, down = stemdown] { miChangePatchClick(w, down); });
+        }
+    }
+    if (QMenu *note = w.menu(QStringLiteral("pumNote")); note && !w.action(QStringLiteral("miAddastext"))) {
+        auto *a = new QAction(QStringLiteral("Add as text"), &w);
+        a->setObjectName(QStringLiteral("miAddastext"));
+        w.addAction(a);
+        note->addAction(a);
+        QObject::connect(a, &QAction::triggered, &w, [&w] { miAddastextClick(w); });
+    }
+    if (w.ToolBar1 && !w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung"))) {
+        auto *b = new QToolButton(w.ToolBar1);
+        b->setObjectName(QStringLiteral("tbswung"));
+        b->setText(QStringLiteral("Swing"));
+        b->setToolTip(QStringLiteral("Swung or hornpipe playback rhythm"));
+        b->setEnabled(false);
+        w.ToolBar1->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbswungClick(w); });
+    }
 }
 
 } // namespace sv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sv {
 
@@ -27,6 +28,11 @@ bool isbraceupper(uint16_t s);
 void miAddTempoClick(TMDIChild &w);
 // The focus tempo mark's beats per minute, asked for (1..255).
 void miChangebeatsperminuteClick(TMDIChild &w);
+// A patch change at the cursor, its instrument chosen first, left to place.
+void acInstrumentchangeExecute(TMDIChild &w);
+// Both instruments of the focus patch change become the one chosen.
+void miChangePatchClick(TMDIChild &w, bool stemdown);
+void mipatchnameClick(TMDIChild &w);
 // The percussion sound of the focus note's head and position, for every
 // note at that place of the stave.
 void miChangepercmapClick(TMDIChild &w);
@@ -36,6 +42,10 @@ void minoteInfoClick(TMDIChild &w);
 // its written value) for the second note of a duplet with that share of
 // the pair in percent.
 uint16_t swingratiofromshare(int share);
+// Labels the focus note with its drum's name.
+void miAddastextClick(TMDIChild &w);
+// The note menu's caption for that, and whether the note has a drum to name.
+std::string drumnamecaption(uint16_t s, int k, bool &shown);
 // The duplet of notes k1 and k2 of stave s swung with the first note's
 // share r percent: both lengths change, their sum stays, chords follow;
 // false, nothing changed, when the share leaves the first note no length.
@@ -45,6 +55,15 @@ bool swingpair(uint16_t s, int k1, int k2, int r);
 int startingswingratio(uint16_t dm);
 // Swung Duplets on the focus note's duplet, over the range the dialog names.
 void acswungExecute(TMDIChild &w);
+// An instrument's scale on the active score window, or a group's arpeggio;
+// nothing for no instrument or silence.
+void hearinstrument(int instrument, int velocity);
+// Two selected objects on one stave, different x, stems not opposed and
+// nothing between them: the duplet left to right.
+bool swingselection(uint16_t &s, int &k1, int &k2);
+void enableswingbutton(TMDIChild &w);
+// Swings the selected duplet by the share asked for.
+void tbswungClick(TMDIChild &w);
 // The play-in tool bar's buttons, the S&et menu, and the handlers.
 void installsoundcommands(TMDIChild &w);
 

@@ -15,6 +15,7 @@
 #include "services/ui/dialogkit.h"
 #include "services/uihooks.h"
 #include "window/appmessages.h"
+#include "window/commands_sound.h"
 #include "window/mdichild_entry.h"
 #include "window/windowhooks.h"
 
@@ -379,6 +380,7 @@ void TMDIChild::showselectioncount()
     LabNobjects->move(4, std::max(0, height() - LabNobjects->height() - 4));
     LabNobjects->setVisible(editmode == emselecting);
     LabNobjects->raise();
+    enableswingbutton(*this);
 }
 
 void TMDIChild::TimerBlankingTimer()

@@ -106,6 +106,7 @@ const Tcommand commands[] = {
     {"View1", "acPageBottom", "", "Page bottom", "", false},
     // Mode
     {"Mode1", "acMidiIn", "tbMidiIn", "&MIDI keyboard input", "", true},
+    {"Mode1", "acInstrumentchange", "", "Instrument Change", "Shift+F12", false},
     // Add
     {"Add1", "PlaceClef", "", "&Clef", "", false},
     {"Add1", "PlaceTimeSignature", "", "&Time signature", "", false},

@@ -202,6 +202,30 @@ TEST_F(Frame, HandEditedValuesComeBackClamped)
     EXPECT_EQ(stored("Options", "Language"), "1");
 }
 
+TEST_F(Frame, InstrumentGroupsAreReadAtStartAndWrittenAtClose)
+{
+    const QString groups = library() + QStringLiteral("Groups.lib");
+    QFile::remove(groups);
+    {
+        std::ofstream out(groups.toStdString(), std::ios::binary);
+        out << "140\xa6" "Brass\xa6" "57,0,100\n";
+    }
+    for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+    {
+        TMainForm form({});
+        form.FormActivate();
+        EXPECT_EQ(stavegroups[140].name.str(), "Brass");
+        EXPECT_EQ(stavegroups[140].members[1].instrument, 57);
+        stavegroups[141].name = "Horns";
+        stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
+        form.FormClose();
+    }
+    std::ifstream in(groups.toStdString(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "140\xa6" "Brass\xa6" "57,0,100\r\n141\xa6" "Horns\xa6" "61,-12,90\r\n");
+    for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+}
+
 TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
 {
     store("Debug", "Options", "z9!");

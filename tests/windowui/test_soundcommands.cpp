@@ -11,13 +11,26 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "window/commands_popup.h"
 #include "window/commands_sound.h"
+#include "window/playwindow.h"
+#include "dialogs/swungdialog.h"
+#include "model/selection.h"
+#include "model/staves.h"
+#include "services/library1.h"
+#include "operations/textattributes.h"
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -241,6 +254,246 @@ TEST_F(Soundcommands, PercussionMapOfTheFocusNote)
     platform::resetmidilog();
     minoteInfoClick(*w);
     EXPECT_EQ(platform::midilog(), (std::vector<std::vector<uint8_t>>{{0x99, 39, 127}}));
+}
+
+// The instrument chooser answered by the test: the instrument it was
+// shown, and the choice (none: Cancel).
+class Scriptedchooser : public Tplaysettingshook {
+public:
+    std::optional<uint8_t> choice;
+    std::vector<int> shown;
+    Scriptedchooser() { installplaysettingshook(this); }
+    ~Scriptedchooser() override { installplaysettingshook(nullptr); }
+    bool chooseinstrument(uint8_t &instrument) override
+    {
+        shown.push_back(instrument);
+        if (!choice) return false;
+        instrument = *choice;
+        return true;
+    }
+};
+
+TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
+{
+    struct Case {
+        std::optional<uint8_t> choice;
+        bool pending;
+    } cases[] = {{41, true}, {std::nullopt, false}};
+    for (const Case &c : cases) {
+        staves[1]->midiU = 1;
+        staves[1]->midiD = 33;
+        const int objects = staves[1]->nobj;
+        Scriptedchooser chooser;
+        chooser.choice = c.choice;
+        acInstrumentchangeExecute(*w);
+        EXPECT_EQ(chooser.shown, std::vector<int>{1});
+        EXPECT_EQ(inserting, c.pending);
+        EXPECT_EQ(selectioncount, 0);
+        if (c.pending) {
+            EXPECT_EQ(inserttemplate.typ, okpatch);
+            EXPECT_EQ(inserttemplate.patch.cpatch1, 41);
+            EXPECT_EQ(inserttemplate.patch.cpatch2, 41);
+            EXPECT_EQ(inserttemplate.x, cursorx + 8);
+            EXPECT_EQ(inserttemplate.y, staves[1]->sy - doublestavespacing(1));
+            EXPECT_TRUE(inserttemplate.gaset & gainvisible);
+            w->startinsertion(false);
+        } else {
+            EXPECT_EQ(staves[1]->nobj, objects);
+            EXPECT_EQ(inserttemplate.typ, oknothing);
+        }
+    }
+    // The command is on the Mode menu at Shift+F12.
+    QAction *a = w->action(QStringLiteral("acInstrumentchange"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->shortcut(), QKeySequence(QStringLiteral("Shift+F12")));
+    w->setmode(emmusic);
+    EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
+{
+    struct Case {
+        const char *item;
+        int shown;
+    } cases[] = {{"miChangePatch", 5}, {"miChangestemdowninstrument2", 9}};
+    QMenu *menu = w->menu(QStringLiteral("pumpatch"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().value(0)->text(), QStringLiteral("Change instrument"));
+    EXPECT_EQ(menu->actions().value(1)->text(), QStringLiteral("Change stem down instrument"));
+    for (const Case &c : cases) {
+        const int k = focuson(1, okpatch, 300);
+        staves[1]->objects[k].patch.cpatch1 = 5;
+        staves[1]->objects[k].patch.cpatch2 = 9;
+        w->setmodified(false);
+        Scriptedchooser chooser;
+        chooser.choice = 20;
+        w->action(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(chooser.shown, std::vector<int>{c.shown}) << c.item;
+        EXPECT_EQ(staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+        EXPECT_EQ(staves[1]->objects[k].patch.cpatch2, 20) << c.item;
+        EXPECT_TRUE(w->modified) << c.item;
+        EXPECT_FALSE(w->acUndo->isEnabled()) << c.item;
+        // Cancel changes nothing.
+        chooser.choice.reset();
+        w->action(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+    }
+    w->action(QStringLiteral("mipatchname"))->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "No change made");
+    EXPECT_EQ(hooks.messages[0].heading, "Instrument change");
+}
+
+TEST_F(Soundcommands, DrumNameAsTextIsOfferedForADrumAndUndone)
+{
+    struct Case {
+        uint8_t stype, sound;
+        bool offered;
+    } cases[] = {{1, 38, true}, {1, 0, true}, {0, 42, true}, {0, 0, false}};
+    for (const Case &c : cases) {
+        staves[1]->stype = c.stype;
+        const int k = focuson(1, oknote, 300);
+        staves[1]->objects[k].note.p = 1;
+        staves[1]->objects[k].note.head = 0;
+        staves[1]->percmap[0][1 + 5] = c.sound;
+        objectmenupopup(*w, "pumNote");
+        QAction *a = w->action(QStringLiteral("miAddastext"));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->isVisible(), c.offered) << int(c.stype) << " " << int(c.sound);
+        if (c.offered)
+            EXPECT_EQ(a->text().toStdString(), "Add \"" + drumsoundname(c.sound) + "\" as text");
+        staves[1]->nobj = uint8_t(k - 1);
+    }
+    staves[1]->percmap[0][1 + 5] = 38;
+    staves[1]->objects[focuson(1, oknote, 300)].note.p = 1;
+    w->setmode(emmusic);
+    const int objects = staves[1]->nobj;
+    w->action(QStringLiteral("miAddastext"))->trigger();
+    ASSERT_EQ(staves[1]->nobj, objects + 1);
+    bool found = false;
+    for (int k = 1; k <= staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = staves[1]->objects[k];
+        if (o.typ == okfulltext && o.ftext.fstr.str() == drumsoundname(38)) found = true;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(w->modified);
+    w->acUndo->trigger();
+    EXPECT_EQ(staves[1]->nobj, objects);
+}
+
+TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
+{
+    struct Case {
+        int32_t tetyp;
+        int selected; // tempo marks selected
+        bool offered;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, true}, {1, 1, false}, {0, 2, false}};
+    for (const Case &c : cases) {
+        clearselection();
+        const int k = focuson(1, oktempo, 300);
+        staves[1]->objects[k].tempo.tetyp = c.tetyp;
+        inserttemplate = staves[1]->objects[k];
+        if (c.selected >= 1) {
+            // The selected mark rules, not the copy.
+            inserttemplate.tempo.tetyp = 1 - c.tetyp;
+            selectobject(1, k);
+        }
+        if (c.selected == 2) selectobject(1, focuson(1, oktempo, 350));
+        objectmenupopup(*w, "pumtempo");
+        EXPECT_EQ(w->action(QStringLiteral("miChangebeatsperminute"))->isVisible(), c.offered)
+            << c.tetyp << " " << c.selected;
+        EXPECT_EQ(w->action(QStringLiteral("miTempoGA"))->text().toStdString(),
+                  describespecialattributes(inserttemplate));
+    }
+    clearselection();
+}
+
+TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
+{
+    Tstaverecord &r = *staves[1];
+    auto quaver = [&r](int x, int p) {
+        svtest::note(r, x, p, 4);
+        return int(r.nobj);
+    };
+    const int k1 = quaver(100, 0), k2 = quaver(130, 0), k3 = quaver(160, 0);
+    const int k4 = quaver(160, 2); // chord mate of k3
+    for (int k : {k1, k2, k3, k4}) {
+        r.objects[k].note.s = 0;
+        r.objects[k].note.dm = defaultratio;
+    }
+    QToolButton *button = w->ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung"));
+    ASSERT_TRUE(button);
+    struct Case {
+        const char *what;
+        std::vector<int> picked;
+        uint8_t stem; // of the second note picked
+        bool enabled;
+    } cases[] = {
+        {"neighbours", {k1, k2}, 0, true},
+        {"picked right to left", {k2, k1}, 0, true},
+        {"one note", {k1}, 0, false},
+        {"same x", {k3, k4}, 0, false},
+        {"a note between", {k1, k3}, 0, false},
+        {"stems opposed", {k1, k2}, 1, false},
+        {"stem up and automatic", {k1, k2}, 3, true},
+    };
+    for (const Case &c : cases) {
+        clearselection();
+        r.objects[c.picked.back()].note.s = c.stem;
+        for (int k : c.picked) selectobject(1, k);
+        w->showselectioncount();
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.what;
+        r.objects[c.picked.back()].note.s = 0;
+    }
+
+    clearselection();
+    selectobject(1, k2);
+    selectobject(1, k3);
+    w->showselectioncount();
+    ASSERT_TRUE(button->isEnabled());
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &form = dynamic_cast<TFormSwung &>(d);
+        EXPECT_EQ(form.swingratio(), 50);
+        EXPECT_EQ(form.range(), 0);
+        form.rbtime1->click();
+        return int(QDialog::Accepted);
+    };
+    button->click();
+    EXPECT_EQ(r.objects[k2].note.dm, 0x0302);
+    EXPECT_EQ(r.objects[k3].note.dm, 0x0102);
+    EXPECT_EQ(r.objects[k4].note.dm, 0x0102) << "the chord follows";
+    EXPECT_EQ(r.objects[k1].note.dm, defaultratio);
+    EXPECT_TRUE(w->modified);
+    w->acUndo->trigger();
+    EXPECT_EQ(staves[1]->objects[k2].note.dm, defaultratio);
+    EXPECT_EQ(staves[1]->objects[k3].note.dm, defaultratio);
+
+    TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+    clearselection();
+    selectobject(1, k1);
+    selectobject(1, k2);
+    button->click();
+    EXPECT_EQ(staves[1]->objects[k1].note.dm, defaultratio);
+}
+
+TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    ASSERT_EQ(scorewindow(), w.get());
+    for (int silent : {0, 129, 256}) {
+        platform::resetmidilog();
+        hearinstrument(silent, 100);
+        EXPECT_TRUE(platform::midilog().empty()) << silent;
+    }
+    platform::resetmidilog();
+    hearinstrument(41, 100);
+    const auto log = platform::midilog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0][0], 0xC0);
+    EXPECT_EQ(log[0][1], 40);
+    EXPECT_EQ(log[1][0], 0x90);
+    EXPECT_EQ(log[1][2], 100);
 }
 
 } // namespace
