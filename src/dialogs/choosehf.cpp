@@ -1,7 +1,7 @@
 #include "dialogs/choosehf.h"
 
+#include "dialogs/buttonrow.h"
 #include "services/mydialoglib.h"
-#include "services/ui/explainhelp.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -58,15 +58,7 @@ TchooseHF::TchooseHF(const Tpagesetup &setup, int units, QWidget *parent) : TKit
     definelayout->addWidget(rbHeader);
     definelayout->addWidget(rbFooter);
 
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbAbort = new QPushButton(QStringLiteral("&Abort"), this);
-    bbAbort->setObjectName(QStringLiteral("bbAbort"));
-    bbExplain = makeexplainbutton(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {bbOK, bbAbort, bbExplain}) buttons->addWidget(b);
+    QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Abort"), bbOK, bbAbort, bbExplain);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(panels);
     layout->addWidget(defining);

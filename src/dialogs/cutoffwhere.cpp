@@ -18,6 +18,7 @@ TCutoffWhere::TCutoffWhere(QWidget *parent) : TKitDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMinimumSize(380, 70);
+    Memo1->setMaximumHeight(80);
     Memo1->setPlainText(QStringLiteral("There are some staves whose empty parts at the end will overspill the plate "
                                        "in your current definition. You have some options as to what to do about "
                                        "this:"));

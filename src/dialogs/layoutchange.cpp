@@ -1,7 +1,7 @@
 #include "dialogs/layoutchange.h"
 
+#include "dialogs/buttonrow.h"
 #include "services/terminology.h"
-#include "services/ui/explainhelp.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -22,6 +22,7 @@ TLayoutchange::TLayoutchange(QWidget *parent) : TKitDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMinimumSize(420, 90);
+    Memo1->setMaximumHeight(110);
     auto *box = new QGroupBox(this);
     auto *boxlayout = new QVBoxLayout(box);
     auto *group = new QButtonGroup(this);
@@ -37,15 +38,7 @@ TLayoutchange::TLayoutchange(QWidget *parent) : TKitDialog(parent)
         boxlayout->addWidget(b);
         choices[size_t(i)] = b;
     }
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    bbExplain = makeexplainbutton(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {bbOK, bbCancel, bbExplain}) buttons->addWidget(b);
+    QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Cancel"), bbOK, bbCancel, bbExplain);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
     layout->addWidget(box);

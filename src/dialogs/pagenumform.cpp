@@ -1,11 +1,11 @@
 #include "dialogs/pagenumform.h"
 
+#include "dialogs/buttonrow.h"
 #include "model/common.h"
 #include "render/pagefurniture.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
-#include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
 #include <QCheckBox>
@@ -78,15 +78,7 @@ TFormPageNum::TFormPageNum(int page, int pagecount, QWidget *parent) : TKitDialo
     grid->addWidget(cbBold, 2, 0);
     grid->addWidget(cbItalic, 2, 1);
 
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbAbort = new QPushButton(QStringLiteral("&Abort"), this);
-    bbAbort->setObjectName(QStringLiteral("bbAbort"));
-    bbExplain = makeexplainbutton(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {bbOK, bbAbort, bbExplain}) buttons->addWidget(b);
+    QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Abort"), bbOK, bbAbort, bbExplain);
 
     auto *top = new QHBoxLayout;
     top->addWidget(rgOnoff);

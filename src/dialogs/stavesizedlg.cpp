@@ -1,12 +1,12 @@
 #include "dialogs/stavesizedlg.h"
 
+#include "dialogs/buttonrow.h"
 #include "documents/openscore.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/terminology.h"
-#include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
 #include <QHBoxLayout>
@@ -47,20 +47,12 @@ Tstavesizedlg::Tstavesizedlg(QWidget *parent) : TKitDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMinimumHeight(70);
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    bbExplain = makeexplainbutton(this);
 
     auto *sizerow = new QHBoxLayout;
     sizerow->addWidget(labSize);
     sizerow->addWidget(edSize);
     sizerow->addWidget(rgUnits);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {bbOK, bbCancel, bbExplain}) buttons->addWidget(b);
+    QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Cancel"), bbOK, bbCancel, bbExplain);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(rgSizes);
     layout->addLayout(sizerow);

@@ -1,7 +1,7 @@
 #include "dialogs/vertjust.h"
 
+#include "dialogs/buttonrow.h"
 #include "services/mydialoglib.h"
-#include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
 #include <QHBoxLayout>
@@ -28,15 +28,7 @@ TVertJust::TVertJust(QWidget *parent) : TKitDialog(parent)
     rgSpacetype->additem(QStringLiteral("Equal sized &gaps"));
     rgSpacetype->setcolumns(2);
     rgSpacetype->setitemindex(1);
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    bbExplain = makeexplainbutton(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {bbOK, bbCancel, bbExplain}) buttons->addWidget(b);
+    QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Cancel"), bbOK, bbCancel, bbExplain);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(question);

@@ -105,11 +105,10 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         platform::selectprinter(names[choice.printerindex]);
     }
     const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
-    // The score's paper goes to the printer; a size the driver cannot take
-    // leaves its own, which the limits check then compares.
-    platform::setprinterpapersize(std::min(pagesetup.width, pagesetup.height), std::max(pagesetup.width, pagesetup.height));
-    platform::setprinterlandscape(pagesetup.orientation == 1);
     if (!checkprinterlimits()) return false;
+    // Past the check against the printer's own paper, the job is on the
+    // score's paper where the driver can take it.
+    platform::setprinterpapersize(std::min(pagesetup.width, pagesetup.height), std::max(pagesetup.width, pagesetup.height));
 
     pagedata.refreshfromprinter();
     int32_t xdpi = 0, ydpi = 0;

@@ -204,15 +204,15 @@ TPageLayout2::TPageLayout2(QWidget *parent) : TKitDialog(parent)
     plate->setFrameShape(QFrame::Panel);
     plate->setProperty("tag", 1);
     setwidgetcolour(plate, platecolour);
-    auto *platelayout = new QVBoxLayout(plate);
-    platelayout->addWidget(new QLabel(QStringLiteral("Plate"), plate));
-    platelayout->addWidget(new QLabel(QStringLiteral("(printing area)"), plate));
+    auto *platelayout = new QGridLayout(plate);
+    platelayout->addWidget(new QLabel(QStringLiteral("Plate"), plate), 0, 0);
+    platelayout->addWidget(new QLabel(QStringLiteral("(printing area)"), plate), 1, 0);
     labPlatewidth = new QLabel(plate);
     labPlatewidth->setObjectName(QStringLiteral("labPlatewidth"));
     labPlateheight = new QLabel(plate);
     labPlateheight->setObjectName(QStringLiteral("labPlateheight"));
-    platelayout->addWidget(labPlatewidth);
-    platelayout->addWidget(labPlateheight);
+    platelayout->addWidget(labPlatewidth, 0, 1);
+    platelayout->addWidget(labPlateheight, 1, 1);
     pagegrid->addWidget(plate, row, 0, 1, 3);
     bbMostspace = new QPushButton(QStringLiteral("M&ost space"), this);
     bbMostspace->setObjectName(QStringLiteral("bbMostspace"));
@@ -320,6 +320,7 @@ TPageLayout2::TPageLayout2(QWidget *parent) : TKitDialog(parent)
     connect(bbAbort, &QPushButton::clicked, this, [this] { done(2); });
     setscoreloaded(false);
     setstavehints();
+    resize(sizeHint().expandedTo(minimumSize()));
 }
 
 double TPageLayout2::factor() const { return units() == 1 ? 25.4 : 1.0; }
