@@ -11,18 +11,18 @@
 #include "layout/compression.h"
 #include "layout/pagination.h"
 #include "layout/reflowlib.h"
-#include "layout/undorestore.h"
 #include "layout/systemops.h"
+#include "layout/undorestore.h"
 #include "model/compact.h"
 #include "model/undo.h"
-#include "services/library1.h"
 #include "print/ui/pagelayoutdialog.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
-#include "services/ui/radiogroup.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/ui/radiogroup.h"
 
 #include <QAction>
 
