@@ -1,9 +1,13 @@
 #include <QApplication>
 
+#include "dialogs/optionsdialog.h"
+#include "dialogs/stavesizedlg.h"
 #include "frame/mainform.h"
 #include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
 #include "platform/filenames.h"
+#include "print/ui/pagelayoutdialog.h"
+#include "services/programstate.h"
 #include "operations/texttypes.h"
 #include "render/tiedraw.h"
 #include "services/ui/infowindows.h"
@@ -29,6 +33,26 @@ public:
     }
 };
 
+// The core's hooks with the stave size question of a new score.
+class Tprogramhooks : public sv::Tqtuihooks {
+public:
+    bool askstavesize(double &size) override { return sv::runstavesizedialog(size, sv::mainform()); }
+};
+
+// The Options dialog's page layout: the default one for new scores, or the
+// open score's.
+bool optionspagelayout(bool scoreloaded, sv::Tpagesetup &setup, double &stavesize, bool &inches)
+{
+    std::string name = sv::scorefilename;
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    const QString caption = scoreloaded ? QStringLiteral("Layout setup  for ") + QString::fromStdString(name)
+                                        : QStringLiteral("Default page layout");
+    int units = inches ? 0 : 1;
+    if (!sv::runpagelayoutdialog(sv::mainform(), caption, scoreloaded, setup, stavesize, units)) return false;
+    inches = units == 0;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -40,7 +64,7 @@ int main(int argc, char *argv[])
     // The model's walks guess text types through the score operations.
     sv::installtexttypeguessing();
     QApplication::setApplicationName(QStringLiteral("Scorevane 8"));
-    sv::Tqtuihooks uihooks;
+    Tprogramhooks uihooks;
     sv::installuihooks(&uihooks);
     int result = 0;
     {
@@ -54,6 +78,7 @@ int main(int argc, char *argv[])
         sv::reportform();
         sv::flashform();
         sv::installreflowforms(&frame);
+        sv::optionsdialogs.pagelayout = optionspagelayout;
         sv::exceptionform();
         frame.showbysettings();
         result = app.exec();

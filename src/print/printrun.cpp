@@ -106,6 +106,9 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
     }
     const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
     if (!checkprinterlimits()) return false;
+    // Past the check against the printer's own paper, the job is on the
+    // score's paper where the driver can take it.
+    platform::setprinterpapersize(std::min(pagesetup.width, pagesetup.height), std::max(pagesetup.width, pagesetup.height));
 
     pagedata.refreshfromprinter();
     int32_t xdpi = 0, ydpi = 0;

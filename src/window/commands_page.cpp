@@ -4,16 +4,25 @@
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
 
+#include "dialogs/cutoffwhere.h"   // upward: the window asks where to cut the staves
+#include "dialogs/layoutchange.h"  // upward: the window asks what a new plate width does to the music
+#include "dialogs/pagenumform.h"   // upward: the window edits the page numbering
+#include "dialogs/vertjust.h"      // upward: the window asks how to respace the page
 #include "layout/compression.h"
 #include "layout/pagination.h"
 #include "layout/reflowlib.h"
+#include "layout/systemops.h"
 #include "layout/undorestore.h"
 #include "model/compact.h"
 #include "model/undo.h"
+#include "print/ui/pagelayoutdialog.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/pagedata.h"
+#include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/ui/radiogroup.h"
 
 #include <QAction>
 
@@ -47,8 +56,43 @@ double printwidth(const Tpagesetup &p)
 int layoutchange(TMDIChild &w, int32_t oldwidth, int32_t need, int32_t newwidth)
 {
     if (layoutchangechooser) return layoutchangechooser(oldwidth, need, newwidth);
-    dialognotyet(w, "Layout Change");
-    return 0;
+    TLayoutchange dialog(&w);
+    dialog.showlayoutchange(oldwidth, need, newwidth);
+    dialog.setchosenaction(0);
+    if (w.showdialog(dialog) != mrok) return 0;
+    return dialog.chosenaction();
+}
+
+int cutoffchoice(TMDIChild &w)
+{
+    if (cutoffchooser) return cutoffchooser();
+    TCutoffWhere dialog(&w);
+    dialog.setcutchoice(0);
+    // Whatever closed the dialog, the choice shown stands.
+    w.showdialog(dialog);
+    return std::max(0, dialog.cutchoice());
+}
+
+// The Page Layout dialog over the score's set-up and stave size; true when
+// OK changed either. The stave size goes straight into stavescale.
+bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
+{
+    TPageLayout2 dialog(&w);
+    std::string name = scorefilename;
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    dialog.setWindowTitle(QString::fromStdString("Layout setup for " + name));
+    dialog.setscoreloaded(true);
+    dialog.setunits(unitsoption);
+    dialog.setpagelayout(setup);
+    dialog.setstavesize(stavescale);
+    dialog.scorepicture = [&w] { return w.pageimage.image(); };
+    dialog.editcursor = [&w](bool show) { w.showeditcursor(show, false); };
+    if (w.showdialog(dialog) != mrok) return false;
+    const bool changed = pagelayoutchanged(setup, dialog.pagelayout(), stavescale, dialog.stavesize());
+    setup = dialog.pagelayout();
+    stavescale = dialog.stavesize();
+    unitsoption = uint8_t(dialog.units());
+    return changed;
 }
 
 void deletestavezerotexts(uint8_t kind)
@@ -92,8 +136,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
         if (newwidth < oldwidth && newwidth >= longest + 5) {
             // Every stave still ends inside the new width.
         } else if (need < newwidth - 5 && newwidth - 5 < oldwidth) {
-            const int choice = cutoffchooser ? cutoffchooser() : 0;
-            if (!cutoffchooser) dialognotyet(w, "Making staves shorter");
+            const int choice = cutoffchoice(w);
             for (uint16_t s = 1; s <= stavecount && choice != 0; ++s)
                 staves[s]->maxx = int16_t(choice == 1 ? newwidth - 5 : need);
         } else {
@@ -165,22 +208,20 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
 
 void acPageLayoutExecute(TMDIChild &w)
 {
-    if (!pagelayouteditor) {
-        dialognotyet(w, "Page Layout");
-        return;
-    }
     const Tpagesetup old = pagesetup;
+    const double oldscale = stavescale;
     const int32_t oldwidth = usablepagewidth(old, stavescale);
     // One step holds the page set-up, the stave scale and every stave with
     // the headers and footers of stave 0.
     Tedit edit(w, 0, stavecount, uorange);
-    if (!pagelayouteditor(pagesetup)) {
+    if (!(pagelayouteditor ? pagelayouteditor(pagesetup) : editpagelayout(w, pagesetup))) {
         pagesetup = old;
+        stavescale = oldscale;
         return;
     }
     setstavescale(stavescale);
     settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false, false);
-    if (std::memcmp(&pagesetup, &old, sizeof old) == 0) return;
+    if (std::memcmp(&pagesetup, &old, sizeof old) == 0 && stavescale == oldscale) return;
     if (pagesetup.headm == 0) deletestavezerotexts(okheadertext);
     if (pagesetup.footm == 0) deletestavezerotexts(okfootertext);
     edit.commit(Tedit::redrawpage);
@@ -188,7 +229,34 @@ void acPageLayoutExecute(TMDIChild &w)
 
 void acPageNumExecute(TMDIChild &w)
 {
-    dialognotyet(w, "Page Numbering");
+    TFormPageNum dialog(int(w.shownpage), int(std::max<uint16_t>(1, scorepagecount)), &w);
+    const Tscoreoptions &o = scoreoptions;
+    dialog.setnumberingon(o.withpn);
+    dialog.setpnposition(o.pnpos);
+    dialog.setfirstpagenumber(o.startpage);
+    dialog.setonfirstpage(o.pnpg1);
+    dialog.setalternatelocation(o.pnalt);
+    dialog.setnumberstyle(o.pnstyle);
+    dialog.setfontstyle(o.pnfstyle);
+    if (w.showdialog(dialog) != mrok) return;
+    // The score options are not in the undo journal: no step is taken.
+    scoreoptions.withpn = dialog.numberingon();
+    scoreoptions.pnpos = uint8_t(dialog.pnposition());
+    scoreoptions.startpage = uint16_t(dialog.firstpagenumber());
+    scoreoptions.pnpg1 = dialog.onfirstpage();
+    scoreoptions.pnalt = dialog.alternatelocation();
+    scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
+    scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
+    w.setmodified(true);
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void AdjustStaveverticalspacing1Click(TMDIChild &w)
+{
+    TVertJust dialog(&w);
+    if (w.showdialog(dialog) != mryes) return;
+    respacestaves(uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
+    w.setmodified(true);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)

@@ -25,17 +25,19 @@ void applylayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tp
 // stands for the largest scale at which everything fits.
 void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale, double limit);
 
-// The dialogs these commands run, until they are built: the page set-up
-// editor (false: cancelled), the Layout Change choice (old width, needed
-// width, new width -> 0 abandon .. 4 reflow) and the choice of cutting the
-// staves shorter (0 leave, 1 near the edge, 2 at the rightmost object).
-// Unset, the command says that the dialog is not available yet.
+// Stand-ins a test may set for the dialogs these commands run: the page
+// set-up editor (false: cancelled), the Layout Change choice (old width,
+// needed width, new width -> 0 abandon .. 4 reflow) and the choice of
+// cutting the staves shorter (0 leave, 1 near the edge, 2 at the rightmost
+// object). Unset, the real dialogs are shown.
 extern std::function<bool(Tpagesetup &)> pagelayouteditor;
 extern std::function<int(int32_t, int32_t, int32_t)> layoutchangechooser;
 extern std::function<int()> cutoffchooser;
 
 void acPageLayoutExecute(TMDIChild &w);
 void acPageNumExecute(TMDIChild &w);
+// Respaces the systems of the page shown, as the Vertical Spacing dialog asks.
+void AdjustStaveverticalspacing1Click(TMDIChild &w);
 void miPageBreakAfterClick(TMDIChild &w);
 void miStrongRepaginateClick(TMDIChild &w);
 

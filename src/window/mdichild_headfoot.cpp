@@ -4,9 +4,12 @@
 #include "window/mdichild.h"
 #include "window/headfoot.h"
 
+#include "dialogs/choosehf.h" // upward: the window asks which of the two to define
+
 #include "model/common.h"
 #include "render/draw.h"
 #include "services/mydialoglib.h"
+#include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
@@ -132,45 +135,6 @@ void TMDIChild::spareimageMouseUp(QPoint global)
     ++warningswitches;
 }
 
-} // namespace sv
-
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-namespace sv {
-
-namespace {
-
-// Asks whether the header or the footer is to be defined.
-class TchooseHF : public QDialog {
-public:
-    explicit TchooseHF(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("TchooseHF"));
-        setWindowTitle(QStringLiteral("Headers and Footers"));
-        auto *layout = new QVBoxLayout(this);
-        header_ = new QRadioButton(QStringLiteral("Define &Header"), this);
-        header_->setObjectName(QStringLiteral("rbheader"));
-        header_->setChecked(true);
-        auto *footer = new QRadioButton(QStringLiteral("Define &Footer"), this);
-        footer->setObjectName(QStringLiteral("rbfooter"));
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(header_);
-        layout->addWidget(footer);
-        layout->addWidget(buttons);
-    }
-    bool header() const { return header_->isChecked(); }
-
-private:
-    QRadioButton *header_;
-};
-
-} // namespace
-
 void beginheadfoot(TMDIChild &w, bool header)
 {
     w.setmode(header ? emhead : emfoot);
@@ -184,8 +148,10 @@ void beginheadfoot(TMDIChild &w, bool header)
 void acHeadFootExecute(TMDIChild &w)
 {
     if (editmode == emmusic) {
-        TchooseHF dialog(&w);
-        if (w.showdialog(dialog) == mrok) beginheadfoot(w, dialog.header());
+        TchooseHF dialog(pagesetup, unitsoption, &w);
+        if (w.showdialog(dialog) != mrok) return;
+        if (dialog.headerchosen()) beginheadfoot(w, true);
+        else if (dialog.footerchosen()) beginheadfoot(w, false);
     } else if (editmode == emhead || editmode == emfoot) {
         w.leaveheaderfooterview();
         w.showeditcursor(true, true);

@@ -132,7 +132,7 @@ void TMDIChild::formcreate()
     on("MergeFileBefore", [this] { MergeFileBeforeClick(*this); });
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
     on("Savepartofscore", [this] { SavepartofscoreClick(*this); });
-    on("AdjustStaveverticalspacing1", [this] { dialognotyet(*this, "Vertical Spacing"); });
+    on("AdjustStaveverticalspacing1", [this] { AdjustStaveverticalspacing1Click(*this); });
     on("AlignNotes1", [this] { dialognotyet(*this, "Note Alignment Tool"); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });

@@ -151,6 +151,25 @@ TEST_F(PrintRun, RefusedLimitsPrintNothing)
     ASSERT_EQ(hooks.messages.size(), 1u);
 }
 
+TEST_F(PrintRun, TheJobIsOnTheScoresPaper)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const struct {
+        double width, height;
+        uint8_t orientation;
+        const char *size;
+    } cases[] = {{148 / 25.4, 210 / 25.4, 0, "420 x 595 pts (A5)"}, {8.27, 5.83, 1, "595 x 420 pts"}};
+    for (const auto &c : cases) {
+        sv::pagesetup.width = c.width;
+        sv::pagesetup.height = c.height;
+        sv::pagesetup.orientation = c.orientation;
+        QFile::remove(QString::fromStdString(path("printed.pdf")));
+        sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+        const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
+        EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
+    }
+}
+
 class Recordinginfo : public svtest::Scriptedhooks {
 public:
     std::vector<std::string> infos;

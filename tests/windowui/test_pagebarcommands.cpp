@@ -12,6 +12,7 @@
 #include "window/commands_tools.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 
 #include <cstdio>
@@ -128,8 +129,10 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     pagesetup.headm = 0.5;
     pagesetup.footm = 0.5;
     open();
-    // Without the dialog the command only says so.
+    // Abandoned in the dialog: nothing changes.
+    TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     item("PageLayoutitem")->trigger();
+    TMDIChild::dialogrunner = nullptr;
     EXPECT_EQ(staves[0]->nobj, 2);
     EXPECT_FALSE(canundo());
 

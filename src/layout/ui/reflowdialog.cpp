@@ -2,6 +2,8 @@
 
 #include "layout/reflowlib.h"
 #include "layout/ui/titleerror.h"
+#include "model/common.h"
+#include "print/ui/pagelayoutdialog.h" // upward: the projected page is edited in the program's page layout dialog
 #include "services/pagedata.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
@@ -237,6 +239,14 @@ void TReflow::closeEvent(QCloseEvent *event)
 int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
 {
     TReflow form(parent_);
+    // The projected set-up only: the score's stave size and unit stay.
+    form.pagelayouteditor = [this](Tpagesetup &page, const std::string &caption) {
+        const Tpagesetup before = page;
+        double size = stavescale;
+        int units = unitsoption;
+        return runpagelayoutdialog(parent_, QString::fromStdString(caption), true, page, size, units) &&
+               pagelayoutchanged(before, page, stavescale, size);
+    };
     form.currentstavesize = choice.currentstavesize;
     form.initialstavesize = choice.stavesizeshown;
     form.setschemes(choice.schemes);

@@ -1,0 +1,53 @@
+#include "dialogs/cutoffwhere.h"
+
+#include "model/common.h"
+#include "operations/staveservices.h"
+#include "services/ui/radiogroup.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sv {
+
+TCutoffWhere::TCutoffWhere(QWidget *parent) : TKitDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Making staves shorter"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setMinimumSize(380, 70);
+    Memo1->setMaximumHeight(80);
+    Memo1->setPlainText(QStringLiteral("There are some staves whose empty parts at the end will overspill the plate "
+                                       "in your current definition. You have some options as to what to do about "
+                                       "this:"));
+    rgCut = new TRadioGroup(QString(), this);
+    rgCut->setObjectName(QStringLiteral("rgCut"));
+    for (const char *c : {"No change - leave the staves overhanging", "Cut off all staves near the edge of the plate",
+                          "Cut off all staves at the rightmost of all objects"})
+        rgCut->additem(QString::fromLatin1(c));
+    bbOK = new QPushButton(QStringLiteral("&OK"), this);
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1);
+    layout->addWidget(rgCut);
+    layout->addLayout(buttons);
+    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TCutoffWhere::setcutchoice(int code) { rgCut->setitemindex(code); }
+
+int TCutoffWhere::cutchoice() const { return rgCut->itemindex(); }
+
+void TCutoffWhere::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    rgCut->setitemenabled(2, anystavehasobjects(1, stavecount));
+}
+
+} // namespace sv
