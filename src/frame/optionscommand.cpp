@@ -20,6 +20,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/ui/dialogkit.h"
+#include "window/commands_page.h"
 #include "window/commands_view.h"
 #include <QMenu>
 #include <QToolBar>
@@ -227,6 +228,14 @@ void acOptionsExecute(TMainForm &form, int page)
             a->setEnabled(midikeyboard);
             a->setVisible(midikeyboard);
         }
+    }
+    if (child && d.pagelayoutchanged) {
+        const Tpagesetup old = pagesetup;
+        const int32_t oldwidth = usablepagewidth(old, stavescale);
+        pagesetup = d.pagesetupcopy;
+        applylayoutwidth(*child, usablepagewidth(pagesetup, stavescale), oldwidth, old, redraw);
+        // An unchanged size would only be reported as unchanged.
+        if (d.stavesizecopy != stavescale) applystavesize(*child, redraw, stavescale, d.stavesizecopy, 0);
     }
     if (language != oldlanguage) form.tutorialpanel().loadtutorial(language == 1);
     if (layoutchanged && child) refreshbarnumbers();

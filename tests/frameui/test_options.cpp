@@ -30,6 +30,7 @@
 #include "services/myini.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "window/commands_page.h"
 #include "window/commands_view.h"
 #include "window/mdichild.h"
 
@@ -483,6 +484,41 @@ TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
     bounce->click();
     EXPECT_EQ(opened, "sv::Tformbouncetype");
     EXPECT_EQ(readsettingint("Options", "Bouncestyle", 0), 2);
+}
+
+TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    const Tpagesetup before = pagesetup;
+    optionsdialogs.pagelayout = [](bool scoreloaded, Tpagesetup &setup, double &, bool &) {
+        EXPECT_TRUE(scoreloaded);
+        setup.rightm += 1.0;
+        return true;
+    };
+    optionsdialogrunner = [](TOptionForm2 &d) {
+        d.FormActivate();
+        d.FrScoreOpt->bbThispagesetup->click();
+        return 1;
+    };
+    struct Case {
+        int choice;
+        double right;
+    };
+    // Abandoning the layout change keeps the old page; choosing to keep the
+    // staves takes the new margin.
+    for (const Case c : {Case{0, before.rightm}, Case{1, before.rightm + 1.0}}) {
+        pagesetup = before;
+        layoutchangechooser = [&c](int32_t, int32_t, int32_t) { return c.choice; };
+        acOptionsExecute(form);
+        EXPECT_DOUBLE_EQ(pagesetup.rightm, c.right) << "choice " << c.choice;
+    }
+    layoutchangechooser = nullptr;
+    w->setmodified(false);
+    form.close();
 }
 
 TEST_F(Options, GraphicsFormatTwoWarnsOnceOnOk)
