@@ -132,7 +132,7 @@ void TMDIChild::formcreate()
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
     on("Savepartofscore", [this] { dialognotyet(*this, "Save Part of Score"); });
     on("AdjustStaveverticalspacing1", [this] { dialognotyet(*this, "Vertical Spacing"); });
-    on("AlignNotes1", [this] { dialognotyet(*this, "Note Alignment Tool"); });
+    on("AlignNotes1", [this] { AlignNotes1Click(*this); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
     on("NeatenBars", [this] { NeatenBarsClick(*this); });
