@@ -263,7 +263,7 @@ Tbarnumberform::Tbarnumberform(QWidget *parent) : TKitDialog(parent)
     layout->addLayout(okcancelrow(ok, cancel, explain));
 
     connect(follow, &QRadioButton::toggled, this, [this] { typechanged(); });
-    connect(edBarnum, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(edBarnum, &QLineEdit::textChanged, this, [this](const QString &text) {
         QString digits;
         for (const QChar c : text)
             if (c >= u'0' && c <= u'9') digits += c;
