@@ -17,5 +17,9 @@ std::string barlineinformation(uint16_t stave, int object);
 void mibarInformationClick(TMDIChild &w);
 void miStaveGuideClick(TMDIChild &w);
 void miLayoutGuideClick(TMDIChild &w);
+// The score information window opened on a tab; the tab shown at the end.
+int showscoreinformation(TMDIChild &w, int page);
+// Opens on the tab last shown from this command.
+void acInfoScoreExecute(TMDIChild &w);
 
 } // namespace sv
