@@ -1,5 +1,6 @@
 // The extent chooser and the list chooser.
 #include "dialogs/extentform.h"
+#include "dialogs/memoform.h"
 
 #include "services/mydialoglib.h"
 
@@ -55,6 +56,59 @@ TEST(Extentform, ButtonsCloseWithTheirResultsAndTheChosenItemReads)
         EXPECT_EQ(form.result(), c.result) << c.pick;
         EXPECT_EQ(form.extent(), c.pick);
     }
+}
+
+QStringList entries(const sv::TMemoform &form)
+{
+    QStringList out;
+    for (int i = 0; i < form.lbitems->count(); ++i) out << form.lbitems->item(i)->text();
+    return out;
+}
+
+TEST(Memoform, ButtonsFollowTheSelectedEntry)
+{
+    const struct {
+        QStringList items;
+        int selected;
+        bool up, down;
+    } cases[] = {{{"Flute"}, 0, false, false},
+                 {{"Flute", "Oboe", "Horn"}, 0, false, true},
+                 {{"Flute", "Oboe", "Horn"}, 1, true, true},
+                 {{"Flute", "Oboe", "Horn"}, 2, true, false}};
+    for (const auto &c : cases) {
+        sv::TMemoform form;
+        form.setitems(c.items);
+        EXPECT_EQ(form.selectedindex(), 0);
+        form.setselectedindex(c.selected);
+        EXPECT_EQ(form.bbUp->isEnabled(), c.up) << c.selected;
+        EXPECT_EQ(form.bbPrev->isEnabled(), c.up) << c.selected;
+        EXPECT_EQ(form.bbDown->isEnabled(), c.down) << c.selected;
+        EXPECT_EQ(form.bbNext->isEnabled(), c.down) << c.selected;
+    }
+}
+
+TEST(Memoform, EntriesMoveByButtonsAndDropsAndKeepTheirSelection)
+{
+    sv::TMemoform form;
+    form.setitems({"Flute", "Oboe", "Horn", "Tuba"});
+    form.setboldcount(2);
+    EXPECT_TRUE(form.lbitems->item(1)->font().bold());
+    EXPECT_FALSE(form.lbitems->item(2)->font().bold());
+    form.bbDown->click();
+    EXPECT_EQ(entries(form), QStringList({"Oboe", "Flute", "Horn", "Tuba"}));
+    EXPECT_EQ(form.selectedtext(), "Flute");
+    EXPECT_TRUE(form.lbitems->item(1)->font().bold()) << "bold goes with the name";
+    form.lbitems->dropat(3);
+    EXPECT_EQ(entries(form), QStringList({"Oboe", "Horn", "Tuba", "Flute"}));
+    form.lbitems->dropat(3); // on itself
+    form.lbitems->dropat(-1); // below the last entry
+    EXPECT_EQ(entries(form), QStringList({"Oboe", "Horn", "Tuba", "Flute"}));
+    form.bbPrev->click();
+    EXPECT_EQ(form.selectedtext(), "Tuba");
+    form.setselectedindex(-1);
+    EXPECT_EQ(form.selectedindex(), 2);
+    form.lbitems->clearSelection();
+    EXPECT_EQ(form.selectedtext(), "");
 }
 
 } // namespace
