@@ -115,7 +115,8 @@ std::string fontline(int number, uint16_t usage, bool plain)
 {
     const Tscorefont &f = scorefonts[size_t(number)];
     const std::string style = fontstylenames(f.style);
-    if (plain || f.charset == 1)
+    // A character set of 0 is the default one, as 1.
+    if (plain || f.charset <= 1)
         return format("Font %3d: %s, size %d, %s.     Usage count = %3d", number, f.name.c_str(), int(f.size),
                       style.c_str(), int(usage)) +
                (!plain && number == 0 ? "  (Bar number font)" : "");
