@@ -1,6 +1,6 @@
 #include "dialogs/hyphenlist.h"
 
-#include "dialogs/smalldialogs.h"
+#include "dialogs/extentform.h"
 #include "layout/tidytools.h"
 #include "model/common.h"
 #include "model/systems.h"
@@ -281,13 +281,13 @@ void hyphenationcheck(TMDIChild &w)
         showmessagebox("Hyphenation check", "Unable to load hyphenation library", mterror, mbok);
         return;
     }
-    TselectRG chooser;
-    chooser.setWindowTitle(QStringLiteral("Check hyphenation with optional correction"));
+    Textentform chooser;
     chooser.setitems({QString::fromStdString("This &" + termstave()), QStringLiteral("This s&ystem"),
                       QStringLiteral("This &page"), QStringLiteral("&Whole score")});
-    chooser.setitemindex(0);
-    const int answer = w.showdialog(chooser) - TselectRG::firstchoice;
-    if (answer < 0 || answer > 3 || stavecount == 0) return;
+    chooser.setextent(0);
+    chooser.settitle(QStringLiteral("Check hyphenation with optional correction"));
+    if (w.showdialog(chooser) != mrok || stavecount == 0) return;
+    const int answer = chooser.extent();
     uint16_t first = currentstave, last = currentstave;
     if (answer == 1) systemextent(currentstave, first, last);
     else if (answer == 2) {

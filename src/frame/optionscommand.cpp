@@ -21,6 +21,7 @@
 #include "services/terminology.h"
 #include "services/ui/dialogkit.h"
 #include "window/commands_page.h"
+#include "window/commands_info.h"
 #include "window/commands_view.h"
 #include <QMenu>
 #include <QToolBar>
@@ -40,6 +41,10 @@ std::function<int(TOptionForm2 &)> optionsdialogrunner;
 TOptionForm2 &optionform(TMainForm &form)
 {
     static QPointer<TOptionForm2> dialog;
+    if (!optionsdialogs.scoreinformation)
+        optionsdialogs.scoreinformation = [&form](int page) {
+            if (TMDIChild *child = form.scorechild()) showscoreinformation(*child, page);
+        };
     if (!dialog) dialog = new TOptionForm2(&form);
     return *dialog;
 }

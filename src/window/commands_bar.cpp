@@ -2,6 +2,8 @@
 
 #include "window/mdichild.h"
 
+#include "dialogs/barform.h" // upward: the bar dialogs these commands open
+
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 
@@ -192,14 +194,72 @@ void acMoveFirstUpExecute(TMDIChild &w)
     edit.commit(Tedit::redrawnone);
 }
 
+namespace {
+
+// Numbers switched on from none: each system's first stave shows them.
+void showsystembarnumbers()
+{
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (s == 1 || !staves[s - 1]->join) staves[s]->showbn = true;
+}
+
+} // namespace
+
 void acBarmaintainExecute(TMDIChild &w)
 {
-    dialognotyet(w, "Bar Numbering and Maintenance");
+    TBarform form;
+    form.setnumberfont(scoreoptions.scorefont);
+    form.setnumberfrequency(scoreoptions.barnumfreq);
+    form.setnumberposition(scoreoptions.barnumtype);
+    form.setboxednumbers(scoreoptions.boxedbarnums);
+    form.setbarnumber(stavecount < 2 ? 1 : staves[1]->sbarn);
+    form.setmoveenabled(w.acMoveFirstUp && w.acMoveFirstUp->isEnabled(),
+                        w.acMoveLastDown && w.acMoveLastDown->isEnabled());
+    if (w.showdialog(form) != mrok) return;
+    const uint8_t oldposition = scoreoptions.barnumtype;
+    scoreoptions.scorefont = form.numberfont();
+    scoreoptions.barnumtype = uint8_t(form.numberposition());
+    // The file keeps the frequency in four bits; text that is no whole
+    // number keeps the one the score has.
+    if (const int32_t f = form.numberfrequency(); f >= 1) scoreoptions.barnumfreq = uint8_t(std::min(f, 15));
+    scoreoptions.boxedbarnums = form.boxednumbers();
+    switch (form.chosenaction()) {
+    case 1:
+        w.gotobar(uint16_t(std::clamp(form.barnumber(), 0, 65535)));
+        w.drawall(uint8_t(w.shownpage));
+        return;
+    case 2: {
+        if (stavecount == 0) break;
+        Tedit edit(w, 1, stavecount, uorange);
+        if (oldposition == 0 && scoreoptions.barnumtype != 0) showsystembarnumbers();
+        renumberbars(1, stavecount, form.barnumber(), scoreoptions.barnumfreq, true, 0, 0, false, "");
+        edit.commit(Tedit::redrawpage);
+        return;
+    }
+    case 3: acMoveFirstUpExecute(w); break;
+    case 4: acMoveLastDownExecute(w); break;
+    default: break;
+    }
+    w.setmodified(true);
+    w.drawall(uint8_t(w.shownpage));
 }
 
 void miForcebarnumbertobeClick(TMDIChild &w)
 {
-    dialognotyet(w, "Forced bar number");
+    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return;
+    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    if (o.typ != okbarline) return;
+    Tbarnumberform form;
+    form.setforcednumber(o.barline.fbn, o.barline.bn);
+    if (w.showdialog(form) != mrok) return;
+    const int32_t n = form.forcednumber();
+    if (n < 0 || n == o.barline.fbn) return;
+    // Every bar number after it may change: the whole score is the step.
+    Tedit edit(w, 1, stavecount, uorange);
+    o.barline.fbn = uint16_t(n);
+    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, uint16_t(focusstave),
+                 uint8_t(focusobject), true, "");
+    edit.commit(Tedit::redrawpage);
 }
 
 } // namespace sv

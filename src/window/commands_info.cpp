@@ -1,5 +1,6 @@
 #include "window/commands_info.h"
 
+#include "dialogs/scoreinfo.h" // upward: the command shows the score information window
 #include "dialogs/textinfo.h" // upward: the command shows the text information window
 #include "window/mdichild.h"
 
@@ -16,11 +17,16 @@
 #include "services/screen.h"
 #include "services/terminology.h"
 
+#include <QTabWidget>
+
 #include <cstdio>
 
 namespace sv {
 
 namespace {
+
+// The tab last shown from the Information command, for this run only.
+int lastinfopage = 0;
 
 constexpr const char *alignmentnames[5] = {"Left", "Centre", "Right", "No change", "Nothing"};
 
@@ -114,5 +120,21 @@ void midiagnosticClick(TMDIChild &w)
 void miStaveGuideClick(TMDIChild &) { showhelptopic(2000); }
 
 void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
+
+int showscoreinformation(TMDIChild &w, int page)
+{
+    TInfoForm form;
+    form.setmodified = [&w] { w.setmodified(true); };
+    form.runchange = [&w](QDialog &d) { return w.showdialog(d); };
+    form.tabs->setCurrentIndex(page);
+    w.showdialog(form);
+    if (form.fontschanged) w.drawall(uint8_t(w.shownpage));
+    return form.tabs->currentIndex();
+}
+
+void acInfoScoreExecute(TMDIChild &w)
+{
+    lastinfopage = showscoreinformation(w, lastinfopage);
+}
 
 } // namespace sv

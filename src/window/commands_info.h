@@ -20,5 +20,9 @@ void mibarInformationClick(TMDIChild &w);
 void midiagnosticClick(TMDIChild &w);
 void miStaveGuideClick(TMDIChild &w);
 void miLayoutGuideClick(TMDIChild &w);
+// The score information window opened on a tab; the tab shown at the end.
+int showscoreinformation(TMDIChild &w, int page);
+// Opens on the tab last shown from this command.
+void acInfoScoreExecute(TMDIChild &w);
 
 } // namespace sv

@@ -3,19 +3,29 @@
 #include "window/mdichild.h"
 
 #include "window/commandsupport.h"
+#include "window/edittransaction.h"
 #include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
 #include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
 #include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
 #include "dialogs/hyphenlist.h" // upward: the window opens the hyphenation check
+#include "dialogs/neatendialogs.h" // upward: the window opens the neaten and alignment dialogs
+#include "frame/programsettings.h" // upward: the default form colour and alignment extent are settings
 
 #include "documents/openscore.h"
 #include "layout/neatenrange.h"
 #include "model/common.h"
+#include "model/notecolumns.h"
+#include "model/systems.h"
 #include "model/notevalues.h"
+#include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/ui/dialogkit.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <cstdio>
 
@@ -49,11 +59,21 @@ private:
 void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
 {
     if (extent < 0) {
-        // The Neaten Stave(s) dialog is not built yet: the choices it would
-        // open with stand, as when it is confirmed unchanged.
-        extent = neatenextent;
-        justify = neatenjustify;
-        alignfirst = neatenaligntime;
+        TNeatendlg2 form;
+        setwidgetcolour(&form, defaultformcolour);
+        form.setnotespacing(neatenfactor);
+        form.setproximity(scoreoptions.proximity);
+        form.setleftspacing(scoreoptions.neaten1);
+        form.setextent(neatenextent);
+        form.setrightjustify(neatenjustify);
+        form.settimealignfirst(neatenaligntime);
+        if (w.showdialog(form) != mrok) return;
+        neatenfactor = form.notespacing();
+        scoreoptions.proximity = uint8_t(form.proximity());
+        scoreoptions.neaten1 = uint8_t(form.leftspacing());
+        neatenextent = extent = form.extent();
+        neatenjustify = justify = form.rightjustify();
+        neatenaligntime = alignfirst = form.timealignfirst();
     }
     uint16_t first = 0, last = 0;
     if (!neatenextentstaves(extent, currentstave, uint16_t(w.shownpage), first, last)) return;
@@ -94,6 +114,32 @@ void Neatenwholescore1Click(TMDIChild &w)
 {
     showmessageonce(msgneatenscore, everylevel, false);
     neatennotes(w, nxscore, false, false);
+}
+
+void AlignNotes1Click(TMDIChild &w)
+{
+    TNotealigdlg form;
+    setwidgetcolour(&form, defaultformcolour);
+    form.setextent(notealignextent);
+    if (w.showdialog(form) != mrok || !isstave(currentstave)) return;
+    const int extent = form.extent();
+    if (extent < 0) return;
+    notealignextent = extent;
+    const int32_t proximity = form.SeProximity->value();
+    const bool grace = form.cbGrace->isChecked(), average = form.rbAverage->isChecked();
+    Twaitcursor wait(true);
+    uint16_t first = currentstave, last = currentstave;
+    if (extent == 1) systemextent(currentstave, first, last);
+    else if (extent == 2) {
+        first = 1;
+        last = stavecount;
+    }
+    Tedit edit(w, first, last, first == last ? uoinplace : uorange);
+    if (extent == 0) alignnotecolumns(first, last, proximity, average, grace, false);
+    else
+        for (uint16_t s = first; s <= last; ++s)
+            if (isfirstofsystem(s)) alignsystemcolumns(s, proximity, average, grace, false);
+    edit.commit(extent == 2 ? Tedit::redrawpage : Tedit::redrawrange);
 }
 
 void miChecksClick(TMDIChild &)

@@ -20,6 +20,8 @@ void acBarNeatenExecute(TMDIChild &w);
 void NeatenBarsClick(TMDIChild &w);
 void miNeatenthispageClick(TMDIChild &w);
 void Neatenwholescore1Click(TMDIChild &w);
+// "Note Alignment Tool", then the notes of the chosen extent lined up.
+void AlignNotes1Click(TMDIChild &w);
 
 // The checks and reports: fonts the score needs, the black ink of the page
 // shown (as a percentage of the sheet), the style and hyphenation checks.

@@ -3,6 +3,8 @@
 // the mouse wheel.
 #include "window/mdichild.h"
 
+#include "dialogs/memoform.h" // upward: the list chooser of Next Stave named
+
 #include "layout/bartarget.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -18,7 +20,6 @@
 #include "services/uihooks.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
 
 #include <algorithm>
@@ -28,16 +29,19 @@ namespace sv {
 
 namespace {
 
-bool choosestavename(const std::vector<std::string> &names, int, std::string &chosen)
+bool choosestavename(const std::vector<std::string> &names, int onfirst, std::string &chosen)
 {
     QStringList items;
     for (const std::string &n : names) items << toqstring(n);
-    bool ok = false;
-    const QString label = QStringLiteral("Choose %1 name to go to").arg(toqstring(termstave()));
-    const QString got =
-        QInputDialog::getItem(scorewindow(), QStringLiteral("Go to system named"), label, items, 0, false, &ok);
-    if (ok) chosen = fromqstring(got);
-    return ok;
+    TMemoform form(scorewindow());
+    form.setWindowTitle(QStringLiteral("Go to system named"));
+    form.resize(355, form.sizeHint().height());
+    form.setsubtitle(QStringLiteral("Choose %1 name to go to").arg(toqstring(termstave())));
+    form.setitems(items);
+    form.setboldcount(onfirst);
+    if (form.exec() != mrok || form.selectedtext().isEmpty()) return false;
+    chosen = fromqstring(form.selectedtext());
+    return true;
 }
 
 } // namespace

@@ -133,7 +133,7 @@ void TMDIChild::formcreate()
     on("SaveasTemplate", [this] { SaveasTemplateClick(*this); });
     on("Savepartofscore", [this] { SavepartofscoreClick(*this); });
     on("AdjustStaveverticalspacing1", [this] { AdjustStaveverticalspacing1Click(*this); });
-    on("AlignNotes1", [this] { dialognotyet(*this, "Note Alignment Tool"); });
+    on("AlignNotes1", [this] { AlignNotes1Click(*this); });
     on("tbhrest", [this] { acmultbarcompressExecute(*this); });
     on("acBarNeaten", [this] { acBarNeatenExecute(*this); });
     on("NeatenBars", [this] { NeatenBarsClick(*this); });
@@ -239,6 +239,7 @@ void TMDIChild::formcreate()
     on("miTextInformation", [this] { miTextInformationClick(*this); });
     on("mibarInformation", [this] { mibarInformationClick(*this); });
     on("midiagnostic", [this] { midiagnosticClick(*this); });
+    on("InformationItem", [this] { acInfoScoreExecute(*this); });
     on("miStaveGuide", [this] { miStaveGuideClick(*this); });
     on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
     on("miFormatforGHB", [this] { FormatforGHB1Click(*this); });

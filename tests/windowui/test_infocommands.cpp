@@ -2,6 +2,7 @@
 // information window filled from the object, and the barline's numbers.
 #include "windowfixture.h"
 
+#include "dialogs/scoreinfo.h"
 #include "dialogs/textinfo.h"
 #include "model/selection.h"
 #include "services/mydialoglib.h"
@@ -10,6 +11,10 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <vector>
 
 namespace {
 
@@ -100,7 +105,6 @@ TEST_F(Infocommands, BarlineInformationListsItsNumbers)
     EXPECT_EQ(hooks.messages[0].heading, "Bar information");
 }
 
-
 TEST_F(Infocommands, DiagnosticMarksLastUntilTheNextRedraw)
 {
     Tstaverecord &r = stave(100);
@@ -131,6 +135,31 @@ TEST_F(Infocommands, DiagnosticMarksLastUntilTheNextRedraw)
     w.drawall(1);
     EXPECT_EQ(count(reference), 0);
     EXPECT_EQ(count(stored), 0);
+}
+
+TEST_F(Infocommands, ScoreInformationOpensOnTheTabLastShownAndChangesNothing)
+{
+    svtest::note(stave(100), 100, 0, 3);
+    extents();
+    TMDIChild &w = open();
+    ASSERT_TRUE(w.menu("File1")->actions().contains(w.action("InformationItem")));
+    w.setmodified(false);
+    std::vector<int> opened;
+    TMDIChild::dialogrunner = [&opened](QDialog &d) {
+        auto &info = dynamic_cast<TInfoForm &>(d);
+        info.activate();
+        EXPECT_EQ(info.labNstaves->text(), "1");
+        opened.push_back(info.tabs->currentIndex());
+        info.tabs->setCurrentIndex(opened.size() == 1 ? 2 : 4);
+        info.OKBtn->click();
+        return info.result();
+    };
+    w.action("InformationItem")->trigger();
+    w.action("InformationItem")->trigger();
+    EXPECT_EQ(opened, std::vector<int>({0, 2}));
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(showscoreinformation(w, 1), 4) << "the options dialog's tab, then the one shown at the end";
+    EXPECT_EQ(opened.back(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The style advisor and the hyphenation check as the Tools menu runs them.
 #include "windowfixture.h"
 
+#include "dialogs/extentform.h"
 #include "dialogs/hyphenlist.h"
 #include "dialogs/rtfreport.h"
 #include "dialogs/smalldialogs.h"
@@ -13,6 +14,7 @@
 #include "window/commands_tools.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -108,10 +110,10 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     QStringList asked;
     const auto answer = [&](bool correct) {
         TMDIChild::dialogrunner = [&asked, correct](QDialog &d) {
-            if (auto *chooser = dynamic_cast<TselectRG *>(&d)) {
-                asked << d.windowTitle();
-                EXPECT_EQ(chooser->itemindex(), 0);
-                return TselectRG::firstchoice + 0;
+            if (auto *chooser = dynamic_cast<Textentform *>(&d)) {
+                asked << chooser->labtit->text();
+                EXPECT_EQ(chooser->extent(), 0);
+                return int(mrok);
             }
             auto *form = dynamic_cast<Tformhyphenlist *>(&d);
             if (!form) return int(QDialog::Rejected);

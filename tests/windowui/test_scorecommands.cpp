@@ -2,6 +2,8 @@
 // staves, Merge to multi-bar rest and the neaten items, each with its undo.
 #include "windowfixture.h"
 
+#include "dialogs/neatendialogs.h"
+
 #include "layout/undorestore.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
@@ -9,6 +11,7 @@
 #include "services/mydialoglib.h"
 
 #include <QAction>
+#include <QPushButton>
 
 #include <vector>
 
@@ -186,10 +189,18 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     EXPECT_EQ(xs(1), before1) << "one step for the whole score";
     EXPECT_EQ(xs(2), before2);
 
-    // Neaten music takes the choices kept from last time: here the page.
+    // Neaten music opens its dialog on the choices kept from last time (here
+    // the page) and runs them when confirmed.
     neatenextent = 1;
     neatenaligntime = false;
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &form = dynamic_cast<TNeatendlg2 &>(d);
+        EXPECT_EQ(form.extent(), 1);
+        form.ok->click();
+        return form.result();
+    };
     item("acBarNeaten")->trigger();
+    TMDIChild::dialogrunner = nullptr;
     EXPECT_NE(xs(1), before1);
     EXPECT_NE(xs(2), before2);
 }

@@ -1,0 +1,37 @@
+// The extent chooser: a title and one group of extents (this stave, this
+// system, this page, whole score unless the caller gives other items).
+#pragma once
+
+#include "services/ui/dialogkit.h"
+
+#include <QStringList>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace sv {
+
+class Textentform : public TKitDialog {
+    Q_OBJECT
+public:
+    explicit Textentform(QWidget *parent = nullptr);
+
+    // Index of the chosen item, -1 when none is chosen.
+    int extent() const;
+    void setextent(int index);
+    void setitems(const QStringList &items);
+    void settitle(const QString &title);
+
+    QLabel *labtit = nullptr;
+    QGroupBox *options = nullptr;
+    QPushButton *ok = nullptr, *cancel = nullptr;
+
+private:
+    QButtonGroup *group_ = nullptr;
+    QVBoxLayout *itemlayout_ = nullptr;
+};
+
+} // namespace sv

@@ -1,0 +1,142 @@
+// The score information window: counts, maxima, size estimate and fonts
+// from a hand-made score, and the font change.
+#include "dialogs/scoreinfo.h"
+
+#include "dialogs/smalldialogs.h"
+#include "model/common.h"
+#include "services/mydialoglib.h"
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+namespace {
+
+using namespace sv;
+
+class Scoreinfo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetscore();
+        initscoreoptions(scoreoptions);
+        createstavezero();
+        for (int n : {0, 1, 3, 5}) scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
+    }
+    void TearDown() override { resetscore(); }
+    static Tobjectrecord &text(Tstaverecord &r, uint8_t kind, uint8_t font, bool continuation = false)
+    {
+        Tobjectrecord &o = svtest::add(r, kind, 100, r.sy);
+        if (kind == okfulltext) {
+            o.ftext.ffnt = font;
+            o.ftext.fatt = continuation ? tacontinuation : 0;
+        } else {
+            o.text.font = font;
+            o.text.tatt = continuation ? tacontinuation : 0;
+        }
+        return o;
+    }
+    // Three staves and 20 objects in all: two header texts, on stave 1 six
+    // notes and a text in two pieces, on stave 2 six notes and a full text,
+    // on stave 3 three notes.
+    void threestaves(uint8_t font)
+    {
+        for (int i = 0; i < 2; ++i) text(*staves[0], okheadertext, 5);
+        Tstaverecord &a = svtest::plainstave(100), &b = svtest::plainstave(200), &c = svtest::plainstave(300);
+        a.join = true;
+        for (int i = 0; i < 6; ++i) svtest::note(a, 60 + 20 * i, 0, 3), svtest::note(b, 60 + 20 * i, 0, 3);
+        for (int i = 0; i < 3; ++i) svtest::note(c, 60 + 20 * i, 0, 3);
+        text(a, oktext, font);
+        text(a, oktext, font, true);
+        text(b, okfulltext, font);
+    }
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
+{
+    threestaves(1);
+    const Tscorestatistics t = scorestatistics();
+    EXPECT_EQ(t.objects, 20);
+    EXPECT_EQ(t.notes, 15);
+    EXPECT_EQ(t.fonts.count(), 2u);
+    EXPECT_EQ(t.usage[1], 2) << "a text in two pieces counts once; header texts not at all";
+    EXPECT_EQ(t.usage[5], 0);
+    EXPECT_EQ(t.estimate, 2755);
+    EXPECT_EQ(t.kilobytes(), 3);
+    EXPECT_EQ(t.maxnotes, 6);
+    EXPECT_EQ(t.maxnotesstave, 1) << "a tie goes to the lower stave";
+    EXPECT_EQ(t.maxobjects, 8);
+    EXPECT_EQ(t.maxobjectsstave, 1);
+    EXPECT_EQ(t.stavespersystem, 2);
+    EXPECT_EQ(t.maxstavesonpage, 3);
+    EXPECT_EQ(t.maxsystemsonpage, 2);
+
+    TInfoForm form;
+    form.activate();
+    EXPECT_EQ(form.windowTitle(), "Scorevane Information");
+    const struct {
+        QLabel *label;
+        const char *text;
+    } shown[] = {{form.labNstaves, "3"},     {form.labNobjects, "20"},           {form.LabNnotes, "15"},
+                 {form.labNfonts, "2"},      {form.labfilesize2, "3"},           {form.labheadfoot, "2"},
+                 {form.Labmaxnotes, "6"},    {form.labmaxnotesonstave, "on stave 1"}, {form.labmaxstaves, "2"}};
+    for (const auto &s : shown) EXPECT_EQ(s.label->text(), QString::fromLatin1(s.text)) << s.text;
+}
+
+TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
+{
+    threestaves(3);
+    scorefonts[3].charset = 2;
+    TInfoForm form;
+    form.activate();
+    const QStringList lines = form.memofont->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Font   0: Arial, size 12, Normal.     Usage count =   0  (Bar number font)");
+    EXPECT_EQ(lines[1], "Font   1: Times New Roman, size 12, Normal.     Usage count =   0");
+    EXPECT_TRUE(lines[2].startsWith("Font   3: Times New Roman, size 12, Normal (")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("). Usage count =   2"));
+    EXPECT_EQ(form.labNfonts->text(), "3");
+}
+
+TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
+{
+    threestaves(3);
+    const struct {
+        int line;
+        bool ok;
+        const char *name;
+        bool changed;
+    } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
+    for (const auto &c : cases) {
+        scorefonts[3].name = "Times New Roman";
+        TInfoForm form;
+        form.activate();
+        int marked = 0;
+        form.setmodified = [&marked] { ++marked; };
+        form.runchange = [&c](QDialog &d) {
+            auto &change = dynamic_cast<TChangefont &>(d);
+            EXPECT_EQ(change.fontnumber, 3);
+            EXPECT_EQ(change.description->text(), "Font 3: Times New Roman, size 12, Normal");
+            change.font.setFamily(QStringLiteral("Courier New"));
+            return c.ok ? int(mrok) : int(mrabort);
+        };
+        QTextCursor caret(c.line >= 0 ? form.memofont->document()->findBlockByNumber(c.line)
+                                      : form.memofont->document()->firstBlock());
+        if (c.line < 0) form.memofont->setPlainText(QStringLiteral("no number here"));
+        else form.memofont->setTextCursor(caret);
+        hooks.messages.clear();
+        form.sbchange->click();
+        EXPECT_EQ(scorefonts[3].name, c.name) << c.line << c.ok;
+        EXPECT_EQ(form.fontschanged, c.changed);
+        EXPECT_EQ(marked, 1) << "even when nothing changed";
+        EXPECT_EQ(hooks.messages.size(), c.line < 0 ? 1u : 0u);
+    }
+}
+
+} // namespace

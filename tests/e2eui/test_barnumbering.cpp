@@ -1,0 +1,68 @@
+// The real program on a virtual display: Bar maintenance switches bar
+// numbers from none to the left of the stave and refreshes them; the saved
+// file shows them on each system's first stave.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
+    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_EQ(sv::scoreoptions.barnumtype, 0);
+    std::vector<bool> heads;
+    for (int s = 1; s <= sv::stavecount; ++s) {
+        ASSERT_FALSE(sv::staves[s]->showbn);
+        heads.push_back(s == 1 || !sv::staves[s - 1]->join);
+    }
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, d, home.path(), score));
+    const QString shot = home.path() + QStringLiteral("/screen.png");
+    QImage screen;
+    QPoint at;
+    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+
+    // Bar > Bar maintenance > Bar maintenance.
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {"alt+b", "m", "m"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Bar Maintenance$"))) << "the dialog did not open";
+    // Refresh is chosen already: numbers left of the stave, then OK.
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Bar Maintenance$"), {QStringLiteral("alt+l"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$")))
+        << "the refresh changed nothing";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
+
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    EXPECT_EQ(sv::scoreoptions.barnumtype, 2);
+    std::vector<bool> shown;
+    for (int s = 1; s <= sv::stavecount; ++s) shown.push_back(sv::staves[s]->showbn);
+    EXPECT_EQ(shown, heads);
+}
+
+} // namespace
