@@ -137,6 +137,16 @@ int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, u
     return 0;
 }
 
+int asksixaccidentalkey(int8_t found)
+{
+    if (found != 6 && found != -6) return 0;
+    const int answer = showmessagebox(heading,
+                                      "One or more passages will result in a key signature of 6 flats or 6 "
+                                      "sharps.\rDo you wish to choose 6 sharps? (Answer NO for 6 flats):",
+                                      mtconfirmation, mbyes | mbno);
+    return answer == mryes ? 6 : -6;
+}
+
 bool octaveclefselected(const std::vector<bool> &selected)
 {
     for (int s = 1; s <= stavecount; ++s) {

@@ -31,6 +31,9 @@ Ttransposition wholescoretransposition(int semitones);
 // The first key code of the selected staves in first..last that the whole
 // distance turns into more than five sharps or flats, else 0.
 int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, uint16_t last, int semitones);
+// Asks which way a key of six accidentals that findsixaccidentalkey found
+// is written: 6 for sharps, -6 for flats; 0 without asking for other keys.
+int asksixaccidentalkey(int8_t found);
 // A selected stave whose first clef carries an 8 marker.
 bool octaveclefselected(const std::vector<bool> &selected);
 
