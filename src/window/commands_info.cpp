@@ -1,5 +1,6 @@
 #include "window/commands_info.h"
 
+#include "dialogs/staveinfo.h" // upward: the command shows the stave information window
 #include "dialogs/textinfo.h" // upward: the command shows the text information window
 #include "window/mdichild.h"
 
@@ -84,6 +85,13 @@ void mibarInformationClick(TMDIChild &)
     if (selectioncount == 0) return;
     showmessagebox(capitalisefirst(termbar()) + " information",
                    barlineinformation(selection[1].stave, selection[1].object), mtinformation, mbok);
+}
+
+void miInformationClick(TMDIChild &w)
+{
+    TStaveInfo dialog(&w);
+    dialog.setstave(currentstave);
+    w.showdialog(dialog);
 }
 
 void miStaveGuideClick(TMDIChild &) { showhelptopic(2000); }

@@ -15,6 +15,8 @@ void miTextInformationClick(TMDIChild &w);
 // The barline's numbers, one a line.
 std::string barlineinformation(uint16_t stave, int object);
 void mibarInformationClick(TMDIChild &w);
+// The stave information window for the cursor stave.
+void miInformationClick(TMDIChild &w);
 void miStaveGuideClick(TMDIChild &w);
 void miLayoutGuideClick(TMDIChild &w);
 

@@ -236,6 +236,7 @@ void TMDIChild::formcreate()
     on("acTidyTools", [this] { acTidyToolsExecute(*this); });
     on("miTextInformation", [this] { miTextInformationClick(*this); });
     on("mibarInformation", [this] { mibarInformationClick(*this); });
+    on("miInformation", [this] { miInformationClick(*this); });
     on("miStaveGuide", [this] { miStaveGuideClick(*this); });
     on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
     on("miFormatforGHB", [this] { FormatforGHB1Click(*this); });
