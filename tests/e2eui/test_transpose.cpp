@@ -58,7 +58,8 @@ TEST(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(presskeys(d, {"alt+s", "t"}));
+    // Two items share the T: the first is Transpose.
+    ASSERT_TRUE(presskeys(d, {"alt+s", "t", "Return"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Transposing$"))) << "no Transposing dialog";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Transposing$")));
     // The whole score is the first run's extent; one semitone up, then Do it!
