@@ -1,6 +1,7 @@
 #include "window/commands_info.h"
 
 #include "dialogs/scoreinfo.h" // upward: the command shows the score information window
+#include "dialogs/staveinfo.h" // upward: the command shows the stave information window
 #include "dialogs/textinfo.h" // upward: the command shows the text information window
 #include "window/mdichild.h"
 
@@ -115,6 +116,13 @@ void midiagnosticClick(TMDIChild &w)
         }
     }
     w.repaintpage();
+}
+
+void miInformationClick(TMDIChild &w)
+{
+    TStaveInfo dialog(&w);
+    dialog.setstave(currentstave);
+    w.showdialog(dialog);
 }
 
 void miStaveGuideClick(TMDIChild &) { showhelptopic(2000); }

@@ -18,6 +18,8 @@ void mibarInformationClick(TMDIChild &w);
 // Marks every object of the page shown at its reference point and at its
 // stored position; they last until the next redraw.
 void midiagnosticClick(TMDIChild &w);
+// The stave information window for the cursor stave.
+void miInformationClick(TMDIChild &w);
 void miStaveGuideClick(TMDIChild &w);
 void miLayoutGuideClick(TMDIChild &w);
 // The score information window opened on a tab; the tab shown at the end.

@@ -1,6 +1,7 @@
 #include "window/commands_musictools.h"
 
 #include "dialogs/ghbdialog.h" // upward: the command shows the pipe-music options
+#include "dialogs/xposeform.h" // upward: the command shows the Transposing dialog
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
@@ -39,7 +40,12 @@ void micourtesykeysigchangesClick(TMDIChild &w)
     w.drawall(uint8_t(w.shownpage));
 }
 
-void acTransposeExecute(TMDIChild &w) { dialognotyet(w, "Transposing"); }
+void acTransposeExecute(TMDIChild &w)
+{
+    // The dialog's "Do it!" takes the undo step and draws what changed.
+    TXposeForm dialog(w, &w);
+    w.showdialog(dialog);
+}
 
 void miTABtoolsClick(TMDIChild &w) { dialognotyet(w, "TAB notation tools"); }
 

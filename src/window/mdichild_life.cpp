@@ -240,6 +240,7 @@ void TMDIChild::formcreate()
     on("mibarInformation", [this] { mibarInformationClick(*this); });
     on("midiagnostic", [this] { midiagnosticClick(*this); });
     on("InformationItem", [this] { acInfoScoreExecute(*this); });
+    on("miInformation", [this] { miInformationClick(*this); });
     on("miStaveGuide", [this] { miStaveGuideClick(*this); });
     on("miLayoutGuide", [this] { miLayoutGuideClick(*this); });
     on("miFormatforGHB", [this] { FormatforGHB1Click(*this); });

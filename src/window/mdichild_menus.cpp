@@ -218,6 +218,7 @@ const Tcommand commands[] = {
     {"pumNote", "miChangepercmap", "", "Change percussion map", "", false},
     {"pumNote", "minoteInfo", "", "Info", "", false},
     {"pumtext", "miTextInformation", "", "Information", "", false},
+    {"pumstave", "miInformation", "", "Information", "", false},
     {"pumstave", "miStaveGuide", "", "Notation guide", "", false},
     {"pumpage", "miLayoutGuide", "", "Notation guide", "", false},
     {"", "tbuseropts", "", "User options", "", false},

@@ -35,6 +35,9 @@
 //   svdoc merge IN OTHER AFTERSTAVE OUT
 //                                 merge the staves of OTHER after stave AFTERSTAVE
 //                                 of IN (0: before the first), write OUT
+//   svdoc transpose IN OUT N  transpose the whole score N semitones (-24..24,
+//                                 not 0; negative down) as the Transposing dialog
+//                                 does with its defaults, write OUT
 //   svdoc barcheck IN             list the bars whose length differs from their
 //                                 neighbours', group by group
 //
@@ -61,6 +64,7 @@
 #include "layout/reflowlib.h"
 #include "layout/staveops.h"
 #include "layout/tidytools.h"
+#include "layout/transposition.h"
 #include "model/compact.h"
 #include "layout/pagination.h"
 #include "layout/pianoreduction.h"
@@ -111,6 +115,7 @@ int usage()
                "       svdoc tidy [--plain] IN OUT\n"
                "       svdoc merge IN OTHER AFTERSTAVE OUT\n"
                "       svdoc barcheck IN\n"
+               "       svdoc transpose IN OUT N\n"
                "       svdoc parts IN OUTDIR\n"
                "       svdoc double|halve [--plain] IN OUT\n"
                "       svdoc choirpiano [--plain] IN OUT\n",
@@ -486,6 +491,23 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             sv::createmissingstaves(1, sv::stavecount);
+            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
+            sv::scramblescorefile(argv[3]);
+            return 0;
+        }
+        if (command == "transpose") {
+            if (argc != 5) return usage();
+            char *end = nullptr;
+            const long n = std::strtol(argv[4], &end, 10);
+            if (!end || end == argv[4] || *end != '\0' || n == 0 || n < -24 || n > 24) {
+                std::cerr << "svdoc: the distance must be 1 to 24 semitones, negative for down: " << argv[4] << "\n";
+                return 1;
+            }
+            sv::initpresets();
+            if (!readscore(argv[2])) return 1;
+            sv::Ttransposition t = sv::wholescoretransposition(int(n));
+            t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
+            if (!sv::runtransposition(t)) return 1;
             sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
             sv::scramblescorefile(argv[3]);
             return 0;

@@ -66,6 +66,23 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
     }
 }
 
+TEST_F(Pipeformat, RemoveThenOkTakesTheFormattingAway)
+{
+    staves[1]->xpose = 1;
+    staves[1]->impliedkeysig = 2;
+    TMDIChild &w = open();
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        auto &g = dynamic_cast<TGHBopts &>(d);
+        g.remove->click();
+        EXPECT_TRUE(g.nothingchosen());
+        g.ok->click();
+        return g.result();
+    };
+    w.action("miFormatforGHB")->trigger();
+    EXPECT_EQ(staves[1]->xpose, 0);
+    EXPECT_EQ(staves[1]->impliedkeysig, 0);
+}
+
 TEST_F(Pipeformat, RemoveClearsEveryBoxAndThenNothingIsChosen)
 {
     TGHBopts g;

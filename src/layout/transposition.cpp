@@ -1,0 +1,318 @@
+#include "layout/transposition.h"
+
+#include "layout/barqueries.h"
+#include "layout/stavecontents.h"
+#include "layout/staveops.h"
+#include "model/extents.h"
+#include "model/pitch.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/stems.h"
+#include "model/systems.h"
+#include "services/library1.h"
+#include "services/mydialoglib.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace sv {
+
+namespace {
+
+const char *const heading = "Transposing";
+constexpr char sharpchar = 27, flatchar = 29;
+
+// How the notes and accidentals of the current one-semitone step move; a key
+// signature sets it for what follows, across stave boundaries.
+struct Tstepmode {
+    bool up;
+    int positionstep;
+    int accidentalstep;
+    int8_t originalkey = 0;
+};
+
+bool isselected(const std::vector<bool> &selected, int s)
+{
+    return s >= 1 && s <= stavecount && size_t(s) < selected.size() && selected[size_t(s)] && staves[s];
+}
+
+// Where a clef puts its middle line, in diatonic steps; 99 for the clefs
+// the change does not know.
+int clefoffset(uint8_t clef)
+{
+    switch (clef) {
+    case cleftreble: return -6;
+    case clefbass: return 6;
+    case clefalto: return 0;
+    case cleftenor: return 2;
+    default: return 99;
+    }
+}
+
+void moveby(Tobjectrecord &o, int steps, int h)
+{
+    if (o.typ == oknote) o.note.p = int8_t(o.note.p + steps);
+    else if (o.typ == okaccidental) o.acc.ap = int8_t(o.acc.ap + steps);
+    o.y -= steps * h;
+}
+
+void transpositionerror(uint16_t s, char letter, int8_t code)
+{
+    const char *name = code == -2 ? "Double flat" : code == 2 ? "Double sharp" : "";
+    showmessagebox(heading, std::string("Transposition error\n") + "Stave      : " + std::to_string(s) +
+                                "\nNote       : " + letter + "\nAccidental : " + name,
+                   mterror, mbok);
+}
+
+void transposeaccidental(uint16_t s, Tobjectrecord &o, Tstepmode &m)
+{
+    const char letter = noteletter(clefcodeat(*staves[s], o.x), o.acc.ap);
+    int change = m.accidentalstep;
+    // A step from B or E up, or from C or F down, is a semitone already.
+    if (m.up && m.originalkey >= -1 && (letter == 'B' || letter == 'E')) change = 0;
+    if (!m.up && m.originalkey <= 1 && (letter == 'C' || letter == 'F')) change = 0;
+    if ((change < 0 && o.acc.atyp <= -2) || (change > 0 && o.acc.atyp >= 2)) transpositionerror(s, letter, o.acc.atyp);
+    else o.acc.atyp = int8_t(o.acc.atyp + change);
+    moveby(o, m.positionstep, halfstavespacing(s));
+}
+
+void stepobject(uint16_t s, Tobjectrecord &o, Tstepmode &m)
+{
+    const int h = halfstavespacing(s);
+    switch (o.typ) {
+    case okkeysig: {
+        const int8_t ks = o.keysig.ks;
+        m.originalkey = ks;
+        // In flat keys going up (sharp keys going down) the notes keep their
+        // places and the accidentals change; otherwise the notes move.
+        const bool inplace = m.up ? ks < -1 : ks >= 2;
+        m.positionstep = inplace ? 0 : (m.up ? 1 : -1);
+        m.accidentalstep = inplace ? (m.up ? 1 : -1) : (m.up ? -1 : 1);
+        o.keysig.ks = transposekeycode(ks, m.up ? 1 : -1);
+        o.keysig.nat = false;
+        break;
+    }
+    case oknote:
+        if (!o.note.rest) moveby(o, m.positionstep, h);
+        break;
+    case okaccidental: transposeaccidental(s, o, m); break;
+    case okcurve:
+    case okarpeggiando: o.y -= m.positionstep * h; break;
+    case oktext:
+        if (o.text.tatt & tatransposable)
+            o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
+        break;
+    case okfulltext:
+        if (o.ftext.fatt & tatransposable)
+            o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+Ttransposition wholescoretransposition(int semitones)
+{
+    Ttransposition t;
+    t.semitones = semitones;
+    t.selected.assign(size_t(stavecount) + 1, true);
+    t.selected[0] = false;
+    t.first = 1;
+    t.last = stavecount;
+    return t;
+}
+
+int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, uint16_t last, int semitones)
+{
+    for (int s = first; s <= last; ++s) {
+        if (!isselected(selected, s)) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            if (r.objects[k].typ != okkeysig) continue;
+            const int8_t key = transposekeycode(r.objects[k].keysig.ks, semitones);
+            if (key > 5 || key < -5) return key;
+        }
+    }
+    return 0;
+}
+
+int asksixaccidentalkey(int8_t found)
+{
+    if (found != 6 && found != -6) return 0;
+    const int answer = showmessagebox(heading,
+                                      "One or more passages will result in a key signature of 6 flats or 6 "
+                                      "sharps.\rDo you wish to choose 6 sharps? (Answer NO for 6 flats):",
+                                      mtconfirmation, mbyes | mbno);
+    return answer == mryes ? 6 : -6;
+}
+
+bool octaveclefselected(const std::vector<bool> &selected)
+{
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(selected, s)) continue;
+        const Tclefdata c = firstclef(uint16_t(s));
+        if (c.up8 || c.dn8) return true;
+    }
+    return false;
+}
+
+bool transposesemitone(const std::vector<bool> &selected, bool up)
+{
+    Tbyteset early;
+    std::string beyond; // staves past 255 must refuse too, though the set cannot hold them
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(selected, s)) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const uint8_t typ = r.objects[k].typ;
+            if (typ == okkeysig) break;
+            if (typ == oknote || typ == okaccidental) {
+                if (s <= 255) early.set(size_t(s));
+                else beyond += (early.any() || !beyond.empty() ? "," : "") + std::to_string(s);
+                break;
+            }
+        }
+    }
+    if (early.any() || !beyond.empty()) {
+        Tbyteset all;
+        all.set();
+        all.reset(0);
+        const std::string list = early.any() ? setrangetext(early, all) + (beyond.empty() ? "" : ",") : "";
+        showmessagebox(heading,
+                       "Stave number(s) " + list + beyond +
+                           " have notes or accidentals appearing before the key signature.\n\nYou must have a key "
+                           "signature on the stave before any notes or accidentals.\n\nEven C major has a key "
+                           "signature in Scorevane.",
+                       mterror, mbok | mbhelp);
+        return false;
+    }
+    Tstepmode m{up, up ? 1 : -1, up ? -1 : 1};
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(selected, s)) continue;
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) stepobject(uint16_t(s), r.objects[k], m);
+        computestaveextents(r);
+    }
+    return true;
+}
+
+void transposeoctave(const std::vector<bool> &selected, bool up)
+{
+    const int steps = up ? 7 : -7;
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(selected, s)) continue;
+        Tstaverecord &r = *staves[s];
+        const int h = halfstavespacing(uint16_t(s));
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if ((o.typ == oknote && !o.note.rest) || o.typ == okaccidental) moveby(o, steps, h);
+            else if (o.typ == okcurve) o.y -= steps * h;
+        }
+        computestaveextents(r);
+    }
+}
+
+void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks)
+{
+    if (s < 1 || s > stavecount || !staves[s] || clefoffset(clef) == 99) return;
+    Tstaverecord r = *staves[s];
+    const int h = halfstavespacing(s);
+    uint8_t inforce = clefnone;
+    bool first = true;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (o.typ == okclef) {
+            inforce = o.clef.clef;
+            if (o.clef.clef == clef && !first) {
+                o.typ = oknothing;
+            } else {
+                o.clef.clef = clef;
+                if (clearoctavemarks) o.clef.up8 = o.clef.dn8 = false;
+            }
+            first = false;
+            continue;
+        }
+        if (clefoffset(inforce) == 99) continue;
+        const int shift = clefoffset(clef) - clefoffset(inforce);
+        if ((o.typ == oknote && !o.note.rest) || o.typ == okaccidental) moveby(o, shift, h);
+        else if (o.typ == okcurve) o.y -= shift * h;
+    }
+    computestaveextents(r);
+    *staves[s] = r;
+}
+
+std::string transposechordnames(std::string_view text, bool up, std::size_t capacity)
+{
+    // By letter: the names of natural, sharp and flat, up and then down;
+    // '#' and 'b' stand for the sharp and flat characters.
+    static const char *const names[7][2][3] = {
+        {{"Bb", "B", "A"}, {"Ab", "A", "G"}},   // A
+        {{"C", "C#", "B"}, {"Bb", "B", "A"}},   // B
+        {{"Db", "D", "C"}, {"B", "C", "Bb"}},   // C
+        {{"Eb", "E", "D"}, {"Db", "D", "C"}},   // D
+        {{"F", "F#", "E"}, {"Eb", "E", "D"}},   // E
+        {{"F#", "G", "F"}, {"E", "F", "Eb"}},   // F
+        {{"Ab", "A", "G"}, {"F#", "G", "F"}},   // G
+    };
+    std::string t(text);
+    t += ' ';
+    size_t i = 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c >= 'A' && c <= 'G') {
+            const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+            const int kind = next == sharpchar ? 1 : next == flatchar ? 2 : 0;
+            std::string name = names[c - 'A'][up ? 0 : 1][kind];
+            if (name.size() == 2) name[1] = name[1] == '#' ? sharpchar : flatchar;
+            t.replace(i, kind ? 2 : 1, name);
+            i += name.size();
+        } else {
+            ++i;
+        }
+        if (!t.empty() && t.back() == ' ') t.pop_back();
+    }
+    if (t.size() > capacity) t.resize(capacity);
+    return t;
+}
+
+bool runtransposition(const Ttransposition &t)
+{
+    const std::vector<bool> &sel = t.selected;
+    if (t.semitones != 0)
+        for (int s = 1; s <= stavecount; ++s)
+            if (isselected(sel, s)) addkeysignatureatstart(uint16_t(s));
+    const auto oldends = std::make_unique<Tkeysigends>();
+    if (t.respace) systemkeysigends(t.first, t.last, *oldends);
+
+    const int distance = std::abs(t.semitones);
+    const bool up = t.semitones > 0;
+    if (distance == 12) {
+        transposeoctave(sel, up);
+    } else {
+        for (int i = 0; i < distance; ++i)
+            if (!transposesemitone(sel, up)) return false;
+        // Two opposite steps change how six accidentals are written, not the pitch.
+        if (t.sixkey == 6 || t.sixkey == -6) {
+            transposesemitone(sel, t.sixkey > 0);
+            transposesemitone(sel, t.sixkey < 0);
+        }
+    }
+
+    if (t.clef != clefnone)
+        for (int s = 1; s <= stavecount; ++s)
+            if (isselected(sel, s)) changeclefs(uint16_t(s), t.clef, t.clearoctavemarks);
+    if (t.stems) {
+        Tobjectset all;
+        for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
+        for (int s = 1; s <= stavecount; ++s)
+            if (isselected(sel, s)) optimisenotestems(uint16_t(s), all);
+    }
+    if (t.respace) {
+        for (int s = t.first; s <= t.last && s <= stavecount; ++s)
+            if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+    }
+    return true;
+}
+
+} // namespace sv
