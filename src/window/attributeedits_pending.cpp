@@ -18,12 +18,6 @@ void editcurves(TMDIChild &w, bool &changed)
     dialognotyet(w, "Curve Attributes");
 }
 
-void edittexts(TMDIChild &w, bool &changed)
-{
-    changed = false;
-    dialognotyet(w, "Text Attributes and font");
-}
-
 void edithairpins(TMDIChild &w, bool &changed)
 {
     changed = false;
