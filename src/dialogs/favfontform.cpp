@@ -93,6 +93,7 @@ Tfavfontform::Tfavfontform(QWidget *parent) : TAttributeDialog(oknothing, parent
         font->setProperty("tag", i + 1);
         letter->setProperty("tag", i + 1);
         font->setMinimumHeight(28);
+        letter->setBuddy(font);
         font->installEventFilter(this);
         letter->installEventFilter(this);
         grids[panel]->addWidget(letter, row, 0);

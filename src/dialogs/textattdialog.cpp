@@ -111,6 +111,8 @@ TTextAttDialog::TTextAttDialog(QWidget *parent) : TAttributeDialog(oktext, paren
     stylegrid->addWidget(new QLabel(QStringLiteral("Text alignment"), styles), 0, 1);
     stylegrid->addWidget(lbtype, 1, 0);
     stylegrid->addWidget(lbalign, 1, 1);
+    // Every function in view without scrolling.
+    lbtype->setMinimumHeight(lbtype->sizeHintForRow(0) * lbtype->count() + 2 * lbtype->frameWidth() + 4);
     lbalign->setMaximumHeight(90);
     stylegrid->setAlignment(lbalign, Qt::AlignTop);
 
