@@ -222,8 +222,18 @@ bool Tfavfontform::eventFilter(QObject *watched, QEvent *event)
     return TAttributeDialog::eventFilter(watched, event);
 }
 
+void Tfavfontform::keyPressEvent(QKeyEvent *event)
+{
+    pressed_.insert(event->key());
+    TAttributeDialog::keyPressEvent(event);
+}
+
 void Tfavfontform::keyReleaseEvent(QKeyEvent *event)
 {
+    if (!pressed_.remove(event->key()) || event->isAutoRepeat()) {
+        TAttributeDialog::keyReleaseEvent(event);
+        return;
+    }
     if (const int slot = slotofletter(event->key())) keyslot_ = slot;
     if (keyslot_) font1Click(keyslot_);
     TAttributeDialog::keyReleaseEvent(event);

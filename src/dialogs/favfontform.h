@@ -9,6 +9,7 @@
 #include "services/scorefont.h"
 
 #include <QFont>
+#include <QSet>
 
 #include <array>
 #include <cstdint>
@@ -59,6 +60,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -66,6 +68,9 @@ private:
     int chosen_ = 0;
     int keyslot_ = 0;
     bool replaced_ = false;
+    // Keys pressed in this form: the release of a key that closed the font
+    // dialog must not open it again.
+    QSet<int> pressed_;
     Tscorefont chosenfont_;
     std::string chosentitle_;
     std::array<std::string, 16> titles_;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace sv {
 
@@ -251,6 +252,24 @@ void tbalterfavfontClick(TMDIChild &w)
     bool replaced = false;
     showfavouritefonts(w, 1, slot, &replaced);
     if (edit && replaced) edit->commit(Tedit::redrawpage);
+}
+
+void miCompressFontlistClick(TMDIChild &w)
+{
+    const auto table = [] {
+        std::vector<std::string> fonts;
+        for (const Tscorefont &f : scorefonts)
+            fonts.push_back(f.assigned ? f.name + "/" + std::to_string(f.size) + "/" + std::to_string(f.style) + "/" +
+                                             std::to_string(f.charset)
+                                       : std::string());
+        return fonts;
+    };
+    const std::vector<std::string> before = table();
+    uint8_t n = 0;
+    mergeduplicatefonts(n);
+    showinfomessage(std::to_string(n) + " fonts remain");
+    // Font numbers have no undo step; a renumbered score at least asks to be saved.
+    if (table() != before) w.setmodified(true);
 }
 
 void tbFontchangeClick(TMDIChild &w)

@@ -28,6 +28,8 @@ void tbalterfavfontClick(TMDIChild &w);
 void settextobjectfont(TMDIChild &w, const Tscorefont &font);
 void miChoosefromanyfontClick(TMDIChild &w);
 void tbFontchangeClick(TMDIChild &w);
+// Equal fonts folded into one and unused ones dropped; tells how many remain.
+void miCompressFontlistClick(TMDIChild &w);
 
 void installtextobjectcommands(TMDIChild &w);
 

@@ -246,6 +246,7 @@ void TMDIChild::formcreate()
     on("miTABtoolsitem", [this] { miTABtoolsClick(*this); });
     on("acFindhere", [this] { acFindhereExecute(*this); });
     on("acFindAll", [this] { acFindAllExecute(*this); });
+    on("miCompressFontlist", [this] { miCompressFontlistClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);

@@ -304,16 +304,22 @@ TEST_F(Textdialogs, LetterKeysRedefineTheirSlotAndAnyLaterKeyRepeatsIt)
         return false;
     };
     form.show();
-    const auto release = [&form](int key) {
-        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+    const auto send = [&form](QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
         QApplication::sendEvent(&form, &event);
     };
-    release(Qt::Key_C);
+    const auto press = [&send](int key) {
+        send(QEvent::KeyPress, key);
+        send(QEvent::KeyRelease, key);
+    };
+    press(Qt::Key_C);
     EXPECT_TRUE(asked.empty()) << "select mode redefines nothing";
     form.setmode(1);
-    release(Qt::Key_C);
-    release(Qt::Key_Shift);
-    release(Qt::Key_P);
+    press(Qt::Key_C);
+    press(Qt::Key_Shift);
+    press(Qt::Key_P);
+    // A key pressed elsewhere (the font dialog's Return) ends there.
+    send(QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(asked, (std::vector<QString>{"Font3", "Font3", "Font14"}));
 }
 
@@ -338,6 +344,28 @@ TEST_F(Textdialogs, AFavouriteChosenInSelectingModeGoesToEverySelectedText)
     EXPECT_EQ(object(ifull).ftext.ffnt, f);
     EXPECT_EQ(object(iauthor).text.font, 1) << "not selected";
     EXPECT_GT(undorecordcount, records);
+}
+
+TEST_F(Textdialogs, CompressingTheFontListFoldsEqualFontsAndDropsUnusedOnes)
+{
+    // Fonts 2 and 4 equal font 1 but for the name's case; 3 is used by no text.
+    scorefonts[2] = {true, "SERIF", 12, 0, 0, 1};
+    scorefonts[3] = {true, "Mono", 10, 0, 0, 1};
+    scorefonts[4] = scorefonts[2];
+    object(iauthor).text.font = 2;
+    object(ifull).ftext.ffnt = 4;
+    window->action("miCompressFontlist")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "1 fonts remain");
+    for (const int k : {ititle, iauthor}) EXPECT_EQ(object(k).text.font, 1);
+    EXPECT_EQ(object(ifull).ftext.ffnt, 1);
+    EXPECT_TRUE(window->modified);
+
+    window->setmodified(false);
+    hooks.messages.clear();
+    window->action("miCompressFontlist")->trigger();
+    EXPECT_EQ(hooks.messages.at(0).text, "1 fonts remain");
+    EXPECT_FALSE(window->modified) << "nothing left to fold";
 }
 
 TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
