@@ -2,18 +2,17 @@
 // by the command that shows it.
 #pragma once
 
-#include "services/ui/dialogkit.h"
+#include "dialogs/attributedialog.h"
 
 #include <cstdint>
 #include <string>
 
-class QLineEdit;
+class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace sv {
 
-class TTextinfo : public TKitDialog {
+class TTextinfo : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TTextinfo(QWidget *parent = nullptr);
@@ -23,12 +22,14 @@ public:
     void setfontname(const std::string &name);
     void setfontsize(int32_t points);
     void setattributes(const std::string &text);
+    // The names of the text type and of the alignment code (0 left, 1
+    // centre, 2 right, 3 no change, 4 nothing).
     void setfunction(uint8_t texttype);
-    void setalignment(const std::string &name);
+    void setalignment(uint8_t code);
 
-    QPlainTextEdit *memotext = nullptr;
-    QLineEdit *edobjects = nullptr, *edfont = nullptr, *edsize = nullptr, *edattributes = nullptr,
-              *edfunction = nullptr, *edalignment = nullptr;
+    QPlainTextEdit *atext = nullptr;
+    QLabel *aobjectcount = nullptr, *afontname = nullptr, *fontsize = nullptr, *aattributes = nullptr,
+           *afunction = nullptr, *align = nullptr;
     QPushButton *ok = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "frame/framecommands.h"
 
+#include "dialogs/favfontform.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "interchange/ui/importform.h"
@@ -16,6 +17,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
+#include "services/uihooks.h"
 #include "window/mdichild.h"
 #include "window/playwindow.h"
 #include "playback/ui/bouncetype.h"
@@ -302,6 +304,15 @@ void mi800x600Click(QWidget *frame)
     frame->resize(800, 550);
 }
 
+void acEditFontsExecute(QWidget *frame)
+{
+    Tfavfontform d(frame);
+    d.setmode(1);
+    rundialog(d);
+    // The frame has no undo step to take; the score at least asks to be saved.
+    if (d.replacedinscore()) uihooks().setmodified(true);
+}
+
 void michangecurrentfontClick(QWidget *frame)
 {
     QFont font(toqstring(defaultfont.name));
@@ -458,6 +469,7 @@ void addframecommands(TMainForm &form)
     QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] { form.acImportABCExecute(); });
 
     QMenu *fonts = bar->addMenu(QStringLiteral("F&onts"));
+    item(fonts, "EditFavourites", QStringLiteral("Edit Favourites"), [&form] { acEditFontsExecute(&form); });
     item(fonts, "michangecurrentfont", QStringLiteral("Change current font"), [&form] { michangecurrentfontClick(&form); });
 
     QMenu *options = bar->addMenu(QStringLiteral("&Options"));

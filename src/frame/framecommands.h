@@ -86,6 +86,8 @@ void miReinstatecancelledwarningsClick();
 bool nextmonitorcorner(const QRect &frame, const QList<QRect> &monitors, QPoint &corner);
 void miOtherMonitorClick(QWidget *frame);
 void mi800x600Click(QWidget *frame);
+// The Favourite Fonts dialog in its edit mode.
+void acEditFontsExecute(QWidget *frame);
 // The font dialog from the default text font; OK stores its choice.
 void michangecurrentfontClick(QWidget *frame);
 

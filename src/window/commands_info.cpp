@@ -29,8 +29,6 @@ namespace {
 // The tab last shown from the Information command, for this run only.
 int lastinfopage = 0;
 
-constexpr const char *alignmentnames[5] = {"Left", "Centre", "Right", "No change", "Nothing"};
-
 bool simpletext(uint8_t kind) { return kind == oktext || kind == okheadertext || kind == okfootertext; }
 
 } // namespace
@@ -71,7 +69,7 @@ void miTextInformationClick(TMDIChild &w)
         info.setfontsize(font.size);
         info.setattributes(objectflagstext(flags));
         info.setfunction(o.ttyp);
-        info.setalignment(alignmentnames[o.tal < 5 ? o.tal : 4]);
+        info.setalignment(o.tal);
         w.showdialog(info);
     }
     if (editmode == emmusic && w.focusopen) selectioncount = 0;

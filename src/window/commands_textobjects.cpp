@@ -1,5 +1,8 @@
 #include "window/commands_textobjects.h"
 
+#include "dialogs/favfontform.h"    // upward: the favourite fonts dialog
+#include "frame/programsettings.h" // upward: the favourite fonts dialog has the default form colour
+
 #include "documents/fonttable.h"
 #include "model/common.h"
 #include "model/compact.h"
@@ -33,6 +36,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace sv {
 
@@ -170,30 +175,8 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
     edit.commit();
 }
 
-void tbFavFontsClick(TMDIChild &w) { dialognotyet(w, "Favourite Fonts"); }
 
 namespace {
-
-QFont qfontof(const Tscorefont &f)
-{
-    QFont font(toqstring(f.name));
-    font.setPointSize(std::max<int>(1, f.size));
-    font.setBold(f.style & fontbold);
-    font.setItalic(f.style & fontitalic);
-    font.setUnderline(f.style & fontunderline);
-    return font;
-}
-
-Tscorefont scorefontof(const QFont &q, const Tscorefont &base)
-{
-    Tscorefont f = base;
-    f.assigned = true;
-    f.name = fromqstring(q.family());
-    f.size = q.pointSize() > 0 ? q.pointSize() : 12;
-    f.style = uint8_t((q.bold() ? fontbold : 0) | (q.italic() ? fontitalic : 0) | (q.underline() ? fontunderline : 0) |
-                      (base.style & fontstrikeout));
-    return f;
-}
 
 uint8_t &fontnumberof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
 
@@ -228,6 +211,65 @@ void miChoosefromanyfontClick(TMDIChild &w)
     QFontDialog dialog(qfontof(start), &w);
     if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
     if (editmode == emmusic && w.focusopen) clearselection();
+}
+
+int showfavouritefonts(TMDIChild &w, int mode, int &slot, bool *replaced)
+{
+    Tfavfontform form(&w);
+    form.setmode(mode);
+    form.setfixedcolour(defaultformcolour);
+    const int result = w.showdialog(form);
+    slot = form.selectedslot();
+    if (replaced) *replaced = form.replacedinscore();
+    return result;
+}
+
+void tbFavFontsClick(TMDIChild &w)
+{
+    int slot = 0;
+    if (editmode == emtext) {
+        Tscorefont chosen = defaultfont;
+        if (showfavouritefonts(w, 0, slot) == mrok && slot >= 1 && slot <= 16)
+            chosen = favouritefonts[size_t(slot - 1)].font;
+        changetypedfont(w, [&chosen](Tscorefont &f) { f = chosen; });
+        w.setupcomboboxesintoolbar();
+        return;
+    }
+    const bool focusopen = editmode == emmusic && w.focusopen;
+    if (editmode != emselecting && !focusopen) return;
+    if (focusopen && selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
+    if (showfavouritefonts(w, 0, slot) == mrok && slot >= 1 && slot <= 16)
+        settextobjectfont(w, favouritefonts[size_t(slot - 1)].font);
+    if (focusopen) clearselection();
+}
+
+void tbalterfavfontClick(TMDIChild &w)
+{
+    int slot = 0;
+    // A font replaced throughout the score is one undo step.
+    std::optional<Tedit> edit;
+    if (stavecount >= 1) edit.emplace(w, 1, stavecount, uowholescore);
+    bool replaced = false;
+    showfavouritefonts(w, 1, slot, &replaced);
+    if (edit && replaced) edit->commit(Tedit::redrawpage);
+}
+
+void miCompressFontlistClick(TMDIChild &w)
+{
+    const auto table = [] {
+        std::vector<std::string> fonts;
+        for (const Tscorefont &f : scorefonts)
+            fonts.push_back(f.assigned ? f.name + "/" + std::to_string(f.size) + "/" + std::to_string(f.style) + "/" +
+                                             std::to_string(f.charset)
+                                       : std::string());
+        return fonts;
+    };
+    const std::vector<std::string> before = table();
+    uint8_t n = 0;
+    mergeduplicatefonts(n);
+    showinfomessage(std::to_string(n) + " fonts remain");
+    // Font numbers have no undo step; a renumbered score at least asks to be saved.
+    if (table() != before) w.setmodified(true);
 }
 
 void tbFontchangeClick(TMDIChild &w)
@@ -299,7 +341,7 @@ void installtextobjectcommands(TMDIChild &w)
     if (QToolButton *b = button("tbFavFonts", "Fav", "Use Favourite Font"))
         QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFavFontsClick(w); });
     if (QToolButton *b = button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { dialognotyet(w, "Favourite Fonts"); });
+        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbalterfavfontClick(w); });
     if (QToolButton *b = button("tbAbortText", "Abort", "Abort this text"))
         QObject::connect(b, &QToolButton::clicked, &w, [&w] {
             if (editmode == emtext) w.FormKeyPress(char(27), 0);

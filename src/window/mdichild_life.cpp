@@ -64,6 +64,7 @@
 #include "window/commands_system.h"
 #include "window/commands_toolbar.h"
 #include "window/commands_lyric.h"
+#include "window/commands_find.h"
 #include "window/headfoot.h"
 #include "window/presshold.h"
 
@@ -248,6 +249,9 @@ void TMDIChild::formcreate()
     on("micourtesykeysigchanges", [this] { micourtesykeysigchangesClick(*this); });
     on("Transpose", [this] { acTransposeExecute(*this); });
     on("miTABtoolsitem", [this] { miTABtoolsClick(*this); });
+    on("acFindhere", [this] { acFindhereExecute(*this); });
+    on("acFindAll", [this] { acFindAllExecute(*this); });
+    on("miCompressFontlist", [this] { miCompressFontlistClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);

@@ -1,6 +1,7 @@
 // The frame's menu commands: resetting and erasing settings, ABC and scan
 // import, the next monitor and the MIDI volume check.
 #include "frame/framecommands.h"
+#include "dialogs/favfontform.h"
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
@@ -32,6 +33,7 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -95,6 +97,29 @@ TEST_F(Framecommands, EraseAllSettingsNeedsBothConfirmations)
     EXPECT_TRUE(miEraseallsavedsettingsClick());
     EXPECT_EQ(hooks.messages.front().text, loadstr(2012));
     EXPECT_EQ(hooks.messages.front().kind, mtwarning);
+}
+
+TEST_F(Framecommands, EditFavouritesKeepsARenamedTitleAfterAbortAndSavesIt)
+{
+    const std::string ini = dir.filePath(QStringLiteral("Scorevane.ini")).toStdString();
+    opensettings(ini, 1);
+    favouritefonts[1].title = "Lyrics";
+    hooks.inputanswers = {std::string("   ")};
+    framedialogrunner = [](QDialog &d) {
+        auto &form = dynamic_cast<Tfavfontform &>(d);
+        EXPECT_EQ(form.mode(), 1);
+        form.show();
+        form.font1MouseUp(2, Qt::RightButton);
+        form.bbAbort->click();
+        return form.result();
+    };
+    acEditFontsExecute(nullptr);
+    EXPECT_EQ(favouritefonts[1].title, "No name given");
+    savesettings({});
+    closesettings();
+    QFile f(QString::fromStdString(ini));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Usedfor2=No name given"));
 }
 
 class Abcimport : public Framecommands {

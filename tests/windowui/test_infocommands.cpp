@@ -9,7 +9,7 @@
 #include "window/commands_info.h"
 
 #include <QAction>
-#include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,14 +34,15 @@ protected:
         TMDIChild::dialogrunner = [this](QDialog &d) {
             auto &info = dynamic_cast<TTextinfo &>(d);
             EXPECT_EQ(info.windowTitle(), "Text Information");
-            objects = info.edobjects->text().toStdString();
-            attributes = info.edattributes->text().toStdString();
-            alignment = info.edalignment->text().toStdString();
-            font = info.edfont->text().toStdString();
+            objects = info.aobjectcount->text().toStdString();
+            attributes = info.aattributes->text().toStdString();
+            alignment = info.align->text().toStdString();
+            font = info.afontname->text().toStdString();
+            function = info.afunction->text().toStdString();
             return 1;
         };
     }
-    std::string objects, attributes, alignment, font;
+    std::string objects, attributes, alignment, font, function;
 };
 
 TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
@@ -62,6 +63,7 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
     full.ftext.fstr = "Allegro";
     full.ftext.fatt = 0;
     full.tal = 2;
+    full.ttyp = 4;
     scorefonts[0].assigned = true;
     scorefonts[0].name = "Serif";
     scorefonts[0].size = 12;
@@ -71,8 +73,11 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
 
     struct Case {
         int object;
-        const char *objects, *alignment;
-    } cases[] = {{first, "3", "Centre"}, {first + 1, "2", "Centre"}, {first + 3, "1", "Left"}, {first + 4, "1", "Right"}};
+        const char *objects, *alignment, *function;
+    } cases[] = {{first, "3", "Centre", "Not allocated"},
+                 {first + 1, "2", "Centre", "Not allocated"},
+                 {first + 3, "1", "Left", "Not allocated"},
+                 {first + 4, "1", "Right", "Tempo word"}};
     readinfo();
     for (const Case &c : cases) {
         clearselection();
@@ -81,6 +86,7 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
         w.action("miTextInformation")->trigger();
         EXPECT_EQ(objects, c.objects) << c.object;
         EXPECT_EQ(alignment, c.alignment) << c.object;
+        EXPECT_EQ(function, c.function) << c.object;
         EXPECT_EQ(selectioncount, 1) << "the focus text was selected first";
     }
     EXPECT_EQ(attributes, "(none)") << "a full text whose flags are 0";

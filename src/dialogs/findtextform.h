@@ -1,0 +1,55 @@
+// "Find Text": a small tool window that stays open while the user works and
+// finds, stave after stave, the next simple or full text holding a typed
+// string.
+#pragma once
+
+#include "services/ui/dialogkit.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace sv {
+
+// The first text on staves from..stavecount holding search: simple and full
+// texts, each in its own piece only (continuation pieces and the texts of
+// stave 0 are not searched), hard spaces read as spaces; without
+// casesensitive both sides upper-cased. An empty search finds nothing.
+bool findtextobject(const std::string &search, bool casesensitive, uint16_t from, uint16_t &stave, int &object);
+
+class Tformfind1 : public TKitDialog {
+    Q_OBJECT
+public:
+    explicit Tformfind1(QWidget *parent = nullptr);
+
+    QGroupBox *gbwhat = nullptr;
+    QLineEdit *edText = nullptr;
+    QCheckBox *cbcase = nullptr;
+    QPushButton *butFind = nullptr, *butAbort = nullptr;
+
+    std::string searchtext() const;
+    void setsearchtext(const std::string &text);
+    bool casesensitive() const;
+    // Find first starts at stave 1, Find next after the cursor stave.
+    bool findfirst() const { return findfirst_; }
+    void setfindfirst(bool first);
+
+    // Shows the object found: its page, its stave as the cursor stave, the
+    // object in view. The window that opened the search sets it.
+    std::function<void(uint16_t, int)> gotoobject;
+
+    void butFindClick();
+
+private:
+    bool findfirst_ = true;
+};
+
+// The one window, made when first asked for; it lives until the program ends.
+Tformfind1 &formfind1();
+
+} // namespace sv

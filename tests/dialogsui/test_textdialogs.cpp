@@ -1,0 +1,71 @@
+// The text dialogs on their own: their words follow the terminology, and a
+// favourite font redefined with no score open asks nothing.
+#include "../support/scriptedhooks.h"
+#include "dialogs/favfontform.h"
+#include "dialogs/textattdialog.h"
+#include "dialogs/textinfo.h"
+#include "model/selection.h"
+#include "services/programstate.h"
+#include "services/terminology.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using namespace sv;
+
+TEST(Textdialogs, WordsFollowTheTerminology)
+{
+    clearselection();
+    struct Case {
+        uint8_t language;
+        const char *caption, *select, *edit, *button, *centre;
+    } cases[] = {
+        {0, "Favourite fonts", "Select Favourite font", "Edit Favourite font", "Fa&vourite font", "Centre"},
+        {1, "Favorite fonts", "Select Favorite font", "Edit Favorite font", "Fa&vorite font", "Center"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        language = c.language;
+        Tfavfontform form;
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(form.Label1->text(), c.select);
+        EXPECT_EQ(form.Label2->text(), "Click a font to select");
+        EXPECT_FALSE(form.bbOK->isVisibleTo(&form));
+        form.setmode(1);
+        EXPECT_EQ(form.Label1->text(), c.edit);
+        EXPECT_TRUE(form.bbOK->isVisibleTo(&form));
+        TTextAttDialog text;
+        EXPECT_EQ(text.bbFavourite->text(), c.button);
+        EXPECT_EQ(text.lbalign->item(1)->text(), c.centre);
+        TTextinfo info;
+        info.setalignment(1);
+        EXPECT_EQ(info.align->text(), c.centre);
+    }
+    resetterminology();
+}
+
+TEST(Textdialogs, RedefiningAFavouriteWithNoScoreOpenAsksNothing)
+{
+    svtest::Scriptedhooks hooks;
+    favouritefonts[3].font = {true, "Serif", 12, 0, 0, 1};
+    Tfavfontform form;
+    form.setmode(1);
+    form.choosefont = [](QFont &f) {
+        f = QFont(QStringLiteral("Courier"), 18);
+        f.setItalic(true);
+        return true;
+    };
+    form.font1Click(4);
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(favouritefonts[3].font.name, "Courier");
+    EXPECT_EQ(favouritefonts[3].font.size, 18);
+    EXPECT_EQ(favouritefonts[3].font.style, fontitalic);
+    EXPECT_FALSE(form.replacedinscore());
+}
+
+} // namespace
