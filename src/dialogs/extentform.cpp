@@ -1,5 +1,9 @@
 #include "dialogs/extentform.h"
 
+#include "model/common.h"
+#include "model/systems.h"
+#include "services/uihooks.h"
+
 #include "services/mydialoglib.h"
 
 #include <QButtonGroup>
@@ -11,6 +15,23 @@
 #include <QVBoxLayout>
 
 namespace sv {
+
+void extentstaves(int extent, uint16_t &first, uint16_t &last)
+{
+    first = last = 0;
+    if (stavecount == 0) return;
+    first = last = currentstave;
+    if (extent == 1) {
+        systemextent(currentstave, first, last);
+    } else if (extent == 2) {
+        const auto page = uint16_t(uihooks().currentpage());
+        first = firststaveonpage(page);
+        last = laststaveonpage(page);
+    } else if (extent == 3) {
+        first = 1;
+        last = stavecount;
+    }
+}
 
 Textentform::Textentform(QWidget *parent) : TKitDialog(parent)
 {

@@ -2,6 +2,8 @@
 // system, this page, whole score unless the caller gives other items).
 #pragma once
 
+#include <cstdint>
+
 #include "services/ui/dialogkit.h"
 
 #include <QStringList>
@@ -13,6 +15,11 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace sv {
+
+// The staves of an extent chosen from the four usual items: the cursor
+// stave, its system, the page shown, the whole score. Both 0 when there
+// are none.
+void extentstaves(int extent, uint16_t &first, uint16_t &last);
 
 class Textentform : public TKitDialog {
     Q_OBJECT

@@ -287,17 +287,8 @@ void hyphenationcheck(TMDIChild &w)
     chooser.setextent(0);
     chooser.settitle(QStringLiteral("Check hyphenation with optional correction"));
     if (w.showdialog(chooser) != mrok || stavecount == 0) return;
-    const int answer = chooser.extent();
-    uint16_t first = currentstave, last = currentstave;
-    if (answer == 1) systemextent(currentstave, first, last);
-    else if (answer == 2) {
-        const auto page = uint16_t(uihooks().currentpage());
-        first = firststaveonpage(page);
-        last = laststaveonpage(page);
-    } else if (answer == 3) {
-        first = 1;
-        last = stavecount;
-    }
+    uint16_t first = 0, last = 0;
+    extentstaves(chooser.extent(), first, last);
     if (!isstave(first) || !isstave(last) || first > last) return;
     Tedit edit(w, first, last, first == last ? uoinplace : uorange);
     Tformhyphenlist form(first, last);

@@ -1,25 +1,52 @@
 #include "window/commands_cleanup.h"
 
+#include "dialogs/extentform.h" // upward: the staves to guess are chosen in the extent chooser
+
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
 
 #include "layout/stavehelpers.h"
 #include "model/common.h"
 #include "model/defaultnames.h"
+#include "model/objectgroups.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "operations/importtexts.h"
 #include "operations/staveservices.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
 namespace {
 
-constexpr int msgduplicatefermata = 1111, msghuntthepiano = 3100, msghuntfailed = 3101;
+constexpr int msgduplicatefermata = 1111, msgguesstypes = 3011, msghuntthepiano = 3100, msghuntfailed = 3101;
+
+// The guesser keeps the function of a text that has one, so the old
+// functions are cleared first; what counts is a function that came out
+// different.
+int32_t guessagain(uint16_t first, uint16_t last)
+{
+    std::vector<std::pair<Tobjectrecord *, uint8_t>> old;
+    for (uint16_t s = first; s <= last; ++s) {
+        if (!isstave(s)) continue;
+        Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okfulltext && !(r.objects[k].ftext.fatt & tacontinuation)) {
+                old.emplace_back(&r.objects[k], r.objects[k].ttyp);
+                r.objects[k].ttyp = 0;
+            }
+    }
+    guesstexttypesinrange(first, last, true);
+    int32_t n = 0;
+    for (const auto &[o, type] : old) n += o->ttyp != type;
+    return n;
+}
 
 } // namespace
 
@@ -88,6 +115,25 @@ void acHuntthepianoExecute(TMDIChild &w)
     }
     showmessagebox("Hunt the piano", loadstr(msghuntfailed + r - 1), mterror, mbok);
     // Whatever the search had braced already goes back with the step.
+}
+
+void miGuesstexttypesfromscratchClick(TMDIChild &w)
+{
+    const char *heading = "Guess text types";
+    if (showmessagebox(heading, loadstr(msgguesstypes), mtconfirmation, mbyes | mbabort) != mryes) return;
+    Textentform chooser;
+    chooser.settitle(QStringLiteral("Staves to be guessed"));
+    chooser.setextent(0);
+    int32_t n = 0;
+    if (w.showdialog(chooser) == mrok) {
+        uint16_t first = 0, last = 0;
+        extentstaves(chooser.extent(), first, last);
+        if (first != 0) n = guessagain(first, last);
+        // The functions are not in the undo journal, but they are saved.
+        if (n > 0) w.setmodified(true);
+    }
+    showmessagebox(heading, std::to_string(n) + " text type" + pluralsuffix(n) + " actually needed changing",
+                   mtinformation, mbok);
 }
 
 } // namespace sv

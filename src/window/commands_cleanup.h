@@ -11,5 +11,7 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w);
 void miSeparateHyphensinLyricsClick(TMDIChild &w);
 void miDelDuplicFermataClick(TMDIChild &w);
 void acHuntthepianoExecute(TMDIChild &w);
+// Clears and guesses again the function of every text of a chosen extent.
+void miGuesstexttypesfromscratchClick(TMDIChild &w);
 
 } // namespace sv

@@ -272,6 +272,18 @@ void miCompressFontlistClick(TMDIChild &w)
     if (table() != before) w.setmodified(true);
 }
 
+void miEnharmonicchangeClick(TMDIChild &w)
+{
+    Tobjectrecord *focus = focusrecord();
+    if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
+    Tobjectrecord &o = *focus;
+    Tedit edit(w, uint16_t(focusstave));
+    // Longer respellings are cut to what the text field holds.
+    if (o.typ == oktext) o.text.text = enharmonictext(o.text.text.str(), false).substr(0, 10);
+    else o.ftext.fstr = enharmonictext(o.ftext.fstr.str(), false).substr(0, 80);
+    edit.commit();
+}
+
 void tbFontchangeClick(TMDIChild &w)
 {
     QFontDialog dialog(qfontof(defaultfont), &w);

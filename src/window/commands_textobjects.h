@@ -30,6 +30,8 @@ void miChoosefromanyfontClick(TMDIChild &w);
 void tbFontchangeClick(TMDIChild &w);
 // Equal fonts folded into one and unused ones dropped; tells how many remain.
 void miCompressFontlistClick(TMDIChild &w);
+// Respells the chord names of the focus text.
+void miEnharmonicchangeClick(TMDIChild &w);
 
 void installtextobjectcommands(TMDIChild &w);
 

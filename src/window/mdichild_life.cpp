@@ -252,6 +252,8 @@ void TMDIChild::formcreate()
     on("acFindhere", [this] { acFindhereExecute(*this); });
     on("acFindAll", [this] { acFindAllExecute(*this); });
     on("miCompressFontlist", [this] { miCompressFontlistClick(*this); });
+    on("miEnharmonicchange", [this] { miEnharmonicchangeClick(*this); });
+    on("miGuesstexttypesfromscratch", [this] { miGuesstexttypesfromscratchClick(*this); });
     connectfilecommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
