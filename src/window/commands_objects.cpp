@@ -22,6 +22,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
+#include "window/commands_stave.h"
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
@@ -565,7 +566,7 @@ void acAttributesExecute(TMDIChild &w)
         if (QAction *a = w.action(QStringLiteral("acProperties"))) a->trigger();
         return;
     }
-    dialognotyet(w, "Stave binding");
+    acStaveAttributesExecute(w);
 }
 
 // ------------------------------------------------ actions and pop-up items
