@@ -68,9 +68,10 @@ TTABtoolsform::TTABtoolsform(QWidget *parent) : TKitDialog(parent)
     seCapo->setRange(0, 20);
     auto *labcapo = new QLabel(QStringLiteral("Ca&po"), gbTuning);
     labcapo->setBuddy(seCapo);
-    tuninglayout->addWidget(tuningeditor, 0, 0, 2, 1);
+    lbStandardTAB->setMinimumWidth(lbStandardTAB->sizeHintForColumn(0) + 30);
+    tuninglayout->addWidget(tuningeditor, 1, 0);
     tuninglayout->addWidget(labstandard, 0, 1);
-    tuninglayout->addWidget(lbStandardTAB, 1, 1);
+    tuninglayout->addWidget(lbStandardTAB, 1, 1, 2, 1);
     auto *capo = new QHBoxLayout;
     capo->addWidget(labcapo);
     capo->addWidget(seCapo);
