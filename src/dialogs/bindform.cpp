@@ -361,12 +361,13 @@ int Tbindform::stavelines() const
 
 void Tbindform::setstavelines(int n)
 {
-    for (int i = 0; i < rgstavelines->itemcount(); ++i)
+    bool found = false;
+    for (int i = 0; i < rgstavelines->itemcount() && !found; ++i)
         if (rgstavelines->itemcaption(i).remove(QLatin1Char('&')) == QString::number(n)) {
             rgstavelines->setitemindex(i);
-            break;
+            found = true;
         }
-    if (rgstavelines->itemcount() < 3) {
+    if (!found && rgstavelines->itemcount() < 3) {
         const int i = n == 1 ? 1 : 0;
         if (i < rgstavelines->itemcount()) rgstavelines->setitemindex(i);
     }
@@ -766,7 +767,8 @@ bool Tbindform::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !keypreview_ || !isVisible()) return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+    // The name box keeps its typing on every page.
+    if (!widget || widget == edStavename || (widget != this && !isAncestorOf(widget))) return false;
     if (!tuningeditor->keyevent(static_cast<QKeyEvent *>(event))) return false;
     tuningchanged = true;
     return true;

@@ -106,6 +106,9 @@ bool runstaveattributes(TMDIChild &w, Tstaveattributes &a)
     std::copy(std::begin(a.tabp), std::end(a.tabp), tuning.begin());
     d.settuning(tuning);
     d.setstavetype(a.stype);
+    // A normal stave of other than five lines keeps its count on offer, so
+    // that OK does not change it unasked.
+    if (a.stype == 0 && a.lines != 5) d.setstavelinechoices({int(a.lines), 5});
     d.setstavelines(a.lines);
     d.setstavesize(a.size);
     d.settabsize(a.tabsize);

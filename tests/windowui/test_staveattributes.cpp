@@ -237,6 +237,15 @@ TEST_F(Staveattributes, TheLastStaveCannotJoinAndATabStaveOffersItsStringCount)
     EXPECT_EQ(staves[1]->tabp[5], 0);
 }
 
+TEST_F(Staveattributes, OkWithoutChangesKeepsANormalStavesLineCount)
+{
+    for (const uint8_t lines : {1, 3, 5}) {
+        staves[1]->lines = lines;
+        rundialog([](Tbindform &) {});
+        EXPECT_EQ(staves[1]->lines, lines);
+    }
+}
+
 TEST_F(Staveattributes, QuickSelectionTakesTheInstrumentsTranspositionAndAsksForTheName)
 {
     const int clarinet = 9040;
