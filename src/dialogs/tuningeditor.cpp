@@ -123,7 +123,7 @@ void TTuningeditor::setletter(int s, char letter)
     const int pitch = tuning[size_t(s - 1)];
     if (pitch < 11) return;
     takecopy();
-    // Upward from the far end, so that a tie goes to the lower pitch.
+    // Rising, so that on a tie the lower pitch stays chosen.
     int best = -1;
     for (int p = pitch - 11; p <= pitch + 11; ++p)
         if (pitchclass(p) == letterclass(letter) && (best < 0 || std::abs(p - pitch) < std::abs(best - pitch)))
