@@ -117,23 +117,25 @@ std::string bytelisttotext(const Ttabpitches &bytes, uint8_t terminator)
 void texttobytelist(const std::string &text, bool &ok, Ttabpitches &bytes)
 {
     bytes.fill(0);
+    if (text.empty()) return;
     ok = true;
     std::string clean;
     for (char c : text)
         if (c != '"' && c != '(' && c != ')' && c != '[' && c != ']') clean += c;
     size_t i = 0, from = 0;
-    while (i < bytes.size() && from <= clean.size()) {
+    while (i < bytes.size() && from < clean.size()) {
         size_t comma = clean.find(',', from);
         if (comma == std::string::npos) comma = clean.size();
         const std::string item = trimspaces(std::string_view(clean).substr(from, comma - from), true, true);
+        from = comma + 1;
+        if (item.empty()) continue;
         int value = -1;
         const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || error != std::errc() || end != item.data() + item.size() || value < 0 || value > 255) {
+        if (error != std::errc() || end != item.data() + item.size() || value < 0 || value > 255) {
             ok = false;
             return;
         }
         bytes[i++] = uint8_t(value);
-        from = comma + 1;
     }
 }
 
@@ -172,7 +174,8 @@ int listtunings(const std::string &path, std::vector<std::string> &names)
     return 0;
 }
 
-int findtuning(const std::string &path, const std::string &name, Ttabpitches &pitches, uint8_t &clef)
+int findtuning(const std::string &path, const std::string &name, Ttabpitches &pitches, uint8_t &clef,
+               bool *readok)
 {
     if (!exists(path)) return 1;
     Tdoc doc = loaddoc(path);
@@ -184,6 +187,7 @@ int findtuning(const std::string &path, const std::string &name, Ttabpitches &pi
         if (!present) list = std::string(24, '0');
         bool ok = false;
         texttobytelist(list, ok, pitches);
+        if (readok) *readok = ok;
         const std::string cleftext = trimspaces(childtext(c, "clef", present), true, true);
         int value = 0;
         const auto [end, error] = std::from_chars(cleftext.data(), cleftext.data() + cleftext.size(), value);
@@ -194,6 +198,35 @@ int findtuning(const std::string &path, const std::string &name, Ttabpitches &pi
         return 0;
     }
     return 0;
+}
+
+bool deletetuning(const std::string &path, const std::string &name)
+{
+    Tdoc doc = loaddoc(path);
+    for (xmlNode *c = xmlDocGetRootElement(doc.get())->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && nameof(c) == name) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+            savedoc(doc.get(), path);
+            return true;
+        }
+    return false;
+}
+
+bool replacetuning(const std::string &path, const std::string &oldname, const std::string &name,
+                   const Ttabpitches &pitches, uint8_t clef)
+{
+    Tdoc doc = loaddoc(path);
+    const std::string wanted = uppertrimmed(oldname);
+    for (xmlNode *c = xmlDocGetRootElement(doc.get())->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && uppertrimmed(nameof(c)) == wanted) {
+            xmlNode *fresh = tuningelement(name, pitches, clef);
+            xmlReplaceNode(c, fresh);
+            xmlFreeNode(c);
+            savedoc(doc.get(), path);
+            return true;
+        }
+    return false;
 }
 
 } // namespace sv

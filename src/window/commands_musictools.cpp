@@ -2,13 +2,18 @@
 
 #include "dialogs/ghbdialog.h" // upward: the command shows the pipe-music options
 #include "dialogs/xposeform.h" // upward: the command shows the Transposing dialog
+#include "dialogs/tabtoolsform.h" // upward: the TAB tools ask for their tuning
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
 #include "layout/bartools.h"
+#include "layout/pagination.h"
 #include "model/common.h"
 #include "model/notequeries.h"
+#include "model/undo.h"
+#include "operations/tabstaves.h"
 #include "services/mydialoglib.h"
+#include "window/edittransaction.h"
 
 namespace sv {
 
@@ -47,6 +52,37 @@ void acTransposeExecute(TMDIChild &w)
     w.showdialog(dialog);
 }
 
-void miTABtoolsClick(TMDIChild &w) { dialognotyet(w, "TAB notation tools"); }
+void miTABtoolsClick(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c)) return;
+    TTABtoolsform d(&w);
+    Ttabpitches tuning{};
+    std::copy(std::begin(staves[c]->tabp), std::end(staves[c]->tabp), tuning.begin());
+    d.settuning(tuning);
+    d.setcapo(staves[c]->capo);
+    d.setextent(0);
+    const bool ok = w.showdialog(d) == mrok;
+    if (ok) {
+        const int extent = d.extent();
+        const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : stavecount;
+        uint8_t pitches[12] = {};
+        std::copy(d.tuning().begin(), d.tuning().end(), pitches);
+        createtabstave(first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
+                       uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
+        strongrepaginate(scoreoptions.lsg, false);
+        w.setmodified(true);
+    }
+    w.drawall(uint8_t(w.shownpage));
+}
+
+void acRefreshTABExecute(TMDIChild &w)
+{
+    const uint16_t c = currentstave;
+    if (!isstave(c) || staves[c]->stype < 2 || staves[c]->stype > 4) return;
+    Tedit edit(w, c > 1 ? uint16_t(c - 1) : c, c, uorange);
+    filltabstave(c, true, tabshowsrhythm(c) == 1, false);
+    edit.commit();
+}
 
 } // namespace sv

@@ -10,5 +10,7 @@ void FormatforGHB1Click(TMDIChild &w);
 void micourtesykeysigchangesClick(TMDIChild &w);
 void acTransposeExecute(TMDIChild &w);
 void miTABtoolsClick(TMDIChild &w);
+// Fills the cursor TAB stave again from the music stave above it.
+void acRefreshTABExecute(TMDIChild &w);
 
 } // namespace sv

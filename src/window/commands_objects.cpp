@@ -24,6 +24,7 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 #include "window/commands_popup.h"
+#include "window/commands_stave.h"
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
 #include "window/mdichild.h"
@@ -588,7 +589,7 @@ void acAttributesExecute(TMDIChild &w)
         if (QAction *a = w.action(QStringLiteral("acProperties"))) a->trigger();
         return;
     }
-    dialognotyet(w, "Stave binding");
+    acStaveAttributesExecute(w);
 }
 
 // ------------------------------------------------ actions and pop-up items

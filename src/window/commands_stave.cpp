@@ -1,5 +1,6 @@
 #include "window/commands_stave.h"
 
+#include "dialogs/bindform.h" // upward: the stave attributes are asked for
 #include "dialogs/form8va.h" // upward: the octave marking is asked for
 
 #include "window/mdichild.h"
@@ -16,10 +17,12 @@
 #include "model/undo.h"
 #include "operations/octavemarks.h"
 #include "operations/scoreservices.h"
+#include "operations/tabstaves.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "window/commands_musictools.h"
 #include "window/commands_score.h"
 #include "window/commandsupport.h"
 #include "window/edittransaction.h"
@@ -43,18 +46,16 @@ constexpr const char *heading = "Deleting empty staves";
 constexpr int msgshortoctave = 1139;
 
 // The stave operations' needs while a stave command runs: the window's
-// pagination, and the stave attributes dialog that is not there yet.
+// pagination, the stave attributes dialog and the TAB refill.
 class Tstavecommandhooks : public Tstaveophooks {
 public:
     explicit Tstavecommandhooks(TMDIChild &w) : w_(w), previous_(&staveophooks()) { installstaveophooks(this); }
     ~Tstavecommandhooks() override { installstaveophooks(previous_); }
-    bool staveattributesdialog(Tstaveattributes &) override
-    {
-        dialognotyet(w_, termstavecap() + " Attributes and System Construction");
-        return false;
-    }
+    bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(); }
     void repaginate(bool) override { repaginatewindow(); }
+    void cleartabtexts(uint16_t s) override { deletefretnumbers(s); }
+    void filltabstave(uint16_t s) override { sv::filltabstave(s, true, tabshowsrhythm(s) == 1, false); }
 
 private:
     TMDIChild &w_;
@@ -89,6 +90,63 @@ void enable(TMDIChild &w, const char *name, bool on)
 } // namespace
 
 std::function<bool(int &octaves, bool &jog)> askoctavemarking;
+
+bool runstaveattributes(TMDIChild &w, Tstaveattributes &a)
+{
+    Tbindform d(&w);
+    d.setjoined(a.join);
+    d.setbrace(a.brace);
+    d.setsquarebrace(a.sqbrace);
+    d.setbracket(a.bracket);
+    d.setbracketdown(a.brackdown);
+    d.setbarlinethrough(a.bthru);
+    d.setpagebreak(a.pagebreak);
+    d.setinvisible(a.invisible);
+    Ttabpitches tuning{};
+    std::copy(std::begin(a.tabp), std::end(a.tabp), tuning.begin());
+    d.settuning(tuning);
+    d.setstavetype(a.stype);
+    // A normal stave of other than five lines keeps its count on offer, so
+    // that OK does not change it unasked.
+    if (a.stype == 0 && a.lines != 5) d.setstavelinechoices({int(a.lines), 5});
+    d.setstavelines(a.lines);
+    d.setstavesize(a.size);
+    d.settabsize(a.tabsize);
+    d.setcapo(a.capo);
+    d.settransposition(a.xpose);
+    d.setupperinstrument(a.midiU);
+    d.setlowerinstrument(a.midiD);
+    d.setuniformvolume(a.uvol);
+    d.setvolume(a.quiet);
+    d.setbarnumbers(a.showbn);
+    d.setstavename(a.name);
+    d.setreplicate(false);
+    if (w.showdialog(d) != QDialog::Accepted) return false;
+    a.join = d.joined();
+    a.brace = d.brace();
+    a.sqbrace = d.squarebrace();
+    a.bracket = d.bracket();
+    a.brackdown = d.bracketdown();
+    a.bthru = d.barlinethrough();
+    a.pagebreak = d.pagebreak();
+    a.invisible = d.invisible();
+    std::copy(d.tuning().begin(), d.tuning().end(), std::begin(a.tabp));
+    a.stype = uint8_t(d.stavetype());
+    a.lines = uint8_t(d.stavelines());
+    a.size = uint8_t(d.stavesize());
+    a.tabsize = int8_t(d.tabsize());
+    a.capo = int8_t(d.capo());
+    a.xpose = int8_t(d.transposition());
+    a.midiU = d.upperinstrument();
+    a.midiD = d.lowerinstrument();
+    a.uvol = d.uniformvolume();
+    a.quiet = d.volume();
+    a.showbn = d.barnumbers();
+    a.name = d.stavename();
+    a.replicate = d.replicate();
+    a.tabchanged = d.tuningchanged;
+    return true;
+}
 
 int32_t deletableemptystaves(uint16_t from)
 {
@@ -335,6 +393,10 @@ void pumstavePopup(TMDIChild &w)
     systemextent(c, first, last);
     const int32_t count = last - first + 1;
     enable(w, "miStaveSmall", true);
+    if (QAction *a = item(w, "acRefreshTAB")) {
+        a->setVisible(r.stype >= 2 && r.stype <= 4);
+        a->setEnabled(r.stype >= 2 && r.stype <= 4);
+    }
     if (QAction *a = item(w, "miPageBreakAfter")) {
         a->setEnabled(c == last);
         a->setChecked(r.pagebreak);
@@ -398,6 +460,7 @@ void installstavecommands(TMDIChild &w)
         {"miStaveSmall", "Change stave size", changestavesize},
         {"mi8vahere", "Start 8va here", ac8vaExecute},
         {"mistavestatistics", "System density", nullptr},
+        {"acRefreshTAB", "Refresh TAB", acRefreshTABExecute},
     };
     QMenu *popup = w.menu(QStringLiteral("pumstave"));
     QAction *before = popup && !popup->actions().isEmpty() ? popup->actions().first() : nullptr;

@@ -10,6 +10,11 @@
 namespace sv {
 
 class TMDIChild;
+struct Tstaveattributes;
+
+// The stave attributes dialog filled from the record; after OK the record
+// holds its answers.
+bool runstaveattributes(TMDIChild &w, Tstaveattributes &a);
 
 // The staves from stave from on that Delete empty staves would remove: whole
 // brace groups that are empty, and empty staves outside brace groups, never

@@ -5,6 +5,7 @@
 #include "window/commands_place.h"
 #include "window/commands_preview.h"
 #include "window/commands_score.h"
+#include "window/commands_stave.h"
 #include "window/commands_text.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
@@ -176,9 +177,9 @@ void undokey(W &w, int, uint8_t) { acUndoExecute(w); }
 
 void symbolmode(W &, int, uint8_t) { requestmode(8); }
 
-void joinkey(W &, int, uint8_t)
+void joinkey(W &w, int, uint8_t)
 {
-    if (!inserting && !scorewindow()->focusopen) joinstaves(true);
+    if (!inserting && !scorewindow()->focusopen) acStaveAttributesExecute(w);
 }
 
 void lyricextenders(W &w, int, uint8_t)

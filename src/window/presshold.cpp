@@ -1,5 +1,6 @@
 #include "window/presshold.h"
 
+#include "window/commands_stave.h"
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
@@ -60,7 +61,8 @@ void TimerHoldTimer(TMDIChild &w)
             playclick();
             focusstave = s;
             focusobject = -1;
-            dialognotyet(w, capitalisefirst(termstave()) + " Properties");
+            w.setcurrentstave(s, false);
+            acStaveAttributesExecute(w);
             w.setmode(emmusic);
             w.redrawstave(s);
             w.drawfocus(true);

@@ -200,6 +200,30 @@ TEST_F(Tunings, AddingCreatesAppendsAndTheFirstOfTwoNamesWins)
     EXPECT_NE(text.find("\n  <tuning/>\n"), std::string::npos) << text;
 }
 
+TEST_F(Tunings, DeletingTakesTheExactNameAndReplacingKeepsThePlace)
+{
+    addtuning(path(), "Bass", Ttabpitches{43, 38, 33, 28}, 1);
+    addtuning(path(), "Lute", guitar, 0);
+    addtuning(path(), "Banjo", Ttabpitches{67, 50}, 1);
+    EXPECT_FALSE(deletetuning(path(), "lute")) << "case counts";
+    EXPECT_TRUE(deletetuning(path(), "Lute"));
+    EXPECT_TRUE(replacetuning(path(), " BASS ", "Bass 5", Ttabpitches{35, 40}, 1));
+    EXPECT_FALSE(replacetuning(path(), "Lute", "X", guitar, 0));
+    std::vector<std::string> names;
+    listtunings(path(), names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bass 5", "Banjo"}));
+    Ttabpitches found{};
+    uint8_t clef = 0;
+    bool ok = false;
+    findtuning(path(), "bass 5", found, clef, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(found, (Ttabpitches{35, 40}));
+    EXPECT_EQ(clef, 1);
+    int code = -1;
+    xmllint({"--noout", QString::fromStdString(path())}, &code);
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(Tunings, ByteListTexts)
 {
     struct Case {
@@ -213,6 +237,10 @@ TEST_F(Tunings, ByteListTexts)
         {"64,300,55", false, {64}},
         {"64,x,55", false, {64}},
         {"1,2,3,4,5,6,7,8,9,10,11,12,13", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"(40,45,50)", true, {40, 45, 50}},
+        {"40,300", false, {40}},
+        {"40,,45,", true, {40, 45}},
+        {"[40],-1", false, {40}},
     };
     for (const Case &c : cases) {
         Ttabpitches bytes{};
@@ -221,6 +249,13 @@ TEST_F(Tunings, ByteListTexts)
         texttobytelist(c.text, ok, bytes);
         EXPECT_EQ(ok, c.ok) << c.text;
         EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    for (const bool before : {false, true}) {
+        Ttabpitches bytes{7};
+        bool ok = before;
+        texttobytelist("", ok, bytes);
+        EXPECT_EQ(ok, before) << "an empty text leaves ok alone";
+        EXPECT_EQ(bytes, Ttabpitches{});
     }
     EXPECT_EQ(bytelisttotext(guitar, 0), "64,59,55,50,45,40");
     EXPECT_EQ(bytelisttotext(Ttabpitches{}, 0), "");

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QApplication>
 
 #include <set>
@@ -235,12 +236,15 @@ protected:
         r.objects[2].x = 100;
         r.objects[2].y = 100;
         saved = std::make_unique<Tstaverecord>(r);
+        // Keys that open a dialog find it cancelled.
+        TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
     }
     void TearDown() override
     {
         w.reset();
+        TMDIChild::dialogrunner = nullptr;
         resetdrawstate();
         resetscore();
     }

@@ -1,6 +1,8 @@
 // The press-and-hold gesture: a still left press for a second.
 #include "windowfixture.h"
 
+#include "dialogs/bindform.h"
+
 #include "model/selection.h"
 #include "services/myini.h"
 #include "services/mydialoglib.h"
@@ -75,9 +77,15 @@ TEST_F(Presshold, OnEmptyPaperABlockStartsFromTheNearestStave)
 TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
 {
     writesettingbool("Options", "AllowHold", true);
+    int shownon = 0;
+    TMDIChild::dialogrunner = [&shownon](QDialog &d) {
+        if (dynamic_cast<Tbindform *>(&d)) shownon = currentstave;
+        return int(QDialog::Rejected);
+    };
     window->MainImageMouseDown(0, TMDIChild::ssleft, 300, 200);
-    ASSERT_TRUE(waitfor([&] { return !hooks.flashes.empty(); }, 1500));
-    EXPECT_EQ(hooks.flashes.back(), "The Stave Properties dialog is not available yet.");
+    ASSERT_TRUE(waitfor([&] { return shownon != 0; }, 1500));
+    TMDIChild::dialogrunner = nullptr;
+    EXPECT_EQ(shownon, 2) << "the stave pressed on";
     EXPECT_EQ(focusstave, 2);
     EXPECT_EQ(editmode, emmusic);
 }

@@ -5,6 +5,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "dialogs/bindform.h"
 #include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
 #include "documents/readwrite.h"
@@ -387,17 +388,18 @@ TEST_F(Properties, NothingOpenShowsTheStaveProperties)
     note(r, 150, 1, 3);
     open();
     currentstave = 2;
-    TMDIChild::dialogrunner = [this](QDialog &) {
+    int stavedialogs = 0;
+    TMDIChild::dialogrunner = [this, &stavedialogs](QDialog &d) {
         ++dialogs;
+        stavedialogs += dynamic_cast<Tbindform *>(&d) != nullptr;
         return int(QDialog::Rejected);
     };
     hooks.flashes.clear();
     const std::string before = saved();
     properties();
-    EXPECT_EQ(dialogs, 0) << "no object dialog";
-    // The stave's own dialog comes later; until then the command says so.
-    ASSERT_EQ(hooks.flashes.size(), 1u);
-    EXPECT_NE(hooks.flashes[0].find("Attributes and System Construction"), std::string::npos) << hooks.flashes[0];
+    EXPECT_EQ(dialogs, 1) << "no object dialog";
+    EXPECT_EQ(stavedialogs, 1) << "the stave's own dialog";
+    EXPECT_TRUE(hooks.flashes.empty());
     EXPECT_EQ(saved(), before);
 }
 
