@@ -449,4 +449,13 @@ struct Scoresession {
     }
 };
 
+// The program started with no score named, in that environment.
+inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    return program.waitForStarted(10000);
+}
+
 } // namespace
