@@ -64,10 +64,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     uint16_t s = 0;
     int x = 0, p = 0;
