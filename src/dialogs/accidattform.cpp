@@ -41,11 +41,7 @@ Taccidattform::Taccidattform(QWidget *parent) : TAttributeDialog(okaccidental, p
 
     makeguidebutton(QStringLiteral("Give access to the guide on accidentals"));
     makeexplainbutton();
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    bbOK = new QPushButton(QStringLiteral("O&K"), this);
-    bbOK->setDefault(true);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    makeokcancel(this, bbOK, bbCancel, QStringLiteral("O&K"), false);
 
     auto *right = new QVBoxLayout;
     right->addWidget(rgSize);
@@ -54,15 +50,9 @@ Taccidattform::Taccidattform(QWidget *parent) : TAttributeDialog(okaccidental, p
     auto *groups = new QHBoxLayout;
     groups->addWidget(rgType);
     groups->addLayout(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bbGuide);
-    buttons->addWidget(bbExplain);
-    buttons->addStretch();
-    buttons->addWidget(bbCancel);
-    buttons->addWidget(bbOK);
     auto *all = new QVBoxLayout(this);
     all->addLayout(groups);
-    all->addLayout(buttons);
+    all->addLayout(buttonrow({bbGuide, bbExplain}, {bbCancel, bbOK}));
     resize(449, 259);
     dropnochangeitems();
 }

@@ -78,11 +78,7 @@ Tbarlineattr::Tbarlineattr(QWidget *parent) : TAttributeDialog(okbarline, parent
     numberlayout->addWidget(seforcenum);
 
     makeexplainbutton(QString(), false);
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    makeokcancel(this, bbOK, bbCancel, QStringLiteral("&OK"), true);
 
     connect(rgType, &TRadioGroup::itemclicked, this, [this] { drawimage(); });
     connect(cbThroughgap, &QCheckBox::toggled, this, [this] { drawimage(); });
@@ -96,14 +92,9 @@ Tbarlineattr::Tbarlineattr(QWidget *parent) : TAttributeDialog(okbarline, parent
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addWidget(rgType);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bbExplain);
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
     auto *all = new QVBoxLayout(this);
     all->addLayout(top);
-    all->addLayout(buttons);
+    all->addLayout(buttonrow({bbExplain}, {bbOK, bbCancel}));
     resize(437, 400);
 
     cbIndependent->setEnabled(focusstave >= 1 && focusstave <= stavecount &&

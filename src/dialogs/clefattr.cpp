@@ -39,11 +39,7 @@ Tclefattr::Tclefattr(QWidget *parent) : TAttributeDialog(okclef, parent)
 
     makeexplainbutton();
     makeguidebutton(QStringLiteral("Press to access the good notation guide to clefs"));
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    bbOK = new QPushButton(QStringLiteral("O&K"), this);
-    bbOK->setDefault(true);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    makeokcancel(this, bbOK, bbCancel, QStringLiteral("O&K"), false);
 
     auto *right = new QVBoxLayout;
     right->addWidget(rgSize);
@@ -52,15 +48,9 @@ Tclefattr::Tclefattr(QWidget *parent) : TAttributeDialog(okclef, parent)
     auto *groups = new QHBoxLayout;
     groups->addWidget(rgTYpe);
     groups->addLayout(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bbExplain);
-    buttons->addWidget(bbGuide);
-    buttons->addStretch();
-    buttons->addWidget(bbCancel);
-    buttons->addWidget(bbOK);
     auto *all = new QVBoxLayout(this);
     all->addLayout(groups);
-    all->addLayout(buttons);
+    all->addLayout(buttonrow({bbExplain, bbGuide}, {bbCancel, bbOK}));
     resize(352, 308);
     dropnochangeitems();
 }

@@ -56,12 +56,8 @@ TKeysigDialog::TKeysigDialog(QWidget *parent) : TAttributeDialog(okkeysig, paren
 
     makeguidebutton(QStringLiteral("Access Good Notation Guide"));
     bbGuide->setText(QStringLiteral("&Guide"));
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    makeokcancel(this, bbOK, bbCancel, QStringLiteral("&OK"), true);
     makeexplainbutton();
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *left = new QVBoxLayout;
     left->addWidget(rgtype);
@@ -72,15 +68,9 @@ TKeysigDialog::TKeysigDialog(QWidget *parent) : TAttributeDialog(okkeysig, paren
     auto *groups = new QHBoxLayout;
     groups->addLayout(left);
     groups->addWidget(rgnumber);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bbGuide);
-    buttons->addWidget(bbExplain);
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
     auto *all = new QVBoxLayout(this);
     all->addLayout(groups);
-    all->addLayout(buttons);
+    all->addLayout(buttonrow({bbGuide, bbExplain}, {bbOK, bbCancel}));
     resize(349, 252);
 }
 

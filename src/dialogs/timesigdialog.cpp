@@ -75,11 +75,7 @@ Ttimesigdialog::Ttimesigdialog(QWidget *parent) : TAttributeDialog(oktimesig, pa
     makeguidebutton(QStringLiteral("Access Guide to Good Notation"));
     bbGuide->setText(QStringLiteral("&Guide"));
     makeexplainbutton();
-    bbOK = new QPushButton(QStringLiteral("&OK"), this);
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    makeokcancel(this, bbOK, bbCancel, QStringLiteral("&OK"), true);
 
     auto *right = new QVBoxLayout;
     right->addWidget(rgCommontypes);
@@ -88,15 +84,9 @@ Ttimesigdialog::Ttimesigdialog(QWidget *parent) : TAttributeDialog(oktimesig, pa
     auto *groups = new QHBoxLayout;
     groups->addWidget(rgType);
     groups->addLayout(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bbGuide);
-    buttons->addWidget(bbExplain);
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
     auto *all = new QVBoxLayout(this);
     all->addLayout(groups);
-    all->addLayout(buttons);
+    all->addLayout(buttonrow({bbGuide, bbExplain}, {bbOK, bbCancel}));
     resize(346, 321);
 }
 

@@ -3,6 +3,7 @@
 
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "model/common.h"
 #include "services/uihooks.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,28 @@ inline int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) return -1;
     if (err) *err = p.readAllStandardError().toStdString();
     return p.exitCode();
+}
+
+// A five-line stave at 100 on page 1 from x 25 to 700, appended.
+inline sv::Tstaverecord &recordstave()
+{
+    sv::Tstaverecord &st = *sv::appendstave();
+    st.sy = 100;
+    st.minx = 25;
+    st.maxx = 700;
+    st.lines = 5;
+    st.pagen = 1;
+    return st;
+}
+
+// Reads a tagged score file; the reader's result, 0 when it read.
+inline int readtaggedback(const std::string &file)
+{
+    bool partial = false, istemplate = false, ghb = false;
+    int version = 0;
+    double ratio = 1;
+    uint8_t nfonts = 0;
+    return sv::readtaggedscorefile(file, partial, istemplate, version, ratio, ghb, nfonts);
 }
 
 } // namespace documenttest

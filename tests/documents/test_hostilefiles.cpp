@@ -169,12 +169,7 @@ protected:
         resetscore();
         resetfonttable();
         createstavezero();
-        Tstaverecord &st = *appendstave();
-        st.sy = 100;
-        st.minx = 25;
-        st.maxx = 700;
-        st.lines = 5;
-        st.pagen = 1;
+        Tstaverecord &st = documenttest::recordstave();
         Tobjectrecord &text = st.objects[++st.nobj];
         initobjectkind(text, oktext);
         text.x = 40;

@@ -86,12 +86,7 @@ protected:
     {
         resetscore();
         createstavezero();
-        Tstaverecord &st = *appendstave();
-        st.sy = 100;
-        st.minx = 25;
-        st.maxx = 700;
-        st.lines = 5;
-        st.pagen = 1;
+        Tstaverecord &st = documenttest::recordstave();
         Tobjectrecord &clef = st.objects[++st.nobj];
         initobjectkind(clef, okclef);
         clef.x = 30;

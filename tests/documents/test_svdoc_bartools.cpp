@@ -61,11 +61,7 @@ protected:
     void readback(const QString &out)
     {
         reset();
-        bool partial = false, istemplate = false, ghb = false;
-        int version = 0;
-        double ratio = 1;
-        uint8_t nfonts = 0;
-        ASSERT_EQ(readtaggedscorefile(out.toStdString(), partial, istemplate, version, ratio, ghb, nfonts), 0);
+        ASSERT_EQ(readtaggedback(out.toStdString()), 0);
     }
     // Pitches and durations of the notes (rests left out) of every part (the
     // staves at one place of their systems), system after system, each stave

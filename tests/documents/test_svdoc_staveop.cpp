@@ -56,11 +56,7 @@ protected:
     void readback(const QString &out)
     {
         reset();
-        bool partial = false, istemplate = false, ghb = false;
-        int version = 0;
-        double ratio = 1;
-        uint8_t nfonts = 0;
-        ASSERT_EQ(readtaggedscorefile(out.toStdString(), partial, istemplate, version, ratio, ghb, nfonts), 0);
+        ASSERT_EQ(readtaggedback(out.toStdString()), 0);
     }
     // Every link names an object of its stave, a cross-stave beam a stave
     // of the table.

@@ -425,4 +425,47 @@ inline QImage settledscreen(const QString &display, const QString &file)
     return previous;
 }
 
+// The program on a display of its own over a score in a fresh home, its
+// introduction answered and the score on the screen; stopped when it goes.
+struct Scoresession {
+    Virtualdisplay display;
+    QProcess program;
+    QString shot;
+    QImage screen;
+    QPoint at;
+
+    ~Scoresession() { stopprogram(program); }
+    // What went wrong, or empty once the page shows.
+    QString start(const QString &home, const QString &score, const QImage &page)
+    {
+        const QString &d = display.display();
+        if (d.isEmpty()) return QStringLiteral("Xvfb did not start");
+        if (!startprogram(program, d, home, score)) return QStringLiteral("the program did not start");
+        if (!answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}))
+            return QStringLiteral("no introduction on a first run");
+        shot = home + QStringLiteral("/screen.png");
+        if (!waitforscore(program, d, shot, page, screen, at)) return QStringLiteral("the score is not on the screen");
+        return {};
+    }
+};
+
+// The program started with no score named, in that environment.
+inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    return program.waitForStarted(10000);
+}
+
+// The example minuet copied to score and its first page drawn by the render
+// driver into home; a null image when either failed.
+inline QImage minuetpage(const QString &home, const QString &score)
+{
+    if (!QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score)) return {};
+    const QString reference = home + QStringLiteral("/page1.png");
+    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
+    return QImage(reference).convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace

@@ -47,10 +47,7 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    program.setProcessEnvironment(freshuserenvironment(d, home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startwithoutscore(program, freshuserenvironment(d, home.path())));
     ASSERT_TRUE(dismissintroduction(program, d)) << "no introduction box for a first-time user";
 
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));

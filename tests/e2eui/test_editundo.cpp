@@ -65,24 +65,15 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     ASSERT_TRUE(home.isValid());
     // Saved under this name however the program spells the extension.
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     const int cs = notesnamed(*sv::staves[1], 1), ds = notesnamed(*sv::staves[1], 2);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction on a first run";
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QPoint at = session.at;
 
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");

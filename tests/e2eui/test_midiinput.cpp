@@ -54,10 +54,7 @@ TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    program.setProcessEnvironment(programenvironment(d, home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));

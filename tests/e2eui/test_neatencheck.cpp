@@ -51,26 +51,16 @@ TEST(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     const Tmusic before = musicofstaves();
     const std::vector<int> xsbefore = xsofstaves();
     ASSERT_GT(before.size(), 1u);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction";
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
 
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");

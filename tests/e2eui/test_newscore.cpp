@@ -29,11 +29,8 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    program.setProcessEnvironment(programenvironment(d, home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // No score named: the frame opens empty.
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
 
     ASSERT_TRUE(focusframe(d));
@@ -129,10 +126,7 @@ QString homewithquartet(QTemporaryDir &home)
 // the template selection; false when any step failed.
 bool newwithselection(QProcess &program, const QString &d, const QString &home)
 {
-    program.setProcessEnvironment(programenvironment(d, home));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    return program.waitForStarted(10000) && waitforwindow(d, QStringLiteral("^Scorevane$")) && focusframe(d) &&
+    return startwithoutscore(program, programenvironment(d, home)) && waitforwindow(d, QStringLiteral("^Scorevane$")) && focusframe(d) &&
            presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}) &&
            waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
            focuswindow(d, QStringLiteral("^Scorevane Template Selection$"));
@@ -233,10 +227,7 @@ TEST(Newscore, FirstStartSetsUpTheLibrary)
     ASSERT_TRUE(QDir(library).removeRecursively());
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startwithoutscore(program, env));
     ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")})) << "no set-up message";
     for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
         EXPECT_TRUE(QFileInfo::exists(library + QStringLiteral("/") + QLatin1String(name))) << name;

@@ -58,17 +58,10 @@ TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
     ASSERT_GT(k, 0) << "the example's first stave has no note";
     const sv::Tobjectrecord target = sv::staves[1]->objects[k];
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no introduction on a first run";
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QPoint at = session.at;
     const QString window = QStringLiteral("^Scorevane - ");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");

@@ -85,10 +85,7 @@ TEST(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    program.setProcessEnvironment(programenvironment(d, home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
     settledscreen(d, home.path() + QStringLiteral("/frame.png"));
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));

@@ -11,6 +11,7 @@
 #include "services/mydialoglib.h"
 
 #include "../support/scriptedhooks.h"
+#include "abcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ namespace {
 
 using namespace sv;
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+std::vector<std::string> lines(const std::string &text) { return svtest::textlines(text); }
 
 // Scores are made by the ABC import itself, so a round trip shows both ways.
 class Abcexport : public ::testing::Test {
@@ -36,23 +31,8 @@ protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
 
-    void SetUp() override
-    {
-        resetabcreader();
-        resetabcimport();
-        resetscore();
-        resetfonttable();
-        resetrecordformat();
-        createsuppressedmessages();
-        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    }
-    void TearDown() override
-    {
-        resetabcreader();
-        resetabcimport();
-        resetscore();
-        defaultpagesetup = Tpagesetup{};
-    }
+    void SetUp() override { svtest::resetforabc(); }
+    void TearDown() override { svtest::clearabc(); }
 
     void load(const std::string &text)
     {

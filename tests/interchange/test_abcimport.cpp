@@ -14,6 +14,7 @@
 #include "services/screen.h"
 
 #include "../support/scriptedhooks.h"
+#include "abcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,7 @@ namespace {
 
 using namespace sv;
 
-std::vector<std::string> tune(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
+std::vector<std::string> tune(const std::string &text) { return svtest::textlines(text); }
 
 class Abcimport : public ::testing::Test {
 protected:
@@ -44,23 +39,8 @@ protected:
     std::vector<uint8_t> bytes;
     Trecordreadresult result;
 
-    void SetUp() override
-    {
-        resetabcreader();
-        resetabcimport();
-        resetscore();
-        resetfonttable();
-        resetrecordformat();
-        createsuppressedmessages();
-        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    }
-    void TearDown() override
-    {
-        resetabcreader();
-        resetabcimport();
-        resetscore();
-        defaultpagesetup = Tpagesetup{};
-    }
+    void SetUp() override { svtest::resetforabc(); }
+    void TearDown() override { svtest::clearabc(); }
 
     // Converts, keeps the file's bytes and reads it back into the score.
     bool convert(const std::string &text, int density = 0, double stavesize = 0.25)

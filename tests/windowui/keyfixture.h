@@ -7,11 +7,17 @@
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/presets.h"
+#include "model/undo.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
+#include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "window/keymap.h"
 #include "window/mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace svtest {
 
@@ -30,6 +36,20 @@ inline void resetforkeyentry()
     sv::createstavezero();
     sv::setstavescale(0.25);
     sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+}
+
+// The window over the staves made, on stave 1 in Music, undo open, the page
+// drawn.
+inline void openkeywindow(std::unique_ptr<sv::TMDIChild> &w)
+{
+    sv::currentstave = 1;
+    sv::cursorx = 200;
+    sv::editmode = 1;
+    sv::undolevels = 10;
+    sv::undoopen();
+    w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
+    ASSERT_TRUE(w->setuppageimage());
+    w->drawall(1);
 }
 
 } // namespace svtest

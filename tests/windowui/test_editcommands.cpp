@@ -4,6 +4,8 @@
 // deletion of the selection, each one step that Undo takes back.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
@@ -51,26 +53,7 @@ protected:
 
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        resetselection();
-        resetpointerstate();
-        resettoolstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetkeymap();
-        resetundo();
-        initscoreoptions(scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        userlevel = 1;
-        undolevels = 20;
-        undoopen();
-        createsuppressedmessages();
+        svtest::reseteditstate(1);
     }
     void TearDown() override
     {
@@ -80,35 +63,8 @@ protected:
         resetdrawstate();
         resetscore();
     }
-    static Tstaverecord &stave(int sy, bool join = false)
-    {
-        Tstaverecord &r = *appendstave();
-        r.sy = sy;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 600;
-        r.pagen = 1;
-        r.join = join;
-        return r;
-    }
-    // The window on page 1 in Music, the page drawn, editing allowed.
-    void open()
-    {
-        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
-        scorepagecount = 1;
-        refreshbarnumbers();
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
-        if (w->activatetimer) w->activatetimer->stop();
-        ASSERT_TRUE(w->setuppageimage());
-        scoreoptions.platewidth = w->pageimage.width();
-        scoreoptions.plateheight = w->pageimage.height();
-        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
-        w->shownpage = 1;
-        currentstave = 1;
-        cursorx = 200;
-        w->setmode(emmusic);
-        w->drawall(1);
-    }
+    static Tstaverecord &stave(int sy, bool join = false) { return svtest::pagestave(sy, join); }
+    void open() { svtest::openeditwindow(w); }
     static std::string saved()
     {
         const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);

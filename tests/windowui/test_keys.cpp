@@ -43,14 +43,7 @@ protected:
         createsuppressedmessages();
         Tstaverecord &r = svtest::plainstave(100);
         add(r, okclef, 30).clef.clef = cleftreble;
-        currentstave = 1;
-        cursorx = 200;
-        editmode = 1;
-        undolevels = 10;
-        undoopen();
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
-        ASSERT_TRUE(w->setuppageimage());
-        w->drawall(1);
+        svtest::openkeywindow(w);
     }
     void TearDown() override
     {

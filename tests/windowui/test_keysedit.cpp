@@ -36,14 +36,7 @@ protected:
         createsuppressedmessages();
         stave(100, true);
         stave(200, false);
-        currentstave = 1;
-        cursorx = 200;
-        editmode = 1;
-        undolevels = 10;
-        undoopen();
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
-        ASSERT_TRUE(w->setuppageimage());
-        w->drawall(1);
+        svtest::openkeywindow(w);
     }
     void TearDown() override
     {

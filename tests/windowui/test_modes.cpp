@@ -2,6 +2,8 @@
 // entry and teardown actions, command states and hints.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
@@ -36,24 +38,9 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        resettoolstate();
-        reseteditmarks();
-        initscoreoptions(scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
+        svtest::resetviewstate();
         pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-        for (int s = 1; s <= 3; ++s) {
-            Tstaverecord &r = svtest::plainstave(100 + 150 * (s - 1));
-            r.miny = r.sy - 30;
-            r.maxy = r.sy + 30;
-            r.join = s == 1;
-            svtest::note(r, 150, 0, 3);
-        }
+        for (int s = 1; s <= 3; ++s) svtest::crotchetstave(100 + 150 * (s - 1), 1, s == 1);
         scorepagecount = 1;
         currentstave = 1;
         undolevels = 5;

@@ -2,6 +2,8 @@
 // block target modes, redrawing a system and repaginating.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "layout/systemops.h"
@@ -29,25 +31,10 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        resettoolstate();
-        reseteditmarks();
-        initscoreoptions(scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
+        svtest::resetviewstate();
         pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         const int pages[] = {1, 1, 2, 3};
-        for (int s = 1; s <= 4; ++s) {
-            Tstaverecord &r = svtest::plainstave(s == 2 ? 250 : 100, pages[s - 1]);
-            r.miny = r.sy - 30;
-            r.maxy = r.sy + 30;
-            r.join = s == 1;
-            svtest::note(r, 150, 0, 3);
-        }
+        for (int s = 1; s <= 4; ++s) svtest::crotchetstave(s == 2 ? 250 : 100, pages[s - 1], s == 1);
         scorepagecount = 3;
         currentstave = 1;
         cursorx = 100;

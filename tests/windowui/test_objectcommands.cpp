@@ -4,6 +4,8 @@
 // commands, each one undo step or none when refused.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
@@ -66,27 +68,8 @@ protected:
 
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        resetselection();
-        resetpointerstate();
-        resettoolstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetkeymap();
-        resetundo();
         pointer = QCursor::pos();
-        initscoreoptions(scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        userlevel = 4;
-        undolevels = 20;
-        undoopen();
-        createsuppressedmessages();
+        svtest::reseteditstate(4);
     }
     void TearDown() override
     {
@@ -109,32 +92,11 @@ protected:
     }
     static Tstaverecord &stave(int sy)
     {
-        Tstaverecord &r = *appendstave();
-        r.sy = sy;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 600;
-        r.pagen = 1;
+        Tstaverecord &r = svtest::pagestave(sy);
         add(r, okclef, 30, sy).clef.clef = cleftreble;
         return r;
     }
-    void open()
-    {
-        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
-        scorepagecount = 1;
-        refreshbarnumbers();
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
-        if (w->activatetimer) w->activatetimer->stop();
-        ASSERT_TRUE(w->setuppageimage());
-        scoreoptions.platewidth = w->pageimage.width();
-        scoreoptions.plateheight = w->pageimage.height();
-        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
-        w->shownpage = 1;
-        currentstave = 1;
-        cursorx = 200;
-        w->setmode(emmusic);
-        w->drawall(1);
-    }
+    void open() { svtest::openeditwindow(w); }
     void focus(int s, int k)
     {
         focusstave = s;

@@ -3,6 +3,8 @@
 // one step that Undo takes back; Cancel leaves the score as it was.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "dialogs/bindform.h"
@@ -58,26 +60,7 @@ protected:
     int dialogs = 0;
     void SetUp() override
     {
-        initpresets();
-        resetscore();
-        resetprogramstate();
-        resetdrawstate();
-        resetscorewindowstate();
-        resetselection();
-        resetpointerstate();
-        resettoolstate();
-        reseteditmarks();
-        resetnoteentry();
-        resetkeymap();
-        resetundo();
-        initscoreoptions(scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        userlevel = 1;
-        undolevels = 20;
-        undoopen();
-        createsuppressedmessages();
+        svtest::reseteditstate(1);
         notedialogpage = 0;
         dialogs = 0;
         hooks.messages.clear();
@@ -94,33 +77,11 @@ protected:
     }
     static Tstaverecord &stave(int sy, bool join = false)
     {
-        Tstaverecord &r = *appendstave();
-        r.sy = sy;
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 600;
-        r.pagen = 1;
-        r.join = join;
+        Tstaverecord &r = svtest::pagestave(sy, join);
         add(r, okclef, 30, sy).clef.clef = 0;
         return r;
     }
-    void open()
-    {
-        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
-        scorepagecount = 1;
-        refreshbarnumbers();
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
-        if (w->activatetimer) w->activatetimer->stop();
-        ASSERT_TRUE(w->setuppageimage());
-        scoreoptions.platewidth = w->pageimage.width();
-        scoreoptions.plateheight = w->pageimage.height();
-        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
-        w->shownpage = 1;
-        currentstave = 1;
-        cursorx = 200;
-        w->setmode(emmusic);
-        w->drawall(1);
-    }
+    void open() { svtest::openeditwindow(w); }
     // The whole document as saved, but for the lines that tell the time and
     // the machine's memory.
     static std::string saved()

@@ -22,14 +22,20 @@ protected:
         extents();
         sv::scorepagecount = 2;
     }
+    // Those staves in a window showing page 1, drawn.
+    sv::TMDIChild &openfirstpage()
+    {
+        build();
+        sv::TMDIChild &w = open();
+        w.shownpage = 1;
+        w.drawall(1);
+        return w;
+    }
 };
 
 TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     const QImage before = page();
     note(*sv::staves[2], 300, 2, 4);
     sv::computestaveextents(*sv::staves[2]);
@@ -45,10 +51,7 @@ TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
 
 TEST_F(Redraw, BandsRunBetweenNeighboursAndStayOnThePage)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     sv::Canvas &c = w.pageimage.canvas();
     const int h = c.height();
     auto blacken = [&] {
@@ -82,10 +85,7 @@ TEST_F(Redraw, BandsRunBetweenNeighboursAndStayOnThePage)
 
 TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
     sv::currentstave = 2;
     sv::cursorx = 200;
@@ -124,10 +124,7 @@ TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 
 TEST_F(Redraw, MovingTheCursorKeepsOneMark)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     sv::currentstave = 1;
     sv::cursorx = 150;
     w.showeditcursor(true, false);
@@ -150,10 +147,7 @@ TEST_F(Redraw, MovingTheCursorKeepsOneMark)
 
 TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
     sv::currentstave = 4;
     sv::cursorx = 300;
@@ -175,10 +169,7 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 
 TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
 {
-    build();
-    sv::TMDIChild &w = open();
-    w.shownpage = 1;
-    w.drawall(1);
+    sv::TMDIChild &w = openfirstpage();
     sv::currentstave = 4;
     sv::cursorx = 250;
     w.showeditcursor(true, false);

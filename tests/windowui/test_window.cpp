@@ -2,6 +2,8 @@
 // scrolling, and a page drawn in it as the svrender driver draws it.
 #include "window/mdichild.h"
 
+#include "editfixture.h"
+
 #include "../support/scriptedhooks.h"
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
@@ -47,6 +49,12 @@ protected:
     {
         resetdrawstate();
         resetscore();
+    }
+    // A letter page with half-inch margins at a quarter-inch stave scale.
+    static void letterpage()
+    {
+        setstavescale(0.25);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
 
@@ -143,8 +151,7 @@ TEST_F(Window, HugePageWarnsAndGoesOn)
 
 TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(600, 400);
     w.show();
@@ -173,8 +180,7 @@ TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
 
 TEST_F(Window, BringsAPointIntoViewOnce)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(600, 400);
     w.show();
@@ -270,8 +276,7 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 
 TEST_F(Window, PageNumberAndMarginInfo)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     svtest::plainstave(200, 2);
     scorepagecount = 3;
     TMDIChild w(QStringLiteral("a.svq"));
@@ -607,8 +612,7 @@ TEST_F(Window, HeaderFooterPageShowsItsHelp)
 
 TEST_F(Window, BarCheckMarkStandsOverTheBar)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     Tstaverecord &r = svtest::plainstave(200);
     for (int x : {100, 200, 300}) {
         Tobjectrecord &b = r.objects[++r.nobj];
@@ -670,12 +674,9 @@ namespace {
 
 TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = svtest::plainstave(100 * s);
-        r.miny = r.sy - 30;
-        r.maxy = r.sy + 30;
+        Tstaverecord &r = svtest::spanstave(100 * s);
         Tobjectrecord &b = r.objects[++r.nobj];
         initobjectkind(b, okbarline);
         b.x = int16_t(100 + 50 * s);
@@ -701,12 +702,9 @@ namespace {
 
 TEST_F(Window, CursorStaveStaysOnAVisibleStave)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     for (int s = 1; s <= 4; ++s) {
-        Tstaverecord &r = svtest::plainstave(200 * s);
-        r.miny = r.sy - 30;
-        r.maxy = r.sy + 30;
+        Tstaverecord &r = svtest::spanstave(200 * s);
     }
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(600, 300);
@@ -740,12 +738,9 @@ namespace {
 
 TEST_F(Window, MarginInfoAndCoreRequests)
 {
-    setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    letterpage();
     for (int s = 1; s <= 2; ++s) {
-        Tstaverecord &r = svtest::plainstave(150 + 150 * (s - 1), s);
-        r.miny = r.sy - 30;
-        r.maxy = r.sy + 30;
+        Tstaverecord &r = svtest::spanstave(150 + 150 * (s - 1), s);
     }
     staves[1]->stype = 1;
     staves[1]->xpose = -12;

@@ -51,17 +51,10 @@ TChordsound::TChordsound(QWidget *parent) : TKitDialog(parent)
     layout->addLayout(row);
     cbMute = new QCheckBox(QStringLiteral("&Mute"), this);
     layout->addWidget(cbMute);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(makeexplainbutton(this));
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QWidget *explain = makeexplainbutton(this);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    makeokcancel(this, ok, cancel, QStringLiteral("&OK"), true);
+    layout->addLayout(buttonrow({explain}, {ok, cancel}));
 }
 
 void TChordsound::setarpeggio(uint8_t code)

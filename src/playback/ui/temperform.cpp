@@ -34,17 +34,10 @@ TTemperForm::TTemperForm(QWidget *parent) : TKitDialog(parent)
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(makeexplainbutton(this));
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QWidget *explain = makeexplainbutton(this);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    makeokcancel(this, ok, cancel, QStringLiteral("&OK"), true);
+    layout->addLayout(buttonrow({explain}, {ok, cancel}));
 }
 
 void TTemperForm::set(uint8_t code)

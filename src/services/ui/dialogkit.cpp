@@ -7,9 +7,11 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 
 namespace sv {
@@ -141,6 +143,31 @@ void TKitDialog::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     paintdialog(this);
+}
+
+void makeokcancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, const QString &okcaption, bool okfirst)
+{
+    const QString cancelcaption = QStringLiteral("&Cancel");
+    if (okfirst) {
+        ok = new QPushButton(okcaption, dialog);
+        cancel = new QPushButton(cancelcaption, dialog);
+    } else {
+        cancel = new QPushButton(cancelcaption, dialog);
+        ok = new QPushButton(okcaption, dialog);
+    }
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+QHBoxLayout *buttonrow(std::initializer_list<QWidget *> leading, std::initializer_list<QWidget *> trailing,
+                       bool stretch)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : leading) row->addWidget(w);
+    if (stretch) row->addStretch();
+    for (QWidget *w : trailing) row->addWidget(w);
+    return row;
 }
 
 } // namespace sv

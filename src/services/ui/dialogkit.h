@@ -7,8 +7,11 @@
 #include <QImage>
 
 #include <cstdint>
+#include <initializer_list>
 
+class QHBoxLayout;
 class QPainter;
+class QPushButton;
 class QPlainTextEdit;
 
 namespace sv {
@@ -46,6 +49,14 @@ uint32_t widgetcolour(const QWidget *widget);
 
 // Selects the line of a multi-line edit box holding the caret; its index or -1.
 int selectmemoline(QPlainTextEdit *memo);
+
+// Makes a dialog's OK and Cancel buttons in the order given, which is their
+// tab order; OK is the default; they accept and reject the dialog.
+void makeokcancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, const QString &okcaption, bool okfirst);
+// A row of buttons: the leading ones at the left, the trailing ones after a
+// stretch when stretch is set.
+QHBoxLayout *buttonrow(std::initializer_list<QWidget *> leading, std::initializer_list<QWidget *> trailing,
+                       bool stretch = true);
 
 // A dialog that follows the kit from creation to every paint.
 class TKitDialog : public QDialog {
