@@ -1,5 +1,6 @@
 #include "dialogs/buttonrow.h"
 
+#include "services/ui/dialogkit.h"
 #include "services/ui/explainhelp.h"
 
 #include <QDialog>
@@ -17,10 +18,7 @@ QHBoxLayout *okcancelrow(QDialog *dialog, const QString &cancelcaption, QPushBut
     cancel = new QPushButton(cancelcaption, dialog);
     cancel->setObjectName(QStringLiteral("bb") + QString(cancelcaption).remove(QLatin1Char('&')));
     explain = makeexplainbutton(dialog);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *b : {ok, cancel, explain}) row->addWidget(b);
-    return row;
+    return buttonrow({}, {ok, cancel, explain});
 }
 
 } // namespace sv
