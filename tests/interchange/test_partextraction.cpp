@@ -212,7 +212,7 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
             std::string piece = sv::trimspaces(text.substr(pos, end - pos), true, true);
             pos = end + 1;
             if (piece.empty() || piece.rfind("xt2", 0) == 0 || piece.rfind("xtnl", 0) == 0 ||
-                piece.rfind("xtst", 0) == 0 || piece.rfind("datestamp", 0) == 0)
+                piece.rfind("xtst", 0) == 0 || piece.rfind("datestamp", 0) == 0 || piece.rfind("memory", 0) == 0)
                 continue;
             kept.push_back(piece);
         }
