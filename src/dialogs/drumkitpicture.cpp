@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
 
 namespace sv {
 
@@ -17,6 +18,29 @@ constexpr uint32_t ink = 0x000000, unallocated = 0xC0C0C0, background = 0xFFFFFF
 constexpr int linegap = 8, stepheight = 4;
 constexpr int symclef = 226, symxhead = 103, symhead = 25, symother = 216;
 constexpr int lineoffsets[5] = {0, 1, -1, 2, -2};
+
+// Heads are placed by the middle of their drawn ink, so that each sits in its
+// hot rectangle whatever the glyph's own origin.
+QPoint inkcentre(int symbol)
+{
+    constexpr int at = 40;
+    Bitmap scratch(2 * at, 2 * at);
+    fillpreview(scratch.canvas(), background);
+    drawpalettesymbol(scratch.canvas(), symbol, at, at, ink, false, false, 1);
+    QRect box;
+    for (int x = 0; x < 2 * at; ++x)
+        for (int y = 0; y < 2 * at; ++y)
+            if (qRed(scratch.image().pixel(x, y)) < 0x80) box |= QRect(x, y, 1, 1);
+    return box.isNull() ? QPoint() : box.center() - QPoint(at, at);
+}
+
+void drawhead(Canvas &c, int symbol, int x, int y, uint32_t colour)
+{
+    static std::map<int, QPoint> centres;
+    auto found = centres.find(symbol);
+    if (found == centres.end()) found = centres.emplace(symbol, inkcentre(symbol)).first;
+    drawpalettesymbol(c, symbol, x - found->second.x(), y - found->second.y(), colour, false, false, 1);
+}
 
 } // namespace
 
@@ -57,7 +81,7 @@ void TDrumkitpicture::drawdrumkit()
             c.pen = Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
             c.brush = Brush{colour, BrushStyle::Solid};
             if (headstyle == 0) {
-                drawpalettesymbol(c, pr == 1 ? symxhead : symhead, x, y, colour, false, false, 1);
+                drawhead(c, pr == 1 ? symxhead : symhead, x, y, colour);
             } else if (headstyle == 1) {
                 if (pr == 1) c.Polygon({QPoint(x - 4, y + 2), QPoint(x + 4, y + 2), QPoint(x, y - 2)});
                 else c.Polygon({QPoint(x - 4, y - 2), QPoint(x + 4, y - 2), QPoint(x, y + 2)});
@@ -69,7 +93,7 @@ void TDrumkitpicture::drawdrumkit()
                 c.MoveTo(x + 4, y - 4);
                 c.LineTo(x - 5, y + 5);
             } else {
-                drawpalettesymbol(c, symother, x, y, colour, false, false, 1);
+                drawhead(c, symother, x, y, colour);
             }
             // Ledger lines at the line positions beyond the outer staff lines.
             for (int l = top + 2; l <= p; l += 2) {
