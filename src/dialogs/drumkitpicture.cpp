@@ -133,7 +133,7 @@ void TDrumkitpicture::mouseMoveEvent(QMouseEvent *event)
     const uint8_t key = entry();
     const QString name = key != 0 ? QString::fromStdString(drumsoundname(key)) : QStringLiteral("Not defined");
     QToolTip::showText(event->globalPosition().toPoint(),
-                       QStringLiteral("<div style='background:#FFFF00; max-width:200px'>%1</div>").arg(name.toHtmlEscaped()),
+                       QStringLiteral("<div style='background:#00FFFF; max-width:200px'>%1</div>").arg(name.toHtmlEscaped()),
                        this, QRect(at - QPoint(5, 5), QSize(11, 11)), 10000);
 }
 
