@@ -46,8 +46,6 @@ constexpr uint8_t fixedvolumeinstruments[] = {7, 11, 17, 20, 21, 23, 110};
 
 bool istab(int type) { return type >= 2 && type <= 4; }
 
-int runsubdialog(QDialog &d) { return framedialogrunner ? framedialogrunner(d) : d.exec(); }
-
 QString q(const std::string &s) { return QString::fromStdString(s); }
 
 std::string ordinal(int n)
@@ -254,6 +252,7 @@ Tbindform::Tbindform(QWidget *parent) : TKitDialog(parent)
     tab->addWidget(rgTabsize, 2, 1);
     tab->addWidget(library, 0, 2, 3, 1);
     pages->addTab(pageTab, QStringLiteral("&TAB"));
+    builddrumkitpage();
 
     bbOK = new QPushButton(QStringLiteral("&OK"), this);
     bbOK->setDefault(true);
@@ -311,6 +310,8 @@ Tbindform::Tbindform(QWidget *parent) : TKitDialog(parent)
 }
 
 Tbindform::~Tbindform() { qApp->removeEventFilter(this); }
+
+int Tbindform::runsubdialog(QDialog &d) { return framedialogrunner ? framedialogrunner(d) : d.exec(); }
 
 std::string Tbindform::librarypath() const { return libraryfolder + "Tablib.xml"; }
 
@@ -405,6 +406,7 @@ void Tbindform::setstavetype(int type)
     }
     pages->setTabVisible(pages->indexOf(pageTab), istab(type_));
     pages->setTabVisible(pages->indexOf(pageSound), type_ == 0);
+    pages->setTabVisible(pages->indexOf(pageDrum), type_ == 1);
     rgstavesize->setEnabled(type_ == 0);
     rgstavelines->setEnabled(true);
     rememberedtype_ = type_;
@@ -483,6 +485,7 @@ void Tbindform::formactivate()
     lbTunings->clearSelection();
     bbUsetab->setEnabled(false);
     bbDeletetab->setEnabled(false);
+    fillpercmaps();
     const uint16_t c = currentstave;
     const bool joinednow = c >= 1 && c <= stavecount && staves[c] && staves[c]->join;
     cbpagebreak->setEnabled(!joinednow);

@@ -5,24 +5,32 @@
 #pragma once
 
 #include "documents/tablib.h"
+#include "operations/pictureservices.h"
 #include "services/ui/dialogkit.h"
+
+#include <QPoint>
 
 #include <cstdint>
 #include <set>
 #include <string>
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QGroupBox;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 
 namespace sv {
 
+class TDrumkitpicture;
 class TRadioGroup;
 class TTuningeditor;
 
@@ -92,6 +100,19 @@ public:
     void usetuning(bool ask);
     void deletetuning();
     void savetuning();
+    // The Drum Kit page: the working percussion map, the caller copies it
+    // in before showing and reads it back after OK.
+    Tpercmap percmap{};
+    void redrawdrumkit();
+    void fillpercmaps();
+    void stdpercclick();
+    void bbsavePercClick();
+    void bbdelpercClick();
+    void showpercmenu(QPoint global);
+    void setpercentry(uint8_t key);
+    void michangepercClick();
+    void miRemoveClick();
+    void miPlayClick();
 
     QTabWidget *pages = nullptr;
     QWidget *pageGeneral = nullptr, *pageSound = nullptr, *pageBarnum = nullptr, *pageTab = nullptr;
@@ -111,6 +132,16 @@ public:
     TTuningeditor *tuningeditor = nullptr;
     QListWidget *lbTunings = nullptr;
     QPushButton *bbUsetab = nullptr, *bbDeletetab = nullptr, *bbSavetab = nullptr;
+    QWidget *pageDrum = nullptr;
+    TDrumkitpicture *ImPerc = nullptr;
+    QLabel *labhow = nullptr, *Label5 = nullptr;
+    TRadioGroup *rgpercheads = nullptr;
+    QGroupBox *gbperclib = nullptr;
+    QListWidget *lbstdperc = nullptr;
+    QPushButton *bbUsePerc = nullptr, *bbdelperc = nullptr, *bbsavePerc = nullptr;
+    QMenu *ppperc = nullptr;
+    QAction *miStatus = nullptr, *miPlay = nullptr, *michangeperc = nullptr, *miRemove = nullptr;
+    QToolButton *sbHear = nullptr, *sbhear2 = nullptr;
     QPushButton *bbOK = nullptr, *BitBtn2 = nullptr, *bbwhatis = nullptr, *bbGuide = nullptr;
 
 protected:
@@ -128,6 +159,8 @@ private:
     void enableconnection();
     void showtype(int type);
     std::string librarypath() const;
+    static int runsubdialog(QDialog &d);
+    void builddrumkitpage();
 
     uint8_t upper_ = 0, lower_ = 0;
     int rememberedtype_ = 0;

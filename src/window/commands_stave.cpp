@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,10 @@ bool runstaveattributes(TMDIChild &w, Tstaveattributes &a)
     d.setvolume(a.quiet);
     d.setbarnumbers(a.showbn);
     d.setstavename(a.name);
+    std::memcpy(d.percmap, a.percmap, sizeof d.percmap);
     d.setreplicate(false);
     if (w.showdialog(d) != QDialog::Accepted) return false;
+    std::memcpy(a.percmap, d.percmap, sizeof a.percmap);
     a.join = d.joined();
     a.brace = d.brace();
     a.sqbrace = d.squarebrace();

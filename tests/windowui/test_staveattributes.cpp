@@ -4,19 +4,30 @@
 #include "windowfixture.h"
 
 #include "dialogs/bindform.h"
+#include "dialogs/drumkitpicture.h"
 #include "dialogs/instrumlistform.h"
 #include "dialogs/tuningeditor.h"
 #include "frame/framecommands.h"
 #include "layout/undorestore.h"
 #include "model/presets.h"
+#include "model/common.h"
 #include "model/undo.h"
+#include "platform/midi.h"
+#include "playback/midiout.h"
 #include "playback/ui/instrumentform.h"
+#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/ui/radiogroup.h"
 #include "window/commands_objects.h"
 #include "window/commands_stave.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -269,6 +281,179 @@ TEST_F(Staveattributes, QuickSelectionTakesTheInstrumentsTranspositionAndAsksFor
         ASSERT_FALSE(hooks.messages.empty());
         EXPECT_EQ(hooks.messages[0].caption, "Change of stave name");
     }
+}
+
+// A right click on the picture's head at that row and position.
+void rightclickhead(Tbindform &d, int row, int position)
+{
+    d.pages->setCurrentWidget(d.pageDrum);
+    const QPointF at = d.ImPerc->hotrect(row, position).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, d.ImPerc->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(d.ImPerc, &release);
+    ASSERT_EQ(d.ImPerc->row, row);
+    ASSERT_EQ(d.ImPerc->position, position);
+    ASSERT_TRUE(d.ppperc->isVisible());
+}
+
+// The menu's sound of that key for the head.
+void giveheadsound(Tbindform &d, int row, int position, uint8_t key)
+{
+    rightclickhead(d, row, position);
+    for (QAction *a : d.ppperc->findChildren<QAction *>())
+        if (a->data().toInt() == key) {
+            a->trigger();
+            d.ppperc->close();
+            return;
+        }
+    ADD_FAILURE() << "no menu item for key " << int(key);
+}
+
+// Whether the head's hot rectangle holds more dark pixels than a staff line
+// and a ledger line through it make: a head drawn in ink, not in grey.
+bool headinked(Tbindform &d, int row, int position)
+{
+    const QRect r = d.ImPerc->hotrect(row, position);
+    int dark = 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y) dark += qRed(d.ImPerc->image().pixel(x, y)) < 0x60 ? 1 : 0;
+    return dark > 2 * r.width();
+}
+
+TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndoStep)
+{
+    rundialog([](Tbindform &d) { EXPECT_FALSE(d.pages->isTabVisible(d.pages->indexOf(d.pageDrum))); }, false);
+
+    staves[1]->stype = 1;
+    staves[1]->percmap[0][5] = 36;
+    Tpercmap before;
+    std::memcpy(before, staves[1]->percmap, sizeof before);
+    const std::string original = saved();
+    struct Case {
+        const char *what;
+        int row, position; // picture row and stave position
+        uint8_t key;
+        int maprow;
+    };
+    const Case cases[] = {
+        {"normal head, second space", 2, 2, 38, 0},
+        {"x-head, top space", 1, 7, 42, 1},
+        {"normal head, lowest place", 2, -5, 35, 0},
+    };
+    for (const bool ok : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ok ? " OK" : " Cancel"));
+            const int32_t records = undorecordcount;
+            rundialog([&](Tbindform &d) {
+                EXPECT_TRUE(d.pages->isTabVisible(d.pages->indexOf(d.pageDrum)));
+                EXPECT_FALSE(d.pages->isTabVisible(d.pages->indexOf(d.pageSound)));
+                EXPECT_EQ(d.percmap[0][5], 36) << "the stave's map is copied in";
+                // An unallocated head is drawn grey, an allocated one not.
+                d.pages->setCurrentWidget(d.pageDrum);
+                EXPECT_FALSE(headinked(d, c.row, c.position));
+                EXPECT_TRUE(headinked(d, 2, 0));
+                giveheadsound(d, c.row, c.position, c.key);
+                EXPECT_EQ(d.percmap[c.maprow][c.position + 5], c.key);
+            }, ok);
+            if (!ok) {
+                EXPECT_EQ(saved(), original);
+                EXPECT_EQ(undorecordcount, records);
+                continue;
+            }
+            EXPECT_EQ(staves[1]->percmap[c.maprow][c.position + 5], c.key);
+            EXPECT_EQ(staves[1]->percmap[0][5], 36);
+            EXPECT_TRUE(window->modified);
+            EXPECT_GT(undorecordcount, records);
+            undolaststep();
+            EXPECT_TRUE(percmapsequal(staves[1]->percmap, before)) << "one undo step takes it back";
+            window->modified = false;
+        }
+}
+
+TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
+{
+    const std::string folder = libraryfolder;
+    libraryfolder = dir.path().toStdString() + "/";
+    const QString file = QString::fromStdString(libraryfolder + "PercMap.xml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<percussionmaps>\n  <percmap name=\"Basic kit\"/>\n</percussionmaps>\n");
+    }
+    const auto count = [&file](const char *name) {
+        QProcess p;
+        p.start("xmllint", {"--xpath", QStringLiteral("count(//percmap[@name=\"%1\"]/instrum)").arg(name), file});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput().trimmed().toInt();
+    };
+    staves[1]->stype = 1;
+    staves[1]->percmap[0][5] = 38;
+    staves[1]->percmap[1][9] = 42;
+
+    hooks.inputanswers = {std::string("Rock")};
+    rundialog([](Tbindform &d) {
+        d.pages->setCurrentWidget(d.pageDrum);
+        EXPECT_EQ(d.lbstdperc->count(), 1);
+        EXPECT_FALSE(d.bbUsePerc->isEnabled());
+        d.bbsavePerc->click();
+        ASSERT_EQ(d.lbstdperc->count(), 2);
+        EXPECT_EQ(d.lbstdperc->currentItem()->text(), QStringLiteral("Rock"));
+    }, false);
+    EXPECT_EQ(count("Rock"), 2);
+
+    // Another stave's map replaced by the stored one, after the question.
+    currentstave = 2;
+    staves[2]->stype = 1;
+    staves[2]->percmap[3][3] = 50;
+    hooks.messages.clear();
+    hooks.answers = {mryes, mrok};
+    rundialog([](Tbindform &d) {
+        d.pages->setCurrentWidget(d.pageDrum);
+        ASSERT_EQ(d.lbstdperc->count(), 2);
+        d.lbstdperc->setCurrentRow(1);
+        EXPECT_TRUE(d.bbUsePerc->isEnabled());
+        d.bbUsePerc->click();
+        EXPECT_EQ(d.percmap[3][3], 0);
+        rightclickhead(d, 2, -3);
+        EXPECT_EQ(d.miStatus->text(), QStringLiteral("Not defined"));
+        EXPECT_FALSE(d.miPlay->isEnabled());
+        d.ppperc->close();
+        rightclickhead(d, 1, 4);
+        EXPECT_TRUE(d.miPlay->isEnabled());
+        d.miRemove->trigger();
+        d.ppperc->close();
+    }, true);
+    ASSERT_FALSE(hooks.messages.empty());
+    EXPECT_EQ(hooks.messages[0].text, "Changing complete map: are you sure?");
+    EXPECT_EQ(hooks.messages.back().text, "Percussion map for this note removed.");
+    Tpercmap expected{};
+    expected[0][5] = 38;
+    EXPECT_TRUE(percmapsequal(staves[2]->percmap, expected));
+    libraryfolder = folder;
+}
+
+TEST_F(Staveattributes, ThePlayArpeggioButtonsSoundEachInstrumentAtFullVelocity)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    staves[1]->midiU = 41;
+    staves[1]->midiD = 20;
+    for (const bool upper : {true, false}) {
+        platform::resetmidilog();
+        rundialog([upper](Tbindform &d) {
+            d.pages->setCurrentWidget(d.pageSound);
+            EXPECT_EQ((upper ? d.sbHear : d.sbhear2)->toolTip(), QStringLiteral("Play arpeggio"));
+            (upper ? d.sbHear : d.sbhear2)->click();
+        }, false);
+        const auto log = platform::midilog();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0][0], 0xC0);
+        EXPECT_EQ(log[0][1], upper ? 40 : 19);
+        EXPECT_EQ(log[1][0], 0x90);
+        EXPECT_EQ(log[1][2], 127);
+    }
+    midioutput.reset();
+    TMDIChild::feedbackdevice = 0;
 }
 
 } // namespace
