@@ -436,12 +436,13 @@ struct Scoresession {
 
     ~Scoresession() { stopprogram(program); }
     // What went wrong, or empty once the page shows.
-    QString start(const QString &home, const QString &score, const QImage &page)
+    // A home past its first runs shows no introduction to answer.
+    QString start(const QString &home, const QString &score, const QImage &page, bool firstrun = true)
     {
         const QString &d = display.display();
         if (d.isEmpty()) return QStringLiteral("Xvfb did not start");
         if (!startprogram(program, d, home, score)) return QStringLiteral("the program did not start");
-        if (!answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}))
+        if (firstrun && !answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}))
             return QStringLiteral("no introduction on a first run");
         shot = home + QStringLiteral("/screen.png");
         if (!waitforscore(program, d, shot, page, screen, at)) return QStringLiteral("the score is not on the screen");

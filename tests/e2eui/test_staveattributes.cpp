@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,16 +27,9 @@ TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     ASSERT_NE(sv::staves[1]->stype, 1);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
 
     const QString dialog = QStringLiteral("^Stave Attributes and System Construction$");
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,40 +45,33 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     ASSERT_GT(k, 0);
     const QPoint head(sv::noteheadx(1, k), sv::staves[1]->objects[k].y);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
 
     // Right click on the note: its menu covers the page beside the pointer.
-    const QPoint pointer = head + at;
+    const QPoint pointer = head + session.at;
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
     ASSERT_TRUE(waitfor([&] {
-        screen = screenshot(d, shot);
-        return qRed(screen.pixel(pointer)) >= 128 && ink(screen.pixel(pointer)); // marked in the edit colour
+        session.screen = screenshot(d, session.shot);
+        return qRed(session.screen.pixel(pointer)) >= 128 && ink(session.screen.pixel(pointer)); // marked in the edit colour
     })) << "the note under the pointer is not marked";
-    const QImage before = screen;
+    const QImage before = session.screen;
     const QRect beside(pointer + QPoint(10, 10), QSize(120, 80));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("click"), QStringLiteral("3")}));
     // The menu is as white as the paper: its captions and frame, and the
     // stave lines it hides, are what change.
     int open = 0;
     const bool opened = waitfor([&] {
-        screen = screenshot(d, shot);
-        return (open = changed(before, screen, beside)) > 400;
+        session.screen = screenshot(d, session.shot);
+        return (open = changed(before, session.screen, beside)) > 400;
     });
-    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) QFile::copy(shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) QFile::copy(session.shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
     ASSERT_TRUE(opened) << "no menu beside the note";
     ASSERT_TRUE(presskeys(d, {"Escape"}));
     ASSERT_TRUE(waitfor([&] {
-        screen = screenshot(d, shot);
-        return changed(before, screen, beside) < open / 4;
+        session.screen = screenshot(d, session.shot);
+        return changed(before, session.screen, beside) < open / 4;
     })) << "Escape left the menu open";
 
     // Stave > Add new stave below (the second item), past the advice that a
