@@ -2,7 +2,7 @@
 // accidentals, arpeggiando and tempo marks run from the window: OK writes
 // the answer into the selected objects as one undo step, Cancel leaves the
 // saved score as it was.
-#include "windowfixture.h"
+#include "dialogfixture.h"
 
 #include "dialogs/accidattform.h"
 #include "dialogs/barlineattr.h"
@@ -40,13 +40,11 @@ using namespace sv;
 // The objects of the fixture stave, one of each kind, by index.
 enum { iclef = 1, ikey, itime, iaccidental, iarpeggio, itempo, ibarline, iclef2, iaccidental2 };
 
-class Attributedialogs : public svtest::WindowTest {
+class Attributedialogs : public svtest::DialogTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        undolevels = 10;
-        undoopen();
+        DialogTest::SetUp();
         Tstaverecord &r = stave(100, 1, true);
         r.objects[iclef].clef.up8 = true;
         svtest::add(r, okkeysig, 50, r.sy).keysig.ks = 2;
@@ -79,53 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        TMDIChild::dialogrunner = nullptr;
-        resetundo();
-        WindowTest::TearDown();
+        DialogTest::TearDown();
     }
-    static void undolaststep()
-    {
-        int16_t s = 0;
-        bool changed = false;
-        undorestore(s, changed, false);
-    }
-    static Tobjectrecord &object(int k, int s = 1) { return staves[s]->objects[k]; }
-    static void select(std::initializer_list<int> objects)
-    {
-        clearselection();
-        for (int k : objects) selectobject(1, k);
-        focusstave = 1;
-        focusobject = *objects.begin();
-    }
-    std::string saved()
-    {
-        const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        std::string text;
-        // The time of writing and the machine's memory may differ.
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
-        return text;
-    }
-    // The dialog is shown (it fills itself then), set up and closed with the
-    // button given.
-    template <class D>
-    static void answer(std::function<void(D &)> set, std::function<QPushButton *(D &)> button)
-    {
-        TMDIChild::dialogrunner = [set, button](QDialog &dialog) {
-            auto *d = dynamic_cast<D *>(&dialog);
-            EXPECT_NE(d, nullptr);
-            if (!d) return int(QDialog::Rejected);
-            d->show();
-            set(*d);
-            button(*d)->click();
-            return d->isVisible() ? int(QDialog::Rejected) : d->result();
-        };
-    }
-    static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
-    QTemporaryDir dir;
 };
 
 struct Okcase {
@@ -450,13 +403,11 @@ namespace {
 
 using namespace sv;
 
-class Symboltool : public svtest::WindowTest {
+class Symboltool : public svtest::DialogTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        undolevels = 10;
-        undoopen();
+        DialogTest::SetUp();
         stave(100);
         extents();
         currentstave = 1;
@@ -464,9 +415,7 @@ protected:
     }
     void TearDown() override
     {
-        TMDIChild::dialogrunner = nullptr;
-        resetundo();
-        WindowTest::TearDown();
+        DialogTest::TearDown();
     }
     // The palette answers with a click on the symbol's cell (Ctrl for many),
     // or with Abort.

@@ -1,7 +1,7 @@
 // The line, line legs, hairpin and curve dialogs and the uniform hairpin
 // shapes run from the window: OK writes the answer as one undo step, Cancel
 // leaves the saved score as it was.
-#include "windowfixture.h"
+#include "dialogfixture.h"
 
 #include "dialogs/curvattdlg.h"
 #include "dialogs/hairattrdlg.h"
@@ -39,13 +39,11 @@ using namespace sv;
 // The fixture stave: two lines, three anchors of one curve, two hairpins.
 enum { iline = 2, iline2, ianchor1, ianchor2, ianchor3, ihairpin, ihairpin2 };
 
-class Linedialogs : public svtest::WindowTest {
+class Linedialogs : public svtest::DialogTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        undolevels = 10;
-        undoopen();
+        DialogTest::SetUp();
         Tstaverecord &r = stave(100);
         for (int x : {60, 100}) {
             Tlinedata &l = svtest::add(r, okline, x, r.sy - 30).line;
@@ -79,52 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        TMDIChild::dialogrunner = nullptr;
-        resetundo();
-        WindowTest::TearDown();
+        DialogTest::TearDown();
     }
-    static Tobjectrecord &object(int k, int s = 1) { return staves[s]->objects[k]; }
-    static void select(std::initializer_list<int> objects)
-    {
-        clearselection();
-        for (int k : objects) selectobject(1, k);
-        focusstave = 1;
-        focusobject = *objects.begin();
-    }
-    std::string saved()
-    {
-        const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        std::string text;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
-        return text;
-    }
-    // The dialog is shown (it fills itself then), set up and closed with the
-    // button given.
-    template <class D>
-    static void answer(std::function<void(D &)> set, std::function<QAbstractButton *(D &)> button)
-    {
-        TMDIChild::dialogrunner = [set, button](QDialog &dialog) {
-            auto *d = dynamic_cast<D *>(&dialog);
-            EXPECT_NE(d, nullptr);
-            if (!d) return int(QDialog::Rejected);
-            d->show();
-            set(*d);
-            button(*d)->click();
-            return d->isVisible() ? int(QDialog::Rejected) : d->result();
-        };
-    }
-    static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
-    static void undolaststep()
-    {
-        int16_t s = 0;
-        bool changed = false;
-        undorestore(s, changed, false);
-    }
-    QTemporaryDir dir;
 };
 
 TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)

@@ -2,7 +2,7 @@
 // run from the score window: OK writes every answer into the selected texts
 // as one undo step, Cancel leaves the saved score as it was, and the find
 // walks the staves from the cursor.
-#include "windowfixture.h"
+#include "dialogfixture.h"
 
 #include "dialogs/favfontform.h"
 #include "dialogs/findtextform.h"
@@ -36,13 +36,11 @@ using namespace sv;
 
 constexpr char hardspace = 30;
 
-class Textdialogs : public svtest::WindowTest {
+class Textdialogs : public svtest::DialogTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        undolevels = 10;
-        undoopen();
+        DialogTest::SetUp();
         scorefonts[1] = {true, "Serif", 12, 0, 0, 1};
         Tstaverecord &r = stave(100);
         // The clef carries its glyph, as a score read from a file does.
@@ -61,10 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        TMDIChild::dialogrunner = nullptr;
         formfind1().hide();
-        resetundo();
-        WindowTest::TearDown();
+        DialogTest::TearDown();
     }
     static int addtext(Tstaverecord &r, uint8_t kind, int x, const char *text, uint8_t type)
     {
@@ -73,25 +69,6 @@ protected:
         o.text.font = 1;
         o.ttyp = type;
         return r.nobj;
-    }
-    static Tobjectrecord &object(int k, int s = 1) { return staves[s]->objects[k]; }
-    static void select(std::initializer_list<int> objects)
-    {
-        clearselection();
-        for (int k : objects) selectobject(1, k);
-        focusstave = 1;
-        focusobject = *objects.begin();
-    }
-    std::string saved()
-    {
-        const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        std::string text;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
-        return text;
     }
     // The text dialog is shown, set up and closed with the button given.
     static void answer(std::function<void(TTextAttDialog &)> set, bool ok)
@@ -106,20 +83,12 @@ protected:
             return d->result();
         };
     }
-    static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
     static void choosecode(QListWidget *list, int code)
     {
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->data(Qt::UserRole).toInt() == code) list->setCurrentRow(i);
     }
-    static void undolaststep()
-    {
-        int16_t s = 0;
-        bool changed = false;
-        undorestore(s, changed, false);
-    }
     int ititle = 0, iauthor = 0, ifull = 0;
-    QTemporaryDir dir;
 };
 
 TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
