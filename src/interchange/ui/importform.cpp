@@ -1,7 +1,7 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
-#include "operations/despeckle.h"
+#include "operations/speckremoval.h"
 #include "operations/pictureservices.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"

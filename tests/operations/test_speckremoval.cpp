@@ -1,4 +1,4 @@
-#include "operations/despeckle.h"
+#include "operations/speckremoval.h"
 
 #include <QImage>
 
