@@ -102,25 +102,6 @@ bool soundcardpresent()
     return std::getline(cards, line) && line.find("no soundcards") == std::string::npos;
 }
 
-QButtonGroup *radiogroup(QWidget *owner, QGroupBox *box, const QStringList &captions, int columns = 1)
-{
-    auto *group = new QButtonGroup(owner);
-    auto *grid = new QGridLayout(box);
-    const int rows = (int(captions.size()) + columns - 1) / columns;
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *b = new QRadioButton(captions[i], box);
-        group->addButton(b, i);
-        grid->addWidget(b, i % rows, i / rows);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
-
-void choose(QButtonGroup *group, int index)
-{
-    if (QAbstractButton *b = group->button(index)) b->setChecked(true);
-}
-
 QSpinBox *spin(int low, int high, int step, int value)
 {
     auto *s = new QSpinBox;
@@ -159,7 +140,7 @@ TOptionForm2::TOptionForm2(QWidget *parent) : TKitDialog(parent)
         auto *box = group(QStringLiteral(" &Initial Picture "));
         QStringList pictures;
         for (int i = 1; i <= 12; ++i) pictures << QString::number(i);
-        rgStartpic = radiogroup(this, box, pictures, 4);
+        rgStartpic = radiobuttons(this, box, pictures, 4);
         (new QVBoxLayout(page))->addWidget(box);
         pagecontrol1->addTab(page, QStringLiteral("&Cosmetic"));
     }
@@ -228,7 +209,7 @@ QWidget *TOptionForm2::makedesktoppage()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *level = group(QStringLiteral(" User Level"));
-    rgUserLevel = radiogroup(this, level,
+    rgUserLevel = radiobuttons(this, level,
                              {QStringLiteral("&1 Beginner"), QStringLiteral("&2 Standard"), QStringLiteral("&3 Advanced"),
                               QStringLiteral("&4 Without tooltips")});
     grid->addWidget(level, 0, 0);
@@ -283,7 +264,7 @@ QWidget *TOptionForm2::makedesktoppage()
     cbAllowabc->setToolTip(QStringLiteral("Enable export and import of ABC format files."));
     cbThinstavelines = new QCheckBox(QStringLiteral("Thin stave lines"));
     auto *perc = group(QStringLiteral(" Percussion Clef Like "));
-    rgPerclike = radiogroup(this, perc, {QStringLiteral("Treble"), QStringLiteral("Bass")}, 2);
+    rgPerclike = radiobuttons(this, perc, {QStringLiteral("Treble"), QStringLiteral("Bass")}, 2);
     ol->addWidget(cbAllowabc);
     ol->addWidget(cbThinstavelines);
     ol->addWidget(perc);
@@ -439,7 +420,7 @@ QWidget *TOptionForm2::makesystempage()
 // ---------------------------------------------------------------- accessors
 
 int TOptionForm2::userlevel() const { return rgUserLevel->checkedId() + 1; }
-void TOptionForm2::setuserlevel(int level) { choose(rgUserLevel, level - 1); }
+void TOptionForm2::setuserlevel(int level) { choosebutton(rgUserLevel, level - 1); }
 bool TOptionForm2::keepbackups() const { return cbKeepbackups->isChecked(); }
 void TOptionForm2::setkeepbackups(bool on) { cbKeepbackups->setChecked(on); }
 bool TOptionForm2::autobackup() const { return cbAutobackup->isChecked() && cbAutobackup->isEnabled(); }
@@ -472,7 +453,7 @@ void TOptionForm2::setallowabc(bool on) { cbAllowabc->setChecked(on); }
 bool TOptionForm2::thinstavelines() const { return cbThinstavelines->isChecked(); }
 void TOptionForm2::setthinstavelines(bool on) { cbThinstavelines->setChecked(on); }
 int TOptionForm2::perclike() const { return rgPerclike->checkedId(); }
-void TOptionForm2::setperclike(int index) { choose(rgPerclike, index); }
+void TOptionForm2::setperclike(int index) { choosebutton(rgPerclike, index); }
 bool TOptionForm2::allclefs() const { return cbAllclefs->isChecked(); }
 void TOptionForm2::setallclefs(bool on) { cbAllclefs->setChecked(on); }
 bool TOptionForm2::alldots() const { return cbAlldots->isChecked(); }
@@ -541,15 +522,15 @@ void TOptionForm2::setprinterresets(bool on) { cbPrinterresets->setChecked(on); 
 bool TOptionForm2::blockoutline() const { return cbBlockoutline->isChecked(); }
 void TOptionForm2::setblockoutline(bool on) { cbBlockoutline->setChecked(on); }
 int TOptionForm2::cursorthickness() const { return rgcursorthick->checkedId() + 1; }
-void TOptionForm2::setcursorthickness(int thickness) { choose(rgcursorthick, thickness - 1); }
+void TOptionForm2::setcursorthickness(int thickness) { choosebutton(rgcursorthick, thickness - 1); }
 int TOptionForm2::cursorshape() const { return rgcursorshape->checkedId(); }
 void TOptionForm2::setcursorshape(int shape)
 {
-    choose(rgcursorshape, shape);
+    choosebutton(rgcursorshape, shape);
     redrawneeded = true;
 }
 int TOptionForm2::startpicture() const { return rgStartpic->checkedId(); }
-void TOptionForm2::setstartpicture(int index) { choose(rgStartpic, index); }
+void TOptionForm2::setstartpicture(int index) { choosebutton(rgStartpic, index); }
 
 QString TOptionForm2::visibletabcaption(int n) const
 {

@@ -1,5 +1,7 @@
 #include "frame/framescoreopts.h"
 
+#include "services/ui/dialogkit.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,23 +22,11 @@ const char *const pulsebritish[6] = {"Semibreve", "Minim", "Crotchet", "Quaver",
 const char *const pulseamerican[6] = {"Whole note", "Half note", "Quarter note", "Eighth note", "Sixteenth note",
                                       "Thirty-second note"};
 
-QButtonGroup *radiogroup(QWidget *owner, QGroupBox *box, const char *const *captions, int count, int columns = 1)
+QStringList names(const char *const *captions, int count)
 {
-    auto *group = new QButtonGroup(owner);
-    auto *grid = new QGridLayout(box);
-    const int rows = (count + columns - 1) / columns;
-    for (int i = 0; i < count; ++i) {
-        auto *b = new QRadioButton(QString::fromLatin1(captions[i]), box);
-        group->addButton(b, i);
-        grid->addWidget(b, i % rows, i / rows);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
-
-void choose(QButtonGroup *group, int index)
-{
-    if (QAbstractButton *b = group->button(index)) b->setChecked(true);
+    QStringList list;
+    for (int i = 0; i < count; ++i) list << QString::fromLatin1(captions[i]);
+    return list;
 }
 
 // Page and bar numbers in bold, with at most four digits typed.
@@ -83,10 +73,10 @@ TFrameScoreOpts::TFrameScoreOpts(QWidget *parent) : QFrame(parent)
     grid->addWidget(cbGHB, 3, 1);
     auto *spacingbox = new QGroupBox(QStringLiteral(" Spa&cing "));
     const char *const spacings[5] = {"Extra narrow", "Narrow", "Standard", "Wide", "Very Wide"};
-    rgSpacing = radiogroup(this, spacingbox, spacings, 5);
+    rgSpacing = radiobuttons(this, spacingbox, names(spacings, 5));
     gbPulse = new QGroupBox(QStringLiteral(" P&ulse "));
-    rgPulse = radiogroup(this, gbPulse, pulsebritish, 6);
-    choose(rgPulse, 2);
+    rgPulse = radiobuttons(this, gbPulse, names(pulsebritish, 6));
+    choosebutton(rgPulse, 2);
     grid->addWidget(spacingbox, 4, 0);
     grid->addWidget(gbPulse, 4, 1);
     auto *symbols = new QHBoxLayout;
@@ -100,7 +90,7 @@ TFrameScoreOpts::TFrameScoreOpts(QWidget *parent) : QFrame(parent)
     grid->addLayout(symbols, 5, 0);
     gbFullbar = new QGroupBox(QStringLiteral(" Full bar rest is "));
     const char *const rests[2] = {"Semibreve", "Breve"};
-    rgFullbar = radiogroup(this, gbFullbar, rests, 2, 2);
+    rgFullbar = radiobuttons(this, gbFullbar, names(rests, 2), 2);
     grid->addWidget(gbFullbar, 5, 1);
     auto *keys = new QGroupBox(QStringLiteral("Key sig changes"));
     cbNaturals = new QCheckBox(QStringLiteral("With &naturals"));
@@ -123,12 +113,12 @@ void TFrameScoreOpts::setquartertones(bool on) { cbQuartertones->setChecked(on);
 bool TFrameScoreOpts::ghbmusic() const { return cbGHB->isChecked(); }
 void TFrameScoreOpts::setghbmusic(bool on) { cbGHB->setChecked(on); }
 int TFrameScoreOpts::spacing() const { return rgSpacing->checkedId() + 1; }
-void TFrameScoreOpts::setspacing(int spacing) { choose(rgSpacing, spacing - 1); }
+void TFrameScoreOpts::setspacing(int spacing) { choosebutton(rgSpacing, spacing - 1); }
 int TFrameScoreOpts::pulseindex() const { return rgPulse->checkedId(); }
-void TFrameScoreOpts::setpulseindex(int index) { choose(rgPulse, index); }
+void TFrameScoreOpts::setpulseindex(int index) { choosebutton(rgPulse, index); }
 int TFrameScoreOpts::symbolsize() const { return sesymbolsize->value(); }
 void TFrameScoreOpts::setsymbolsize(int percent) { sesymbolsize->setValue(percent); }
-void TFrameScoreOpts::setsemibreverest(int value) { choose(rgFullbar, value == 0 ? 1 : 0); }
+void TFrameScoreOpts::setsemibreverest(int value) { choosebutton(rgFullbar, value == 0 ? 1 : 0); }
 bool TFrameScoreOpts::withnaturals() const { return cbNaturals->isChecked(); }
 void TFrameScoreOpts::setwithnaturals(bool on) { cbNaturals->setChecked(on); }
 
@@ -141,8 +131,8 @@ void TFrameScoreOpts::setterms(bool british)
     rgFullbar->button(0)->setText(british ? QStringLiteral("Semibreve") : QStringLiteral("Whole note"));
     rgFullbar->button(1)->setText(british ? QStringLiteral("Breve") : QStringLiteral("Double"));
     cbQuartertones->setText(QStringLiteral("Allow &quarter tones"));
-    choose(rgPulse, pulse);
-    choose(rgFullbar, rest);
+    choosebutton(rgPulse, pulse);
+    choosebutton(rgFullbar, rest);
 }
 
 } // namespace sv

@@ -5,6 +5,9 @@
 #include "services/screen.h"
 
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -158,6 +161,25 @@ void makeokcancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, const
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+QButtonGroup *radiobuttons(QWidget *owner, QGroupBox *box, const QStringList &captions, int columns)
+{
+    auto *group = new QButtonGroup(owner);
+    auto *grid = new QGridLayout(box);
+    const int rows = (int(captions.size()) + columns - 1) / columns;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions[i], box);
+        group->addButton(b, i);
+        grid->addWidget(b, i % rows, i / rows);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+void choosebutton(QButtonGroup *group, int index)
+{
+    if (QAbstractButton *b = group->button(index)) b->setChecked(true);
 }
 
 QHBoxLayout *buttonrow(std::initializer_list<QWidget *> leading, std::initializer_list<QWidget *> trailing,

@@ -3,6 +3,7 @@
 // read-only edit boxes.
 #pragma once
 
+#include <QStringList>
 #include <QDialog>
 #include <QImage>
 
@@ -11,6 +12,8 @@
 
 class QHBoxLayout;
 class QPainter;
+class QButtonGroup;
+class QGroupBox;
 class QPushButton;
 class QPlainTextEdit;
 
@@ -53,6 +56,11 @@ int selectmemoline(QPlainTextEdit *memo);
 // Makes a dialog's OK and Cancel buttons in the order given, which is their
 // tab order; OK is the default; they accept and reject the dialog.
 void makeokcancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, const QString &okcaption, bool okfirst);
+// Radio buttons in a group box, filling columns top to bottom, each with its
+// index as id; the first is chosen.
+QButtonGroup *radiobuttons(QWidget *owner, QGroupBox *box, const QStringList &captions, int columns = 1);
+// Chooses the button of that id; an id with no button changes nothing.
+void choosebutton(QButtonGroup *group, int index);
 // A row of buttons: the leading ones at the left, the trailing ones after a
 // stretch when stretch is set.
 QHBoxLayout *buttonrow(std::initializer_list<QWidget *> leading, std::initializer_list<QWidget *> trailing,
