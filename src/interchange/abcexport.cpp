@@ -4,6 +4,8 @@
 #include "model/chordsets.h"
 #include "model/compact.h"
 #include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/systems.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "print/pdflib.h"
@@ -14,6 +16,8 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <numeric>
 #include <set>
 
 namespace sv {
@@ -52,23 +56,102 @@ uint8_t meterspecial(uint32_t meter) { return uint8_t(meter >> 24); }
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
+bool istext(const Tobjectrecord &o) { return o.typ == oktext || o.typ == okfulltext; }
+
+// Chord names are transposable texts.
+bool ischordname(const Tobjectrecord &o) { return istext(o) && (textflagsof(o) & tatransposable); }
+
+// Internal codes for sharp, natural and flat, and the hard blank.
+std::string abctextof(std::string t)
+{
+    std::string out;
+    for (char c : t) {
+        if (c == char(27)) out += '#';
+        else if (c == char(28)) out += '=';
+        else if (c == char(29)) out += 'b';
+        else if (c == char(30) || c == '\r' || c == '\n') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+// Divisible by every tuplet and dot used.
+constexpr long long abcwhole = 1920LL * 9 * 7 * 11 * 13;
+
+long long barlength(uint32_t meter)
+{
+    const int num = meternumerator(meter), den = meterfig1(meter) ? 1 : meterdenominator(meter);
+    return den ? abcwhole * num / den : abcwhole;
+}
+
+struct Tborrowedbar {
+    int32_t x;
+    uint8_t btyp;
+    int ending;
+};
+
+// The ending number that starts at each bar line of a stave (by object).
+std::vector<int> endingsatbars(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    std::vector<int> out(size_t(objectslots), 0);
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const int32_t x0 = voltabracketstart(s, k);
+        if (x0 < 0) continue;
+        int number = 1;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &o = r.objects[j];
+            if (o.typ == oksymbol && isdigitsymbol(o.sy) && o.x >= x0 - 4 && o.x <= x0 + 30) {
+                number = std::max(1, digitsymbolvalue(o.sy));
+                break;
+            }
+        }
+        int bar = 0;
+        for (int j = 1; j <= lastobject(r); ++j)
+            if (r.objects[j].typ == okbarline && r.objects[j].x <= x0 && (!bar || r.objects[j].x >= r.objects[bar].x))
+                bar = j;
+        out[size_t(bar)] = number;
+    }
+    return out;
+}
+
+const char *bartext(uint8_t btyp)
+{
+    switch (btyp) {
+    case 1: case 7: return " ||";
+    case 2: return " |:";
+    case 3: return " :|";
+    case 4: return " ::";
+    case 5: return " |]";
+    default: return " |";
+    }
+}
+
+const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "none", "percussion", "percussion", "grand"};
+
 // One stave line's working state.
 struct Tlinewriter {
+    uint16_t s;
     const Tstaverecord &r;
     int unit;
     std::string line;
     std::bitset<256> chord;      // stave positions + 128
     int lastnote = 0;
+    bool rest = false;
     int32_t lastx = -2147483647;
     bool joined = false;
     bool previousgrace = false;
     std::set<int> secondofbroken;
     std::vector<int> broken;     // per object: the broken-rhythm value
     std::vector<int> chordtext;  // per object: the chord-name text attached, 0 none
+    std::map<int, int> accidentals;  // stave position -> accidental code, until its note is written
     int countdown = 0;
     uint32_t tupletmeter = packtimesig(4, 4);
+    uint32_t meter = packtimesig(4, 4);
+    uint8_t clef = cleftreble;
+    long long time = 0;          // in 1/abcwhole of a whole note
 
-    Tlinewriter(const Tstaverecord &rec, int u) : r(rec), unit(u)
+    Tlinewriter(uint16_t stave, int u) : s(stave), r(*staves[stave]), unit(u)
     {
         broken.assign(size_t(objectslots), 0);
         chordtext.assign(size_t(objectslots), 0);
@@ -115,43 +198,100 @@ struct Tlinewriter {
         return {};
     }
 
+    // A tie is written only to a note of the same pitch, as it is played.
+    bool tied(int k) const
+    {
+        const Tnotedata &n = r.objects[k].note;
+        if (n.t_rt >= 1 && n.t_rt <= 250) {
+            if (n.t_rt > lastobject(r) || !isnote(r.objects[n.t_rt])) return false;
+            const Tnotedata &to = r.objects[n.t_rt].note;
+            return to.p == n.p && (to.m == 0 || n.m == 0 || to.m == n.m);
+        }
+        if (n.t_rt == 255) {
+            const uint16_t t = nextsystemstave(s);
+            if (!t) return false;
+            for (int j = 1; j <= lastobject(*staves[t]); ++j) {
+                const Tobjectrecord &o = staves[t]->objects[j];
+                if (isnote(o) && o.note.p == n.p && o.note.t_lf == 255) return true;
+            }
+        }
+        return false;
+    }
+
+    std::string lengthof(int k, bool asbroken) const
+    {
+        Tnotedata note = r.objects[k].note;
+        if (!tied(k)) note.t_rt = 0;
+        return abclengthtext(note, asbroken, unit);
+    }
+
+    std::string pitchof(int p)
+    {
+        std::string out;
+        const auto a = accidentals.find(p);
+        if (a != accidentals.end()) {
+            static const char *const signs[5] = {"__", "_", "=", "^", "^^"};
+            out = signs[a->second + 2];
+            accidentals.erase(a);
+        }
+        return out + abcpitchtext(p, clef);
+    }
+
     void flush()
     {
-        if (chord.none() || lastnote == 0) {
+        if ((chord.none() && !rest) || lastnote == 0) {
             chord.reset();
+            rest = false;
             return;
         }
         const int n = lastnote;
         const Tnotedata &note = r.objects[n].note;
         const bool tuplet = countdown == 0 && note.dm != 0 && reduceratio(note.dm) != reduceratio(257);
         if (!joined && !line.empty()) line += ' ';
-        if (chordtext[size_t(n)]) line += "\"" + chordnametext(chordtext[size_t(n)]) + "\"";
-        if (tuplet) line += tupletprefix(n);
         if (previousgrace && !grace(n)) line += '}';
+        if (tuplet) line += tupletprefix(n);
         if (grace(n) && !previousgrace) line += '{';
-        const bool many = chord.count() > 1;
-        if (many) line += '[';
-        if (!many) {
+        if (chordtext[size_t(n)] && !grace(n)) line += "\"" + chordnametext(chordtext[size_t(n)]) + "\"";
+        if (rest) {
+            // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
+            line += isfullbarrest(note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
+        } else if (chord.count() == 1) {
             for (size_t p = 0; p < chord.size(); ++p)
-                if (chord.test(p)) line += abcpitchtext(int(p) - 128);
+                if (chord.test(p)) line += pitchof(int(p) - 128);
             if (!secondofbroken.count(n)) {
-                line += abclengthtext(note, broken[size_t(n)] != 0, unit);
+                line += lengthof(n, broken[size_t(n)] != 0);
                 line += brokenmarks(broken[size_t(n)]);
             }
         } else {
+            line += '[';
             for (size_t p = 0; p < chord.size(); ++p) {
                 if (!chord.test(p)) continue;
-                line += abcpitchtext(int(p) - 128);
+                line += pitchof(int(p) - 128);
                 const int at = noteatposition(r.objects[n].x, int(p) - 128);
-                if (!secondofbroken.count(at ? at : n)) line += abclengthtext(note, false, unit);
+                if (!secondofbroken.count(at ? at : n)) line += lengthof(at ? at : n, false);
             }
             line += ']';
             line += brokenmarks(broken[size_t(n)]);
         }
+        time += duration(n);
         chord.reset();
+        rest = false;
         joined = false;
         previousgrace = grace(n);
         if (countdown > 0) --countdown;
+    }
+
+    long long duration(int n) const
+    {
+        const Tnotedata &note = r.objects[n].note;
+        if (grace(n)) return 0;
+        if (note.rest && isfullbarrest(note)) return barlength(meter);
+        long long t = note.d <= 7 ? (2 * abcwhole) >> note.d : 0;
+        long long add = t;
+        for (int d = 0; d < std::min<int>(note.dots, 3); ++d) t += (add /= 2);
+        const uint16_t ratio = note.dm ? reduceratio(note.dm) : 0;
+        if ((ratio & 0xFF) && (ratio >> 8)) t = t * (ratio >> 8) / (ratio & 0xFF);
+        return t;
     }
 
     int noteatposition(int32_t x, int p) const
@@ -163,11 +303,9 @@ struct Tlinewriter {
 
     std::string chordnametext(int k) const
     {
-        std::string t;
-        for (uint16_t s = 1; s <= stavecount; ++s)
-            if (staves[s].get() == &r) t = rawobjecttext(s, k);
+        std::string t = abctextof(rawobjecttext(s, k));
         for (char &c : t)
-            if (c == char(30) || c == '"') c = ' ';
+            if (c == '"') c = ' ';
         return t;
     }
 
@@ -182,6 +320,7 @@ struct Tlinewriter {
             const int b = o.note.b_rt;
             if (b < 1 || b > lastobject(r) || !isnote(r.objects[b])) continue;
             const Tnotedata &a = o.note, &bn = r.objects[b].note;
+            if (a.dm != bn.dm) continue;
             for (int kk = 1; kk <= 3; ++kk) {
                 int value = 0;
                 if (a.d == unit && a.dots == kk && bn.d == unit + kk && bn.dots == 0) value = kk;
@@ -200,7 +339,7 @@ struct Tlinewriter {
     {
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ != oktext || !(o.text.tatt & 4) || (o.text.tatt & 0x80)) continue;
+            if (!ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
             int best = 0;
             int32_t bestdistance = 0;
             for (int j = 1; j <= lastobject(r); ++j) {
@@ -211,9 +350,109 @@ struct Tlinewriter {
             if (best) chordtext[size_t(best)] = k;
         }
     }
+
+    void bar(uint8_t btyp, int ending)
+    {
+        flush();
+        line += bartext(btyp);
+        if (ending) line += "[" + std::to_string(ending);
+    }
 };
 
-const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "none", "percussion", "percussion", "grand"};
+// A length as a multiple of the unit, as ABC writes it.
+std::string abcunitstext(long long length, int unit)
+{
+    const long long unitlength = (2 * abcwhole) >> unit;
+    const long long g = std::gcd(length, unitlength);
+    const long long num = g ? length / g : 0, den = g ? unitlength / g : 1;
+    if (den == 1) return num == 1 ? std::string() : std::to_string(num);
+    return (num == 1 ? std::string() : std::to_string(num)) + "/" + std::to_string(den);
+}
+
+// Bar lines of the system's first stave for a lower stave that has none:
+// opening keeps them on the first stave only.
+std::vector<Tborrowedbar> borrowedbars(uint16_t s)
+{
+    const uint16_t first = firststaveofsystem(s);
+    std::vector<Tborrowedbar> out;
+    if (first == s) return out;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (r.objects[k].typ == okbarline) return out;
+    const Tstaverecord &top = *staves[first];
+    const std::vector<int> endings = endingsatbars(first);
+    for (int k = 1; k <= lastobject(top); ++k)
+        if (top.objects[k].typ == okbarline) out.push_back({top.objects[k].x, top.objects[k].barline.btyp, endings[size_t(k)]});
+    return out;
+}
+
+std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit, long long *time = nullptr)
+{
+    const Tstaverecord &r = *staves[s];
+    Tlinewriter w(s, unit);
+    w.clef = clef;
+    w.meter = meter;
+    w.findbrokenrhythm();
+    w.attachchordnames();
+    const std::vector<int> endings = endingsatbars(s);
+    const std::vector<Tborrowedbar> bars = borrowedbars(s);
+    size_t nextbar = 0;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote || o.typ == okaccidental)
+            for (; nextbar < bars.size() && bars[nextbar].x < o.x; ++nextbar)
+                w.bar(bars[nextbar].btyp, bars[nextbar].ending);
+        switch (o.typ) {
+        case okclef:
+            w.flush();
+            if (o.clef.clef != w.clef && o.clef.clef != clefnone)
+                w.line += " [K:" + std::string(clefnames[std::min<int>(o.clef.clef, 7)]) + "]";
+            if (o.clef.clef != clefnone) w.clef = o.clef.clef;
+            break;
+        case okkeysig:
+            w.flush();
+            if (o.keysig.ks != key) w.line += " [K:" + abckeyname(o.keysig.ks) + "]";
+            key = o.keysig.ks;
+            break;
+        case oktimesig: {
+            w.flush();
+            const uint32_t m = packedtimesignature(o);
+            if (!sametimesignature(m, meter)) w.line += " [M:" + abcmetertext(m) + "]";
+            meter = m;
+            w.meter = m;
+            w.tupletmeter = m;
+            break;
+        }
+        case okbarline:
+            w.bar(o.barline.btyp, endings[size_t(k)]);
+            break;
+        case oknote:
+            if (o.note.rest) {
+                w.flush();
+                w.rest = true;
+                w.lastnote = k;
+                w.flush();
+                break;
+            }
+            if (o.x > w.lastx) w.flush();
+            if (w.chord.none()) w.joined = o.note.b_lf != 0;
+            w.chord.set(size_t(std::clamp(int(o.note.p) + 128, 0, 255)));
+            w.lastnote = k;
+            w.lastx = o.x;
+            break;
+        case okaccidental:
+            w.flush();
+            if (o.acc.atyp >= -2 && o.acc.atyp <= 2) w.accidentals[o.acc.ap] = o.acc.atyp;
+            break;
+        default: break;
+        }
+    }
+    for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending);
+    w.flush();
+    clef = w.clef;
+    if (time) *time = w.time;
+    return w.line;
+}
 
 } // namespace
 
@@ -263,10 +502,11 @@ int defaultabcunit(uint32_t meter)
     return 5;
 }
 
-std::string abcpitchtext(int position)
+std::string abcpitchtext(int position, uint8_t clef)
 {
-    const char letter = noteletter(0, position);
-    const int pitch = int(std::lround(pitchtomidinote(int8_t(position), 0, 0, 0, 0, 0)));
+    if (clef >= clefnone) clef = cleftreble;
+    const char letter = noteletter(clef, position);
+    const int pitch = int(std::lround(pitchtomidinote(int8_t(position), clef, 0, 0, 0, 0)));
     std::string out(1, char(pitch > 71 ? std::tolower(uint8_t(letter)) : std::toupper(uint8_t(letter))));
     if (pitch > 83) out += '\'';
     if (pitch >= 96) out += '\'';
@@ -308,69 +548,12 @@ std::string abclengthtext(const Tnotedata &note, bool broken, int unit)
 
 std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit)
 {
-    Tlinewriter w(r, unit);
-    w.findbrokenrhythm();
-    w.attachchordnames();
-    for (int k = 1; k <= lastobject(r); ++k) {
-        const Tobjectrecord &o = r.objects[k];
-        switch (o.typ) {
-        case okclef:
-            w.flush();
-            if (o.clef.clef != 0) w.line += " [K:" + std::string(clefnames[std::min<int>(o.clef.clef, 7)]) + "]";
-            break;
-        case okkeysig:
-            w.flush();
-            if (o.keysig.ks != key) w.line += " [K:" + abckeyname(o.keysig.ks) + "]";
-            key = o.keysig.ks;
-            break;
-        case oktimesig: {
-            w.flush();
-            const uint32_t m = packedtimesignature(o);
-            if (!sametimesignature(m, meter)) w.line += " [M:" + abcmetertext(m) + "]";
-            meter = m;
-            w.tupletmeter = m;
-            break;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (staves[s].get() == &r) {
+            uint8_t clef = cleftreble;
+            return staveline(s, key, meter, clef, unit);
         }
-        case okbarline:
-            w.flush();
-            switch (o.barline.btyp) {
-            case 1: case 7: w.line += " ||"; break;
-            case 2: w.line += " |:"; break;
-            case 3: w.line += " :|"; break;
-            case 4: w.line += " ::"; break;
-            case 5: w.line += " |]"; break;
-            default: w.line += " |"; break;
-            }
-            break;
-        case oknote:
-            if (o.note.rest) {
-                w.flush();
-                // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
-                w.line += " z" + abclengthtext(o.note, false, unit);
-                break;
-            }
-            if (o.x > w.lastx) w.flush();
-            if (w.chord.none()) w.joined = o.note.b_lf != 0;
-            w.chord.set(size_t(std::clamp(int(o.note.p) + 128, 0, 255)));
-            w.lastnote = k;
-            w.lastx = o.x;
-            break;
-        case okaccidental: {
-            w.flush();
-            static const char *const signs[5] = {"__", "_", "=", "^", "^^"};
-            if (o.acc.atyp >= -2 && o.acc.atyp <= 2) w.line += std::string(" ") + signs[o.acc.atyp + 2];
-            break;
-        }
-        default: break;
-        }
-    }
-    w.flush();
-    for (const char *sign : {"^^", "__", "^", "_", "="}) {
-        const std::string from = std::string(sign) + " ";
-        for (size_t at = w.line.find(from); at != std::string::npos; at = w.line.find(from, at))
-            w.line.erase(at + from.size() - 1, 1);
-    }
-    return w.line;
+    return {};
 }
 
 void abcexporttitles(std::string &title, std::string &composer)
@@ -382,25 +565,31 @@ void abcexporttitles(std::string &title, std::string &composer)
     int titleobject = 0, biggest = -1;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (o.typ != oktext || (o.text.tatt & 0x80)) continue;
-        const int size = scorefonts[o.text.font].size;
+        if (!istext(o) || ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
+        const int size = scorefonts[textfontof(o)].size;
         if (size > biggest) biggest = size, titleobject = k;
     }
     int composerobject = 0;
     int32_t rightmost = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (k == titleobject || o.typ != oktext || (o.text.tatt & 0x80)) continue;
+        if (k == titleobject || !istext(o) || ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
         const int32_t right = o.x + textwidth(1, k);
         if (!composerobject || right > rightmost) composerobject = k, rightmost = right;
     }
-    auto text = [](int k) {
-        std::string t = rawobjecttext(1, k);
-        std::replace(t.begin(), t.end(), char(30), ' ');
-        return t;
-    };
+    auto text = [](int k) { return abctextof(rawobjecttext(1, k)); };
     if (titleobject) title = text(titleobject);
     if (composerobject) composer = text(composerobject);
+}
+
+Tabcexportfields abcexportdefaults()
+{
+    Tabcexportfields f;
+    abcexporttitles(f.title, f.composer);
+    f.key = abckeyname(stavekeysig(1));
+    static const char *const units[7] = {"", "", "1/2", "1/4", "1/8", "1/16", "1/32"};
+    f.unittext = units[defaultabcunit(stavetimesig(1, 4, 4))];
+    return f;
 }
 
 std::vector<std::string> buildabctext(const Tabcexportfields &f)
@@ -426,10 +615,53 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
         out.push_back("Q:" + std::to_string(q));
     }
     out.push_back("K:" + f.key);
-    int8_t key = stavekeysig(1);
-    uint32_t inforce = meter;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) out.push_back(abcstaveline(*staves[s], key, inforce, unit));
+    // Staves of one system sound together: each part is a voice of its own.
+    std::vector<int> voiceof(size_t(stavecount) + 1, 0);
+    int voices = 0;
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        const uint16_t first = firststaveofsystem(s);
+        auto taken = [&](int v) {
+            for (uint16_t t = first; t < s; ++t)
+                if (voiceof[t] == v) return true;
+            return false;
+        };
+        const uint16_t before = prevsystemstave(s);
+        int v = before ? voiceof[before] : 0;
+        if (!v || taken(v)) v = s - first + 1 <= voices && !taken(s - first + 1) ? s - first + 1 : ++voices;
+        voices = std::max(voices, v);
+        voiceof[s] = v;
+    }
+    std::vector<int8_t> key(size_t(voices) + 1, stavekeysig(1));
+    std::vector<uint32_t> inforce(size_t(voices) + 1, meter);
+    std::vector<uint8_t> clef(size_t(voices) + 1, cleftreble);
+    std::vector<int> transposition(size_t(voices) + 1, 0);
+    for (uint16_t s = 1; s <= stavecount;) {
+        uint16_t first, last;
+        systemextent(s, first, last);
+        std::vector<std::string> lines(size_t(voices) + 1);
+        std::vector<int> xpose(size_t(voices) + 1, 0);
+        long long longest = 0;
+        for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
+            const size_t v = size_t(voiceof[t]);
+            long long time = 0;
+            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time);
+            xpose[v] = staves[t]->xpose;
+            longest = std::max(longest, time);
+        }
+        for (size_t v = 1; v <= size_t(voices); ++v) {
+            // A part the system leaves out rests for the system's length.
+            if (lines[v].empty() && voices > 1 && longest) lines[v] = " x" + abcunitstext(longest, unit) + " |";
+            if (lines[v].empty() && voices > 1) continue;
+            if (voices > 1) out.push_back("V:" + std::to_string(v));
+            // A transposing instrument's stave sounds away from where it is written.
+            if (!lines[v].empty() && xpose[v] != transposition[v]) {
+                out.push_back("%%MIDI transpose " + std::to_string(xpose[v]));
+                transposition[v] = xpose[v];
+            }
+            out.push_back(lines[v]);
+        }
+        s = uint16_t(std::max(last, s) + 1);
+    }
     out.push_back(" ");
     out.push_back(("%%abc-creator Scorevane " + internalversion).substr(0, 69));
     return out;

@@ -12,7 +12,8 @@ namespace sv {
 
 // What the export dialog holds besides the score itself.
 struct Tabcexportfields {
-    int tunenumber = 0;
+    // Readers number tunes from 1.
+    int tunenumber = 1;
     std::string title;
     std::string composer;
     std::string key = "C";
@@ -26,7 +27,9 @@ std::string abcmodekeyname(int key, int mode);
 std::string abcmetertext(uint32_t meter);
 int abcunitindex(const std::string &unittext);
 int defaultabcunit(uint32_t meter);
-std::string abcpitchtext(int position);
+// The name of the note at a stave position under the clef (treble for
+// clefs without pitch).
+std::string abcpitchtext(int position, uint8_t clef = 0);
 // The unit index u says which duration is one L: unit.
 std::string abclengthtext(const Tnotedata &note, bool broken, int unit);
 
@@ -35,6 +38,8 @@ std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, in
 
 // Title and composer read off stave 1's texts.
 void abcexporttitles(std::string &title, std::string &composer);
+// What the export window first shows for the current score.
+Tabcexportfields abcexportdefaults();
 // The whole tune, line by line.
 std::vector<std::string> buildabctext(const Tabcexportfields &f);
 

@@ -63,7 +63,7 @@ TEST_F(Abcexport, DottedNoteThatIsNotABrokenRhythmAndTheHeader)
     f.withtempo = false;
     const std::vector<std::string> text = buildabctext(f);
     ASSERT_GE(text.size(), 5u);
-    EXPECT_EQ(text[0], "X:0");
+    EXPECT_EQ(text[0], "X:1");
     EXPECT_EQ(text[1], "M:6/8");
     EXPECT_EQ(text[2], "K:G");
     EXPECT_EQ(text[3].rfind("G3 A |", 0), 0u) << text[3];
@@ -84,10 +84,10 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\n(3ABC|\n", "(3ABC"},
         {"L:1/8\nK:C\n(3ABC (3DEF|\n", "(3:2:6ABC DEF"},
         {"L:1/8\nK:C\n[CEG]2|\n", "[C2E2G2]"},
-        {"L:1/8\nK:C\nz2 C|\n", " z2 C"},
+        {"L:1/8\nK:C\nz2 C|\n", "z2 C"},
         {"L:1/8\nK:C\nC c c' C,|\n", "C c c' C,"},
         {"L:1/8\nK:C\nA2- A2|\n", "A2- A2"},
-        {"L:1/8\nK:C\n^C _D =E|\n", " ^C _D =E"},
+        {"L:1/8\nK:C\n^C _D =E|\n", "^C _D =E"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);

@@ -149,7 +149,7 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
         QFile text(exported);
         ASSERT_TRUE(text.open(QIODevice::ReadOnly));
         const QByteArray bytes = text.readAll();
-        EXPECT_TRUE(bytes.startsWith("X:0\r\n")) << bytes.toStdString();
+        EXPECT_TRUE(bytes.startsWith("X:1\r\n")) << bytes.toStdString();
         if (!abc2midi.isEmpty()) {
             const Toolrun midi = run(abc2midi, {exported, QStringLiteral("-o"), dir.path() + "/" + name + ".mid"});
             EXPECT_EQ(midi.code, 0) << midi.out << midi.err;

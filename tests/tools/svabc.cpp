@@ -3,8 +3,9 @@
 //
 //   svabc IN.abc OUT.svq [--tune N]   tune N (X: number; default the first) into OUT.svq
 //   svabc IN.abc OUTDIR               every tune of the book into OUTDIR
-//   svabc --export IN OUT.abc         the score IN as an ABC tune, with the
-//                                     export window's defaults
+//   svabc --export IN OUT.abc         the score IN, opened as the editor opens
+//                                     it, as an ABC tune with the export
+//                                     window's defaults
 //
 // Each file is then opened as the editor opens an import's hand-over file.
 // One line per tune on standard output: number, title, staves, objects, or
@@ -168,23 +169,19 @@ std::string filenamefor(const Ttune &tune)
     return prefix + title + ".SVQ";
 }
 
-// The score as the export window first shows it: number 0, title and
-// composer from the first stave, its key, the usual unit, with tempo.
+// The score opened as the editor opens it, exported as the export window
+// first shows it.
 int exportscore(const std::string &in, const std::string &out)
 {
     svtool::Stderrboxes boxes("svabc");
     sv::installuihooks(&boxes);
     sv::createsuppressedmessages();
-    if (!svtool::readscore("svabc", in)) {
+    if (!svtool::openscore(in)) {
+        std::cerr << "svabc: " << in << ": not opened\n";
         sv::installuihooks(nullptr);
         return 2;
     }
-    sv::Tabcexportfields f;
-    sv::abcexporttitles(f.title, f.composer);
-    f.key = sv::abckeyname(sv::stavekeysig(1));
-    static const char *const units[] = {"", "", "1/2", "1/4", "1/8", "1/16", "1/32"};
-    f.unittext = units[sv::defaultabcunit(sv::stavetimesig(1, 4, 4))];
-    const bool written = sv::writeabclines(out, sv::buildabctext(f));
+    const bool written = sv::writeabclines(out, sv::buildabctext(sv::abcexportdefaults()));
     sv::installuihooks(nullptr);
     if (!written) {
         std::cerr << "svabc: " << out << ": cannot be written\n";

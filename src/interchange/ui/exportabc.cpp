@@ -131,19 +131,18 @@ TfrmExportABC::TfrmExportABC(QWidget *parent) : TKitDialog(parent)
 
     // Creation: title and composer from the first stave, the key, the unit.
     filling_ = true;
-    std::string title, composer;
-    abcexporttitles(title, composer);
-    EdT->setText(toqstring(title));
-    EdC->setText(toqstring(composer));
-    edK->setText(toqstring(abckeyname(stavekeysig(1))));
+    const Tabcexportfields defaults = abcexportdefaults();
+    seX->setValue(defaults.tunenumber);
+    EdT->setText(toqstring(defaults.title));
+    EdC->setText(toqstring(defaults.composer));
+    edK->setText(toqstring(defaults.key));
     filling_ = false;
     connect(cbMeter, &QComboBox::currentIndexChanged, this, [this](int index) {
         static const char *const units[5] = {"1/2", "1/4", "1/8", "1/16", "1/32"};
         edMeter->setText(index >= 0 && index < 5 ? QString::fromLatin1(units[index]) : QString());
         buildtext();
     });
-    const int unit = defaultabcunit(stavetimesig(1, 4, 4));
-    cbMeter->setCurrentIndex(unit == 5 ? 3 : 2);
+    cbMeter->setCurrentIndex(abcunitindex(defaults.unittext) == 5 ? 3 : 2);
     connect(EdT, &QLineEdit::textChanged, this, [this] { buildtext(); });
     connect(EdC, &QLineEdit::textChanged, this, [this] { buildtext(); });
     connect(seX, &QSpinBox::valueChanged, this, [this] { buildtext(); });
