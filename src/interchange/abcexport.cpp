@@ -10,6 +10,7 @@
 #include "model/stavelookups.h"
 #include "print/pdflib.h"
 #include "services/library1.h"
+#include "services/textcodec.h"
 
 #include <algorithm>
 #include <bitset>
@@ -205,7 +206,11 @@ struct Tlinewriter {
         if (n.t_rt >= 1 && n.t_rt <= 250) {
             if (n.t_rt > lastobject(r) || !isnote(r.objects[n.t_rt])) return false;
             const Tnotedata &to = r.objects[n.t_rt].note;
-            return to.p == n.p && (to.m == 0 || n.m == 0 || to.m == n.m);
+            // ABC ties a note to the next one only.
+            int32_t nextx = INT32_MAX;
+            for (int j = 1; j <= lastobject(r); ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x > r.objects[k].x) nextx = std::min<int32_t>(nextx, r.objects[j].x);
+            return r.objects[n.t_rt].x == nextx && to.p == n.p && (to.m == 0 || n.m == 0 || to.m == n.m);
         }
         if (n.t_rt == 255) {
             const uint16_t t = nextsystemstave(s);
@@ -251,7 +256,12 @@ struct Tlinewriter {
         if (previousgrace && !grace(n)) line += '}';
         if (tuplet) line += tupletprefix(n);
         if (grace(n) && !previousgrace) line += '{';
-        if (chordtext[size_t(n)] && !grace(n)) line += "\"" + chordnametext(chordtext[size_t(n)]) + "\"";
+        if (chordtext[size_t(n)] && !grace(n)) {
+            // A text that is no chord name is an annotation above the note.
+            const std::string t = chordnametext(chordtext[size_t(n)]);
+            const bool chordname = !t.empty() && t[0] >= 'A' && t[0] <= 'G';
+            line += "\"" + std::string(chordname ? "" : "^") + t + "\"";
+        }
         if (rest) {
             // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
             line += isfullbarrest(note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
@@ -582,6 +592,31 @@ void abcexporttitles(std::string &title, std::string &composer)
     if (composerobject) composer = text(composerobject);
 }
 
+namespace {
+
+bool isutf8(std::string_view t)
+{
+    for (size_t i = 0; i < t.size();) {
+        const uint8_t c = uint8_t(t[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (!n || i + n > t.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((uint8_t(t[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool hasnonascii(const std::vector<std::string> &lines)
+{
+    for (const std::string &l : lines)
+        for (char c : l)
+            if (uint8_t(c) >= 0x80) return true;
+    return false;
+}
+
+} // namespace
+
 Tabcexportfields abcexportdefaults()
 {
     Tabcexportfields f;
@@ -596,6 +631,7 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
 {
     std::vector<std::string> out;
     out.push_back("X:" + std::to_string(f.tunenumber));
+    const size_t charsetline = out.size();
     if (!f.title.empty()) out.push_back("T:" + f.title);
     if (!f.composer.empty()) out.push_back("C:" + f.composer);
     static const std::pair<int, const char *> fields[] = {{abcA, "A:"}, {abcZ, "Z:"}, {abcG, "G:"}, {abcO, "O:"},
@@ -662,6 +698,8 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
         }
         s = uint16_t(std::max(last, s) + 1);
     }
+    // Written as UTF-8, which the tune declares when it needs it.
+    if (hasnonascii(out)) out.insert(out.begin() + std::ptrdiff_t(charsetline), "%%abc-charset utf-8");
     out.push_back(" ");
     out.push_back(("%%abc-creator Scorevane " + internalversion).substr(0, 69));
     return out;
@@ -739,6 +777,7 @@ std::vector<std::string> insertabctunelines(const std::vector<std::string> &line
     return out;
 }
 
+
 bool readabclines(const std::string &path, std::vector<std::string> &lines)
 {
     lines.clear();
@@ -746,6 +785,9 @@ bool readabclines(const std::string &path, std::vector<std::string> &lines)
     if (!in) return false;
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
+    // Books are UTF-8 as ABC readers write them; others are taken as Windows-1252.
+    if (all.rfind("\xEF\xBB\xBF", 0) == 0) all.erase(0, 3);
+    if (hasnonascii({all}) && isutf8(all)) all = utf8tocp1252(all);
     std::string line;
     for (size_t i = 0; i < all.size(); ++i) {
         const char c = all[i];
@@ -765,9 +807,20 @@ namespace {
 
 bool writelines(const std::string &path, const std::vector<std::string> &lines, std::ios::openmode mode)
 {
+    bool needsbreak = false;
+    if (mode & std::ios::app) {
+        // A book whose last line has no line end gets one before the tune.
+        std::ifstream old(path, std::ios::binary | std::ios::ate);
+        if (old && old.tellg() > 0) {
+            old.seekg(-1, std::ios::end);
+            const int last = old.get();
+            needsbreak = last != '\n' && last != '\r';
+        }
+    }
     std::ofstream out(path, std::ios::binary | mode);
     if (!out) return false;
-    for (const std::string &l : lines) out << l << "\r\n";
+    if (needsbreak) out << "\r\n";
+    for (const std::string &l : lines) out << cp1252toutf8(l) << "\r\n";
     out.flush();
     return bool(out);
 }

@@ -300,7 +300,8 @@ void TMDIChild::formcreate()
     action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
     action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
 
-    for (const char *name : {"acHideBut", "miExportABC", "miPCXoutputitem", "mipcxall", "toclipboard",
+    // The ABC export item is the action above: it follows the ABC option.
+    for (const char *name : {"acHideBut", "miPCXoutputitem", "mipcxall", "toclipboard",
                              "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
                              "miRequestSpot", "miAutotuplet", "sepRequestSpot"})
         action(QString::fromLatin1(name))->setVisible(false);

@@ -185,6 +185,16 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
 }
 
+TEST_F(Life, TheAbcExportItemFollowsTheAbcOptionFromTheStart)
+{
+    for (const bool on : {true, false}) {
+        frame.abc = on;
+        TMDIChild w(QStringLiteral("a.svq"));
+        for (const char *name : {"acExportABC", "miExportABC"})
+            EXPECT_EQ(w.action(QString::fromLatin1(name))->isVisible(), on) << name << " with the option " << on;
+    }
+}
+
 TEST_F(Life, BackupIntervalsOutsideTheirRangeStillArmTheCrashCopy)
 {
     const struct { int32_t minutes, armed; } cases[] = {{INT32_MAX, 60}, {INT32_MIN, 1}, {-5, 1}, {61, 60}, {7, 7}};
