@@ -2,6 +2,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
+#include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
@@ -9,6 +10,7 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "services/mydialoglib.h"
+#include "services/textcodec.h"
 
 #include "../support/scriptedhooks.h"
 #include "abcfixture.h"
@@ -17,6 +19,7 @@
 
 #include <QTemporaryDir>
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -110,6 +113,122 @@ TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
     EXPECT_NE(second.find(" [K:D]"), std::string::npos) << second;
 }
 
+TEST_F(Abcexport, ReexportedTunesKeepTheirSigns)
+{
+    struct Case {
+        const char *abc;
+        const char *present;
+        const char *absent;
+    };
+    const Case cases[] = {
+        {"(3=FFF|\n", "(3=F", "=("},                    // the accidental after the tuplet prefix
+        {"\"D\"^FG|\n", "\"D\"^F", "^\""},             // and after the chord name
+        {"\"Eb\"E|\n", "\"Eb\"E", "\x1d"},              // the flat of a chord name as "b"
+        {"(3BzB (3cde|\n", "(3:2:6B zB cde", " (3"},    // a rest inside a tuplet counts in it
+        {"|:AB|1 c:|2 d|]\n", " |[1", "|1"},            // first and second endings
+        {"|:AB|1 c:|2 d|]\n", " :|[2", "||"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.abc);
+        resetscore();
+        load(std::string("X:1\nM:4/4\nL:1/8\nK:C\n") + c.abc);
+        const std::string line = staveline(1, 4);
+        EXPECT_NE(line.find(c.present), std::string::npos) << line;
+        EXPECT_EQ(line.find(c.absent), std::string::npos) << line;
+    }
+}
+
+TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
+{
+    load("X:1\nM:4/4\nL:1/8\nK:C\nA2 B2 A2 A2|\n");
+    std::vector<int> notes;
+    for (int k = 1; k <= staves[1]->nobj; ++k)
+        if (staves[1]->objects[k].typ == oknote) notes.push_back(k);
+    ASSERT_EQ(notes.size(), 4u);
+    Tstaverecord &r = *staves[1];
+    r.objects[notes[0]].note.t_rt = uint8_t(notes[1]);  // A to B
+    r.objects[notes[1]].note.t_rt = uint8_t(notes[3]);  // B to a later note
+    r.objects[notes[2]].note.t_rt = uint8_t(notes[3]);  // A to the next A
+    EXPECT_EQ(staveline(1, 4).rfind("A2 B2 A2- A2", 0), 0u) << staveline(1, 4);
+}
+
+TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
+{
+    load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
+    const std::string file = dir.filePath("tune.svq").toStdString();
+    writescorefile(file, 0, stavecount, false, false, false, -1);
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(file, false).ok);
+    bool full = false;
+    for (int k = 1; k <= staves[1]->nobj; ++k) full |= staves[1]->objects[k].typ == okfulltext;
+    EXPECT_TRUE(full) << "opening makes full texts of the simple ones";
+    const Tabcexportfields f = abcexportdefaults();
+    EXPECT_EQ(f.title, "The Tune");
+    EXPECT_EQ(f.composer, "A. Composer");
+    EXPECT_EQ(f.tunenumber, 1);
+    const std::vector<std::string> text = buildabctext(f);
+    std::string all;
+    for (const std::string &l : text) all += l + "\n";
+    EXPECT_NE(all.find("\"Eb\"A2"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"D\"B2"), std::string::npos) << all;
+}
+
+TEST_F(Abcexport, AChordNameIsNeverTheComposer)
+{
+    load("X:1\nT:Only a title\nM:4/4\nL:1/8\nK:C\n\"D\"FG|\n");
+    const Tabcexportfields f = abcexportdefaults();
+    EXPECT_EQ(f.title, "Only a title");
+    EXPECT_EQ(f.composer, "");
+}
+
+// Stave 2 in the bass clef, stave 3 back in the treble: each names its notes
+// under its own clef, and the clef does not carry over.
+TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
+{
+    load("X:1\nM:4/4\nL:1/4\nK:C\nB c d e|\nB c d e|\nB c d e|\n");
+    ASSERT_EQ(stavecount, 3);
+    int clef = 0;
+    for (int k = 1; k <= staves[2]->nobj; ++k)
+        if (staves[2]->objects[k].typ == okclef) clef = k;
+    ASSERT_GT(clef, 0);
+    staves[2]->objects[clef].clef.clef = clefbass;
+    Tabcexportfields f;
+    f.unittext = "1/4";
+    f.withtempo = false;
+    const std::vector<std::string> text = buildabctext(f);
+    std::vector<std::string> music;
+    for (const std::string &l : text)
+        if (l.find('|') != std::string::npos) music.push_back(l);
+    ASSERT_EQ(music.size(), 3u);
+    EXPECT_EQ(music[0].rfind("B c d e |", 0), 0u) << music[0];
+    // Position 0 under the bass clef is the D below middle C.
+    EXPECT_NE(music[1].find("[K:bass] D, E, F, G, |"), std::string::npos) << music[1];
+    EXPECT_NE(music[2].find("[K:treble] B c d e |"), std::string::npos) << music[2];
+}
+
+TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
+{
+    load("X:1\nT:Caf\xe9\nM:4/4\nL:1/8\nK:C\nC|\n");
+    Tabcexportfields f = abcexportdefaults();
+    EXPECT_EQ(f.title, "Caf\xe9");
+    const std::string path = dir.filePath("utf8.abc").toStdString();
+    ASSERT_TRUE(writeabclines(path, buildabctext(f)));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("%%abc-charset utf-8\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("T:Caf\xc3\xa9\r\n"), std::string::npos) << bytes;
+    std::vector<std::string> back;
+    ASSERT_TRUE(readabclines(path, back));
+    EXPECT_NE(std::find(back.begin(), back.end(), "T:Caf\xe9"), back.end());
+    // A book in a single-byte character set still reads as it did.
+    std::ofstream latin(dir.filePath("latin.abc").toStdString(), std::ios::binary);
+    latin << "X:1\nT:Caf\xe9\n";
+    latin.close();
+    ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
+    EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
+}
+
 TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)
 {
     EXPECT_EQ(abckeyname(0), "C");
@@ -196,6 +315,13 @@ TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
     EXPECT_EQ(std::string(buffer, n), "X:1\r\nT:A\r\nX:2\r\n\r\n");
     std::vector<std::string> none;
     EXPECT_FALSE(readabclines(dir.filePath("missing.abc").toStdString(), none));
+    // A last line without its line end is ended before the next tune.
+    f = std::fopen(path.c_str(), "wb");
+    std::fputs("X:1\nCDEF|]", f);
+    std::fclose(f);
+    ASSERT_TRUE(appendabclines(path, {"X:2"}));
+    ASSERT_TRUE(readabclines(path, none));
+    EXPECT_EQ(none, (std::vector<std::string>{"X:1", "CDEF|]", "X:2"}));
 }
 
 TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
