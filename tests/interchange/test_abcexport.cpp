@@ -7,6 +7,7 @@
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/pitch.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "services/mydialoglib.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -227,6 +230,87 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     latin.close();
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
     EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
+}
+
+// Every pitch of the piano's range under every clef, written as notes (with a
+// sharp for the black keys), exported and played by abc2midi at that pitch:
+// one octave mark off shows here.
+TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
+{
+    const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
+    const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
+    if (abc2midi.isEmpty() || midicsv.isEmpty()) GTEST_SKIP() << "abc2midi and midicsv (scripts/deps.sh)";
+    load("X:1\nM:4/4\nL:1/4\nK:C\nC|\n");
+    Tstaverecord &r = *staves[1];
+    int clefk = 0, notek = 0;
+    for (int k = 1; k <= r.nobj; ++k) {
+        if (r.objects[k].typ == okclef) clefk = k;
+        if (r.objects[k].typ == oknote) notek = k;
+    }
+    ASSERT_GT(clefk, 0);
+    ASSERT_GT(notek, 0);
+    const Tobjectrecord clef = r.objects[clefk], note = r.objects[notek];
+    for (const uint8_t c : {cleftreble, clefbass, clefalto, cleftenor}) {
+        SCOPED_TRACE(int(c));
+        r.nobj = 0;
+        r.objects[++r.nobj] = clef;
+        r.objects[r.nobj].clef.clef = c;
+        int16_t x = 40;
+        std::vector<int> wanted;
+        for (int p = -60; p <= 60; ++p) {
+            const int white = int(std::lround(pitchtomidinote(int8_t(p), c, 0, 0, 0, 0)));
+            for (const int sharp : {0, 1}) {
+                const int pitch = white + sharp;
+                if (pitch < 21 || pitch > 108 || (sharp && pitchtomidinote(int8_t(p + 1), c, 0, 0, 0, 0) <= pitch))
+                    continue;
+                if (sharp) {
+                    Tobjectrecord &a = r.objects[++r.nobj];
+                    a = Tobjectrecord{};
+                    a.typ = okaccidental;
+                    a.x = int16_t(x - 8);
+                    a.acc.ap = int8_t(p);
+                    a.acc.atyp = 1;
+                }
+                Tobjectrecord &n = r.objects[++r.nobj];
+                n = note;
+                n.x = x;
+                n.note.p = int8_t(p);
+                n.note.b_lf = n.note.b_rt = n.note.t_lf = n.note.t_rt = 0;
+                x = int16_t(x + 20);
+                wanted.push_back(pitch);
+                if (sharp) {
+                    // Readers carry a sharp to the letter's other octaves in the bar.
+                    Tobjectrecord &b = r.objects[++r.nobj];
+                    b = Tobjectrecord{};
+                    b.typ = okbarline;
+                    b.x = int16_t(x - 10);
+                }
+            }
+        }
+        ASSERT_EQ(wanted.size(), 88u);
+        Tabcexportfields f;
+        f.unittext = "1/4";
+        f.withtempo = false;
+        const QString abc = dir.filePath(QStringLiteral("pitches.abc")), mid = dir.filePath(QStringLiteral("pitches.mid"));
+        const std::vector<std::string> text = buildabctext(f);
+        ASSERT_TRUE(writeabclines(abc.toStdString(), text));
+        QProcess play;
+        play.start(abc2midi, {abc, QStringLiteral("-o"), mid});
+        ASSERT_TRUE(play.waitForFinished(60000));
+        QProcess csv;
+        csv.start(midicsv, {mid});
+        ASSERT_TRUE(csv.waitForFinished(60000));
+        std::vector<int> played;
+        std::istringstream rows(csv.readAllStandardOutput().toStdString());
+        for (std::string row; std::getline(rows, row);) {
+            if (row.find("Note_on_c") == std::string::npos) continue;
+            std::vector<std::string> fields;
+            std::istringstream cells(row);
+            for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+            if (fields.size() >= 6 && std::stoi(fields[5]) > 0) played.push_back(std::stoi(fields[4]));
+        }
+        EXPECT_EQ(played, wanted) << text[text.size() - 3];
+    }
 }
 
 TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)
