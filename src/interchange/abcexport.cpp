@@ -85,6 +85,29 @@ long long barlength(uint32_t meter)
     return den ? abcwhole * num / den : abcwhole;
 }
 
+// A root, its sharp or flat, a quality of letters, digits and signs, and a
+// bass note after '/': what ABC players read as a chord.
+bool isabcchordname(const std::string &t)
+{
+    auto root = [&](size_t &i) {
+        if (i >= t.size() || t[i] < 'A' || t[i] > 'G') return false;
+        ++i;
+        if (i < t.size() && (t[i] == '#' || t[i] == 'b')) ++i;
+        return true;
+    };
+    size_t i = 0;
+    if (!root(i)) return false;
+    while (i < t.size() && t[i] != '/') {
+        const char c = t[i++];
+        if (!std::isalnum(uint8_t(c)) && c != '+' && c != '-' && c != '(' && c != ')') return false;
+    }
+    if (i < t.size()) {
+        ++i;
+        if (!root(i)) return false;
+    }
+    return i == t.size();
+}
+
 struct Tborrowedbar {
     int32_t x;
     uint8_t btyp;
@@ -259,7 +282,7 @@ struct Tlinewriter {
         if (chordtext[size_t(n)] && !grace(n)) {
             // A text that is no chord name is an annotation above the note.
             const std::string t = chordnametext(chordtext[size_t(n)]);
-            const bool chordname = !t.empty() && t[0] >= 'A' && t[0] <= 'G';
+            const bool chordname = isabcchordname(t);
             line += "\"" + std::string(chordname ? "" : "^") + t + "\"";
         }
         if (rest) {
@@ -331,6 +354,11 @@ struct Tlinewriter {
             if (b < 1 || b > lastobject(r) || !isnote(r.objects[b])) continue;
             const Tnotedata &a = o.note, &bn = r.objects[b].note;
             if (a.dm != bn.dm) continue;
+            // ABC pairs a note with the very next note or rest.
+            bool between = false;
+            for (int j = 1; j <= lastobject(r); ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x > o.x && r.objects[j].x < r.objects[b].x) between = true;
+            if (between) continue;
             for (int kk = 1; kk <= 3; ++kk) {
                 int value = 0;
                 if (a.d == unit && a.dots == kk && bn.d == unit + kk && bn.dots == 0) value = kk;
@@ -361,9 +389,18 @@ struct Tlinewriter {
         }
     }
 
-    void bar(uint8_t btyp, int ending)
+    // Flushes the pending chord and ends a grace group before anything that
+    // is not a note.
+    void endnotes()
     {
         flush();
+        if (previousgrace) line += '}';
+        previousgrace = false;
+    }
+
+    void bar(uint8_t btyp, int ending)
+    {
+        endnotes();
         line += bartext(btyp);
         if (ending) line += "[" + std::to_string(ending);
     }
@@ -414,18 +451,18 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
                 w.bar(bars[nextbar].btyp, bars[nextbar].ending);
         switch (o.typ) {
         case okclef:
-            w.flush();
+            w.endnotes();
             if (o.clef.clef != w.clef && o.clef.clef != clefnone)
                 w.line += " [K:" + std::string(clefnames[std::min<int>(o.clef.clef, 7)]) + "]";
             if (o.clef.clef != clefnone) w.clef = o.clef.clef;
             break;
         case okkeysig:
-            w.flush();
+            w.endnotes();
             if (o.keysig.ks != key) w.line += " [K:" + abckeyname(o.keysig.ks) + "]";
             key = o.keysig.ks;
             break;
         case oktimesig: {
-            w.flush();
+            w.endnotes();
             const uint32_t m = packedtimesignature(o);
             if (!sametimesignature(m, meter)) w.line += " [M:" + abcmetertext(m) + "]";
             meter = m;
@@ -458,7 +495,7 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
         }
     }
     for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending);
-    w.flush();
+    w.endnotes();
     clef = w.clef;
     if (time) *time = w.time;
     return w.line;
@@ -697,6 +734,29 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
             out.push_back(lines[v]);
         }
         s = uint16_t(std::max(last, s) + 1);
+    }
+    // A start of repeat that no end of repeat follows is a plain bar line to
+    // ABC players, as it is to the performance.
+    for (int v = 1; v <= voices; ++v) {
+        const std::string mark = voices > 1 ? "V:" + std::to_string(v) : std::string();
+        bool invoice = voices == 1;
+        for (auto it = out.rbegin(); it != out.rend(); ++it) {
+            std::string &l = *it;
+            if (l.rfind("V:", 0) == 0) {
+                invoice = l == mark;
+                continue;
+            }
+            if (!invoice || l.empty() || l[0] == '%' || (l.size() > 1 && l[1] == ':' && std::isalpha(uint8_t(l[0]))))
+                continue;
+            const size_t close = l.rfind(":|"), both = l.rfind("::"), start = l.rfind("|:");
+            const bool closed = close != std::string::npos || both != std::string::npos;
+            const size_t end = close == std::string::npos ? both : both == std::string::npos ? close : std::max(close, both);
+            if (closed && (start == std::string::npos || end > start)) break;
+            if (start != std::string::npos) {
+                l.erase(start + 1, 1);
+                break;
+            }
+        }
     }
     // Written as UTF-8, which the tune declares when it needs it.
     if (hasnonascii(out)) out.insert(out.begin() + std::ptrdiff_t(charsetline), "%%abc-charset utf-8");
