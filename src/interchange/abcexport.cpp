@@ -108,6 +108,33 @@ bool isabcchordname(const std::string &t)
     return i == t.size();
 }
 
+// A length as a multiple of the unit, as ABC writes it.
+std::string abcunitstext(long long length, int unit)
+{
+    const long long unitlength = (2 * abcwhole) >> unit;
+    const long long g = std::gcd(length, unitlength);
+    const long long num = g ? length / g : 0, den = g ? unitlength / g : 1;
+    if (den == 1) return num == 1 ? std::string() : std::to_string(num);
+    return (num == 1 ? std::string() : std::to_string(num)) + "/" + std::to_string(den);
+}
+
+// Invisible rests filling a length, each of a length a note can have.
+std::string abcrests(long long length, int unit)
+{
+    const long long unitlength = (2 * abcwhole) >> unit;
+    long long den = unitlength / std::gcd(length, unitlength);
+    std::string out;
+    if (den & (den - 1)) return " x" + abcunitstext(length, unit);
+    for (long long piece = 1LL << 62; piece; piece >>= 1) {
+        const long long part = piece * (unitlength / den);
+        if (part > 0 && part <= length && piece * (unitlength / den) / piece == unitlength / den) {
+            out += " x" + abcunitstext(part, unit);
+            length -= part;
+        }
+    }
+    return out;
+}
+
 struct Tborrowedbar {
     int32_t x;
     uint8_t btyp;
@@ -174,6 +201,9 @@ struct Tlinewriter {
     uint32_t meter = packtimesig(4, 4);
     uint8_t clef = cleftreble;
     long long time = 0;          // in 1/abcwhole of a whole note
+    bool barused = false;        // a note or rest since the last bar line
+    bool anybar = false;
+    int events = 0;              // notes and rests written
 
     Tlinewriter(uint16_t stave, int u) : s(stave), r(*staves[stave]), unit(u)
     {
@@ -307,6 +337,8 @@ struct Tlinewriter {
             line += brokenmarks(broken[size_t(n)]);
         }
         time += duration(n);
+        barused = true;
+        ++events;
         chord.reset();
         rest = false;
         joined = false;
@@ -401,20 +433,17 @@ struct Tlinewriter {
     void bar(uint8_t btyp, int ending)
     {
         endnotes();
+        // An empty bar lasts a whole bar when played.
+        if (anybar && !barused) {
+            line += abcrests(barlength(meter), unit);
+            time += barlength(meter);
+        }
+        anybar = true;
+        barused = false;
         line += bartext(btyp);
         if (ending) line += "[" + std::to_string(ending);
     }
 };
-
-// A length as a multiple of the unit, as ABC writes it.
-std::string abcunitstext(long long length, int unit)
-{
-    const long long unitlength = (2 * abcwhole) >> unit;
-    const long long g = std::gcd(length, unitlength);
-    const long long num = g ? length / g : 0, den = g ? unitlength / g : 1;
-    if (den == 1) return num == 1 ? std::string() : std::to_string(num);
-    return (num == 1 ? std::string() : std::to_string(num)) + "/" + std::to_string(den);
-}
 
 // Bar lines of the system's first stave for a lower stave that has none:
 // opening keeps them on the first stave only.
@@ -433,7 +462,8 @@ std::vector<Tborrowedbar> borrowedbars(uint16_t s)
     return out;
 }
 
-std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit, long long *time = nullptr)
+std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit, long long *time = nullptr,
+                      int *events = nullptr)
 {
     const Tstaverecord &r = *staves[s];
     Tlinewriter w(s, unit);
@@ -498,6 +528,7 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
     w.endnotes();
     clef = w.clef;
     if (time) *time = w.time;
+    if (events) *events = w.events;
     return w.line;
 }
 
@@ -713,17 +744,28 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
         systemextent(s, first, last);
         std::vector<std::string> lines(size_t(voices) + 1);
         std::vector<int> xpose(size_t(voices) + 1, 0);
+        std::vector<long long> timeof(size_t(voices) + 1, 0);
         long long longest = 0;
         for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
             const size_t v = size_t(voiceof[t]);
             long long time = 0;
-            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time);
+            int events = 0;
+            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time, &events);
+            if (!events) {
+                time = 0;
+                // Without notes only the inline fields matter: the system's rest follows.
+                std::string fields;
+                for (size_t at = lines[v].find(" ["); at != std::string::npos; at = lines[v].find(" [", at + 1))
+                    fields += lines[v].substr(at, lines[v].find(']', at) + 1 - at);
+                lines[v] = fields;
+            }
             xpose[v] = staves[t]->xpose;
+            timeof[v] = time;
             longest = std::max(longest, time);
         }
         for (size_t v = 1; v <= size_t(voices); ++v) {
             // A part the system leaves out rests for the system's length.
-            if (lines[v].empty() && voices > 1 && longest) lines[v] = " x" + abcunitstext(longest, unit) + " |";
+            if (!timeof[v] && voices > 1 && longest) lines[v] += abcrests(longest, unit) + " |";
             if (lines[v].empty() && voices > 1) continue;
             if (voices > 1) out.push_back("V:" + std::to_string(v));
             // A transposing instrument's stave sounds away from where it is written.
