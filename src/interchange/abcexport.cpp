@@ -268,9 +268,13 @@ struct Tlinewriter {
         if (n.t_rt == 255) {
             const uint16_t t = nextsystemstave(s);
             if (!t) return false;
+            // The first note of the next line, as ABC reads it.
+            int32_t firstx = INT32_MAX;
+            for (int j = 1; j <= lastobject(*staves[t]); ++j)
+                if (staves[t]->objects[j].typ == oknote) firstx = std::min<int32_t>(firstx, staves[t]->objects[j].x);
             for (int j = 1; j <= lastobject(*staves[t]); ++j) {
                 const Tobjectrecord &o = staves[t]->objects[j];
-                if (isnote(o) && o.note.p == n.p && o.note.t_lf == 255) return true;
+                if (isnote(o) && o.x == firstx && o.note.p == n.p && o.note.t_lf == 255) return true;
             }
         }
         return false;
@@ -378,7 +382,8 @@ struct Tlinewriter {
     {
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (!isnote(o) || !o.note.b_rt) continue;
+            // The second note of a pair starts none.
+            if (!isnote(o) || !o.note.b_rt || secondofbroken.count(k)) continue;
             Tobjectset atx;
             notesatxrecord(r, o.x, atx);
             if (atx.count() != 1) continue;
