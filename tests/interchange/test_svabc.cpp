@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -171,3 +179,226 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 }
 
 } // namespace
+
+namespace {
+
+// A note as a MIDI file plays it: onset and length in 480ths of a crotchet.
+struct Tplayed {
+    int onset, pitch, length;
+};
+
+// The notes of a MIDI file by midicsv; the last note track left out when
+// asked (the performance's chord names, which abc2midi accompanies in a
+// pattern of its own), and abc2midi's accompaniment track always.
+std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bool lasttrackout)
+{
+    const Toolrun csv = run(midicsv, {file});
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(csv.out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream cellsin(line);
+        for (std::string cell; std::getline(cellsin, cell, ',');) {
+            cell.erase(0, cell.find_first_not_of(' '));
+            cells.push_back(cell);
+        }
+        if (cells.size() >= 3) rows.push_back(cells);
+    }
+    int division = 480, lasttrack = 0;
+    std::set<int> accompaniment;
+    for (const auto &r : rows) {
+        if (r[2] == "Header" && r.size() >= 6) division = std::stoi(r[5]);
+        if (r[2] == "Text_t" && r.size() >= 4 && r[3].find("gchord") != std::string::npos)
+            accompaniment.insert(std::stoi(r[0]));
+        if (r[2] == "Note_on_c") lasttrack = std::max(lasttrack, std::stoi(r[0]));
+    }
+    std::map<std::tuple<int, int, int>, std::vector<int>> sounding;
+    std::vector<Tplayed> out;
+    for (const auto &r : rows) {
+        if ((r[2] != "Note_on_c" && r[2] != "Note_off_c") || r.size() < 6) continue;
+        const int track = std::stoi(r[0]), time = std::stoi(r[1]), pitch = std::stoi(r[4]);
+        if (accompaniment.count(track) || (lasttrackout && track == lasttrack)) continue;
+        auto &on = sounding[{track, std::stoi(r[3]), pitch}];
+        if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) {
+            on.push_back(time);
+        } else if (!on.empty()) {
+            out.push_back({on.front() * 480 / division, pitch, (time - on.front()) * 480 / division});
+            on.erase(on.begin());
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Tplayed &a, const Tplayed &b) {
+        return std::tie(a.onset, a.pitch) < std::tie(b.onset, b.pitch);
+    });
+    return out;
+}
+
+// Empty when the export plays the score's notes: every note at the same
+// onset (abc2midi spreads a chord's notes over a few ticks) and pitch, ending
+// together (the performance ends notes a little early, by its articulation).
+std::string differences(std::vector<Tplayed> score, std::vector<Tplayed> exported)
+{
+    if (score.empty() || exported.empty())
+        return "notes: " + std::to_string(score.size()) + " against " + std::to_string(exported.size());
+    const int s0 = score.front().onset, e0 = exported.front().onset;
+    std::vector<bool> used(exported.size(), false);
+    std::ostringstream out;
+    int missing = 0;
+    for (const Tplayed &n : score) {
+        size_t hit = exported.size();
+        for (size_t i = 0; i < exported.size() && hit == exported.size(); ++i)
+            if (!used[i] && exported[i].pitch == n.pitch && std::abs(exported[i].onset - e0 - (n.onset - s0)) <= 50)
+                hit = i;
+        if (hit == exported.size()) {
+            if (missing++ < 3) out << "score's note " << n.pitch << " at " << n.onset - s0 << " not played; ";
+            continue;
+        }
+        used[hit] = true;
+        const int end = exported[hit].onset - e0 + exported[hit].length - (n.onset - s0);
+        if (n.length < 0.9 * end - 30 || n.length > end + 30)
+            out << "note " << n.pitch << " at " << n.onset - s0 << " lasts " << n.length << " against " << end << "; ";
+    }
+    const long extra = std::count(used.begin(), used.end(), false);
+    if (extra) out << extra << " notes played that the score lacks";
+    return out.str();
+}
+
+bool hasline(const std::string &text, const char *word)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (QString::fromStdString(line).contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// Tunes whose performance cannot equal abc2midi's for a reason of the
+// import or the playback, not of the export (book:number).
+const std::map<std::string, std::string> knowndifferences = {
+    {"daramud.abc:1", "quarter-tone accidentals have no ABC text"},
+    {"demo.abc:9", "quarter-tone accidentals have no ABC text"},
+    {"temperament.abc:1", "quarter-tone accidentals and voices"},
+    {"temperament.abc:2", "voices, overlays and quarter tones are not imported"},
+    {"boys.abc:3", "a slur is imported as a tie to a later note"},
+    {"sample.abc:7", "a slur is imported as a tie to a later note"},
+    {"demo.abc:2", "the import loses the notes of the last line's endings"},
+    {"demo.abc:6", "the import loses the notes of the last line's endings"},
+    {"demo.abc:8", "a tie to a different note: the playback ties to a later note of that pitch"},
+    {"bravura.abc:0", "the playback shortens staccato notes; decorations are not exported"},
+    {"newfeatures.abc:1", "the playback sounds an over-full first bar at once"},
+    {"newfeatures.abc:2", "the playback sounds an over-full first bar at once"},
+    {"sample.abc:1", "the playback sounds an over-full first bar at once"},
+    {"sample.abc:11", "the playback sounds an over-full first bar at once"},
+    {"dergasn.abc:145", "the playback plays ornaments as notes"},
+    {"deco.abc:1", "the playback plays ornaments as notes"},
+    {"deco.abc:2", "voices are not imported; ornaments played as notes"},
+    {"newfeatures.abc:3", "the playback plays ornaments as notes"},
+    {"newfeatures.abc:4", "the playback plays ornaments as notes"},
+    {"newfeatures.abc:5", "grace groups and ornaments are played differently"},
+    {"sample.abc:4", "grace groups and ornaments are played differently"},
+    {"sample.abc:6", "the playback plays ornaments as notes"},
+    {"sample.abc:12", "grace groups are played differently"},
+    {"sample2.abc:4", "grace groups are played differently"},
+    {"sample2.abc:5", "the playback plays ornaments as notes"},
+    {"sample2.abc:6", "the playback plays ornaments as notes"},
+    {"sample2.abc:8", "voices are not imported; ornaments played as notes"},
+    {"sample2.abc:10", "voices are not imported"},
+    {"sample3.abc:1", "grace groups are played differently"},
+    {"sample3.abc:3", "voices are not imported"},
+    {"sample3.abc:4", "voice overlays are not imported"},
+    {"sample3.abc:6", "voices are not imported; grace groups"},
+    {"sample4.abc:2", "voices, quarter tones and grace groups"},
+    {"sample5.abc:3", "voices are not imported"},
+    {"voices.abc:4", "voices are not imported"},
+    {"voices.abc:7", "voices are not imported"},
+    {"chinese.abc:1", "grace groups are played differently"},
+};
+
+struct Tchecked {
+    int equal = 0, known = 0, unplayable = 0;
+};
+
+// Exports the score, reads the export with abcm2ps and abc2midi, and
+// compares abc2midi's notes with the score's performance.
+void checkexport(const QString &score, const std::string &name, const QString &work, Tchecked &count)
+{
+    SCOPED_TRACE(name);
+    const QString abcm2ps = QStandardPaths::findExecutable(QStringLiteral("abcm2ps"));
+    const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
+    const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
+    const QString abc = work + "/export.abc", played = work + "/score.mid", read = work + "/export.mid";
+    QFile::remove(read);
+    const Toolrun exported = svabc({QStringLiteral("--export"), score, abc});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const Toolrun ps = run(abcm2ps, {abc, QStringLiteral("-O"), work + "/export.ps"});
+    EXPECT_FALSE(hasline(ps.out + ps.err, "error")) << ps.out << ps.err;
+    const Toolrun midi = run(abc2midi, {abc, QStringLiteral("-o"), read});
+    const Toolrun performance = run(QStringLiteral(SV_SVMIDI), {score, played});
+    if (performance.code != 0) {
+        // The score itself is not played: only the tools' reading counts.
+        ++count.unplayable;
+        return;
+    }
+    EXPECT_FALSE(hasline(midi.out + midi.err, "error")) << midi.out << midi.err;
+    QFile text(abc);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString tune = QString::fromUtf8(text.readAll());
+    std::set<QString> voices;
+    for (const QString &line : tune.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("V:"))) voices.insert(line);
+    const std::vector<Tplayed> exportnotes = playednotes(midicsv, read, false);
+    std::vector<Tplayed> scorenotes = playednotes(midicsv, played, false);
+    std::set<int> tracks;
+    {
+        const Toolrun csv = run(midicsv, {played});
+        std::istringstream in(csv.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Note_on_c") != std::string::npos) tracks.insert(std::stoi(line));
+    }
+    if (tracks.size() > std::max<size_t>(voices.size(), 1)) scorenotes = playednotes(midicsv, played, true);
+    const std::string why = differences(scorenotes, exportnotes);
+    const auto known = knowndifferences.find(name);
+    if (known != knowndifferences.end()) {
+        ++count.known;
+        if (why.empty()) ADD_FAILURE() << name << " now plays as the score: take it off the list";
+        return;
+    }
+    EXPECT_EQ(why, "") << tune.toStdString();
+    if (why.empty()) ++count.equal;
+}
+
+} // namespace
+
+TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
+{
+    for (const char *tool : {"abcm2ps", "abc2midi", "midicsv"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " missing (scripts/deps.sh)";
+    QTemporaryDir dir;
+    Tchecked fixtures, tunes;
+    QStringList scores;
+    for (const QString &f : QDir(QStringLiteral(SV_FIXTURES)).entryList({QStringLiteral("*.svq")}, QDir::Files))
+        scores << QStringLiteral(SV_FIXTURES "/") + f;
+    scores << QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
+    for (const QString &score : scores) {
+        const Toolrun open = run(QStringLiteral(SV_SVDOC), {QStringLiteral("open"), score});
+        if (open.code != 0) continue;  // refused on opening: nothing to export
+        checkexport(score, QFileInfo(score).fileName().toStdString(), dir.path(), fixtures);
+    }
+    EXPECT_GE(fixtures.equal, 15);
+    QStringList books;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"})
+        for (const QString &f : QDir(QString::fromLatin1(folder)).entryList({QStringLiteral("*.abc")}, QDir::Files))
+            books << QString::fromLatin1(folder) + "/" + f;
+    if (books.isEmpty()) GTEST_SKIP() << "the example tune books of abcmidi and abcm2ps (scripts/deps.sh)";
+    for (const QString &book : books) {
+        const QString out = dir.path() + "/" + QFileInfo(book).fileName();
+        svabc({book, out});
+        for (const QString &f : QDir(out).entryList({QStringLiteral("*.SVQ")}, QDir::Files)) {
+            const std::string name = QFileInfo(book).fileName().toStdString() + ":" + std::to_string(f.left(4).toInt());
+            checkexport(out + "/" + f, name, dir.path(), tunes);
+        }
+    }
+    std::cout << "fixtures: " << fixtures.equal << " equal, " << fixtures.unplayable << " not played; tunes: "
+              << tunes.equal << " equal, " << tunes.known << " known differences, " << tunes.unplayable
+              << " not played\n";
+    EXPECT_GE(tunes.equal, 30);
+}
