@@ -344,13 +344,20 @@ void inlinefield(Tlinestate &st)
     const size_t end = close == std::u32string::npos ? st.text.size() : close;
     const std::string field = narrow(std::u32string_view(st.text).substr(st.i + 1, end - st.i - 1));
     int result = 0;
+    // Fields before the line's first event set the stave's opening; all
+    // stay in force for the lines after.
+    const bool opening = abceventcount == 0;
     if (kind == 'K') {
         std::array<uint8_t, 3> buffer{};
         Tabcclef clef;
         const bool clefnamed = parseabcclef(field, clef);
-        if (clefnamed) abcclef = clef;  // later lines keep it
+        if (clefnamed) abcclef = clef;
         const int8_t key = parseabckey(field, result, buffer);
-        if (result == 0 || clefnamed) {
+        if (result == 0) abckey = key;
+        if (opening) {
+            abclinestartkey = abckey;
+            abclinestartclef = abcclef;
+        } else if (result == 0 || clefnamed) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
                 e->keychange = result == 0;
@@ -364,7 +371,10 @@ void inlinefield(Tlinestate &st)
         parseabclength(field);
     } else {
         const Ttimesigdata m = parseabcmeter(field, false, result);
-        if (m.top != 0 && result == 0) {
+        if (opening && result == 0) {
+            abclinestartmeter = abcmeter;
+            abclinestartnumerator = abcmeternumerator;
+        } else if (m.top != 0 && result == 0) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
                 e->newmeter = m;

@@ -79,13 +79,15 @@ void addtocolumn(uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
-    int32_t l = objectleftx(s, k, true, false);
+    // An accidental stands at its note's x and is drawn left of it: its
+    // column starts where its ink does, before its note's column.
+    int32_t l = objectleftx(s, k, o.typ != okaccidental, false);
     if (cls == ncmultirest) l -= 7;
     int32_t r;
     if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
         r = l + 1;
     else
-        r = objectrightx(s, k, true);
+        r = objectrightx(s, k, o.typ != okaccidental);
     if (cls == ncmultirest) r += 5;
     for (int32_t i = 1; i <= neatencolumncount; ++i) {
         Tneatencolumn &c = col(i);
