@@ -3,11 +3,13 @@
 #include "documents/openscore.h"
 #include "interchange/abcexport.h"
 #include "layout/macrocommands.h"
+#include "layout/objectextents.h"
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
 #include "model/chordsets.h"
 #include "model/importlinks.h"
+#include "model/noteentry.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
@@ -389,6 +391,8 @@ void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
     o->x = int16_t(runningx + (e.chordstate != 2 ? abcnotespacing : 0));
     o->acc.ap = int8_t(p);
     o->acc.atyp = int8_t(e.accidental);
+    // Its glyph, as note entry gives it: the layout measures the sign by it.
+    o->sy = accidentalcodeglyph(int8_t(e.accidental));
     o->y = r.sy - 4 * p;
 }
 
@@ -399,6 +403,58 @@ int previousnote(const Tstaverecord &r, bool grace)
         if (o.typ == oknote && !o.note.rest && (grace || o.note.nsize != 1)) return k;
     }
     return 0;
+}
+
+// The running x moved on, when needed, so that event i (a note or rest
+// with the further notes of its chord) stands clear of the note, rest or
+// barline before it: heads, dots, flags and accidentals 3 units apart, as
+// the layout measures them.
+void clearabcevent(Tstaverecord &r, int i)
+{
+    const Tabcevent &e = abcevents[size_t(i)];
+    static constexpr int accwidths[5] = {15, 10, 10, 10, 12};
+    int32_t x = runningx + (e.accidental != abcnoaccidental ? accwidths[std::clamp(e.accidental, -2, 2) + 2] : 0);
+    const int prev = previousnote(r, e.grace);
+    if (prev && e.chordstate == 0) {
+        static constexpr int dotspace[4] = {0, 10, 13, 17};
+        x += dotspace[r.objects[prev].note.dots & 3];
+        if (r.objects[prev].note.nsize == 1) x -= 5;
+    }
+    x += abcnotespacing;
+    int32_t need = 0;
+    uint8_t duration = 0;
+    for (int j = i; j <= abceventcount; ++j) {
+        const Tabcevent &c = abcevents[size_t(j)];
+        if (c.letter == 0 || (j > i && c.chordstate != 2)) break;
+        Tnotedata n{};
+        n.rest = c.letter == 'Z';
+        n.nsize = c.grace ? 1 : 0;
+        abcduration(c.defaultduration, c.lengthnum, c.lengthden, n.d, n.dots);
+        if (j == i) duration = n.d;
+        need = std::max(need, x - noteleftat(n, x));
+        if (c.accidental != abcnoaccidental && !n.rest) need = std::max(need, accidentalreach);
+        if (e.chordstate == 0) break;
+    }
+    int32_t reach = INT32_MIN;
+    int last = 0;
+    for (int k = r.nobj; k >= 1 && !last; --k)
+        if (r.objects[k].typ == oknote || r.objects[k].typ == okbarline) last = k;
+    if (!last) return;
+    const Tobjectrecord &before = r.objects[last];
+    if (before.typ == okbarline) {
+        reach = before.x + (before.barline.btyp == 2 || before.barline.btyp == 4 ? 13 : 1);
+    } else {
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.x != before.x) continue;
+            Tnotedata n = o.note;
+            // A note the new one will beam to shows no flag.
+            if (e.joined && e.letter != 'Z' && !n.rest && n.d > 3 && duration > 3) n.b_rt = 1;
+            reach = std::max(reach, noterightat(n, o.x));
+        }
+    }
+    constexpr int32_t apart = 3;
+    if (reach != INT32_MIN && x - need < reach + apart) runningx += reach + apart - (x - need);
 }
 
 // A slur as a curve through three anchors clear of the heads: on the heads'
@@ -616,6 +672,7 @@ void abclinetostave(int n, bool firstline)
     for (int i = 1; i <= abceventcount && !stavefull; ++i) {
         Tabcevent &e = abcevents[size_t(i)];
         const bool isnote = e.letter != 0;
+        if (isnote && e.chordstate != 2) clearabcevent(r, i);
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
         const Tabcevent &before = abcevents[size_t(i - 1)];
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
