@@ -984,8 +984,16 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = trimline(lines[n]);
         const auto isfield = [](const std::string &l) { return l.size() >= 2 && l[1] == ':' && l[0] != '|'; };
-        while (!line.empty() && line.back() == '\\' && !isfield(line)) {
-            line.pop_back();
+        // A backslash continues the line even with a comment after it.
+        const auto continued = [](std::string &l) {
+            const size_t comment = l.find('%');
+            const std::string head = trimline(std::string_view(l).substr(0, comment));
+            if (head.empty() || head.back() != '\\' || l[0] == '%') return false;
+            l = head;
+            l.pop_back();
+            return true;
+        };
+        while (continued(line)) {
             // Comments between continued lines are passed over; a field line
             // (lyrics, a metre change) is never music, so it ends the line.
             size_t next = n + 1;

@@ -621,8 +621,14 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         }
         // The untimed columns before this one (grace notes, accidentals,
         // barlines, clefs) are spread over the gap: it must hold them.
-        for (int32_t i = timed[size_t(k - 2)] + 1; i < timed[size_t(k - 1)]; ++i)
+        bool graces = false;
+        for (int32_t i = timed[size_t(k - 2)] + 1; i < timed[size_t(k - 1)]; ++i) {
             if (col(i).cls != ncmerged) least[size_t(k)] += col(i).right - col(i).left + (col(i).cls == ncpadding ? 0 : 2);
+            graces = graces || col(i).cls == ncgrace || col(i).cls == ncsmallaccidental;
+        }
+        // The gap's objects are placed in proportion across it: grace notes
+        // keep their widths only when the gap does not shrink.
+        if (graces) least[size_t(k)] = std::max(least[size_t(k)], ok[size_t(2 * k - 1)] - ok[size_t(2 * k - 2)]);
         const double gap = std::max<double>(double(g[size_t(k)] - g[size_t(k - 1)]), least[size_t(k)]);
         nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + gap;
         nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
