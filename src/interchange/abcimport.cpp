@@ -423,6 +423,7 @@ void clearabcevent(Tstaverecord &r, int i)
     x += abcnotespacing;
     int32_t need = 0;
     uint8_t duration = 0;
+    int accidentals = 0;
     for (int j = i; j <= abceventcount; ++j) {
         const Tabcevent &c = abcevents[size_t(j)];
         if (c.letter == 0 || (j > i && c.chordstate != 2)) break;
@@ -432,9 +433,11 @@ void clearabcevent(Tstaverecord &r, int i)
         abcduration(c.defaultduration, c.lengthnum, c.lengthden, n.d, n.dots);
         if (j == i) duration = n.d;
         need = std::max(need, x - noteleftat(n, x));
-        if (c.accidental != abcnoaccidental && !n.rest) need = std::max(need, accidentalreach);
+        if (c.accidental != abcnoaccidental && !n.rest) ++accidentals;
         if (e.chordstate == 0) break;
     }
+    // A chord's accidentals stand side by side, a column each at most.
+    if (accidentals) need = std::max(need, accidentalreach + 10 * (accidentals - 1));
     int32_t reach = INT32_MIN;
     int last = 0;
     for (int k = r.nobj; k >= 1 && !last; --k)
@@ -444,6 +447,7 @@ void clearabcevent(Tstaverecord &r, int i)
     if (before.typ == okbarline) {
         reach = before.x + (before.barline.btyp == 2 || before.barline.btyp == 4 ? 13 : 1);
     } else {
+        std::vector<int> positions;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ != oknote || o.x != before.x) continue;
@@ -451,7 +455,15 @@ void clearabcevent(Tstaverecord &r, int i)
             // A note the new one will beam to shows no flag.
             if (e.joined && e.letter != 'Z' && !n.rest && n.d > 3 && duration > 3) n.b_rt = 1;
             reach = std::max(reach, noterightat(n, o.x));
+            if (!n.rest) positions.push_back(n.p);
         }
+        // A chord holding a second has a head on the far side of its stem.
+        std::sort(positions.begin(), positions.end());
+        for (size_t p = 1; p < positions.size(); ++p)
+            if (positions[p] - positions[p - 1] == 1) {
+                reach += 9;
+                break;
+            }
     }
     constexpr int32_t apart = 3;
     if (reach != INT32_MIN && x - need < reach + apart) runningx += reach + apart - (x - need);

@@ -79,13 +79,17 @@ void addtocolumn(uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
+    // A chord laid out first knows its heads on the wrong side of the stem.
+    if (o.typ == oknote) noteheadx(s, k);
     // An accidental stands at its note's x and is drawn left of it: its
-    // column starts where its ink does, before its note's column.
+    // column holds its ink, before its note's column.
     int32_t l = objectleftx(s, k, o.typ != okaccidental, false);
     if (cls == ncmultirest) l -= 7;
     int32_t r;
     if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
         r = l + 1;
+    else if (cls == ncaccidental)
+        r = l + glyphboxes[o.sy].right - glyphboxes[o.sy].left;
     else
         r = objectrightx(s, k, o.typ != okaccidental);
     if (cls == ncmultirest) r += 5;

@@ -10,9 +10,11 @@
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "interchange/abcreader.h"
+#include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "model/common.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
@@ -74,19 +76,30 @@ std::vector<std::pair<int, int>> meters()
     return m;
 }
 
-// What a reader sees clash on a page: heads of one stave over each other, a
-// rest on a note or its dots, a stave (not the score's last) ending more
+// What a reader sees clash on a page: heads of one stave over each other, an
+// accidental on the note before, a rest on a note or its dots, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
 std::vector<std::string> pagefaults()
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= stavecount; ++s) {
+        clearnotecaches(uint16_t(s));  // heads measured where they stand now
         const Tstaverecord &r = *staves[s];
         const std::string stave = "stave " + std::to_string(s);
         int32_t last = r.minx;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &a = r.objects[k];
             if (a.typ == oknote || a.typ == okbarline) last = std::max<int32_t>(last, a.x);
+            if (a.typ == okaccidental) {
+                // Its ink against the heads, dots and flags of the notes before.
+                const int32_t left = objectleftx(uint16_t(s), k, false, false);
+                for (int j = 1; j <= r.nobj; ++j) {
+                    const Tobjectrecord &n = r.objects[j];
+                    if (n.typ == oknote && n.x < a.x && objectrightx(uint16_t(s), j, false) > left)
+                        faults.push_back(stave + ": accidental at " + std::to_string(a.x) + " on the note at " +
+                                         std::to_string(n.x));
+                }
+            }
             if (a.typ != oknote) continue;
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &b = r.objects[j];
