@@ -197,17 +197,14 @@ std::string importabcfile(QWidget *frame, const std::string &path)
         if (rundialog(view) != QDialog::Accepted) return {};
         abcchordchar = view.chordcharacter();
         abctildeisroll = view.tildemeansroll();
-        double stavesize = view.stavesize();
-        if (stavesize <= 0) stavesize = abcstavesizeestimate(view.textlines(), view.density());
         Tabccharset unsupported;
         std::string tunetitle = title;
-        if (!importabc(view.textlines(), view.density(), unsupported, converted, tunetitle, stavesize, folder))
+        if (!importabctune(view.textlines(), view.density(), unsupported, converted, tunetitle, view.stavesize(),
+                           folder))
             return {};
     } catch (const std::exception &) {
         return {};
     }
-    macrolist.push_back("NEATEN 3");
-    if (abcpipes) macrolist.push_back("GHB");
     return converted;
 }
 

@@ -997,7 +997,16 @@ int abclinewidth(const std::vector<std::string> &text, int density)
     Tabccharset found;
     for (const std::string &line : joincontinuations(text)) {
         const int events = parseabcline(line, density, found);
-        widest = std::max(widest, roundeven((double(events) * notespacing(density) + 50) * 5.0 / 3.0));
+        // The conversion gives an accidental and a dot room of their own.
+        int extra = 0;
+        for (int i = 1; i <= events; ++i) {
+            const Tabcevent &e = abcevents[size_t(i)];
+            if (!e.letter) continue;
+            if (e.accidental != abcnoaccidental) extra += 12;
+            if (e.chordstate == 2) continue;
+            if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) extra += 10;
+        }
+        widest = std::max(widest, roundeven((double(events) * notespacing(density) + extra + 50) * 5.0 / 3.0));
     }
     return widest;
 }

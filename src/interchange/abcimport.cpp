@@ -1,11 +1,15 @@
 #include "interchange/abcimport.h"
 
 #include "documents/openscore.h"
+#include "interchange/abcexport.h"
+#include "layout/macrocommands.h"
+#include "layout/objectextents.h"
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 #include "layout/spacinggaps.h"
 #include "model/chordsets.h"
 #include "model/importlinks.h"
+#include "model/noteentry.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
@@ -60,12 +64,35 @@ struct Tabcfont {
 std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
 int titleobject = 0, composerobject = 0;
 int32_t titlewidth = 0, composerwidth = 0;
+std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
 
 // Running values of the line being built.
 int32_t runningx = 0;
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
+constexpr uint8_t rollsymbol = 136;
+int clefshift = 0;          // stave positions above the treble clef's for the clef in force
+
+int clefshiftof(const Tabcclef &clef)
+{
+    switch (clef.clef) {
+    case clefbass: return 12;
+    case clefalto: return 6;
+    case cleftenor: return 8;
+    default: return 0;
+    }
+}
+
+void setclef(Tobjectrecord &o, const Tabcclef &clef)
+{
+    o.typ = okclef;
+    o.sy = 3;
+    o.clef.clef = clef.clef;
+    o.clef.up8 = clef.up8;
+    o.clef.dn8 = clef.dn8;
+    clefshift = clefshiftof(clef);
+}
 
 Font canvasfont(const Tscorefont &f)
 {
@@ -118,7 +145,7 @@ int staveposition(const Tabcevent &e)
 {
     if (e.letter == 'Z') return 0;
     static constexpr int steps[7] = {5, 6, 0, 1, 2, 3, 4};  // A..G
-    return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6;
+    return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6 + clefshift;
 }
 
 // Duration index and dots of a length ratio n/m at default index d; kept
@@ -177,11 +204,25 @@ void addtitleandcomposer(Tstaverecord &r)
 {
     const std::string &title = abcinfofields[abcT];
     const std::string &composer = abcinfofields[abcC];
+    int32_t below = 10;
     if (!title.empty()) {
         int32_t h = 0;
         measure(title, 1, titlewidth, h);
-        addabctext(r, 0, 10, title, 1, titleobject);
+        addabctext(r, 0, below, title, 1, titleobject);
         abcfonts[1].used = true;
+        below += h + 4;
+    }
+    // Subtitles under the title, in the composer's font.
+    subtitleobjects.clear();
+    for (const std::string &subtitle : abcsubtitles) {
+        if (subtitle.empty()) continue;
+        int32_t w = 0, h = 0, object = 0;
+        measure(subtitle, 2, w, h);
+        if (below + h > r.sy - 40) break;
+        addabctext(r, 0, below, subtitle, 2, object);
+        if (object) subtitleobjects.emplace_back(object, w);
+        abcfonts[2].used = true;
+        below += h + 2;
     }
     if (!composer.empty()) {
         int32_t h = 0;
@@ -200,9 +241,7 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
     r.sy = abcstavey;
     r.pagen = 1;
     if (Tobjectrecord *clef = appendobject(r)) {
-        clef->typ = okclef;
-        clef->sy = 3;
-        clef->clef.clef = cleftreble;
+        setclef(*clef, abclinestartclef);
         clef->x = int16_t(r.minx + 20);
         clef->y = r.sy;
     }
@@ -282,23 +321,6 @@ void setabcstems(Tstaverecord &r)
     }
 }
 
-void spreadabcrolls(Tstaverecord &r)
-{
-    for (int k = 1; k <= r.nobj; ++k) {
-        const Tobjectrecord &o = r.objects[k];
-        if (o.typ != oknote || o.note.rest || !o.note.strem) continue;
-        const Tobjectset chord = notesatx(r, o.x);
-        uint8_t bars = 0;
-        for (int c = 1; c <= r.nobj; ++c)
-            if (chord.test(size_t(c)) && r.objects[c].note.strem) bars = std::max(bars, r.objects[c].note.tbars);
-        for (int c = 1; c <= r.nobj; ++c)
-            if (chord.test(size_t(c))) {
-                r.objects[c].note.strem = true;
-                r.objects[c].note.tbars = bars;
-            }
-    }
-}
-
 void placeabcsymbols(Tstaverecord &r)
 {
     for (int k = 1; k <= r.nobj; ++k) {
@@ -369,6 +391,8 @@ void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
     o->x = int16_t(runningx + (e.chordstate != 2 ? abcnotespacing : 0));
     o->acc.ap = int8_t(p);
     o->acc.atyp = int8_t(e.accidental);
+    // Its glyph, as note entry gives it: the layout measures the sign by it.
+    o->sy = accidentalcodeglyph(int8_t(e.accidental));
     o->y = r.sy - 4 * p;
 }
 
@@ -379,6 +403,70 @@ int previousnote(const Tstaverecord &r, bool grace)
         if (o.typ == oknote && !o.note.rest && (grace || o.note.nsize != 1)) return k;
     }
     return 0;
+}
+
+// The running x moved on, when needed, so that event i (a note or rest
+// with the further notes of its chord) stands clear of the note, rest or
+// barline before it: heads, dots, flags and accidentals 3 units apart, as
+// the layout measures them.
+void clearabcevent(Tstaverecord &r, int i)
+{
+    const Tabcevent &e = abcevents[size_t(i)];
+    static constexpr int accwidths[5] = {15, 10, 10, 10, 12};
+    int32_t x = runningx + (e.accidental != abcnoaccidental ? accwidths[std::clamp(e.accidental, -2, 2) + 2] : 0);
+    const int prev = previousnote(r, e.grace);
+    if (prev && e.chordstate == 0) {
+        static constexpr int dotspace[4] = {0, 10, 13, 17};
+        x += dotspace[r.objects[prev].note.dots & 3];
+        if (r.objects[prev].note.nsize == 1) x -= 5;
+    }
+    x += abcnotespacing;
+    int32_t need = 0;
+    uint8_t duration = 0;
+    int accidentals = 0;
+    for (int j = i; j <= abceventcount; ++j) {
+        const Tabcevent &c = abcevents[size_t(j)];
+        if (c.letter == 0 || (j > i && c.chordstate != 2)) break;
+        Tnotedata n{};
+        n.rest = c.letter == 'Z';
+        n.nsize = c.grace ? 1 : 0;
+        abcduration(c.defaultduration, c.lengthnum, c.lengthden, n.d, n.dots);
+        if (j == i) duration = n.d;
+        need = std::max(need, x - noteleftat(n, x));
+        if (c.accidental != abcnoaccidental && !n.rest) ++accidentals;
+        if (e.chordstate == 0) break;
+    }
+    // A chord's accidentals stand side by side, a column each at most.
+    if (accidentals) need = std::max(need, accidentalreach + 10 * (accidentals - 1));
+    int32_t reach = INT32_MIN;
+    int last = 0;
+    for (int k = r.nobj; k >= 1 && !last; --k)
+        if (r.objects[k].typ == oknote || r.objects[k].typ == okbarline) last = k;
+    if (!last) return;
+    const Tobjectrecord &before = r.objects[last];
+    if (before.typ == okbarline) {
+        reach = before.x + (before.barline.btyp == 2 || before.barline.btyp == 4 ? 13 : 1);
+    } else {
+        std::vector<int> positions;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.x != before.x) continue;
+            Tnotedata n = o.note;
+            // A note the new one will beam to shows no flag.
+            if (e.joined && e.letter != 'Z' && !n.rest && n.d > 3 && duration > 3) n.b_rt = 1;
+            reach = std::max(reach, noterightat(n, o.x));
+            if (!n.rest) positions.push_back(n.p);
+        }
+        // A chord holding a second has a head on the far side of its stem.
+        std::sort(positions.begin(), positions.end());
+        for (size_t p = 1; p < positions.size(); ++p)
+            if (positions[p] - positions[p - 1] == 1) {
+                reach += 9;
+                break;
+            }
+    }
+    constexpr int32_t apart = 3;
+    if (reach != INT32_MIN && x - need < reach + apart) runningx += reach + apart - (x - need);
 }
 
 // A slur as a curve through three anchors clear of the heads: on the heads'
@@ -416,6 +504,17 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         runningx += dotspace[r.objects[prev].note.dots & 3];
         if (r.objects[prev].note.nsize == 1) runningx -= 5;
     }
+    if (!isnote && e.clefchange) {
+        Tobjectrecord *c = appendobject(r);
+        if (!c) return;
+        e.object = r.nobj;
+        runningx += abcnotespacing;
+        setclef(*c, e.newclef);
+        c->x = int16_t(runningx);
+        c->y = r.sy;
+        runningx += symbolwidth(3);
+        if (!e.keychange) return;
+    }
     Tobjectrecord *o = appendobject(r);
     if (!o) return;
     e.object = r.nobj;
@@ -449,10 +548,6 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     n.stac = e.staccato ? 1 : 0;
     n.dm = e.tuplet;
     if (tiesource) linknotes(r, tiesource, e.object);
-    if (e.roll) {
-        n.strem = true;
-        n.tbars = 3;
-    }
     abcduration(e.defaultduration, e.lengthnum, e.lengthden, n.d, n.dots);
     n.s = 0;
     // Further notes of a chord share the first one's place: no beam between them.
@@ -476,13 +571,13 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     }
 }
 
-void addabcsymbol(Tstaverecord &r, const Tabcevent &e)
+void addabcsymbol(Tstaverecord &r, const Tabcevent &e, uint8_t symbol)
 {
     Tobjectrecord *o = appendobject(r);
     if (!o) return;
     o->typ = oksymbol;
-    o->sy = e.decoration;
-    o->x = int16_t(runningx - symbolglyphcentre(e.decoration).x());
+    o->sy = symbol;
+    o->x = int16_t(runningx - symbolglyphcentre(symbol).x());
     const int32_t notey = e.object ? r.objects[e.object].y : r.sy;
     o->y = std::min(notey - 28, r.sy - 28);
 }
@@ -563,9 +658,11 @@ void resetabcimport()
     abcfonts = {};
     titleobject = composerobject = 0;
     titlewidth = composerwidth = 0;
+    subtitleobjects.clear();
     runningx = lastbarx = 0;
     stavefull = false;
     abctiecarried = false;
+    clefshift = 0;
 }
 
 void abclinetostave(int n, bool firstline)
@@ -587,16 +684,20 @@ void abclinetostave(int n, bool firstline)
     for (int i = 1; i <= abceventcount && !stavefull; ++i) {
         Tabcevent &e = abcevents[size_t(i)];
         const bool isnote = e.letter != 0;
+        if (isnote && e.chordstate != 2) clearabcevent(r, i);
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
         const Tabcevent &before = abcevents[size_t(i - 1)];
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
-        if (!isnote && !e.keychange && e.object) abcmetershown = e.newmeter;
+        if (!isnote && !e.keychange && !e.clefchange && e.object) abcmetershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
         if (abctiecarried && isnote && e.object) {
             if (e.letter != 'Z') r.objects[e.object].note.t_lf = 255;
             abctiecarried = false;
         }
-        if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e);
+        if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e, e.decoration);
+        // The symbol font has no roll of its own: the ornament '~' stands for
+        // it, above the chord once.
+        if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration) addabcsymbol(r, e, rollsymbol);
         if (!e.annotation.empty()) addabcannotation(r, e);
         if (e.barafter != abcnobar) addabcbarline(r, e);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
@@ -612,7 +713,6 @@ void abclinetostave(int n, bool firstline)
         break;
     }
     setabcstems(r);
-    spreadabcrolls(r);
     placeabcsymbols(r);
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
@@ -654,7 +754,7 @@ void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
     Tpagesetup page = defaultpagesetup;
     page.facing = true;
     packpagerecord(page, abctempo, 0,
-                   uint16_t(std::min<int64_t>(roundeven(stavesize * 1000.0), 333)), pg);
+                   uint16_t(std::min<int64_t>(roundeven(stavesize * 1000.0), roundeven(maxabcstavesize * 1000.0))), pg);
     out.insert(out.end(), pg.begin(), pg.end());
 
     for (int f = 1; f <= 3; ++f) {
@@ -738,6 +838,9 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     }
     const Tpagesetup &page = defaultpagesetup;
     const double usable = page.width - page.leftm - page.gutm - page.rightm;
+    // The file holds at most 0.333 in; the staves' lengths and the pages
+    // must be reckoned with the size the score will have.
+    stavesize = std::min(stavesize, maxabcstavesize);
     if (!(stavesize > 0) || !(usable > 0)) {
         showmessagebox("", loadstr(msgnoroom), mterror, mbok);
         return false;
@@ -763,6 +866,9 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
         first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);
     if (composerobject && composerobject <= first.nobj && first.objects[composerobject].typ == oktext)
         first.objects[composerobject].x = int16_t(first.maxx - composerwidth);
+    for (auto [object, width] : subtitleobjects)
+        if (object <= first.nobj && first.objects[object].typ == oktext)
+            first.objects[object].x = int16_t((first.maxx - width) / 2);
 
     paginateabcstaves(page, stavesize);
 
@@ -774,6 +880,24 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     claimhandoverfile(path);
     for (Tabcfont &f : abcfonts) f = {};
     return true;
+}
+
+bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
+                   std::string &title, double stavesize, const std::string &folder)
+{
+    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density);
+    if (!importabc(lines, density, unsupported, path, title, stavesize, folder)) return false;
+    macrolist.push_back("NEATEN 3");
+    if (abcpipes) macrolist.push_back("GHB");
+    return true;
+}
+
+Tscoreopening openconvertedabc(const std::string &path)
+{
+    const Tscoreopening opened = readscorefile(path, false);
+    if (opened.ok) playmacrocommands();
+    macrolist.clear();
+    return opened;
 }
 
 } // namespace sv

@@ -33,6 +33,8 @@ struct Tabcimportlosses {
 extern Tabcimportlosses abcimportlosses;
 
 inline constexpr int abcmaxstaves = 255;
+// The largest stave size, in inches, a converted tune is written with.
+inline constexpr double maxabcstavesize = 0.333;
 
 void resetabcimport();
 
@@ -42,6 +44,18 @@ void resetabcimport();
 // room. File errors raise Ebadfile.
 bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
                std::string &title, double stavesize, const std::string &folder);
+
+// The Import ABC command's conversion as the user gets it: a stave size
+// of 0 or less is the import window's estimate; once the tune is written,
+// the tidy-up the opened score runs (neaten, bagpipe formatting) is queued
+// in macrolist. Failures as for importabc.
+bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
+                   std::string &title, double stavesize, const std::string &folder);
+
+// The written tune opened as the editor opens it, without its window: the
+// hand-over file read (and deleted), then the queued tidy-up run.
+struct Tscoreopening;
+Tscoreopening openconvertedabc(const std::string &path);
 
 // Builds stave n from the events of the line just read.
 void abclinetostave(int n, bool firstline);

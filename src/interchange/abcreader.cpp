@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <sstream>
 
 namespace sv {
 
@@ -343,14 +344,26 @@ void inlinefield(Tlinestate &st)
     const size_t end = close == std::u32string::npos ? st.text.size() : close;
     const std::string field = narrow(std::u32string_view(st.text).substr(st.i + 1, end - st.i - 1));
     int result = 0;
+    // Fields before the line's first event set the stave's opening; all
+    // stay in force for the lines after.
+    const bool opening = abceventcount == 0;
     if (kind == 'K') {
         std::array<uint8_t, 3> buffer{};
+        Tabcclef clef;
+        const bool clefnamed = parseabcclef(field, clef);
+        if (clefnamed) abcclef = clef;
         const int8_t key = parseabckey(field, result, buffer);
-        if (result == 0) {
+        if (result == 0) abckey = key;
+        if (opening) {
+            abclinestartkey = abckey;
+            abclinestartclef = abcclef;
+        } else if (result == 0 || clefnamed) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
-                e->keychange = true;
+                e->keychange = result == 0;
                 e->newkey = key;
+                e->clefchange = clefnamed;
+                e->newclef = clef;
                 e->accidental = abcnoaccidental;
             }
         }
@@ -358,7 +371,10 @@ void inlinefield(Tlinestate &st)
         parseabclength(field);
     } else {
         const Ttimesigdata m = parseabcmeter(field, false, result);
-        if (m.top != 0 && result == 0) {
+        if (opening && result == 0) {
+            abclinestartmeter = abcmeter;
+            abclinestartnumerator = abcmeternumerator;
+        } else if (m.top != 0 && result == 0) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
                 e->newmeter = m;
@@ -399,7 +415,10 @@ int abcmeternumerator = 4;
 Ttimesigdata abclinestartmeter{4, 4, false, 0};
 int abclinestartnumerator = 4;
 int8_t abclinestartkey = 0;
+Tabcclef abcclef;
+Tabcclef abclinestartclef;
 std::array<std::string, 10> abcinfofields;
+std::vector<std::string> abcsubtitles;
 int abctunenumber = 0;
 char abcchordchar = '[';
 bool abctildeisroll = false;
@@ -416,6 +435,7 @@ void resetunitsandaccidentals()
     abcdefaultduration = 4;
     abcunitgiven = false;
     abckeyaccidentals.fill(abcnoaccidental);
+    abcclef = {};
 }
 
 } // namespace
@@ -436,7 +456,9 @@ void resetabcreader()
     abclinestartmeter = abcmeter;
     abclinestartnumerator = 4;
     abclinestartkey = 0;
+    abclinestartclef = {};
     for (auto &f : abcinfofields) f.clear();
+    abcsubtitles.clear();
     abctunenumber = 0;
     abcchordchar = '[';
     abctildeisroll = false;
@@ -597,6 +619,33 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
     }
     keybuffer[0] = uint8_t(int8_t(key));
     return int8_t(key);
+}
+
+bool parseabcclef(const std::string &field, Tabcclef &clef)
+{
+    std::string text = field;
+    if (text.size() >= 2 && std::toupper(uint8_t(text[0])) == 'K' && text[1] == ':') text.erase(0, 2);
+    text = text.substr(0, text.find('%'));
+    std::string word;
+    std::istringstream words(text);
+    static const std::pair<std::string_view, uint8_t> names[] = {
+        {"treble", cleftreble}, {"bass", clefbass}, {"alto", clefalto}, {"tenor", cleftenor}};
+    while (words >> word) {
+        std::string w;
+        for (char c : word) w += char(std::tolower(uint8_t(c)));
+        if (w.rfind("clef=", 0) == 0) w.erase(0, 5);
+        for (auto [name, code] : names) {
+            if (w.rfind(name, 0) != 0) continue;
+            // A line number may follow the name, then an octave mark.
+            size_t at = name.size();
+            while (at < w.size() && std::isdigit(uint8_t(w[at]))) ++at;
+            const std::string octave = w.substr(at);
+            if (!octave.empty() && octave != "+8" && octave != "-8") continue;
+            clef = Tabcclef{code, octave == "+8", octave == "-8"};
+            return true;
+        }
+    }
+    return false;
 }
 
 Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
@@ -924,6 +973,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     resetunitsandaccidentals();
     for (auto &f : abcinfofields) f.clear();
     for (auto &f : scoreoptions.abcfields) f.clear();
+    abcsubtitles.clear();
     title.clear();
     decorationcopy = abcdecorations;
     firstline = true;
@@ -933,10 +983,24 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
 
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = trimline(lines[n]);
-        while (!line.empty() && line.back() == '\\') {
-            line.pop_back();
-            if (n + 1 >= lines.size()) break;
-            line += trimline(lines[++n]);
+        const auto isfield = [](const std::string &l) { return l.size() >= 2 && l[1] == ':' && l[0] != '|'; };
+        // A backslash continues the line even with a comment after it.
+        const auto continued = [](std::string &l) {
+            const size_t comment = l.find('%');
+            const std::string head = trimline(std::string_view(l).substr(0, comment));
+            if (head.empty() || head.back() != '\\' || l[0] == '%') return false;
+            l = head;
+            l.pop_back();
+            return true;
+        };
+        while (continued(line)) {
+            // Comments between continued lines are passed over; a field line
+            // (lyrics, a metre change) is never music, so it ends the line.
+            size_t next = n + 1;
+            while (next < lines.size() && trimline(lines[next]).rfind('%', 0) == 0) ++next;
+            if (next >= lines.size() || isfield(trimline(lines[next]))) break;
+            n = next;
+            line += trimline(lines[n]);
         }
         if (line.size() > 255) line.resize(255);
         line = decodeabctext(line);
@@ -958,6 +1022,10 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                 scoreoptions.abcfields[stored.find(letter)] = value;
                 break;
             case 'T':
+                if (!abcinfofields[abcT].empty()) {
+                    abcsubtitles.push_back(trimline(value));
+                    break;
+                }
                 abcinfofields[abcT] = value;
                 scoreoptions.abcfields[abcT] = value;
                 title = value;
@@ -965,6 +1033,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
             case 'K': {
                 std::array<uint8_t, 3> buffer{};
                 abckey = parseabckey(line, result, buffer);
+                parseabcclef(line, abcclef);
                 break;
             }
             case 'L': result = parseabclength(line); break;
@@ -996,6 +1065,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         abclinestartmeter = abcmeter;
         abclinestartnumerator = abcmeternumerator;
         abclinestartkey = abckey;
+        abclinestartclef = abcclef;
         Tabccharset found;
         if (parseabcline(line, density, found) > 0) {
             unsupported |= found;

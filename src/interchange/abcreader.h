@@ -20,6 +20,13 @@ inline constexpr int32_t abcnoaccidental = 2147483647;
 inline constexpr uint8_t abcnobar = 8;
 inline constexpr uint8_t abcnodecoration = 254;
 
+// A clef named in a key field.
+struct Tabcclef {
+    uint8_t clef = cleftreble;
+    bool up8 = false;
+    bool dn8 = false;
+};
+
 struct Tabcevent {
     char letter;            // 'A'..'G', 'Z' rest, 0 inline key or meter
     int32_t octave;
@@ -46,6 +53,8 @@ struct Tabcevent {
     Ttimesigdata newmeter;
     uint8_t object;
     uint8_t slurstart;
+    bool clefchange;        // an inline key field that names a clef
+    Tabcclef newclef;
 };
 
 struct Tabcdecoration {
@@ -75,7 +84,13 @@ extern int abcmeternumerator;        // decides whether a stave shows a meter
 extern Ttimesigdata abclinestartmeter;
 extern int abclinestartnumerator;
 extern int8_t abclinestartkey;
+// The clef of the tune's K: fields, and the one in force where the last
+// music line began.
+extern Tabcclef abcclef;
+extern Tabcclef abclinestartclef;
 extern std::array<std::string, 10> abcinfofields;  // order abcT .. abcF
+// The T: fields after the first, which is the title.
+extern std::vector<std::string> abcsubtitles;
 extern int abctunenumber;
 extern char abcchordchar;            // '[' or '+'
 extern bool abctildeisroll;
@@ -101,6 +116,9 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
              const Tabcsink &sink);
 int parseabcline(const std::string &line, int density, Tabccharset &found);
 int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer);
+// The clef a key field names ("bass", "clef=alto", "treble-8"...); false
+// when it names none.
+bool parseabcclef(const std::string &field, Tabcclef &clef);
 Ttimesigdata parseabcmeter(const std::string &field, bool firstline, int &result);
 int parseabclength(const std::string &field);
 int parseabctempo(const std::string &field);

@@ -26,7 +26,7 @@ int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, IN
 
 } // namespace
 
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo)
+int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, bool stretchonly)
 {
     if (!isstave(s)) return 1;
     uint16_t f = 0, l = 0;
@@ -65,6 +65,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo)
         if (withmessage) showmessagebox("System justify", "Nothing to do. Justify aborted.", mterror, mbok);
         return 0;
     }
+    if (stretchonly && rightmost > staves[s]->maxx) return 1;
     if (recordundo) {
         if (f == l) undosavestave(int16_t(f), uoinplace, true);
         else undosavesystem(f);

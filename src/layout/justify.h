@@ -6,8 +6,9 @@
 
 namespace sv {
 
-// 1 done (also for a system without objects), 0 nothing right of x0.
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo);
+// 1 done (also for a system without objects), 0 nothing right of x0. With
+// stretchonly a system that runs past its right end is left as it is.
+int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, bool stretchonly = false);
 int justifycurrentsystem(int32_t x0, bool withmessage);
 
 } // namespace sv

@@ -79,13 +79,19 @@ void addtocolumn(uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
-    int32_t l = objectleftx(s, k, true, false);
+    // A chord laid out first knows its heads on the wrong side of the stem.
+    if (o.typ == oknote) noteheadx(s, k);
+    // An accidental stands at its note's x and is drawn left of it: its
+    // column holds its ink, before its note's column.
+    int32_t l = objectleftx(s, k, o.typ != okaccidental, false);
     if (cls == ncmultirest) l -= 7;
     int32_t r;
     if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
         r = l + 1;
+    else if (cls == ncaccidental)
+        r = l + glyphboxes[o.sy].right - glyphboxes[o.sy].left;
     else
-        r = objectrightx(s, k, true);
+        r = objectrightx(s, k, o.typ != okaccidental);
     if (cls == ncmultirest) r += 5;
     for (int32_t i = 1; i <= neatencolumncount; ++i) {
         Tneatencolumn &c = col(i);
@@ -607,7 +613,7 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
     }
     const int32_t nk = 2 * kcount;
-    std::vector<double> ok(size_t(nk) + 1), nw(size_t(nk) + 1);
+    std::vector<double> ok(size_t(nk) + 1), nw(size_t(nk) + 1), least(size_t(kcount) + 1);
     for (int32_t k = 1; k <= kcount; ++k) {
         const Tneatencolumn &c = col(timed[size_t(k - 1)]);
         ok[size_t(2 * k - 1)] = c.left;
@@ -615,17 +621,54 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         if (k == 1) {
             nw[1] = c.left;
             nw[2] = c.right;
-        } else {
-            nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + double(g[size_t(k)] - g[size_t(k - 1)]);
-            nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
+            continue;
         }
+        // The untimed columns before this one (grace notes, accidentals,
+        // barlines, clefs) are spread over the gap: it must hold them.
+        bool graces = false;
+        for (int32_t i = timed[size_t(k - 2)] + 1; i < timed[size_t(k - 1)]; ++i) {
+            if (col(i).cls != ncmerged) least[size_t(k)] += col(i).right - col(i).left + (col(i).cls == ncpadding ? 0 : 2);
+            graces = graces || col(i).cls == ncgrace || col(i).cls == ncsmallaccidental;
+        }
+        // The gap's objects are placed in proportion across it: grace notes
+        // keep their widths only when the gap does not shrink.
+        if (graces) least[size_t(k)] = std::max(least[size_t(k)], ok[size_t(2 * k - 1)] - ok[size_t(2 * k - 2)]);
+        const double gap = std::max<double>(double(g[size_t(k)] - g[size_t(k - 1)]), least[size_t(k)]);
+        nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + gap;
+        nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
     }
     display("ready to relocate");
     const double span = nw[size_t(nk)] - nw[2];
-    double sc = span != 0 ? (std::min<int32_t>(staves[first]->maxx, e) - nw[2]) / span : 1.0;
-    if (!std::isfinite(sc)) sc = 1.0;
-    if (sc != 1.0)
-        for (int32_t mm = 3; mm <= nk; ++mm) nw[size_t(mm)] = nw[2] + double(roundeven((nw[size_t(mm)] - nw[2]) * sc));
+    double room = std::min<int32_t>(staves[first]->maxx, e) - nw[2];
+    // A system that ends short of its right end takes that room before it
+    // is squeezed below what its columns need.
+    if (room < span && e < staves[first]->maxx) room = std::min<double>(span, staves[first]->maxx - nw[2]);
+    double widths = 0, needed = 0, spare = 0;
+    for (int32_t k = 2; k <= kcount; ++k) {
+        widths += nw[size_t(2 * k)] - nw[size_t(2 * k - 1)];
+        needed += least[size_t(k)];
+        spare += nw[size_t(2 * k - 1)] - nw[size_t(2 * k - 2)] - least[size_t(k)];
+    }
+    if (span > 0 && room != span && room >= widths + needed && spare > 0) {
+        // Only the spare room of the gaps grows or shrinks: heads, dots and
+        // the grace notes between keep the room they need.
+        const double factor = (room - widths - needed) / spare;
+        const std::vector<double> before = nw;
+        double at = nw[2];
+        for (int32_t k = 2; k <= kcount; ++k) {
+            const double gap = before[size_t(2 * k - 1)] - before[size_t(2 * k - 2)];
+            const double width = before[size_t(2 * k)] - before[size_t(2 * k - 1)];
+            at += least[size_t(k)] + (gap - least[size_t(k)]) * factor;
+            nw[size_t(2 * k - 1)] = double(roundeven(at));
+            nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + width;
+            at += width;
+        }
+    } else if (span != 0 && room != span) {
+        const double sc = room / span;
+        if (std::isfinite(sc))
+            for (int32_t mm = 3; mm <= nk; ++mm)
+                nw[size_t(mm)] = nw[2] + double(roundeven((nw[size_t(mm)] - nw[2]) * sc));
+    }
 
     for (uint16_t s = first; s <= last; ++s)
         for (int k = 1; k <= lastobject(*staves[s]); ++k) relocateobject(s, k, ok, nw, nk);

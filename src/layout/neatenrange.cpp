@@ -52,7 +52,10 @@ bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, 
     tidystavestarts(first, last);
     for (uint32_t s = firststaveofsystem(first); s <= last && s <= stavecount;) {
         const uint16_t f = uint16_t(s), l = laststaveofsystem(f);
-        if (justify) justifysystem(f, 0, false, true);
+        // Squeezed in one stroke, a crowded system's notes would run into
+        // each other before the respacing could tell them apart; the
+        // respacing fits it to its right end itself.
+        if (justify) justifysystem(f, 0, false, true, true);
         if (alignfirst) timealign(f, 3, 0);
         respacesystem(f, scoreoptions.proximity, notespacing);
         arrangestaveaccidentals(f, l);

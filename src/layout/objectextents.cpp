@@ -62,15 +62,9 @@ int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool f
         return x + barlineleft[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        int32_t left;
-        if (n.nsize != 0) {
-            left = x - 3;
-        } else {
-            left = n.rest ? x - 5 : (useownx ? x : noteheadx(s, k)) - headleft[clamped(n.d, 8)];
-            if (n.wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
-        }
+        int32_t left = noteleftat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(s, k) : x);
         if (fromlink && n.nalink != 0) {
-            if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - 15;
+            if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - accidentalreach;
         }
         return left;
     }
@@ -144,6 +138,33 @@ int32_t noteheadx(uint16_t s, int k)
     return o->note.headx;
 }
 
+int32_t noteleftat(const Tnotedata &n, int32_t x)
+{
+    if (n.nsize != 0) return x - 3;
+    if (n.rest) return x - 5;
+    int32_t left = x - headleft[clamped(n.d, 8)];
+    if (n.wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
+    return left;
+}
+
+int32_t noterightat(const Tnotedata &n, int32_t x)
+{
+    const bool flag = isfreebeamablenote(n) && n.s == 0;
+    if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
+    if (n.rest) {
+        static constexpr uint8_t dotglyphs[4] = {0, 37, 38, 179};
+        return n.dots == 0 || n.dots > 3 ? x + 7 : x + symbolglyphbounds(dotglyphs[n.dots]).right();
+    }
+    int32_t right = x + headright[clamped(n.d, 8)];
+    if (flag && !n.wrongside) right += 9;
+    right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
+    if (n.wrongside) {
+        if (n.s == 0 && !isfreebeamablenote(n)) right += 9;
+        else if (n.s == 1) right -= 9;
+    }
+    return right;
+}
+
 int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink)
 {
     const Tobjectrecord *o = objectof(s, k);
@@ -167,20 +188,7 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
         return x + barlineright[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        const bool flag = isfreebeamablenote(n) && n.s == 0;
-        if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
-        if (n.rest) {
-            static constexpr uint8_t dotglyphs[4] = {0, 37, 38, 179};
-            return n.dots == 0 || n.dots > 3 ? x + 7 : x + symbolglyphbounds(dotglyphs[n.dots]).right();
-        }
-        int32_t right = (useownx ? x : noteheadx(s, k)) + headright[clamped(n.d, 8)];
-        if (flag && !n.wrongside) right += 9;
-        right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
-        if (n.wrongside) {
-            if (n.s == 0 && !isfreebeamablenote(n)) right += 9;
-            else if (n.s == 1) right -= 9;
-        }
-        return right;
+        return noterightat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(s, k) : x);
     }
     case okaccidental:
         return leftedge(s, o, k, useownx, false);

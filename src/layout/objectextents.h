@@ -45,6 +45,11 @@ Tpagepoint glyphcentre(int glyph);
 int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink);
 int32_t objectrightx(uint16_t s, int k, bool useownx);
 int32_t objectleftoffset(uint16_t s, int k);
+// The same edges of a note or rest whose head stands at x, for notes not
+// (yet) in the score; an accidental reaches accidentalreach further left.
+int32_t noteleftat(const Tnotedata &n, int32_t x);
+int32_t noterightat(const Tnotedata &n, int32_t x);
+inline constexpr int32_t accidentalreach = 15;
 
 // The note's head x; the cached one when its chord has been laid out.
 int32_t noteheadx(uint16_t s, int k);

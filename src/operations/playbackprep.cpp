@@ -72,7 +72,12 @@ void linkgracenote(uint16_t s, int g)
 {
     const Tstaverecord &r = *staves[s];
     const Tobjectrecord &grace = r.objects[g];
-    if (grace.note.b_rt || grace.note.b_lf) return;
+    // A beamed group of small notes is played from its last note, which
+    // leads the chain back through the left beam links.
+    if (grace.note.b_rt) return;
+    for (int k = grace.note.b_lf, steps = 0; k; k = r.objects[k].note.b_lf)
+        if (k > lastobject(r) || ++steps > lastobject(r) || !isnote(r.objects[k]) || r.objects[k].note.nsize != 1)
+            return;
     for (int i = 1; i <= lastobject(r); ++i)
         if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x) return;
     for (int i = g + 1; i <= lastobject(r); ++i) {

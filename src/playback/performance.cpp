@@ -569,12 +569,13 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
-    if (orn.typ == oknote && orn.note.nsize == 1) {
+    if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
         c.smallnote = true;
         c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, 0)) - main;
         c.smallcode = orn.note.d;
     } else if (orn.typ == oknote) {
-        // An acciaccatura: its beamed chain by the left links, each grace once.
+        // An acciaccatura, or a beamed group of small notes: its chain by the
+        // left links, each grace once, in the time of the note it decorates.
         c.symbol = orn.note.s == 1 ? 92 : 91;
         std::vector<bool> seen(size_t(lastobject(r)) + 1, false);
         for (int k = ornament; k >= 1 && k <= lastobject(r) && !seen[size_t(k)]; k = r.objects[k].note.b_lf) {
@@ -838,7 +839,8 @@ double pickupoffset(uint16_t first)
         if (o.typ == okbarline) barseen = true;
         if (barseen && o.typ == oknote) {
             if (bar < 0) return 0;
-            return bar - timeatkey(10000 + o.x, 0);
+            // An over-full first bar is no pickup: nothing may start before 0.
+            return std::max(0.0, bar - timeatkey(10000 + o.x, 0));
         }
     }
     return bar < 0 ? 0 : bar;

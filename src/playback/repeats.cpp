@@ -25,7 +25,9 @@ int findrepeatfault(const std::vector<std::pair<Trepeatmark, uint16_t>> &marks, 
         case repeatendmark:
             if (!startallowed && !open) return 4;
             open = false;
-            startallowed = false;
+            // The walk repeats a later end without its own start from here,
+            // as written music does (AABB tunes).
+            startallowed = true;
             voltaclosed = voltaopen;
             voltaopen = false;
             break;

@@ -4,6 +4,7 @@
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "model/undo.h"
+#include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "model/presets.h"
@@ -446,6 +447,97 @@ TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
         page = staves[s]->pagen;
     }
     EXPECT_GT(page, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
+{
+    // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
+    std::string text = "T:Hymn\nK:C\n";
+    for (int i = 0; i < 12; ++i) text += "CDEF|\n";
+    ASSERT_TRUE(convert(text, 0, 0.5));
+    const Tpagesetup &p = defaultpagesetup;
+    const int32_t right = int32_t(std::lround((p.width - p.leftm - p.gutm - p.rightm) * 32 / 0.333)) - 5;
+    for (int s = 1; s < stavecount; ++s) EXPECT_EQ(staves[s]->maxx, right) << "stave " << s;
+    const double bottom = (p.height - p.topm - p.botm - p.headm - p.footm) * 32 / 0.333;
+    int pages = 0;
+    for (int s = 1; s <= stavecount; ++s) {
+        EXPECT_LE(staves[s]->sy + 32, bottom) << "stave " << s;
+        pages = std::max<int>(pages, staves[s]->pagen);
+    }
+    // Pages of 931 units hold seven staves of 112 (the size asked for, 0.5 in,
+    // would have made pages of 620 and three of them).
+    EXPECT_EQ(pages, 2);
+}
+
+TEST_F(Abcimport, AClefInTheKeyFieldSetsTheStavesClef)
+{
+    struct Case {
+        const char *key;
+        uint8_t clef;
+        bool up8, dn8;
+        int cposition;  // of middle C
+    } cases[] = {
+        {"K:C", cleftreble, false, false, -6},      {"K:C bass", clefbass, false, false, 6},
+        {"K:G clef=alto", clefalto, false, false, 0}, {"K:D tenor", cleftenor, false, false, 2},
+        {"K:C treble-8", cleftreble, false, true, -6}, {"K:Am bass+8", clefbass, true, false, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(convert(std::string("T:Clef\n") + c.key + "\nC2 D2|\n"));
+        const Tobjectrecord &clef = staves[1]->objects[1];
+        ASSERT_EQ(clef.typ, okclef);
+        EXPECT_EQ(clef.clef.clef, c.clef);
+        EXPECT_EQ(clef.clef.up8, c.up8);
+        EXPECT_EQ(clef.clef.dn8, c.dn8);
+        EXPECT_EQ(notes(1).front()->note.p, c.cposition);
+    }
+    // An inline clef changes the clef from there on, and on later lines.
+    ASSERT_TRUE(convert("T:Clef\nK:C\nC2 [K:bass] C2|\nC2|\n"));
+    const auto clefs = ofkind(1, okclef);
+    ASSERT_EQ(clefs.size(), 2u);
+    EXPECT_EQ(clefs[1]->clef.clef, clefbass);
+    EXPECT_GT(clefs[1]->x, notes(1)[0]->x);
+    EXPECT_EQ(notes(1)[0]->note.p, -6);
+    EXPECT_EQ(notes(1)[1]->note.p, 6);
+    EXPECT_EQ(staves[2]->objects[1].clef.clef, clefbass);
+    EXPECT_EQ(notes(2)[0]->note.p, 6);
+    EXPECT_EQ(ofkind(1, oktimesig).size(), 1u);  // the clef change shows no metre
+}
+
+TEST_F(Abcimport, ARollIsAnOrnamentAboveTheNote)
+{
+    abctildeisroll = true;
+    ASSERT_TRUE(convert("T:Roll\nK:D\n~B2 A ~[ce]|\n"));
+    const auto symbols = ofkind(1, oksymbol);
+    ASSERT_EQ(symbols.size(), 2u);  // once for the chord
+    for (const Tobjectrecord *n : notes(1)) EXPECT_FALSE(n->note.strem);
+    for (const Tobjectrecord *s : symbols) {
+        EXPECT_EQ(s->sy, 136);
+        const QRect box = symbolglyphbounds(s->sy);
+        EXPECT_LE(s->y + box.bottom(), staves[1]->sy - 16) << "clear of the top line";
+    }
+    abctildeisroll = false;
+}
+
+TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
+{
+    ASSERT_TRUE(convert("T:Main\nT:Second\nC:Trad\nK:C\nCDEF|\n"));
+    EXPECT_EQ(title, "Main");
+    std::vector<std::string> texts;
+    std::vector<int32_t> ys;
+    for (const Tobjectrecord *t : ofkind(1, oktext)) {
+        texts.push_back(t->text.text);
+        ys.push_back(t->y);
+    }
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Main");
+    EXPECT_EQ(texts[1], "Second");
+    EXPECT_GT(ys[1], ys[0]);
+    EXPECT_LT(ys[1], staves[1]->sy - 32);
 }
 
 } // namespace

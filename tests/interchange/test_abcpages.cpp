@@ -1,15 +1,20 @@
 // Every tune of the example books the abcmidi and abcm2ps packages install,
-// converted and read back, looked at as a page: time signatures clear of
-// notes and barlines, every stave on its page, and a reflow that keeps
-// every time signature.
+// and of the ABC fixtures, converted and read back, looked at as a page:
+// time signatures clear of notes and barlines, every stave on its page, and
+// a reflow that keeps every time signature; then as the editor shows it
+// after Import ABC: no heads over each other, no rest on a note or its dots,
+// staves that reach the right margin.
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "interchange/abcreader.h"
+#include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "model/common.h"
+#include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
@@ -24,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iostream>
 #include <utility>
 
 namespace {
@@ -38,7 +44,7 @@ struct Ttune {
 std::vector<Ttune> exampletunes()
 {
     std::vector<Ttune> tunes;
-    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"})
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
         for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name)) {
             std::ifstream in((QString(folder) + "/" + f).toStdString(), std::ios::binary);
             for (std::string line; std::getline(in, line);) {
@@ -70,6 +76,52 @@ std::vector<std::pair<int, int>> meters()
     return m;
 }
 
+// What a reader sees clash on a page: heads of one stave over each other, an
+// accidental on the note before, a rest on a note or its dots, a stave (not the score's last) ending more
+// than 5% short of its right end. One line per fault.
+std::vector<std::string> pagefaults()
+{
+    std::vector<std::string> faults;
+    for (int s = 1; s <= stavecount; ++s) {
+        clearnotecaches(uint16_t(s));  // heads measured where they stand now
+        const Tstaverecord &r = *staves[s];
+        const std::string stave = "stave " + std::to_string(s);
+        int32_t last = r.minx;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &a = r.objects[k];
+            if (a.typ == oknote || a.typ == okbarline) last = std::max<int32_t>(last, a.x);
+            if (a.typ == okaccidental) {
+                // Its ink against the heads, dots and flags of the notes before.
+                const int32_t left = objectleftx(uint16_t(s), k, false, false);
+                for (int j = 1; j <= r.nobj; ++j) {
+                    const Tobjectrecord &n = r.objects[j];
+                    if (n.typ == oknote && n.x < a.x && objectrightx(uint16_t(s), j, false) > left)
+                        faults.push_back(stave + ": accidental at " + std::to_string(a.x) + " on the note at " +
+                                         std::to_string(n.x));
+                }
+            }
+            if (a.typ != oknote) continue;
+            for (int j = 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &b = r.objects[j];
+                if (b.typ != oknote || b.x <= a.x) continue;
+                const int32_t apart = b.x - a.x;
+                // Heads 10 units wide (small ones 6); a dot 4 wide, 6 after
+                // the head and 4 after another dot.
+                const bool small = a.note.nsize == 1 || b.note.nsize == 1;
+                if (!a.note.rest && !b.note.rest && std::abs(a.y - b.y) <= 4 && apart < (small ? 6 : 10))
+                    faults.push_back(stave + ": heads at " + std::to_string(a.x) + " and " + std::to_string(b.x));
+                const int32_t reach = 10 + (a.note.dots ? 6 + 4 * a.note.dots : 0);
+                if (b.note.rest && !a.note.rest && !small && apart < reach)
+                    faults.push_back(stave + ": rest at " + std::to_string(b.x) + " on the note at " +
+                                     std::to_string(a.x));
+            }
+        }
+        if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
+            faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
+    }
+    return faults;
+}
+
 TEST(Abcpages, EveryExampleTuneReadsAsAPage)
 {
     const std::vector<Ttune> tunes = exampletunes();
@@ -85,7 +137,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
     const Tpagesetup &p = defaultpagesetup;
     const double bottom = (p.height - p.topm - p.botm - p.headm - p.footm) * 4 * 8 / 0.25;
     QTemporaryDir dir;
-    int checked = 0;
+    int checked = 0, faults = 0;
     for (const Ttune &t : tunes) {
         SCOPED_TRACE(t.name);
         Tabccharset unsupported;
@@ -123,11 +175,28 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         reflowscore(1, stavecount, 0, 0.25, 0.25, staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
         resetundo();
+
+        // The Import ABC command's way, with the import window's defaults:
+        // the estimated stave size, '~' a roll, and the tidy-up on opening.
+        resetabcimport();
+        abctildeisroll = true;
+        ASSERT_TRUE(importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
+        resetscore();
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(path).imported);
+        resetundo();
+        abctildeisroll = false;
+        for (const std::string &f : pagefaults()) {
+            ADD_FAILURE() << f;
+            ++faults;
+        }
     }
     installreflowdialogs(nullptr);
     defaultpagesetup = saved;
     resetscore();
     EXPECT_GT(checked, 20);
+    std::cout << checked << " tunes looked at, " << faults << " faults on the editor's pages\n";
 }
 
 } // namespace

@@ -313,7 +313,9 @@ TEST_F(Abcreader, TuneFieldsAndUserDecorations)
                         .discardstaves = [&] { ++discards; }};
     const int result = parseabc(lines, 1, title, unsupported, sink);
     EXPECT_EQ(result, -3);  // the last field read: an unknown decoration
-    EXPECT_EQ(title, "Caf\xE9");
+    // The first T: is the title, a later one a subtitle.
+    EXPECT_EQ(title, "First");
+    EXPECT_EQ(abcsubtitles, std::vector<std::string>{"Caf\xE9"});
     EXPECT_EQ(abcinfofields[abcC], "Trad");
     EXPECT_EQ(abcinfofields[abcO], "Ireland");
     EXPECT_EQ(abctunenumber, 7);
@@ -333,6 +335,45 @@ TEST_F(Abcreader, TuneFieldsAndUserDecorations)
     EXPECT_EQ(findabcdecoration("FERMATA"), 65);
     EXPECT_EQ(findabcdecoration("D.S."), 214);
     EXPECT_EQ(findabcdecoration("nosuch"), abcnodecoration);
+}
+
+
+TEST_F(Abcreader, AFieldAfterAContinuedLineIsNeverMusic)
+{
+    const std::vector<std::string> lines = {"X:1", "T:Cont", "K:G", "abc|\\", "w: la la la", "M:3/4",
+                                            "def|\\", "% between", "gab|"};
+    std::string title;
+    Tabccharset unsupported;
+    std::vector<int> counts;
+    const Tabcsink sink{.musicline = [&](bool) { counts.push_back(abceventcount); }, .discardstaves = [] {}};
+    parseabc(lines, 1, title, unsupported, sink);
+    // abc alone; def joined with gab over the comment; the metre change read.
+    EXPECT_EQ(counts, (std::vector<int>{3, 6}));
+    EXPECT_TRUE(unsupported.test('W'));
+    EXPECT_EQ(abcmeter.top, 3);
+}
+
+TEST_F(Abcreader, ClefsNamedInKeyFields)
+{
+    const struct {
+        const char *field;
+        bool named;
+        uint8_t clef;
+        bool up8, dn8;
+    } cases[] = {
+        {"K:C", false, cleftreble, false, false},       {"K:C bass", true, clefbass, false, false},
+        {"K:Am clef=Alto", true, clefalto, false, false}, {"K:D tenor", true, cleftenor, false, false},
+        {"K:G treble-8", true, cleftreble, false, true},  {"K:F bass+8", true, clefbass, true, false},
+        {"K:alto2", true, clefalto, false, false},        {"K:C bassoon", false, cleftreble, false, false},
+        {"K:Bb mix", false, cleftreble, false, false},
+    };
+    for (const auto &c : cases) {
+        Tabcclef clef;
+        EXPECT_EQ(parseabcclef(c.field, clef), c.named) << c.field;
+        EXPECT_EQ(clef.clef, c.clef) << c.field;
+        EXPECT_EQ(clef.up8, c.up8) << c.field;
+        EXPECT_EQ(clef.dn8, c.dn8) << c.field;
+    }
 }
 
 } // namespace

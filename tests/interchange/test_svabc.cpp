@@ -1,5 +1,7 @@
 // The svabc driver: a tune book in, score files out, one line per tune.
 #include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
@@ -54,11 +56,11 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     // The second line opens in 4/4: its [M:3/4] comes later and shows no
     // time signature at the line's start.
     EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t75 objects\n");
+    // What it writes is the score the editor opened, tidied and saved.
     sv::resetscore();
     sv::resetfonttable();
-    sv::Trecordreadresult result;
-    ASSERT_TRUE(sv::readrecordscorefile(out.toStdString(), {}, result));
-    EXPECT_TRUE(result.imported);
+    sv::resetreadwrite();
+    ASSERT_TRUE(sv::readscorefile(out.toStdString(), false).ok);
     ASSERT_EQ(sv::stavecount, 2);
     EXPECT_EQ(sv::staves[1]->objects[2].keysig.ks, 2);   // K:D
     EXPECT_EQ(sv::staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
@@ -121,8 +123,8 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     sv::resetscore();
     sv::resetfonttable();
     sv::resetrecordformat();
-    sv::Trecordreadresult result;
-    EXPECT_TRUE(sv::readrecordscorefile(path.toStdString(), {}, result)) << path.toStdString();
+    sv::resetreadwrite();
+    EXPECT_TRUE(sv::readscorefile(path.toStdString(), false).ok) << path.toStdString();
     std::vector<std::vector<std::string>> out;
     for (int s = 1; s <= sv::stavecount; ++s) {
         out.emplace_back();

@@ -40,6 +40,26 @@ TEST_F(Playbackprep, OrnamentLinks)
     EXPECT_EQ(ornamentlink(1, 7), 0);
 }
 
+TEST_F(Playbackprep, ABeamedGroupOfSmallNotesIsLinkedByItsLastNote)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &g1 = addnote(a, 100, 1);  // 1
+    Tobjectrecord &g2 = addnote(a, 108, 2);  // 2
+    g1.note.nsize = g2.note.nsize = 1;
+    g1.note.b_rt = 2;
+    g2.note.b_lf = 1;
+    addnote(a, 125, 0);                      // 3
+    Tobjectrecord &n1 = addnote(a, 200, 1);  // 4: beamed to an ordinary note: no group
+    n1.note.nsize = 1;
+    Tobjectrecord &n2 = addnote(a, 210, 2);  // 5
+    n1.note.b_rt = 5;
+    n2.note.b_lf = 4;
+    addnote(a, 220, 0);                      // 6
+    linkornaments(1, 0);
+    EXPECT_EQ(ornamentlink(1, 3), 2);
+    EXPECT_EQ(ornamentlink(1, 6), 0);
+}
+
 TEST_F(Playbackprep, FermataDoublesItsPositionInTheSystem)
 {
     Tstaverecord &a = addstave(true);

@@ -179,6 +179,55 @@ TEST_F(Performance, RepeatsAndSecondTimeBars)
     EXPECT_EQ(heard(plain).size(), 4u);
 }
 
+TEST_F(Performance, ASecondPartEndingInARepeatRepeatsFromTheFirstEnd)
+{
+    // A :| B :|  (AABB, no repeat start anywhere)
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);
+    barline(a, 60, 3);
+    note(a, 80, -5);
+    barline(a, 100, 3);
+    std::vector<int> keys;
+    const std::vector<Heard> h = heard(options());
+    for (const Heard &n : h) keys.push_back(n.key - h[0].key);
+    EXPECT_EQ(keys, (std::vector<int>{0, 0, 2, 2}));
+}
+
+TEST_F(Performance, AGroupOfGraceNotesTakesItsTimeFromItsNote)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 4, 4);
+    Tobjectrecord &g1 = note(a, 60, -4, 4);  // two beamed small quavers before a crotchet
+    Tobjectrecord &g2 = note(a, 70, -3, 4);
+    g1.note.nsize = g2.note.nsize = 1;
+    g1.note.b_rt = 3;
+    g2.note.b_lf = 2;
+    note(a, 80, -6);
+    note(a, 110, -5);
+    const std::vector<Heard> h = heard(options());
+    std::vector<int> keys;
+    for (const Heard &n : h) keys.push_back(n.key - h[2].key);
+    ASSERT_EQ(keys, (std::vector<int>{4, 5, 0, 2}));
+    EXPECT_EQ(h[0].on, 0u);
+    EXPECT_GT(h[1].on, h[0].on);
+    EXPECT_GT(h[2].on, h[1].on);
+    EXPECT_EQ(h[3].on, 96u);  // the group takes nothing from the bar
+}
+
+TEST_F(Performance, AnOverfullFirstBarIsNoPickup)
+{
+    Tstaverecord &a = addstave();
+    timesig(a, 20, 2, 4);
+    note(a, 40);
+    note(a, 60);
+    note(a, 80);            // three crotchets in a 2/4 bar
+    barline(a, 100);
+    note(a, 120);
+    Tbuildoptions shifted = options();
+    shifted.pickupshift = true;
+    EXPECT_EQ(onsets(shifted), (std::vector<uint32_t>{0, 96, 192, 288}));
+}
+
 TEST_F(Performance, BadRepeatsAreRefused)
 {
     Tstaverecord &a = addstave();

@@ -14,7 +14,9 @@ TEST(Repeats, FaultsOfTheStructure)
         {{{repeatendmark, 1}}, 0, 1},                                   // repeats from the start
         {{{repeatstartmark, 1}, {repeatstartmark, 4}}, 2, 4},
         {{{voltamark, 1}, {repeatstartmark, 1}}, 3, 1},
-        {{{repeatendmark, 1}, {repeatendmark, 4}}, 4, 4},
+        {{{repeatendmark, 1}, {repeatendmark, 4}}, 0, 4},                // AABB: B repeats from the first end
+        {{{repeatstartmark, 1}, {repeatendmark, 1}, {repeatendmark, 4}}, 0, 4},
+        {{{repeatendmark, 1}, {repeatbothmark, 4}, {repeatendmark, 4}}, 0, 4},
         {{{voltamark, 1}, {voltamark, 1}}, 1, 1},
         {{{repeatstartmark, 1}, {voltamark, 1}, {repeatendmark, 1}, {voltamark, 4}}, 0, 4},
         {{{repeatstartmark, 1}, {repeatbothmark, 1}, {repeatendmark, 4}}, 0, 4},
@@ -59,4 +61,11 @@ TEST(Repeats, FirstAndSecondTimeBars)
     EXPECT_EQ(walk(items), (Steps{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
                                   {2, 2}, {3, 2}, {6, 1}, {7, 1}}));
     // The second-time bar sounds one section, less the first-time bar, after it is written.
+}
+
+TEST(Repeats, ASecondEndRepeatsFromTheFirst)
+{
+    // A :| B :|  plays A A B B
+    EXPECT_EQ(walk({note(0), end(1), note(1), end(2), note(2)}),
+              (Steps{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {2, 2}, {3, 2}, {4, 2}}));
 }

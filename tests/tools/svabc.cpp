@@ -7,7 +7,9 @@
 //                                     it, as an ABC tune with the export
 //                                     window's defaults
 //
-// Each file is then opened as the editor opens an import's hand-over file.
+// Each tune goes the Import ABC command's way with the import window's
+// defaults (estimated stave size, high density, '~' a roll): converted,
+// opened and tidied as the editor opens it, then saved as the editor saves.
 // One line per tune on standard output: number, title, staves, objects, or
 // why the tune was refused. Messages of the conversion go to standard error.
 // Exit 0 when every tune asked for was converted and read back; 1 when one
@@ -20,6 +22,10 @@
 #include "interchange/abcexport.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
+#include "documents/readwrite.h"
+#include "documents/scramble.h"
+#include "model/presets.h"
+#include "services/programstate.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "services/files.h"
@@ -120,39 +126,39 @@ bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxe
     std::string path, title;
     bool written = false;
     try {
-        written = sv::importabc(tune.lines, 1, unsupported, path, title, 0.25, work.path().toStdString());
+        written = sv::importabctune(tune.lines, 1, unsupported, path, title, 0, work.path().toStdString());
     } catch (const sv::Ebadfile &e) {
         boxes.messages.push_back(sv::cp1252toutf8(e.what()));
     }
     const std::string shown = sv::cp1252toutf8(title.empty() ? std::string("NO NAME") : title);
     if (!written) {
+        sv::macrolist.clear();
         std::cout << tune.number << "\t" << shown << "\trefused: "
                   << (boxes.messages.empty() ? std::string("not converted") : boxes.messages.back()) << "\n";
         return false;
     }
-    QFile::remove(QString::fromStdString(target));
-    if (!QFile::copy(QString::fromLocal8Bit(path.c_str()), QString::fromStdString(target))) {
-        std::cout << tune.number << "\t" << shown << "\trefused: cannot write " << target << "\n";
-        return false;
-    }
-    // The import's own file is opened as the editor opens it, which deletes
-    // it; the copy is an ordinary score that any later run may open.
-    const QString handover = QString::fromLocal8Bit(path.c_str());
+    // The hand-over file is opened and tidied as the editor does it, then
+    // saved as the user would save it.
+    sv::resetscore();
+    sv::resetreadwrite();
     sv::resetfonttable();
     sv::resetrecordformat();
-    sv::Tscoreopening opening;
-    if (!svtool::openscore(handover.toStdString(), &opening)) {
+    const sv::Tscoreopening opening = sv::openconvertedabc(path);
+    sv::undoclose();
+    if (!opening.ok) {
         std::cout << tune.number << "\t" << shown << "\trefused on opening: "
                   << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
         return false;
     }
+    sv::writescorefile(target, 0, sv::stavecount, false, false, false, -1);
+    sv::scramblescorefile(target);
     int objects = 0;
     for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
     std::cout << tune.number << "\t" << shown << "\t" << sv::stavecount << " staves\t" << objects << " objects";
     if (!opening.imported) std::cout << "\tnot taken as an import";
-    if (QFile::exists(handover)) std::cout << "\thand-over file left behind";
+    if (QFile::exists(QString::fromLocal8Bit(path.c_str()))) std::cout << "\thand-over file left behind";
     std::cout << "\n";
-    return opening.imported && !QFile::exists(handover);
+    return opening.imported && !QFile::exists(QString::fromLocal8Bit(path.c_str()));
 }
 
 std::string filenamefor(const Ttune &tune)
@@ -228,8 +234,12 @@ int main(int argc, char **argv)
 
     Collectingboxes boxes;
     sv::installuihooks(&boxes);
+    sv::initpresets();
     sv::createsuppressedmessages();
     sv::resetabcreader();
+    // The import window's defaults.
+    sv::abcchordchar = '[';
+    sv::abctildeisroll = true;
     sv::resetabcimport();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
 
