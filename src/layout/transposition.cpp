@@ -163,13 +163,17 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
     std::string beyond; // staves past 255 must refuse too, though the set cannot hold them
     for (int s = 1; s <= stavecount; ++s) {
         if (!isselected(selected, s)) continue;
-        const Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *staves[s];
+        r.initialkey = 0;
         for (int k = 1; k <= lastobject(r); ++k) {
             const uint8_t typ = r.objects[k].typ;
-            if (typ == okkeysig) break;
+            if (typ == okkeysig) {
+                r.initialkey = r.objects[k].keysig.ks;
+                break;
+            }
             if (typ == oknote || typ == okaccidental) {
                 if (s <= 255) early.set(size_t(s));
-                else beyond += (early.any() || !beyond.empty() ? "," : "") + std::to_string(s);
+                else beyond += "," + std::to_string(s);
                 break;
             }
         }
@@ -178,9 +182,9 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
         Tbyteset all;
         all.set();
         all.reset(0);
-        const std::string list = early.any() ? setrangetext(early, all) + (beyond.empty() ? "" : ",") : "";
+        std::string list = early.any() ? setrangetext(early, all) + beyond : beyond.substr(1);
         showmessagebox(heading,
-                       "Stave number(s) " + list + beyond +
+                       "Stave number(s) " + list +
                            " have notes or accidentals appearing before the key signature.\n\nYou must have a key "
                            "signature on the stave before any notes or accidentals.\n\nEven C major has a key "
                            "signature in Scorevane.",
