@@ -36,19 +36,6 @@ bool isselected(const std::vector<bool> &selected, int s)
     return s >= 1 && s <= stavecount && size_t(s) < selected.size() && selected[size_t(s)] && staves[s];
 }
 
-// Where a clef puts its middle line, in diatonic steps; 99 for the clefs
-// the change does not know.
-int clefoffset(uint8_t clef)
-{
-    switch (clef) {
-    case cleftreble: return -6;
-    case clefbass: return 6;
-    case clefalto: return 0;
-    case cleftenor: return 2;
-    default: return 99;
-    }
-}
-
 void moveby(Tobjectrecord &o, int steps, int h)
 {
     if (o.typ == oknote) o.note.p = int8_t(o.note.p + steps);
@@ -111,6 +98,17 @@ void stepobject(uint16_t s, Tobjectrecord &o, Tstepmode &m)
 }
 
 } // namespace
+
+int clefoffset(uint8_t clef)
+{
+    switch (clef) {
+    case cleftreble: return -6;
+    case clefbass: return 6;
+    case clefalto: return 0;
+    case cleftenor: return 2;
+    default: return 99;
+    }
+}
 
 Ttransposition wholescoretransposition(int semitones)
 {

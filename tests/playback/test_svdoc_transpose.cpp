@@ -1,5 +1,6 @@
 // The whole score transposed from the command line sounds exactly the
-// distance higher or lower, and transposing back gives the notes again.
+// distance higher or lower, and transposing back gives the notes again; a
+// choir reduced to piano plays every choral note twice, once on the piano.
 #ifdef SV_SVDOC
 #include "smfreader.h"
 
@@ -120,6 +121,31 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
         }
     }
     EXPECT_GE(compared, 3 * 10) << "most fixtures have notes to hear";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_choirpiano";
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string();
+    // Treble, alto and bass clefs: the alto voice goes to the treble stave.
+    // (A treble-clef tenor is meant to sound an octave lower and goes to the
+    // bass stave so; the choral stave without its 8 plays it as written.)
+    for (const char *name : {"/trio-treble-alto-bass-d-major-plain.svq"}) {
+        const std::string score = std::string(SV_FIXTURES) + name;
+        std::vector<std::tuple<uint32_t, int, uint32_t>> choir, both;
+        for (const Heard &h : heard(score, midi)) {
+            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        }
+        ASSERT_FALSE(choir.empty()) << name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << name;
+        for (const Heard &h : heard(out, midi)) both.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(choir.begin(), choir.end());
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, choir) << name << ": every note of the choir once more, at its pitch, on the piano";
+    }
     std::filesystem::remove_all(dir);
 }
 
