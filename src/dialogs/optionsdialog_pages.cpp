@@ -450,9 +450,7 @@ void TOptionForm2::choosecolour()
 {
     const int row = lbcolourtype->currentRow();
     QColorDialog d(qc(row >= 0 ? colours[size_t(row)] : colours[0]), this);
-    static const uint32_t custom[16] = {0xDEFEFD, 0x96EFFC, 0xD288D2, 0xA9ADD6, 0x1A16A0, 0x4B6D4D, 0xC00000, 0x0080FF,
-                                        0x52D32C, 0x58036D, 0xC88A37, 0xA70186, 0x15396A, 0x7D6C39, 0x3FACBC, 0xFF8080};
-    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, qc(custom[i]));
+    presetcustomcolours();
     if (d.exec() != QDialog::Accepted) return;
     const uint32_t c = tc(d.selectedColor());
     setwidgetcolour(imcolour, c);

@@ -18,10 +18,15 @@
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/textcodec.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -181,30 +186,81 @@ struct Tsystemsource {
     uint16_t first;     // the system's first stave
 };
 
-std::vector<Tsystemsource> partsources(const std::string &name, uint16_t size, uint16_t firstsize)
+// The staves of first..last grouped as parts are: a stave begins a group,
+// the following staves of the same name (or of none) join it.
+uint16_t groupend(uint16_t t, uint16_t last)
+{
+    const std::string key = uppertrimmed(staves[t]->sname.view());
+    uint16_t end = t;
+    while (end < last) {
+        const std::string other = uppertrimmed(staves[end + 1]->sname.view());
+        if (other != key && !other.empty()) break;
+        ++end;
+    }
+    return end;
+}
+
+// The first stave of the occurrence-th group named key in first..last; 0
+// when the system has fewer. Several parts may share a name: each keeps
+// its own staves.
+uint16_t findpartgroup(const std::string &key, int occurrence, uint16_t first, uint16_t last)
+{
+    for (uint32_t t = first; t <= last && t <= stavecount;) {
+        const uint16_t end = groupend(uint16_t(t), last);
+        if (uppertrimmed(staves[t]->sname.view()) == key && --occurrence == 0) return uint16_t(t);
+        t = end + 1u;
+    }
+    return 0;
+}
+
+struct Tpart {
+    uint16_t stave;     // where the part first appears
+    uint16_t size;      // its staves in a system
+    std::string key;    // its name, upper-cased and trimmed
+    int occurrence;     // 1 for the first group of that name in a system, 2 for the second ...
+    bool two;           // two files, one a voice
+    bool skip;
+};
+
+std::vector<Tsystemsource> partsources(const Tpart &part)
 {
     std::vector<Tsystemsource> result;
     for (int32_t j = 1; j <= systemlistcount; ++j) {
         const Tsystementry &e = systemlist[size_t(j)];
-        const uint16_t t = findstavebyname(name, e.first, e.last);
-        if (t != 0 && uint32_t(t) + size - 1 <= e.last)
+        const uint16_t t = findpartgroup(part.key, part.occurrence, e.first, e.last);
+        if (t != 0 && uint32_t(t) + part.size - 1 <= e.last)
             result.push_back({t, false, e.first});
         else
             result.push_back({e.first, true, e.first});
-        (void)firstsize;
     }
     return result;
 }
 
-// One file for the part beginning at stave s of system 1.
-int extractpart(uint16_t s, Tpartchoices &choices, uint8_t fontcount)
+// The file of a part, never one this run has written already: names that
+// differ only in case, or that the file name makes alike, get a number.
+std::string uniquepartfile(const std::string &folder, const std::string &name, int voice,
+                           std::vector<std::string> &used)
 {
-    if (choices.skip[s]) return 1;
+    for (int n = 1;; ++n) {
+        const std::string partname = n == 1 ? name : name + " (" + std::to_string(n) + ")";
+        const std::string file = partfilename(folder, scorefilename, partname, voice);
+        const std::string folded = QString::fromStdString(file).toCaseFolded().toStdString();
+        if (std::find(used.begin(), used.end(), folded) != used.end()) continue;
+        used.push_back(folded);
+        return file;
+    }
+}
+
+// One file for the part beginning at stave s of system 1.
+int extractpart(const Tpart &part, Tpartchoices &choices, uint8_t fontcount, std::vector<std::string> &used)
+{
+    if (part.skip) return 1;
     flattenpages();
+    const uint16_t s = part.stave;
     const std::string name = trimmedname(s);
     const int32_t keyshift = staves[s]->xpose;
-    const uint16_t size = uint16_t(std::max<int8_t>(staves[s]->xtnl, 1));
-    const std::vector<Tsystemsource> sources = partsources(name, size, size);
+    const uint16_t size = part.size;
+    const std::vector<Tsystemsource> sources = partsources(part);
 
     Tbuilt built;
     built.staves.push_back(*staves[0]);
@@ -248,14 +304,14 @@ int extractpart(uint16_t s, Tpartchoices &choices, uint8_t fontcount)
     replaceplaceholdertext(1, "[partname]", name);
     built.staves.assign(1, *staves[0]);
     for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
-    return writepart(built, partfilename(choices.folder, scorefilename, name, 0), fontcount, 0, choices);
+    return writepart(built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
 }
 
-// Two files from stave s of system 1, voice 1 then voice 2.
-int extracttwoparts(uint16_t s, Tpartchoices &choices, Tworkfiles &work)
+// Two files from the part, voice 1 then voice 2.
+int extracttwoparts(const Tpart &part, Tpartchoices &choices, Tworkfiles &work, std::vector<std::string> &used)
 {
-    if (choices.skip[s]) return 1;
-    const std::string name = trimmedname(s);
+    if (part.skip) return 1;
+    const std::string name = trimmedname(part.stave);
     for (uint8_t voice = 1; voice <= 2; ++voice) {
         if (voice == 2) work.restorestate();
         flattenpages();
@@ -266,7 +322,7 @@ int extracttwoparts(uint16_t s, Tpartchoices &choices, Tworkfiles &work)
         int32_t previousmaxy = 0;
         for (int32_t j = 1; j <= systemlistcount; ++j) {
             const Tsystementry &e = systemlist[size_t(j)];
-            const uint16_t t = findstavebyname(name, e.first, e.last);
+            const uint16_t t = findpartgroup(part.key, part.occurrence, e.first, e.last);
             const Tstaverecord &partstave = *staves[t ? t : e.first];
             if (j > 1) y = choices.separation + previousmaxy + (partstave.maxy - partstave.sy);
             Tstaverecord r;
@@ -289,7 +345,7 @@ int extracttwoparts(uint16_t s, Tpartchoices &choices, Tworkfiles &work)
         replaceplaceholdertext(1, "[partname]", name + " " + std::to_string(voice));
         built.staves.assign(1, *staves[0]);
         for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
-        if (writepart(built, partfilename(choices.folder, scorefilename, name, voice), 0, 1, choices) == 0)
+        if (writepart(built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
             return 0;
     }
     return 1;
@@ -327,8 +383,10 @@ void namenamelessstaves()
 std::string partfilename(const std::string &folder, const std::string &scorefile, const std::string &partname,
                          int voice)
 {
-    std::string score = filenamesafe(std::filesystem::path(scorefile).stem().string());
-    std::string part = filenamesafe(partname);
+    // The score's own name is a file name already; the part's is a text of
+    // the score, in its character set.
+    std::string score = std::filesystem::path(scorefile).stem().string();
+    std::string part = cp1252toutf8(filenamesafe(partname));
     const std::string tail = voice > 0 ? " " + std::to_string(voice) + ").SVQ" : ").SVQ";
     // The score's name may take half of the room; the part's name the rest.
     score = cutbytes(score, longestname / 2);
@@ -367,17 +425,32 @@ bool extractparts(Tpartchoices &choices)
         if (showmessagebox(heading, text, mtinformation, mbok | mbabort) != mrok) return false;
         staves[s + 1]->sname = name;
     }
+    std::vector<Tpart> parts;
     for (uint16_t i = 1; i <= n;) {
-        staves[i]->xtnl = 1;
-        const std::string key = uppertrimmed(staves[i]->sname.view());
-        uint16_t j = uint16_t(i + 1);
-        for (; j <= n; ++j) {
-            const std::string other = uppertrimmed(staves[j]->sname.view());
-            if (other != key && !other.empty()) break;
-            staves[j]->xtnl = 0;
-            ++staves[i]->xtnl;
+        const uint16_t end = groupend(i, n);
+        staves[i]->xtnl = int8_t(std::min(end - i + 1, 127));
+        for (uint16_t j = uint16_t(i + 1); j <= end; ++j) staves[j]->xtnl = 0;
+        Tpart part{i, uint16_t(end - i + 1), uppertrimmed(staves[i]->sname.view()), 1, staves[i]->xt2,
+                   choices.skip[i]};
+        for (const Tpart &p : parts) part.occurrence += p.key == part.key;
+        parts.push_back(part);
+        i = uint16_t(end + 1);
+    }
+    // Staves that system 1 does not have are parts too, in the order they
+    // first appear, so that every note of the score goes to a part.
+    for (int32_t j = 2; j <= systemlistcount; ++j) {
+        const Tsystementry &e = systemlist[size_t(j)];
+        std::map<std::string, int> seen;
+        for (uint32_t t = e.first; t <= e.last && t <= stavecount;) {
+            const uint16_t end = groupend(uint16_t(t), e.last);
+            const std::string key = uppertrimmed(staves[t]->sname.view());
+            const int occurrence = ++seen[key];
+            const bool known = std::any_of(parts.begin(), parts.end(), [&](const Tpart &p) {
+                return p.key == key && p.occurrence == occurrence;
+            });
+            if (!known) parts.push_back({uint16_t(t), uint16_t(end - t + 1), key, occurrence, false, false});
+            t = end + 1u;
         }
-        i = j;
     }
 
     uint8_t fontcount = 0;
@@ -387,19 +460,21 @@ bool extractparts(Tpartchoices &choices)
         showmessagebox(heading, "Unable to create the work files of the extraction.", mterror, mbok);
         return false;
     }
-    // With one stave there is one step; the gauge must not divide by nothing.
-    const int32_t total = std::max<int32_t>(n - 1, 1);
+    // With one part there is one step; the gauge must not divide by nothing.
+    const int32_t total = std::max<int32_t>(int32_t(parts.size()) - 1, 1);
     bool aborted = false;
-    for (uint16_t s = 1; s <= n; ++s) {
-        if (s > 1 && choices.together[s - 1]) continue;
-        const std::string name = std::string(staves[s]->sname.view());
-        progress("Extracting " + quoted(name) + " part", s - 1, total);
-        const int result = staves[s]->xt2 ? extracttwoparts(s, choices, work) : extractpart(s, choices, fontcount);
+    std::vector<std::string> used;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Tpart &part = parts[i];
+        const std::string name = std::string(staves[part.stave]->sname.view());
+        progress("Extracting " + quoted(name) + " part", int32_t(i), total);
+        const int result = part.two ? extracttwoparts(part, choices, work, used)
+                                    : extractpart(part, choices, fontcount, used);
         work.restorestate();
-        if (choices.skip[s])
-            progress(" ... skipped", s, total);
+        if (part.skip)
+            progress(" ... skipped", int32_t(i) + 1, total);
         else
-            progress(result == 1 ? "  ... completed" : "  ... skipped", s, total);
+            progress(result == 1 ? "  ... completed" : "  ... skipped", int32_t(i) + 1, total);
         if (result == 0) {
             aborted = true;
             break;

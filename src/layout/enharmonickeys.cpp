@@ -10,7 +10,9 @@
 #include "operations/enharmonic.h"
 #include "services/mydialoglib.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace sv {
@@ -53,9 +55,9 @@ int enharmonickeychange(uint16_t s, int k)
                        mterror, mbok);
         return 0;
     }
-    std::vector<int32_t> start(stavecount + 1u, 0);
+    const auto start = std::make_unique<Tkeysigends>();
+    systemkeysigends(1, stavecount, *start);
     std::vector<bool> touched(stavecount + 1u, false);
-    for (uint16_t t = 1; t <= stavecount; ++t) start[t] = keysignatureend(t) - 8;
     uint8_t clef = clefcodeat(*staves[s], staves[s]->objects[k].x);
     staves[s]->objects[k].keysig.ks = next;
     int count = 0;
@@ -94,9 +96,15 @@ int enharmonickeychange(uint16_t s, int k)
             ++count;
         }
     }
+    for (uint16_t u = 1; u <= stavecount; ++u)
+        if (isfirstofsystem(u)) {
+            uint16_t f = u, l = u;
+            systemextent(u, f, l);
+            if (std::find(touched.begin() + f, touched.begin() + l + 1, true) != touched.begin() + l + 1)
+                rescalesystemleft(u, *start);
+        }
     for (uint16_t u = 1; u <= stavecount; ++u) {
         if (!touched[u]) continue;
-        rescalestaveleft(u, start[u], keysignatureend(u) - 8);
         Tobjectset all;
         for (int i = 1; i <= 250; ++i) all.set(size_t(i));
         optimisenotestems(u, all);

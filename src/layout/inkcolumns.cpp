@@ -411,18 +411,37 @@ void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, co
     relayout(a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
 }
 
-void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+namespace {
+
+// Bars 0..count of staves first..last from the old limits to the new ones,
+// counting the ink of those staves; the music starts at the first limit.
+void rejustifystaverange(uint16_t first, uint16_t last, int32_t count, const Tbarpositions &oldx,
+                         const Tbarpositions &newx, bool frommusicstart)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(first);
     if (!r || count < 1) return;
     count = std::min<int32_t>(count, 255);
     const int32_t w = std::max({pagewidth(), oldx[count], newx[count]});
     std::vector<uint8_t> occupied;
     int32_t n;
-    occupiedcolumnmap(s, s, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
+    occupiedcolumnmap(first, last, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
     Tbarpositions p = oldx;
-    p[0] = musicstartx(s);
-    relayout(s, s, w, oldx, newx, p, 0, count, occupied);
+    if (frommusicstart) p[0] = musicstartx(first);
+    relayout(first, last, w, oldx, newx, p, 0, count, occupied);
+}
+
+} // namespace
+
+void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+{
+    rejustifystaverange(s, s, count, oldx, newx, true);
+}
+
+void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+{
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    rejustifystaverange(first, last, count, oldx, newx, false);
 }
 
 } // namespace sv

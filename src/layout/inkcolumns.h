@@ -57,5 +57,8 @@ void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, co
                    int32_t firstbar, int32_t lastbar, uint32_t kinds);
 // The same for bars 0..count of one stave, counting its own ink only.
 void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
+// Every stave of s's system together, from the first limit itself and
+// counting the ink of the whole system.
+void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
 
 } // namespace sv

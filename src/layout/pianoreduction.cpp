@@ -2,9 +2,11 @@
 
 #include "layout/neaten.h"
 #include "layout/staveops.h"
+#include "layout/transposition.h"
 #include "model/common.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
+#include "model/staves.h"
 #include "model/systems.h"
 #include "operations/objectedit.h"
 #include "services/mydialoglib.h"
@@ -146,6 +148,24 @@ void tidypianostave(uint16_t s)
     }
 }
 
+void reclefvoice(uint16_t source, const Tstaverecord &keeper)
+{
+    if (!isstave(source)) return;
+    Tstaverecord &r = *staves[source];
+    const int h = halfstavespacing(source);
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        const bool note = o.typ == oknote && !o.note.rest;
+        if (!note && o.typ != okaccidental && o.typ != okcurve) continue;
+        const int from = clefoffset(clefcodeat(r, o.x)), to = clefoffset(clefcodeat(keeper, o.x));
+        if (from == 99 || to == 99 || from == to) continue;
+        const int shift = to - from;
+        if (note) o.note.p = int8_t(o.note.p + shift);
+        if (o.typ == okaccidental) o.acc.ap = int8_t(o.acc.ap + shift);
+        o.y -= shift * h;
+    }
+}
+
 bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
 {
     if (!isstave(first) || !isstave(last) || first > last) return false;
@@ -193,6 +213,9 @@ bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
             const bool test = (type == reducesatb && i == 3) || type == reducettbb;
             if (test && firstclef(voice).clef == cleftreble)
                 changestaveclef(*staves[voice], -1, cleftreble, clefbass, staves[voice]->size);
+            // The first voice of each piano stave gives it its clefs; the
+            // second is read in them, keeping its pitches.
+            if (i % 2 == 0) reclefvoice(voice, *staves[voice - 1]);
             copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), i % 2 == 1);
             tidypianostave(target);
         }

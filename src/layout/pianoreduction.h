@@ -33,6 +33,9 @@ int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t
 // One voice of the source stave onto the target: stems and rests of the
 // part (0 up, 1 down), signs kept only with keep; the source is unchanged.
 void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep);
+// The notes, accidentals and curve anchors of stave source moved so that
+// they sound the same read in the clefs of keeper.
+void reclefvoice(uint16_t source, const Tstaverecord &keeper);
 // Tie sides settled and doubled rests merged on a finished piano stave.
 void tidypianostave(uint16_t s);
 

@@ -17,9 +17,11 @@
 #include "services/terminology.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sv {
 
@@ -543,25 +545,36 @@ void restavesize(uint16_t s, bool grew)
 
 void rescalestaveleft(uint16_t s, int32_t from, int32_t to)
 {
-    Tstaverecord *r = stavep(s);
-    if (!r || from == to || r->maxx < from || r->maxx == from) return;
-    std::array<int32_t, 256> list{};
-    int32_t count = 0;
-    barlinepositions(s, list, count);
-    Tbarpositions oldx{}, newx{};
-    // The bar re-spacing walks the first bar from the music start.
-    oldx[0] = musicstartx(s);
-    newx[0] = oldx[0] + to - from;
-    const int64_t m = r->maxx;
-    int32_t n = 0;
-    for (int32_t i = 0; i < count && n < 255; ++i) {
-        if (list[i] <= oldx[0]) continue;
-        ++n;
-        oldx[n] = list[i];
-        newx[n] = int32_t(m - std::llround(double((m - list[i]) * (m - to)) / double(m - from)));
+    const Tstaverecord *r = stavep(s);
+    if (!r || from == to || r->maxx <= from) return;
+    // The staves of a system share their columns: moving one alone would
+    // put its notes out of time with the others.
+    uint16_t f = s, l = s;
+    systemextent(s, f, l);
+    // Opening keeps the barlines on a system's first stave only; take
+    // them from whichever staves hold them.
+    std::vector<int32_t> bars;
+    for (int t = f; t <= l; ++t) {
+        const Tstaverecord *u = stavep(uint16_t(t));
+        if (!u) continue;
+        for (int i = 1; i <= lastobject(*u); ++i)
+            if (u->objects[i].typ == okbarline && u->objects[i].x > from) bars.push_back(u->objects[i].x);
     }
-    if (n == 0) return;
-    rejustifystavebars(s, n, oldx, newx);
+    std::sort(bars.begin(), bars.end());
+    bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+    const int64_t m = r->maxx;
+    if (bars.empty() || bars.back() < m) bars.push_back(int32_t(m));
+    Tbarpositions oldx{}, newx{};
+    oldx[0] = from;
+    newx[0] = to;
+    int32_t n = 0;
+    for (const int32_t x : bars) {
+        if (n == 255) break;
+        ++n;
+        oldx[n] = x;
+        newx[n] = int32_t(m - std::llround(double((m - x) * (m - to)) / double(m - from)));
+    }
+    rejustifysystembars(s, n, oldx, newx);
 }
 
 int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends)
@@ -592,7 +605,7 @@ void rescalesystemleft(uint16_t s, const Tkeysigends &oldends)
         to = std::max(to, now[i]);
     }
     if (from == INT32_MAX) return;
-    for (int i = f; i <= l; ++i) rescalestaveleft(uint16_t(i), from, to);
+    rescalestaveleft(f, from, to);
 }
 
 // ---- Transposition

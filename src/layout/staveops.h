@@ -75,6 +75,8 @@ void foldbarlines(uint16_t a, uint16_t b);
 void copygroupingflags(uint16_t a, uint16_t b);
 void applybracketcontinuation(uint16_t s);
 void restavesize(uint16_t s, bool grew);
+// Moves the start of the music of s's whole system from x from to x to,
+// its right end kept; what lies right of from moves, columns kept together.
 void rescalestaveleft(uint16_t s, int32_t from, int32_t to);
 
 // Returns 1 + the number of later staves renamed; 1 when the user declined.

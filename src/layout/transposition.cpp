@@ -36,19 +36,6 @@ bool isselected(const std::vector<bool> &selected, int s)
     return s >= 1 && s <= stavecount && size_t(s) < selected.size() && selected[size_t(s)] && staves[s];
 }
 
-// Where a clef puts its middle line, in diatonic steps; 99 for the clefs
-// the change does not know.
-int clefoffset(uint8_t clef)
-{
-    switch (clef) {
-    case cleftreble: return -6;
-    case clefbass: return 6;
-    case clefalto: return 0;
-    case cleftenor: return 2;
-    default: return 99;
-    }
-}
-
 void moveby(Tobjectrecord &o, int steps, int h)
 {
     if (o.typ == oknote) o.note.p = int8_t(o.note.p + steps);
@@ -112,6 +99,17 @@ void stepobject(uint16_t s, Tobjectrecord &o, Tstepmode &m)
 
 } // namespace
 
+int clefoffset(uint8_t clef)
+{
+    switch (clef) {
+    case cleftreble: return -6;
+    case clefbass: return 6;
+    case clefalto: return 0;
+    case cleftenor: return 2;
+    default: return 99;
+    }
+}
+
 Ttransposition wholescoretransposition(int semitones)
 {
     Ttransposition t;
@@ -163,13 +161,17 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
     std::string beyond; // staves past 255 must refuse too, though the set cannot hold them
     for (int s = 1; s <= stavecount; ++s) {
         if (!isselected(selected, s)) continue;
-        const Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *staves[s];
+        r.initialkey = 0;
         for (int k = 1; k <= lastobject(r); ++k) {
             const uint8_t typ = r.objects[k].typ;
-            if (typ == okkeysig) break;
+            if (typ == okkeysig) {
+                r.initialkey = r.objects[k].keysig.ks;
+                break;
+            }
             if (typ == oknote || typ == okaccidental) {
                 if (s <= 255) early.set(size_t(s));
-                else beyond += (early.any() || !beyond.empty() ? "," : "") + std::to_string(s);
+                else beyond += "," + std::to_string(s);
                 break;
             }
         }
@@ -178,9 +180,9 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
         Tbyteset all;
         all.set();
         all.reset(0);
-        const std::string list = early.any() ? setrangetext(early, all) + (beyond.empty() ? "" : ",") : "";
+        std::string list = early.any() ? setrangetext(early, all) + beyond : beyond.substr(1);
         showmessagebox(heading,
-                       "Stave number(s) " + list + beyond +
+                       "Stave number(s) " + list +
                            " have notes or accidentals appearing before the key signature.\n\nYou must have a key "
                            "signature on the stave before any notes or accidentals.\n\nEven C major has a key "
                            "signature in Scorevane.",

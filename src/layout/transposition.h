@@ -42,6 +42,9 @@ bool octaveclefselected(const std::vector<bool> &selected);
 bool transposesemitone(const std::vector<bool> &selected, bool up);
 // Seven positions up or down, key signatures kept.
 void transposeoctave(const std::vector<bool> &selected, bool up);
+// Where a clef puts its middle line, in diatonic steps; 99 for the clefs
+// other than treble, bass, alto and tenor.
+int clefoffset(uint8_t clef);
 // Every clef of stave s becomes clef; the music keeps its pitch.
 void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks);
 // Chord names of a text one semitone up or down, cut to capacity.

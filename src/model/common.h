@@ -528,6 +528,7 @@ struct Tstaverecord {
     int16_t continuationstave;
     int16_t predecessorstave;
     uint8_t impliedkeysig;
+    int8_t initialkey;  // the first key signature's code, as the transposition check last found it
     Tobjectset chordobjectset;
     // Run-time work fields of other subsystems; zero after initstaverecord.
     bool inrange;       // playback

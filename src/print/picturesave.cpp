@@ -18,6 +18,9 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <new>
@@ -138,8 +141,14 @@ bool savegiffile(const std::string &filename, Bitmap &bitmap, bool onebit)
         entries[size_t(i)] = GifColorType{uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])), uint8_t(qBlue(table[i]))};
 
     int error = 0;
-    GifFileType *gif = EGifOpenFileName(filename.c_str(), false, &error);
-    if (!gif) throw Einouterror("cannot create " + filename);
+    // giflib would create the file 0600; pictures get the umask like every other format.
+    const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw Einouterror("cannot create " + filename);
+    GifFileType *gif = EGifOpenFileHandle(fd, &error);
+    if (!gif) {
+        ::close(fd);
+        throw Einouterror("cannot create " + filename);
+    }
     bool ok = true;
     ColorMapObject *map = GifMakeMapObject(colours, entries.data());
     ok = map && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&

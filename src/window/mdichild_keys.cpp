@@ -696,6 +696,9 @@ bool TMDIChild::event(QEvent *e)
         else if ((mods & kmctrl) && key == Qt::Key_Q) ch = 17;
         else if (editmode == 7 && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z) ch = key - Qt::Key_A + 1;
         else if (editmode == 7 && key == Qt::Key_Tab) ch = 9;
+        // With Ctrl held X11 gives the space key no text (or a NUL): the key
+        // itself says what was typed.
+        else if (key == Qt::Key_Space) ch = ' ';
         else if (!k->text().isEmpty() && k->text().at(0).unicode() >= 32 && k->text().at(0).unicode() < 256)
             ch = k->text().at(0).unicode();
         if (ch >= 0) FormKeyPress(char(ch), mods);

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -394,6 +396,109 @@ TEST(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
         EXPECT_TRUE(worktempfiles().empty());
     }
     sv::resetscore();
+}
+
+// Every sounding note of the score by system, place, step and length.
+using Tplaced = std::tuple<int, int, int, int, int>;   // system, x, p, d, dots
+// With stypes: the kinds of the staves that hold notes, by name.
+std::multiset<Tplaced> placednotes(std::map<std::string, std::set<int>> *stypes = nullptr)
+{
+    std::multiset<Tplaced> v;
+    int system = 0;
+    for (uint16_t s = 1; s <= sv::stavecount;) {
+        uint16_t first = s, last = s;
+        sv::systemextent(s, first, last);
+        ++system;
+        for (uint16_t t = first; t <= last; ++t) {
+            const sv::Tstaverecord &r = *sv::staves[t];
+            for (int k = 1; k <= sv::lastobject(r); ++k) {
+                const sv::Tobjectrecord &o = r.objects[k];
+                if (o.typ != sv::oknote || o.note.rest) continue;
+                v.insert({system, o.x, o.note.p, o.note.d, o.note.dots});
+                if (stypes) (*stypes)[sv::uppertrimmed(r.sname.view())].insert(r.stype);
+            }
+        }
+        s = uint16_t(last + 1);
+    }
+    return v;
+}
+
+const std::string band = SV_FIXTURES "/guitar-drums-ossia-unbraced-plain.svq";
+
+// Each part holds the notes of its own staves, and the parts together hold
+// every note of the score once, whatever the staves are called and however
+// they stand in systems.
+TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
+{
+    struct Tcase {
+        const char *what;
+        std::vector<std::string> names;   // of staves 1..3; empty keeps the fixture's
+        bool joined;
+        std::vector<std::string> files;   // part names as the files carry them
+    };
+    const std::string guitar = "Guitare \xc3\xa9lectrique";
+    const std::vector<Tcase> cases = {
+        {"three systems of one stave", {}, false, {guitar, "Drum kit", "Ossia"}},
+        {"one system", {}, true, {guitar, "Drum kit", "Ossia"}},
+        {"one name twice", {"Violin", "Viola", "Violin"}, true, {"Violin", "Viola", "Violin (2)"}},
+        {"one name twice, no system", {"Violin", "Viola", "Violin"}, false, {"Violin", "Viola"}},
+        {"names alike but for case, apart", {"Oboe", "Flute", "OBOE"}, true, {"Oboe", "Flute", "OBOE (2)"}},
+        {"names alike but for case, together", {"Oboe", "OBOE", "oboe"}, true, {"Oboe"}},
+        {"names a file name makes alike", {"a/b", "a:b", "A*B"}, true, {"a-b", "a-b (2)", "A-B (3)"}},
+    };
+    for (const Tcase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        ASSERT_TRUE(load(band));
+        for (uint16_t s = 1; s <= 3; ++s) {
+            if (!c.names.empty()) sv::staves[s]->sname = c.names[s - 1];
+            sv::staves[s]->join = c.joined && s < 3;
+        }
+        std::map<std::string, std::set<int>> stypes;
+        const std::multiset<Tplaced> all = placednotes(&stypes);
+        ASSERT_EQ(all.size(), 24u);
+        const std::string scorefile = folder + "/band.svq";
+        sv::writescorefile(scorefile, 0, sv::stavecount, false, false, false, -1);
+
+        sv::Tpartchoices choices;
+        ASSERT_TRUE(extract(scorefile, folder, choices));
+        std::vector<std::string> expected{"band.svq"};
+        for (const std::string &f : c.files) expected.push_back("band (" + f + ").SVQ");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesin(folder), expected);
+
+        std::multiset<Tplaced> together;
+        for (const std::string &file : choices.written) {
+            ASSERT_TRUE(load(file)) << file;
+            std::map<std::string, std::set<int>> kinds;
+            const std::multiset<Tplaced> part = placednotes(&kinds);
+            EXPECT_FALSE(part.empty()) << file;
+            ASSERT_EQ(kinds.size(), 1u) << file << ": one name for the part's staves";
+            for (int kind : kinds.begin()->second)
+                EXPECT_EQ(stypes[kinds.begin()->first].count(kind), 1u) << file << ": the staves keep their kind";
+            together.insert(part.begin(), part.end());
+        }
+        if (c.joined) {
+            EXPECT_EQ(together, all);
+        } else {
+            // Each system becomes a system of every part: compare by place.
+            std::multiset<Tplaced> a, b;
+            for (auto [j, x, p, d, dots] : all) a.insert({0, x, p, d, dots});
+            for (auto [j, x, p, d, dots] : together) b.insert({0, x, p, d, dots});
+            EXPECT_EQ(b, a);
+        }
+    }
+    sv::resetscore();
+}
+
+TEST(Partextraction, ThePartFileKeepsTheScoresOwnName)
+{
+    EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/my.song.svq", "Viola", 0), "/tmp/parts/my.song (Viola).SVQ");
+    EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/my.song.svq", "Viola", 2), "/tmp/parts/my.song (Viola 2).SVQ");
+    // A stave name is a text of the score: the file name is UTF-8.
+    EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/Hymne \xc3\xa0 la joie.svq", "Fl\xfbte", 0),
+              "/tmp/parts/Hymne \xc3\xa0 la joie (Fl\xc3\xbbte).SVQ");
 }
 
 } // namespace

@@ -218,6 +218,33 @@ TEST_F(Transposition, MusicBeforeTheKeySignatureRefusesTheStepAndListsTheStaves)
     EXPECT_FALSE(transposesemitone(late, true));
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_EQ(messagetexts()[0].rfind("Stave number(s) 260 have", 0), 0u) << messagetexts()[0];
+    // Both kinds together: one list, one comma between.
+    links.messages.clear();
+    late[3] = true;
+    EXPECT_FALSE(transposesemitone(late, true));
+    ASSERT_EQ(messagetexts().size(), 1u);
+    EXPECT_EQ(messagetexts()[0].rfind("Stave number(s) 3,260 have", 0), 0u) << messagetexts()[0];
+}
+
+TEST_F(Transposition, TheCheckKeepsEachStavesFirstKey)
+{
+    melody(cleftreble, 3, {0});
+    Tstaverecord &second = melody(clefbass, -2, {0});
+    key(second, 150, 4);
+    Tstaverecord &third = addstave();
+    third.initialkey = 7;
+    note(third, 40, 1);
+    std::vector<bool> all(4, true);
+    all[0] = false;
+    EXPECT_FALSE(transposesemitone(all, true));
+    EXPECT_EQ(staves[1]->initialkey, 3);
+    EXPECT_EQ(second.initialkey, -2);
+    EXPECT_EQ(third.initialkey, 0) << "cleared before the walk";
+    all[3] = false;
+    third.initialkey = 7;
+    EXPECT_TRUE(transposesemitone(all, true));
+    EXPECT_EQ(staves[1]->initialkey, 3) << "the key as it stood before the step";
+    EXPECT_EQ(third.initialkey, 7) << "a stave not selected is not touched";
 }
 
 TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsReportedAndKept)

@@ -1,5 +1,6 @@
 // The whole score transposed from the command line sounds exactly the
-// distance higher or lower, and transposing back gives the notes again.
+// distance higher or lower, and transposing back gives the notes again; a
+// choir reduced to piano plays every choral note twice, once on the piano.
 #ifdef SV_SVDOC
 #include "smfreader.h"
 
@@ -8,26 +9,47 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace {
 
-using Heard = std::tuple<uint32_t, int, int>; // tick, track, key
+using Heard = std::tuple<uint32_t, int, int, uint32_t>; // tick, track, key, length in ticks
 
 int run(const std::string &command) { return std::system(command.c_str()); }
 
-// Every note-on of the performance svmidi writes for the score.
+// Every note of the performance svmidi writes for the score, each note-on
+// paired with the first note-off of its key and channel after it.
 std::vector<Heard> heard(const std::string &score, const std::string &midi)
 {
-    EXPECT_EQ(run(std::string(SV_SVMIDI) + " " + score + " " + midi + " > /dev/null"), 0) << score;
+    std::filesystem::remove(midi);
+    // A score without notes to play writes no performance: nothing heard.
+    if (run(std::string(SV_SVMIDI) + " " + score + " " + midi + " > /dev/null 2>&1") != 0) return {};
     const svtest::Smffile f = svtest::readsmf(svtest::filebytes(midi));
     std::vector<Heard> v;
-    for (size_t t = 0; t < f.tracks.size(); ++t)
-        for (const auto &e : f.tracks[t])
-            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes.size() == 3 && e.bytes[2] > 0)
-                v.emplace_back(e.tick, int(t), int(e.bytes[1]));
+    for (size_t t = 0; t < f.tracks.size(); ++t) {
+        std::map<std::pair<int, int>, std::vector<uint32_t>> sounding;
+        for (const auto &e : f.tracks[t]) {
+            if (e.bytes.size() != 3 || (e.bytes[0] & 0xE0) != 0x80) continue;
+            const std::pair<int, int> key{e.bytes[0] & 0x0F, e.bytes[1]};
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) {
+                sounding[key].push_back(e.tick);
+            } else if (!sounding[key].empty()) {
+                const uint32_t on = sounding[key].front();
+                sounding[key].erase(sounding[key].begin());
+                v.emplace_back(on, int(t), key.second, e.tick - on);
+            }
+        }
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::vector<Heard> raised(std::vector<Heard> v, int n)
+{
+    for (Heard &h : v) std::get<2>(h) += n;
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -54,9 +76,7 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
     for (int n : {1, 2, 5, 7, 11, 12, 13, -3, -12, 24}) {
         const std::string xpose = std::string(SV_SVDOC) + " transpose ";
         ASSERT_EQ(run(xpose + saved + " " + up + " " + std::to_string(n) + " 2> /dev/null"), 0) << n;
-        std::vector<Heard> expected = original;
-        for (Heard &h : expected) std::get<2>(h) += n;
-        EXPECT_EQ(heard(up, midi), expected) << "by " << n;
+        EXPECT_EQ(heard(up, midi), raised(original, n)) << "by " << n;
         ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " 2> /dev/null"), 0) << n;
         EXPECT_EQ(heard(back, midi), original) << "back from " << n;
         if (std::abs(n) == 12 || n == 1) EXPECT_EQ(dumpednotes(back), dumpednotes(saved)) << "written as before, " << n;
@@ -67,6 +87,65 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
         EXPECT_NE(run(std::string(SV_SVDOC) + " transpose " + saved + " " + up + bad + " 2> /dev/null"), 0) << bad;
     EXPECT_NE(run(std::string(SV_SVDOC) + " transpose /nonexistent.svq " + up + " 1 2> /dev/null"), 0);
     EXPECT_FALSE(std::filesystem::exists(up));
+    std::filesystem::remove_all(dir);
+}
+
+// Staves of several clefs in one system, a tie, a triplet, a grace note:
+// whatever the wider or narrower key signatures move, every stave keeps its
+// onsets and lengths, and so does every other score of the fixtures.
+TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_rhythm";
+    std::filesystem::create_directories(dir);
+    const std::string up = (dir / "up.svq").string(), back = (dir / "back.svq").string(),
+                      midi = (dir / "m.mid").string();
+    std::vector<std::string> scores{std::string(SV_FIXTURES) + "/trio-treble-alto-bass-d-major-plain.svq"};
+    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
+        if (e.path().extension() == ".svq" && e.path() != scores[0]) scores.push_back(e.path().string());
+    int compared = 0;
+    for (const std::string &score : scores) {
+        const std::vector<Heard> original = heard(score, midi);
+        if (original.empty()) continue;
+        for (int n : {2, -5, 7}) {
+            const std::string xpose = std::string(SV_SVDOC) + " transpose ";
+            // A stave whose music comes before any key signature is refused,
+            // as the dialog refuses it; the trio must go through.
+            if (run(xpose + score + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1") != 0) {
+                EXPECT_NE(score, scores[0]) << "not transposed by " << n;
+                continue;
+            }
+            EXPECT_EQ(heard(up, midi), raised(original, n)) << score << " by " << n;
+            ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << score;
+            EXPECT_EQ(heard(back, midi), original) << score << " back from " << n;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 3 * 10) << "most fixtures have notes to hear";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_choirpiano";
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string();
+    // Treble, alto and bass clefs: the alto voice goes to the treble stave.
+    // (A treble-clef tenor is meant to sound an octave lower and goes to the
+    // bass stave so; the choral stave without its 8 plays it as written.)
+    for (const char *name : {"/trio-treble-alto-bass-d-major-plain.svq"}) {
+        const std::string score = std::string(SV_FIXTURES) + name;
+        std::vector<std::tuple<uint32_t, int, uint32_t>> choir, both;
+        for (const Heard &h : heard(score, midi)) {
+            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        }
+        ASSERT_FALSE(choir.empty()) << name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << name;
+        for (const Heard &h : heard(out, midi)) both.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(choir.begin(), choir.end());
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, choir) << name << ": every note of the choir once more, at its pitch, on the piano";
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -15,9 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -65,11 +69,22 @@ TEST(Playdialogs, IndicatorWordsAndPreview)
     EXPECT_GT(coloured(half + 18, half + 40), 0);
     d.setindicatorstyle(0);
     EXPECT_GT(coloured(0, 5), 0);
-    // A cancelled colour dialog keeps the colour.
-    Tformbouncetype::colourchooser = [](uint32_t &) { return false; };
+    // A cancelled colour dialog keeps the colour; the dialog offers the
+    // program's sixteen custom colours.
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, Qt::white);
+    static std::vector<QRgb> offered;
+    Tformbouncetype::colourchooser = [](uint32_t &) {
+        for (int i = 0; i < 16; ++i) offered.push_back(QColorDialog::customColor(i).rgb());
+        return false;
+    };
     for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
         if (b->text() == QStringLiteral("Colou&r")) b->click();
     EXPECT_EQ(d.indicatorcolour(), red);
+    ASSERT_EQ(offered.size(), 16u);
+    EXPECT_EQ(offered[0], qRgb(0xFD, 0xFE, 0xDE));
+    EXPECT_EQ(offered[4], qRgb(0xA0, 0x16, 0x1A));
+    EXPECT_EQ(offered[15], qRgb(0x80, 0x80, 0xFF));
+    EXPECT_EQ(std::set<QRgb>(offered.begin(), offered.end()).size(), 16u) << "sixteen different colours";
     Tformbouncetype::colourchooser = [](uint32_t &c) { return c = 0x00FF00, true; };
     for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
         if (b->text() == QStringLiteral("Colou&r")) b->click();

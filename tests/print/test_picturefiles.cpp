@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace svtest {
 namespace {
 
@@ -227,10 +229,14 @@ TEST_F(PictureFiles, PageReadsBackInEveryFormat)
         {sv::pctiff, "page.tif", {"sh", "-c", "tifftopnm '%1' | pnmtopng > '%2'"}},
         {sv::pcgif, "page.gif", {"sh", "-c", "giftopnm '%1' | pnmtopng > '%2'"}},
     };
+    const mode_t oldmask = ::umask(022);
     for (const Case &c : cases) {
         // The file name asked for ends in .png: the writer names the format.
         ASSERT_TRUE(sv::renderpagebitmap(2, path("page.png"), c.code, false, "", true, nullptr)) << c.file;
         ASSERT_TRUE(QFile::exists(QString::fromStdString(path(c.file)))) << c.file;
+        struct stat info {};
+        ASSERT_EQ(::stat(path(c.file).c_str(), &info), 0) << c.file;
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << c.file << ": the user's umask, as for every format";
         QStringList args;
         for (QString a : c.convert.mid(1))
             args << a.replace("%1", QString::fromStdString(path(c.file))).replace("%2", QString::fromStdString(path("back.png")));
@@ -242,6 +248,7 @@ TEST_F(PictureFiles, PageReadsBackInEveryFormat)
         EXPECT_EQ(inkdifferences(back, reference), 0) << c.file;
         QFile::remove(QString::fromStdString(path("back.png")));
     }
+    ::umask(oldmask);
     EXPECT_TRUE(hooks.messages.empty());
 }
 

@@ -1,6 +1,8 @@
 // The svrender driver as scripts use it, on a score written by the
 // program's own writer.
 #include "documents/readwrite.h"
+#include "layout/barqueries.h"
+#include "layout/transposition.h"
 #include "model/extents.h"
 #include "model/presets.h"
 #include "operations/tabstaves.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +119,67 @@ TEST_F(Svrender, WritesEveryPictureFormatThroughTheProgramsWriters)
     }
     EXPECT_EQ(svrender({doc, dir.filePath("page.jpg")}, &err), 64);
     EXPECT_NE(err.find("names no picture format"), std::string::npos) << err;
+}
+
+// G major with its time signature close after the sharp, transposed a tone
+// up: the three sharps of A major and the time signature share no ink on
+// the drawn page, nor do the time signature and the first note.
+TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
+{
+    QTemporaryDir dir;
+    for (bool respace : {false, true}) {
+        SCOPED_TRACE(respace ? "respaced" : "not respaced");
+        resetscore();
+        initpresets();
+        initscoreoptions(scoreoptions);
+        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        createstavezero();
+        Tstaverecord &r = svtest::plainstave(100);
+        add(r, okclef, 30, 100).clef.clef = cleftreble;
+        add(r, okkeysig, 60, 100).keysig.ks = 1;
+        Tobjectrecord &time = add(r, oktimesig, 0, 100);
+        time.timesig.top = 4;
+        time.timesig.bot = 4;
+        time.x = int16_t(keysignatureend(1) + 6);
+        note(r, time.x + 30, -1, 3).note.s = 0;
+        note(r, time.x + 60, 0, 3).note.s = 0;
+        add(r, okbarline, 300, 100);
+        computestaveextents(r);
+        Ttransposition t = wholescoretransposition(2);
+        t.respace = respace;
+        ASSERT_TRUE(runtransposition(t));
+        ASSERT_EQ(r.objects[2].keysig.ks, 3);
+
+        // The page drawn with only the stave lines, then with one kind more.
+        const Tstaverecord transposed = r;
+        auto drawn = [&](std::initializer_list<uint8_t> kinds, const char *name) {
+            r = transposed;
+            for (int k = 1; k <= r.nobj; ++k)
+                if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
+            const QString doc = dir.filePath(QStringLiteral("%1.svq").arg(name));
+            const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
+            writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+            std::string err;
+            EXPECT_EQ(svrender({doc, png}, &err), 0) << err;
+            return QImage(png).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage lines = drawn({}, "lines"), key = drawn({okkeysig}, "key"), timesig = drawn({oktimesig}, "time"),
+                     notes = drawn({oknote}, "notes");
+        ASSERT_EQ(key.size(), lines.size());
+        auto ink = [&](const QImage &a, int x, int y) { return qGray(a.pixel(x, y)) < 128 && qGray(lines.pixel(x, y)) >= 128; };
+        int keyink = 0, shared = 0, notetime = 0;
+        for (int y = 0; y < lines.height(); ++y)
+            for (int x = 0; x < lines.width(); ++x) {
+                keyink += ink(key, x, y);
+                shared += ink(key, x, y) && ink(timesig, x, y);
+                notetime += ink(notes, x, y) && ink(timesig, x, y);
+            }
+        ASSERT_GT(keyink, 0);
+        EXPECT_EQ(notetime, 0);
+        if (respace) EXPECT_EQ(shared, 0) << "the sharps run into the time signature";
+        else EXPECT_GT(shared, 0) << "the case must be one where the signatures would meet";
+    }
+    resetscore();
 }
 
 TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)

@@ -76,6 +76,9 @@ protected:
         for (char c : word) {
             if (c == ' ') type(Qt::Key_Space, " ");
             else if (c == '~') type(Qt::Key_Space, " ", Qt::ControlModifier);
+            // Ctrl+Space as X11 delivers it: no text, or a NUL.
+            else if (c == '_') type(Qt::Key_Space, QString(), Qt::ControlModifier);
+            else if (c == '^') type(Qt::Key_Space, QString(QChar(0)), Qt::ControlModifier);
             else if (c == '-') type(Qt::Key_Minus, "-");
             else type(Qt::Key_A + (c - 'a'), QString(QChar(c)));
         }
@@ -124,6 +127,8 @@ TEST_F(Editinplace, TypedTextBecomesTextObjects)
     const std::vector<Case> cases = {
         {"two words", false, "ab cd", {"ab", "cd"}},
         {"a hard space keeps one text", false, "ab~cd", {"ab" + hard + "cd"}},
+        {"Ctrl+Space without text is a hard space", false, "ab_cd^e", {"ab" + hard + "cd" + hard + "e"}},
+        {"and one in a lyric", true, "ab_cd", {"ab" + hard + "cd"}},
         {"a lyric hyphen stands alone", true, "syl-la", {"syl", "-", "la"}},
     };
     for (const Case &c : cases) {

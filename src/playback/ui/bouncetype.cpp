@@ -86,6 +86,7 @@ void Tformbouncetype::choosecolour()
 {
     uint32_t chosen = colour_;
     bool ok = false;
+    presetcustomcolours();
     if (colourchooser) {
         ok = colourchooser(chosen);
     } else {

@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QComboBox>
@@ -73,6 +74,13 @@ void colourreadonlyedits(QWidget *form, uint32_t colour)
         p.setColor(QPalette::Base, qcolour(colour));
         e->setPalette(p);
     }
+}
+
+void presetcustomcolours()
+{
+    static const uint32_t custom[16] = {0xDEFEFD, 0x96EFFC, 0xD288D2, 0xA9ADD6, 0x1A16A0, 0x4B6D4D, 0xC00000, 0x0080FF,
+                                        0x52D32C, 0x58036D, 0xC88A37, 0xA70186, 0x15396A, 0x7D6C39, 0x3FACBC, 0xFF8080};
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, qcolour(custom[i]));
 }
 
 void setwidgetcolour(QWidget *widget, uint32_t colour)

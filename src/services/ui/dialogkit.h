@@ -49,6 +49,8 @@ void paintdialog(QWidget *dialog);
 
 void setwidgetcolour(QWidget *widget, uint32_t colour);
 uint32_t widgetcolour(const QWidget *widget);
+// The sixteen custom colours every colour dialog of the program offers.
+void presetcustomcolours();
 
 // Selects the line of a multi-line edit box holding the caret; its index or -1.
 int selectmemoline(QPlainTextEdit *memo);
