@@ -271,6 +271,7 @@ void resetsettings()
     store.reset();
     batching = false;
     failuresaid = false;
+    settingsnotice.clear();
     storemode = 0;
     programfolderwritable = true;
 }
