@@ -1,6 +1,8 @@
 #include "documents/groupslib.h"
 
+#include "documents/librarycheck.h"
 #include "model/common.h"
+#include "platform/files.h"
 #include "services/library1.h"
 #include "services/libraryfiles.h"
 
@@ -12,7 +14,9 @@ namespace sv {
 
 namespace {
 
-constexpr char separator = char(0xA6);
+constexpr char separator = groupsseparator;
+// The groups as the start found them, to tell whether the user changed any.
+std::string groupsatstart;
 
 const char *const filename = "Groups.lib";
 
@@ -50,7 +54,7 @@ bool readgroupsfile(const std::string &path)
     return !in.bad();
 }
 
-void writegroupsfile(const std::string &path)
+std::string groupstext()
 {
     std::string text;
     for (int g = 130; g <= 255; ++g) {
@@ -65,13 +69,34 @@ void writegroupsfile(const std::string &path)
         }
         text += "\r\n";
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
-    if (!out || !out.flush()) throw std::runtime_error("Cannot write " + path);
+    return text;
 }
 
-bool readgroupslibrary() { return readgroupsfile(libraryfolder + filename); }
+void writegroupsfile(const std::string &path)
+{
+    std::string why;
+    if (!platform::replacefile(path, groupstext(), why)) throw std::runtime_error("Cannot write " + path + ": " + why);
+}
+
+bool readgroupslibrary()
+{
+    const bool read = !libraryfileunread(filename) && readgroupsfile(libraryfolder + filename);
+    groupsatstart = groupstext();
+    return read;
+}
 
 void writegroupslibrary() { writegroupsfile(libraryfolder + filename); }
+
+std::string closegroupslibrary()
+{
+    if (!libraryfileunread(filename)) {
+        writegroupslibrary();
+        return {};
+    }
+    if (groupstext() == groupsatstart) return {};
+    std::string beside = libraryfolder + "Groups (this session).lib";
+    writegroupsfile(beside);
+    return beside;
+}
 
 } // namespace sv

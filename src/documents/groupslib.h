@@ -7,11 +7,22 @@
 
 namespace sv {
 
+// Splits the fields of a line.
+inline constexpr char groupsseparator = char(0xA6);
+
 // Into `stavegroups`; groups no line names keep their contents. False when
-// the file is missing or a read fails (what was read so far stays).
+// the file is missing, was found unreadable at start (it is not read then)
+// or a read fails (what was read so far stays).
 bool readgroupslibrary();
 // Every group with a name, 130 up; throws when the file cannot be written.
+// A failed write leaves the file as it was.
 void writegroupslibrary();
+// At close: the groups go back to the library file, unless that file could
+// not be read at start. It is kept then, and groups changed since start
+// are written beside it; the name they went to, empty when none did.
+std::string closegroupslibrary();
+// The library file's text for the groups as they stand.
+std::string groupstext();
 // The same on a file of the caller's choosing.
 bool readgroupsfile(const std::string &path);
 void writegroupsfile(const std::string &path);

@@ -403,7 +403,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         if (unclaimhandoverfile(path)) std::remove(path.c_str());
         result.imported = true;
     }
-    convertbyversion(state.recordfile ? 0 : result.version, 1, stavecount);
+    // A record file carries its version like a tagged one; converting it as
+    // older than it is would move its rests and symbols again on every open.
+    convertbyversion(result.version, 1, stavecount);
     setghbmusicoption(state.ghb != 0);
     if (stavecount > 0) {
         currentstave = 1;

@@ -96,7 +96,16 @@ bool readrecordscorefile(const std::string &name, const Trecordreadoptions &opti
                          Trecordreadresult &result);
 
 // Writer side.
-bool fitsrecordformat(uint16_t first, uint16_t last);
+// The first height the format's 16 bits cannot hold: object 0 is the stave's own.
+struct Trecordmisfit {
+    uint16_t stave = 0;
+    int object = 0;
+    const char *field = "";
+    int32_t value = 0;
+};
+bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit = nullptr);
+// What the refusal to save in the old format says, naming the misfit.
+std::string misfitmessage(const Trecordmisfit &misfit);
 bool hasmorethanclefsandkeys(uint16_t first, uint16_t last);
 // True when the score holds something the format cannot keep.
 bool haslegacylosses(uint16_t first, uint16_t last);

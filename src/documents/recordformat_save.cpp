@@ -103,8 +103,9 @@ bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
 
 bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
 {
-    if (!fitsrecordformat(1, stavecount)) {
-        showmessagebox("", "Score is too complex to save under the old format.\r\rScore not saved.", mterror, mbok);
+    Trecordmisfit misfit;
+    if (!fitsrecordformat(1, stavecount, &misfit)) {
+        showmessagebox("", misfitmessage(misfit), mterror, mbok);
         return false;
     }
     if (haslegacylosses(1, stavecount) &&

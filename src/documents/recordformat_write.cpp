@@ -80,16 +80,30 @@ void resetrecordformat()
     scoreangle = 0;
 }
 
-bool fitsrecordformat(uint16_t first, uint16_t last)
+bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit)
 {
+    const auto misfits = [&](uint32_t s, int k, const char *field, int32_t v) {
+        if (fits16(v)) return false;
+        if (misfit) *misfit = {uint16_t(s), k, field, v};
+        return true;
+    };
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
+        if (!staves[s]) continue;
         const Tstaverecord &st = *staves[s];
-        if (!fits16(st.sy) || !fits16(st.miny) || !fits16(st.maxy)) return false;
-        for (int k = 1; k <= lastobject(st); ++k) {
-            if (!fits16(st.objects[k].y)) return false;
-        }
+        if (misfits(s, 0, "sy", st.sy) || misfits(s, 0, "miny", st.miny) || misfits(s, 0, "maxy", st.maxy))
+            return false;
+        for (int k = 1; k <= lastobject(st); ++k)
+            if (misfits(s, k, "y", st.objects[k].y)) return false;
     }
     return true;
+}
+
+std::string misfitmessage(const Trecordmisfit &m)
+{
+    const std::string stave = std::to_string(m.stave);
+    const std::string where = m.object > 0 ? "Object " + std::to_string(m.object) + " of stave " + stave : "Stave " + stave;
+    return "Score is too complex to save under the old format.\r\r" + where + " has " + m.field + " " +
+           std::to_string(m.value) + ": the old format holds only -32768 to 32767 there.\r\rScore not saved.";
 }
 
 bool hasmorethanclefsandkeys(uint16_t first, uint16_t last)

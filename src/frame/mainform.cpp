@@ -4,6 +4,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/groupslib.h"
+#include "documents/librarycheck.h"
 #include "documents/openscore.h"
 #include "documents/scramble.h"
 #include "dialogs/systemwizarddialog.h"
@@ -326,8 +327,13 @@ void TMainForm::FormActivate()
     history.readfromsettings();
     makehistorymenu();
     listtemplates();
+    if (const std::string notice = takesettingsnotice(); !notice.empty())
+        showmessagebox(loadstr(9900), notice, mtwarning, mbok);
     initlibraryfiles(libraryfolder);
-    if (!libraryfolder.empty() && !readgroupslibrary())
+    const std::vector<Tlibraryfault> unreadlibraries = checklibraryfiles();
+    if (!unreadlibraries.empty())
+        showmessagebox(loadstr(9903), libraryfaultmessage(unreadlibraries), mtwarning, mbok);
+    if (!libraryfolder.empty() && !readgroupslibrary() && !libraryfileunread("Groups.lib"))
         showinfomessage("Problem opening library of instrument groups.");
     readsoundsettings();
 
@@ -424,7 +430,10 @@ void TMainForm::FormClose()
     if (child_) child_->setmode(emnothing);
     if (!libraryfolder.empty()) {
         try {
-            writegroupslibrary();
+            if (const std::string beside = closegroupslibrary(); !beside.empty())
+                showmessagebox(loadstr(9903),
+                               loadstrwith(9905, {utf8tocp1252(beside), utf8tocp1252(libraryfolder) + "Groups.lib"}),
+                               mtinformation, mbok);
         } catch (const std::exception &e) {
             handleexception(e.what());
         }

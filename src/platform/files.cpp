@@ -9,6 +9,9 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -114,6 +117,66 @@ std::string createuniquetempfile(const std::string &prefix)
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+bool readsmallfile(const std::string &path, int64_t largest, std::string &text, std::string &problem)
+{
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) problem = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) problem = "it is a folder", ok = false;
+    else if (!S_ISREG(st.st_mode)) problem = "it is not a file", ok = false;
+    else if (st.st_size > largest)
+        problem = "it is too large (" + std::to_string(st.st_size >> 20) + " MB)", ok = false;
+    if (ok) text.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) problem = std::strerror(errno), ok = false;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    text.resize(ok ? done : 0);
+    return ok;
+}
+
+bool replacefile(const std::string &path, std::string_view bytes, std::string &error)
+{
+    static std::atomic<unsigned> serial{0};
+    const std::string work = path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const auto failed = [&](int code, int fd) {
+        error = std::strerror(code);
+        if (fd >= 0) ::close(fd);
+        ::unlink(work.c_str());
+        return false;
+    };
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed(n < 0 ? errno : ENOSPC, fd);
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) return failed(errno, fd);
+    if (::close(fd) != 0) return failed(errno, -1);
+    if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, -1);
+    error.clear();
+    return true;
 }
 
 int64_t filesizeof(const std::string &path)

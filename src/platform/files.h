@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sv::platform {
@@ -17,6 +18,18 @@ std::string runtempfolder();
 // Creates a new empty file named prefix + four hexadecimal digits + ".TMP"
 // in the run's temporary folder and returns its full path; empty on failure.
 std::string createuniquetempfile(const std::string &prefix);
+
+// The whole of a file of at most `largest` bytes. False with the reason as
+// the user is told ("it is a folder", "it is too large (200 MB)", the
+// system's reason) when it is there but cannot be had; a missing file is
+// empty text and true.
+bool readsmallfile(const std::string &path, int64_t largest, std::string &text, std::string &problem);
+
+// Puts bytes in the file's place: they go to a new file beside it, which
+// replaces it only once every byte is on the disk, so a full disk or any
+// other failure leaves the old file whole. An existing file's permissions
+// are kept. False with the system's reason in `error` on failure.
+bool replacefile(const std::string &path, std::string_view bytes, std::string &error);
 
 // Size of a file, -1 when it does not exist or is not a file.
 int64_t filesizeof(const std::string &path);

@@ -1,10 +1,16 @@
 #include "platform/inifile.h"
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sv::platform {
 
@@ -56,10 +62,9 @@ void IniFile::reload()
 {
     sections_.clear();
     sections_.push_back(Section{});
-    QFile f(QString::fromStdString(path_));
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray data = f.readAll();
-    std::string text(data.constData(), static_cast<size_t>(data.size()));
+    loadproblem_.clear();
+    std::string text;
+    if (!readsmallfile(path_, largestfile, text, loadproblem_)) return;
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     size_t pos = 0;
     while (pos < text.size()) {
@@ -194,23 +199,12 @@ bool IniFile::release()
 bool IniFile::save() const
 {
     if (held_) return true;
-    const QString p = QString::fromStdString(path_);
-    QDir().mkpath(QFileInfo(p).absolutePath());
-    QSaveFile f(p);
-    const auto failed = [this, &f] {
-        error_ = f.errorString().toStdString();
-        return false;
-    };
-    if (!f.open(QIODevice::WriteOnly)) return failed();
-    const std::string t = text();
-    if (f.write(t.data(), static_cast<qint64>(t.size())) != static_cast<qint64>(t.size())) {
-        failed();
-        f.cancelWriting();
+    if (!loadproblem_.empty()) {
+        error_ = "the file could not be read (" + loadproblem_ + "), so it is not written over";
         return false;
     }
-    if (!f.commit()) return failed();
-    error_.clear();
-    return true;
+    QDir().mkpath(QFileInfo(QString::fromStdString(path_)).absolutePath());
+    return replacefile(path_, text(), error_);
 }
 
 } // namespace sv::platform

@@ -4,6 +4,7 @@
 // written back, so a hand-edited file loses nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ public:
 
     // Re-reads the file from disk.
     void reload();
+    // Why the file that is there could not be read (too large, a folder,
+    // no permission ...); empty when it was read or is missing. While this
+    // holds, the store is empty and nothing is written over the file.
+    const std::string &loadproblem() const { return loadproblem_; }
+    // Settings files are small; anything larger is not read.
+    static constexpr int64_t largestfile = 4 << 20;
 
     bool hassection(const std::string &section) const;
     bool haskey(const std::string &section, const std::string &key) const;
@@ -55,6 +62,7 @@ private:
     std::vector<Section> sections_;
     bool held_ = false;
     mutable std::string error_;
+    std::string loadproblem_;
 
     Section *findsection(const std::string &name);
     const Section *findsection(const std::string &name) const;

@@ -15,16 +15,18 @@ namespace sv {
 std::string libraryfolder;
 std::string programlibraryfolder = ":/resources/library/";
 std::vector<std::string> latestversiontext;
+const std::array<const char *, 4> libraryfilenames = {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"};
 
 namespace {
 
 const char *const heading = "Library file initialisation";
-const char *const libraryfiles[] = {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"};
 
 bool exists(const std::string &path)
 {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    // Whatever stands under the name counts, a link to nowhere too: the
+    // set-up never replaces a file it merely cannot read.
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 bool copied(const std::string &source, const std::string &target)
@@ -55,10 +57,10 @@ void initlibraryfiles(std::string &folder)
     folder = path + "/";
     libraryfolder = folder;
     bool all = true;
-    for (const char *name : libraryfiles) all = all && exists(folder + name);
+    for (const char *name : libraryfilenames) all = all && exists(folder + name);
     if (all) return;
     int sum = 0;
-    for (const char *name : libraryfiles) sum += copylibraryfile(name);
+    for (const char *name : libraryfilenames) sum += copylibraryfile(name);
     if (sum > 0)
         showmessagebox(heading, std::to_string(sum) + " Library file" + pluralsuffix(sum) + " initialised",
                        mtinformation, mbok);

@@ -3,6 +3,7 @@
 // with the program; the latest-version text and the system information box.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace sv {
 extern std::string libraryfolder;
 // Where the shipped basic library files are, with a final "/".
 extern std::string programlibraryfolder;
+// The library files' names, as they stand in the folder.
+extern const std::array<const char *, 4> libraryfilenames;
 // Lines of the latest-version page fetched from the network.
 extern std::vector<std::string> latestversiontext;
 

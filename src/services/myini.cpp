@@ -9,8 +9,11 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace sv {
 
@@ -23,6 +26,8 @@ std::unique_ptr<platform::IniFile> store;
 bool batching = false;
 // A settings file that could not be written has been said.
 bool failuresaid = false;
+// Why the settings file was not read at opening, until the frame says it.
+std::string settingsnotice;
 
 std::string cut255(std::string s)
 {
@@ -55,6 +60,28 @@ bool readtext(const std::string &section, const std::string &ident, std::string 
     return true;
 }
 
+void setasideunreadable()
+{
+    // A file too large or unreadable would stop every start: it goes aside
+    // whole, and the program runs on its defaults and a new file.
+    const std::string path = store->path(), why = store->loadproblem();
+    std::string aside;
+    // Only a file goes aside: a folder under the name is no settings file.
+    std::error_code error;
+    const bool isfile = std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+    for (int n = 1; isfile && n < 100 && aside.empty(); ++n) {
+        const std::string candidate = path + (n == 1 ? ".unread" : ".unread" + std::to_string(n));
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) aside = candidate;
+    }
+    const std::string shown = utf8tocp1252(path);
+    if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0) {
+        store->reload();
+        settingsnotice = loadstrwith(9901, {shown, why, utf8tocp1252(aside)});
+    } else {
+        settingsnotice = loadstrwith(9902, {shown, why});
+    }
+}
+
 } // namespace
 
 bool settingtoint(const std::string &text, int32_t &value)
@@ -74,6 +101,12 @@ void opensettings(const std::string &name, int32_t mode)
     } else if (mode == 1) {
         store = std::make_unique<platform::IniFile>(name);
     }
+    if (store && !store->loadproblem().empty()) setasideunreadable();
+}
+
+std::string takesettingsnotice()
+{
+    return std::exchange(settingsnotice, std::string());
 }
 
 void closesettings()
@@ -118,15 +151,7 @@ bool Tsettingsbatch::finish()
     }
     if (failuresaid) return false;
     failuresaid = true;
-    std::string text = loadstr(9779);
-    size_t at = 0;
-    for (const std::string &part : {path, why}) {
-        at = text.find("%s", at);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, part);
-        at += part.size();
-    }
-    showmessagebox(loadstr(9778), text, mterror, mbok);
+    showmessagebox(loadstr(9778), loadstrwith(9779, {path, why}), mterror, mbok);
     return false;
 }
 
@@ -246,6 +271,7 @@ void resetsettings()
     store.reset();
     batching = false;
     failuresaid = false;
+    settingsnotice.clear();
     storemode = 0;
     programfolderwritable = true;
 }

@@ -16,7 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A settings file that is there but cannot be read (too large, a folder,
+// no permission) is renamed aside (".unread" added) and the store starts
+// empty; what happened waits in takesettingsnotice.
 void opensettings(const std::string &name, int32_t mode);
+// What the user is to be told about the settings file at start, once;
+// empty when it was read.
+std::string takesettingsnotice();
 void closesettings();
 bool settingsopen();
 int32_t settingsmode();

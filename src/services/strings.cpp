@@ -84,6 +84,19 @@ std::string loadstr(int n)
     return it == t.end() ? std::string() : it->second;
 }
 
+std::string loadstrwith(int n, const std::vector<std::string> &parts)
+{
+    std::string text = loadstr(n);
+    size_t at = 0;
+    for (const std::string &part : parts) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    return text;
+}
+
 bool hasstr(int n)
 {
     return stringtable().count(n) != 0;

@@ -16,6 +16,8 @@ namespace sv {
 
 // Entry n of the table, or the empty text when there is none.
 std::string loadstr(int n);
+// Entry n with its "%s" places filled in order by the parts.
+std::string loadstrwith(int n, const std::vector<std::string> &parts);
 bool hasstr(int n);
 
 // Parses table text; lines that cannot be read are reported in errors

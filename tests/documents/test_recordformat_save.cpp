@@ -113,9 +113,19 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
     staves[2]->maxy = 40000;
     EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\rScore not saved.");
+    EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\r"
+                                   "Stave 2 has maxy 40000: the old format holds only -32768 to 32767 there.\r\r"
+                                   "Score not saved.");
     EXPECT_EQ(ui.messages[0].kind, mterror);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+}
+
+TEST_F(LegacySave, TooComplexSaysWhichObject)
+{
+    staves[1]->objects[1].y = -40000;
+    EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("\rObject 1 of stave 1 has y -40000: "), std::string::npos) << ui.messages[0].text;
 }
 
 TEST_F(LegacySave, LostFeaturesNeedAYes)

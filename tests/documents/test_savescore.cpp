@@ -10,6 +10,7 @@
 #include "model/common.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "../support/asnobody.h"
 #include "../support/readonlyfolder.h"
 #include "../support/scriptedhooks.h"
 
@@ -242,6 +243,28 @@ TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
     EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
                                         ".\r\rNothing was written. Try saving to another folder or disk with Save As.");
     EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Root writes over any mode, so the safeguard is tried by an ordinary user.
+TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
+{
+    const std::string file = path("Locked.svq");
+    writefile(file, "the owner's version");
+    ASSERT_TRUE(svtest::givetonobody(dir.path().toStdString(), 0755));
+    ASSERT_TRUE(svtest::givetonobody(file, 0444));
+    const int status = svtest::runasnobody([&] {
+        ui->messages.clear();
+        if (savescorefile(file, 0, stavecount, false, false, false, -1)) return 1;
+        if (ui->messages.size() != 1) return 2;
+        return ui->messages[0].text.find("read-only") == std::string::npos &&
+                       ui->messages[0].text.find("read only") == std::string::npos
+                   ? 3
+                   : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: saved over it, 2: not said once, 3: the reason is not the file's mode";
+    EXPECT_EQ(readfile(file), "the owner's version");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file)).permissions() & QFileDevice::WriteOwner, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 }
 
 TEST_F(Saving, ALinkIsSavedThroughToItsFile)

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "services/myini.h"
+#include "../support/asnobody.h"
 #include "../support/readonlyfolder.h"
 #include "../support/scriptedhooks.h"
 
@@ -8,9 +9,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -256,6 +261,102 @@ TEST_F(Settings, ABatchReachesTheFileOnceAndAFailureNamesIt)
     sv::writesettingint("User", "Runs", 6);
     EXPECT_FALSE(batch.finish());
     EXPECT_EQ(hooks.messages.size(), 2u);
+}
+
+// A disk that fills while the settings are written at Exit: the old file
+// stays whole, no half-written file is left, and the user is told.
+TEST_F(Settings, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo)
+{
+    svtest::Scriptedhooks hooks;
+    const std::string old = "[User]\nRuns=7\n";
+    spit(ini, old);
+    sv::opensettings(ini, 1);
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool written = true;
+    {
+        sv::Tsettingsbatch batch;
+        sv::writesettingstring("History", "File1", std::string(200, 'x'));
+        written = batch.finish();
+    }
+    sv::platform::IniFile direct(ini);
+    const bool directwrite = direct.write("History", "File2", std::string(200, 'y'));
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &saved, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(directwrite);
+    EXPECT_FALSE(direct.error().empty());
+    EXPECT_EQ(slurp(ini), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work file is left";
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Settings not saved");
+    EXPECT_NE(hooks.messages[0].text.find(ini), std::string::npos);
+}
+
+// A settings file the program cannot read (too large, no permission) goes
+// aside whole and the program starts on defaults with a new file; a folder
+// under the name is left where it is. Each says what happened.
+TEST_F(Settings, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty)
+{
+    enum class Damage { huge, unreadable, folder };
+    struct {
+        Damage damage;
+        const char *reason;
+        bool setaside;
+    } cases[] = {
+        {Damage::huge, "it is too large (200 MB)", true},
+        {Damage::unreadable, "Permission denied", true},
+        {Damage::folder, "it is a folder", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        QTemporaryDir home;
+        const std::string file = home.filePath(QStringLiteral("Scorevane.ini")).toStdString();
+        const std::string aside = file + ".unread";
+        if (c.damage == Damage::folder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(file)));
+        } else {
+            spit(file, "[User]\nRuns=7\n");
+            if (c.damage == Damage::huge) ASSERT_TRUE(QFile::resize(QString::fromStdString(file), 200 << 20));
+        }
+        const int64_t size = QFileInfo(QString::fromStdString(file)).size();
+        // What the store does on opening; 0 when all is as it should be.
+        const auto opening = [&] {
+            sv::resetsettings();
+            sv::opensettings(file, 1);
+            const std::string notice = sv::takesettingsnotice();
+            if (notice.find(c.reason) == std::string::npos || notice.find(file) == std::string::npos) return 1;
+            if (!sv::takesettingsnotice().empty()) return 2;
+            if (sv::readsettingint("User", "Runs", 1) != 1) return 3;
+            if (!c.setaside) return 0;
+            if (notice.find(aside) == std::string::npos) return 4;
+            sv::writesettingint("User", "Runs", 2);
+            return sv::readsettingint("User", "Runs", 1) == 2 && slurp(file) == "[User]\nRuns=2\n" ? 0 : 5;
+        };
+        if (c.damage == Damage::unreadable) {
+            ASSERT_TRUE(svtest::givetonobody(home.path().toStdString(), 0755));
+            ASSERT_TRUE(svtest::givetonobody(file, 0));
+            EXPECT_EQ(svtest::runasnobody(opening), 0)
+                << "1: not said, 2: said twice, 3: not on defaults, 4: not set aside, 5: no new file";
+        } else {
+            EXPECT_EQ(opening(), 0) << "1: not said, 2: said twice, 3: not on defaults, 4: not set aside, 5: no new file";
+        }
+        const QString kept = QString::fromStdString(c.setaside ? aside : file);
+        EXPECT_EQ(QFileInfo(kept).size(), size);
+        if (c.damage == Damage::folder) EXPECT_TRUE(QFileInfo(kept).isDir());
+        if (c.damage == Damage::unreadable) {
+            ::chmod(aside.c_str(), 0600);
+            EXPECT_EQ(slurp(aside), "[User]\nRuns=7\n");
+        }
+        sv::resetsettings();
+    }
 }
 
 TEST(SettingsLocale, PageDefaultsFollowThePaperLocale)

@@ -1,0 +1,100 @@
+#include "documents/librarycheck.h"
+
+#include "documents/groupslib.h"
+#include "platform/files.h"
+#include "services/libraryfiles.h"
+#include "services/strings.h"
+#include "services/textcodec.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string_view>
+
+namespace sv {
+
+namespace {
+
+std::set<std::string> unread;
+
+// Lines of text the program itself writes: no control bytes but tabs and
+// line ends, and a line end last, so a file cut short shows.
+std::string textfault(std::string_view text, char needed)
+{
+    if (text.empty()) return {};
+    if (text.back() != '\n') return "it ends part way through a line";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 32 && c != '\t';
+        });
+        if (control || line.find(needed) == std::string_view::npos) return "its contents are damaged";
+    }
+    return {};
+}
+
+std::string xmlfault(const std::string &text, const char *root)
+{
+    using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+    const Doc doc(xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                  &xmlFreeDoc);
+    const xmlNode *top = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!top || std::string_view(reinterpret_cast<const char *>(top->name)) != root)
+        return "its contents are damaged";
+    return {};
+}
+
+} // namespace
+
+std::string libraryfilefault(const std::string &folder, const std::string &name)
+{
+    // Each is a few kilobytes as the program writes it; a word list may grow.
+    const int64_t largest = name == "Hyphen.lib" ? int64_t(16) << 20 : int64_t(1) << 20;
+    std::string text, problem;
+    if (!platform::readsmallfile(folder + name, largest, text, problem)) return problem;
+    std::error_code error;
+    if (text.empty() && !std::filesystem::exists(folder + name, error)) return {};
+    if (name == "Groups.lib") return textfault(text, groupsseparator);
+    if (name == "Hyphen.lib") return textfault(text, '=');
+    if (name == "Tablib.xml") return xmlfault(text, "tabtunings");
+    if (name == "PercMap.xml") return xmlfault(text, "percussionmaps");
+    return {};
+}
+
+std::vector<Tlibraryfault> checklibraryfiles()
+{
+    unread.clear();
+    std::vector<Tlibraryfault> faults;
+    if (libraryfolder.empty()) return faults;
+    for (const char *name : libraryfilenames) {
+        std::string why = libraryfilefault(libraryfolder, name);
+        if (why.empty()) continue;
+        unread.insert(name);
+        faults.push_back({name, std::move(why)});
+    }
+    return faults;
+}
+
+std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults)
+{
+    if (faults.empty()) return {};
+    std::string list;
+    for (const Tlibraryfault &f : faults) list += "\r" + utf8tocp1252(libraryfolder) + f.name + ": " + f.why;
+    return loadstrwith(9904, {list});
+}
+
+bool libraryfileunread(const std::string &name) { return unread.contains(name); }
+
+void resetlibrarycheck() { unread.clear(); }
+
+} // namespace sv

@@ -1,0 +1,211 @@
+// A document the program saved opens and saves again unchanged, through the
+// program's own saves in the tagged format and in the older record format
+// (features that format drops included): whatever opening mends, it mends
+// once. Run over every fixture, the example score and every tune of the
+// example books of abcmidi and abcm2ps as the import converts them.
+#include "documents/fonttable.h"
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/recordformat.h"
+#include "documents/savescore.h"
+#include "documents/scramble.h"
+#include "interchange/abcimport.h"
+#include "interchange/abcreader.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include "../support/scriptedhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace sv;
+
+std::string filebytes(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The saved text unscrambled, without the key letter each save draws anew
+// and the two header lines that record when it was saved and how much
+// memory the machine had.
+std::string tagtext(const std::string &name)
+{
+    const std::string bytes = filebytes(name);
+    size_t pos = 0;
+    const std::string first(nexttextline(bytes, pos));
+    if (first.size() < 5) return bytes;
+    scramblekey = static_cast<unsigned char>(first[4]);
+    std::string text = first.substr(0, 4) + first.substr(5) + "\n";
+    while (pos < bytes.size()) {
+        const std::string line = unscrambleline(nexttextline(bytes, pos));
+        const size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && (line.compare(at, 10, "datestamp ") == 0 || line.compare(at, 7, "memory ") == 0))
+            continue;
+        text += line + "\n";
+    }
+    scramblekey = 0;
+    return text;
+}
+
+// Where two saved texts part, for the failure message.
+std::string firstdifference(const std::string &a, const std::string &b)
+{
+    const size_t at = size_t(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+    const size_t from = at < 40 ? 0 : at - 40;
+    return "at byte " + std::to_string(at) + ": \"" + a.substr(from, 80) + "\" then \"" + b.substr(from, 80) + "\"";
+}
+
+enum class Tformat { tagged, record };
+
+bool openas(const std::string &name)
+{
+    resetscore();
+    resetreadwrite();
+    resetfonttable();
+    resetrecordformat();
+    const bool ok = readscorefile(name, false).ok;
+    undoclose();
+    return ok;
+}
+
+bool saveas(const std::string &name, Tformat format)
+{
+    if (format == Tformat::record) return writelegacyscore(name, 0, stavecount, false, false);
+    return savescorefile(name, 0, int(stavecount), false, false, false, -1);
+}
+
+// Opens source, saves it as work, then opens and saves work twice more;
+// the texts of the second and third saves.
+std::pair<std::string, std::string> threesaves(const std::string &source, const std::string &work, Tformat format)
+{
+    std::string texts[3];
+    std::string from = source;
+    for (std::string &text : texts) {
+        if (!openas(from)) return {"not opened: " + from, ""};
+        if (!saveas(work, format)) return {"not saved", ""};
+        text = format == Tformat::tagged ? tagtext(work) : filebytes(work);
+        from = work;
+    }
+    return {texts[1], texts[2]};
+}
+
+struct Tdocument {
+    std::string name, path;
+};
+
+// Every fixture and corpus document the program opens (those made to be
+// refused are left out by the opening itself) and the example score.
+std::vector<Tdocument> fixtures()
+{
+    std::vector<Tdocument> docs;
+    for (const char *folder : {SV_FIXTURES, SV_SOURCE_DIR "/tests/fuzz/corpus"}) {
+        const QDir dir(QString::fromUtf8(folder));
+        for (const QString &f : dir.entryList({"*.svq", "*.SVQ", "*.svt", "*.SVT"}, QDir::Files, QDir::Name))
+            docs.push_back({f.toStdString(), dir.filePath(f).toStdString()});
+    }
+    docs.push_back({"minuet.svq", SV_SOURCE_DIR "/examples/minuet.svq"});
+    return docs;
+}
+
+// Every tune of the example books, converted by the import into folder.
+std::vector<Tdocument> converttunes(const std::string &folder)
+{
+    std::vector<Tdocument> docs;
+    // The page the import lays the tunes out on: A4 with half-inch margins.
+    const Tpagesetup saved = defaultpagesetup;
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    initpresets();
+    createsuppressedmessages();
+    resetabcreader();
+    for (const char *books : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
+        for (const QString &f : QDir(books).entryList({"*.abc"}, QDir::Files, QDir::Name)) {
+            std::vector<std::vector<std::string>> tunes;
+            std::ifstream in((QString(books) + "/" + f).toStdString(), std::ios::binary);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (line.rfind("X:", 0) == 0) tunes.emplace_back();
+                if (!tunes.empty()) tunes.back().push_back(line);
+            }
+            for (size_t i = 0; i < tunes.size(); ++i) {
+                Tabccharset unsupported;
+                std::string path, title;
+                resetabcimport();
+                bool written = false;
+                try {
+                    written = importabc(tunes[i], 1, unsupported, path, title, 0.25, folder);
+                } catch (const Ebadfile &) {
+                }
+                if (!written) continue;
+                // The hand-over file is deleted by the opening that takes it in.
+                const std::string name = f.toStdString() + " " + tunes[i].front();
+                const std::string kept = folder + "/tune" + std::to_string(docs.size()) + ".rec";
+                std::rename(path.c_str(), kept.c_str());
+                docs.push_back({name, kept});
+            }
+        }
+    }
+    defaultpagesetup = saved;
+    return docs;
+}
+
+class Settling : public ::testing::TestWithParam<Tformat> {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        resetscore();
+        resetundo();
+    }
+    void settles(const std::vector<Tdocument> &docs, int &checked)
+    {
+        const std::string work = dir.path().toStdString() + "/work.svq";
+        for (const Tdocument &d : docs) {
+            SCOPED_TRACE(d.name);
+            if (!openas(d.path)) continue;
+            const auto [second, third] = threesaves(d.path, work, GetParam());
+            ASSERT_FALSE(second.empty());
+            EXPECT_TRUE(second == third) << "the third save differs from the second " << firstdifference(second, third);
+            ++checked;
+        }
+    }
+    QTemporaryDir dir;
+    svtest::Scriptedhooks hooks;
+};
+
+TEST_P(Settling, EveryFixtureSettlesAfterOneSave)
+{
+    int checked = 0;
+    settles(fixtures(), checked);
+    EXPECT_GE(checked, 15);
+}
+
+TEST_P(Settling, EveryConvertedTuneSettlesAfterOneSave)
+{
+    QTemporaryDir tunes;
+    const std::vector<Tdocument> docs = converttunes(tunes.path().toStdString());
+    ASSERT_GT(docs.size(), 50u) << "the example books of abcmidi and abcm2ps are needed";
+    int checked = 0;
+    settles(docs, checked);
+    EXPECT_EQ(size_t(checked), docs.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Settling, ::testing::Values(Tformat::tagged, Tformat::record),
+                         [](const auto &info) { return info.param == Tformat::tagged ? "tagged" : "record"; });
+
+} // namespace
