@@ -170,7 +170,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     menufontname = tahoma ? "Tahoma" : "Arial";
     menufontsize = 10;
     menufontstyle = tahoma ? 0 : fontbold;
-    pictureformats = 14;
+    pictureformats = 30;
     findpictureconverters();
     installsystemwizarddialog();
 
