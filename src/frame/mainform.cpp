@@ -396,6 +396,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     FormClose();
     if (child_) child_->close();
     event->accept();
+    // The frame's end is the program's, whatever other windows (the help) stay open.
+    QCoreApplication::quit();
 }
 
 void TMainForm::FormClose()
