@@ -171,7 +171,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     menufontname = tahoma ? "Tahoma" : "Arial";
     menufontsize = 10;
     menufontstyle = tahoma ? 0 : fontbold;
-    pictureformats = 14;
+    pictureformats = 30;
     findpictureconverters();
     installsystemwizarddialog();
 
@@ -402,6 +402,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     FormClose();
     if (child_) child_->close();
     event->accept();
+    // The frame's end is the program's, whatever other windows (the help) stay open.
+    QCoreApplication::quit();
 }
 
 void TMainForm::FormClose()

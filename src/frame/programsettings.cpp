@@ -94,12 +94,6 @@ int32_t readint(const char *section, const char *key, int32_t def)
     return static_cast<int32_t>(readsettingint(section, key, def));
 }
 
-bool folderexists(const std::string &folder)
-{
-    std::error_code ec;
-    return !folder.empty() && std::filesystem::is_directory(folder, ec);
-}
-
 struct Tcolourkey {
     const char *key;
     uint32_t *value;
@@ -260,24 +254,22 @@ void readcreationsettings()
 void readprogramsettings()
 {
     // Startup
-    filedirectory = readsettingstring("Startup", "FileDirectory", "");
-    if (!folderexists(filedirectory)) {
+    filedirectory = keptfolder(readsettingstring("Startup", "FileDirectory", ""));
+    if (filedirectory.empty()) {
         try {
             filedirectory = mydocumentsfolder();
         } catch (const Efolderlocation &) {
             filedirectory.clear();
         }
     }
-    const std::string temp = tempfolder();
+    // Unset, the folder is chosen where it is used (the score's, the desktop's).
     std::string *folders[3] = {&picdirectory, &mididirectory, &scandirectory};
     const char *folderkeys[3] = {"PicDirectory", "MidiDirectory", "ScanDirectory"};
-    for (int i = 0; i < 3; ++i) {
-        *folders[i] = readsettingstring("Startup", folderkeys[i], temp);
-        if (!folderexists(*folders[i])) *folders[i] = temp;
-    }
+    for (int i = 0; i < 3; ++i) *folders[i] = keptfolder(readsettingstring("Startup", folderkeys[i], ""));
     const char *fixedkeys[4] = {"FixedFileDirectory", "FixedMidiDirectory", "FixedPixDirectory",
                                 "FixedScanDirectory"};
-    for (int i = 0; i < 4; ++i) fixeddirectories[std::size_t(i)] = readsettingstring("Startup", fixedkeys[i], "");
+    for (int i = 0; i < 4; ++i)
+        fixeddirectories[std::size_t(i)] = keptfolder(readsettingstring("Startup", fixedkeys[i], ""));
     symbolsize = readint("Startup", "SymbolSize", 0);
 
     toolbarposition = readint("Musicform", "Toolbarposition", 0);
@@ -485,11 +477,12 @@ void writeallsettings(const std::vector<std::string> &history)
 
     const char *fixedkeys[4] = {"FixedFileDirectory", "FixedMidiDirectory", "FixedPixDirectory",
                                 "FixedScanDirectory"};
-    for (int i = 0; i < 4; ++i) writesettingstring("Startup", fixedkeys[i], fixeddirectories[std::size_t(i)]);
-    writesettingstring("Startup", "FileDirectory", filedirectory);
-    writesettingstring("Startup", "PicDirectory", picdirectory);
-    writesettingstring("Startup", "MidiDirectory", mididirectory);
-    writesettingstring("Startup", "ScanDirectory", scandirectory);
+    for (int i = 0; i < 4; ++i)
+        writesettingstring("Startup", fixedkeys[i], keptfolder(fixeddirectories[std::size_t(i)]));
+    writesettingstring("Startup", "FileDirectory", keptfolder(filedirectory));
+    writesettingstring("Startup", "PicDirectory", keptfolder(picdirectory));
+    writesettingstring("Startup", "MidiDirectory", keptfolder(mididirectory));
+    writesettingstring("Startup", "ScanDirectory", keptfolder(scandirectory));
     writesettingint("Startup", "Symbolsize", symbolsize);
 
     writesettingint("Musicform", "Toolbarposition", toolbarposition);

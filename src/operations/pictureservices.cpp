@@ -1,5 +1,6 @@
 #include "operations/pictureservices.h"
 
+#include "platform/shell.h"
 #include "services/files.h"
 #include "services/programstate.h"
 
@@ -82,15 +83,13 @@ std::string userfolderpath(int kind)
 {
     static std::string *const lastused[4] = {&filedirectory, &mididirectory, &picdirectory, &scandirectory};
     if (kind < 0 || kind > 3) return {};
-    std::string folder = fixeddirectories[size_t(kind)];
-    if (folder.empty()) folder = *lastused[kind];
-    std::error_code error;
-    if (!folder.empty() && std::filesystem::is_directory(folder, error)) return folder;
-    try {
-        return mydocumentsfolder();
-    } catch (const std::exception &) {
-        return {};
-    }
+    // The desktop's own folder for the kind: documents, music, pictures, pictures.
+    static const int desktop[4] = {5, 13, 39, 39};
+    for (const std::string &folder : {fixeddirectories[size_t(kind)], *lastused[kind],
+                                      platform::specialfolderpath(desktop[kind]), platform::documentsfolderpath(),
+                                      platform::specialfolderpath(40)})
+        if (!keptfolder(folder).empty()) return folder;
+    return {};
 }
 
 int claimfavouritefont(const std::string &name, const std::string &fontname, int32_t size, uint8_t style)

@@ -26,7 +26,7 @@
 
 namespace sv {
 
-uint8_t pictureformats = 0x0E;
+uint8_t pictureformats = 0x1E;
 
 double usablewidth(const Tpagesetup &p)
 {

@@ -79,22 +79,41 @@ Drive makedrive(const QStorageInfo &s)
     return d;
 }
 
+std::string tempbase()
+{
+    std::string base = "/tmp";
+    if (const char *t = std::getenv("TMPDIR"); t && *t) base = t;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+const char tempprefix[] = "scorevane-";
+
 } // namespace
 
 std::string runtempfolder()
 {
     std::lock_guard<std::mutex> lock(tempmutex);
     if (!tempfolder.empty()) return tempfolder;
-    std::string base = "/tmp";
-    if (const char *t = std::getenv("TMPDIR"); t && *t) base = t;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string pattern = base + "/scorevane-XXXXXX";
+    std::string pattern = tempbase() + "/" + tempprefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     chmod(pattern.c_str(), 0700);
     tempfolder = pattern + "/";
     tempowner = getpid();
     std::atexit(removetempfolder);
     return tempfolder;
+}
+
+bool removedbyprogram(const std::string &folder)
+{
+    if (folder.empty()) return false;
+    // Another run's folder goes at that run's end, so any of them counts.
+    const QString base = QFileInfo(QString::fromStdString(tempbase())).canonicalFilePath();
+    QString path = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
+    if (path.isEmpty()) path = QDir::cleanPath(QDir(QString::fromStdString(folder)).absolutePath());
+    if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/'))) return false;
+    const QString first = path.mid(base.size() + 1).section(QLatin1Char('/'), 0, 0);
+    return first.startsWith(QLatin1String(tempprefix)) && first.size() == int(sizeof tempprefix - 1) + 6;
 }
 
 std::string createuniquetempfile(const std::string &prefix)

@@ -15,6 +15,10 @@ namespace sv::platform {
 // ends. Ends in "/"; empty when it cannot be made.
 std::string runtempfolder();
 
+// Whether the folder lies in a run's temporary folder (this run's or
+// another's), so that what is saved there is removed when that run ends.
+bool removedbyprogram(const std::string &folder);
+
 // Creates a new empty file named prefix + four hexadecimal digits + ".TMP"
 // in the run's temporary folder and returns its full path; empty on failure.
 std::string createuniquetempfile(const std::string &prefix);

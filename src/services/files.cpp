@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace sv {
@@ -70,6 +71,13 @@ std::string specialfolder(int folder)
     const std::string p = platform::specialfolderpath(folder);
     if (p.empty()) throw Efolderlocation("Could not find folder location.");
     return p;
+}
+
+std::string keptfolder(const std::string &folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error) || platform::removedbyprogram(folder)) return {};
+    return folder;
 }
 
 bool folderwritable(const std::string &folder)

@@ -35,6 +35,10 @@ std::string mydocumentsfolder();
 // Raises Efolderlocation with "Could not find folder location."
 std::string specialfolder(int folder);
 bool folderwritable(const std::string &folder);
+// The folder when the user can keep files in it, else empty: a folder that
+// is gone, or one the program removes (a run's temporary folder), is never
+// proposed or stored.
+std::string keptfolder(const std::string &folder);
 // Stored with the program's own key, outside the settings store.
 void writeprogramsetting(const std::string &name, const std::string &value);
 

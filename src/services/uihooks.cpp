@@ -44,7 +44,9 @@ int defaultbuttonresult(uint16_t buttons)
 
 int cancelbuttonresult(uint16_t buttons)
 {
+    // Escape never goes ahead: Abort stands for Cancel where there is none.
     if (buttons & mbcancel) return mrcancel;
+    if (buttons & mbabort) return mrabort;
     if (buttons & mbno) return mrno;
     if (buttons & mbok) return mrok;
     return 0;

@@ -158,8 +158,8 @@ void TMDIChild::createmodeactions()
     pushleft = makeaction(this, "pushleft", QStringLiteral("Compre&ss left or right"));
     miScreeninfo = makeaction(this, "miScreeninfo", QStringLiteral("Screen &information"));
     FileSaveItem = makeaction(this, "FileSaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    PlaceAnotherSystem = makeaction(this, "PlaceAnotherSystem", QStringLiteral("&Another system"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_N));
+    // Ctrl+N belongs to Append new system alone: a key shared is a key that does nothing.
+    PlaceAnotherSystem = makeaction(this, "PlaceAnotherSystem", QStringLiteral("&Another system"));
     AppendNewSystem = makeaction(this, "AppendNewSystem", QStringLiteral("Append &new system"),
                                  QKeySequence(Qt::CTRL | Qt::Key_N));
     PlaceClef = makeaction(this, "PlaceClef", QStringLiteral("&Clef"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -461,7 +461,6 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
             if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
         }
         FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-        PlaceAnotherSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
         AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
         PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
         break;

@@ -184,14 +184,7 @@ void TMDIChild::suspendbackup(bool suspending)
 
 std::string midisavefolder()
 {
-    const std::string temp = tempfolder();
-    // The run's temporary folder goes with everything in it when the program ends.
-    const auto usable = [&temp](std::string folder) {
-        std::error_code error;
-        if (folder.empty() || !std::filesystem::is_directory(folder, error)) return false;
-        if (folder.back() != '/') folder += '/';
-        return temp.empty() || folder.compare(0, temp.size(), temp) != 0;
-    };
+    const auto usable = [](const std::string &folder) { return !keptfolder(folder).empty(); };
     if (usable(fixeddirectories[1])) return fixeddirectories[1];
     if (usable(mididirectory)) return mididirectory;
     const std::string score = folderof(scorefilename);

@@ -75,7 +75,7 @@ void Tplaysettingshook::load(Tplaysettings &) {}
 
 void Tplaysettingshook::store(const Tplaysettings &)
 {
-    if (settingsopen()) writesettingstring("Startup", "MidiDirectory", mididirectory);
+    if (settingsopen()) writesettingstring("Startup", "MidiDirectory", keptfolder(mididirectory));
 }
 
 Tplaysettingshook &playsettingshook() { return installedhook ? *installedhook : defaulthook; }

@@ -34,6 +34,12 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     ASSERT_TRUE(home.isValid());
     const QString tune = home.path() + QStringLiteral("/tune.abc");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/abc-two-short-lines.abc"), tune));
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytes(tune);
+    ASSERT_FALSE(original.contains('\r')) << "the tune should have the system's own line ends";
 
     // The conversion alone leaves both lines short of the right end.
     const QString raw = home.path() + QStringLiteral("/raw.svq");
@@ -74,6 +80,7 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     const std::vector<int> after = shortfalls(converted);
     ASSERT_EQ(after.size(), 2u);
     for (int gap : after) EXPECT_LT(gap, 20) << "each line reaches the right end";
+    EXPECT_EQ(bytes(tune), original) << "the import changed the user's ABC file";
 }
 
 } // namespace

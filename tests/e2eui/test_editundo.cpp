@@ -114,3 +114,29 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl+Z reaches Undo after a command that showed a dialog of its own
+// (neaten music, F6).
+TEST(Editundo, CtrlZUndoesANeaten)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QString window = QStringLiteral("^Scorevane - ");
+    const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"F6"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")})) << "no neaten dialog";
+    ASSERT_TRUE(waitforwindow(d, modified)) << "the neaten changed nothing";
+    ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+o")})) << "Ctrl+Z did not reach Undo";
+}
+
+} // namespace

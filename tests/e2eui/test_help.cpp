@@ -139,3 +139,31 @@ TEST(Help, F1OpensTheTopicOfTheWindowInFrontAndExplainShowsABalloon)
 }
 
 } // namespace
+
+namespace {
+
+// File > Exit ends the program while the help window is open.
+TEST(Help, ExitWithTheHelpOpenEndsTheProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/minuet.svq");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startprogram(program, d, home.path(), score));
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"))) << "no page was drawn";
+    const QString window = QStringLiteral("^Scorevane - ");
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"F1"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane Help"))) << "F1 opened no help";
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"alt+f", "x"}));
+    EXPECT_TRUE(program.waitForFinished(30000)) << "the program outlived Exit while the help was open";
+}
+
+} // namespace

@@ -45,6 +45,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -483,6 +484,44 @@ TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
     ASSERT_TRUE(waitloaded(form.scorechild()));
     EXPECT_FALSE(isnewscore);
     EXPECT_EQ(stavecount, 4);
+}
+
+// A key that two live actions of one window share does nothing at all, so
+// no two actions of the frame and its score window, menus and tool bars,
+// may share one: not at start, and not after a text tool has lent its keys
+// to the text and given them back.
+TEST_F(Frame, NoTwoActionsShareAShortcut)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    ASSERT_TRUE(waitloaded(form.scorechild()));
+    TMDIChild *window = form.scorechild();
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        // A key is shared within the top-level window whose keys reach the
+        // action; a widget's own shortcut is that widget's alone.
+        std::map<std::pair<const QWidget *, QString>, QStringList> owners;
+        for (QAction *a : form.findChildren<QAction *>()) {
+            const auto *parent = qobject_cast<const QWidget *>(a->parent());
+            if (a->menu() || a->shortcutContext() == Qt::WidgetShortcut || !parent) continue;
+            const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+            for (const QKeySequence &key : a->shortcuts()) {
+                QStringList &names = owners[{parent->window(), key.toString()}];
+                if (!key.isEmpty() && !names.contains(name)) names << name;
+            }
+        }
+        EXPECT_GT(owners.size(), 20u) << "the test sees too few shortcuts";
+        EXPECT_TRUE(owners.count({&form, QStringLiteral("Ctrl+N")}));
+        for (const auto &[key, names] : owners)
+            EXPECT_EQ(names.size(), 1) << key.second.toStdString() << ": "
+                                       << names.join(QStringLiteral(", ")).toStdString();
+    };
+    check("at start");
+    window->setmode(emtext);
+    window->setmode(emmusic);
+    check("after the text tool");
+    form.FormClose();
 }
 
 TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
@@ -109,16 +111,23 @@ protected:
     }
 };
 
-TEST_F(Abcwindows, ChooserListsTitlesConvertsLineEndsAndWantsAChoice)
+TEST_F(Abcwindows, ChooserListsTitlesLeavesTheFileAloneAndWantsAChoice)
 {
     const std::string path = write(QStringLiteral("book.abc"), book);
     TABCchoose chooser;
     ASSERT_TRUE(chooser.listtunes(path));
     ASSERT_EQ(chooser.count(), 3);
     EXPECT_EQ(chooser.list->item(1)->text(), QStringLiteral("2: Second"));
-    // LF line ends were rewritten as CR LF, with a word on the flash window.
-    EXPECT_TRUE(read(path).contains("X:1\r\nT:First\r\n"));
-    EXPECT_EQ(hooks.flashes.size(), 1u);
+    // Line ends of every kind are read in memory; the file stays as it was.
+    EXPECT_EQ(read(path), QByteArray(book));
+    std::string crbook = book;
+    std::replace(crbook.begin(), crbook.end(), '\n', '\r');
+    const std::string crpath = write(QStringLiteral("crbook.abc"), QByteArray::fromStdString(crbook));
+    ASSERT_TRUE(chooser.listtunes(crpath));
+    ASSERT_EQ(chooser.count(), 3);
+    EXPECT_EQ(chooser.list->item(2)->text(), QStringLiteral("3: Third"));
+    EXPECT_EQ(read(crpath), QByteArray::fromStdString(crbook));
+    EXPECT_TRUE(hooks.flashes.empty());
 
     chooser.list->setCurrentRow(2);
     EXPECT_EQ(chooser.tunenumber(), "3");
@@ -135,7 +144,6 @@ TEST_F(Abcwindows, ChooserListsTitlesConvertsLineEndsAndWantsAChoice)
     ASSERT_TRUE(chooser.listtunes(untitled));
     ASSERT_EQ(chooser.count(), 1);
     EXPECT_EQ(chooser.list->item(0)->text(), QStringLiteral("0: plain.abc"));
-    EXPECT_EQ(hooks.flashes.size(), 1u) << "CR LF files are left alone";
     EXPECT_FALSE(chooser.listtunes(dir.filePath(QStringLiteral("missing.abc")).toStdString()));
 }
 

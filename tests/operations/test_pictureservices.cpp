@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -70,22 +71,38 @@ TEST(Pictureservices, PercussionMapText)
     EXPECT_TRUE(percmapsequal(only, back)) << percmaptotext(back);
 }
 
-TEST(Pictureservices, FoldersFallBackToDocuments)
+// Fixed folder, last used, the desktop's folder for the kind, documents,
+// home: the first that exists and that the program does not remove.
+TEST(Pictureservices, FoldersFallBackToTheDesktopsFolders)
 {
     resetprogramstate();
-    QTemporaryDir fixed, last;
-    std::string documents;
-    try {
-        documents = mydocumentsfolder();
-    } catch (const std::exception &) {
-    }
-    EXPECT_EQ(userfolderpath(3), documents);
+    // Outside the temporary folder, which another test may have made a run's.
+    const QString where = QDir::currentPath() + QStringLiteral("/folders-XXXXXX");
+    QTemporaryDir home(where), fixed(where), last(where);
+    const QByteArray oldhome = qgetenv("HOME"), oldconfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    const std::string h = home.path().toStdString();
+    EXPECT_EQ(userfolderpath(3), h);
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    EXPECT_EQ(userfolderpath(3), h + "/Documents");
+    QDir(home.path()).mkpath(QStringLiteral("Pictures"));
+    QDir(home.path()).mkpath(QStringLiteral("Music"));
+    EXPECT_EQ(userfolderpath(3), h + "/Pictures");
+    EXPECT_EQ(userfolderpath(2), h + "/Pictures");
+    EXPECT_EQ(userfolderpath(1), h + "/Music");
+    EXPECT_EQ(userfolderpath(0), h + "/Documents");
+    scandirectory = tempfolder();
+    EXPECT_EQ(userfolderpath(3), h + "/Pictures");
     scandirectory = last.path().toStdString();
     EXPECT_EQ(userfolderpath(3), scandirectory);
     fixeddirectories[3] = fixed.path().toStdString();
     EXPECT_EQ(userfolderpath(3), fixeddirectories[3]);
     fixeddirectories[1] = fixed.path().toStdString() + "/gone";
-    EXPECT_EQ(userfolderpath(1), documents);
+    EXPECT_EQ(userfolderpath(1), h + "/Music");
+    qputenv("HOME", oldhome);
+    if (oldconfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldconfig);
     resetprogramstate();
 }
 

@@ -72,6 +72,30 @@ TEST(FileNames, ExtensionEdits)
     EXPECT_EQ(sv::changeextension("/a.b/score", "mid"), "/a.b/score.mid");
 }
 
+// No folder a run removes is kept: this run's, inside it, or another run's.
+TEST(TempFiles, KeptFoldersAreNeverARunsTemporaryFolder)
+{
+    const std::string run = sv::tempfolder();
+    ASSERT_FALSE(run.empty());
+    QDir(QString::fromStdString(run)).mkpath(QStringLiteral("inner"));
+    const std::string parent = run.substr(0, run.rfind('/', run.size() - 2) + 1);
+    const std::string other = parent + "scorevane-Ab12Cd";
+    QDir().mkpath(QString::fromStdString(other));
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    const std::string kept = user.path().toStdString();
+    const struct {
+        std::string folder;
+        bool kept;
+    } cases[] = {
+        {run, false},          {run + "inner", false},     {run + "inner/", false}, {run + "inner/../", false},
+        {other, false},        {kept, true},               {kept + "/", true},      {parent, true},
+        {kept + "/gone", false}, {"", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(sv::keptfolder(c.folder).empty(), !c.kept) << c.folder;
+    QDir(QString::fromStdString(other)).removeRecursively();
+}
+
 TEST(TempFiles, PrivateFolderHoldsPrefixedUniqueFiles)
 {
     const std::string folder = sv::tempfolder();

@@ -62,9 +62,10 @@ TEST_F(Messages, ShortFormsBuildTheirBoxes)
 TEST_F(Messages, DefaultAndCancelButtonsFollowTheSet)
 {
     struct { uint16_t set; int def, cancel; } cases[] = {
-        {3, sv::mryes, sv::mrno}, {17, sv::mryes, 0}, {20, sv::mrok, sv::mrok}, {12, sv::mrok, sv::mrcancel},
-        {9, sv::mryes, sv::mrcancel}, {6, sv::mrok, sv::mrno}, {1028, sv::mrok, sv::mrok}, {32, sv::mrretry, 0},
-        {16, 0, 0}};
+        {3, sv::mryes, sv::mrno}, {17, sv::mryes, sv::mrabort}, {20, sv::mrok, sv::mrabort},
+        {12, sv::mrok, sv::mrcancel}, {9, sv::mryes, sv::mrcancel}, {6, sv::mrok, sv::mrno},
+        {1028, sv::mrok, sv::mrok}, {32, sv::mrretry, 0}, {16, 0, sv::mrabort}, {19, sv::mryes, sv::mrabort},
+        {4, sv::mrok, sv::mrok}, {24, 0, sv::mrcancel}};
     for (const auto &c : cases) {
         EXPECT_EQ(sv::defaultbuttonresult(c.set), c.def) << c.set;
         EXPECT_EQ(sv::cancelbuttonresult(c.set), c.cancel) << c.set;

@@ -61,17 +61,15 @@ TEST_F(MessageBox, YesNoBoxEscapeAnswersNoEnterAnswersYes)
     EXPECT_EQ(sv::showmessagebox("", "Save changes?", sv::mtconfirmation, 3), sv::mryes);
 }
 
-TEST_F(MessageBox, YesAbortBoxIgnoresEscape)
+// Escape never goes ahead: in a box with Abort and no Cancel it aborts.
+TEST_F(MessageBox, EscapeInAnAbortBoxAborts)
 {
-    bool stillopen = false;
-    whenmodal([&](QWidget *w) {
-        presskey(w, Qt::Key_Escape);
-        w->close();
-        stillopen = w->isVisible();
-        button(w, "btnAbort")->click();
-    });
-    EXPECT_EQ(sv::showmessagebox("", "Go on?", sv::mtwarning, 17), sv::mrabort);
-    EXPECT_TRUE(stillopen);
+    for (const uint16_t set : {uint16_t(sv::mbyes | sv::mbabort), uint16_t(sv::mbok | sv::mbabort),
+                               uint16_t(sv::mbyes | sv::mbno | sv::mbabort)}) {
+        SCOPED_TRACE(set);
+        whenmodal([&](QWidget *w) { presskey(w, Qt::Key_Escape); });
+        EXPECT_EQ(sv::showmessagebox("", "Go on?", sv::mtwarning, set), sv::mrabort);
+    }
 }
 
 TEST_F(MessageBox, EveryButtonOfTheSetGivesItsResult)

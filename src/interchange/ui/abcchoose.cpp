@@ -43,12 +43,8 @@ TABCchoose::TABCchoose(QWidget *parent) : TKitDialog(parent)
 bool TABCchoose::listtunes(const std::string &path)
 {
     list->clear();
-    const int style = linebreakstyle(path);
-    if (style < 0) return false;
-    if (style == 1 || style == 2) {
-        uihooks().showflash(loadstr(850));
-        fixlinebreaks(path, style);
-    }
+    // Any line ends are read as they are: the user's file is never rewritten.
+    if (linebreakstyle(path) < 0) return false;
     std::vector<std::string> lines;
     if (!readabclines(path, lines)) return false;
     std::vector<std::string> index = indexabctunebook(lines);

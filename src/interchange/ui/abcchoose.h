@@ -23,8 +23,8 @@ class TABCchoose : public TKitDialog {
     Q_OBJECT
 public:
     explicit TABCchoose(QWidget *parent = nullptr);
-    // Fills the list from the tune book, first giving it CR LF line ends when
-    // it has others. False when the file cannot be read.
+    // Fills the list from the tune book, whatever its line ends. False when
+    // the file cannot be read.
     bool listtunes(const std::string &path);
     int count() const;
     // The chosen line's tune number and title; empty number when none.

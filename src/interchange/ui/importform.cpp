@@ -380,11 +380,14 @@ void TImportform::buildcontrols()
     };
     auto save = [this] {
         QString filter;
-        const QString name = QFileDialog::getSaveFileName(
+        QString name = QFileDialog::getSaveFileName(
             this, QString(), QString::fromLocal8Bit(userfolderpath(3).c_str()),
             QStringLiteral("Windows bitmap BMP (*.BMP);;PCX picture (*.PCX);;Compuserve GIF format (*.gif)"), &filter);
         if (name.isEmpty()) return;
         const int index = filter.contains(QLatin1String("PCX")) ? 2 : filter.contains(QLatin1String("GIF")) ? 3 : 1;
+        // A bare name takes the chosen format's extension, as the filter shows it.
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringList{QStringLiteral(".BMP"), QStringLiteral(".PCX"), QStringLiteral(".gif")}[index - 1];
         savepicture(name.toLocal8Bit().toStdString(), index);
     };
     connect(bbLoadBitmap, &QPushButton::clicked, this, open);

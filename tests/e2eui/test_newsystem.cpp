@@ -1,0 +1,43 @@
+// The real program on a virtual display: Ctrl+N appends one system, a copy
+// of the last one, and the saved file holds it.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+#include "model/systems.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Newsystem, CtrlNAppendsOneSystem)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    uint16_t first = 0, last = 0;
+    sv::systemextent(sv::stavecount, first, last);
+    const int staves = sv::stavecount, lastsystem = last - first + 1;
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {"ctrl+n"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$")))
+        << "Ctrl+N changed nothing";
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    EXPECT_EQ(sv::stavecount, staves + lastsystem);
+}
+
+} // namespace
