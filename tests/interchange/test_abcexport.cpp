@@ -230,6 +230,14 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     latin.close();
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
     EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
+    // A tune appended to it keeps the book in one character set, declared.
+    f.tunenumber = 2;
+    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(f)));
+    ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
+    ASSERT_GE(back.size(), 5u);
+    EXPECT_EQ(back[2], "X:2");
+    EXPECT_EQ(back[3], "%%abc-charset iso-8859-1");
+    EXPECT_EQ(back[4], "T:Caf\xe9");
 }
 
 // Every pitch of the piano's range under every clef, written as notes (with a
