@@ -667,6 +667,8 @@ void abcexporttitles(std::string &title, std::string &composer)
 
 namespace {
 
+const char *const abcutf8declaration = "%%abc-charset utf-8";
+
 bool isutf8(std::string_view t)
 {
     for (size_t i = 0; i < t.size();) {
@@ -806,7 +808,7 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
         }
     }
     // Written as UTF-8, which the tune declares when it needs it.
-    if (hasnonascii(out)) out.insert(out.begin() + std::ptrdiff_t(charsetline), "%%abc-charset utf-8");
+    if (hasnonascii(out)) out.insert(out.begin() + std::ptrdiff_t(charsetline), abcutf8declaration);
     out.push_back(" ");
     out.push_back(("%%abc-creator Scorevane " + internalversion).substr(0, 69));
     return out;
@@ -914,20 +916,22 @@ namespace {
 
 bool writelines(const std::string &path, const std::vector<std::string> &lines, std::ios::openmode mode)
 {
-    bool needsbreak = false;
+    bool needsbreak = false, singlebyte = false;
     if (mode & std::ios::app) {
+        std::ifstream old(path, std::ios::binary);
+        const std::string book((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
         // A book whose last line has no line end gets one before the tune.
-        std::ifstream old(path, std::ios::binary | std::ios::ate);
-        if (old && old.tellg() > 0) {
-            old.seekg(-1, std::ios::end);
-            const int last = old.get();
-            needsbreak = last != '\n' && last != '\r';
-        }
+        needsbreak = !book.empty() && book.back() != '\n' && book.back() != '\r';
+        // A book in a single-byte character set stays in it.
+        singlebyte = hasnonascii({book}) && !isutf8(book);
     }
     std::ofstream out(path, std::ios::binary | mode);
     if (!out) return false;
     if (needsbreak) out << "\r\n";
-    for (const std::string &l : lines) out << cp1252toutf8(l) << "\r\n";
+    for (const std::string &l : lines) {
+        if (singlebyte) out << (l == abcutf8declaration ? std::string("%%abc-charset iso-8859-1") : l) << "\r\n";
+        else out << cp1252toutf8(l) << "\r\n";
+    }
     out.flush();
     return bool(out);
 }

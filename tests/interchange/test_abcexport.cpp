@@ -230,6 +230,14 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     latin.close();
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
     EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
+    // A tune appended to it keeps the book in one character set, declared.
+    f.tunenumber = 2;
+    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(f)));
+    ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
+    ASSERT_GE(back.size(), 5u);
+    EXPECT_EQ(back[2], "X:2");
+    EXPECT_EQ(back[3], "%%abc-charset iso-8859-1");
+    EXPECT_EQ(back[4], "T:Caf\xe9");
 }
 
 // Every pitch of the piano's range under every clef, written as notes (with a
@@ -311,6 +319,42 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
         }
         EXPECT_EQ(played, wanted) << text[text.size() - 3];
     }
+}
+
+// The score keeps the key signature of "Dphr ^F" (two flats) and sharpens
+// its F notes: the export names that signature and keeps the sharps.
+TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
+{
+    load("X:1\nM:4/4\nL:1/8\nK: Dphr ^F\nDEFG F2 F2|\n");
+    EXPECT_EQ(abcexportdefaults().key, "Bb");
+    const std::string line = staveline(1, 4);
+    EXPECT_EQ(line.rfind("DE^FG ^F2 ^F2", 0), 0u) << line;
+}
+
+// What svabc --export writes is what the export window builds for the score
+// as the editor opens it.
+TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
+{
+    const std::string score = SV_SOURCE_DIR "/examples/minuet.svq";
+    const std::string out = dir.filePath("minuet.abc").toStdString();
+    QProcess driver;
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), QString::fromStdString(score),
+                                            QString::fromStdString(out)});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    std::vector<std::string> written;
+    ASSERT_TRUE(readabclines(out, written));
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(score, false).ok);
+    const std::vector<std::string> built = buildabctext(abcexportdefaults());
+    EXPECT_EQ(written, built);
+    // Two staves a system: two voices, the lower one with its bar lines and
+    // its bass notes where they sound (the G two octaves below middle C's G).
+    std::string all;
+    for (const std::string &l : built) all += l + "\n";
+    EXPECT_NE(all.find("V:2\n [K:bass] G,,6 |"), std::string::npos) << all;
+    EXPECT_EQ(all.find("[K:treble]"), std::string::npos) << all;
 }
 
 TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)

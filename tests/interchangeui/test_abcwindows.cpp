@@ -194,7 +194,7 @@ TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
     EXPECT_EQ(form.unittext(), "1/8");
     std::vector<std::string> text = lines(form.memoABC->toPlainText().toStdString());
     ASSERT_GE(text.size(), 5u);
-    EXPECT_EQ(text[0], "X:0");
+    EXPECT_EQ(text[0], "X:1") << "readers number tunes from 1";
     EXPECT_EQ(text[1], "T:Reel");
     EXPECT_EQ(text[2], "C:Trad");
 
