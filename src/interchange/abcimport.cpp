@@ -71,6 +71,8 @@ int32_t runningx = 0;
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
+char tiedletter = 0;        // of the note that tie leaves
+int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
 int clefshift = 0;          // stave positions above the treble clef's for the clef in force
 
@@ -690,8 +692,9 @@ void abclinetostave(int n, bool firstline)
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
         if (!isnote && !e.keychange && !e.clefchange && e.object) abcmetershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
+        // A tie reaches only a note of its own pitch; to another it is lost.
         if (abctiecarried && isnote && e.object) {
-            if (e.letter != 'Z') r.objects[e.object].note.t_lf = 255;
+            if (e.letter == tiedletter && e.octave == tiedoctave) r.objects[e.object].note.t_lf = 255;
             abctiecarried = false;
         }
         if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e, e.decoration);
@@ -709,6 +712,8 @@ void abclinetostave(int n, bool firstline)
         if (e.tie && e.letter != 'Z' && e.object && r.objects[e.object].typ == oknote) {
             r.objects[e.object].note.t_rt = 255;
             abctiecarried = true;
+            tiedletter = e.letter;
+            tiedoctave = e.octave;
         }
         break;
     }
