@@ -863,9 +863,15 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
 
     const int32_t right = std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX);
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
+    // The last stave ends at 5/3 of its music's extent: of its rightmost
+    // object, which need not be the last made (tuplet marks come after).
     Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0)
-        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(lastst.objects[lastst.nobj].x * 5.0 / 3.0)));
+    if (lastst.nobj > 0) {
+        int32_t rightmost = 0;
+        for (int k = 1; k <= lastst.nobj; ++k)
+            if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
+        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
+    }
     Tstaverecord &first = *abcstaves[1];
     if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
         first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);

@@ -291,6 +291,10 @@ void parsetuplet(Tlinestate &st)
 
 void barline(Tlinestate &st, uint8_t code, size_t consumed)
 {
+    // ":| |:" with no note between is one barline that ends and starts a repeat.
+    const uint8_t before = st.current().barafter;
+    if ((before == 3 && code == 2) || (before == 4 && (code == 2 || code == 0)) || (before == 3 && code == 0))
+        code = before == 3 && code == 0 ? 3 : 4;
     st.current().barafter = code;
     st.i += consumed;
     const int d = digitat(st, st.i + 1);
