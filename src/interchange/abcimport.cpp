@@ -564,10 +564,12 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         const Tabcevent &opening = abcevents[e.slurstart];
         if (&opening != &e && opening.object) {
             // A note has one link each way: when a tie holds it, the slur
-            // becomes a curve of its own.
+            // becomes a curve of its own; so does a slur between two notes
+            // of one pitch, which a link would make sound as one tied note.
             const Tobjectrecord &from = r.objects[opening.object];
             const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
-            if (taken) addslurcurve(r, opening.object, e.object);
+            const bool samepitch = from.typ == oknote && opening.letter == e.letter && opening.octave == e.octave;
+            if (taken || samepitch) addslurcurve(r, opening.object, e.object);
             else linknotes(r, opening.object, e.object);
         }
     }
