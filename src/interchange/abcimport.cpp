@@ -71,6 +71,8 @@ int32_t runningx = 0;
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
+char tiedletter = 0;        // of the note that tie leaves
+int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
 int clefshift = 0;          // stave positions above the treble clef's for the clef in force
 
@@ -562,10 +564,12 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         const Tabcevent &opening = abcevents[e.slurstart];
         if (&opening != &e && opening.object) {
             // A note has one link each way: when a tie holds it, the slur
-            // becomes a curve of its own.
+            // becomes a curve of its own; so does a slur between two notes
+            // of one pitch, which a link would make sound as one tied note.
             const Tobjectrecord &from = r.objects[opening.object];
             const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
-            if (taken) addslurcurve(r, opening.object, e.object);
+            const bool samepitch = from.typ == oknote && opening.letter == e.letter && opening.octave == e.octave;
+            if (taken || samepitch) addslurcurve(r, opening.object, e.object);
             else linknotes(r, opening.object, e.object);
         }
     }
@@ -690,8 +694,9 @@ void abclinetostave(int n, bool firstline)
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
         if (!isnote && !e.keychange && !e.clefchange && e.object) abcmetershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
+        // A tie reaches only a note of its own pitch; to another it is lost.
         if (abctiecarried && isnote && e.object) {
-            if (e.letter != 'Z') r.objects[e.object].note.t_lf = 255;
+            if (e.letter == tiedletter && e.octave == tiedoctave) r.objects[e.object].note.t_lf = 255;
             abctiecarried = false;
         }
         if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e, e.decoration);
@@ -709,6 +714,8 @@ void abclinetostave(int n, bool firstline)
         if (e.tie && e.letter != 'Z' && e.object && r.objects[e.object].typ == oknote) {
             r.objects[e.object].note.t_rt = 255;
             abctiecarried = true;
+            tiedletter = e.letter;
+            tiedoctave = e.octave;
         }
         break;
     }
@@ -858,9 +865,15 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
 
     const int32_t right = std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX);
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
+    // The last stave ends at 5/3 of its music's extent: of its rightmost
+    // object, which need not be the last made (tuplet marks come after).
     Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0)
-        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(lastst.objects[lastst.nobj].x * 5.0 / 3.0)));
+    if (lastst.nobj > 0) {
+        int32_t rightmost = 0;
+        for (int k = 1; k <= lastst.nobj; ++k)
+            if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
+        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
+    }
     Tstaverecord &first = *abcstaves[1];
     if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
         first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);

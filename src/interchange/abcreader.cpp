@@ -291,6 +291,10 @@ void parsetuplet(Tlinestate &st)
 
 void barline(Tlinestate &st, uint8_t code, size_t consumed)
 {
+    // ":| |:" with no note between is one barline that ends and starts a repeat.
+    const uint8_t before = st.current().barafter;
+    if ((before == 3 && code == 2) || (before == 4 && (code == 2 || code == 0)) || (before == 3 && code == 0))
+        code = before == 3 && code == 0 ? 3 : 4;
     st.current().barafter = code;
     st.i += consumed;
     const int d = digitat(st, st.i + 1);
@@ -983,7 +987,11 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
 
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = trimline(lines[n]);
-        const auto isfield = [](const std::string &l) { return l.size() >= 2 && l[1] == ':' && l[0] != '|'; };
+        // A field is a letter and a colon: a line opening with "::" or ":|"
+        // is music that begins with a repeat.
+        const auto isfield = [](const std::string &l) {
+            return l.size() >= 2 && l[1] == ':' && (std::isalpha(uint8_t(l[0])) || l[0] == '+');
+        };
         // A backslash continues the line even with a comment after it.
         const auto continued = [](std::string &l) {
             const size_t comment = l.find('%');
@@ -1009,7 +1017,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         if (line.empty() && bodystarted) break;
         if (line.empty() || line[0] == '%') continue;
 
-        if (line.size() >= 2 && line[1] == ':' && line[0] != '|') {
+        if (isfield(line)) {
             const char letter = char(std::toupper(uint8_t(line[0])));
             if (std::string_view("MLKQ").find(letter) != std::string_view::npos)
                 line = trimline(line.substr(0, line.find('%')));

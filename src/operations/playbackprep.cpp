@@ -83,7 +83,9 @@ void linkgracenote(uint16_t s, int g)
     for (int i = g + 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (!isnote(o) || o.note.nsize != 0) continue;
-        if (o.x != grace.x && o.x - grace.x <= 25) link(s, i, g);
+        // The note's own accidental stands between them and takes 15 more.
+        const int32_t reach = 25 + (o.note.nalink ? 15 : 0);
+        if (o.x != grace.x && o.x - grace.x <= reach) link(s, i, g);
         return;
     }
 }

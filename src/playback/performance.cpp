@@ -571,7 +571,7 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
     if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
         c.smallnote = true;
-        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, 0)) - main;
+        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p))) - main;
         c.smallcode = orn.note.d;
     } else if (orn.typ == oknote) {
         // An acciaccatura, or a beamed group of small notes: its chain by the
@@ -581,7 +581,9 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
         for (int k = ornament; k >= 1 && k <= lastobject(r) && !seen[size_t(k)]; k = r.objects[k].note.b_lf) {
             seen[size_t(k)] = true;
             if (r.objects[k].typ != oknote) break;
-            c.graces.push_back(roundeven(pitchat(s, r.objects[k].x, r.objects[k].note.p, 0)) - main);
+            // Each grace at the accidental in force where it stands, its own included.
+            const Tobjectrecord &g = r.objects[k];
+            c.graces.push_back(roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main);
         }
     }
     std::vector<Tfigureelement> figure = realiseornament(c);

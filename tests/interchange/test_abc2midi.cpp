@@ -9,7 +9,12 @@
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "operations/notepitches.h"
+#include "documents/openscore.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "playback/performance.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 
 #include "../support/scriptedhooks.h"
 
@@ -383,6 +388,165 @@ TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
               << " lines); left out: " << excluded << "\n"
               << table.str();
     EXPECT_GT(compared, 0);
+}
+
+// Where the score plays other notes than abc2midi by design; empty when the
+// pitches must agree.
+std::string playeddifference(const Ttune &t)
+{
+    for (const std::string &line : t.lines) {
+        if (line.rfind("%%MIDI", 0) == 0) {
+            static const std::regex harmless(
+                "%%MIDI\\s+(program|channel|control|chordprog|bassprog|chordvol|bassvol|beat|gchord|drum|drumon|"
+                "drumoff|drumbars|ratio|gracedivider|transpose\\s+0\\s*$)");
+            if (!std::regex_search(line, harmless)) return "a MIDI directive that changes what abc2midi plays";
+            continue;
+        }
+        if (isfield(line)) {
+            const char f = line[0];
+            if (f == 'V') return "voices (V:), which the conversion puts one after another";
+            if (f == 'P' && std::regex_search(line, std::regex("^P:\\s*[A-Z0-9().]{2,}")))
+                return "a part order (P:), which the reader ignores";
+            if (f == 'K' && (line.find("transpose") != std::string::npos || line.find("octave") != std::string::npos))
+                return "a transposing key field";
+            if (f == 'K' && line.find("exp") != std::string::npos) return "an explicit key signature (exp)";
+            if (f == 'L' && line.find("1/") == std::string::npos) return "a unit length the reader does not take";
+            continue;
+        }
+        if (line.empty() || line[0] == '%') continue;
+        const std::string m = plainmusic(line);
+        if (std::regex_search(m, std::regex("K:[^\\]]*[+-]8")))
+            return "an octave clef, a sign on the stave; abc2midi sounds its notes an octave away";
+        if (std::regex_search(m, std::regex("\\}\\s*[zZx]")))
+            return "grace notes before a rest, which decorate no note";
+        if (std::regex_search(m, std::regex("\\}[_=^]?[A-Ga-g][,']*<")))
+            return "grace notes before a note shortened by '<', which abc2midi leaves out";
+        if (std::regex_search(m, std::regex(":\\|\\s*[0-9][^|]*:\\|")))
+            return "a repeat end after a second-time bar, which repeats once more";
+        if (m.find('&') != std::string::npos || m.find("[V:") != std::string::npos)
+            return "voices or overlays, which the conversion does not take";
+        if (m.find('~') != std::string::npos || std::regex_search(line, std::regex("![a-z]*(trill|roll|turn|mordent|prall)")) ||
+            std::regex_search(m, std::regex("[TMP][_=^]?[A-Ga-g]")))
+            return "ornaments, which the score plays by its own figures";
+        if (std::regex_search(m, std::regex("\\][0-9/]"))) return "a length after a chord, which the reader ignores";
+        if (m.find("[I:") != std::string::npos) return "inline instructions";
+    }
+    return "";
+}
+
+// Note-on pitches in time order (lowest first at one time), the drums left out.
+std::vector<int> pitchsequence(const std::string &midi)
+{
+    std::vector<int> out;
+    for (const Tonset &o : midinotes(midi))
+        for (const Tnote &n : o) out.push_back(n.pitch);
+    return out;
+}
+
+std::string readall(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    QStringList books;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
+        for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
+            books << QString(folder) + "/" + f;
+    svtest::Scriptedhooks hooks;
+    initpresets();
+    createsuppressedmessages();
+    resetabcreader();
+    const Tpagesetup saved = defaultpagesetup;
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    // Chord names stay silent, as abc2midi -NGUI leaves them.
+    mutechord = true;
+    QTemporaryDir dir;
+    int played = 0, agreed = 0, bydesign = 0, silent = 0;
+    std::ostringstream table;
+    for (const QString &book : books) {
+        for (const Ttune &t : readbook(book.toStdString())) {
+            const std::string name = t.book + " X:" + std::to_string(t.number);
+            // abc2midi plays the tune as written, repeats and grace notes included.
+            const QString abcfile = dir.path() + "/tune.abc", midfile = dir.path() + "/tune.mid";
+            {
+                std::ofstream out(abcfile.toStdString(), std::ios::binary);
+                for (const std::string &l : t.lines) out << l << "\n";
+            }
+            QFile::remove(midfile);
+            QProcess run;
+            run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NFNP", "-silent"});
+            ASSERT_TRUE(run.waitForFinished(30000)) << name;
+            const std::vector<int> theirs = pitchsequence(readall(midfile));
+            if (theirs.empty()) {
+                table << "  " << name << ": abc2midi plays no pitched note\n";
+                ++silent;
+                continue;
+            }
+            // The score plays it as the editor does after Import ABC.
+            Tabccharset unsupported;
+            std::string path, title;
+            resetabcimport();
+            abctildeisroll = true;
+            hooks.messages.clear();
+            const bool converted = importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString());
+            abctildeisroll = false;
+            ASSERT_TRUE(converted) << name << ": abc2midi plays it, the import refuses it: "
+                                   << (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
+            resetscore();
+            resetfonttable();
+            resetrecordformat();
+            ASSERT_TRUE(openconvertedabc(path).ok) << name;
+            resetundo();
+            const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
+            Tbuildoptions options;
+            options.pickupshift = true;
+            options.repeats = true;
+            hooks.messages.clear();
+            const bool built = buildmidiwithoutundo(ourfile, options);
+            EXPECT_TRUE(built) << name << ": not played: "
+                               << (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
+            if (!built) continue;
+            ++played;
+            const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
+            const std::string why = playeddifference(t);
+            if (ours == theirs) {
+                ++agreed;
+                table << "  " << name << ": " << ours.size() << " notes, the same pitches\n";
+                continue;
+            }
+            size_t at = 0;
+            while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+            std::ostringstream where;
+            where << ours.size() << " notes against abc2midi's " << theirs.size() << ", first difference at note "
+                  << at + 1 << ":";
+            const size_t from = at >= 3 ? at - 3 : 0;
+            where << "\n    ours:    ";
+            for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] << " ";
+            where << "\n    abc2midi:";
+            for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i];
+            if (!why.empty()) {
+                ++bydesign;
+                table << "  " << name << ": differs by design (" << why << "): " << where.str() << "\n";
+            } else {
+                ADD_FAILURE() << name << ": " << where.str();
+                table << "  " << name << ": DIFFERS: " << where.str() << "\n";
+            }
+        }
+    }
+    defaultpagesetup = saved;
+    mutechord = false;
+    resetscore();
+    std::cout << "Tunes played: " << played << ", the same pitches as abc2midi: " << agreed
+              << ", different by design: " << bydesign << "; abc2midi silent: " << silent << "\n"
+              << table.str();
+    EXPECT_GT(played, 50);
 }
 
 } // namespace

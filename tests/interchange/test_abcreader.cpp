@@ -207,11 +207,15 @@ TEST_F(Abcreader, ChordsBarLinesAndEndings)
     EXPECT_EQ(ev(9).ending, 0);
     EXPECT_EQ(ev(4).lengthnum, 1);  // the ending digit is no length
 
+    // The bar line the bracketed ending makes keeps the repeat read before it.
     ASSERT_EQ(line("abc|[1 def:|[2 gfe|]"), 9);
     EXPECT_EQ(ev(3).barafter, 1);
     EXPECT_EQ(ev(3).ending, 1);
-    EXPECT_EQ(ev(6).barafter, 0);
+    EXPECT_EQ(ev(6).barafter, 3);
     EXPECT_EQ(ev(6).ending, 2);
+    // ":| |:" with no note between is one barline both ways.
+    ASSERT_EQ(line("ab:| |:cd"), 4);
+    EXPECT_EQ(ev(2).barafter, 4);
 
     ASSERT_EQ(line("|: a :: b :|: c || d |"), 4);
     EXPECT_EQ(ev(0).barafter, 2);
