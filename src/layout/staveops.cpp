@@ -552,18 +552,21 @@ void rescalestaveleft(uint16_t s, int32_t from, int32_t to)
     uint16_t f = s, l = s;
     systemextent(s, f, l);
     // Opening keeps the barlines on a system's first stave only; take
-    // them from whichever staves hold them.
+    // them from whichever staves hold them. What stands past the right end
+    // stays where it is.
+    const int64_t m = r->maxx;
     std::vector<int32_t> bars;
     for (int t = f; t <= l; ++t) {
         const Tstaverecord *u = stavep(uint16_t(t));
         if (!u) continue;
-        for (int i = 1; i <= lastobject(*u); ++i)
-            if (u->objects[i].typ == okbarline && u->objects[i].x > from) bars.push_back(u->objects[i].x);
+        for (int i = 1; i <= lastobject(*u); ++i) {
+            const Tobjectrecord &o = u->objects[i];
+            if (o.typ == okbarline && o.x > from && o.x < m) bars.push_back(o.x);
+        }
     }
     std::sort(bars.begin(), bars.end());
     bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
-    const int64_t m = r->maxx;
-    if (bars.empty() || bars.back() < m) bars.push_back(int32_t(m));
+    bars.push_back(int32_t(m));
     Tbarpositions oldx{}, newx{};
     oldx[0] = from;
     newx[0] = to;

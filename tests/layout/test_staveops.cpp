@@ -3,6 +3,9 @@
 #include "../model/scorebuilder.h"
 
 #include <functional>
+#include <map>
+#include <set>
+#include <vector>
 #include "model/pitch.h"
 #include "services/terminology.h"
 
@@ -318,4 +321,39 @@ TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
     EXPECT_EQ(st.objects[4].x, 1000);
     rescalestaveleft(1, 100, 100);
     EXPECT_EQ(st.objects[2].x, 574);
+}
+
+// Notes that stand together on the staves of a system stand together after
+// the move, though only the first stave has barlines and the staves differ
+// in ink; what stands past the right end stays.
+TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
+{
+    system(3);
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord &st = *staves[s];
+        st.maxx = 600;
+        for (int x = 120; x <= 540; x += (s == 2 ? 60 : 30)) addnote(st, x, s - 2);
+    }
+    for (int x : {300, 480, 580, 700}) add(*staves[1], okbarline, x, staves[1]->sy);
+    addnote(*staves[3], 600, 0);
+    addnote(*staves[3], 650, 0);
+    const std::vector<int> beyond{staves[1]->objects[staves[1]->nobj].x, staves[3]->objects[staves[3]->nobj].x};
+    rescalestaveleft(2, 90, 118);
+    std::map<int, std::set<int>> columns;   // old x -> new x over the staves
+    for (int s = 1; s <= 3; ++s) {
+        const Tstaverecord &st = *staves[s];
+        int old = 120, previous = 0;
+        for (int k = 1; k <= st.nobj; ++k) {
+            if (st.objects[k].typ != oknote || old > 540) continue;
+            columns[old].insert(st.objects[k].x);
+            EXPECT_GT(st.objects[k].x, previous) << "stave " << s << " keeps its order";
+            previous = st.objects[k].x;
+            old += s == 2 ? 60 : 30;
+        }
+    }
+    for (const auto &[old, now] : columns) EXPECT_EQ(now.size(), 1u) << "the notes at " << old << " part company";
+    EXPECT_GT(*columns[120].begin(), 120);
+    EXPECT_EQ(staves[1]->objects[staves[1]->nobj].x, beyond[0]);
+    EXPECT_EQ(staves[3]->objects[staves[3]->nobj].x, beyond[1]);
+    EXPECT_EQ(staves[3]->objects[staves[3]->nobj - 1].x, 600) << "the right end stays";
 }
