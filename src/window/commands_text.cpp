@@ -180,6 +180,21 @@ void drawtypedtext(TMDIChild &w)
     }
 }
 
+void abandontext(TMDIChild &w)
+{
+    if (userlevel <= 2 && typedtext.size() >= 7) {
+        const int answer = showmessageonce(706, 4, true);
+        if (answer != mrok && answer != 0) return;
+    }
+    drawtypedtext(w);
+    typedtext.clear();
+    w.lyricmode = false;
+    w.chordmode = false;
+    w.setmode(previouseditmode == emhead || previouseditmode == emfoot ? previouseditmode : emmusic);
+    w.repaintpage();
+    uihooks().showstatusline();
+}
+
 void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
 {
     const bool ctrl = modifiers & kmctrl;

@@ -16,6 +16,9 @@ void resettexttool();
 // A character typed in Text mode: key is the character (control codes for
 // Ctrl with a letter, 13 Enter, 8 Backspace), modifiers the window's set.
 void typetextkey(TMDIChild &w, int key, uint8_t modifiers);
+// Escape: leaves the tool, dropping the text being typed (after a question
+// when it is long and the user new).
+void abandontext(TMDIChild &w);
 // Insert released: the next two keys compose a special character.
 void specialtextkey(TMDIChild &w);
 // The space bar is held: Tab then types a hard space.

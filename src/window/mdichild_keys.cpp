@@ -504,6 +504,7 @@ std::vector<Tkeyroute> buildroutes()
         if (c != 127) press(c, modes(7), kfany, "typetext", typetext);
     press(8, modes(7), kfany, "typetext", typetext);
     press(13, modes(7), kfany, "typetext", typetext);
+    press(27, modes(7), kfany, "abandontext", [](W &w, int, uint8_t) { abandontext(w); });
     // Ctrl with a letter, and Tab, in the text tool.
     for (int c = 1; c <= 26; ++c)
         if (c != 8 && c != 13) press(c, modes(7), kfany, "typetext", typetext);

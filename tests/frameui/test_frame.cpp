@@ -21,6 +21,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
 #include "services/ui/closedialog.h"
@@ -36,6 +37,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <QAction>
 #include <QMenu>
@@ -521,6 +523,29 @@ TEST_F(Frame, NoTwoActionsShareAShortcut)
     window->setmode(emtext);
     window->setmode(emmusic);
     check("after the text tool");
+    form.FormClose();
+}
+
+// Advice that names a menu item names one the score window shows.
+TEST_F(Frame, AdviceNamesAMenuItemThatExists)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    ASSERT_TRUE(waitloaded(form.scorechild()));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("via (\\w+) > ([\\w ]+)\\.")).match(QString::fromStdString(loadstr(1104)));
+    ASSERT_TRUE(m.hasMatch()) << loadstr(1104);
+    const auto plain = [](QString caption) {
+        caption.remove(QLatin1Char('&'));
+        if (caption.endsWith(QStringLiteral("..."))) caption.chop(3);
+        return caption;
+    };
+    bool found = false;
+    for (QAction *top : form.menuBar()->actions())
+        if (top->menu() && top->isVisible() && plain(top->text()) == m.captured(1))
+            for (QAction *a : top->menu()->actions()) found = found || (a->isVisible() && plain(a->text()) == m.captured(2));
+    EXPECT_TRUE(found) << loadstr(1104);
     form.FormClose();
 }
 

@@ -1,5 +1,5 @@
 // The box that greets a beginner's first runs points to a command that the
-// frame's menus really hold.
+// frame's menus really show, under the key it names.
 #include "frame/mainform.h"
 
 #include "../support/scriptedhooks.h"
@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,7 +58,11 @@ TEST(Introbox, NamesAMenuItemThatExists)
         for (QAction *top : form.menuBar()->actions()) {
             if (!top->menu()) continue;
             menus << plain(top->text());
-            for (QAction *a : top->menu()->actions()) items << plain(top->text()) + QStringLiteral(">") + plain(a->text());
+            // Only what the user sees: a hidden item is no item.
+            for (QAction *a : top->menu()->actions())
+                if (a->isVisible())
+                    items << plain(top->text()) + QStringLiteral(">") + plain(a->text()) + QStringLiteral("|") +
+                                 a->shortcut().toString();
         }
         form.FormClose();
     }
@@ -68,15 +73,21 @@ TEST(Introbox, NamesAMenuItemThatExists)
     qputenv("XDG_DATA_HOME", olddata);
 
     ASSERT_FALSE(text.empty()) << "a first run greets the beginner";
-    // "Select ITEM from the MENU menu."
+    // "... run the THING? Select it from the MENU menu, or press KEY to run."
     const QString t = QString::fromStdString(text);
-    const int select = t.indexOf(QStringLiteral("Select ")), from = t.indexOf(QStringLiteral(" from the "));
-    const int menuword = t.indexOf(QStringLiteral(" menu"), from);
-    ASSERT_TRUE(select >= 0 && from > select && menuword > from) << text;
-    const QString item = t.mid(select + 7, from - select - 7), menu = t.mid(from + 10, menuword - from - 10);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("run the (\\w+)\\?.*Select it from the (\\w+) menu, or press (\\S+) to run"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(t);
+    ASSERT_TRUE(m.hasMatch()) << text;
+    const QString thing = m.captured(1), menu = m.captured(2), key = m.captured(3);
     EXPECT_TRUE(menus.contains(menu)) << menu.toStdString() << " is not a menu of the frame";
-    EXPECT_TRUE(items.contains(menu + QStringLiteral(">") + item))
-        << item.toStdString() << " is not in the " << menu.toStdString() << " menu";
+    bool found = false;
+    for (const QString &i : items)
+        found = found || (i.startsWith(menu + QStringLiteral(">")) && i.contains(thing, Qt::CaseInsensitive) &&
+                          i.endsWith(QStringLiteral("|") + key));
+    EXPECT_TRUE(found) << "no visible item for the " << thing.toStdString() << " with " << key.toStdString()
+                       << " in the " << menu.toStdString() << " menu: " << items.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
     links.answers.push_back(mrcancel);
     EXPECT_FALSE(sv::addstave(1, false, false, 0, 0, true, false));
     EXPECT_EQ(stavecount, 2);
-    EXPECT_NE(links.messages.at(0).text.find("System Construction Wizard"), std::string::npos);
+    EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
     ASSERT_TRUE(sv::addstave(0, true, false, 0, 0, false, true));
     ASSERT_EQ(stavecount, 3);

@@ -251,7 +251,7 @@ TEST_F(PdfExport, AFileThatCannotBeReplacedIsLeftAlone)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
     EXPECT_EQ(hooks.messages[0].text, "Unable to delete file \r\r" + sub +
-                                          "\r\rPerhaps Acrobat is viewing it?\r\rPDF not saved.");
+                                          "\r\rPerhaps a PDF viewer is showing it?\r\rPDF not saved.");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(sub)).isDir());
     EXPECT_THROW(sv::exportpdf(path("no/such/folder/x.pdf"), "Ann", 1, 1), sv::Einouterror);
 }

@@ -141,12 +141,13 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     EXPECT_EQ(sv::editmode, sv::emmusic);
     EXPECT_EQ(sv::currentstave, 2);
 
-    // A viewer that cannot be run is reported with the shell's reason.
-    const std::string opening = "Unable to run Acrobat to view the document for the following reason:\r\r";
+    // A viewer that cannot be run is reported with the shell's reason; that
+    // there is none, once.
+    const std::string opening = "Unable to open a PDF viewer to show the document for the following reason:\r\r";
     const struct {
         int code;
         std::string reason;
-    } failures[] = {{31, "Acrobat not installed on this computer"},
+    } failures[] = {{31, "No PDF viewer was found on this computer"},
                     {2, "Specified document not found"},
                     {30, "DDE or DLL failure"},
                     {28, ""}};
@@ -159,6 +160,10 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
         EXPECT_EQ(hooks.messages[2].kind, sv::mterror);
         EXPECT_EQ(hooks.messages[2].text, opening + f.reason) << f.code;
     }
+    hooks.messages.clear();
+    shellcode = 31;
+    item->trigger();
+    EXPECT_EQ(hooks.messages.size(), 2u) << "no viewer is said once";
 }
 
 TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)

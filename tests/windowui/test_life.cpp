@@ -182,7 +182,8 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     EXPECT_EQ(w.timeredraw->interval(), 10);
     EXPECT_TRUE(w.timernoteoff->isActive());
     EXPECT_EQ(w.savefilter, QStringLiteral("Scorevane|*.svq"));
-    EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
+    EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif|"
+                                           "TIFF format|*.tif");
 }
 
 TEST_F(Life, TheAbcExportItemFollowsTheAbcOptionFromTheStart)

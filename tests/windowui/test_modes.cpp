@@ -169,7 +169,7 @@ TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
     const QImage during = w->pageimage.image().copy();
     w->setmode(emmusic);
     EXPECT_EQ(w->FileSaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(w->PlaceAnotherSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(w->PlaceAnotherSystem->shortcut().isEmpty()) << "Ctrl+N is Append new system's alone";
     EXPECT_EQ(w->AppendNewSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(w->PlaceClef->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_NE(w->pageimage.image(), during) << "tether and stave mark removed";

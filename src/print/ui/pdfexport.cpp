@@ -44,10 +44,16 @@ int shellopen(const std::string &path)
 std::function<std::string(QWidget *, const std::string &, const std::string &)> pdfnamedialog = askpdfname;
 std::function<int(const std::string &)> pdfshellopen = shellopen;
 
+namespace {
+// A desktop without a PDF viewer is told so once a run, not at every export.
+bool noviewersaid = false;
+} // namespace
+
 void resetpdfexport()
 {
     pdfnamedialog = askpdfname;
     pdfshellopen = shellopen;
+    noviewersaid = false;
 }
 
 std::string shellerrorreason(int code)
@@ -87,7 +93,9 @@ void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstp
     }
     uihooks().setmode(1);
     const int code = pdfshellopen ? pdfshellopen(chosen) : 33;
-    if (code <= 32) showmessagebox(loadstr(20061), loadstr(20073) + shellerrorreason(code), mterror, mbok);
+    if (code <= 32 && !(code == 31 && noviewersaid))
+        showmessagebox(loadstr(20061), loadstr(20073) + shellerrorreason(code), mterror, mbok);
+    if (code == 31) noviewersaid = true;
     uihooks().gotostave(stave);
 }
 
