@@ -125,11 +125,7 @@ struct Scoretext {
         ++linenumber;
         if (scramblekey != 0 && linenumber > 1) {
             unscrambleline(raw, linebuffer);
-            // Padding past the line lets a key near its end be read a word
-            // at a time, as in a plain text.
-            const size_t size = linebuffer.size();
-            linebuffer.append(16, '\0');
-            line = std::string_view(linebuffer.data(), size);
+            line = linebuffer;
         } else {
             line = raw;
         }
@@ -403,17 +399,11 @@ void skipto(std::string_view word)
 Key keyof(const Token &t)
 {
     if (t.quoted) return knone;
-    // A key lies in the pending line, which lies in the text or in the
-    // padded line buffer: what follows it there may be read with it.
-    const std::string_view line = scoretext.line;
+    // A key lies in the pending line: the rest of the line may be read with it.
+    const char *begin = scoretext.line.data(), *end = begin + scoretext.line.size();
     const char *at = t.text.data();
-    if (at < line.data() || at + t.text.size() > line.data() + line.size()) return findkey(t.text);
-    const std::string_view data = scoretext.data;
-    const std::string &buffer = scoretext.linebuffer;
-    const char *end = line.data() + line.size();
-    if (at >= data.data() && at < data.data() + data.size()) end = data.data() + data.size();
-    else if (at >= buffer.data() && at < buffer.data() + buffer.size()) end = buffer.data() + buffer.size();
-    return findkey(t.text, size_t(end - at));
+    const size_t readable = at >= begin && at + t.text.size() <= end ? size_t(end - at) : t.text.size();
+    return findkey(t.text, readable);
 }
 
 void setflagbit(uint8_t &flags, bool on)
