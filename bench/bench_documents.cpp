@@ -6,15 +6,22 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "model/undo.h"
+#include "platform/canvas.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +40,7 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 
 // Staves of bars of four notes with the odd text, slur and hairpin, as a
 // real score has them.
-void buildscore()
+void buildscore(int count = stavecount)
 {
     sv::resetscore();
     sv::initscoreoptions(sv::scoreoptions);
@@ -41,7 +48,7 @@ void buildscore()
     sv::pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
     sv::scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
     sv::createstavezero();
-    for (int s = 1; s <= stavecount; ++s) {
+    for (int s = 1; s <= count; ++s) {
         sv::Tstaverecord &r = *sv::appendstave();
         r.sy = 100 + (s % 8) * 120;
         r.minx = 25;
@@ -206,10 +213,121 @@ void BM_open(benchmark::State &state)
     state.counters["staves"] = static_cast<double>(sv::stavecount);
 }
 
+// The anchor of reading: std::from_chars over every number of the same
+// plain text, found by a scan for digits. The reader converts all these
+// numbers, and finds the keys and the rest besides.
+void BM_fromcharsanchor(benchmark::State &state)
+{
+    const std::string &text = plaintext();
+    int64_t numbers = 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        numbers = 0;
+        const char *p = text.data(), *const end = p + text.size();
+        while (p < end) {
+            if ((*p >= '0' && *p <= '9') || *p == '-') {
+                int32_t v = 0;
+                const auto r = std::from_chars(p, end, v);
+                if (r.ec == std::errc()) {
+                    sum += v;
+                    ++numbers;
+                    p = r.ptr;
+                    continue;
+                }
+            }
+            ++p;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["numbers"] = static_cast<double>(numbers);
+}
+
+std::string writetemporary(const std::string &text)
+{
+    char name[] = "/tmp/svopenXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    close(fd);
+    std::ofstream(name, std::ios::binary) << text;
+    return name;
+}
+
+// Opening as BM_open, then drawing page 1 into the page image: what the
+// user waits for after choosing the file.
+void BM_openanddrawpage1(benchmark::State &state)
+{
+    const std::string name = writetemporary(scrambledtext());
+    sv::undolevels = 0;
+    for (auto _ : state) {
+        sv::resetscore();
+        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        if (!opening.ok) throw std::runtime_error("the score did not open");
+        const sv::Tpagesetup &p = sv::pagesetup;
+        sv::Bitmap image(int((p.width - p.leftm - p.rightm) * sv::pixelsperinch),
+                         int((p.height - p.topm - p.botm) * sv::pixelsperinch));
+        sv::Bitmap bitmap(1, 1, true);
+        sv::resetdrawstate();
+        sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
+        sv::drawpageobjects(1);
+        sv::setrendertargets(nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(image.image().constBits());
+    }
+    std::remove(name.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
+    state.counters["MB"] = double(scrambledtext().size()) / 1e6;
+}
+
+int64_t residentbytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Memory the opened score holds above the program's base, against the
+// size of its file: 6,000 staves of 100 objects.
+void BM_memory6000staves(benchmark::State &state)
+{
+    buildscore(6000);
+    const std::string name = writetemporary(sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1));
+    std::ifstream file(name, std::ios::binary | std::ios::ate);
+    const double filesize = double(file.tellg());
+    sv::undolevels = 0;
+    double above = 0;
+    for (auto _ : state) {
+        sv::resetscore();
+        malloc_trim(0);
+        const int64_t base = residentbytes();
+        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        if (!opening.ok) throw std::runtime_error("the score did not open");
+        above = double(residentbytes() - base);
+    }
+    sv::resetscore();
+    std::remove(name.c_str());
+    state.counters["fileMB"] = filesize / 1e6;
+    state.counters["aboveMB"] = above / 1e6;
+    state.counters["ratio"] = above / filesize;
+}
+
 } // namespace
 
 BENCHMARK(BM_write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fromcharsanchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readplain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readscrambled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_open)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_openanddrawpage1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memory6000staves)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Drawing measures texts: the fonts need the application.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -316,7 +316,8 @@ void TMainForm::FormActivate()
 
     midioutput = std::make_unique<Tmidioutput>();
     midioutput->setdeviceid(0);
-    midioutput->opendevice();
+    // The synthesizer loads its sounds while the first page is drawn.
+    midioutput->opendevice(true);
 
     for (Tscorefont &f : scorefonts) f = Tscorefont{false, "", 0, 0, 0, 1};
     scorefonts[1] = Tscorefont{true, "Courier New", linespacing[0], fontbold, 0, 1};

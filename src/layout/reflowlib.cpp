@@ -727,8 +727,8 @@ public:
         current_ = currentstave;
         cursor_ = cursorx;
         copies_.clear();
-        copies_.reserve(stavecount);
-        for (uint32_t s = 1; s <= stavecount; ++s) copies_.push_back(*staves[s]);
+        copies_.resize(stavecount);
+        for (uint32_t s = 1; s <= stavecount; ++s) keep(*staves[s], copies_[s - 1]);
         recorded_ = true;
     }
     void takeback()
@@ -738,8 +738,8 @@ public:
         } else if (recorded_) {
             for (uint32_t s = count_ + 1; s <= stavecount; ++s) staves[s].reset();
             for (uint32_t s = 1; s <= count_; ++s) {
-                if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-                *staves[s] = copies_[s - 1];
+                if (!staves[s]) staves[s] = newstaverecord();
+                restore(copies_[s - 1], *staves[s]);
             }
             stavecount = count_;
             currentstave = current_;
@@ -751,10 +751,38 @@ public:
     Tstaverecord &savedlast() { return savedlast_; }
 
 private:
+    // A stave as the preparation found it: its fields and the objects it
+    // held, not its empty slots (a score of many staves would be copied
+    // whole, most of it nothing).
+    static size_t objectsat(const Tstaverecord &r)
+    {
+        return size_t(reinterpret_cast<const char *>(&r.objects[0]) - reinterpret_cast<const char *>(&r));
+    }
+    static size_t objectsend(const Tstaverecord &r)
+    {
+        return size_t(reinterpret_cast<const char *>(&r.objects[objectslots]) - reinterpret_cast<const char *>(&r));
+    }
+    static void keep(const Tstaverecord &r, std::vector<char> &to)
+    {
+        const char *b = reinterpret_cast<const char *>(&r);
+        const size_t used = size_t(lastobject(r) + 1) * sizeof(Tobjectrecord);
+        to.assign(b, b + objectsat(r) + used);
+        to.insert(to.end(), b + objectsend(r), b + sizeof r);
+    }
+    static void restore(const std::vector<char> &from, Tstaverecord &r)
+    {
+        char *b = reinterpret_cast<char *>(&r);
+        const size_t tail = sizeof r - objectsend(r), head = from.size() - tail;
+        std::memcpy(b, from.data(), head);
+        std::memcpy(b + objectsend(r), from.data() + head, tail);
+        // Slots past the kept objects are empty again.
+        for (int k = lastobject(r) + 1; k < objectslots; ++k) initobjectrecord(r.objects[k]);
+    }
+
     uint16_t last_;
     Tstaverecord savedlast_;
     bool journal_ = false, recorded_ = false;
-    std::vector<Tstaverecord> copies_;
+    std::vector<std::vector<char>> copies_;
     uint16_t count_ = 0, current_ = 0;
     int32_t cursor_ = 0;
 };

@@ -37,18 +37,19 @@ bool validindex(const Tstaverecord &r, int i)
 
 int pos(int p) { return p + 128; }
 
+// Chords hold a few notes: the sets are walked by their members, not by
+// every position.
 int lowest(const Tpositionset &set)
 {
-    for (int i = 0; i < 256; ++i)
-        if (set[i]) return i - 128;
-    return 1000;
+    const size_t i = set._Find_first();
+    return i < 256 ? static_cast<int>(i) - 128 : 1000;
 }
 
 int highest(const Tpositionset &set)
 {
-    for (int i = 255; i >= 0; --i)
-        if (set[i]) return i - 128;
-    return -1000;
+    int last = -1;
+    for (size_t i = set._Find_first(); i < 256; i = set._Find_next(i)) last = static_cast<int>(i);
+    return last >= 0 ? last - 128 : -1000;
 }
 
 // The note with its grace size read as the size it is drawn at.
@@ -248,16 +249,18 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
         bool side = false;
         int prev = -1000;
         if (dir == 0) {
-            for (int k = 0; k < 256; ++k) {
-                if (!same[k]) continue;
+            for (size_t at = same._Find_first(); at < 256; at = same._Find_next(at)) {
+                const int k = static_cast<int>(at);
                 side = (k - 128 == prev + 1) ? !side : false;
                 prev = k - 128;
                 if (k - 128 == n.p) otherside = side;
             }
         } else {
             prev = 1000;
-            for (int k = 255; k >= 0; --k) {
-                if (!same[k]) continue;
+            int members[256], count = 0;
+            for (size_t at = same._Find_first(); at < 256; at = same._Find_next(at)) members[count++] = int(at);
+            while (count > 0) {
+                const int k = members[--count];
                 side = (k - 128 == prev - 1) ? !side : false;
                 prev = k - 128;
                 if (k - 128 == n.p) otherside = side;
@@ -293,10 +296,12 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
 
     // Voice clash: the lower voice steps right of the upper one.
     bool shifted = false;
+    // A position of a (not the first or last) with a neighbour in b.
     auto stepapart = [](const Tpositionset &a, const Tpositionset &b) {
-        for (int k = 1; k < 255; ++k)
-            if (a[k] && (b[k - 1] || b[k + 1])) return true;
-        return false;
+        Tpositionset inner = a;
+        inner.reset(0);
+        inner.reset(255);
+        return (inner & ((b << 1) | (b >> 1))).any();
     };
     if (dir == 1 && bothvoices) {
         bool clash = stepapart(down, up);

@@ -432,18 +432,33 @@ void compactstave(uint16_t s, bool dropbarlines)
     for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
     st.nobj = uint8_t(j);
 
-    // Stable sort into drawing order.
+    // Stable sort into drawing order. A pass compares a subset of the
+    // previous pass's pairs, so once a pass exchanges nothing no later one
+    // would: a stave already in order costs one pass.
     const int n = st.nobj;
     uint8_t perm[256];
     for (int i = 0; i <= n; ++i) perm[i] = uint8_t(i);
-    for (int pos = 2; pos <= n; ++pos)
+    bool moved = false;
+    for (int pos = 2; pos <= n; ++pos) {
+        bool exchanged = false;
         for (int k = n; k >= pos; --k)
-            if (objectorder(st.objects[perm[k]], st.objects[perm[k - 1]])) std::swap(perm[k], perm[k - 1]);
+            if (objectorder(st.objects[perm[k]], st.objects[perm[k - 1]])) {
+                std::swap(perm[k], perm[k - 1]);
+                exchanged = true;
+            }
+        if (!exchanged) break;
+        moved = true;
+    }
     uint8_t inverse[256] = {};
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
-    for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
-    for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
-    for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
+    if (moved) {
+        for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
+        for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
+        for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
+    } else {
+        // The renumbering still drops links past the last object.
+        for (int i = 1; i <= n; ++i) renumber(s, i, st.objects[i], inverse);
+    }
 
     rechaincurves(st, s);
     linkaccidentals(s);
@@ -555,11 +570,34 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
     uint8_t clef = clefnone;
     char line[300];
     const int n = lastobject(st);
+    // Only objects within one unit across can repeat each other: the later
+    // ones near each object are found from the slots in order of x. An
+    // object removed on the way keeps its place in that order but is
+    // Nothing, which repeats nothing.
+    uint8_t byx[256];
+    int16_t xs[256];
+    for (int i = 1; i <= n; ++i) {
+        byx[i - 1] = uint8_t(i);
+        xs[i] = st.objects[i].x;
+    }
+    std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
+    int16_t rank[256];
+    for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
+    uint8_t near[256];
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okbarline) ++bar;
         if (a.typ == okclef) clef = a.clef.clef;
-        for (int j = i + 1; j <= n; ++j) {
+        if (a.typ == oknothing) continue;
+        int nearcount = 0;
+        int lo = rank[i], hi = rank[i];
+        while (lo > 0 && xs[byx[lo - 1]] >= xs[i] - 1) --lo;
+        while (hi + 1 < n && xs[byx[hi + 1]] <= xs[i] + 1) ++hi;
+        for (int r = lo; r <= hi; ++r)
+            if (byx[r] > i) near[nearcount++] = byx[r];
+        std::sort(near, near + nearcount);
+        for (int c = 0; c < nearcount; ++c) {
+            const int j = near[c];
             Tobjectrecord &b = st.objects[j];
             if (b.typ != a.typ || std::abs(b.x - a.x) > 1 || std::abs(int64_t(b.y) - a.y) > 1) continue;
             bool dup = false;

@@ -7,6 +7,7 @@
 #include <fluidsynth.h>
 
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 
@@ -137,26 +138,29 @@ struct Synthcore {
 };
 
 // The synthesizers open now, for the mixer's gain.
-std::mutex synthmutex;
-std::set<fluid_synth_t *> opensynths;
+// Never destroyed: a synthesizer of the program-wide output may close
+// after the other statics have gone.
+std::mutex &synthmutex = *new std::mutex;
+std::set<fluid_synth_t *> &opensynths = *new std::set<fluid_synth_t *>;
 
 class Synthport : public Midioutputport {
 public:
+    // The SoundFont loads on a thread of its own, so that opening the device
+    // need not hold up the window; a message waits for what is left of the load.
     std::string start()
     {
-        std::string error = core_.start(false);
-        if (!error.empty()) return error;
-        {
-            std::lock_guard<std::mutex> lock(synthmutex);
-            fluid_synth_set_gain(core_.synth, float(synthgain()));
-            opensynths.insert(core_.synth);
-        }
-        driver_ = new_fluid_audio_driver(core_.settings, core_.synth);
-        if (!driver_) return "The synthesizer found no sound output";
+        if (soundfontpath().empty()) return "No General MIDI SoundFont is installed for the synthesizer";
+        loading_ = std::async(std::launch::async, [this] { return load(); });
         return {};
+    }
+    std::string loaded() override
+    {
+        ready();
+        return error_;
     }
     ~Synthport() override
     {
+        if (loading_.valid()) loading_.wait();
         {
             std::lock_guard<std::mutex> lock(synthmutex);
             opensynths.erase(core_.synth);
@@ -165,6 +169,7 @@ public:
     }
     std::string shortmessage(uint32_t message) override
     {
+        if (!ready()) return error_;
         int status = message & 0xFF, d1 = (message >> 8) & 0x7F, d2 = (message >> 16) & 0x7F;
         int ch = status & 0x0F;
         fluid_synth_t *s = core_.synth;
@@ -186,6 +191,7 @@ public:
     std::string longmessage(const std::vector<uint8_t> &bytes) override
     {
         if (bytes.size() < 2 || bytes.front() != 0xF0) return {};
+        if (!ready()) return error_;
         size_t n = bytes.size() - (bytes.back() == 0xF7 ? 2 : 1);
         if (fluid_synth_sysex(core_.synth, reinterpret_cast<const char *>(bytes.data() + 1), int(n), nullptr,
                               nullptr, nullptr, 0) == FLUID_FAILED)
@@ -194,8 +200,29 @@ public:
     }
 
 private:
+    std::string load()
+    {
+        std::string error = core_.start(false);
+        if (!error.empty()) return error;
+        {
+            std::lock_guard<std::mutex> lock(synthmutex);
+            fluid_synth_set_gain(core_.synth, float(synthgain()));
+            opensynths.insert(core_.synth);
+        }
+        driver_ = new_fluid_audio_driver(core_.settings, core_.synth);
+        if (!driver_) return "The synthesizer found no sound output";
+        return {};
+    }
+    bool ready()
+    {
+        if (loading_.valid()) error_ = loading_.get();
+        return error_.empty();
+    }
+
     Synthcore core_;
     fluid_audio_driver_t *driver_ = nullptr;
+    std::future<std::string> loading_;
+    std::string error_;
 };
 
 } // namespace
@@ -238,12 +265,13 @@ std::string midioutputname(int id, std::string &name)
     return "The specified device identifier is out of range";
 }
 
-std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error)
+std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error, bool inbackground)
 {
     error.clear();
     if (id == -1 || id == 0) {
         auto synth = std::make_unique<Synthport>();
         error = synth->start();
+        if (error.empty() && !inbackground) error = synth->loaded();
         if (!error.empty()) return nullptr;
         return synth;
     }

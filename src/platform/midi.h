@@ -16,6 +16,9 @@ public:
     // status + data1 * 256 + data2 * 65536, as the packed short message
     virtual std::string shortmessage(uint32_t message) = 0;
     virtual std::string longmessage(const std::vector<uint8_t> &bytes) = 0;
+    // For a device opened in the background: waits until it is ready;
+    // why it could not be made ready, or nothing.
+    virtual std::string loaded() { return {}; }
 };
 
 // The number of output devices (the synthesizer, the ports, the logging device).
@@ -25,8 +28,11 @@ int midioutputcount();
 // device 0. Answers an error text for an id with no device.
 std::string midioutputname(int id, std::string &name);
 
-// Opens device id; nullptr with error set when it cannot be opened.
-std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error);
+// Opens device id; nullptr with error set when it cannot be opened. With
+// inbackground the synthesizer loads its SoundFont while the caller goes on
+// (its first message waits for the load, a failed load is that message's
+// error); without, the device is ready to play when it is returned.
+std::unique_ptr<Midioutputport> openmidioutput(int id, std::string &error, bool inbackground = false);
 
 // Name of the logging device, always the last one.
 extern const char *const loggingmidioutputname;

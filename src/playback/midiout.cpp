@@ -58,11 +58,12 @@ void Tmidioutput::setproductname(const std::string &name)
     throw Emidioutputerror("MIDI output Device " + name + " not installed");
 }
 
-bool Tmidioutput::opendevice()
+bool Tmidioutput::opendevice(bool inbackground)
 {
     lasterror_.clear();
     std::string error;
-    port_ = platform::openmidioutput(deviceid_, error);
+    port_ = platform::openmidioutput(deviceid_, error, inbackground);
+    loading_ = inbackground && port_;
     if (!port_) {
         lasterror_ = errortext(error);
         open_ = false;
@@ -72,17 +73,31 @@ bool Tmidioutput::opendevice()
     return true;
 }
 
+bool Tmidioutput::loaded()
+{
+    if (!loading_) return true;
+    loading_ = false;
+    const std::string error = port_->loaded();
+    if (error.empty()) return true;
+    port_.reset();
+    open_ = false;
+    lasterror_ = errortext(error);
+    return false;
+}
+
 bool Tmidioutput::closedevice()
 {
     bool was = open_;
     port_.reset();
     open_ = false;
+    loading_ = false;
     return was;
 }
 
 void Tmidioutput::putshortmessage(uint8_t status, uint8_t data1, uint8_t data2)
 {
     if (!port_) throw Emidioutputerror(errortext("The specified device handle is invalid"));
+    if (!loaded()) return;
     std::string error = port_->shortmessage(uint32_t(status) + uint32_t(data1) * 256u + uint32_t(data2) * 65536u);
     if (!error.empty()) throw Emidioutputerror(errortext(error));
 }
@@ -91,6 +106,7 @@ void Tmidioutput::putlongmessage(const uint8_t *data, uint16_t length)
 {
     if (length == 0) return;
     if (!port_) throw Emidioutputerror(errortext("The specified device handle is invalid"));
+    if (!loaded()) return;
     std::string error = port_->longmessage(std::vector<uint8_t>(data, data + length));
     if (!error.empty()) throw Emidioutputerror(errortext(error));
     if (onmidioutput) onmidioutput(*this);

@@ -43,7 +43,11 @@ public:
     bool isopen() const { return open_; }
 
     // False, and closed, when the device cannot be opened; never throws.
-    bool opendevice();
+    // With inbackground the synthesizer may still be loading when it
+    // returns: the first message waits for it, and a device that could not
+    // load is closed then, quietly, the message not sent, as if it had
+    // failed to open (lasterror says why).
+    bool opendevice(bool inbackground = false);
     // True when an open device was closed.
     bool closedevice();
     void putshortmessage(uint8_t status, uint8_t data1, uint8_t data2);
@@ -60,7 +64,10 @@ private:
     int deviceid_ = 0;
     std::string productname_;
     int devicecount_ = 0;
+    bool loaded();
+
     bool open_ = false;
+    bool loading_ = false;
     std::string lasterror_;
     std::unique_ptr<platform::Midioutputport> port_;
 };

@@ -44,6 +44,9 @@ class Tplaywindowlink;
 class Tappmessagehook;
 struct Tprintchoice;
 
+// The widget showing the page image: it paints from the image itself.
+QLabel *newpageview(QWidget *parent, const Bitmap &image);
+
 class TMDIChild : public QWidget {
 public:
     // The frame names the window after the score's path (the caption).

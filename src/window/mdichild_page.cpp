@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -113,9 +115,39 @@ bool TMDIChild::setuppageimage()
     return !failed;
 }
 
+namespace {
+
+// Paints the part of the window's page image that Qt asks for. The image is
+// never handed to a pixmap: a shared image would be copied whole by the next
+// drawing step.
+class Tpageview : public QLabel {
+public:
+    Tpageview(QWidget *parent, const Bitmap &image) : QLabel(parent), image_(image) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        const QRect r = event->rect() & QRect(QPoint(0, 0), image_.image().size());
+        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image_.image(), r);
+    }
+
+private:
+    const Bitmap &image_;
+};
+
+} // namespace
+
+QLabel *newpageview(QWidget *parent, const Bitmap &image)
+{
+    return new Tpageview(parent, image);
+}
+
+// Repaints coalesce: however many drawing steps an event makes, the page is
+// painted once when the event is done.
 void TMDIChild::repaintpage()
 {
-    if (MainImage) MainImage->setPixmap(QPixmap::fromImage(pageimage.image()));
+    if (MainImage) MainImage->update();
 }
 
 QPoint TMDIChild::imagepos() const

@@ -47,7 +47,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     ScrollBox1 = new QWidget(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAutoFillBackground(true);
-    MainImage = new QLabel(ScrollBox1);
+    MainImage = newpageview(ScrollBox1, pageimage);
     MainImage->setObjectName(QStringLiteral("MainImage"));
     MainImage->hide();
     panRulerT = new QWidget(this);

@@ -94,3 +94,33 @@ TEST(Midioutput, SynthesizerWithoutSoundFailsSoft)
         EXPECT_FALSE(out.lasterror().empty());
     }
 }
+
+// Opened in the background, the synthesizer answers at once; its first note
+// waits for the load. Where it cannot play (no sound card, no SoundFont) the
+// device ends as one that failed to open, with the same reason, and the
+// note is dropped without an error.
+TEST(Midioutput, SynthesizerOpenedInTheBackgroundEndsAsAPlainOpenWould)
+{
+    std::string reason;
+    const bool plays = platform::openmidioutput(0, reason) != nullptr;
+
+    Tmidioutput out;
+    out.setdeviceid(0);
+    const bool opened = out.opendevice(true);
+    if (!opened) {
+        // Refused at once: nothing was left to load.
+        EXPECT_FALSE(plays);
+        EXPECT_EQ(out.lasterror(), errortext(reason));
+        return;
+    }
+    EXPECT_TRUE(out.isopen());
+    EXPECT_NO_THROW(out.putshortmessage(0x90, 60, 100));
+    EXPECT_EQ(out.isopen(), plays);
+    if (plays) {
+        EXPECT_NO_THROW(out.putshortmessage(0x80, 60, 0));
+        EXPECT_TRUE(out.lasterror().empty());
+    } else {
+        EXPECT_EQ(out.lasterror(), errortext(reason));
+        EXPECT_THROW(out.putshortmessage(0x80, 60, 0), Emidioutputerror);
+    }
+}
