@@ -215,13 +215,17 @@ private:
     }
     bool ready()
     {
-        if (loading_.valid()) error_ = loading_.get();
+        // Playback, MIDI input and the window may all send the first note.
+        std::call_once(loadedonce_, [this] {
+            if (loading_.valid()) error_ = loading_.get();
+        });
         return error_.empty();
     }
 
     Synthcore core_;
     fluid_audio_driver_t *driver_ = nullptr;
     std::future<std::string> loading_;
+    std::once_flag loadedonce_;
     std::string error_;
 };
 
