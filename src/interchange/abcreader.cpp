@@ -847,6 +847,8 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case 'z': case 'Z':
             st.joined = false;
             addnote(st, c, before);
+            // The rest carries its chord name; the next note has its own.
+            st.annotation.clear();
             break;
         case ',': st.current().octave -= 1; break;
         case '\'': st.current().octave += 1; break;
@@ -940,8 +942,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case '"': {
             const size_t close = t.find(U'"', st.i + 1);
             const size_t end = close == std::u32string::npos ? t.size() : close;
-            st.annotation += narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1));
-            if (st.annotation.size() > 10) st.annotation.resize(10);
+            // One text a note: a chord name before all, else the first.
+            const std::string text = narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1));
+            const bool chordname = text.empty() || std::string_view("<>@^_").find(text[0]) == std::string_view::npos;
+            if (st.annotation.empty() || chordname) st.annotation = text.substr(0, 10);
             st.i = end;
             break;
         }
