@@ -560,8 +560,18 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
     keybuffer = {};
     abckeyaccidentals.fill(abcnoaccidental);
     abcpipes = false;
-    if (field.find_first_of("^=_") != std::string::npos) {
-        std::u32string copy = widen(field);
+    // Settings written name=value (clef=alto, middle=B) name no accidental.
+    std::string signs;
+    {
+        std::istringstream words(field);
+        for (std::string w; words >> w;) {
+            const size_t eq = w.find('=');
+            if (eq != std::string::npos && eq > 0 && std::isalpha(uint8_t(w[eq - 1])) && w.rfind("K:", 0) != 0) continue;
+            signs += w + ' ';
+        }
+    }
+    if (signs.find_first_of("^=_") != std::string::npos) {
+        std::u32string copy = widen(signs);
         replaceall(copy, U"^^", std::u32string(1, chdoublesharp));
         replaceall(copy, U"__", std::u32string(1, chdoubleflat));
         const std::pair<char32_t, int32_t> signs[] = {

@@ -375,6 +375,13 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
         {"K:alto2", true, clefalto, false, false},        {"K:C bassoon", false, cleftreble, false, false},
         {"K:Bb mix", false, cleftreble, false, false},
     };
+    // A setting's '=' is no natural sign.
+    int result = 0;
+    std::array<uint8_t, 3> buffer{};
+    parseabckey("K: clef=alto", result, buffer);
+    for (int32_t a : abckeyaccidentals) EXPECT_EQ(a, abcnoaccidental);
+    parseabckey("K:D =c clef=bass", result, buffer);
+    EXPECT_EQ(abckeyaccidentals[2], 0);
     for (const auto &c : cases) {
         Tabcclef clef;
         EXPECT_EQ(parseabcclef(c.field, clef), c.named) << c.field;
