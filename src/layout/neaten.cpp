@@ -27,6 +27,7 @@
 namespace sv {
 
 std::vector<Tneatencolumn> neatencolumns(1);
+bool neatenquietly = false;
 int32_t neatencolumncount = 0;
 
 namespace {
@@ -425,7 +426,7 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         for (int k = 1; k <= lastobject(r) && !barlines; ++k) barlines = r.objects[k].typ == okbarline;
     }
     if (!barlines) {
-        showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
+        if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
         return false;
     }
     nfirst = first;
@@ -716,6 +717,7 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
 
 void resetneaten()
 {
+    neatenquietly = false;
     neatencolumns.assign(1, Tneatencolumn{});
     neatencolumncount = 0;
     nfirst = nlast = 0;

@@ -206,9 +206,11 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetscore();
         resetfonttable();
         resetrecordformat();
+        hooks.messages.clear();
         ASSERT_TRUE(openconvertedabc(path).imported);
         resetundo();
         abctildeisroll = false;
+        for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
         for (const std::string &f : pagefaults()) {
             ADD_FAILURE() << f;
             ++faults;
