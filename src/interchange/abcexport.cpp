@@ -1007,6 +1007,10 @@ int abclinewidth(const std::vector<std::string> &text, int density)
             const Tabcevent &e = abcevents[size_t(i)];
             if (!e.letter) continue;
             if (e.accidental != abcnoaccidental) extra += 12;
+            // A chord name wider than a note's room, about 9 units a letter.
+            const std::string_view name(e.annotation);
+            if (!name.empty() && name[0] != '_' && e.chordstate != 2)
+                extra += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
             if (e.chordstate == 2) continue;
             if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) extra += 10;
         }

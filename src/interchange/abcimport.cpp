@@ -68,6 +68,7 @@ std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
 
 // Running values of the line being built.
 int32_t runningx = 0;
+int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
@@ -272,6 +273,7 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
         }
     }
     lastbarx = runningx;
+    annotationright = INT32_MIN;
     if (n == 1) addtitleandcomposer(r);
 }
 
@@ -411,7 +413,7 @@ int previousnote(const Tstaverecord &r, bool grace)
 // with the further notes of its chord) stands clear of the note, rest or
 // barline before it: heads, dots, flags and accidentals 3 units apart, as
 // the layout measures them.
-void clearabcevent(Tstaverecord &r, int i)
+int32_t clearabcevent(Tstaverecord &r, int i)
 {
     const Tabcevent &e = abcevents[size_t(i)];
     static constexpr int accwidths[5] = {15, 10, 10, 10, 12};
@@ -444,7 +446,7 @@ void clearabcevent(Tstaverecord &r, int i)
     int last = 0;
     for (int k = r.nobj; k >= 1 && !last; --k)
         if (r.objects[k].typ == oknote || r.objects[k].typ == okbarline) last = k;
-    if (!last) return;
+    if (!last) return x;
     const Tobjectrecord &before = r.objects[last];
     if (before.typ == okbarline) {
         reach = before.x + (before.barline.btyp == 2 || before.barline.btyp == 4 ? 13 : 1);
@@ -468,7 +470,40 @@ void clearabcevent(Tstaverecord &r, int i)
             }
     }
     constexpr int32_t apart = 3;
-    if (reach != INT32_MIN && x - need < reach + apart) runningx += reach + apart - (x - need);
+    if (reach != INT32_MIN && x - need < reach + apart) {
+        runningx += reach + apart - (x - need);
+        x = reach + apart + need;
+    }
+    return x;
+}
+
+// The reader leaves a rest's annotation to the note after it as well: it
+// is written once, at the rest.
+bool annotationshown(int i)
+{
+    const Tabcevent &e = abcevents[size_t(i)];
+    if (e.annotation.empty()) return false;
+    for (int j = i - 1; j >= 1; --j) {
+        const Tabcevent &b = abcevents[size_t(j)];
+        if (b.letter == 0) continue;
+        return !(b.letter == 'Z' && std::string(b.annotation) == std::string(e.annotation));
+    }
+    return true;
+}
+
+// A chord name's text and width, its placement character taken off.
+std::string annotationtext(const Tabcevent &e, char &place, int32_t &w, int32_t &h)
+{
+    std::string text = e.annotation;
+    place = 0;
+    if (!text.empty() && std::string_view("<>@^_").find(text[0]) != std::string_view::npos) {
+        place = text[0];
+        text.erase(0, 1);
+    }
+    // A tab or other control character reads as a blank.
+    std::replace_if(text.begin(), text.end(), [](char c) { return uint8_t(c) < 32; }, ' ');
+    measure(text, 3, w, h);
+    return text;
 }
 
 // A slur as a curve through three anchors clear of the heads: on the heads'
@@ -588,14 +623,9 @@ void addabcsymbol(Tstaverecord &r, const Tabcevent &e, uint8_t symbol)
 
 void addabcannotation(Tstaverecord &r, const Tabcevent &e)
 {
-    std::string text = e.annotation;
     char place = 0;
-    if (!text.empty() && std::string_view("<>@^_").find(text[0]) != std::string_view::npos) {
-        place = text[0];
-        text.erase(0, 1);
-    }
     int32_t w = 0, h = 0;
-    measure(text, 3, w, h);
+    const std::string text = annotationtext(e, place, w, h);
     Tobjectrecord *o = appendobject(r);
     if (!o) return;
     o->typ = oktext;
@@ -608,6 +638,25 @@ void addabcannotation(Tstaverecord &r, const Tabcevent &e)
     o->x = int16_t(x);
     const int32_t y0 = r.sy - 4 * staveposition(e);
     o->y = place == '_' ? std::max(r.sy, y0) + 30 : std::min(r.sy, y0) - h - 30;
+    if (place != '_') annotationright = x + w;
+}
+
+// Texts above the stave clear of the heads and stems under them, now that
+// the stems are known.
+void placeabcannotations(Tstaverecord &r)
+{
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tobjectrecord &t = r.objects[k];
+        if (t.typ != oktext || t.text.font != 3 || t.y >= r.sy) continue;
+        int32_t w = 0, h = 0;
+        measure(t.text.text, 3, w, h);
+        for (int j = 1; j <= r.nobj; ++j) {
+            const Tobjectrecord &n = r.objects[j];
+            if (n.typ != oknote || n.note.rest || n.x + 8 < t.x || n.x - 8 > t.x + w) continue;
+            const int32_t top = n.y - (n.note.s == 0 ? 38 : 8);
+            t.y = std::min(t.y, top - h - 4);
+        }
+    }
 }
 
 void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -688,7 +737,18 @@ void abclinetostave(int n, bool firstline)
     for (int i = 1; i <= abceventcount && !stavefull; ++i) {
         Tabcevent &e = abcevents[size_t(i)];
         const bool isnote = e.letter != 0;
-        if (isnote && e.chordstate != 2) clearabcevent(r, i);
+        if (isnote && e.chordstate != 2) {
+            const int32_t x = clearabcevent(r, i);
+            // Chord names above the stave keep apart: the note moves on.
+            if (annotationshown(i)) {
+                char place = 0;
+                int32_t w = 0, h = 0;
+                annotationtext(e, place, w, h);
+                const int32_t left = x - w / 2 - (place == '<' ? w / 2 : 0) + (place == '>' ? 10 : 0);
+                if (place != '_' && annotationright != INT32_MIN && left < annotationright + 6)
+                    runningx += annotationright + 6 - left;
+            }
+        }
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
         const Tabcevent &before = abcevents[size_t(i - 1)];
         addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
@@ -703,7 +763,7 @@ void abclinetostave(int n, bool firstline)
         // The symbol font has no roll of its own: the ornament '~' stands for
         // it, above the chord once.
         if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration) addabcsymbol(r, e, rollsymbol);
-        if (!e.annotation.empty()) addabcannotation(r, e);
+        if (annotationshown(i)) addabcannotation(r, e);
         if (e.barafter != abcnobar) addabcbarline(r, e);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
     }
@@ -721,6 +781,7 @@ void abclinetostave(int n, bool firstline)
     }
     setabcstems(r);
     placeabcsymbols(r);
+    placeabcannotations(r);
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;

@@ -560,8 +560,18 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
     keybuffer = {};
     abckeyaccidentals.fill(abcnoaccidental);
     abcpipes = false;
-    if (field.find_first_of("^=_") != std::string::npos) {
-        std::u32string copy = widen(field);
+    // Settings written name=value (clef=alto, middle=B) name no accidental.
+    std::string signs;
+    {
+        std::istringstream words(field);
+        for (std::string w; words >> w;) {
+            const size_t eq = w.find('=');
+            if (eq != std::string::npos && eq > 0 && std::isalpha(uint8_t(w[eq - 1])) && w.rfind("K:", 0) != 0) continue;
+            signs += w + ' ';
+        }
+    }
+    if (signs.find_first_of("^=_") != std::string::npos) {
+        std::u32string copy = widen(signs);
         replaceall(copy, U"^^", std::u32string(1, chdoublesharp));
         replaceall(copy, U"__", std::u32string(1, chdoubleflat));
         const std::pair<char32_t, int32_t> signs[] = {
@@ -847,6 +857,8 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case 'z': case 'Z':
             st.joined = false;
             addnote(st, c, before);
+            // The rest carries its chord name; the next note has its own.
+            st.annotation.clear();
             break;
         case ',': st.current().octave -= 1; break;
         case '\'': st.current().octave += 1; break;
@@ -940,8 +952,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case '"': {
             const size_t close = t.find(U'"', st.i + 1);
             const size_t end = close == std::u32string::npos ? t.size() : close;
-            st.annotation += narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1));
-            if (st.annotation.size() > 10) st.annotation.resize(10);
+            // One text a note: a chord name before all, else the first.
+            const std::string text = narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1));
+            const bool chordname = text.empty() || std::string_view("<>@^_").find(text[0]) == std::string_view::npos;
+            if (st.annotation.empty() || chordname) st.annotation = text.substr(0, 10);
             st.i = end;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "layout/cleanupcommands.h"
 #include "layout/layouthooks.h"
+#include "layout/neaten.h"
 #include "model/common.h"
 #include "model/notequeries.h"
 #include "model/tuplets.h"
@@ -76,6 +77,11 @@ void neatenmacro(const std::string &parameters)
     if (!n) return;
     const int extent = *n & 255;
     if (extent > 3 || stavecount == 0 || !staves[1]) return;
+    // A queued neaten leaves lines without barlines alone without a word.
+    struct Quietly {
+        Quietly() { neatenquietly = true; }
+        ~Quietly() { neatenquietly = false; }
+    } quietly;
     layouthooks().neatennotes(cursorx, staves[1]->sy, extent);
 }
 

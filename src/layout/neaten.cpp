@@ -27,6 +27,7 @@
 namespace sv {
 
 std::vector<Tneatencolumn> neatencolumns(1);
+bool neatenquietly = false;
 int32_t neatencolumncount = 0;
 
 namespace {
@@ -425,7 +426,7 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         for (int k = 1; k <= lastobject(r) && !barlines; ++k) barlines = r.objects[k].typ == okbarline;
     }
     if (!barlines) {
-        showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
+        if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
         return false;
     }
     nfirst = first;
@@ -614,6 +615,21 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
     }
     const int32_t nk = 2 * kcount;
     std::vector<double> ok(size_t(nk) + 1), nw(size_t(nk) + 1), least(size_t(kcount) + 1);
+    // Chord names over a column reach out of it by these amounts.
+    std::vector<int32_t> nameleft(size_t(kcount) + 1, 0), nameright(size_t(kcount) + 1, 0);
+    for (uint16_t t = first; t <= last; ++t)
+        for (int k = 1; k <= lastobject(*staves[t]); ++k) {
+            const Tobjectrecord &o = staves[t]->objects[k];
+            if (o.typ != oktext || !(o.text.tatt & 4)) continue;
+            const int32_t w = textwidth(t, k), middle = o.x + w / 2;
+            for (int32_t i = 1; i <= kcount; ++i) {
+                const Tneatencolumn &c = col(timed[size_t(i - 1)]);
+                if (middle < c.left - 10 || middle > c.right + 10) continue;
+                nameleft[size_t(i)] = std::max(nameleft[size_t(i)], c.left - o.x);
+                nameright[size_t(i)] = std::max(nameright[size_t(i)], o.x + w - c.right);
+                break;
+            }
+        }
     for (int32_t k = 1; k <= kcount; ++k) {
         const Tneatencolumn &c = col(timed[size_t(k - 1)]);
         ok[size_t(2 * k - 1)] = c.left;
@@ -633,6 +649,9 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         // The gap's objects are placed in proportion across it: grace notes
         // keep their widths only when the gap does not shrink.
         if (graces) least[size_t(k)] = std::max(least[size_t(k)], ok[size_t(2 * k - 1)] - ok[size_t(2 * k - 2)]);
+        // Neighbouring chord names keep apart.
+        if (nameright[size_t(k - 1)] > 0 || nameleft[size_t(k)] > 0)
+            least[size_t(k)] = std::max<double>(least[size_t(k)], nameright[size_t(k - 1)] + nameleft[size_t(k)] + 6);
         const double gap = std::max<double>(double(g[size_t(k)] - g[size_t(k - 1)]), least[size_t(k)]);
         nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + gap;
         nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
@@ -698,6 +717,7 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
 
 void resetneaten()
 {
+    neatenquietly = false;
     neatencolumns.assign(1, Tneatencolumn{});
     neatencolumncount = 0;
     nfirst = nlast = 0;

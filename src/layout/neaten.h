@@ -35,6 +35,10 @@ struct Tneatencolumn {
 extern std::vector<Tneatencolumn> neatencolumns;
 extern int32_t neatencolumncount;
 
+// While set, a system without barlines is passed over without the error box:
+// the tidy-up an import queues leaves such a line as it was converted.
+extern bool neatenquietly;
+
 void respacesystem(uint16_t s, int32_t proximity, double notespacing);
 // False (with the error box) when no system start of the range has a barline.
 bool neatensystem(uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);

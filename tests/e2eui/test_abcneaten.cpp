@@ -41,12 +41,12 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     const QByteArray original = bytes(tune);
     ASSERT_FALSE(original.contains('\r')) << "the tune should have the system's own line ends";
 
-    // The conversion alone leaves both lines short of the right end.
-    const QString raw = home.path() + QStringLiteral("/raw.svq");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVABC), {tune, raw}), 0);
-    const std::vector<int> before = shortfalls(raw);
-    ASSERT_EQ(before.size(), 2u);
-    for (int gap : before) EXPECT_GT(gap, 100);
+    // The driver takes the Import ABC command's own way: what it writes is
+    // what the window must show.
+    const QString driven = home.path() + QStringLiteral("/driven.svq");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVABC), {tune, driven}), 0);
+    const std::vector<int> bydriver = shortfalls(driven);
+    ASSERT_EQ(bydriver.size(), 2u);
 
     Virtualdisplay display;
     const QString &d = display.display();
@@ -81,6 +81,7 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     ASSERT_EQ(after.size(), 2u);
     for (int gap : after) EXPECT_LT(gap, 20) << "each line reaches the right end";
     EXPECT_EQ(bytes(tune), original) << "the import changed the user's ABC file";
+    EXPECT_EQ(after, bydriver) << "the driver and the window agree";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "model/common.h"
+#include "model/objectpoints.h"
 #include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/undo.h"
@@ -77,7 +78,8 @@ std::vector<std::pair<int, int>> meters()
 }
 
 // What a reader sees clash on a page: heads of one stave over each other, an
-// accidental on the note before, a rest on a note or its dots, a stave (not the score's last) ending more
+// accidental on the note before, a rest on a note or its dots, chord names
+// over each other or a head, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
 std::vector<std::string> pagefaults()
 {
@@ -114,6 +116,26 @@ std::vector<std::string> pagefaults()
                 if (b.note.rest && !a.note.rest && !small && apart < reach)
                     faults.push_back(stave + ": rest at " + std::to_string(b.x) + " on the note at " +
                                      std::to_string(a.x));
+            }
+        }
+        // Chord names: apart from each other and from the heads below them.
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &a = r.objects[k];
+            if (a.typ != oktext || !(a.text.tatt & 4)) continue;
+            const int32_t aw = textwidth(uint16_t(s), k), ah = textheight(uint16_t(s), k);
+            for (int j = k + 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &b = r.objects[j];
+                if (b.typ != oktext || !(b.text.tatt & 4)) continue;
+                const int32_t bw = textwidth(uint16_t(s), j), bh = textheight(uint16_t(s), j);
+                if (a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah)
+                    faults.push_back(stave + ": chord names at " + std::to_string(a.x) + " and " + std::to_string(b.x));
+            }
+            for (int j = 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &n = r.objects[j];
+                if (n.typ != oknote || n.note.rest) continue;
+                if (n.x + 6 > a.x && n.x - 5 < a.x + aw && n.y + 4 > a.y && n.y - 4 < a.y + ah)
+                    faults.push_back(stave + ": chord name at " + std::to_string(a.x) + " on the note at " +
+                                     std::to_string(n.x));
             }
         }
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
@@ -184,9 +206,11 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetscore();
         resetfonttable();
         resetrecordformat();
+        hooks.messages.clear();
         ASSERT_TRUE(openconvertedabc(path).imported);
         resetundo();
         abctildeisroll = false;
+        for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
         for (const std::string &f : pagefaults()) {
             ADD_FAILURE() << f;
             ++faults;

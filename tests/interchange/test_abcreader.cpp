@@ -252,7 +252,11 @@ TEST_F(Abcreader, NoteEventsCarryTheirMarks)
     EXPECT_EQ(ev(11).letter, 'Z');
     EXPECT_EQ(ev(11).octave, 5);
     EXPECT_EQ(ev(11).annotation, "G");
-    EXPECT_EQ(ev(12).annotation, "G");  // a rest does not use up the annotation
+    EXPECT_EQ(ev(12).annotation, "");  // the rest's chord name is not written twice
+    // Several texts before one note: its chord name, else the first.
+    ASSERT_EQ(line("\"^up\"\"Em\"\"_down\"A \"^one\"\"^two\"B"), 2);
+    EXPECT_EQ(ev(1).annotation, "Em");
+    EXPECT_EQ(ev(2).annotation, "^one");
 
     abctildeisroll = true;
     ASSERT_EQ(line("~B"), 1);
@@ -371,6 +375,13 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
         {"K:alto2", true, clefalto, false, false},        {"K:C bassoon", false, cleftreble, false, false},
         {"K:Bb mix", false, cleftreble, false, false},
     };
+    // A setting's '=' is no natural sign.
+    int result = 0;
+    std::array<uint8_t, 3> buffer{};
+    parseabckey("K: clef=alto", result, buffer);
+    for (int32_t a : abckeyaccidentals) EXPECT_EQ(a, abcnoaccidental);
+    parseabckey("K:D =c clef=bass", result, buffer);
+    EXPECT_EQ(abckeyaccidentals[2], 0);
     for (const auto &c : cases) {
         Tabcclef clef;
         EXPECT_EQ(parseabcclef(c.field, clef), c.named) << c.field;
