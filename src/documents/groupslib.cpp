@@ -74,6 +74,7 @@ std::string groupstext()
 
 void writegroupsfile(const std::string &path)
 {
+    refuseunreadlibrary(path);
     std::string why;
     if (!platform::replacefile(path, groupstext(), why)) throw std::runtime_error("Cannot write " + path + ": " + why);
 }

@@ -2,6 +2,7 @@
 
 #include "documents/groupslib.h"
 #include "platform/files.h"
+#include "services/hyphenation.h"
 #include "services/libraryfiles.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace sv {
@@ -25,11 +27,10 @@ std::set<std::string> unread;
 // line ends, and a line end last, so a file cut short shows.
 std::string textfault(std::string_view text, char needed)
 {
-    if (text.empty()) return {};
-    if (text.back() != '\n') return "it ends part way through a line";
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t end = text.find('\n', pos);
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -39,6 +40,7 @@ std::string textfault(std::string_view text, char needed)
         });
         if (control || line.find(needed) == std::string_view::npos) return "its contents are damaged";
     }
+    if (!text.empty() && text.back() != '\n') return "it ends part way through a line";
     return {};
 }
 
@@ -59,7 +61,7 @@ std::string xmlfault(const std::string &text, const char *root)
 std::string libraryfilefault(const std::string &folder, const std::string &name)
 {
     // Each is a few kilobytes as the program writes it; a word list may grow.
-    const int64_t largest = name == "Hyphen.lib" ? int64_t(16) << 20 : int64_t(1) << 20;
+    const int64_t largest = name == "Hyphen.lib" ? largesthyphenationfile : int64_t(1) << 20;
     std::string text, problem;
     if (!platform::readsmallfile(folder + name, largest, text, problem)) return problem;
     std::error_code error;
@@ -94,6 +96,13 @@ std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults)
 }
 
 bool libraryfileunread(const std::string &name) { return unread.contains(name); }
+
+void refuseunreadlibrary(const std::string &path)
+{
+    for (const std::string &name : unread)
+        if (path == libraryfolder + name)
+            throw std::runtime_error(utf8tocp1252(path) + " could not be read at start and is kept as it is.");
+}
 
 void resetlibrarycheck() { unread.clear(); }
 

@@ -24,6 +24,9 @@ std::vector<Tlibraryfault> checklibraryfiles();
 std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults);
 // Whether the start-up check found the file unreadable.
 bool libraryfileunread(const std::string &name);
+// Throws when path is a library file the start-up check found unreadable:
+// every writer of a library file asks this first.
+void refuseunreadlibrary(const std::string &path);
 void resetlibrarycheck();
 
 } // namespace sv

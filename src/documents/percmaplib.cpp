@@ -1,4 +1,5 @@
 #include "documents/percmaplib.h"
+#include "documents/librarycheck.h"
 
 #include "services/library1.h"
 #include "services/libraryfiles.h"
@@ -67,6 +68,7 @@ Tpercmapdocument::~Tpercmapdocument() = default;
 
 void Tpercmapdocument::save(const std::string &path) const
 {
+    refuseunreadlibrary(path);
     xmlIndentTreeOutput = 1;
     xmlTreeIndentString = "  ";
     xmlChar *text = nullptr;

@@ -1,5 +1,6 @@
 #include "documents/tablib.h"
 
+#include "documents/librarycheck.h"
 #include "services/library1.h"
 
 #include <libxml/parser.h>
@@ -31,6 +32,7 @@ Tdoc loaddoc(const std::string &path)
 // Two blanks a level, as the library's own files are laid out.
 void savedoc(xmlDoc *doc, const std::string &path)
 {
+    refuseunreadlibrary(path);
     xmlIndentTreeOutput = 1;
     xmlTreeIndentString = "  ";
     if (xmlSaveFormatFileEnc(path.c_str(), doc, "UTF-8", 1) < 0) throw std::runtime_error("Cannot write " + path);

@@ -57,6 +57,13 @@ int32_t halved(int64_t v)
     return int32_t(std::clamp<int64_t>(v / 2, INT32_MIN, INT32_MAX));
 }
 
+// A head's stave position counted upward, within the range the stave
+// holds; negated in 64 bits, as a file may carry the least 32-bit value.
+int upwardposition(int32_t p)
+{
+    return int(std::clamp<int64_t>(-int64_t(p), -100, 100));
+}
+
 int16_t tox(int64_t v)
 {
     return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -336,7 +343,7 @@ void addscanaccidental(const Tomrchord &chord, const Tomrnote &head, int s, int6
     if (d == 1) n -= 20;
     if (!head.normalside) n += chord.stemup ? 20 : -20;
     if (s < 1 || s > stavecountbuilt) return;
-    const int ap = std::clamp(-head.p, -100, 100);
+    const int ap = upwardposition(head.p);
     const Tstaverecord &r = stave(s);
     const int16_t minx = r.minx;
     const int32_t y = r.sy - linespacing[std::min<uint8_t>(r.size, 2)] * ap / 2;
@@ -383,7 +390,7 @@ void convertchord(const Tomrtables &t, int c, bool accents)
         int64_t hx = x;
         if (rest) hx -= 8;
         if (d == 1) hx -= 10;
-        int p = std::clamp(-head.p, -100, 100);
+        int p = upwardposition(head.p);
         if (rest && p % 2 != 0) p += p > 0 ? -1 : 1;
         if (rest && d == 1) p -= 2;
         if (rest && d == 5) p -= 1;

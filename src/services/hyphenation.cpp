@@ -1,6 +1,8 @@
 #include "services/hyphenation.h"
 
-#include <fstream>
+#include "platform/files.h"
+
+#include <filesystem>
 #include <optional>
 
 namespace sv {
@@ -29,15 +31,22 @@ std::string withoutdots(const std::string &s)
 
 bool loadhyphenation(const std::string &folder)
 {
-    std::ifstream in(folder + "Hyphen.lib", std::ios::binary);
-    if (!in) return false;
+    const std::string path = folder + "Hyphen.lib";
+    std::string text, problem;
+    // A runaway file is refused rather than held in memory.
+    if (!platform::readsmallfile(path, largesthyphenationfile, text, problem) || !std::filesystem::exists(path))
+        return false;
     list_.emplace();
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        list_->push_back(line);
+        list_->push_back(std::move(line));
     }
-    return !in.bad();
+    return true;
 }
 
 std::string lookuphyphenation(const std::string &word)

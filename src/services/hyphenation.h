@@ -3,11 +3,14 @@
 // dot at each break), sorted by key so that a word is found by bisection.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sv {
 
+// The largest word list read.
+inline constexpr int64_t largesthyphenationfile = int64_t(16) << 20;
 // Reads folder + "Hyphen.lib" into the word list, replacing the one held.
 // False when the file is missing (the list held stays) or a read failed
 // (the lines read so far are kept).

@@ -7,19 +7,14 @@
 #include "interchange/abcreader.h"
 #include "model/common.h"
 
+#include "leaksuppressions.h"
+
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// The font library keeps what it loads for the whole run, found as it is
-// first needed; that is no leak of the conversion.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

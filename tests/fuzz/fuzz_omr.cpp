@@ -7,6 +7,8 @@
 #include "interchange/scanconvert.h"
 #include "model/common.h"
 
+#include "leaksuppressions.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,13 +16,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// The font library keeps what it loads for the whole run, found as it is
-// first needed; that is no leak of the conversion.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -3,6 +3,8 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 
+#include "leaksuppressions.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -415,6 +415,23 @@ TEST_F(Scanimport, BeamsLinkAcrossNeighbouringStavesOnly)
     EXPECT_EQ(left[0]->note.b_rt, 0);
 }
 
+// Positions far off the stave stop at its ends, the least 32-bit value too.
+TEST_F(Scanimport, HeadPositionsBeyondTheStaveStopAtItsEnds)
+{
+    struct { const char *p; int expect; } cases[] = {
+        {"-1000", 100}, {"-2147483648", 100}, {"1000", -100}, {"2147483647", -100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.p);
+        const std::string bar = std::string("bars { nof 1 bar { chords { nof 1 chord { stemup T flagposn 0,200 "
+                                            "notes { nof 1 note { shape solid p ") +
+                                c.p + " normalside T } } } } barline { invented T } } }";
+        ASSERT_NO_FATAL_FAILURE(convert(page(stave(200, 60, bar), 1)));
+        const auto notes = ofkind(1, oknote);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0]->note.p, c.expect);
+    }
+}
+
 TEST_F(Scanimport, DynamicsBySymbol)
 {
     struct Tcase {

@@ -1,0 +1,217 @@
+// Every library file under every kind of damage: the start-up check says
+// which file it could not read and why, each library's own reader reads it
+// or refuses it, and after the session and its close the damaged file is
+// byte for byte as it was. Unreadable files are tried by an ordinary user.
+#include "documents/groupslib.h"
+#include "documents/librarycheck.h"
+#include "documents/percmaplib.h"
+#include "documents/tablib.h"
+#include "model/common.h"
+#include "services/hyphenation.h"
+#include "services/libraryfiles.h"
+#include "services/mydialoglib.h"
+#include "documenttest.h"
+
+#include "../support/asnobody.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+enum class Damage { garbage, truncated, huge, unreadable, folder };
+
+const char *damagename(Damage d)
+{
+    switch (d) {
+    case Damage::garbage: return "garbage";
+    case Damage::truncated: return "truncated";
+    case Damage::huge: return "huge";
+    case Damage::unreadable: return "unreadable";
+    case Damage::folder: return "folder";
+    }
+    return "";
+}
+
+// What the user is told about each damage.
+const char *reasonof(Damage d)
+{
+    switch (d) {
+    case Damage::garbage: return "its contents are damaged";
+    case Damage::truncated: return "";  // damaged or cut part way: either is said
+    case Damage::huge: return "it is too large (200 MB)";
+    case Damage::unreadable: return "Permission denied";
+    case Damage::folder: return "it is a folder";
+    }
+    return "";
+}
+
+struct Tcase {
+    std::string file;
+    Damage damage;
+};
+
+std::vector<Tcase> allcases()
+{
+    std::vector<Tcase> cases;
+    for (const char *file : libraryfilenames)
+        for (Damage d : {Damage::garbage, Damage::truncated, Damage::huge, Damage::unreadable, Damage::folder})
+            cases.push_back({file, d});
+    return cases;
+}
+
+class Librarydamage : public documenttest::Cleanscore, public ::testing::WithParamInterface<Tcase> {
+protected:
+    void SetUp() override
+    {
+        Cleanscore::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        savedfolder = libraryfolder;
+        libraryfolder = dir.path().toStdString() + "/";
+        for (const char *name : libraryfilenames)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
+                                    QString::fromStdString(libraryfolder + name)));
+        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        installuihooks(&boxes);
+    }
+    void TearDown() override
+    {
+        installuihooks(nullptr);
+        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        resetlibrarycheck();
+        libraryfolder = savedfolder;
+        Cleanscore::TearDown();
+    }
+    // Damages the file; its bytes before any reading (empty for a folder).
+    std::string damage(const Tcase &c)
+    {
+        const std::string path = libraryfolder + c.file;
+        std::string good = documenttest::readfile(path);
+        std::string bytes;
+        switch (c.damage) {
+        case Damage::garbage: {
+            std::mt19937 random(64);
+            for (int i = 0; i < 4096; ++i) bytes += char(random() & 0xFF);
+            break;
+        }
+        // Cut past a line end, where a cut shows.
+        case Damage::truncated: bytes = good.substr(0, good.size() / 2 + 1); break;
+        case Damage::huge: bytes = good; break;
+        case Damage::unreadable: bytes = good; break;
+        case Damage::folder:
+            QFile::remove(QString::fromStdString(path));
+            QDir().mkpath(QString::fromStdString(path + "/inside"));
+            return {};
+        }
+        documenttest::writefile(path, bytes);
+        if (c.damage == Damage::huge) {
+            // Sparse: the size of a runaway file without its disk space.
+            EXPECT_TRUE(QFile::resize(QString::fromStdString(path), 200 << 20));
+            bytes.resize(200 << 20, '\0');
+        }
+        return bytes;
+    }
+    // The session: the start-up check, every reader, a change to the groups
+    // when asked, the close. 0 when the check said what it should; the
+    // damaged file is compared by the caller.
+    int session(const Tcase &c, bool changegroups, std::string &beside)
+    {
+        const std::vector<Tlibraryfault> faults = checklibraryfiles();
+        if (faults.size() != 1 || faults[0].name != c.file) return 1;
+        const std::string said = libraryfaultmessage(faults);
+        if (said.find(c.file) == std::string::npos || said.find(reasonof(c.damage)) == std::string::npos) return 2;
+        readgroupslibrary();
+        std::vector<std::string> names;
+        try {
+            listtunings(libraryfolder + "Tablib.xml", names);
+        } catch (const std::exception &) {
+        }
+        try {
+            Tpercmapdocument maps(percmaplibrarypath());
+            maps.save(percmaplibrarypath());
+        } catch (const std::exception &) {
+        }
+        try {
+            addtuning(libraryfolder + "Tablib.xml", "Mine", Ttabpitches{}, 0);
+        } catch (const std::exception &) {
+        }
+        loadhyphenation(libraryfolder);
+        if (changegroups) stavegroups[200].name = "Mine";
+        try {
+            beside = closegroupslibrary();
+        } catch (const std::exception &) {
+            return 3;
+        }
+        return 0;
+    }
+    QTemporaryDir dir;
+    std::string savedfolder;
+    documenttest::Scriptedboxes boxes;
+};
+
+TEST_P(Librarydamage, IsSaidOnceAndKeptByteForByte)
+{
+    const Tcase c = GetParam();
+    const std::string path = libraryfolder + c.file;
+    const std::string before = damage(c);
+    std::string beside;
+    int status = 0;
+    if (c.damage == Damage::unreadable) {
+        ASSERT_TRUE(svtest::givetonobody(dir.path().toStdString(), 0755));
+        for (const char *name : libraryfilenames) ASSERT_TRUE(svtest::givetonobody(libraryfolder + name, 0644));
+        ASSERT_TRUE(svtest::givetonobody(path, 0));
+        status = svtest::runasnobody([&] { return session(c, false, beside); });
+        ::chmod(path.c_str(), 0644);
+    } else {
+        status = session(c, false, beside);
+    }
+    EXPECT_EQ(status, 0) << "1: not found unreadable alone, 2: not said with its reason, 3: the close failed";
+    EXPECT_TRUE(beside.empty()) << "nothing changed, nothing written beside";
+    if (c.damage == Damage::folder) {
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isDir());
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path + "/inside")));
+    } else {
+        EXPECT_TRUE(documenttest::readfile(path) == before) << "the damaged file changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Everyfile, Librarydamage, ::testing::ValuesIn(allcases()), [](const auto &info) {
+    std::string name = info.param.file;
+    std::erase(name, '.');
+    return name + "_" + damagename(info.param.damage);
+});
+
+using Groupsdamage = Librarydamage;
+
+// Groups the user changed while the library file could not be read are
+// written beside it, said, and the file stays as it was.
+TEST_F(Groupsdamage, ChangedGroupsGoBesideTheUnreadFile)
+{
+    const Tcase c{"Groups.lib", Damage::garbage};
+    const std::string before = damage(c);
+    std::string beside;
+    ASSERT_EQ(session(c, true, beside), 0);
+    EXPECT_EQ(beside, libraryfolder + "Groups (this session).lib");
+    EXPECT_EQ(documenttest::readfile(beside), "200\xa6Mine\r\n");
+    EXPECT_TRUE(documenttest::readfile(libraryfolder + "Groups.lib") == before);
+}
+
+// A library file read whole is written back at close, as before.
+TEST_F(Groupsdamage, AGoodFileIsReadAndWrittenBack)
+{
+    EXPECT_TRUE(checklibraryfiles().empty());
+    ASSERT_TRUE(readgroupslibrary());
+    stavegroups[200].name = "Mine";
+    EXPECT_EQ(closegroupslibrary(), "");
+    EXPECT_NE(documenttest::readfile(libraryfolder + "Groups.lib").find("200\xa6Mine\r\n"), std::string::npos);
+}
+
+} // namespace
