@@ -42,6 +42,11 @@ namespace sv {
 
 namespace {
 
+// Whether the last press on the page was made in the symbol tool: the second
+// click of a double click on the palette reaches the page as a release alone,
+// and must not place the symbol where the palette was.
+bool symbolpress = false;
+
 int buttonindex(Qt::MouseButton b)
 {
     switch (b) {
@@ -135,6 +140,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     }
     mousedownx = x;
     mousedowny = y;
+    symbolpress = editmode == emsymbol;
     if (editmode == 0) setmode(emmusic);
     switch (editmode) {
     case emmusic:
@@ -375,6 +381,8 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         blockrelease(button, x, y);
         break;
     case emsymbol:
+        if (!symbolpress) break;
+        symbolpress = false;
         symboltoolrelease(*this, button, x, y);
         break;
     case emselecting:

@@ -102,9 +102,13 @@ TEST(Scan, AScanSavedWhereProposedSurvivesExit)
     QString dialog;
     ASSERT_TRUE(waitfor([&] { return !(dialog = findbox(d, QStringLiteral("^Save"))).isEmpty(); }, 30000, 200))
         << "Save showed no file dialog";
+    // The dialog lists its folder before it takes a name.
+    settledscreen(d, s.home.path() + QStringLiteral("/dialog.png"));
     ASSERT_TRUE(focuswindowid(d, dialog));
     ASSERT_TRUE(typetext(d, QStringLiteral("myscan")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitfor([&] { return !shownwindows(d, QStringLiteral("^")).contains(dialog); }, 30000, 200))
+        << "the file dialog took no name";
     ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")}))
         << "no word that the picture was saved";
 

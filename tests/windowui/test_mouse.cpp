@@ -22,6 +22,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "window/commands_place.h"
 
 #include <gtest/gtest.h>
 
@@ -332,10 +333,38 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     click(300, 226);
     w->setmode(emmusic);
     w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
+    press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(editmode, emmusic);
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_NE(hooks.messages.back().text.find("Selecting is not allowed"), std::string::npos);
+}
+
+// The second click of a double click on the palette lands on the page
+// where the palette was: it places nothing; a click of the user's own on the
+// page places the chosen symbol there.
+TEST_F(Mouse, OnlyAClickOnThePagePlacesTheChosenSymbol)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 150, 0, 3);
+    open();
+    const int before = a.nobj;
+    const uint8_t wanted = 120;
+    TMDIChild::dialogrunner = [&](QDialog &) {
+        chosensymbol = wanted;
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(startsymbolplacement(*w));
+    ASSERT_EQ(editmode, emsymbol);
+    send(QEvent::MouseButtonDblClick, 300, 80, Qt::LeftButton, Qt::NoModifier);
+    release(300, 80);
+    EXPECT_EQ(a.nobj, before) << "a release whose press was on the palette placed a symbol";
+    EXPECT_EQ(editmode, emsymbol);
+    click(260, 90);
+    ASSERT_EQ(a.nobj, before + 1);
+    EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
+    EXPECT_EQ(a.objects[a.nobj].sy, wanted);
+    EXPECT_EQ(a.objects[a.nobj].x, 260);
 }
 
 class Block : public Mouse {
