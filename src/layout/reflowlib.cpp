@@ -40,7 +40,7 @@ Tbarinfoarray reflowallbars(1);
 int32_t reflowbarcount = 0;
 int32_t reflowstavespersystem = 1;
 int32_t reflowsystemcount = 0;
-std::vector<Tstaverecord> reflownewstaves;
+std::deque<Tstaverecord> reflownewstaves;
 std::vector<int32_t> reflownextx;
 int32_t reflownewstavecount = 0;
 int16_t reflowleftend = 0;

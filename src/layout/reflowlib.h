@@ -6,6 +6,7 @@
 
 #include "layout/reflowbars.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 // ---- Rebuilding the staves from the bars
 
 // The new staves (used from element 1, reflownewstavecount of them) and the
-// x where each one's next bar run may start.
-extern std::vector<Tstaverecord> reflownewstaves;
+// x where each one's next bar run may start. A deque: a stave added never
+// moves the ones built before it.
+extern std::deque<Tstaverecord> reflownewstaves;
 extern std::vector<int32_t> reflownextx;
 extern int32_t reflownewstavecount;
 // Left end of the staves after the first system.

@@ -271,8 +271,14 @@ int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
             }
         }
     }
+    bool curves = false;
     for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == okcurve) r.objects[i].curve.cfirst = uint8_t(chainstart(r, i));
+        if (r.objects[i].typ == okcurve) {
+            r.objects[i].curve.cfirst = uint8_t(chainstart(r, i));
+            curves = true;
+        }
+    // Only curves are cut: a stave without one needs no copy.
+    if (!curves) return 0;
     auto saved = std::make_unique<Tstaverecord>(r);
 
     int32_t count = 0;
