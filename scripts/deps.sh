@@ -31,6 +31,8 @@ PACKAGES=(
   # The menu walk reads the running program's menus through the desktop's
   # accessibility bus and watches its windows through X.
   dbus at-spi2-core python3-dbus python3-gi python3-xlib python3-pil
+  # Opens an exported PDF in the desktop's viewer.
+  xdg-utils
 )
 
 missing=()
@@ -42,7 +44,15 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root (su -), or install sudo and add yourself to group sudo:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
