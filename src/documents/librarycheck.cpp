@@ -87,6 +87,13 @@ std::vector<Tlibraryfault> checklibraryfiles()
     return faults;
 }
 
+std::string libraryfaultheading(const std::vector<Tlibraryfault> &faults)
+{
+    std::string names;
+    for (const Tlibraryfault &f : faults) names += (names.empty() ? "" : ", ") + f.name;
+    return loadstrwith(9903, {names});
+}
+
 std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults)
 {
     if (faults.empty()) return {};

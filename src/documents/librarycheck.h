@@ -20,6 +20,8 @@ struct Tlibraryfault {
 std::string libraryfilefault(const std::string &folder, const std::string &name);
 // Checks every library file in `libraryfolder` and remembers the faults.
 std::vector<Tlibraryfault> checklibraryfiles();
+// The box's heading, naming the faulty files.
+std::string libraryfaultheading(const std::vector<Tlibraryfault> &faults);
 // The faulty files named with their reasons, as one message; empty when none.
 std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults);
 // Whether the start-up check found the file unreadable.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@ constexpr int msgtemplatesave = 9758;
 constexpr int msgnotsaved = 9780;
 constexpr int msgcrashnotsaved = 9781;
 constexpr int msgreadonlyfile = 9782;
+constexpr int msgnametoolong = 9906;
 constexpr int msgreadonlyfolder = 9783;
 constexpr int msgreadonlydisk = 9784;
 constexpr int msgdiskfull = 9785;
@@ -140,6 +142,17 @@ std::string withscoreextension(const std::string &name, const std::string &exten
     const std::string own = extensionof(name);
     if (isscoreextension(own)) return name.substr(0, name.size() - own.size()) + casedlike(extension, own);
     return name + casedlike(extension, own);
+}
+
+// The longest name a folder entry may have.
+constexpr size_t longestname = NAME_MAX;
+
+// "." + the file's name + "." ahead of the six random characters, the
+// name cut so that the work file's own name stays within the limit.
+std::string workfilestem(const std::string &filename)
+{
+    const std::string name = filepart(filename);
+    return "." + name.substr(0, std::min(name.size(), longestname - 8)) + ".";
 }
 
 bool writeall(int fd, const std::string &text)
@@ -241,7 +254,7 @@ int writeinplace(const std::string &target, const std::string &bytes)
     if (existed && ::access(target.c_str(), W_OK) != 0) return errno == EACCES ? savefilereadonly : errno;
     removestaleworkfiles(target);
     Tworkfile work;
-    std::string pattern = folderpart(target) + "." + filepart(target) + ".XXXXXX";
+    std::string pattern = folderpart(target) + workfilestem(target) + "XXXXXX";
     work.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (work.fd < 0) return errno;
     work.name = pattern;
@@ -309,7 +322,14 @@ std::string chosensavename(const std::string &filename)
 
 std::string backupcopyname(const std::string &filename)
 {
-    return folderpart(filename) + loadstr(msgbackupof) + withscoreextension(filepart(filename), ".SVB");
+    const std::string prefix = loadstr(msgbackupof);
+    std::string name = withscoreextension(filepart(filename), ".SVB");
+    // A long name is cut ahead of its extension so that the backup's name fits.
+    if (prefix.size() + name.size() > longestname) {
+        const std::string extension = extensionof(name);
+        name = name.substr(0, longestname - prefix.size() - extension.size()) + extension;
+    }
+    return folderpart(filename) + prefix + name;
 }
 
 void makebackupcopy(const std::string &filename)
@@ -337,6 +357,7 @@ std::string savefailurereason(int error, const std::string &filename)
     case EDQUOT: return withargument(msgquota, folder);
     case ENOENT: case ENOTDIR: return withargument(msgnofolder, folder);
     case EFBIG: return loadstr(msgtoolarge);
+    case ENAMETOOLONG: return loadstr(msgnametoolong);
     case EIO: return loadstr(msgdiskerror);
     default: return withargument(msgsystemsaid, std::strerror(error));
     }
@@ -344,7 +365,7 @@ std::string savefailurereason(int error, const std::string &filename)
 
 bool isworkfilename(const std::string &entry, const std::string &filename)
 {
-    const std::string stem = "." + filepart(filename) + ".";
+    const std::string stem = workfilestem(filename);
     const auto random = [](std::string_view s) {
         return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

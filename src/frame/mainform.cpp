@@ -328,12 +328,14 @@ void TMainForm::FormActivate()
     history.readfromsettings();
     makehistorymenu();
     listtemplates();
+    // Said once each, in boxes whose titles name what was not read.
     if (const std::string notice = takesettingsnotice(); !notice.empty())
-        showmessagebox(loadstr(9900), notice, mtwarning, mbok);
+        showmessageboxover(loadstr(9900), loadstr(9900), notice, mtwarning, mbok, 0, 0, false);
     initlibraryfiles(libraryfolder);
     const std::vector<Tlibraryfault> unreadlibraries = checklibraryfiles();
     if (!unreadlibraries.empty())
-        showmessagebox(loadstr(9903), libraryfaultmessage(unreadlibraries), mtwarning, mbok);
+        showmessageboxover(libraryfaultheading(unreadlibraries), libraryfaultheading(unreadlibraries),
+                           libraryfaultmessage(unreadlibraries), mtwarning, mbok, 0, 0, false);
     if (!libraryfolder.empty() && !readgroupslibrary() && !libraryfileunread("Groups.lib"))
         showinfomessage("Problem opening library of instrument groups.");
     readsoundsettings();
@@ -434,7 +436,7 @@ void TMainForm::FormClose()
     if (!libraryfolder.empty()) {
         try {
             if (const std::string beside = closegroupslibrary(); !beside.empty())
-                showmessagebox(loadstr(9903),
+                showmessagebox(loadstrwith(9903, {"Groups.lib"}),
                                loadstrwith(9905, {utf8tocp1252(beside), utf8tocp1252(libraryfolder) + "Groups.lib"}),
                                mtinformation, mbok);
         } catch (const std::exception &e) {

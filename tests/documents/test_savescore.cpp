@@ -267,6 +267,36 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 }
 
+// Names up to the system's 255 bytes save, twice, with their backup copy
+// beside them; a longer one is refused with that reason.
+TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
+{
+    keepbackups = true;
+    for (const size_t length : {size_t(245), size_t(246), size_t(248), size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::string file = dir.path().toStdString() + "/" + std::string(length - 4, 'n') + ".svq";
+        ui->messages.clear();
+        ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+        makebackupcopy(file);
+        ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+        EXPECT_TRUE(ui->messages.empty()) << ui->messages[0].text;
+        const std::string backup = backupcopyname(file);
+        EXPECT_LE(QFileInfo(QString::fromStdString(backup)).fileName().toUtf8().size(), 255);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(backup))) << "no backup copy";
+        Tscoreopening r;
+        EXPECT_EQ(reopen(file, r).size(), 7u);
+        build(7);
+        QFile::remove(QString::fromStdString(file));
+        QFile::remove(QString::fromStdString(backup));
+    }
+    const std::string toolong = dir.path().toStdString() + "/" + std::string(252, 'n') + ".svq";
+    ui->messages.clear();
+    EXPECT_FALSE(savescorefile(toolong, 0, stavecount, false, false, false, -1));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_NE(ui->messages[0].text.find("longer than the 255 bytes"), std::string::npos) << ui->messages[0].text;
+    keepbackups = false;
+}
+
 TEST_F(Saving, ALinkIsSavedThroughToItsFile)
 {
     const std::string real = path("real.svq"), link = path("link.svq");

@@ -124,7 +124,7 @@ TEST_F(MessageBox, KindsGiveIconAndHeadingColour)
 
 TEST_F(MessageBox, WideCaptionAndLongHeadingWidenTheBox)
 {
-    const std::string caption(120, 'W');
+    const std::string caption(30, 'W');
     std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform(caption, "", "Hi", 4, 4, 0, false, 512));
     EXPECT_EQ(f->width(), QFontMetrics(f->font()).horizontalAdvance(QString::fromStdString(caption)) + 50);
 
@@ -138,6 +138,26 @@ TEST_F(MessageBox, WideCaptionAndLongHeadingWidenTheBox)
     EXPECT_GT(text->height(), QFontMetrics(headed->font()).height() * 2); // wrapped
     EXPECT_GT(headed->width(), narrow->width());
     EXPECT_GE(headed->width(), headed->findChild<QLabel *>("Message1")->width() + 32);
+}
+
+// A score name of 250 bytes in a path: the box stays within the screen and
+// its reason, after the path, is shown on a line of its own within it.
+TEST_F(MessageBox, LongPathsAndTitlesWrapWithinTheScreen)
+{
+    const int screenwidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const std::string path = "/home/user/scores/" + std::string(246, 'n') + ".svq";
+    const std::string text = path + " could not be saved.\r\rThe name is too long.";
+    std::unique_ptr<sv::TMessageForm> f(
+        sv::buildmessageform(std::string(200, 'W'), "File save error", text, 1, 4, 0, false, 2000));
+    EXPECT_LE(f->width(), screenwidth);
+    auto *label = f->findChild<QLabel *>("Message2");
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->x() + label->width(), f->width());
+    const QFontMetrics fm(label->font());
+    EXPECT_GE(label->height(), fm.boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text()).height());
+    QString shown = label->text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown.toStdString(), path + " could not be saved.\n\nThe name is too long.");
 }
 
 TEST_F(MessageBox, TickedOnceOnlyMessageStaysSuppressedAfterCancel)

@@ -41,6 +41,21 @@ QString boxtext(const std::string &cp1252)
     return s;
 }
 
+// Long runs without a space (paths, file names) get break chances after
+// each slash and every 24 characters, so that wrapping keeps them within
+// the box; U+200B shows nothing.
+QString breakablelongruns(const QString &text)
+{
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 0 && (c == QLatin1Char('/') || run % 24 == 0)) out += QChar(0x200B);
+    }
+    return out;
+}
+
 QString applicationtitle()
 {
     return QGuiApplication::applicationDisplayName();
@@ -125,7 +140,7 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
     const QFontMetrics fm(form->font());
 
     const int limit = std::min(screenrect().width() / 3, static_cast<int>(maxwidth));
-    const QString message = boxtext(text);
+    const QString message = breakablelongruns(boxtext(text));
     const QRect textrect = fm.boundingRect(QRect(0, 0, limit, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, message);
     const QFont headfont = choosedialogfont(1);
     const QString headtext = boxtext(heading);
@@ -200,6 +215,8 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
     form->setWindowTitle(title);
     int clientw = std::max({headblockw, textblockw, rowwidth, fm.horizontalAdvance(title) + 50,
                             hunits(minclientwidth, units)});
+    // Never wider than the screen: a long title or heading is cut instead.
+    clientw = std::min(clientw, std::max(screenrect().width() - 2 * hm, rowwidth));
     int clienth = std::max(vunits(minclientheight, units), headblockh + textblockh + buttonblockh);
 
     // Heading, icon and text.
