@@ -5,8 +5,10 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 #include "window/edittransaction.h"
@@ -52,12 +54,8 @@ const char *const clefnames[5] = {"", "Treble (G)", "Bass (F)", "Alto (C)", "Ten
 
 QString withoutampersands(QString s) { return s.remove(QLatin1Char('&')); }
 
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
+// Stave names are texts of the score: compared in their own character set.
+std::string upper(const std::string &s) { return ansiuppercase(s); }
 
 } // namespace
 
@@ -164,7 +162,7 @@ void TXposeForm::fillstavenames()
     for (int s = 1; s <= stavecount; ++s) {
         if (!staves[s] || staves[s]->sname.empty()) continue;
         const std::string name = staves[s]->sname.str();
-        if (seen.insert(upper(name)).second) lbstavenames->addItem(QString::fromLatin1(name.c_str()));
+        if (seen.insert(upper(name)).second) lbstavenames->addItem(toqstring(name));
     }
 }
 
@@ -249,7 +247,7 @@ void TXposeForm::doit()
         systemextent(currentstave, t.first, t.last);
     } else {
         std::set<std::string> names;
-        for (const QListWidgetItem *i : lbstavenames->selectedItems()) names.insert(upper(i->text().toLatin1().toStdString()));
+        for (const QListWidgetItem *i : lbstavenames->selectedItems()) names.insert(upper(fromqstring(i->text())));
         t.first = 1;
         t.last = stavecount;
         for (int s = 1; s <= stavecount; ++s)

@@ -74,7 +74,10 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
 
     // A text on the cursor stave, above its lines.
     ASSERT_TRUE(presskeys(d, {"quotedbl"}));
+    // Ctrl+Space types a hard space: one text of two words.
     ASSERT_TRUE(typetext(d, QStringLiteral("dolce")));
+    ASSERT_TRUE(presskeys(d, {"ctrl+space"}));
+    ASSERT_TRUE(typetext(d, QStringLiteral("assai")));
     ASSERT_TRUE(presskeys(d, {"Return", "ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
@@ -87,7 +90,7 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
         const sv::Tobjectrecord &o = r.objects[i];
         if (o.typ == sv::okcurve && std::abs(o.y - (first.y() - 14)) <= 1 && o.x == first.x() && o.curve.c_rt)
             for (int k = i; k != 0 && anchors.size() < 10; k = r.objects[k].curve.c_rt) anchors.push_back(r.objects[k].x);
-        if (o.typ == sv::okfulltext && o.ftext.fstr.view() == "dolce") text = &o;
+        if (o.typ == sv::okfulltext && o.ftext.fstr.view() == std::string("dolce\x1E" "assai")) text = &o;
     }
     std::printf("slur from (%d, %d) to (%d, %d) on the screen; %zu anchors saved\n", p1.x(), p1.y(), p2.x(), p2.y(),
                 anchors.size());
@@ -95,7 +98,10 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     int curves = 0;
     for (int i = 1; i <= r.nobj; ++i) curves += r.objects[i].typ == sv::okcurve;
     EXPECT_EQ(curves, curvesbefore + 2);
-    ASSERT_NE(text, nullptr) << "the typed text is not in the saved file";
+    std::string texts;
+    for (int i = 1; i <= r.nobj; ++i)
+        if (r.objects[i].typ == sv::okfulltext) texts += "[" + std::string(r.objects[i].ftext.fstr.view()) + "]";
+    ASSERT_NE(text, nullptr) << "the typed text with its hard space is not in the saved file: " << texts;
     EXPECT_LT(text->y, sy - 16) << "the text stands above the stave";
 }
 

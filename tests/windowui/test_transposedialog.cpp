@@ -151,6 +151,35 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
     }
 }
 
+// Names are texts of the score in its own character set: "C\x9Cur" holds
+// an oe, and "\xC9tude" and "\xE9tude" differ only in case.
+TEST_F(Transposedialog, NamesOutsideASCIIAreListedOnceAndChosenAsShown)
+{
+    load();
+    staves[1]->sname = "\xC9tude";
+    staves[2]->sname = "\xE9tude";
+    transpose([&](TXposeForm &d) {
+        EXPECT_EQ(d.lbstavenames->count(), 1) << "names that differ only in case count as one";
+        d.reject();
+        return d.result();
+    });
+    staves[1]->sname = "C\x9Cur";
+    staves[2]->sname = "Cello";
+    transpose([&](TXposeForm &d) {
+        const QList<QListWidgetItem *> found = d.lbstavenames->findItems(QStringLiteral("C\u0153ur"), Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        if (found.empty()) return int(QDialog::Rejected);
+        d.rgextent->setitemindex(2);
+        d.setdistance(2);
+        found[0]->setSelected(true);
+        hooks.answers.push_back(mrok);
+        d.bbDoIt->click();
+        return d.result();
+    });
+    EXPECT_EQ(firstkey(1), 2) << "the stave named so is transposed";
+    EXPECT_EQ(firstkey(2), 2) << "the other is not";
+}
+
 TEST_F(Transposedialog, RefusalsAndCancelLeaveTheDocumentAsItWas)
 {
     load();
