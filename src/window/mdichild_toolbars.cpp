@@ -235,7 +235,11 @@ void TMDIChild::setshowhints(bool flag)
 {
     if (userlevel == 3) flag = false;
     hintsshown = flag;
-    if (!flag) ScrollBox1->setToolTip(QString());
+    if (!flag) {
+        ScrollBox1->setToolTip(QString());
+        // A hint already up would otherwise outlive its tool.
+        if (QToolTip::isVisible()) QToolTip::hideText();
+    }
     if (flag && userlevel == 1) TimerNovice->start();
 }
 
