@@ -300,7 +300,8 @@ bool startsymbolplacement(TMDIChild &w)
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
     Tstaverecord *r = cursorstave();
-    if (!r) return 0;
+    // Without a symbol from the palette there is nothing to place.
+    if (!r || inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
         return 0;

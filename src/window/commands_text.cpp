@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 
 namespace sv {
 
@@ -338,10 +339,11 @@ void completetext(TMDIChild &w, bool leave)
     if (!typedtext.empty() && (r || currentstave == 0) && staves[currentstave]) {
         r = staves[currentstave].get();
         const int32_t left = textposition.x() - widthof(typedtext);
-        const int32_t top = textposition.y() - heightof(typedtext);
+        const bool header = currentstave == 0;
+        // Above the page's top edge it would be printed in the margin, cut off.
+        const int32_t top = std::max(header ? INT32_MIN : 0, textposition.y() - heightof(typedtext));
         const uint8_t font = findoraddfont(defaultfont);
         Tedit edit(w, currentstave);
-        const bool header = currentstave == 0;
         const uint8_t kind = header ? (previouseditmode == emhead ? uint8_t(20) : uint8_t(21)) : okfulltext;
         const uint8_t flags = header ? uint8_t(textflags | 1) : textflags;
         std::bitset<256> created;

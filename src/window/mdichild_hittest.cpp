@@ -151,7 +151,8 @@ bool TMDIChild::findfocusobject()
     }
     setfocusopen(found && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21));
     checkautosaveready();
-    if (!found && !inserting) resetinserttemplate();
+    // The symbol tool's template is its chosen symbol, kept while the mouse roams.
+    if (!found && !inserting && editmode != emsymbol) resetinserttemplate();
     return found;
 }
 

@@ -175,7 +175,12 @@ void arrowup(W &w, int key, uint8_t) { w.verticalkeymove(key == Qt::Key_Up, true
 
 void undokey(W &w, int, uint8_t) { acUndoExecute(w); }
 
-void symbolmode(W &, int, uint8_t) { requestmode(8); }
+// The tool starts with the palette: entered without it, it has no symbol to place.
+void symbolmode(W &w, int, uint8_t)
+{
+    if (inserting) requestmode(8);
+    else w.acSymbolExecute();
+}
 
 void joinkey(W &w, int, uint8_t)
 {

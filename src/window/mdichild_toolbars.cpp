@@ -144,6 +144,14 @@ void TMDIChild::createmodecontrols()
     ToolBarempty->addWidget(labemptyhelp);
 
     createmodeactions();
+    // The tools' buttons, on the side bar.
+    const struct {
+        const char *name;
+        QAction *action;
+    } tools[] = {{"tbText", actextmode},    {"tbLine", acLinemode},  {"tbCurve", acCurve},
+                 {"tbHairpin", acHairpin},  {"tbSymbol", acSymbol},  {"tbBlock", acBlockMode},
+                 {"tbmidiin", acMidiIn},    {"tbshape", acShape}};
+    for (const auto &t : tools) makebutton(ToolBarLeft, t.name, QString())->setDefaultAction(t.action);
     createplayactions();
     TimerNovice = new QTimer(this);
     TimerNovice->setInterval(100);
@@ -227,7 +235,11 @@ void TMDIChild::setshowhints(bool flag)
 {
     if (userlevel == 3) flag = false;
     hintsshown = flag;
-    if (!flag) ScrollBox1->setToolTip(QString());
+    if (!flag) {
+        ScrollBox1->setToolTip(QString());
+        // A hint already up would otherwise outlive its tool.
+        if (QToolTip::isVisible()) QToolTip::hideText();
+    }
     if (flag && userlevel == 1) TimerNovice->start();
 }
 

@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QElapsedTimer>
+#include <QCoreApplication>
 
 namespace {
 
@@ -175,6 +178,27 @@ TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
     EXPECT_NE(w->pageimage.image(), during) << "tether and stave mark removed";
     EXPECT_FALSE(w->actextmode->isChecked());
     EXPECT_TRUE(w->acSave->isEnabled());
+}
+
+// The hint a tool put up over the page goes when the tool ends.
+TEST_F(Modes, AToolsHintGoesWithTheTool)
+{
+    userlevel = 1;
+    w->show();
+    for (const uint8_t mode : {emtext, emline, emcurve, emhairpin}) {
+        SCOPED_TRACE(int(mode));
+        w->setmode(mode);
+        EXPECT_FALSE(w->ScrollBox1->toolTip().isEmpty());
+        QToolTip::showText(w->ScrollBox1->mapToGlobal(QPoint(20, 20)), w->ScrollBox1->toolTip(), w->ScrollBox1);
+        ASSERT_TRUE(QToolTip::isVisible());
+        w->setmode(emmusic);
+        EXPECT_TRUE(w->ScrollBox1->toolTip().isEmpty());
+        // The platform's tip fades out over a moment.
+        QElapsedTimer clock;
+        clock.start();
+        while (QToolTip::isVisible() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QToolTip::isVisible());
+    }
 }
 
 TEST_F(Modes, ThicknessButtonsFollowTheDefaults)

@@ -23,6 +23,8 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "window/commands_place.h"
+#include "dialogs/symbolform.h"
+#include "frame/programsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -135,6 +138,26 @@ protected:
     {
         press(x, y, b, m);
         release(x, y, b, m);
+    }
+    // The palette answers a real click on the symbol's cell.
+    static void clickinpalette(uint8_t wanted)
+    {
+        symbolsmany = false; // one placing, then back to Music
+        TMDIChild::dialogrunner = [wanted](QDialog &d) {
+            auto &form = static_cast<TSymbolForm &>(d);
+            QTimer::singleShot(0, &form, [&form, wanted] {
+                const Timageinfo &c = form.cells[wanted];
+                const QPointF at((c.left + c.right) / 2.0, (c.top + c.bottom) / 2.0);
+                const QPointF global = form.symbolimage->mapToGlobal(at);
+                for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(t, at, global, Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(form.symbolimage, &e);
+                }
+                if (form.isVisible()) form.done(2);
+            });
+            return d.exec();
+        };
     }
     // Shift is taken after the press: Shift at the press selects instead.
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier)
@@ -365,6 +388,85 @@ TEST_F(Mouse, OnlyAClickOnThePagePlacesTheChosenSymbol)
     EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
     EXPECT_EQ(a.objects[a.nobj].sy, wanted);
     EXPECT_EQ(a.objects[a.nobj].x, 260);
+}
+
+// The palette is clicked as the user clicks it: press and release on the
+// symbol's cell, then a click on the page.
+TEST_F(Mouse, ASymbolClickedInThePaletteIsPlacedAndDrawn)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 150, 0, 3);
+    open();
+    for (const uint8_t wanted : {uint8_t(139), uint8_t(142)}) {
+        SCOPED_TRACE(int(wanted));
+        const int before = a.nobj;
+        clickinpalette(wanted);
+        const QImage page = w->pageimage.image().copy();
+        w->acSymbolExecute();
+        ASSERT_EQ(editmode, emsymbol);
+        // The pointer crosses the page to the point first.
+        move(420, 300);
+        move(300, 95);
+        click(300, 95);
+        ASSERT_EQ(a.nobj, before + 1);
+        const Tobjectrecord &o = a.objects[a.nobj];
+        EXPECT_EQ(o.typ, oksymbol);
+        EXPECT_EQ(o.sy, wanted);
+        EXPECT_EQ(editmode, emmusic);
+        // New ink about the point where it was placed.
+        w->drawall(1);
+        int dark = 0;
+        for (int y = o.y - 30; y <= o.y + 30; ++y)
+            for (int x = o.x - 30; x <= o.x + 30; ++x)
+                if (page.valid(x, y) && w->pageimage.image().valid(x, y) &&
+                    qGray(w->pageimage.image().pixel(x, y)) < 128 && qGray(page.pixel(x, y)) >= 128)
+                    ++dark;
+        EXPECT_GT(dark, 0);
+        a.nobj = uint8_t(before);
+        w->drawall(1);
+    }
+}
+
+// Ctrl+F12 typed on the page starts the tool with the palette, so the click
+// on the page places the symbol chosen there and never an empty one.
+TEST_F(Mouse, CtrlF12ShowsThePaletteAndItsSymbolIsPlaced)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 150, 0, 3);
+    open();
+    const int before = a.nobj;
+    int shown = 0;
+    clickinpalette(139);
+    auto inner = TMDIChild::dialogrunner;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        ++shown;
+        return inner(d);
+    };
+    for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent k(t, Qt::Key_F12, Qt::ControlModifier);
+        QApplication::sendEvent(w.get(), &k);
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(editmode, emsymbol);
+    click(320, 95);
+    ASSERT_EQ(a.nobj, before + 1);
+    EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
+    EXPECT_EQ(a.objects[a.nobj].sy, 139);
+    EXPECT_EQ(editmode, emmusic);
+}
+
+// A symbol tool without a chosen symbol stores nothing.
+TEST_F(Mouse, TheSymbolToolWithoutASymbolStoresNothing)
+{
+    Tstaverecord &a = stave(100, 1);
+    open();
+    const int before = a.nobj;
+    initobjectrecord(inserttemplate);
+    symbolsmany = false;
+    w->setmode(emsymbol);
+    click(320, 95);
+    EXPECT_EQ(a.nobj, before);
+    EXPECT_EQ(editmode, emmusic);
 }
 
 class Block : public Mouse {

@@ -29,6 +29,7 @@
 #include "window/commands_lines.h"
 #include "window/commands_notes.h"
 #include "window/commands_objects.h"
+#include "window/commands_text.h"
 #include "window/commands_textobjects.h"
 #include "window/keymap.h"
 
@@ -640,6 +641,31 @@ TEST_F(Objectcommands, TypedTextKeepsItsRightEndWhereTheNewWidthPutsIt)
     EXPECT_EQ(tetherpoint.x(), tether.x() + narrow - wide);
     settypedfontsize(*w, "36");
     EXPECT_EQ(defaultfont.size, 36);
+}
+
+// A title typed above the first system of a page keeps within the page: the
+// part above the top edge would be printed in the margin, cut off.
+TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
+{
+    stave(40);
+    open();
+    for (const int y : {2, 30, 200}) {
+        SCOPED_TRACE(y);
+        Tstaverecord &r = *staves[1];
+        const int before = r.nobj;
+        w->setmode(emtext);
+        defaultfont.size = 24;
+        typedtext = "Sonatina";
+        textposition = QPoint(300, y);
+        const int32_t height = textlineheight(scorefontfont(defaultfont));
+        completetext(*w, true);
+        ASSERT_EQ(r.nobj, before + 1);
+        const Tobjectrecord &o = r.objects[r.nobj];
+        ASSERT_EQ(o.typ, okfulltext);
+        EXPECT_EQ(o.ftext.fstr.str(), "Sonatina");
+        EXPECT_EQ(o.y, std::max(0, y - height)) << "where typed, unless above the page";
+        EXPECT_EQ(editmode, emmusic);
+    }
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 
 #include "frame/programsettings.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "model/toolstate.h"
 #include "window/commands_toolbar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -95,6 +98,41 @@ TEST_F(Toolbarbuttons, ANewWindowHidesTheButtonsTheSettingNames)
     EXPECT_FALSE(shown("tbslur"));
     EXPECT_FALSE(shown("tbpreview"));
     EXPECT_TRUE(shown("tbtuplet"));
+}
+
+// Every tool has a button on the side bar that enters its mode.
+TEST_F(Toolbarbuttons, EveryToolHasASideButtonThatEntersItsMode)
+{
+    stave(100);
+    open();
+    currentstave = 1;
+    window->setmode(emmusic);
+    window->showmodetoolbars(emmusic);
+    ASSERT_TRUE(window->ToolBarLeft->isVisible());
+    TMDIChild::dialogrunner = [](QDialog &) {
+        chosensymbol = 139;
+        return int(QDialog::Accepted);
+    };
+    const struct {
+        const char *button;
+        uint8_t mode;
+    } tools[] = {{"tbText", emtext},         {"tbLine", emline},       {"tbCurve", emcurve},
+                 {"tbHairpin", emhairpin},   {"tbSymbol", emsymbol},   {"tbBlock", emblocksoon},
+                 {"tbshape", emdrawing}};
+    for (const auto &t : tools) {
+        SCOPED_TRACE(t.button);
+        auto *b = window->ToolBarLeft->findChild<QToolButton *>(QString::fromLatin1(t.button));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->text().isEmpty());
+        ASSERT_EQ(editmode, emmusic);
+        b->click();
+        EXPECT_EQ(editmode, t.mode);
+        window->setmode(emmusic);
+    }
+    TMDIChild::dialogrunner = nullptr;
+    // MIDI input has its button too, shown as its command is.
+    ASSERT_NE(window->ToolBarLeft->findChild<QToolButton *>(QStringLiteral("tbmidiin")), nullptr);
 }
 
 } // namespace
