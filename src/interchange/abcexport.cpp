@@ -178,7 +178,25 @@ const char *bartext(uint8_t btyp)
     }
 }
 
-const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "none", "percussion", "percussion", "grand"};
+const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "none", "clef=perc", "clef=perc", "grand"};
+
+// A MIDI key as an ABC note, its accidental written out.
+std::string midikeytext(int key)
+{
+    static const char *const names[12] = {"=C", "^C", "=D", "^D", "=E", "=F", "^F", "=G", "^G", "=A", "^A", "=B"};
+    std::string out = names[key % 12];
+    const int octave = key / 12 - 5;
+    if (octave >= 1) out.back() = char(std::tolower(uint8_t(out.back())));
+    for (int o = octave; o > 1; --o) out += '\'';
+    for (int o = octave; o < 0; ++o) out += ',';
+    return out;
+}
+
+// A place where a stave's line may break.
+struct Tbarcut {
+    size_t at;   // just after a bar line
+    int notes;   // notes and rests before it
+};
 
 // One stave line's working state.
 struct Tlinewriter {
@@ -204,6 +222,7 @@ struct Tlinewriter {
     bool barused = false;        // a note or rest since the last bar line
     bool anybar = false;
     int events = 0;              // notes and rests written
+    std::vector<Tbarcut> cuts;   // bar lines with no tuplet or ending across them
 
     Tlinewriter(uint16_t stave, int u) : s(stave), r(*staves[stave]), unit(u)
     {
@@ -287,8 +306,22 @@ struct Tlinewriter {
         return abclengthtext(note, asbroken, unit);
     }
 
+    // The drum a kit's map gives the note's head and line, as its key.
+    int drumkey(int p) const
+    {
+        if (r.stype != 1 || !lastnote) return 0;
+        const int at = noteatposition(r.objects[lastnote].x, p);
+        const int head = at ? r.objects[at].note.head : r.objects[lastnote].note.head;
+        const int line = p + 5;
+        return head >= 0 && head < 16 && line >= 0 && line < 13 ? r.percmap[head][line] : 0;
+    }
+
     std::string pitchof(int p)
     {
+        if (const int key = drumkey(p)) {
+            accidentals.erase(p);
+            return midikeytext(key);
+        }
         std::string out;
         const auto a = accidentals.find(p);
         if (a != accidentals.end()) {
@@ -447,6 +480,7 @@ struct Tlinewriter {
         barused = false;
         line += bartext(btyp);
         if (ending) line += "[" + std::to_string(ending);
+        else if (countdown == 0) cuts.push_back({line.size(), events});
     }
 };
 
@@ -468,7 +502,7 @@ std::vector<Tborrowedbar> borrowedbars(uint16_t s)
 }
 
 std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit, long long *time = nullptr,
-                      int *events = nullptr)
+                      int *events = nullptr, std::vector<Tbarcut> *cuts = nullptr)
 {
     const Tstaverecord &r = *staves[s];
     Tlinewriter w(s, unit);
@@ -534,6 +568,7 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
     clef = w.clef;
     if (time) *time = w.time;
     if (events) *events = w.events;
+    if (cuts) *cuts = w.cuts;
     return w.line;
 }
 
@@ -702,6 +737,64 @@ Tabcexportfields abcexportdefaults()
     return f;
 }
 
+namespace {
+
+// Notes and rests abcm2ps sets on one staff before it must squeeze them past
+// reading: a longer line is broken at a bar line.
+constexpr int abcnotesperline = 32;
+
+// The lines of a system's voices (one each; empty for a voice left out),
+// with their notes and places to break, broken at one bar for all of them
+// until each piece fits a staff. A voice without such places stays whole in
+// the first piece: its time still runs on to the next system.
+std::vector<std::vector<std::string>> splitsystemlines(const std::vector<std::string> &lines,
+                                                       const std::vector<int> &notes,
+                                                       const std::vector<std::vector<Tbarcut>> &cuts)
+{
+    int most = 0;
+    size_t common = SIZE_MAX;
+    for (size_t v = 0; v < lines.size(); ++v) {
+        most = std::max(most, notes[v]);
+        // A last bar line with nothing after it is no place to break.
+        size_t usable = cuts[v].size();
+        while (usable && stripblanks(lines[v].substr(cuts[v][usable - 1].at)).empty()) --usable;
+        if (usable) common = std::min(common, usable);
+    }
+    if (most <= abcnotesperline || common == SIZE_MAX) return {lines};
+    // The bar that parts the longest voice most evenly.
+    size_t best = 0;
+    int bestlonger = INT32_MAX;
+    for (size_t k = 0; k < common; ++k) {
+        int longer = 0;
+        for (size_t v = 0; v < lines.size(); ++v)
+            if (!cuts[v].empty()) longer = std::max({longer, cuts[v][k].notes, notes[v] - cuts[v][k].notes});
+        if (longer < bestlonger) bestlonger = longer, best = k;
+    }
+    std::vector<std::string> first(lines.size()), second(lines.size());
+    std::vector<int> firstnotes(lines.size()), secondnotes(lines.size());
+    std::vector<std::vector<Tbarcut>> firstcuts(lines.size()), secondcuts(lines.size());
+    for (size_t v = 0; v < lines.size(); ++v) {
+        if (cuts[v].empty()) {
+            first[v] = lines[v];
+            firstnotes[v] = notes[v];
+            continue;
+        }
+        const Tbarcut at = cuts[v][best];
+        first[v] = lines[v].substr(0, at.at);
+        second[v] = lines[v].substr(at.at);
+        firstnotes[v] = at.notes;
+        secondnotes[v] = notes[v] - at.notes;
+        firstcuts[v].assign(cuts[v].begin(), cuts[v].begin() + std::ptrdiff_t(best));
+        for (size_t k = best + 1; k < cuts[v].size(); ++k)
+            secondcuts[v].push_back({cuts[v][k].at - at.at, cuts[v][k].notes - at.notes});
+    }
+    std::vector<std::vector<std::string>> out = splitsystemlines(first, firstnotes, firstcuts);
+    for (auto &piece : splitsystemlines(second, secondnotes, secondcuts)) out.push_back(std::move(piece));
+    return out;
+}
+
+} // namespace
+
 std::vector<std::string> buildabctext(const Tabcexportfields &f)
 {
     std::vector<std::string> out;
@@ -746,18 +839,23 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     std::vector<uint32_t> inforce(size_t(voices) + 1, meter);
     std::vector<uint8_t> clef(size_t(voices) + 1, cleftreble);
     std::vector<int> transposition(size_t(voices) + 1, 0);
+    std::vector<bool> drums(size_t(voices) + 1, false);
     for (uint16_t s = 1; s <= stavecount;) {
         uint16_t first, last;
         systemextent(s, first, last);
         std::vector<std::string> lines(size_t(voices) + 1);
         std::vector<int> xpose(size_t(voices) + 1, 0);
+        std::vector<bool> drumkit(size_t(voices) + 1, false);
         std::vector<long long> timeof(size_t(voices) + 1, 0);
+        std::vector<int> notesof(size_t(voices) + 1, 0);
+        std::vector<std::vector<Tbarcut>> cutsof(size_t(voices) + 1);
         long long longest = 0;
         for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
             const size_t v = size_t(voiceof[t]);
             long long time = 0;
             int events = 0;
-            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time, &events);
+            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time, &events, &cutsof[v]);
+            notesof[v] = events;
             if (!events) {
                 time = 0;
                 // Without notes only the inline fields matter: the system's rest follows.
@@ -765,27 +863,38 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
                 for (size_t at = lines[v].find(" ["); at != std::string::npos; at = lines[v].find(" [", at + 1))
                     fields += lines[v].substr(at, lines[v].find(']', at) + 1 - at);
                 lines[v] = fields;
+                cutsof[v].clear();
             }
             xpose[v] = staves[t]->xpose;
+            drumkit[v] = staves[t]->stype == 1;
             timeof[v] = time;
             longest = std::max(longest, time);
         }
-        for (size_t v = 1; v <= size_t(voices); ++v) {
-            // A part the system leaves out rests for the system's length.
+        // A part the system leaves out rests for the system's length.
+        for (size_t v = 1; v <= size_t(voices); ++v)
             if (!timeof[v] && voices > 1 && longest) lines[v] += abcrests(longest, unit) + " |";
-            if (lines[v].empty() && voices > 1) continue;
-            if (voices > 1) out.push_back("V:" + std::to_string(v));
-            // A transposing instrument's stave sounds away from where it is written.
-            if (!lines[v].empty() && xpose[v] != transposition[v]) {
-                out.push_back("%%MIDI transpose " + std::to_string(xpose[v]));
-                transposition[v] = xpose[v];
+        for (const std::vector<std::string> &piece : splitsystemlines(lines, notesof, cutsof))
+            for (size_t v = 1; v <= size_t(voices); ++v) {
+                const std::string &l = piece[v];
+                if (l.empty() && voices > 1) continue;
+                if (voices > 1) out.push_back("V:" + std::to_string(v));
+                // A transposing instrument's stave sounds away from where it is written.
+                if (!l.empty() && xpose[v] != transposition[v]) {
+                    out.push_back("%%MIDI transpose " + std::to_string(xpose[v]));
+                    transposition[v] = xpose[v];
+                }
+                // A drum kit's stave sounds on the drum channel, as the performance plays it.
+                if (!l.empty() && drumkit[v] && !drums[v]) {
+                    out.push_back("%%MIDI channel 10");
+                    drums[v] = true;
+                }
+                // A line opening with a blank and a colon reads as a field to abcm2ps.
+                out.push_back(l.substr(std::min(l.find_first_not_of(' '), l.size())));
             }
-            out.push_back(lines[v]);
-        }
         s = uint16_t(std::max(last, s) + 1);
     }
     // A start of repeat that no end of repeat follows is a plain bar line to
-    // ABC players, as it is to the performance.
+    // ABC players, as it is to the performance; "::" is then an end alone.
     for (int v = 1; v <= voices; ++v) {
         const std::string mark = voices > 1 ? "V:" + std::to_string(v) : std::string();
         bool invoice = voices == 1;
@@ -800,6 +909,11 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
             const size_t close = l.rfind(":|"), both = l.rfind("::"), start = l.rfind("|:");
             const bool closed = close != std::string::npos || both != std::string::npos;
             const size_t end = close == std::string::npos ? both : both == std::string::npos ? close : std::max(close, both);
+            // "::" with no end after it ends a repeat and starts none.
+            if (both != std::string::npos && end == both && (start == std::string::npos || both > start)) {
+                l[both + 1] = '|';
+                break;
+            }
             if (closed && (start == std::string::npos || end > start)) break;
             if (start != std::string::npos) {
                 l.erase(start + 1, 1);

@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -40,11 +42,11 @@ protected:
     void SetUp() override { svtest::resetforabc(); }
     void TearDown() override { svtest::clearabc(); }
 
-    void load(const std::string &text)
+    void load(const std::string &text, double stavesize = 0.25)
     {
         Tabccharset unsupported;
         std::string path, title;
-        ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, stavesize, dir.path().toStdString()));
         resetscore();
         resetfonttable();
         Trecordreadresult result;
@@ -102,6 +104,65 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         const std::string line = staveline(1, 4);
         EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
     }
+}
+
+// The music lines of an export, each with its blanks taken out.
+std::vector<std::string> musiclines(const std::vector<std::string> &text)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : text) {
+        if (l.empty() || l[0] == '%' || l == " " || (l.size() > 1 && std::isalpha(uint8_t(l[0])) && l[1] == ':'))
+            continue;
+        std::string bare = l;
+        bare.erase(std::remove(bare.begin(), bare.end(), ' '), bare.end());
+        out.push_back(bare);
+    }
+    return out;
+}
+
+TEST_F(Abcexport, AnOverlongLineBreaksAtABarOutsideTupletsAndKeepsItsMusic)
+{
+    // One stave: the import's own line breaks stay out of it.
+    std::string music;
+    for (int bar = 0; bar < 5; ++bar) music += "ABcd efga | ";
+    for (int bar = 0; bar < 3; ++bar) music += "ABcd e(3:2:6FGA | bag fed | ";
+    for (int bar = 0; bar < 5; ++bar) music += "gfed cBAG | ";
+    load("X:1\nM:4/4\nL:1/8\nK:C\n" + music + "\n", 0.01);
+    ASSERT_EQ(stavecount, 1);
+    Tabcexportfields f;
+    f.key = "C";
+    f.unittext = "1/8";
+    f.withtempo = false;
+    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> got = musiclines(text);
+    ASSERT_GT(got.size(), 1u);
+    std::string joined, expected = music;
+    for (const std::string &l : got) {
+        int notes = 0;
+        for (char c : l) notes += std::string("ABCDEFGabcdefgz").find(c) != std::string::npos;
+        EXPECT_LE(notes, 32) << l;
+        EXPECT_NE(l[0], ' ');
+        // Only whole bars: a line ends with its bar line, never inside the tuplet.
+        EXPECT_EQ(l.back(), '|') << l;
+        EXPECT_NE(l.substr(l.size() - 4), "FGA|") << l;
+        joined += l;
+    }
+    expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+    EXPECT_EQ(joined, expected);
+    for (const std::string &l : text) EXPECT_NE(l.rfind(" ", 0) == 0 && l.size() > 1, true) << l;
+}
+
+TEST_F(Abcexport, ALastDoubleRepeatWithNoEndAfterItIsAnEnd)
+{
+    load("X:1\nM:4/4\nL:1/4\nK:C\n|: A B c d :| e f g a :: B c d e | c4 |]\n");
+    Tabcexportfields f;
+    f.key = "C";
+    f.unittext = "1/4";
+    f.withtempo = false;
+    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> got = musiclines(text);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], "|:ABcd:|efga:|Bcde|c4|]");
 }
 
 TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
@@ -353,7 +414,7 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     // its bass notes where they sound (the G two octaves below middle C's G).
     std::string all;
     for (const std::string &l : built) all += l + "\n";
-    EXPECT_NE(all.find("V:2\n [K:bass] G,,6 |"), std::string::npos) << all;
+    EXPECT_NE(all.find("V:2\n[K:bass] G,,6 |"), std::string::npos) << all;
     EXPECT_EQ(all.find("[K:treble]"), std::string::npos) << all;
 }
 

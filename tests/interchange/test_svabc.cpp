@@ -184,7 +184,8 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 
 namespace {
 
-// A note as a MIDI file plays it: onset and length in 480ths of a crotchet.
+// A note as a MIDI file plays it: onset and length in 480ths of a crotchet
+// (-1 for a drum).
 struct Tplayed {
     int onset, pitch, length;
 };
@@ -220,6 +221,11 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
         if ((r[2] != "Note_on_c" && r[2] != "Note_off_c") || r.size() < 6) continue;
         const int track = std::stoi(r[0]), time = std::stoi(r[1]), pitch = std::stoi(r[4]);
         if (accompaniment.count(track) || (lasttrackout && track == lasttrack)) continue;
+        // A drum is struck, not held: the performance ends none, so its length does not count.
+        if (std::stoi(r[3]) == 9) {
+            if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) out.push_back({time * 480 / division, pitch, -1});
+            continue;
+        }
         auto &on = sounding[{track, std::stoi(r[3]), pitch}];
         if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) {
             on.push_back(time);
@@ -236,7 +242,8 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
 
 // Empty when the export plays the score's notes: every note at the same
 // onset (abc2midi spreads a chord's notes over a few ticks) and pitch, ending
-// together (the performance ends notes a little early, by its articulation).
+// together (the performance ends notes a little early, by its articulation);
+// a drum on the drum channel in both.
 std::string differences(std::vector<Tplayed> score, std::vector<Tplayed> exported)
 {
     if (score.empty() || exported.empty())
@@ -248,13 +255,14 @@ std::string differences(std::vector<Tplayed> score, std::vector<Tplayed> exporte
     for (const Tplayed &n : score) {
         size_t hit = exported.size();
         for (size_t i = 0; i < exported.size() && hit == exported.size(); ++i)
-            if (!used[i] && exported[i].pitch == n.pitch && std::abs(exported[i].onset - e0 - (n.onset - s0)) <= 50)
+            if (!used[i] && exported[i].pitch == n.pitch && (exported[i].length < 0) == (n.length < 0) && std::abs(exported[i].onset - e0 - (n.onset - s0)) <= 50)
                 hit = i;
         if (hit == exported.size()) {
             if (missing++ < 3) out << "score's note " << n.pitch << " at " << n.onset - s0 << " not played; ";
             continue;
         }
         used[hit] = true;
+        if (n.length < 0) continue;
         const int end = exported[hit].onset - e0 + exported[hit].length - (n.onset - s0);
         if (n.length < 0.9 * end - 30 || n.length > end + 30)
             out << "note " << n.pitch << " at " << n.onset - s0 << " lasts " << n.length << " against " << end << "; ";
@@ -272,26 +280,16 @@ bool hasline(const std::string &text, const char *word)
     return false;
 }
 
-// Tunes whose performance cannot equal abc2midi's for a reason of the
-// import or the playback, not of the export (book:number).
+// Tunes (book:number) and fixtures whose performance cannot equal abc2midi's
+// for a reason of the import or the playback, not of the export.
 const std::map<std::string, std::string> knowndifferences = {
     {"daramud.abc:1", "quarter-tone accidentals have no ABC text"},
     {"demo.abc:9", "quarter-tone accidentals have no ABC text"},
     {"temperament.abc:1", "quarter-tone accidentals and voices"},
     {"temperament.abc:2", "voices, overlays and quarter tones are not imported"},
-    {"boys.abc:3", "a slur is imported as a tie to a later note"},
-    {"sample.abc:7", "a slur is imported as a tie to a later note"},
-    {"demo.abc:2", "the import loses the notes of the last line's endings"},
-    {"demo.abc:6", "the import loses the notes of the last line's endings"},
-    {"demo.abc:8", "a tie to a different note: the playback ties to a later note of that pitch"},
     {"bravura.abc:0", "the playback shortens staccato notes; decorations are not exported"},
-    {"newfeatures.abc:1", "the playback sounds an over-full first bar at once"},
-    {"newfeatures.abc:2", "the playback sounds an over-full first bar at once"},
-    {"sample.abc:1", "the playback sounds an over-full first bar at once"},
-    {"sample.abc:11", "the playback sounds an over-full first bar at once"},
     {"dergasn.abc:145", "the playback plays ornaments as notes"},
     {"deco.abc:1", "the playback plays ornaments as notes"},
-    {"deco.abc:2", "voices are not imported; ornaments played as notes"},
     {"newfeatures.abc:3", "the playback plays ornaments as notes"},
     {"newfeatures.abc:4", "the playback plays ornaments as notes"},
     {"newfeatures.abc:5", "grace groups and ornaments are played differently"},
@@ -302,16 +300,17 @@ const std::map<std::string, std::string> knowndifferences = {
     {"sample2.abc:5", "the playback plays ornaments as notes"},
     {"sample2.abc:6", "the playback plays ornaments as notes"},
     {"sample2.abc:8", "voices are not imported; ornaments played as notes"},
-    {"sample2.abc:10", "voices are not imported"},
     {"sample3.abc:1", "grace groups are played differently"},
-    {"sample3.abc:3", "voices are not imported"},
     {"sample3.abc:4", "voice overlays are not imported"},
     {"sample3.abc:6", "voices are not imported; grace groups"},
     {"sample4.abc:2", "voices, quarter tones and grace groups"},
-    {"sample5.abc:3", "voices are not imported"},
     {"voices.abc:4", "voices are not imported"},
     {"voices.abc:7", "voices are not imported"},
     {"chinese.abc:1", "grace groups are played differently"},
+    {"demo.abc:7", "abc2midi plays a grace at a quarter of its written length; the playback shares the note's time"},
+    {"trio-treble-alto-bass-d-major-plain.svq", "abc2midi plays a grace at a quarter of its written length; the "
+                                                "playback shares the note's time"},
+    {"accordion.abc:3", "a repeat end after a second ending: the playback repeats once more, abc2midi ignores it"},
 };
 
 struct Tchecked {
