@@ -7,7 +7,7 @@
 namespace sv {
 
 // 1 done (also for a system without objects), 0 nothing right of x0.
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo);
+int justifysystem(uint16_t s, int32_t x0, bool withmessage);
 int justifycurrentsystem(int32_t x0, bool withmessage);
 
 } // namespace sv
