@@ -7,7 +7,7 @@
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -55,7 +55,7 @@ void Tdoublehalve::changenotevalues(uint16_t first, uint16_t last, bool halve)
                                  mtwarning, mbyes | mbno) != mryes)
         return;
     if (isstave(first) && isstave(last) && first <= last) {
-        Tedit edit(window_, first, last, first == last ? uoinplace : uorange);
+        Tedit edit(first, last, first == last ? uoinplace : uorange);
         sv::changenotevalues(first, last, halve);
         edit.commit();
     }

@@ -16,7 +16,7 @@
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include <QCoreApplication>
@@ -290,7 +290,7 @@ void hyphenationcheck(TMDIChild &w)
     uint16_t first = 0, last = 0;
     extentstaves(chooser.extent(), first, last);
     if (!isstave(first) || !isstave(last) || first > last) return;
-    Tedit edit(w, first, last, first == last ? uoinplace : uorange);
+    Tedit edit(first, last, first == last ? uoinplace : uorange);
     Tformhyphenlist form(first, last);
     if (w.showdialog(form) == mrok) edit.commit(Tedit::redrawpage);
 }

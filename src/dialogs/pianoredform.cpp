@@ -8,7 +8,7 @@
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -63,14 +63,14 @@ void Tpianoredform::bbReduceClick()
             Twait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
             ~Twait() { QGuiApplication::restoreOverrideCursor(); }
         };
-        Tedit edit(window_, 1, stavecount, uoeverystave);
+        Tedit edit(1, stavecount, uoeverystave);
         bool done = false;
         {
             const Twait wait;
             done = pianoreduction(first, last, uint8_t(std::max(rgtype->itemindex(), 0)));
         }
         if (done) {
-            repaginate(pageimageheight(), false);
+            repaginate(pageimageheight(), Tedit::unrecorded);
             edit.commit(Tedit::redrawpage);
         }
     }

@@ -11,7 +11,7 @@
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,7 +264,7 @@ void TXposeForm::doit()
                                             "you want to get rid of these on the new clefs?",
                                             mtconfirmation, mbyes | mbno) == mryes;
 
-    Tedit edit(window_, t.first, t.last, t.first == t.last ? uoinplace : uorange);
+    Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
     // A refusal leaves the score as it was and the dialog open.
     if (!runtransposition(t)) return;
     edit.commit(extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);

@@ -115,11 +115,10 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
         uint16_t sysfirst, syslast, first, last;
         systemextent(uint16_t(s), sysfirst, syslast);
         stavegroupextent(uint16_t(s), first, last, barthru, brace);
-        // Undo may be off (tools without a window): keep a copy as well.
+        // The check changes the staves only to measure them: they go back
+        // from this copy, with no step for undo.
         std::vector<std::unique_ptr<Tstaverecord>> kept;
         for (uint32_t t = first; t <= last; ++t) kept.push_back(std::make_unique<Tstaverecord>(*staves[t]));
-        const bool recorded = undoenabled;
-        if (recorded) undosavesystem(uint16_t(s));
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) {
                 copybarlinestostave(sysfirst, uint16_t(t), false);
@@ -146,7 +145,6 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
             ui.processmessages();
             stop = ui.progressaborted();
         }
-        if (recorded) undolaststep();
         for (uint32_t t = first; t <= last; ++t) *staves[t] = *kept[t - first];
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) compactstave(uint16_t(t), true);

@@ -15,6 +15,7 @@
 #include "model/selectiontests.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/objectedit.h"
 #include "services/mydialoglib.h"
@@ -86,7 +87,7 @@ void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks();
-    copyselectiontostaves(true, false, false);
+    copyselectiontostaves(true, false);
     clearselection();
 }
 
@@ -181,7 +182,7 @@ void barlinebeforeopeningrest(uint16_t s)
     compactstave(s, false);
 }
 
-void movelastbardown(uint16_t s, bool recordundo)
+void movelastbardown(uint16_t s)
 {
     if (!stavefor(s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
@@ -193,7 +194,7 @@ void movelastbardown(uint16_t s, bool recordundo)
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
         return;
     }
-    if (recordundo) undosave(int16_t(s1), uorange, uint16_t(e2 - s1 + 1));
+    Tedit edit(s1, e2, uorange);
     if (barlinecount(*staves[s2]) == 0) addopeningbarline(s2, e2);
     Barlist l2 = positions(s2);
     if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
@@ -201,25 +202,26 @@ void movelastbardown(uint16_t s, bool recordundo)
     addmaxx(s2, e2, w);
     blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
-    // The move's own undo step covers both systems: justification records none.
-    justifysystem(s1, firstmusicx(s1, e1), false, false);
+    // The move's own edit covers both systems: justification joins it.
+    justifysystem(s1, firstmusicx(s1, e1), false);
     addmaxx(s2, e2, -w);
-    justifysystem(s2, musicstartx(s2), false, false);
+    justifysystem(s2, musicstartx(s2), false);
     resolvependingties(s2, e2);
     repairopenings(s1, e1, s2, e2);
     respacesystem(s1, scoreoptions.proximity, 0.5);
     respacesystem(s2, scoreoptions.proximity, 0.5);
+    edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
 
-void movefirstbarup(uint16_t s, bool recordundo)
+void movefirstbarup(uint16_t s)
 {
     if (!stavefor(s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     systemextent(s, s2, e2);
     if (s2 <= 1) return;
     systemextent(uint16_t(s2 - 1), s1, e1);
-    if (recordundo) undosave(int16_t(s1), uorange, uint16_t(e2 - s1 + 1));
+    Tedit edit(s1, e2, uorange);
     barlinebeforeopeningrest(s2);
     const Barlist l1 = positions(s1), l2 = positions(s2);
     if (l2.count < 2) {
@@ -254,16 +256,17 @@ void movefirstbarup(uint16_t s, bool recordundo)
     blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), l1.last(), l1.last() + w, true);
     blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(s2, false);
-    // The move's own undo step covers both systems: justification records none.
-    justifysystem(s2, firstmusicx(s2, e2), false, false);
+    // The move's own edit covers both systems: justification joins it.
+    justifysystem(s2, firstmusicx(s2, e2), false);
     addmaxx(s1, e1, -w);
-    justifysystem(s1, musicstartx(s1), false, false);
+    justifysystem(s1, musicstartx(s1), false);
     resolvependingties(s1, e1);
     justifybarsbyink(s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
     repairopenings(s1, e1, s2, e2);
     respacesystem(s1, scoreoptions.proximity, 0.5);
     respacesystem(s2, scoreoptions.proximity, 0.5);
+    edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
 

@@ -19,7 +19,7 @@ void addopeningbarline(uint16_t first, uint16_t last);
 void barlinebeforeopeningrest(uint16_t s);
 
 // s: any stave of the system whose bar moves.
-void movelastbardown(uint16_t s, bool recordundo);
-void movefirstbarup(uint16_t s, bool recordundo);
+void movelastbardown(uint16_t s);
+void movefirstbarup(uint16_t s);
 
 } // namespace sv

@@ -16,6 +16,7 @@
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "operations/objectedit.h"
@@ -98,15 +99,16 @@ void endingcourtesykey(uint16_t s)
     if (lastkeysig(s) != next && !endswithkeysignature(s)) appendkeysignatureafterlastbarline(next, s);
 }
 
-void addcourtesykeysignatures(uint16_t first, uint16_t last, bool recordundo)
+void addcourtesykeysignatures(uint16_t first, uint16_t last)
 {
     if (first < 1 || last < first || last > stavecount) return;
-    if (recordundo) undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+    Tedit edit(first, last, uorange);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(s);
-        if (isfirstofsystem(s)) justifysystem(s, musicstartx(s), false, false);
+        if (isfirstofsystem(s)) justifysystem(s, musicstartx(s), false);
         if (s == 0xFFFF) break;
     }
+    edit.commit(Tedit::redrawnone);
 }
 
 // ---- Object points
@@ -278,7 +280,7 @@ void deletestaverecord(uint16_t s)
     }
     // Unlike moving records down in place, this frees the old last record.
     removestaverecord(s);
-    staveophooks().repaginate(false);
+    staveophooks().repaginate();
 }
 
 // ---- Multi-bar rests
@@ -353,7 +355,7 @@ bool compressmultirests()
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
         return false;
     }
-    undosaveall();
+    Tedit edit(0, 0, uowholescore);
     recountbars(uint16_t(std::min<int>(stavecount, std::max(selection[1].stave, selection[2].stave) + 1)));
     sortselectionbystave();
     uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
@@ -418,7 +420,7 @@ bool compressmultirests()
         blockend = QPoint(r2->maxx, r2->sy + 40);
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(true, false, true);
+        copyselectiontostaves(true, true);
         clearselection();
         deletestaverecord(s2);
     } else {
@@ -429,6 +431,7 @@ bool compressmultirests()
     clearselection();
     renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, 0, 0, false,
                  "A barline renumber was performed following the merging of rests and it was found that ");
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace sv {
 bool endswithkeysignature(uint16_t s);
 void appendkeysignatureafterlastbarline(int8_t key, uint16_t s);
 void endingcourtesykey(uint16_t s);
-void addcourtesykeysignatures(uint16_t first, uint16_t last, bool recordundo);
+void addcourtesykeysignatures(uint16_t first, uint16_t last);
 
 // ---- Object points
 

@@ -9,6 +9,7 @@
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -43,14 +44,6 @@ int32_t occupiedbetween(int32_t a, int32_t b)
     int32_t n = 0;
     for (int32_t c = std::max(a, 0); c <= b && c <= columnmaphigh; ++c) n += occupied(c);
     return n;
-}
-
-void recordsystem(uint16_t f, uint16_t l)
-{
-    if (f == l)
-        undosavestave(int16_t(f), uoinplace, true);
-    else
-        undosave(int16_t(f), uorange, uint16_t(l - f + 1));
 }
 
 } // namespace
@@ -91,7 +84,9 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
     }
     if (interactive) {
         layouthooks().movemouseto(target, staves[s]->sy);
-        recordsystem(f, l);
+        // The step is taken as the drag begins.
+        Tedit step(f, l, f == l ? uoinplace : uorange);
+        step.commit(Tedit::redrawnone);
     }
     if (!any) return;
     const Tstaverecord &head = *staves[f];
@@ -207,9 +202,10 @@ bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
         emptymap();
         return false;
     }
-    undosave(int16_t(f), uorange, uint16_t(l - f + 1));
+    Tedit edit(f, l, uorange);
     compresssystem(f, l, compressiontarget, x, d);
     for (uint16_t t = f; t <= l; ++t) (d == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
+    edit.commit(Tedit::redrawnone);
     cursorx = x;
     return true;
 }
@@ -239,12 +235,14 @@ void compressatx(int32_t x)
     }
     uint16_t f = 0, l = 0;
     systemextent(currentstave, f, l);
-    recordsystem(f, l);
+    Tedit edit(f, l, f == l ? uoinplace : uorange);
     const bool ok = compresssystem(f, l, compressiontarget, x, compressdirection);
+    if (ok)
+        edit.commit(Tedit::redrawnone);
+    else
+        edit.abandon();
     cursorx = compressiontarget;
-    if (!ok) undodropsteps(l - f + 1);
     uihooks().setmode(1);
-    uihooks().setmodified(true);
     if (ok) layouthooks().redrawshownpage();
 }
 

@@ -5,6 +5,7 @@
 #include "model/defaultnames.h"
 #include "model/notelinks.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
@@ -26,7 +27,7 @@ int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, IN
 
 } // namespace
 
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, bool stretchonly)
+int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 {
     if (!isstave(s)) return 1;
     uint16_t f = 0, l = 0;
@@ -66,10 +67,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, boo
         return 0;
     }
     if (stretchonly && rightmost > staves[s]->maxx) return 1;
-    if (recordundo) {
-        if (f == l) undosavestave(int16_t(f), uoinplace, true);
-        else undosavesystem(f);
-    }
+    Tedit edit(f, l, f == l ? uoinplace : uorange);
     const double factor = double(staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };
 
@@ -113,7 +111,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, boo
             }
         }
     }
-    uihooks().setmodified(true);
+    edit.commit(Tedit::redrawnone);
     if (offplate && withmessage)
         showmessagebox("Justifying",
                        "Objects have gone off the paper during this Justify.\r\rYou may like to Undo before the "
@@ -122,6 +120,6 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool recordundo, boo
     return 1;
 }
 
-int justifycurrentsystem(int32_t x0, bool withmessage) { return justifysystem(currentstave, x0, withmessage, true); }
+int justifycurrentsystem(int32_t x0, bool withmessage) { return justifysystem(currentstave, x0, withmessage); }
 
 } // namespace sv

@@ -12,6 +12,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/scoreservices.h"
 #include "platform/ascii.h"
@@ -21,6 +22,7 @@
 #include "services/strings.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -74,7 +76,7 @@ void shiftfollowing(uint16_t position, uint16_t c)
 }
 
 // The tagged text: ok false when its sections cannot be read.
-void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
+void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, std::optional<Tedit> &edit)
 {
     openscoretext(name);
     struct Closer {
@@ -92,7 +94,7 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     bool ghb = false, istemplate = false, partial = false;
     if (readscoresection(0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0) return;
     if (c == 0) return;
-    if (recordundo) undosave(int16_t(position), uoinserted, c);
+    edit.emplace(position, uint16_t(position + c - 1), uoinserted);
     ok = true;
     flattenpages();
     uint8_t m = 0;
@@ -120,7 +122,7 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     shiftfollowing(position, c);
 }
 
-void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version, bool recordundo)
+void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version, std::optional<Tedit> &edit)
 {
     std::ifstream in(name, std::ios::binary);
     auto next = [&in](Tfilerecord &r) {
@@ -139,7 +141,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         mergeerror(formatted(loadstr(msgtoomanystaves), int(stavecount), int(c), maxmergedstaves));
         throw Emusicoverflow("Too many staves");
     }
-    if (recordundo) undosave(int16_t(position), uoinserted, c);
+    edit.emplace(position, uint16_t(position + c - 1), uoinserted);
     scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
     const uint8_t f = h[20];
     Tfilerecord r;
@@ -220,7 +222,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
 
 } // namespace
 
-void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool recordundo)
+void mergescorefile(uint16_t position, const std::string &name, bool &ok)
 {
     ok = false;
     const std::string extension = std::filesystem::path(name).extension().string();
@@ -274,9 +276,11 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool r
     ok = false;
     const uint32_t before = stavecount;
     int version = scorefileversion;
+    // A merge that fails part way leaves the score as it was.
+    std::optional<Tedit> edit;
     try {
-        if (check < 0) mergetagged(position, name, ok, version, recordundo);
-        else mergerecord(position, name, ok, version, recordundo);
+        if (check < 0) mergetagged(position, name, ok, version, edit);
+        else mergerecord(position, name, ok, version, edit);
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {
@@ -285,13 +289,17 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool r
         mergeerror(loadstr(msgreaderror) + name);
         ok = false;
     }
-    if (!ok) return;
+    if (!ok) {
+        edit.reset();
+        return;
+    }
     const uint16_t merged = uint16_t(stavecount - before);
     convertbyversion(version, uint16_t(position + 1), uint16_t(position + merged));
     uint8_t n = 0;
     mergeduplicatefonts(n);
-    repaginate(pageimageheight(), false);
+    repaginate(pageimageheight(), Tedit::unrecorded);
     refreshbarnumbers();
+    if (edit) edit->commit(Tedit::redrawnone);
 }
 
 } // namespace sv

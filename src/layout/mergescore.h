@@ -10,7 +10,6 @@ namespace sv {
 
 // Inserts the staves of the file after stave position (0: before stave 1);
 // ok tells whether it was merged. Every refusal is shown in a message box.
-// Without recordundo the caller has taken the undo step itself.
-void mergescorefile(uint16_t position, const std::string &name, bool &ok, bool recordundo = true);
+void mergescorefile(uint16_t position, const std::string &name, bool &ok);
 
 } // namespace sv

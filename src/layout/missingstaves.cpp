@@ -10,6 +10,7 @@
 #include "model/extents.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/scoreservices.h"
 #include "services/library1.h"
@@ -126,7 +127,7 @@ bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t
         }
     const bool top = after < first;
     const bool single = first == last;
-    if (!addstave(after, top, false, 0, 0, false, false)) return false;
+    if (!addstave(after, top, 0, 0, false, false)) return false;
     const uint16_t added = uint16_t(after + 1);
     ++last;
     Tstaverecord &r = *staves[added];
@@ -185,14 +186,15 @@ bool createmissingstaves(uint16_t first, uint16_t last)
 {
     for (uint32_t s = 1; s <= stavecount; ++s) staves[s]->addedstave = false;
     const std::string heading = loadstr(msgheading);
-    // The step is recorded before the renaming so that undo takes renamed
+    // The edit begins before the renaming so that undo takes renamed
     // staves back too; a refusal that renamed nothing withdraws it.
-    const bool recording = undoenabled && undocapacity != 0;
-    undosaveunmarked(1, uoeverystave, stavecount);
+    Tedit edit(1, stavecount, uoeverystave);
     const bool renamed = reportduplicatenames(heading) > 0;
     auto refuse = [&] {
-        if (renamed) uihooks().setmodified(true);
-        else if (recording) undodroplaststep();
+        if (renamed)
+            edit.commit(Tedit::redrawnone);
+        else
+            edit.abandon();
         return false;
     };
     std::vector<std::string> master, all, missing;
@@ -204,14 +206,11 @@ bool createmissingstaves(uint16_t first, uint16_t last)
     }
     int32_t inserted = 0;
     const bool namesok = !namesmissingfromsystem(1, stavecount, 1, missing);
-    const bool wasenabled = undoenabled;
     if (!namesok) {
         std::string text = fillslots(loadstr(msglatername), {termstave()}) + "\r\r" + loadstr(msgtheseare);
         for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
         showmessagebox(heading, text, mterror, mbok);
     } else {
-        if (recording) uihooks().setmodified(true);
-        undoenabled = false;
         inserted = insertstaves(first, last, master);
         last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, stavecount));
         if (inserted > 0) copysystemgrouping(1, first);
@@ -227,7 +226,7 @@ bool createmissingstaves(uint16_t first, uint16_t last)
     showmessagebox(heading, result, mtinformation, mbok);
     if (!namesok) return refuse();
     repaginatewindow();
-    undoenabled = wasenabled;
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 

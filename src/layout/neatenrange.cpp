@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/notevalues.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "services/mydialoglib.h"
@@ -48,19 +49,20 @@ bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, 
         showmessagebox("Neaten", loadstr(msgnothingtoneaten), mtwarning, mbok);
         return false;
     }
-    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+    Tedit edit(first, last, uorange);
     tidystavestarts(first, last);
     for (uint32_t s = firststaveofsystem(first); s <= last && s <= stavecount;) {
         const uint16_t f = uint16_t(s), l = laststaveofsystem(f);
         // Squeezed in one stroke, a crowded system's notes would run into
         // each other before the respacing could tell them apart; the
         // respacing fits it to its right end itself.
-        if (justify) justifysystem(f, 0, false, true, true);
+        if (justify) justifysystem(f, 0, false, true);
         if (alignfirst) timealign(f, 3, 0);
         respacesystem(f, scoreoptions.proximity, notespacing);
         arrangestaveaccidentals(f, l);
         s = uint32_t(l) + 1;
     }
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 

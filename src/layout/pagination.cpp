@@ -99,29 +99,20 @@ void flattenpages()
     }
 }
 
-void updatepagecount()
-{
-    scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-    buildsystemtable();
-    if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
-    uihooks().rebuildpagetabs(scorepagecount);
-}
-
-int32_t repaginate(int32_t height, bool recordundo)
+int32_t repaginate(int32_t height, Tedit::Tkind kind)
 {
     updatepagecount();
     if (stavecount == 0) return scorepagecount;
     const int32_t unchanged = scorepagecount;
     Busycursor busy;
 
-    const int32_t recordsbefore = undorecordcount;
-    if (recordundo) undosaveunmarked(0, uowholescore, 0);
+    Tedit edit(0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
     for (uint32_t s = 1; s <= stavecount; ++s) {
         clearfarnotepoints(uint16_t(s));
         computestaveextents(*staves[s]);
     }
     if (!needscut(height)) {
-        if (undorecordcount > recordsbefore) undodroplaststep();
+        edit.withdraw();
         return unchanged;
     }
 
@@ -164,16 +155,14 @@ int32_t repaginate(int32_t height, bool recordundo)
     }
     scorepagecount = uint16_t(page);
     updatepagecount();
-    if (uihooks().hasscorewindow()) {
-        uihooks().gotostave(currentstave);
-        uihooks().setmodified(true);
-    }
+    edit.commit(Tedit::redrawnone);
+    if (uihooks().hasscorewindow()) uihooks().gotostave(currentstave);
     return scorepagecount;
 }
 
-int32_t repaginatewindow() { return repaginate(pageimageheight(), false); }
+int32_t repaginatewindow() { return repaginate(pageimageheight(), Tedit::unrecorded); }
 
-int32_t strongrepaginate(int32_t gap, bool recordundo)
+int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind)
 {
     if (stavecount <= 1) return 1;
     const std::string heading = loadstr(msgstrong);
@@ -189,7 +178,7 @@ int32_t strongrepaginate(int32_t gap, bool recordundo)
         }
     }
     scoreoptions.lsg = gap;
-    if (recordundo) undosave(1, uoeverystave, stavecount);
+    Tedit edit(1, stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
     flattenpages();
     const int32_t height = pageimageheight();
 
@@ -219,6 +208,7 @@ int32_t strongrepaginate(int32_t gap, bool recordundo)
     }
     showmessagebox(heading, loadstr(msgpagecount) + std::to_string(page), mtinformation, mbok);
     scorepagecount = uint16_t(page);
+    edit.commit(Tedit::redrawnone);
     uihooks().rebuildpagetabs(scorepagecount);
     return scorepagecount;
 }

@@ -4,6 +4,9 @@
 // one column and the system numbering the layout tools share.
 #pragma once
 
+#include "model/edit.h"
+#include "model/systemtable.h"
+
 #include <cstdint>
 
 namespace sv {
@@ -13,11 +16,10 @@ namespace sv {
 int32_t pageimageheight();
 
 void flattenpages();
-int32_t repaginate(int32_t usableheight, bool recordundo);
+int32_t repaginate(int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
 int32_t repaginatewindow();
 // gap <= 0 asks the user for the gap; 0 when the question is cancelled.
-int32_t strongrepaginate(int32_t gap, bool recordundo);
-void updatepagecount();
+int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind = Tedit::recorded);
 
 uint16_t firststaveofsystemno(uint16_t n);
 uint16_t systemnumber(uint16_t s);

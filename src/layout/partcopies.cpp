@@ -116,7 +116,7 @@ void setdraglimits(uint16_t a, uint16_t b)
         dragbottomlimit = 2147483647;
         return;
     }
-    if (staves[a]->pagen == 0 || staves[b]->pagen == 0) staveophooks().repaginate(false);
+    if (staves[a]->pagen == 0 || staves[b]->pagen == 0) staveophooks().repaginate();
     dragtoplimit = isfirstonpage(a) || a == 1 ? -2147483647 : staves[a - 1]->sy;
     dragbottomlimit = islastonpage(b) || b == stavecount ? 2147483647 : staves[b + 1]->sy;
 }

@@ -121,7 +121,7 @@ void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
     const int32_t dy = staves[target]->sy - reduced.sy;
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
-    copyselectiontostaves(false, false, true);
+    copyselectiontostaves(false, true);
     clearselection();
     clearblock();
     *staves[source] = *before;
@@ -185,7 +185,7 @@ bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
         uint16_t f = 0, l = 0;
         const int n = systemextent(uint16_t(s), f, l);
         const bool brackdown = staves[l]->brackdown;
-        if (!addstave(l, false, false, 0, 0, false, false) || !addstave(l, false, false, 0, 0, false, false))
+        if (!addstave(l, false, 0, 0, false, false) || !addstave(l, false, 0, 0, false, false))
             return false;
         last = uint16_t(last + 2);
         Tstaverecord &bottom = *staves[l], &upper = *staves[l + 1], &lower = *staves[l + 2];

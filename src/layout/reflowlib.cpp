@@ -14,6 +14,7 @@
 #include "model/notelinks.h"
 #include "model/scorequeries.h"
 #include "model/selection.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "layout/undorestore.h"
 #include "model/objectpoints.h"
@@ -29,6 +30,7 @@
 #include "services/uihooks.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -703,8 +705,8 @@ namespace {
 constexpr int msgwrongstave = 2013, msgragged = 2002, msgsamesystems = 2003, msgimmobiletext = 856;
 const char *const preparing = "Preparing to Reflow";
 
-// What the preparation changed, ready to be taken back: through the undo
-// journal when it records, else from a copy of the staves.
+// What the preparation changed, ready to be taken back: the last stave's
+// immobile objects from a copy, everything else by the reflow's own edit.
 class Tpreparation {
 public:
     explicit Tpreparation(uint16_t last) : last_(last), savedlast_(*staves[last]) {}
@@ -716,75 +718,23 @@ public:
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].gaset & gaimmobile) initobjectrecord(r.objects[i]);
     }
-    void record()
-    {
-        journal_ = undoenabled && undocapacity > 0;
-        if (journal_) {
-            undosaveall();
-            return;
-        }
-        count_ = stavecount;
-        current_ = currentstave;
-        cursor_ = cursorx;
-        copies_.clear();
-        copies_.resize(stavecount);
-        for (uint32_t s = 1; s <= stavecount; ++s) keep(*staves[s], copies_[s - 1]);
-        recorded_ = true;
-    }
+    void record() { edit_.emplace(0, 0, uowholescore); }
     void takeback()
     {
-        if (journal_) {
-            undolaststep();
-        } else if (recorded_) {
-            for (uint32_t s = count_ + 1; s <= stavecount; ++s) staves[s].reset();
-            for (uint32_t s = 1; s <= count_; ++s) {
-                if (!staves[s]) staves[s] = newstaverecord();
-                restore(copies_[s - 1], *staves[s]);
-            }
-            stavecount = count_;
-            currentstave = current_;
-            cursorx = cursor_;
-        }
+        if (edit_) edit_->abandon();
+        edit_.reset();
         if (isstave(last_)) *staves[last_] = savedlast_;
-        journal_ = recorded_ = false;
+    }
+    void keep()
+    {
+        if (edit_) edit_->commit(Tedit::redrawnone);
     }
     Tstaverecord &savedlast() { return savedlast_; }
 
 private:
-    // A stave as the preparation found it: its fields and the objects it
-    // held, not its empty slots (a score of many staves would be copied
-    // whole, most of it nothing).
-    static size_t objectsat(const Tstaverecord &r)
-    {
-        return size_t(reinterpret_cast<const char *>(&r.objects[0]) - reinterpret_cast<const char *>(&r));
-    }
-    static size_t objectsend(const Tstaverecord &r)
-    {
-        return size_t(reinterpret_cast<const char *>(&r.objects[objectslots]) - reinterpret_cast<const char *>(&r));
-    }
-    static void keep(const Tstaverecord &r, std::vector<char> &to)
-    {
-        const char *b = reinterpret_cast<const char *>(&r);
-        const size_t used = size_t(lastobject(r) + 1) * sizeof(Tobjectrecord);
-        to.assign(b, b + objectsat(r) + used);
-        to.insert(to.end(), b + objectsend(r), b + sizeof r);
-    }
-    static void restore(const std::vector<char> &from, Tstaverecord &r)
-    {
-        char *b = reinterpret_cast<char *>(&r);
-        const size_t tail = sizeof r - objectsend(r), head = from.size() - tail;
-        std::memcpy(b, from.data(), head);
-        std::memcpy(b + objectsend(r), from.data() + head, tail);
-        // Slots past the kept objects are empty again.
-        for (int k = lastobject(r) + 1; k < objectslots; ++k) initobjectrecord(r.objects[k]);
-    }
-
     uint16_t last_;
     Tstaverecord savedlast_;
-    bool journal_ = false, recorded_ = false;
-    std::vector<std::vector<char>> copies_;
-    uint16_t count_ = 0, current_ = 0;
-    int32_t cursor_ = 0;
+    std::optional<Tedit> edit_;
 };
 
 bool yes(int msg, uint8_t kind)
@@ -812,14 +762,14 @@ void finishreflow(double lastfraction)
         // A last system left short stays short.
         const bool short_ = e == stavecount && x > 0 && double(lastbarlinex(uint16_t(s))) / x < lastfraction;
         if (std::abs(staves[s]->maxx - x) <= 20 && !short_)
-            justifysystem(uint16_t(s), systemopeningend(uint16_t(s), e, 10), false, false);
+            justifysystem(uint16_t(s), systemopeningend(uint16_t(s), e, 10), false);
     }
     tidystavestarts(1, stavecount);
     for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
-    if (strongrepaginate(0, true) == 0 && stavecount > 1)
-        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30, true);
+    if (strongrepaginate(0) == 0 && stavecount > 1)
+        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30);
     layouthooks().redrawshownpage();
     clearselection();
 }
@@ -915,6 +865,7 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);
     finishreflow(0.75);
+    prep.keep();
     return c;
 }
 

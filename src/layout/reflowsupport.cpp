@@ -9,6 +9,7 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/queries.h"
@@ -742,7 +743,7 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
     int earliest = 0;
     for (int t : {clefat, keyat, timeat})
         if (t && (!earliest || t < earliest)) earliest = t;
-    undosaverange(firststaveofsystem(uint16_t(earliest - n)), last, 6);
+    Tedit edit(firststaveofsystem(uint16_t(earliest - n)), last, uorange);
     auto passes = [&](auto agree, auto fix) {
         for (uint32_t s = first; s + n <= last; ++s)
             if (isfirstofsystem(uint16_t(s)) && !agree(uint16_t(s), uint16_t(s + n))) fix(uint16_t(s));
@@ -751,6 +752,7 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
     int32_t keyx = 0;
     if (keyat) passes(keysagree, [&](uint16_t s) { keyx = addcourtesykeys(s, uint16_t(s + n)); });
     if (timeat) passes(timesagree, [&](uint16_t s) { addcourtesytimes(s, uint16_t(s + n), keyx); });
+    edit.commit(Tedit::redrawnone);
     return 2;
 }
 
@@ -953,7 +955,7 @@ void justifyifful(uint16_t s, int32_t width, double fraction)
     if (a == 0 || double(c) / a < fraction) return;
     for (uint16_t t = first; t <= last; ++t) staves[t]->maxx = int16_t(a);
     if (c < a)
-        justifysystem(first, systemopeningend(first, last, 0), false, false);
+        justifysystem(first, systemopeningend(first, last, 0), false);
     else
         squeezestaves(first, last, c, a);
 }

@@ -9,6 +9,7 @@
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "services/library1.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -118,7 +120,7 @@ void copygroupingflags(uint16_t a, uint16_t b)
 
 // ---- Adding and deleting staves
 
-bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int32_t shift, bool ask,
+bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate)
 {
     if (stavecount >= maxstaves) {
@@ -131,7 +133,7 @@ bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int
         systemextent(s, first, last);
         if (ask && s != last && showinfoonce(msgbetterway, 2147483647, true) != mrok) return false;
     }
-    if (recordundo) undosave(int16_t(s), uoinserted, 1);
+    Tedit edit(s, s, uoinserted);
     staveophooks().flattenpages();
 
     // The system the new stave joins: the one below when settings come from
@@ -189,7 +191,8 @@ bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int
     added->brace = false;
     added->size = 0;
     if (n == stavecount) shiftstave(n, shift);
-    if (repaginate) staveophooks().repaginate(false);
+    if (repaginate) staveophooks().repaginate();
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 
@@ -197,12 +200,8 @@ void deletestave()
 {
     const uint16_t c = currentstave;
     if (!stavep(c)) return;
-    if (c == stavecount) {
-        undosavestave(int16_t(c), uoremoved, true);
-    } else {
-        undosavestave(int16_t(c + 1), uoinplace, true);
-        undosave(int16_t(c), uoremoved, 2);
-    }
+    // The stave below is recorded with it: it may take the heading's objects.
+    Tedit edit(c, c == stavecount ? c : uint16_t(c + 1), uoremoved);
     Tstaverecord &r = *staves[c];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -248,7 +247,8 @@ void deletestave()
         if (showbn) staves[c]->showbn = true;
     }
     if (currentstave > stavecount) currentstave = stavecount;
-    staveophooks().repaginate(true);
+    staveophooks().repaginate();
+    edit.commit(Tedit::redrawnone);
     staveophooks().showcursorpage();
 }
 
@@ -324,22 +324,19 @@ void joinstaves(bool showdialog)
         showmessageboxcentred("Joining Staves", "", loadstr(msglaststave), mterror, mbok, 0, false);
         return;
     }
-    undosavestave(int16_t(c), uopair, false);
+    Tedit edit(c, c, uopair);
     const uint16_t f = firststaveofsystem(c);
     if (!showdialog) {
-        uihooks().setmodified(true);
         const bool released = staves[c]->join;
         if (released || c < stavecount) releaseorjoin(c, f, released);
         staves[c]->join = !staves[c]->join;
     } else {
         Tstaveattributes a;
         loadstaveattributes(c, a);
-        if (!staveophooks().staveattributesdialog(a)) {
-            undodropsteps(c < stavecount ? 2 : 1);
-            return;
-        }
+        if (!staveophooks().staveattributesdialog(a)) return;
         applystaveattributes(c, f, a);
     }
+    edit.commit(Tedit::redrawnone);
     uihooks().setcursorstave(c);
     uihooks().showstatusline();
     refreshbarnumbers();
@@ -350,7 +347,6 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
 {
     Tstaverecord &r = *staves[c];
     const bool replicate = a.replicate;
-    uihooks().setmodified(true);
     const std::string oldname = r.sname.str();
     const int8_t oldxpose = r.xpose;
     const int32_t d = int32_t(a.xpose) - oldxpose;
@@ -443,17 +439,17 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
             for (int t = c + 1; t <= stavecount; ++t)
                 if (staves[t]->sname == a.name && staves[t]->stype >= 2 && staves[t]->stype <= 4)
                     refreshtab(uint16_t(t));
-        uihooks().setmodified(true);
     }
     if (r.pagebreak != oldpagebreak) {
         staveophooks().flattenpages();
-        staveophooks().repaginate(false);
+        staveophooks().repaginate();
     }
 
     if (replicate) {
         uint16_t sf = 0, sl = 0;
         systemextent(c, sf, sl);
-        if (sl < stavecount) undosave(int16_t(sl + 1), uorange, uint16_t(stavecount - sl));
+        std::optional<Tedit> later;
+        if (sl < stavecount) later.emplace(uint16_t(sl + 1), stavecount, uorange);
         const int32_t size = int32_t(sl) - sf + 1, place = int32_t(c) - sf;
         for (int t = sl + 1; t <= stavecount;) {
             uint16_t tf = 0, tl = 0;
@@ -466,6 +462,7 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
             }
             t = tl + 1;
         }
+        if (later) later->commit(Tedit::redrawnone);
     }
 }
 

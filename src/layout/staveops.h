@@ -48,7 +48,7 @@ public:
     // Every stave on one continuous page.
     virtual void flattenpages() {}
     // Repagination with the score window's page height.
-    virtual void repaginate(bool withundo) {}
+    virtual void repaginate() {}
     // The frame shows the page of the cursor stave.
     virtual void showcursorpage() {}
     // The fret numbers of a TAB stave removed and filled in again.
@@ -60,7 +60,7 @@ void installstaveophooks(Tstaveophooks *hooks);
 
 // Inserts an empty stave after s (0: before the first); false when nothing
 // was added.
-bool addstave(uint16_t s, bool frombelow, bool recordundo, int32_t extragap, int32_t shift, bool ask,
+bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate);
 void deletestave();
 void joinstaves(bool showdialog);

@@ -8,6 +8,7 @@
 #include "model/extents.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -45,20 +46,21 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
     // Flattening and the strong repagination move every stave: only a
     // whole-score step gives the score back as it was.
     const int32_t gap = systemgap(1, stavecount);
-    undosaveall();
+    Tedit edit(0, 0, uowholescore);
     flattenpages();
 
     // The stave above the new system keeps its own system's flags.
     Tstaverecord *before = a >= 1 ? staves[a].get() : nullptr;
     const bool join = before && before->join, brackdown = before && before->brackdown;
     int32_t added = 0;
-    while (added < n && addstave(uint16_t(a + added), false, false, 0, 0, false, false)) ++added;
+    while (added < n && addstave(uint16_t(a + added), false, 0, 0, false, false)) ++added;
     if (before) {
         before->join = join;
         before->brackdown = brackdown;
     }
     if (added == 0) {
         repaginatewindow();
+        edit.commit(Tedit::redrawnone);
         return;
     }
     if (above) {
@@ -116,8 +118,9 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
     for (uint16_t s = nf; s <= nl; ++s) computestaveextents(*staves[s]);
     // The gap the user last chose for strong repagination stays theirs.
     const int32_t chosen = scoreoptions.lsg;
-    strongrepaginate(gap, false);
+    strongrepaginate(gap);
     scoreoptions.lsg = chosen;
+    edit.commit(Tedit::redrawnone);
 }
 
 void deletesystem(uint16_t s)
@@ -130,13 +133,14 @@ void deletesystem(uint16_t s)
     uihooks().setcursorstave(uint16_t(c));
     currentstave = uint16_t(c);
     // Taken before the pages are flattened, which moves every stave.
-    undosaveall();
+    Tedit edit(0, 0, uowholescore);
     flattenpages();
     const int32_t dy = last == stavecount ? 0 : staves[first]->sy - staves[last + 1]->sy;
     for (int32_t k = 0; k < n; ++k) removestaverecord(first);
     for (uint32_t t = first; t <= stavecount; ++t) shiftstave(uint16_t(t), dy);
     repaginatewindow();
     updatepagecount();
+    edit.commit(Tedit::redrawnone);
     uihooks().drawpage(staves[c]->pagen);
 }
 

@@ -10,6 +10,7 @@
 #include "model/objects.h"
 #include "model/selection.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "documents/openscore.h"
 #include "services/mydialoglib.h"
@@ -31,14 +32,6 @@ Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullp
 
 constexpr uint32_t endtestkinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okcommontime) |
                                   (1u << okbarline) | (1u << oknote) | (1u << okaccidental) | (1u << okpatch);
-
-void recordsystem(uint16_t f, uint16_t l)
-{
-    if (f == l)
-        undosavestave(int16_t(f), uoinplace, true);
-    else
-        undosave(int16_t(f), uorange, uint16_t(l - f + 1));
-}
 
 void shiftsystem(uint16_t first, uint16_t last, int32_t dy)
 {
@@ -104,6 +97,7 @@ bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
     if (!stavefor(s)) return false;
     uint16_t f = 0, l = 0;
     systemextent(s, f, l);
+    Tedit edit(f, l, f == l ? uoinplace : uorange);
     for (uint16_t t = f; t <= l; ++t) {
         const Tstaverecord &r = *staves[t];
         bool wrong = false;
@@ -120,24 +114,16 @@ bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
                 showmessageboxcentred("Change of left position of system", "", text, mterror, mbok, 0, false);
                 return false;
             }
-            undosavesystem(f);
             const int32_t dx = x - staves[f]->minx;
             staves[t]->minx = int16_t(x);
             // Once for the whole system: later staves find the music moved already.
             shiftobjectsx(f, l, dx);
-            uihooks().setmodified(true);
             break;
         }
-        undosavesystem(f);
-        if (!compresssystemto(s, x, 2)) {
-            undodroplaststep();
-            return false;
-        }
-        uihooks().setmodified(true);
+        if (!compresssystemto(s, x, 2)) return false;
     }
-    recordsystem(f, l);
     for (uint16_t t = f; t <= l; ++t) (mode == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
-    uihooks().setmodified(true);
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 
@@ -216,7 +202,7 @@ void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t 
 void deleteblock()
 {
     if (!stavefor(blockfirststave) || !stavefor(blocklaststave)) return;
-    undosaverange(blockfirststave, blocklaststave, uorange);
+    Tedit edit(blockfirststave, blocklaststave, uorange);
     bool barlines = false;
     for (int32_t e = 1; e <= selectioncount; ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
@@ -236,8 +222,8 @@ void deleteblock()
     clearselection();
     for (uint16_t s = 1; s <= stavecount; ++s)
         if (touched[s]) updatestave(s);
+    edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
-    uihooks().setmodified(true);
 }
 
 void moveblocktargetsystem(int32_t d)
@@ -292,9 +278,8 @@ bool addsystem()
             return false;
         newpage = true;
     }
-    undosave(int16_t(stavecount), uoinserted, uint16_t(n));
-    const bool wasenabled = undoenabled;
-    undoenabled = false;
+    Tedit edit(stavecount, uint16_t(stavecount + n - 1), uoinserted);
+    Tedit within(Tedit::unrecorded);
     const int32_t start = systemmusicstart(f);
     int32_t bottom = staves[l]->maxy;
     for (uint16_t s = 1; s <= stavecount; ++s)
@@ -356,9 +341,9 @@ bool addsystem()
         scorepagecount = staves[l + 1]->pagen;
         hooks->showpage(scorepagecount);
     }
+    within.commit();
+    edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
-    uihooks().setmodified(true);
-    undoenabled = wasenabled;
     return true;
 }
 
@@ -378,7 +363,7 @@ void respacestaves(uint16_t page, bool equaldistances)
                               mtwarning, mbok, 0, false);
         return;
     }
-    undosaverange(first, last, uorange);
+    Tedit edit(first, last, uorange);
     if (equaldistances) {
         const int32_t top = staves[first]->sy;
         const int32_t step = (staves[systems[size_t(b)].first]->sy - top) / (b - a);
@@ -396,6 +381,7 @@ void respacestaves(uint16_t page, bool equaldistances)
             shiftsystem(f, l, staves[systems[size_t(k - 1)].second]->maxy + g - staves[f]->miny);
         }
     }
+    edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
 

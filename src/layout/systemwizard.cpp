@@ -9,6 +9,7 @@
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "services/library1.h"
@@ -33,13 +34,9 @@ Tsyswizardhooks *installed = &silenthooks;
 
 Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
-// Restores undo recording and forgets the form however the wizard ends.
+// Forgets the form however the wizard ends.
 struct Wizardscope {
-    ~Wizardscope()
-    {
-        syswizform = nullptr;
-        undoenabled = true;
-    }
+    ~Wizardscope() { syswizform = nullptr; }
 };
 
 } // namespace
@@ -107,8 +104,8 @@ void runsystemwizard(uint16_t s)
     } else {
         systemextent(s, first, last);
     }
-    undosaveall();
-    undoenabled = false;
+    // One step of the whole score, whatever the wizard builds.
+    Tedit edit(0, 0, uowholescore);
     Wizardscope scope;
     std::unique_ptr<TSysWizform> form = syswizardhooks().createform();
     if (!form) return;
@@ -171,14 +168,13 @@ void runsystemwizard(uint16_t s)
     }
     default: break;
     }
+    if (repaginate && uihooks().hasscorewindow()) repaginatewindow();
+    if (redraw || repaginate)
+        edit.commit(Tedit::redrawnone);
+    else
+        edit.abandon();
     if (stavecount == 0) staves[1].reset();
-    if (uihooks().hasscorewindow()) {
-        if (repaginate) repaginatewindow();
-        if (redraw) {
-            uihooks().drawpage(uihooks().currentpage());
-            uihooks().setmodified(true);
-        }
-    }
+    if (redraw && uihooks().hasscorewindow()) uihooks().drawpage(uihooks().currentpage());
 }
 
 void applysystemwizard(bool draw)
@@ -367,7 +363,7 @@ int applywizardtosystem(uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = uint16_t(first + k - 1);
                 if (t > end) {
-                    if (!addstave(end, false, false, 0, 0, true, true)) continue;
+                    if (!addstave(end, false, 0, 0, true, true)) continue;
                     t = ++end;
                 }
                 applywizardstave(k, t);
@@ -378,7 +374,7 @@ int applywizardtosystem(uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = findstavebyname(form->stavename(k), first, end);
                 if (!t) {
-                    if (!addstave(at, false, false, 0, 0, false, true)) continue;
+                    if (!addstave(at, false, 0, 0, false, true)) continue;
                     t = uint16_t(at + 1);
                     if (t < first) first = t;
                     ++end;

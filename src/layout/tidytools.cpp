@@ -8,6 +8,7 @@
 #include "model/stavewalk.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/notepitches.h"
@@ -104,7 +105,7 @@ int removeredundantaccidentals(uint16_t s)
     redundant.erase(0);
     if (redundant.empty()) return 0;
 
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(s);
     Tobjectset set;
     for (int i : redundant) set.set(std::size_t(i));
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -112,6 +113,7 @@ int removeredundantaccidentals(uint16_t s)
         if (isnotelike(o) && o.typ == oknote && set.test(o.note.nalink)) o.note.nalink = 0;
     }
     deleteobjectset(s, set);
+    edit.commit(Tedit::redrawnone);
     return int(redundant.size());
 }
 
@@ -274,10 +276,8 @@ int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current)
 int tidyscore(uint16_t first, uint16_t last)
 {
     if (!validrange(first, last)) return 0;
-    // One undo step for the whole pass.
-    undosaverange(first, last, uorange);
-    const bool recording = undoenabled;
-    undoenabled = false;
+    // One edit for the whole pass: the tools inside join it.
+    Tedit edit(first, last, uorange);
     int changes = 0;
     for (int s = first; s <= last; ++s) {
         const int removed = removeredundantaccidentals(uint16_t(s));
@@ -290,8 +290,10 @@ int tidyscore(uint16_t first, uint16_t last)
     changes += tidychordemphases(first, last);
     changes += tidylyrichyphens(first, last);
     changes += placesystemseparators(first, last, false);
-    undoenabled = recording;
-    if (changes == 0 && recording && undocapacity) undodroplaststep();
+    if (changes == 0)
+        edit.withdraw();
+    else
+        edit.commit(Tedit::redrawnone);
     return changes;
 }
 

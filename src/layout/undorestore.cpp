@@ -4,9 +4,11 @@
 #include "model/compact.h"
 #include "layout/pagination.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -48,12 +50,25 @@ double printablewidthpixels()
 
 } // namespace
 
-void undolaststep()
+bool undolaststep()
 {
-    if (!undoenabled) return;
-    int16_t s;
-    bool changed;
-    undorestore(s, changed, true);
+    if (!undoenabled) return false;
+    // The undoing is an edit of its own that records nothing; an exception
+    // inside it leaves the score as it was.
+    Tedit edit(1, stavecount, uowholescore, Tedit::undoing);
+    const int32_t target = undorecordcount - std::max(undolaststepspan(), 1);
+    bool any = false;
+    do {
+        const int32_t before = undorecordcount;
+        int16_t s;
+        bool changed = false;
+        undorestore(s, changed, true);
+        any = any || changed;
+        if (undorecordcount >= before) break;
+    } while (undorecordcount > target);
+    if (any) editstepundone();
+    edit.commit(any ? Tedit::redrawpage : Tedit::redrawnone);
+    return any;
 }
 
 void undorestore(int16_t &s, bool &changed, bool pagecheck)
@@ -106,7 +121,7 @@ void undorestore(int16_t &s, bool &changed, bool pagecheck)
             undofurther(n - 1, false);
             // Not recorded: a new step here would be undone by the next
             // undo, taking the user back to where this one started.
-            repaginate(pageimageheight(), false);
+            repaginate(pageimageheight(), Tedit::unrecorded);
             break;
         default:
             break;

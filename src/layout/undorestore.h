@@ -6,10 +6,11 @@
 
 namespace sv {
 
-// Undoes the last step when recording is on, checking the page shown.
-void undolaststep();
-// Undoes one step; s is the stave of its step record, changed whether
-// anything changed on screen.
+// Undoes the last step whole (every record its edit wrote) as one edit,
+// checking the page shown; true when anything changed.
+bool undolaststep();
+// Undoes one record group; s is the stave of its step record, changed
+// whether anything changed on screen.
 void undorestore(int16_t &s, bool &changed, bool pagecheck);
 
 } // namespace sv

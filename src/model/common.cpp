@@ -1,4 +1,5 @@
 #include "model/common.h"
+#include "model/edit.h"
 
 #include "model/selection.h"
 
@@ -185,6 +186,7 @@ void resetscore()
     setstavescale(0.3);
     for (auto &g : stavegroups) g = Tstavegroup{};
     for (auto &f : scorefonts) f = Tscorefont{};
+    resetedits();
 }
 
 } // namespace sv

@@ -5,6 +5,7 @@
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "model/conversions.h"
 #include "services/library1.h"
@@ -345,7 +346,7 @@ bool tickstoduration(int32_t ticks, uint8_t &code, int32_t &num, int32_t &den)
 
 bool formatforghb(const Tghboptions &o)
 {
-    undosave(1, uorange, stavecount);
+    Tedit edit(1, stavecount, uorange);
     if (o.temperament) scoreoptions.temperament = 4;
     if (o.remove) scoreoptions.temperament = 0;
     bool notes = false;
@@ -371,6 +372,7 @@ bool formatforghb(const Tghboptions &o)
             }
         }
     }
+    edit.commit(Tedit::redrawnone);
     return notes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "model/systems.h"
+#include "services/uihooks.h"
 
 namespace sv {
 
@@ -56,6 +57,14 @@ void resetsystemtable()
 {
     systemlist.clear();
     systemlistcount = 0;
+}
+
+void updatepagecount()
+{
+    scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
+    buildsystemtable();
+    if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
+    uihooks().rebuildpagetabs(scorepagecount);
 }
 
 } // namespace sv

@@ -23,6 +23,10 @@ extern int32_t systemlistcount;
 void buildsystemtable();
 int32_t systemsize(uint16_t s);
 
+// The page count from the last stave, the table rebuilt, and the frame's
+// page tabs told.
+void updatepagecount();
+
 void resetsystemtable();
 
 } // namespace sv

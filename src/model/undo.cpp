@@ -37,22 +37,12 @@ std::unique_ptr<Tundorecord> work;
 // positions written, never with the depth setting, which may be huge.
 std::vector<int32_t> stepspans;
 int stepdepth = 0;
-bool unmarked = false;
 int32_t stepstart = 0;
 
 // Spans the outermost recording call: what it wrote is one step.
 struct Stepscope {
-    Stepscope()
-    {
-        if (stepdepth++ == 0) stepstart = undorecordcount;
-    }
-    ~Stepscope()
-    {
-        if (--stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
-        const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
-        if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
-        stepspans[size_t(last)] = undorecordcount - stepstart;
-    }
+    Stepscope() { undostepbegin(); }
+    ~Stepscope() { undostepend(); }
 };
 
 [[noreturn]] void ioerror(const char *what)
@@ -166,10 +156,35 @@ void undoclose()
     work.reset();
     stepspans.clear();
     stepdepth = 0;
-    unmarked = false;
 }
 
-void undosavestave(int16_t s, uint8_t code, bool markmodified)
+void undostepbegin()
+{
+    if (stepdepth++ == 0) stepstart = undorecordcount;
+}
+
+void undostepend()
+{
+    if (stepdepth <= 0 || --stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
+    const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
+    if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
+    stepspans[size_t(last)] = undorecordcount - stepstart;
+}
+
+void undodroprecordsto(int32_t count)
+{
+    while (undorecordcount > count && undorecordcount > 0) stepbackone();
+    updateundocommand();
+}
+
+int32_t undolaststepspan()
+{
+    if (!journal || undorecordcount <= 0 || undocapacity <= 0) return 0;
+    const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
+    return size_t(last) < stepspans.size() ? stepspans[size_t(last)] : 0;
+}
+
+void undosavestave(int16_t s, uint8_t code)
 {
     if (!undoenabled) return;
     Stepscope scope;
@@ -179,9 +194,8 @@ void undosavestave(int16_t s, uint8_t code, bool markmodified)
     }
     if (code == uonone) return;
     if (s < -1 || s > int(stavecount)) return;
-    if (markmodified && !unmarked) uihooks().setmodified(true);
     if (undocapacity == 0) return;
-    if (code == uopair && s < int(stavecount)) undosavestave(int16_t(s + 1), uoinplace, markmodified);
+    if (code == uopair && s < int(stavecount)) undosavestave(int16_t(s + 1), uoinplace);
     writerecord(code, 1, s);
 }
 
@@ -190,7 +204,7 @@ void undosaverange(uint16_t first, uint16_t last, uint8_t code)
     if (!undoenabled || undocapacity == 0 || last < first) return;
     Stepscope scope;
     growfor(int32_t(last) - first + 1);
-    for (int k = last; k > first; --k) undosavestave(int16_t(k), uoinplace, true);
+    for (int k = last; k > first; --k) undosavestave(int16_t(k), uoinplace);
     writerecord(code, int32_t(last) - first + 1, first);
 }
 
@@ -208,17 +222,17 @@ void undosave(int16_t a, uint8_t code, uint16_t n)
     int32_t count = n;
     switch (code) {
     case uoinserted:
-        if (a < int(stavecount)) undosavestave(int16_t(a + 1), uomoved, true);
+        if (a < int(stavecount)) undosavestave(int16_t(a + 1), uomoved);
         break;
     case uorange:
-        for (int k = int(a) + n - 1; k > a; --k) undosavestave(int16_t(k), uoinplace, true);
+        for (int k = int(a) + n - 1; k > a; --k) undosavestave(int16_t(k), uoinplace);
         break;
     case uoeverystave:
-        for (int k = 1; k < int(stavecount); ++k) undosavestave(int16_t(k), uoinplace, true);
+        for (int k = 1; k < int(stavecount); ++k) undosavestave(int16_t(k), uoinplace);
         s = count = stavecount;
         break;
     case uowholescore:
-        for (int k = 1; k <= int(stavecount); ++k) undosavestave(int16_t(k), uoinplace, true);
+        for (int k = 1; k <= int(stavecount); ++k) undosavestave(int16_t(k), uoinplace);
         s = count = stavecount;
         break;
     default:
@@ -226,28 +240,6 @@ void undosave(int16_t a, uint8_t code, uint16_t n)
     }
     writerecord(code, count, s);
 }
-
-void undosaveunmarked(int16_t a, uint8_t code, uint16_t n)
-{
-    const bool was = unmarked;
-    unmarked = true;
-    try {
-        undosave(a, code, n);
-    } catch (...) {
-        unmarked = was;
-        throw;
-    }
-    unmarked = was;
-}
-
-void undosavesystem(uint16_t s)
-{
-    uint16_t first, last;
-    systemextent(s, first, last);
-    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
-}
-
-void undosaveall() { undosave(0, uowholescore, 0); }
 
 void undodropsteps(int32_t n)
 {

@@ -64,14 +64,18 @@ extern std::string undojournalname;
 
 void undoopen();
 void undoclose();
-void undosavestave(int16_t s, uint8_t code, bool markmodified);
+// The journal's writing side, for the edit transaction (model/edit.h)
+// alone: everything the score records goes through an edit.
+void undosavestave(int16_t s, uint8_t code);
 void undosaverange(uint16_t first, uint16_t last, uint8_t code);
 void undosave(int16_t a, uint8_t code, uint16_t n);
-// undosave without marking the score modified: for a step that may be
-// withdrawn at once when it turns out nothing needed changing.
-void undosaveunmarked(int16_t a, uint8_t code, uint16_t n);
-void undosavesystem(uint16_t s);
-void undosaveall();
+// Records written between begin and end (nesting) are one step.
+void undostepbegin();
+void undostepend();
+// Drops the records written after the count (an abandoned edit).
+void undodroprecordsto(int32_t count);
+// How many records the last step wrote (0 when not known).
+int32_t undolaststepspan();
 void undodropsteps(int32_t n);
 void undodroplaststep();
 bool canundo();

@@ -4,6 +4,7 @@
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/queries.h"
 #include "model/stavewalk.h"
@@ -230,7 +231,7 @@ void mergetwocurves()
     Tstaverecord *r = staverecord(s);
     const int a1 = selection[1].object, a2 = selection[2].object;
     if (!r || selection[2].stave != s || !isanchor(*r, a1) || !isanchor(*r, a2)) return;
-    undosavestave(static_cast<int16_t>(s), 1, true);
+    Tedit edit(s);
     Tobjectset set = curvemembers(*r, a1) | curvemembers(*r, a2);
     Tobjectrecord &o1 = r->objects[a1], &o2 = r->objects[a2];
     const int64_t dx = o2.x - o1.x, dy = int64_t(o2.y) - o1.y;
@@ -248,6 +249,7 @@ void mergetwocurves()
         prev = k;
     }
     if (prev) r->objects[prev].curve.c_rt = 0;
+    edit.commit(Tedit::redrawnone);
 }
 
 void adjustcurvegradient(bool lower)

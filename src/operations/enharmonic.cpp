@@ -5,12 +5,14 @@
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "model/modelhelpers.h"
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
 
 #include <array>
+#include <optional>
 
 namespace sv {
 
@@ -75,7 +77,8 @@ int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
         force[size_t(o.acc.ap + 128)] = kind;
         o.acc.accpitch = pitchtomidinote(o.acc.ap, clefcode(s, o.x), keysigat(s, o.x).ks, kind, 0, 0);
     }
-    if (apply) undosavestave(int16_t(s), uoinplace, true);
+    std::optional<Tedit> edit;
+    if (apply) edit.emplace(s);
 
     Tobjectrecord &o = r.objects[k];
     Tnotedata &n = o.note;
@@ -142,6 +145,7 @@ int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
         focusobject = moved;
         getfocusobject(inserttemplate);
     }
+    edit->commit(Tedit::redrawnone);
     return enharmonicapplied;
 }
 

@@ -7,6 +7,7 @@
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/queries.h"
 #include "model/stavewalk.h"
@@ -303,7 +304,7 @@ void clearcoveredbarrests(uint16_t t, int32_t dx)
     }
 }
 
-bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically)
+bool copyselectiontostaves(bool move, bool shiftvertically)
 {
     const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
     auto exists = [](int s) { return s >= 1 && s <= stavecount && staves[s]; };
@@ -322,13 +323,9 @@ bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically)
             return false;
         }
     }
-    if (recordundo) {
-        if (move)
-            undosaverange(std::min(blockfirststave, targetfirststave), std::max(blocklaststave, targetlaststave),
-                          uorange);
-        else
-            undosaverange(targetfirststave, targetlaststave, uorange);
-    }
+    const uint16_t first = move ? std::min(blockfirststave, targetfirststave) : targetfirststave;
+    const uint16_t last = move ? std::max(blocklaststave, targetlaststave) : targetlaststave;
+    Tedit edit(first, last, uorange);
     const int32_t dx = dragblockstart.x() - blockstart.x();
     int32_t dy = 0;
     if (shiftvertically && exists(targetfirststave) && exists(blockfirststave))
@@ -408,6 +405,7 @@ bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically)
         for (int i = 0; i < pairs; ++i)
             if (exists(blockfirststave + i)) updatestave(uint16_t(blockfirststave + i));
     }
+    edit.commit(Tedit::redrawnone);
     return true;
 }
 

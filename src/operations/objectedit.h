@@ -70,8 +70,8 @@ void alignselectedobjects(bool horizontal, bool toaverage);
 // Copies (or moves) the selected objects of the block's source staves to
 // the target staves. False, after a message, when a target would hold more
 // than 251 objects; nothing changes then.
-bool copyselectiontostaves(bool move, bool recordundo, bool shiftvertically);
-inline bool copyblockselection(bool move) { return copyselectiontostaves(move, true, true); }
+bool copyselectiontostaves(bool move, bool shiftvertically);
+inline bool copyblockselection(bool move) { return copyselectiontostaves(move, true); }
 // Full-bar rests of target stave t in the bars the copied notes will cover
 // (moved by dx) become Nothing.
 void clearcoveredbarrests(uint16_t t, int32_t dx);

@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "operations/pitchnames.h"
@@ -526,9 +527,8 @@ void createtabstave(uint16_t first, uint16_t last, bool all, int8_t tabsize, int
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter)
 {
-    undosave(1, uowholescore, stavecount);
-    const bool keep = undoenabled;
-    undoenabled = false;
+    // One step of the whole score: the stave additions inside join it.
+    Tedit edit(1, stavecount, uowholescore);
     for (int s = std::min<int>(last, stavecount); s >= first && s >= 1; --s) {
         const Tstaverecord &r = *staves[s];
         const bool eligible = all || !inbracegroup(static_cast<uint16_t>(s));
@@ -541,8 +541,7 @@ void createtabstave(uint16_t first, uint16_t last, bool all, int8_t tabsize, int
         }
         filltabstave(static_cast<uint16_t>(s), true, rhythm, first == last);
     }
-    // Undo comes back on whatever happened above.
-    undoenabled = keep;
+    edit.commit(Tedit::redrawnone);
 }
 
 } // namespace sv

@@ -11,7 +11,7 @@
 #include "dialogs/linedialog.h"    // upward: the window opens the property dialogs
 #include "frame/programsettings.h" // upward: leg lengths and pedal sizes are program-wide settings
 #include "window/commands_popup.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -208,7 +208,7 @@ void acUniformHairpinsExecute(TMDIChild &w)
         first = 1;
         last = stavecount;
     }
-    Tedit edit(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+    Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     int32_t n = 0;
     for (uint16_t s = first; s <= last; ++s)
         if (staves[s]) n += uniformhairpins(*staves[s], hairpinmouth, hairpinvertical);

@@ -13,7 +13,7 @@
 #include "dialogs/wigdlg.h"        // upward: the window opens the property dialogs
 #include "frame/programsettings.h" // upward: the default form colour is a setting
 #include "window/commands_add.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
@@ -48,11 +48,11 @@ public:
         uint16_t lo = 0, hi = 0;
         selectionstaverange(lo, hi);
         if (hi < lo) return;
-        edit_.emplace(w, lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
+        edit_.emplace(lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     Tselectionedit(TMDIChild &w, uint16_t first, uint16_t last)
     {
-        if (!inserting) edit_.emplace(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        if (!inserting) edit_.emplace(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     void commit()
     {

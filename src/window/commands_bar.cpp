@@ -5,7 +5,7 @@
 #include "dialogs/barform.h" // upward: the bar dialogs these commands open
 
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include "layout/barmoves.h"
 #include "layout/barnumbers.h"
@@ -52,16 +52,13 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
     uint16_t first = 0, last = 0;
     systemextent(upperfirst, first, last);
     const uint16_t lowerfirst = uint16_t(last + 1);
-    // The move's own undo step holds both systems: the neatening adds none.
-    const bool undowason = undoenabled;
-    undoenabled = false;
+    // Inside the move's edit, whose step holds both systems.
     for (const uint16_t s : {upperfirst, lowerfirst}) {
         if (!isstave(s) || !systemhasnotes(s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(s, f, l);
         neatenstaves(f, l, false, false, neatenfactor);
     }
-    undoenabled = undowason;
     currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
     w.redrawstaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
@@ -79,7 +76,7 @@ void maketimebarat(TMDIChild &w, int kind)
     // runs to the next barline of any kind.
     const int32_t to = kind == 1 ? nextbarlineoftype(first, x, (1u << 3) | (1u << 4)) - 5
                                  : nextbarlineoftype(first, x, allbarlinetypes);
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     if (!maketimebar(currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
     edit.commit();
 }
@@ -96,9 +93,8 @@ void acmultbarcompressExecute(TMDIChild &w)
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    const bool merged = compressmultirests();
+    compressmultirests();
     w.setmode(emmusic);
-    if (merged) w.setmodified(true);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -129,7 +125,7 @@ void miMultibarrestvalueClick(TMDIChild &w)
     if (o.typ != oksymbol || o.sy != multibarrestsymbol) return;
     const int32_t n = askbarcount(o.spare);
     if (n == 0 || n == o.spare) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     o.spare = uint16_t(n);
     refreshbarnumbers();
     edit.widen(1, stavecount);
@@ -149,7 +145,7 @@ void miMake2ndtimebarClick(TMDIChild &w)
 void acRenBarsExecute(TMDIChild &w)
 {
     if (stavecount == 0) return;
-    Tedit edit(w, 1, stavecount, uorange);
+    Tedit edit(1, stavecount, uorange);
     renumberscore();
     edit.commit(Tedit::redrawpage);
 }
@@ -174,8 +170,8 @@ void acMoveLastDownExecute(TMDIChild &w)
     if (last >= stavecount) return;
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(uint16_t(last + 1), nextfirst, nextlast);
-    Tedit edit(w, first, nextlast, uorange);
-    movelastbardown(currentstave, false);
+    Tedit edit(first, nextlast, uorange);
+    movelastbardown(currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -188,8 +184,8 @@ void acMoveFirstUpExecute(TMDIChild &w)
     if (first <= 1) return;
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(uint16_t(first - 1), prevfirst, prevlast);
-    Tedit edit(w, prevfirst, last, uorange);
-    movefirstbarup(currentstave, false);
+    Tedit edit(prevfirst, last, uorange);
+    movefirstbarup(currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }
@@ -230,7 +226,7 @@ void acBarmaintainExecute(TMDIChild &w)
         return;
     case 2: {
         if (stavecount == 0) break;
-        Tedit edit(w, 1, stavecount, uorange);
+        Tedit edit(1, stavecount, uorange);
         if (oldposition == 0 && scoreoptions.barnumtype != 0) showsystembarnumbers();
         renumberbars(1, stavecount, form.barnumber(), scoreoptions.barnumfreq, true, 0, 0, false, "");
         edit.commit(Tedit::redrawpage);
@@ -255,7 +251,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     const int32_t n = form.forcednumber();
     if (n < 0 || n == o.barline.fbn) return;
     // Every bar number after it may change: the whole score is the step.
-    Tedit edit(w, 1, stavecount, uorange);
+    Tedit edit(1, stavecount, uorange);
     o.barline.fbn = uint16_t(n);
     renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, uint16_t(focusstave),
                  uint8_t(focusobject), true, "");

@@ -2,7 +2,7 @@
 
 #include "dialogs/extentform.h" // upward: the staves to guess are chosen in the extent chooser
 
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include "layout/stavehelpers.h"
@@ -58,7 +58,7 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w)
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
     if (stavecount == 0) return;
-    Tedit edit(w, 1, stavecount, uorange);
+    Tedit edit(1, stavecount, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     const int n = deleteoffplateobjects(firststaveonpage(page), laststaveonpage(page), true);
     showmessagebox("Tidying",
@@ -79,7 +79,7 @@ void miSeparateHyphensinLyricsClick(TMDIChild &w)
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
     if (stavecount == 0) return;
-    Tedit edit(w, 1, stavecount, uorange);
+    Tedit edit(1, stavecount, uorange);
     for (uint16_t s = 1; s <= stavecount; ++s)
         if (staves[s]) separatelyrichyphens(*staves[s]);
     edit.commit(Tedit::redrawpage);
@@ -92,7 +92,7 @@ void miDelDuplicFermataClick(TMDIChild &w)
         return;
     // One step of the whole score and a redraw: the emptied marks would
     // otherwise stay on the page and could not be taken back.
-    Tedit edit(w, 1, stavecount, uorange);
+    Tedit edit(1, stavecount, uorange);
     int n = 0;
     for (uint16_t s = 1; s <= stavecount; ++s) n += deleteduplicatefermatas(s);
     if (n > 0) edit.commit(Tedit::redrawpage);
@@ -106,7 +106,7 @@ void miDelDuplicFermataClick(TMDIChild &w)
 void acHuntthepianoExecute(TMDIChild &w)
 {
     if (stavecount == 0) return;
-    Tedit edit(w, 1, stavecount, uoeverystave);
+    Tedit edit(1, stavecount, uoeverystave);
     if (showmessagebox("Hunt the piano", loadstr(msghuntthepiano), mtconfirmation, mbok | mbabort) != mrok) return;
     const int r = alignbraces(1, stavecount, false);
     if (r == 0) {

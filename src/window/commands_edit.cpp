@@ -13,7 +13,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include <QAction>
@@ -72,16 +72,9 @@ void acUndoExecute(TMDIChild &w)
     // The restored staves may hold other objects at the old indices.
     w.drawfocus(false);
     forgetfocus(w);
-    int16_t s = 0;
-    bool changed = false;
-    undorestore(s, changed, true);
+    // The undo's change notice draws the page and sets the caption.
+    undolaststep();
     if (stavecount >= 1 && currentstave >= stavecount) w.setcurrentstave(stavecount, true);
-    if (changed) {
-        w.setmodified(true);
-        w.drawall(uint8_t(w.shownpage));
-    }
-    w.enablemenusbymode();
-    w.updatenavigationactions();
 }
 
 void acDelFocusobjectExecute(TMDIChild &w)
@@ -95,7 +88,7 @@ void acDelFocusobjectExecute(TMDIChild &w)
     linkreach(s, k, lo, hi);
     // A patch change carries on to the same part in later systems.
     if (o.typ == okpatch) hi = stavecount;
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
         if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(s, k);
@@ -142,7 +135,7 @@ void acDeleteBlkExecute(TMDIChild &w)
         w.setmode(emmusic);
         return;
     }
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     for (const auto &[s, k] : doomed) deleteobject(s, k);
     for (uint16_t s = lo; s <= hi; ++s)
         if (staves[s]) compactstave(s, true);

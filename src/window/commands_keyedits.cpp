@@ -2,7 +2,7 @@
 #include "dialogs/randmusic.h" // upward: the window opens the tune dialog
 
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"
@@ -38,7 +38,7 @@ void togglesystemflag(TMDIChild &w, int message, void (*flip)(uint16_t))
     }
     uint16_t first = 0, last = 0;
     systemextent(currentstave, first, last);
-    Tedit edit(w, first, last, uorange);
+    Tedit edit(first, last, uorange);
     flip(currentstave);
     edit.commit();
     w.showeditcursor(true, true);
@@ -183,7 +183,7 @@ void randomtune(TMDIChild &w)
         return true;
     };
     if (randomtunechooser ? randomtunechooser(tune) : ask(tune)) {
-        Tedit edit(w, currentstave);
+        Tedit edit(currentstave);
         std::random_device seed;
         std::mt19937 random(seed());
         writerandomtune(currentstave, tune, random);

@@ -15,7 +15,7 @@
 #include "services/terminology.h"
 #include "window/commands_place.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -61,7 +61,7 @@ void setlinestyle(TMDIChild &w, uint8_t style)
     if (w.sesize) w.sesize->setEnabled(style > 0);
     Tobjectrecord *o = focusof(okline);
     if (!w.focusopen || !o) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     Tlinedata &l = o->line;
     l.ltyp = style;
     if (style == 1) {
@@ -92,7 +92,7 @@ void joinwithslur(TMDIChild &w, bool over)
     }
     if (focusobject == a.object) return;
     const uint16_t s = a.stave;
-    Tedit edit(w, s);
+    Tedit edit(s);
     Tnotedata &an = staves[s]->objects[a.object].note, &fn = staves[s]->objects[focusobject].note;
     if (staves[s]->objects[a.object].x < staves[s]->objects[focusobject].x) {
         if (an.t_rt == 0) {
@@ -127,12 +127,9 @@ void acMerge2curvesExecute(TMDIChild &w)
 {
     if (selectioncount < 2 || !validobject(selection[1].stave, selection[1].object)) return;
     const uint16_t s = selection[1].stave;
-    Tedit edit(w, s);
-    // The edit holds the step; the merge records none of its own.
-    const bool undowas = undoenabled;
-    undoenabled = false;
+    Tedit edit(s);
+    // The merge's own edit joins this one.
     mergetwocurves();
-    undoenabled = undowas;
     clearselection();
     edit.commit();
     w.setmode(emmusic);
@@ -143,7 +140,7 @@ void acDelcurveExecute(TMDIChild &w)
     Tobjectrecord *o = focusof(okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     selectobjectgroup(s, *o);
     for (int i = 1; i <= selectioncount; ++i)
         if (selection[i].stave == s && validobject(s, selection[i].object)) deleteobject(s, selection[i].object);
@@ -168,7 +165,7 @@ void miCreateAnchorpointClick(TMDIChild &w)
         showmessagebox(heading + " full", "Stave too complex to add another anchor.", mterror, mbok);
         return;
     }
-    Tedit edit(w, s);
+    Tedit edit(s);
     const int focus = focusobject;
     const int k = ++r.nobj;
     r.objects[k] = r.objects[focus];
@@ -194,7 +191,7 @@ void miInvertCurveClick(TMDIChild &w)
         clearselection();
         return;
     }
-    Tedit edit(w, s);
+    Tedit edit(s);
     invertcurve(s, selection[1].object);
     compactstave(s, true);
     clearselection();
@@ -205,7 +202,7 @@ void miInvertCurveClick(TMDIChild &w)
 void miflatcurveClick(TMDIChild &w)
 {
     if (!focusof(okcurve)) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     if (!togglecurveflat(uint16_t(focusstave), focusobject)) return;
     edit.commit();
 }
@@ -216,7 +213,7 @@ void miConvertslurtocurveClick(TMDIChild &w)
     if (!o || o->typ != oknote) return;
     const uint16_t s = uint16_t(focusstave);
     const int before = staves[s]->nobj;
-    Tedit edit(w, s);
+    Tedit edit(s);
     convertslurtocurve(s, focusobject);
     if (staves[s]->nobj == before) return;
     focusstave = focusobject = -1;
@@ -230,7 +227,7 @@ void miPedallingLineClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusof(okline);
     if (!w.focusopen || !o) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     Tlinedata &l = o->line;
     const bool was = l.ltyp == linepedal;
     l.ltyp = linepedal;
@@ -260,7 +257,7 @@ void addpedalpoint(TMDIChild &w, int32_t x)
     Tlinedata &l = o->line;
     // The list has room for a fixed number of points only.
     if (l.count >= l.pedpts.size()) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     ++l.count;
     l.pedpts[l.count] = uint16_t(x);
     sortwords(l.pedpts.begin(), l.count);
@@ -275,7 +272,7 @@ void deletepedalpoint(TMDIChild &w, int32_t x)
     const int count = std::min<int>(l.count, int(l.pedpts.size()));
     const int i = findpedalpoint(x, l.pedpts.begin(), count, l.gap);
     if (i == 0) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     l.pedpts[i] = 65535;
     sortwords(l.pedpts.begin(), count);
     l.pedpts[count] = 0;

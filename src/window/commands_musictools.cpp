@@ -13,7 +13,7 @@
 #include "model/undo.h"
 #include "operations/tabstaves.h"
 #include "services/mydialoglib.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 namespace sv {
 
@@ -32,16 +32,15 @@ void FormatforGHB1Click(TMDIChild &w)
         o.temperament = dialog.ghbtemperament();
         o.remove = dialog.nothingchosen();
     }
-    // The formatting records its own undo step.
-    if (formatforghb(o)) w.setmodified(true);
+    // The formatting is its own edit.
+    formatforghb(o);
     w.drawall(uint8_t(w.shownpage));
 }
 
 void micourtesykeysigchangesClick(TMDIChild &w)
 {
     if (stavecount == 0) return;
-    addcourtesykeysignatures(1, stavecount, true);
-    w.setmodified(true);
+    addcourtesykeysignatures(1, stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -70,7 +69,7 @@ void miTABtoolsClick(TMDIChild &w)
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
         createtabstave(first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
-        strongrepaginate(scoreoptions.lsg, false);
+        strongrepaginate(scoreoptions.lsg, Tedit::unrecorded);
         w.setmodified(true);
     }
     w.drawall(uint8_t(w.shownpage));
@@ -80,7 +79,7 @@ void acRefreshTABExecute(TMDIChild &w)
 {
     const uint16_t c = currentstave;
     if (!isstave(c) || staves[c]->stype < 2 || staves[c]->stype > 4) return;
-    Tedit edit(w, c > 1 ? uint16_t(c - 1) : c, c, uorange);
+    Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
     filltabstave(c, true, tabshowsrhythm(c) == 1, false);
     edit.commit();
 }

@@ -25,7 +25,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -63,7 +63,7 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
     if (!o || o->typ != oknote || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(focusstave);
     Tstaverecord &r = *staves[s];
-    Tedit edit(w, s);
+    Tedit edit(s);
     resetchordaccidentals(s, o->x);
     const uint8_t a = o->note.nalink;
     if (a != 0) {
@@ -91,7 +91,7 @@ bool deletenoteaccidental(TMDIChild &w)
     Tstaverecord &r = *staves[s];
     const uint8_t a = o->note.nalink;
     if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
-    Tedit edit(w, s);
+    Tedit edit(s);
     deleteobject(s, a);
     compactstave(s, true);
     edit.commit();
@@ -113,7 +113,7 @@ void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 {
     if (selectioncount < 1 || !validobject(selection[1].stave, selection[1].object)) return;
     const uint16_t s = selection[1].stave;
-    Tedit edit(w, s);
+    Tedit edit(s);
     for (int i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[i];
         if (validobject(e.stave, e.object) && staves[e.stave]->objects[e.object].typ == oknote)
@@ -129,7 +129,7 @@ void acTripletiseExecute(TMDIChild &w)
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != oknote) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     settupletratio(3, 2, uint16_t(focusstave), focusobject);
     edit.commit();
 }
@@ -165,7 +165,7 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
         showmessagebox("Stave full", loadstr(stavefullmessage), mterror, mbok);
         return false;
     }
-    Tedit edit(w, s);
+    Tedit edit(s);
     const Tnotedata first = r.objects[n1].note;
     const uint16_t ratio = uint16_t(choice.count | (choice.playedin << 8));
     const int8_t pos = tupletnoteposition(s, first.s, x1, x2);
@@ -231,7 +231,7 @@ void miPrincipalBeamonlyClick(TMDIChild &w)
     const uint16_t s = uint16_t(focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(s, focusobject, lo, hi);
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     o->note.singleb = !o->note.singleb;
     edit.commit();
     w.showeditcursor(true, true);
@@ -252,7 +252,7 @@ void miReversestemofallClick(TMDIChild &w)
         group.set(size_t(focusobject));
     }
     if (group.none()) return;
-    Tedit edit(w, s);
+    Tedit edit(s);
     std::set<int32_t> xs;
     for (int k = 1; k < objectslots; ++k)
         if (group.test(size_t(k))) {
@@ -268,7 +268,7 @@ void miOptimisenotestemsClick(TMDIChild &w)
 {
     const uint16_t s = currentstave;
     if (s < 1 || s > stavecount || !staves[s]) return;
-    Tedit edit(w, s);
+    Tedit edit(s);
     Tobjectset all;
     for (int k = 1; k <= lastobject(*staves[s]); ++k) all.set(size_t(k));
     optimisenotestems(s, all);
@@ -280,7 +280,7 @@ void miMaketiedottedClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusnote();
     if (!o) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     o->note.tieatt ^= tiedotted;
     edit.commit();
 }
@@ -293,7 +293,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
     const std::string name = choice == 1 ? choices.substr(0, comma)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     respellnote(uint16_t(focusstave), focusobject, name[0], name.substr(1));
     edit.commit();
 }

@@ -26,7 +26,7 @@
 #include "window/commands_popup.h"
 #include "window/commands_stave.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -92,7 +92,7 @@ void acDeleteObExecute(TMDIChild &w)
     // The cursor stave's current object is the one focused on it.
     const uint16_t s = currentstave;
     if (focusstave != int32_t(s) || !validobject(s, focusobject)) return;
-    Tedit edit(w, s);
+    Tedit edit(s);
     deleteobject(s, uint8_t(focusobject));
     focusstave = focusobject = -1;
     w.setfocusopen(false);
@@ -107,7 +107,7 @@ void alignselection(TMDIChild &w, int direction)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
     if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
-        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         std::vector<Tobjectrecord> before;
         for (uint16_t s = lo; s <= hi; ++s)
             if (staves[s]) before.insert(before.end(), std::begin(staves[s]->objects), std::end(staves[s]->objects));
@@ -140,7 +140,7 @@ void acVisibleExecute(TMDIChild &w)
 {
     if (!validobject(focusstave, focusobject)) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     Tobjectrecord &o = objectat(s, focusobject);
     o.gaset ^= gainvisible;
     const uint8_t state = o.gaset & gainvisible;
@@ -174,7 +174,7 @@ void acBeamExecute(TMDIChild &w)
     }
     uint16_t lo = s, hi = s;
     chainstaverange(s, partner, lo, hi);
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     o->note.b_lf = uint8_t(partner);
     o->note.b_bup = o->note.b_bdn = false;
     Tobjectrecord &p = objectat(s, partner);
@@ -191,7 +191,7 @@ void acUnbeamExecute(TMDIChild &w)
     const uint16_t s = uint16_t(focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(s, focusobject, lo, hi);
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const uint16_t ps = leftpartnerstave(s, o->note);
     if (validobject(ps, o->note.b_lf)) {
         Tobjectrecord &p = objectat(ps, o->note.b_lf);
@@ -211,7 +211,7 @@ void acReverseStemExecute(TMDIChild &w)
     Tobjectrecord *o = focusrecord();
     if (!o || !isnote(*o)) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     if (o->note.s == 0) o->note.s = 1;
     else if (o->note.s == 1) o->note.s = 0;
     unifychordduration(s, o->x, o->note.s);
@@ -226,7 +226,7 @@ void miFlatbeamClick(TMDIChild &w)
     const uint16_t s = uint16_t(focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(s, focusobject, lo, hi);
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const bool flat = !o->note.flatb;
     // Along the right links, then the left ones, across staves as the flags say.
     for (const bool right : {true, false}) {
@@ -253,7 +253,7 @@ void acCrossStaveBeamExecute(TMDIChild &w)
     if (!isnote(objectat(a.stave, a.object)) || !isnote(objectat(b.stave, b.object))) return;
     if (a.stave == b.stave) {
         const uint16_t s = a.stave;
-        Tedit edit(w, s);
+        Tedit edit(s);
         const int l = std::min(a.object, b.object), r = std::max(a.object, b.object);
         Tnotedata &left = objectat(s, l).note, &right = objectat(s, r).note;
         if (left.b_rt == 0) {
@@ -268,7 +268,7 @@ void acCrossStaveBeamExecute(TMDIChild &w)
         const Tselectionentry up = a.stave < b.stave ? a : b, down = a.stave < b.stave ? b : a;
         Tobjectrecord &u = objectat(up.stave, up.object), &d = objectat(down.stave, down.object);
         if (std::abs(u.x - d.x) > 10) {
-            Tedit edit(w, up.stave, down.stave, uopair);
+            Tedit edit(up.stave, down.stave, uopair);
             Tobjectrecord &upper = objectat(up.stave, up.object), &lower = objectat(down.stave, down.object);
             if (lower.x < upper.x - 10) {
                 if (lower.note.b_rt != 0) {
@@ -317,7 +317,7 @@ void beamtremolo(TMDIChild &w, int count)
     if (!twoselected(a, b) || count < 0 || count > 4) return;
     if (objectat(a.stave, a.object).typ != oknote || objectat(b.stave, b.object).typ != oknote) return;
     const uint16_t lo = std::min(a.stave, b.stave), hi = std::max(a.stave, b.stave);
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     // Each side's note that carries the chord's tail takes the links.
     auto representative = [](const Tselectionentry &e) {
         const int t = chordtailnote(e.stave, e.object);
@@ -406,7 +406,7 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
     if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
-        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         for (int i = 1; i <= selectioncount; ++i) {
             if (!validobject(selection[i].stave, selection[i].object)) continue;
             Tobjectrecord &o = objectat(selection[i].stave, selection[i].object);
@@ -451,7 +451,7 @@ void changefocus(TMDIChild &w, uint8_t kind, F change)
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != kind) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     change(*o);
     if (kind == okaccidental) arrangeaccidentalsoflink(s, focusobject);
     edit.commit();
@@ -563,7 +563,7 @@ void acMoveObExecute(TMDIChild &w, int direction)
     const uint16_t s = uint16_t(focusstave);
     const int t = int(s) + direction;
     if (t < 1 || t > stavecount) return;
-    Tedit edit(w, uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
+    Tedit edit(uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
     if (!moveobjectstostave(s, focusobject, direction)) return;
     focusstave = focusobject = -1;
     w.setfocusopen(false);
@@ -575,7 +575,7 @@ void miksEnharmonicChangeClick(TMDIChild &w)
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okkeysig) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s, stavecount, uorange);
+    Tedit edit(s, stavecount, uorange);
     const int8_t before = o->keysig.ks;
     enharmonickeychange(s, focusobject);
     // The count leaves out the signature itself: a key with no notes after it changes too.

@@ -1,7 +1,7 @@
 #include "window/commands_page.h"
 
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include "dialogs/cutoffwhere.h"   // upward: the window asks where to cut the staves
@@ -124,10 +124,8 @@ double maxfittingscale()
 
 namespace {
 
-// As applylayoutwidth; the repagination records its own undo step only
-// when the caller has recorded none.
-void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw,
-                       bool recordundo)
+// As applylayoutwidth; the repagination joins the caller's edit.
+void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
 {
     if (newwidth != oldwidth) {
         const int32_t need = maxobjectrightx();
@@ -161,7 +159,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
         return;
     }
     w.setplatesize();
-    repaginate(pageimageheight(), recordundo);
+    repaginate(pageimageheight());
     if (redraw) w.drawall(1);
 }
 
@@ -169,7 +167,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
 
 void applylayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
 {
-    settlelayoutwidth(w, newwidth, oldwidth, oldsetup, redraw, true);
+    settlelayoutwidth(w, newwidth, oldwidth, oldsetup, redraw);
 }
 
 void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale, double limit)
@@ -186,24 +184,26 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     if (limitwidth > newwidth) showmessagebox(heading, loadstr(msgstavesizereflow), mtwarning, mbok);
     const int choice = layoutchange(w, oldwidth, limitwidth, newwidth);
     if (choice <= 0 || choice > 4) return;
+    // The scale and the staves as one step, taken back whole when it fails.
+    Tedit edit(0, 0, uowholescore);
     if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
     setstavescale(newscale);
     if (choice == 4 && reflowscore(1, stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
-        undolaststep();
+        edit.abandon();
         w.drawall(uint8_t(w.shownpage));
         return;
     }
     if (!w.setuppageimage()) {
-        undolaststep();
+        edit.abandon();
         setstavescale(oldscale);
         w.setplatesize();
         showmessagebox("Error", loadstr(msgstavetoosmall) + "\n\n" + loadstr(msgresettoold), mterror, mbok);
     } else {
         w.setplatesize();
         repaginatewindow();
+        edit.commit(Tedit::redrawnone);
     }
     w.gotopage(1, redraw);
-    w.setmodified(true);
 }
 
 void acPageLayoutExecute(TMDIChild &w)
@@ -213,14 +213,14 @@ void acPageLayoutExecute(TMDIChild &w)
     const int32_t oldwidth = usablepagewidth(old, stavescale);
     // One step holds the page set-up, the stave scale and every stave with
     // the headers and footers of stave 0.
-    Tedit edit(w, 0, stavecount, uorange);
+    Tedit edit(0, stavecount, uorange);
     if (!(pagelayouteditor ? pagelayouteditor(pagesetup) : editpagelayout(w, pagesetup))) {
         pagesetup = old;
         stavescale = oldscale;
         return;
     }
     setstavescale(stavescale);
-    settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false, false);
+    settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false);
     if (std::memcmp(&pagesetup, &old, sizeof old) == 0 && stavescale == oldscale) return;
     if (pagesetup.headm == 0) deletestavezerotexts(okheadertext);
     if (pagesetup.footm == 0) deletestavezerotexts(okfootertext);
@@ -264,7 +264,7 @@ void miPageBreakAfterClick(TMDIChild &w)
     if (!isstave(currentstave)) return;
     // A page break is a change of the score like any other: it can be undone
     // and it is saved.
-    Tedit edit(w, 1, stavecount, uoeverystave);
+    Tedit edit(1, stavecount, uoeverystave);
     Tstaverecord &r = *staves[currentstave];
     r.pagebreak = !r.pagebreak;
     if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
@@ -276,8 +276,8 @@ void miPageBreakAfterClick(TMDIChild &w)
 
 void miStrongRepaginateClick(TMDIChild &w)
 {
-    Tedit edit(w, 1, stavecount, uoeverystave);
-    if (strongrepaginate(0, false) == 0) return;
+    Tedit edit(1, stavecount, uoeverystave);
+    if (strongrepaginate(0) == 0) return;
     currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);

@@ -21,7 +21,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include <array>
@@ -73,7 +73,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
     dragorigin = dragpoint;
     Tstaverecord *r = cursorstave();
     if (!r || stavefull(w)) return false;
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     Tobjectrecord &o = append(*r, okline);
     o.x = int16_t(start.x());
     o.y = start.y();
@@ -94,7 +94,7 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
     Tstaverecord *r = cursorstave();
     if (!r || stavefull(w)) return false;
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     Tobjectrecord &o = append(*r, okhairpin);
     o.x = int16_t(vertex.x());
     o.y = vertex.y();
@@ -155,7 +155,7 @@ int finishcurve(TMDIChild &w)
     if (curvepointcount == 0 || !r) return 1;
     drawcurvepreview(w);
     sortcurvepoints(curvepointcount);
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     for (int i = 1; i <= curvepointcount && r->nobj < fullstave; ++i) {
         Tobjectrecord &o = append(*r, okcurve);
         o.x = int16_t(points[size_t(i)].x());
@@ -196,7 +196,7 @@ bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
     if (!r || stavefull(w)) return false;
     // The step must not hold the pending shape itself.
     r->nobj = uint8_t(r->nobj - 1);
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     r->nobj = uint8_t(r->nobj + 1);
     r->objects[r->nobj] = shape;
     updatestave(currentstave);
@@ -306,7 +306,7 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
         w.setmode(emmusic);
         return 0;
     }
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     const uint8_t symbol = inserttemplate.sy;
     Tobjectrecord &o = r->objects[r->nobj + 1];
     o = inserttemplate;

@@ -25,7 +25,7 @@
 #include "services/terminology.h"
 #include "window/attributeedits_lines.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -556,7 +556,7 @@ void storetemplate(TMDIChild &w)
     Tobjectrecord *o = focusslot();
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     w.showfocusobject(papercolour, true, false);
     *o = inserttemplate;
     if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(s, focusobject);
@@ -626,7 +626,7 @@ void togglefontstyle(TMDIChild &w, int style)
     if (selectioncount < 2) {
         Tobjectrecord *o = focusslot();
         if (!o || !istext(o->typ)) return;
-        Tedit edit(w, uint16_t(focusstave));
+        Tedit edit{uint16_t(focusstave)};
         w.showfocusobject(papercolour, true, false);
         toggle(*o);
         inserttemplate.payload[0] = o->payload[0];
@@ -637,7 +637,7 @@ void togglefontstyle(TMDIChild &w, int style)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
     if (lo > hi) return;
-    Tedit edit(w, lo, hi, uorange);
+    Tedit edit(lo, hi, uorange);
     bool changed = false;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[size_t(i)];
@@ -808,7 +808,7 @@ void installpopupcommands(TMDIChild &w)
         on(name, [](TMDIChild &w, QAction *a) {
             Tobjectrecord *o = focusslot();
             if (!o || o->typ != okarpeggiando) return;
-            Tedit edit(w, uint16_t(focusstave));
+            Tedit edit{uint16_t(focusstave)};
             w.showfocusobject(papercolour, true, false);
             if (std::string(a->objectName().toLatin1().constData()) == "miArpUp") o->arpeggio.aup = !o->arpeggio.aup;
             else o->arpeggio.adn = !o->arpeggio.adn;
@@ -823,7 +823,7 @@ void installpopupcommands(TMDIChild &w)
         Tstaverecord &r = *staves[s];
         inserttemplate = *o;
         change(inserttemplate.curve);
-        Tedit edit(w, s);
+        Tedit edit(s);
         int first = focusobject;
         for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
                             r.objects[first].curve.c_lf <= lastobject(r);

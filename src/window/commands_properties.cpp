@@ -15,7 +15,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include <QAction>
@@ -135,7 +135,7 @@ void acPropertiesExecute(TMDIChild &w)
         uint16_t lo = s, hi = s;
         editreach(lo, hi);
         std::optional<Tedit> edit;
-        if (!ownstransaction(kind, true)) edit.emplace(w, lo, hi, lo == hi ? uoinplace : uorange);
+        if (!ownstransaction(kind, true)) edit.emplace(lo, hi, lo == hi ? uoinplace : uorange);
         editattributes(w, kind, true, changed);
         initobjectrecord(inserttemplate);
         clearselection();
@@ -197,7 +197,7 @@ void acChgAttrExecute(TMDIChild &w)
     if (ownstransaction(kind, false)) {
         editattributes(w, kind, false, changed);
     } else {
-        Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         const bool hasroutine = hasattributeroutine(kind, false);
         editattributes(w, kind, false, changed);
         // A kind without a dialog still counts as one attribute change.

@@ -14,7 +14,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include <QFileDialog>
@@ -54,20 +54,17 @@ void deletestavecommand(TMDIChild &w)
         return;
     }
     if (showmessageonce(msgconfirmdelete, 3, true) != mrok) return;
-    // The stave operation keeps its own journal; here it is one step of the
-    // whole score, as every window command is.
-    Tedit edit(w, 1, stavecount, uowholescore);
-    const bool journal = undoenabled;
-    undoenabled = false;
+    // One step of the whole score, as every window command is: the stave
+    // operation's own edit joins it.
+    Tedit edit(1, stavecount, uowholescore);
     deletestave();
-    undoenabled = journal;
     edit.commit(Tedit::redrawpage);
 }
 
 void sortstavecommand(TMDIChild &w)
 {
     if (!cursorstave()) return;
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     updatestave(currentstave);
     edit.commit();
 }
@@ -78,7 +75,7 @@ void changestavesize(TMDIChild &w)
     if (!r) return;
     uint16_t first = currentstave, last = currentstave;
     systemextent(currentstave, first, last);
-    Tedit edit(w, currentstave);
+    Tedit edit(currentstave);
     edit.widen(first, last);
     w.erasestaves(first, last);
     r->size ^= 1;
@@ -109,8 +106,8 @@ void mergescore(TMDIChild &w, bool after)
     bool merged = false;
     if (!file.empty() && currentstave >= 1) {
         const uint16_t position = after ? currentstave : uint16_t(currentstave - 1);
-        Tedit edit(w, 1, uint16_t(stavecount), uowholescore);
-        mergescorefile(position, file, merged, false);
+        Tedit edit(1, uint16_t(stavecount), uowholescore);
+        mergescorefile(position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));

@@ -25,7 +25,7 @@
 #include "playback/midiservices.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 #include "window/playwindow.h"
@@ -265,7 +265,7 @@ void timeredrawTimer(TMDIChild &w)
         if (w.midiinlock) lock = std::unique_lock<std::mutex>(*w.midiinlock);
         keys = w.heldkeys;
     }
-    Tedit edit(w, target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
+    Tedit edit(target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
     w.showeditcursor(false, false);
     const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
     if (split) splitchordtostaves(target, cursorx, keys, stem, duration);
@@ -485,7 +485,7 @@ void miChangepercmapClick(TMDIChild &w)
         return;
     }
     // The map is the stave's, outside the notes: one step back takes it.
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     entry = form.chosensound();
     edit.commit(Tedit::redrawnone);
     showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);
@@ -503,7 +503,7 @@ void miAddastextClick(TMDIChild &w)
 {
     if (!focusof(oknote)) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     addpercussionlabel(s, focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
@@ -593,7 +593,7 @@ void acswungExecute(TMDIChild &w)
     } else if (range == 3) {
         systemextent(s, lo, hi);
     }
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     switch (range) {
     case 0: setswingpair(s, int(focusobject), ratio); break;
     case 1: swingstave(s, d, ratio, false); break;
@@ -657,7 +657,7 @@ void tbswungClick(TMDIChild &w)
     form.thisdupletonly();
     form.setswingratio(50);
     if (w.showdialog(form) != mrok) return;
-    Tedit edit(w, s);
+    Tedit edit(s);
     // A share that leaves the first note no length changes nothing.
     if (!swingpair(s, k1, k2, form.swingratio())) return;
     edit.commit(Tedit::redrawnone);

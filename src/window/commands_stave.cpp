@@ -25,7 +25,7 @@
 #include "window/commands_musictools.h"
 #include "window/commands_score.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,7 +54,7 @@ public:
     ~Tstavecommandhooks() override { installstaveophooks(previous_); }
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(); }
-    void repaginate(bool) override { repaginatewindow(); }
+    void repaginate() override { repaginatewindow(); }
     void cleartabtexts(uint16_t s) override { deletefretnumbers(s); }
     void filltabstave(uint16_t s) override { sv::filltabstave(s, true, tabshowsrhythm(s) == 1, false); }
 
@@ -63,22 +63,12 @@ private:
     Tstaveophooks *previous_;
 };
 
-// Runs a stave operation that keeps its own journal as one step of the
-// whole score; commits when it says it changed something.
+// Runs a stave operation as one step of the whole score (its own edits
+// join it); commits when it says it changed something.
 template <typename F> void wholescoreedit(TMDIChild &w, F operation)
 {
-    Tedit edit(w, 1, stavecount, uowholescore);
-    const bool journal = undoenabled;
-    undoenabled = false;
-    bool changed = false;
-    try {
-        changed = operation();
-    } catch (...) {
-        undoenabled = journal;
-        throw;
-    }
-    undoenabled = journal;
-    if (changed) edit.commit(Tedit::redrawnone);
+    Tedit edit(1, stavecount, uowholescore);
+    if (operation()) edit.commit(Tedit::redrawnone);
 }
 
 QAction *item(TMDIChild &w, const char *name) { return w.action(QString::fromLatin1(name)); }
@@ -187,10 +177,11 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     const std::string text =
         inttoshortstr(n) + " stave" + pluralsuffix(n) + " found to delete.\n\nPlease confirm deletion.";
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
-    undosave(1, uoeverystave, uint16_t(stavecount));
+    Tedit edit(1, stavecount, uoeverystave);
     deleteemptystaves(uint16_t(last + 1), uint16_t(stavecount), true);
-    strongrepaginate(0, true);
+    strongrepaginate(0);
     currentstave = 1;
+    edit.commit(Tedit::redrawnone);
     w.drawall(1);
     updatepagecount();
 }
@@ -201,7 +192,7 @@ void acJoindownExecute(TMDIChild &w)
 {
     const uint16_t c = currentstave;
     if (!isstave(c) || c >= laststaveonpage(uint16_t(w.shownpage))) return;
-    Tedit edit(w, c, uint16_t(c + 1), uopair);
+    Tedit edit(c, uint16_t(c + 1), uopair);
     staves[c]->join = true;
     edit.commit();
 }
@@ -212,7 +203,7 @@ void acnojoindownExecute(TMDIChild &w)
     if (!isstave(c)) return;
     uint16_t first = c, last = c;
     systemextent(c, first, last);
-    Tedit edit(w, first, last, uorange);
+    Tedit edit(first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     Tstaverecord &r = *staves[c];
     if (firststaveonpage(page) < c && !staves[c - 1]->bracket) r.bracket = false;
@@ -229,7 +220,7 @@ void setbrace(TMDIChild &w, bool brace)
 {
     const uint16_t c = currentstave;
     if (!isstave(c) || !staves[c]->join || staves[c]->brace == brace) return;
-    Tedit edit(w, c);
+    Tedit edit(c);
     staves[c]->brace = brace;
     edit.commit();
     w.showeditcursor(true, true);
@@ -256,7 +247,7 @@ void newstave(TMDIChild &w, bool above)
     const uint16_t c = currentstave;
     if (!isstave(c)) return;
     Tstavecommandhooks hooks(w);
-    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, true, 0, 0, true, true); });
+    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, 0, 0, true, true); });
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -371,7 +362,7 @@ void ac8vaExecute(TMDIChild &w)
     }
     if (focusstave < 1 || focusstave > stavecount) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     const int before = staves[s]->nobj;
     addoctavemarking(s, w.rightclickx, octaves, 100, jog);
     if (staves[s]->nobj == before) return;

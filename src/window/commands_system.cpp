@@ -3,7 +3,7 @@
 #include "layout/systemwizard.h"
 
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 
 #include "layout/barqueries.h"
@@ -106,8 +106,8 @@ void acJustifyallExecute(TMDIChild &w)
     if (!isstave(currentstave)) return;
     uint16_t first = 0, last = 0;
     systemextent(currentstave, first, last);
-    Tedit edit(w, first, last, uorange);
-    if (justifysystem(currentstave, firstmusicx(first, last), true, false) == 0) return;
+    Tedit edit(first, last, uorange);
+    if (justifysystem(currentstave, firstmusicx(first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -121,7 +121,7 @@ void acTimeAlignExecute(TMDIChild &w)
         showmessageonce(msgonestavealign, everylevel, false);
         return;
     }
-    Tedit edit(w, first, last, uorange);
+    Tedit edit(first, last, uorange);
     timealign(currentstave, 3, 0);
     edit.commit();
 }

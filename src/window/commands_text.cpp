@@ -17,7 +17,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "layout/partcopies.h"
 #include "model/extents.h"
 #include "window/commands_lyric.h"
@@ -343,7 +343,7 @@ void completetext(TMDIChild &w, bool leave)
         // Above the page's top edge it would be printed in the margin, cut off.
         const int32_t top = std::max(header ? INT32_MIN : 0, textposition.y() - heightof(typedtext));
         const uint8_t font = findoraddfont(defaultfont);
-        Tedit edit(w, currentstave);
+        Tedit edit(currentstave);
         const uint8_t kind = header ? (previouseditmode == emhead ? uint8_t(20) : uint8_t(21)) : okfulltext;
         const uint8_t flags = header ? uint8_t(textflags | 1) : textflags;
         std::bitset<256> created;

@@ -24,7 +24,7 @@
 #include "window/commands_keyedits.h"
 #include "window/commands_text.h"
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
@@ -102,7 +102,7 @@ void centretextobject(TMDIChild &w)
     const uint16_t s = uint16_t(focusstave);
     const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
     const int32_t width = musictextwidth(scorefontfont(scorefonts[font]), objecttext(s, focusobject, false));
-    Tedit edit(w, s);
+    Tedit edit(s);
     o->x = int16_t((w.pageimage.width() - width) / 2);
     edit.commit();
     movemousetoobject(w, s, focusobject);
@@ -117,7 +117,7 @@ void miEdittextClick(TMDIChild &w)
     std::string text = objecttext(s, focusobject, false);
     std::replace(text.begin(), text.end(), kHardspace, ' ');
     if (!askforstring("Edit text", "Type new text here:", text)) return;
-    Tedit edit(w, s);
+    Tedit edit(s);
     if (text.find_first_not_of(' ') != std::string::npos) {
         if (!setobjecttext(s, focusobject, text)) return;
     } else {
@@ -146,7 +146,7 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
         showmessagebox(convertheading, "There are no 'b' or '#' characters to convert.\r\rAborting.", mterror, mbok);
         return;
     }
-    Tedit edit(w, s);
+    Tedit edit(s);
     o = focusrecord();
     if (!(o->ftext.fatt & tatransposable)) {
         const int answer = showmessagebox(convertheading, "This text is not marked as transposable. Do you want me to make it so?",
@@ -187,7 +187,7 @@ void settextobjectfont(TMDIChild &w, const Tscorefont &font)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
     if (selectioncount <= 0 || lo > hi || hi > stavecount) return;
-    Tedit edit(w, lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const uint8_t n = findoraddfont(font);
     for (int i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[i];
@@ -248,7 +248,7 @@ void tbalterfavfontClick(TMDIChild &w)
     int slot = 0;
     // A font replaced throughout the score is one undo step.
     std::optional<Tedit> edit;
-    if (stavecount >= 1) edit.emplace(w, 1, stavecount, uowholescore);
+    if (stavecount >= 1) edit.emplace(1, stavecount, uowholescore);
     bool replaced = false;
     showfavouritefonts(w, 1, slot, &replaced);
     if (edit && replaced) edit->commit(Tedit::redrawpage);
@@ -277,7 +277,7 @@ void miEnharmonicchangeClick(TMDIChild &w)
     Tobjectrecord *focus = focusrecord();
     if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
     Tobjectrecord &o = *focus;
-    Tedit edit(w, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     // Longer respellings are cut to what the text field holds.
     if (o.typ == oktext) o.text.text = enharmonictext(o.text.text.str(), false).substr(0, 10);
     else o.ftext.fstr = enharmonictext(o.ftext.fstr.str(), false).substr(0, 80);

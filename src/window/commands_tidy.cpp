@@ -1,7 +1,7 @@
 #include "window/commands_tidy.h"
 
 #include "dialogs/tidydialog.h" // upward: the command shows the tidy options dialog
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/windowhooks.h"
 
@@ -106,14 +106,8 @@ void acTidyToolsExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     tidyrangestaves(w, range, first, last);
     if (first < 1 || last < first || last > stavecount) return;
-    Tedit edit(w, first, last, uorange);
-    // The passes that keep journals of their own add nothing to this step.
-    const bool journal = undoenabled;
-    undoenabled = false;
-    struct Journal {
-        bool on;
-        ~Journal() { undoenabled = on; }
-    } restorejournal{journal};
+    // The passes' own edits join this one.
+    Tedit edit(first, last, uorange);
 
     const std::string bar = termbar();
     std::string text;
@@ -142,7 +136,7 @@ void acTidyToolsExecute(TMDIChild &w)
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
-            justifysystem(s, 0, false, false);
+            justifysystem(s, 0, false);
             justified += isfirstofsystem(s);
         }
     const bool music = rangehasnotes(first, last);

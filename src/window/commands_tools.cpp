@@ -3,7 +3,7 @@
 #include "window/mdichild.h"
 
 #include "window/commandsupport.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
 #include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
 #include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
@@ -134,7 +134,7 @@ void AlignNotes1Click(TMDIChild &w)
         first = 1;
         last = stavecount;
     }
-    Tedit edit(w, first, last, first == last ? uoinplace : uorange);
+    Tedit edit(first, last, first == last ? uoinplace : uorange);
     if (extent == 0) alignnotecolumns(first, last, proximity, average, grace, false);
     else
         for (uint16_t s = first; s <= last; ++s)

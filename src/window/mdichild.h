@@ -84,6 +84,8 @@ public:
 
     // Records the flag and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
+    // The caption and flag alone, as the edits' position says.
+    void showmodified(bool flag);
     void setfocusopen(bool open);
     bool checkautosaveready();
     static bool scorehasnotes();

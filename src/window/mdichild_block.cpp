@@ -4,7 +4,7 @@
 #include "window/mdichild.h"
 
 #include "dialogs/blockactiondialog.h" // upward: the block tool asks what to do with the block
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include "layout/barnumbers.h"
 #include "layout/partcopies.h"
@@ -198,7 +198,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     case 920:
     case 930: {
-        Tedit edit(*this, blockfirststave, blocklaststave, uorange);
+        Tedit edit(blockfirststave, blocklaststave, uorange);
         alignselectedobjects(result == 920, true);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
@@ -249,7 +249,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 void TMDIChild::blockaccept(uint8_t mode)
 {
     const bool move = mode == 15;
-    copyselectiontostaves(move, true, true);
+    copyselectiontostaves(move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(targetfirststave)) {
         showframepage(staves[targetfirststave]->pagen);

@@ -3,7 +3,7 @@
 // that beams a pending note back to the previous note.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include "layout/barnumbers.h"
 #include "layout/stavehelpers.h"
@@ -34,6 +34,7 @@
 #include <QPalette>
 
 #include <cstdio>
+#include <optional>
 
 namespace sv {
 
@@ -105,15 +106,17 @@ void TMDIChild::completeinsertion(bool advance)
             r.objects[j].note.b_rt = 0;
             heldlink = j;
         }
-    Tedit edit(*this, cs);
+    Tedit edit(cs);
     ++r.nobj;
     if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
 
     Tobjectrecord &t = inserttemplate;
     uint16_t sigfirst = cs, siglast = cs;
     bool store = true;
+    std::optional<Tedit> receivingedit;
     if (t.typ == okbarline) {
         receiving = firststaveofsystem(cs);
+        if (receiving != cs) receivingedit.emplace(receiving);
         Tstaverecord &f = *staves[receiving];
         // On the cursor stave the pending barline already holds its slot.
         const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
@@ -159,7 +162,8 @@ void TMDIChild::completeinsertion(bool advance)
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
             if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
                 if (showmessagebox("Key signature", loadstr(319), mtconfirmation, mbyes | mbno) == mryes) {
-                    undosave(2, uorange, uint16_t(stavecount - 1));
+                    // The copies join the insertion's step: one undo takes both.
+                    Tedit copies(2, stavecount, uorange);
                     const int32_t dx = t.x - staves[1]->minx;
                     compactstave(1, true);
                     for (uint16_t s = 2; s <= stavecount; ++s) {
@@ -172,6 +176,7 @@ void TMDIChild::completeinsertion(bool advance)
                         compactstave(s, true);
                         wholepage = true;
                     }
+                    copies.commit(Tedit::redrawnone);
                     siglast = stavecount;
                     sigfirst = 1;
                 }
@@ -182,7 +187,7 @@ void TMDIChild::completeinsertion(bool advance)
                     == mryes) {
                     uint16_t first = 0, last = 0;
                     systemextent(receiving, first, last);
-                    undosave(int16_t(first), uorange, uint16_t(last - first + 1));
+                    Tedit copies(first, last, uorange);
                     for (uint16_t s = first; s <= last; ++s) {
                         if (s == receiving) continue;
                         Tstaverecord &o = *staves[s];
@@ -202,6 +207,7 @@ void TMDIChild::completeinsertion(bool advance)
                         compactstave(s, true);
                         copied = true;
                     }
+                    copies.commit(Tedit::redrawnone);
                     sigfirst = first;
                     siglast = last;
                 }

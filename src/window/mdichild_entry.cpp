@@ -17,6 +17,7 @@
 #include "model/staves.h"
 #include "model/stavewalk.h"
 #include "model/systems.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/curves.h"
@@ -190,7 +191,7 @@ void TMDIChild::changepitch(int key)
     const bool letter = up >= 'A' && up <= 'G';
     if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
     const uint16_t s = uint16_t(focusstave);
-    undosavestave(int16_t(s), uoinplace, true);
+    Tedit edit(s);
     o = focusrecord();
     Tstaverecord &r = *staves[s];
     if (kind == oknote && !o->note.rest && letter) {
@@ -229,7 +230,7 @@ void TMDIChild::changepitch(int key)
         inserttemplate.sy = o->sy;
         showfocusobject(inkcolour, false, false);
     }
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::setdefaultlength(uint8_t d)

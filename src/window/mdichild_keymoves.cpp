@@ -3,7 +3,7 @@
 // down by octaves or staves, and from system to system.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 #include "window/commands_text.h"
 #include "window/focusmoves.h"
 
@@ -108,7 +108,7 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
     Tobjectrecord *o = focusrecord();
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(w, s);
+    Tedit edit(s);
     w.drawfocus(false);
     if (o->typ == okline) {
         if (hitpart == 0) {
@@ -171,7 +171,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         const uint16_t next = n.t_rt == tieacrosssystem ? nextsystemstave(s) : 0;
         const uint16_t first = previous >= 1 ? std::min(previous, s) : s;
         const uint16_t last = next >= 1 ? std::max(next, s) : s;
-        Tedit edit(w, first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
         w.drawfocus(false);
         const int8_t oldp = n.p;
         int change = n.rest ? (up ? 2 : -2) : step;
@@ -199,7 +199,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         return;
     }
     if (o->typ == okaccidental) {
-        Tedit edit(w, s);
+        Tedit edit(s);
         w.drawfocus(false);
         o->acc.ap = int8_t(std::clamp(o->acc.ap + step, -127, 127));
         o->y = r.sy - half * o->acc.ap;

@@ -19,6 +19,7 @@
 #include "model/noteentry.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
@@ -154,8 +155,8 @@ void tieundo(W &w, int, uint8_t)
 {
     const Tobjectrecord *f = focusrecord();
     if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
-    undosavestave(int16_t(focusstave), uoinplace, true);
-    w.setmodified(true);
+    Tedit step{uint16_t(focusstave)};
+    step.commit(Tedit::redrawnone);
 }
 
 void sizekey(W &w, int, uint8_t)
@@ -190,9 +191,9 @@ void joinkey(W &w, int, uint8_t)
 void lyricextenders(W &w, int, uint8_t)
 {
     if (!isstave(currentstave)) return;
-    undosavestave(int16_t(currentstave), uoinplace, true);
+    Tedit edit(currentstave);
     updatelyricextenders(int(currentstave));
-    w.setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void blocktargetpage(W &, int key, uint8_t) { moveblocktargetpage(key == Qt::Key_PageUp ? -1 : 1); }

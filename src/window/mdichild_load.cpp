@@ -151,7 +151,7 @@ bool TMDIChild::loadscore()
     for (uint16_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
 
     drawingenabled = false;
-    if (!newscore && !debugoption('-')) repaginate(pageimage.height(), true);
+    if (!newscore && !debugoption('-')) repaginate(pageimage.height());
     if (!newscore) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {

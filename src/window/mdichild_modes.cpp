@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "model/systems.h"
 #include "model/toolstate.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -326,9 +327,13 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     case emmovingobject: {
         showeditcursor(false, false);
         if (focusstave >= 0) {
+            // The step is taken as the move begins; the drag changes the
+            // staves it holds.
             uint16_t first = 0, last = 0;
-            if (systemextent(uint16_t(focusstave), first, last) > 1) undosaverange(first, last, uorange);
-            else undosavestave(int16_t(focusstave), uoinplace, true);
+            const bool system = systemextent(uint16_t(focusstave), first, last) > 1;
+            Tedit step(system ? first : uint16_t(focusstave), system ? last : uint16_t(focusstave),
+                       system ? uorange : uoinplace);
+            step.commit(Tedit::redrawnone);
             Tobjectrecord o;
             if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
         }

@@ -14,6 +14,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/toolstate.h"
+#include "model/edit.h"
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/queries.h"
@@ -422,19 +423,20 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             setmode(previouseditmode);
             redrawstave(s);
             drawfocus(true);
-            setmodified(true);
             repaintpage();
         }
         break;
     case 13:
         setscreencursor(0);
-        undosavestave(int16_t(currentstave), uomoved, true);
-        for (uint16_t s = currentstave; s >= 1 && s <= laststaveonpage(uint16_t(shownpage)); ++s)
-            shiftstave(s, y - stavemovestarty);
-        setdraglimits(currentstave, currentstave);
+        {
+            Tedit edit(currentstave, currentstave, uomoved);
+            for (uint16_t s = currentstave; s >= 1 && s <= laststaveonpage(uint16_t(shownpage)); ++s)
+                shiftstave(s, y - stavemovestarty);
+            setdraglimits(currentstave, currentstave);
+            edit.commit(Tedit::redrawnone);
+        }
         setmode(emmusic);
         drawall(uint8_t(shownpage));
-        setmodified(true);
         break;
     case 14:
         if (button == 0) {

@@ -3,7 +3,7 @@
 // focus note or on the pending note.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include "layout/objectextents.h"
 #include "layout/stavehelpers.h"
@@ -45,7 +45,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
 {
     Tobjectrecord *o = focusnote(false);
     if (!o) return;
-    Tedit edit(*this, uint16_t(fs()));
+    Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.s = stem;
@@ -66,7 +66,7 @@ void TMDIChild::togglefocusgrace()
 {
     Tobjectrecord *o = focusnote(true);
     if (!o) return;
-    Tedit edit(*this, uint16_t(fs()));
+    Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.d = 4;
@@ -83,7 +83,7 @@ void TMDIChild::cyclefocusmarks(char key)
 {
     Tobjectrecord *o = focusnote(key != '.');
     if (!o) return;
-    Tedit edit(*this, uint16_t(fs()));
+    Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (key == '\'')
@@ -103,7 +103,7 @@ void TMDIChild::setfocuslength(int digit)
     const uint8_t d = uint8_t(digit - 1);
     if (o->note.d == d) return;
     const uint16_t s = fs();
-    Tedit edit(*this, uint16_t(s));
+    Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tobjectset chord;
     notesatxstem(s, o->x, o->note.s, chord);
@@ -150,7 +150,7 @@ void TMDIChild::togglefocussize()
     Tobjectrecord *o = focusrecord();
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
     const uint16_t s = fs();
-    Tedit edit(*this, uint16_t(s));
+    Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     if (o->typ == okclef) {
         o->clef.csize = o->clef.csize ? 0 : 1;
@@ -198,7 +198,7 @@ void TMDIChild::tiefocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs();
     Tstaverecord &r = *staves[s];
-    Tedit edit(*this, uint16_t(s));
+    Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -242,7 +242,7 @@ void TMDIChild::slurfocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs();
     Tstaverecord &r = *staves[s];
-    Tedit edit(*this, uint16_t(s));
+    Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -269,7 +269,7 @@ void TMDIChild::toggleflatfocus()
     Tobjectrecord *o = focusrecord();
     if (!o) return;
     const uint16_t s = fs();
-    Tedit edit(*this, uint16_t(s));
+    Tedit edit{uint16_t(s)};
     Tstaverecord &r = *staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
         showfocusobject(papercolour, true, false);

@@ -2,7 +2,7 @@
 // on the focus object, or made and cycled as the pending object.
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -24,6 +24,7 @@
 
 
 #include <cstring>
+#include <optional>
 
 namespace sv {
 
@@ -65,7 +66,7 @@ void TMDIChild::changeaccidental(int8_t code)
     const uint16_t s = uint16_t(focusstave);
     if (o->typ == oknote && !o->note.rest) {
         // The step holds the chord's accidentals as they were before the reset.
-        Tedit edit(*this, s);
+        Tedit edit(s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(s, o->x);
         setnoteaccidental(s, focusobject, code);
@@ -74,7 +75,7 @@ void TMDIChild::changeaccidental(int8_t code)
         if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
-        Tedit edit(*this, s);
+        Tedit edit(s);
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
@@ -91,7 +92,7 @@ void TMDIChild::xkey()
     if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        Tedit edit(*this, uint16_t(focusstave));
+        Tedit edit{uint16_t(focusstave)};
         showfocusobject(papercolour, true, false);
         toggletextboxed(uint16_t(focusstave), focusobject);
         playclick();
@@ -192,12 +193,14 @@ void TMDIChild::quartertonepending(int direction)
 void TMDIChild::togglependingbrackets()
 {
     if (!pendingkind(okaccidental)) return;
-    if (focusstave >= 0) undosavestave(int16_t(focusstave), uoinplace, true);
+    std::optional<Tedit> edit;
+    if (focusstave >= 0) edit.emplace(uint16_t(focusstave));
     showcurrentobject(false);
     inserttemplate.acc.abrk = !inserttemplate.acc.abrk;
     inserttemplate.x = int16_t(inserttemplate.x + (inserttemplate.acc.abrk ? -5 : 5));
     mirrorpending();
     showcurrentobject(true);
+    if (edit) edit->commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingclef()
@@ -244,7 +247,7 @@ void TMDIChild::stepfocuskey(int step)
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okkeysig) return;
-    Tedit edit(*this, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     showfocusobject(papercolour, true, false);
     o->keysig.ks = stepkeycode(o->keysig.ks, step);
     showfocusobject(editcolour, false, false);
@@ -288,7 +291,7 @@ void TMDIChild::cyclefocusbarline()
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okbarline) return;
-    Tedit edit(*this, uint16_t(focusstave));
+    Tedit edit{uint16_t(focusstave)};
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
     o->sy = barlinesymbol(o->barline, staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);

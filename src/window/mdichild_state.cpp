@@ -2,6 +2,8 @@
 // the small predicates the editing code asks, and closing.
 #include "window/mdichild.h"
 
+#include "model/edit.h"
+
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
@@ -93,6 +95,16 @@ TMDIChild::~TMDIChild()
 }
 
 void TMDIChild::setmodified(bool flag)
+{
+    // Inside an edit the edit's own commit moves the journal position.
+    if (!flag)
+        markscoresaved();
+    else if (!editopen())
+        markscorechanged();
+    showmodified(flag);
+}
+
+void TMDIChild::showmodified(bool flag)
 {
     QString caption = windowTitle();
     if (!caption.isEmpty()) {

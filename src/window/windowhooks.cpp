@@ -17,10 +17,11 @@
 namespace sv {
 
 Twindowhooks::Twindowhooks(TMDIChild &window)
-    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks())
+    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()), previouslistener_(editlistener())
 {
     installuihooks(this);
     installlayouthooks(this);
+    installeditlistener(this);
 }
 
 Twindowhooks::~Twindowhooks()
@@ -28,6 +29,33 @@ Twindowhooks::~Twindowhooks()
     // Only what is still ours goes back.
     if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
     if (&layouthooks() == this) installlayouthooks(previouslayout_ == this ? nullptr : previouslayout_);
+    if (editlistener() == this) installeditlistener(previouslistener_ == this ? nullptr : previouslistener_);
+}
+
+void Twindowhooks::scorechanged(const Tchange &change)
+{
+    window_.showmodified(scoremodified());
+    window_.enablemenusbymode();
+    if (change.abandoned && change.whole) {
+        window_.drawall(uint8_t(window_.shownpage));
+    } else {
+        switch (change.redraw) {
+        case Tedit::redrawrange: {
+            const bool cursor = window_.cursorshown;
+            window_.erasestaves(change.first, change.last);
+            window_.redrawstaves(change.first, change.last);
+            if (cursor) window_.showeditcursor(true, false);
+            window_.repaintpage();
+            break;
+        }
+        case Tedit::redrawpage:
+            window_.drawall(uint8_t(window_.shownpage));
+            break;
+        case Tedit::redrawnone:
+            break;
+        }
+    }
+    window_.updatenavigationactions();
 }
 
 int Twindowhooks::messagebox(const Tmessagerequest &request, bool &ticked)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/layouthooks.h"
+#include "model/edit.h"
 #include "services/uihooks.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ namespace sv {
 
 class TMDIChild;
 
-class Twindowhooks : public Tuihooks, public Tlayouthooks {
+class Twindowhooks : public Tuihooks, public Tlayouthooks, public Teditlistener {
 public:
     explicit Twindowhooks(TMDIChild &window);
     ~Twindowhooks() override;
@@ -75,11 +76,15 @@ public:
     void setscorecaption(const std::string &filename) override;
     // After a score was read: the window's menus for the mode.
     void enablemenus() override;
+    // An edit committed or abandoned: the caption, the menus and the staves
+    // it changed.
+    void scorechanged(const Tchange &change) override;
 
 private:
     TMDIChild &window_;
     Tuihooks *previous_;
     Tlayouthooks *previouslayout_;
+    Teditlistener *previouslistener_;
 };
 
 } // namespace sv

@@ -83,7 +83,7 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
     for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(pageimageheight(), false), 300);
+    EXPECT_EQ(repaginate(pageimageheight(), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
     ASSERT_TRUE(savescoredispatch(file, 0, stavecount, false, false, 1, false, -1));
     resetscore();
@@ -104,7 +104,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     undoopen();
     std::vector<std::string> saved{document()};
 
-    undosavestave(2, uoinplace, true);       // a note moves
+    undosavestave(2, uoinplace);       // a note moves
     staves[2]->objects[2].x = 400;
     saved.push_back(document());
 
@@ -120,15 +120,15 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     removestaverecord(1);
     saved.push_back(document());
 
-    undosavestave(1, uoinplace, true);       // the page made smaller
+    undosavestave(1, uoinplace);       // the page made smaller
     pagesetup.height = 6;
     setstavescale(0.3);
     saved.push_back(document());
 
-    ASSERT_GT(repaginate(pageimageheight(), true), 1);   // cut into pages
+    ASSERT_GT(repaginate(pageimageheight()), 1);   // cut into pages
     saved.push_back(document());
 
-    undosavestave(2, uopair, true);          // two staves renamed
+    undosavestave(2, uopair);          // two staves renamed
     staves[2]->sname = "Two";
     staves[3]->sname = "Three";
     saved.push_back(document());

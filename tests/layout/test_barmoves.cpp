@@ -98,7 +98,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
     const auto before = pitches(*staves[1]);
-    movefirstbarup(2, false);
+    movefirstbarup(2);
     const Tstaverecord &a = *staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
@@ -115,7 +115,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
-    movelastbardown(1, false);
+    movelastbardown(1);
     EXPECT_EQ(pitches(*staves[1]), std::vector<int>{1});
     EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(firstclef(2).clef, 1);
@@ -131,7 +131,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &b = addstave();
     addnote(b, 100, 2);
     barline(b, 200);
-    movelastbardown(1, false);
+    movelastbardown(1);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
@@ -140,7 +140,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
 
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
-    movefirstbarup(3, false);   // no barline: one entry
+    movefirstbarup(3);   // no barline: one entry
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 

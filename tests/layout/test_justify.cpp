@@ -22,12 +22,12 @@ TEST_F(Justify, NothingRightOfStartIsRefused)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    EXPECT_EQ(justifysystem(1, 2000, true, false), 0);
+    EXPECT_EQ(justifysystem(1, 2000, true), 0);
     EXPECT_EQ(messagetexts(), std::vector<std::string>{"Nothing to do. Justify aborted."});
     EXPECT_EQ(a.objects[1].x, 100);
     Tstaverecord &empty = addstave();
     (void)empty;
-    EXPECT_EQ(justifysystem(2, 0, true, false), 1) << "a system without objects";
+    EXPECT_EQ(justifysystem(2, 0, true), 1) << "a system without objects";
 }
 
 TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
@@ -40,7 +40,7 @@ TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
     (void)bar;
     a.maxx = int16_t(objectrightx(1, 2, false));
     b.maxx = a.maxx;
-    EXPECT_EQ(justifysystem(1, 50, false, false), 1);
+    EXPECT_EQ(justifysystem(1, 50, false), 1);
     EXPECT_EQ(a.objects[1].x, 100);
     EXPECT_EQ(a.objects[2].x, 500);
     EXPECT_EQ(b.objects[1].x, 300);
@@ -60,7 +60,7 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
     fixed.text.tatt = taimmobile;
     const int32_t right = objectrightx(1, 3, false);
     a.maxx = int16_t(200 + 2 * (right - 200));  // factor 2 from x0 = 200
-    ASSERT_EQ(justifysystem(1, 200, false, false), 1);
+    ASSERT_EQ(justifysystem(1, 200, false), 1);
     EXPECT_EQ(a.objects[1].x, 100) << "left of x0";
     EXPECT_EQ(a.objects[2].x, 400);
     EXPECT_EQ(a.objects[3].x + (right - 500), 200 + 2 * (right - 200)) << "barline keeps its width";

@@ -54,7 +54,7 @@ protected:
     static void tidy()
     {
         for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
-        repaginate(pageimageheight(), false);
+        repaginate(pageimageheight(), sv::Tedit::unrecorded);
     }
     std::vector<std::string> names() const
     {

@@ -1,3 +1,4 @@
+#include "model/edit.h"
 #include "model/common.h"
 #include "model/extents.h"
 #include "layout/pagination.h"
@@ -69,7 +70,7 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
     build({false, false, false});
     openjournal();
     const std::vector<int> before = ys();
-    EXPECT_EQ(repaginate(2000, true), 1);
+    EXPECT_EQ(repaginate(2000), 1);
     EXPECT_EQ(ys(), before);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(undorecordcount, 0);
@@ -81,10 +82,10 @@ TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 {
     build({false, false, false});
     const int32_t exact = staves[2]->maxy;
-    EXPECT_EQ(repaginate(exact, false), 2);
+    EXPECT_EQ(repaginate(exact, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
     EXPECT_EQ(staves[3]->miny, 25);
-    EXPECT_GE(modifiedmarks(), 1);
+    EXPECT_TRUE(scoremodified());
     EXPECT_EQ(links.gotostaves.size(), 1u);
 }
 
@@ -93,7 +94,7 @@ TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
     build({false, false, false});
     const int32_t y1 = staves[1]->sy;
     const int32_t gap = staves[3]->sy - staves[2]->sy;
-    EXPECT_EQ(repaginate(staves[2]->maxy - 1, false), 2);
+    EXPECT_EQ(repaginate(staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(staves[1]->sy, y1);            // page 1 keeps its place
     EXPECT_EQ(staves[2]->miny, 25);
@@ -107,7 +108,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 {
     build({false, false, false});
     staves[1]->pagebreak = true;
-    EXPECT_EQ(repaginate(5000, false), 2);
+    EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(staves[2]->miny, 25);
 }
@@ -115,7 +116,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 {
     build({true, false, false});
-    EXPECT_EQ(repaginate(150, false), 2);
+    EXPECT_EQ(repaginate(150, sv::Tedit::unrecorded), 2);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
     EXPECT_EQ(links.messages[0].heading, "Repagination");
@@ -140,7 +141,7 @@ TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
     std::vector<bool> joins(300, false);
     build(joins);
     for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(5000, false), 300);
+    EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s);
     EXPECT_EQ(firststaveonpage(300), 300);
     EXPECT_EQ(laststaveonpage(299), 299);
@@ -156,7 +157,7 @@ TEST_F(Pagination, StrongRepaginationAsksForTheGap)
     scoreoptions.lsg = 40;
     links.inputanswers = {std::string("abc")};
     const int32_t h = staves[2]->maxy - staves[2]->miny;
-    EXPECT_EQ(strongrepaginate(0, false), 1);
+    EXPECT_EQ(strongrepaginate(0, sv::Tedit::unrecorded), 1);
     ASSERT_EQ(links.inputs.size(), 1u);
     EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
     EXPECT_EQ(links.inputs[0].prompt, "Please confirm or amend this gap between systems:");
@@ -175,14 +176,14 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
     build({false, false});
     const std::vector<int> before = ys();
     links.inputanswers = {std::nullopt};
-    EXPECT_EQ(strongrepaginate(-1, false), 0);
+    EXPECT_EQ(strongrepaginate(-1, sv::Tedit::unrecorded), 0);
     EXPECT_EQ(ys(), before);
     EXPECT_TRUE(links.messages.empty());
 
     resetscore();
     createstavezero();
     build({false});
-    EXPECT_EQ(strongrepaginate(0, false), 1);
+    EXPECT_EQ(strongrepaginate(0, sv::Tedit::unrecorded), 1);
     EXPECT_EQ(links.inputs.size(), 1u);   // only the first call asked
 }
 
@@ -199,7 +200,7 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     flattenpages();
     const int32_t h2 = staves[2]->maxy - staves[2]->miny;
     const int32_t gap = height - staves[1]->maxy - h2;
-    EXPECT_EQ(strongrepaginate(gap, false), 2);
+    EXPECT_EQ(strongrepaginate(gap, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(staves[2]->miny, 25);
     EXPECT_EQ(staves[3]->miny, staves[2]->maxy + gap);
@@ -207,20 +208,20 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     EXPECT_EQ(links.messages.size(), 1u);
     // One unit less and it fits on page 1.
     links.messages.clear();
-    EXPECT_EQ(strongrepaginate(gap - 1, false), 2);
+    EXPECT_EQ(strongrepaginate(gap - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
 
     // A one-stave system taller than the page.
     links.messages.clear();
     staves[3]->maxy = staves[3]->miny + height;
-    strongrepaginate(30, false);
+    strongrepaginate(30, sv::Tedit::unrecorded);
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
     // In American words the stave is a staff.
     links.messages.clear();
     language = 1;
-    strongrepaginate(30, false);
+    strongrepaginate(30, sv::Tedit::unrecorded);
     resetterminology();
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,

@@ -1,3 +1,4 @@
+#include "model/edit.h"
 #include "layout/staveops.h"
 
 #include "../model/scorebuilder.h"
@@ -18,7 +19,7 @@ struct Dialoghooks : Tstaveophooks {
     std::function<bool(Tstaveattributes &)> dialog;
     int repaginations = 0, tabfills = 0;
     bool staveattributesdialog(Tstaveattributes &a) override { return dialog ? dialog(a) : false; }
-    void repaginate(bool) override { ++repaginations; }
+    void repaginate() override { ++repaginations; }
     void filltabstave(uint16_t) override { ++tabfills; }
 };
 
@@ -61,7 +62,7 @@ protected:
 TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
 {
     system(3);
-    ASSERT_TRUE(sv::addstave(3, false, false, 0, 0, false, false));
+    ASSERT_TRUE(sv::addstave(3, false, 0, 0, false, false));
     ASSERT_EQ(stavecount, 4);
     EXPECT_TRUE(staves[3]->join);
     EXPECT_FALSE(staves[4]->join);
@@ -78,11 +79,11 @@ TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
     add(*staves[1], okbarline, 300, 100);
     add(*staves[1], oktempo, 40, 100);
     links.answers.push_back(mrcancel);
-    EXPECT_FALSE(sv::addstave(1, false, false, 0, 0, true, false));
+    EXPECT_FALSE(sv::addstave(1, false, 0, 0, true, false));
     EXPECT_EQ(stavecount, 2);
     EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
-    ASSERT_TRUE(sv::addstave(0, true, false, 0, 0, false, true));
+    ASSERT_TRUE(sv::addstave(0, true, 0, 0, false, true));
     ASSERT_EQ(stavecount, 3);
     EXPECT_EQ(count(*staves[1], okbarline), 1);
     EXPECT_EQ(count(*staves[2], okbarline), 0);
@@ -97,7 +98,7 @@ TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
     system(1);
     const uint16_t real = stavecount;
     stavecount = maxstaves;
-    EXPECT_FALSE(sv::addstave(1, false, false, 0, 0, false, false));
+    EXPECT_FALSE(sv::addstave(1, false, 0, 0, false, false));
     stavecount = real;
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
@@ -186,7 +187,7 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     EXPECT_EQ(count(*staves[2], okbarline), 0);
     EXPECT_EQ(count(*staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
     EXPECT_EQ(count(*staves[1], oktempo), 1);
-    EXPECT_FALSE(links.modified.empty());
+    EXPECT_TRUE(scoremodified());
 
     currentstave = 2;
     joinstaves(false);

@@ -1,3 +1,4 @@
+#include "model/edit.h"
 #include "layout/systemwizard.h"
 
 #include "model/stavelookups.h"
@@ -137,6 +138,7 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
         f.outputchoice = woappend;
     };
     links.window = false; // no repagination
+    const bool journal = undoenabled;
     runsystemwizard(0);
     EXPECT_TRUE(hooks.newscore);
     EXPECT_EQ(hooks.startwith, wsemptysystem);
@@ -155,7 +157,8 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     EXPECT_EQ(a.objects[1].typ, okclef);
     EXPECT_EQ(a.objects[1].x, 45);
     EXPECT_EQ(firstclef(2).clef, 1);
-    EXPECT_TRUE(undoenabled);
+    EXPECT_EQ(undoenabled, journal);
+    EXPECT_FALSE(editopen());
     EXPECT_EQ(syswizform, nullptr);
 }
 
@@ -377,8 +380,7 @@ TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
     EXPECT_EQ(hooks.startwith, wscurrentsystem);
     EXPECT_FALSE(hooks.newscore);
     EXPECT_EQ(firstclef(4).clef, 2);
-    ASSERT_FALSE(links.modified.empty());
-    EXPECT_TRUE(links.modified.back());
+    EXPECT_TRUE(scoremodified());
     undolaststep();
     EXPECT_EQ(firstclef(4).clef, 1);
     EXPECT_EQ(stavecount, 4);

@@ -58,7 +58,7 @@ TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
 
 TEST_F(Undorestore, PageGeometryAndCursorComeBack)
 {
-    undosavestave(2, uoinplace, true);
+    undosavestave(2, uoinplace);
     pagesetup.width = 11;
     pagesetup.leftm = 2;
     setstavescale(0.2);
@@ -92,7 +92,7 @@ TEST_F(Undorestore, InsertedStavesGoAndTheMovedOneReturns)
 
 TEST_F(Undorestore, WholeScoreAndEveryStaveSteps)
 {
-    undosaveall();
+    undosave(0, uowholescore, 0);
     removestaverecord(1);
     removestaverecord(1);
     appendstave()->sname = "extra";
@@ -109,7 +109,7 @@ TEST_F(Undorestore, NothingRecordedStepReportsNoChange)
     bool changed = true;
     undorestore(s, changed, false);
     EXPECT_FALSE(changed);
-    undosavestave(1, uoinplace, true);
+    undosavestave(1, uoinplace);
     undorestore(s, changed, false);
     EXPECT_TRUE(changed);
     EXPECT_EQ(s, 1);
@@ -119,7 +119,7 @@ TEST_F(Undorestore, PageCheckShowsThePageOfTheStave)
 {
     staves[3]->pagen = 2;
     links.page = 1;
-    undosavestave(1, uoinplace, true);
+    undosavestave(1, uoinplace);
     int16_t s;
     bool changed;
     undorestore(s, changed, true);
@@ -148,14 +148,14 @@ TEST_F(Undorestore, DropLastStepForgetsEveryRecordOfTheStep)
     const Case cases[] = {
         {"code 3 with its moved stave", [] { undosave(2, uoinserted, 1); }},
         {"code 3 after the last stave", [] { undosave(4, uoinserted, 2); }},
-        {"code 5 with its pair", [] { undosavestave(2, uopair, true); }},
+        {"code 5 with its pair", [] { undosavestave(2, uopair); }},
         {"code 6 range", [] { undosave(1, uorange, 3); }},
         {"code 8", [] { undosave(1, uoeverystave, 4); }},
-        {"code 10", [] { undosaveall(); }},
+        {"code 10", [] { undosave(0, uowholescore, 0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        undosavestave(1, uoinplace, true);
+        undosavestave(1, uoinplace);
         const int32_t before = undorecordcount;
         c.record();
         ASSERT_GT(undorecordcount, before);

@@ -1,4 +1,6 @@
 #include "model/common.h"
+#include "model/edit.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "scorebuilder.h"
 #include "services/files.h"
@@ -89,7 +91,7 @@ TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
     EXPECT_TRUE(file.fileName().startsWith("SV8"));
     EXPECT_TRUE(file.fileName().endsWith(".TMP"));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
-    undosavestave(2, uoinplace, true);
+    undosavestave(2, uoinplace);
     EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
     const std::string name = undojournalname;
     undoclose();
@@ -100,7 +102,7 @@ TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
 TEST_F(Undo, RecordsReadBackWhole)
 {
     open(10);
-    undosavestave(2, uoinplace, true);
+    undosavestave(2, uoinplace);
     auto rec = std::make_unique<Tundorecord>();
     undoreadrecord(0, *rec);
     EXPECT_EQ(rec->header.sequence, 0);
@@ -123,11 +125,11 @@ TEST_F(Undo, RecordsReadBackWhole)
     EXPECT_EQ(width, 8.5);
     EXPECT_EQ(rec->header.pagesetup[73], 1);
     EXPECT_EQ(std::memcmp(&rec->image, staves[2].get(), sizeof(Tstaverecord)), 0);
-    EXPECT_EQ(links.modified, std::vector<bool>{true});
+    EXPECT_TRUE(links.modified.empty()) << "the edit that records marks the score, not the journal";
     EXPECT_EQ(links.undoenabled.back(), true);
 
     // A stave of -1 records an empty image.
-    undosavestave(-1, uoinplace, false);
+    undosavestave(-1, uoinplace);
     undoreadrecord(1, *rec);
     EXPECT_EQ(rec->header.stave, -1);
     EXPECT_EQ(rec->header.sequence, 1);
@@ -145,25 +147,32 @@ TEST_F(Undo, EachOperationCodeWritesItsRecords)
         R expected;
     };
     const Case cases[] = {
-        {"in place", [] { undosavestave(2, uoinplace, false); }, R{{1, 2, 1}}},
+        {"in place", [] { undosavestave(2, uoinplace); }, R{{1, 2, 1}}},
         {"removed", [] { undosave(2, uoremoved, 1); }, R{{2, 2, 1}}},
         {"inserted", [] { undosave(1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
         {"inserted after the last", [] { undosave(4, uoinserted, 1); }, R{{3, 4, 1}}},
-        {"moved", [] { undosavestave(3, uomoved, false); }, R{{4, 3, 1}}},
-        {"pair", [] { undosavestave(2, uopair, false); }, R{{1, 3, 1}, {5, 2, 1}}},
-        {"pair at the last stave", [] { undosavestave(4, uopair, false); }, R{{5, 4, 1}}},
+        {"moved", [] { undosavestave(3, uomoved); }, R{{4, 3, 1}}},
+        {"pair", [] { undosavestave(2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
+        {"pair at the last stave", [] { undosavestave(4, uopair); }, R{{5, 4, 1}}},
         {"range", [] { undosaverange(1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
         {"range by code", [] { undosave(2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
-        {"system", [] { undosavesystem(2); }, R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
-        {"nothing for a stave", [] { undosavestave(2, uonone, true); }, R{}},
+        {"system by an edit",
+         [] {
+             uint16_t first = 0, last = 0;
+             systemextent(2, first, last);
+             Tedit edit(first, last, uorange);
+             edit.commit();
+         },
+         R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
+        {"nothing for a stave", [] { undosavestave(2, uonone); }, R{}},
         {"nothing as a step", [] { undosave(2, uonone, 1); }, R{{7, 2, 1}}},
         {"every stave", [] { undosave(0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
         {"whole score as 9", [] { undosave(0, uowholescore9, 0); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score", [] { undosaveall(); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score from one stave", [] { undosavestave(3, uowholescore, false); },
+        {"whole score", [] { undosave(0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score from one stave", [] { undosavestave(3, uowholescore); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"stave out of range", [] { undosavestave(5, uoinplace, false); }, R{}},
+        {"stave out of range", [] { undosavestave(5, uoinplace); }, R{}},
     };
     for (const Case &c : cases) {
         open(10);
@@ -176,7 +185,7 @@ TEST_F(Undo, EachOperationCodeWritesItsRecords)
 TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
 {
     open(3);
-    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace, true);
+    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace);
     EXPECT_EQ(undocapacity, 3);
     EXPECT_EQ(QFileInfo(QString::fromStdString(undojournalname)).size(), qint64(3 * sizeof(Tundorecord)));
     auto rec = std::make_unique<Tundorecord>();
@@ -210,8 +219,8 @@ TEST_F(Undo, UnlimitedDepthTakesMemoryAsStepsAreRecorded)
     open(2147483647);
     const long before = residentkb();
     ASSERT_GT(before, 0);
-    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace, true);
-    undosaveall();
+    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace);
+    undosave(0, uowholescore, 0);
     EXPECT_LT(residentkb() - before, 64 * 1024);
     auto rec = std::make_unique<Tundorecord>();
     ASSERT_TRUE(undostepback(*rec));
@@ -222,11 +231,16 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 {
     open(0);
     EXPECT_TRUE(undojournalname.empty());
-    undosavestave(2, uoinplace, true);
+    undosavestave(2, uoinplace);
     undosaverange(1, 3, uorange);
-    undosaveall();
+    undosave(0, uowholescore, 0);
+    resetedits();
+    {
+        Tedit edit(2);
+        edit.commit();
+    }
     EXPECT_EQ(undorecordcount, 0);
-    EXPECT_EQ(links.modified, std::vector<bool>{true});   // the edit still marks the score
+    EXPECT_TRUE(scoremodified()) << "the edit still marks the score";
     auto rec = std::make_unique<Tundorecord>();
     EXPECT_FALSE(undostepback(*rec));
     EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(982)});
@@ -237,8 +251,8 @@ TEST_F(Undo, DisabledRecordingWritesNothing)
 {
     open(5);
     undoenabled = false;
-    undosavestave(1, uoinplace, true);
-    undosaveall();
+    undosavestave(1, uoinplace);
+    undosave(0, uowholescore, 0);
     EXPECT_EQ(undorecordcount, 0);
     EXPECT_TRUE(links.modified.empty());
     auto rec = std::make_unique<Tundorecord>();
@@ -268,14 +282,14 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
 
     // The whole score grows the ring by one more than the staves.
     undoringposition = 101;
-    undosaveall();
+    undosave(0, uowholescore, 0);
     EXPECT_EQ(undocapacity, 107);
 }
 
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
-    undosavestave(1, uoinplace, true);
+    undosavestave(1, uoinplace);
     undosaverange(2, 4, uorange);
     EXPECT_EQ(undorecordcount, 4);
     undodroplaststep();
@@ -296,9 +310,9 @@ TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
     const long before = residentkb();
     ASSERT_GT(before, 0);
     open(100'000'000);
-    undosavestave(1, uoinplace, true);
+    undosavestave(1, uoinplace);
     undosaverange(2, 4, uorange);
-    undosaveall();
+    undosave(0, uowholescore, 0);
     EXPECT_EQ(undorecordcount, 9);
     undodroplaststep();
     EXPECT_EQ(undorecordcount, 4);

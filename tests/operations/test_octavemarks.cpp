@@ -66,7 +66,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         Tstaverecord &other = addstave();
         addnote(other, 100, 0);
         const std::vector<std::string> before = svtest::savedstaves();
-        undosavestave(1, uoinplace, true); // the step the command records
+        undosavestave(1, uoinplace); // the step the command records
         addoctavemarking(1, 200, c.octaves, 100, c.endleg);
         const Tobjectrecord *sign = find(*staves[1], oksymbol), *line = find(*staves[1], okline);
         ASSERT_TRUE(sign && line);

@@ -68,7 +68,7 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     beamed(other, {100, 150});
 
     const std::vector<std::string> before = svtest::savedstaves();
-    undosavestave(1, uoinplace, true); // the step the command records
+    undosavestave(1, uoinplace); // the step the command records
     swingstave(1, 4, 67, false);
     EXPECT_EQ(dm(1, pair[0]), ratio(3, 4)) << "the first lasts 4/3 of its value";
     EXPECT_EQ(dm(1, pair[1]), ratio(3, 2)) << "the second 2/3";

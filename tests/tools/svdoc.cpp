@@ -251,7 +251,7 @@ void tupletspass()
 // The page height is the score's own page set-up less its margins.
 void paginatepass()
 {
-    std::cout << sv::repaginate(sv::pageimageheight(), false) << " pages\n";
+    std::cout << sv::repaginate(sv::pageimageheight(), sv::Tedit::unrecorded) << " pages\n";
 }
 
 void doublepass() { sv::changenotevalues(1, sv::stavecount, false); }
@@ -412,7 +412,7 @@ int main(int argc, char **argv)
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             if (stave) {
                 sv::currentstave = uint16_t(n);
-                if (op == "add") sv::addstave(uint16_t(n), false, false, 0, 0, false, false);
+                if (op == "add") sv::addstave(uint16_t(n), false, 0, 0, false, false);
                 else if (op == "delete") sv::deletestave();
                 else if ((op == "join") != sv::staves[n]->join) sv::joinstaves(false);
                 sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
@@ -441,8 +441,8 @@ int main(int argc, char **argv)
             if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
             if (first) {
                 sv::currentstave = first;
-                if (way == "up") sv::movefirstbarup(first, false);
-                else sv::movelastbardown(first, false);
+                if (way == "up") sv::movefirstbarup(first);
+                else sv::movelastbardown(first);
                 sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
                 sv::scramblescorefile(argv[3]);
             }

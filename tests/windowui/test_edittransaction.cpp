@@ -8,7 +8,7 @@
 #include "model/compact.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
-#include "window/edittransaction.h"
+#include "model/edit.h"
 
 #include <QAction>
 
@@ -92,7 +92,7 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
 {
     const auto before = score();
     {
-        Tedit edit(*window, 2);
+        Tedit edit(2);
         svtest::note(*staves[2], 200, 3, 3);
         svtest::note(*staves[2], 250, -2, 2);
         edit.commit();
@@ -117,7 +117,7 @@ TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
 {
     const auto before = score();
     {
-        Tedit edit(*window, 1, 3, uorange);
+        Tedit edit(1, 3, uorange);
         for (uint16_t s = 1; s <= 3; ++s) svtest::note(*staves[s], 300, 0, 2);
         edit.commit(Tedit::redrawpage);
     }
@@ -149,7 +149,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         const int32_t x = cursorx;
         const QImage shown = pagewithoutcursor();
         try {
-            Tedit edit(*window, c.first, c.last, c.code);
+            Tedit edit(c.first, c.last, c.code);
             for (uint16_t s = c.first; s <= c.last; ++s) {
                 svtest::note(*staves[s], 220, 2, 3);
                 staves[s]->objects[1].x = 44;
@@ -176,13 +176,13 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
 {
     const auto first = score();
     {
-        Tedit edit(*window, 1);
+        Tedit edit(1);
         svtest::note(*staves[1], 120, 4, 3);
         edit.commit();
     }
     const auto second = score();
     {
-        Tedit edit(*window, 1, 3, uorange);
+        Tedit edit(1, 3, uorange);
         svtest::note(*staves[3], 120, 4, 3);
     }
     EXPECT_TRUE(same(score(), second));
@@ -200,12 +200,12 @@ TEST_F(Edittransaction, UndoOffStillRestores)
     undoopen();
     const auto before = score();
     {
-        Tedit edit(*window, 2);
+        Tedit edit(2);
         svtest::note(*staves[2], 220, 2, 3);
     }
     EXPECT_TRUE(same(score(), before));
     {
-        Tedit edit(*window, 2);
+        Tedit edit(2);
         svtest::note(*staves[2], 220, 2, 3);
         edit.commit();
     }

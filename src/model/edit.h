@@ -1,0 +1,136 @@
+// One edit of the score as one transaction, the only way the score changes.
+// Begun, it declares the staves it will change; the outermost one takes the
+// undo journal's step, inner ones (the layout and operations routines it
+// calls) join that step and add what their staves need. Committed, the
+// outermost sends one change notice (range and kinds) through the ui hooks:
+// the window redraws, enables its menus and sets its caption from it. Left
+// without commit (an early return, a refusal, an exception), the staves go
+// back as they were and the records are dropped.
+//
+// The modified mark follows the journal: each committed outermost edit is
+// one position further, each undone step one back, and the score is
+// modified while the position differs from the one of the last save.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sv {
+
+struct Tsystementry;
+
+// What a committed or abandoned edit asks the window to draw again.
+enum Tredraw : uint8_t {
+    redrawrange, // the systems of the changed staves
+    redrawpage,  // the whole page shown
+    redrawnone,  // nothing: the edit has drawn what it changed
+};
+
+// The one change notice of an outermost edit.
+struct Tchange {
+    uint16_t first = 0, last = 0; // staves to draw again
+    Tredraw redraw = redrawrange;
+    bool whole = false;      // staves were inserted, removed or moved
+    bool abandoned = false;  // the score went back as it was
+};
+
+class Tedit {
+public:
+    static constexpr Tredraw redrawrange = sv::redrawrange;
+    static constexpr Tredraw redrawpage = sv::redrawpage;
+    static constexpr Tredraw redrawnone = sv::redrawnone;
+    // How the edit stands to the undo journal.
+    enum Tkind : uint8_t {
+        recorded,   // takes (or joins) a journal step
+        unrecorded, // an edit the program makes without an undo step; inside
+                    // it nothing records, and the score is modified until saved
+        undoing,    // the undo command itself: steps back instead of forward
+    };
+
+    // Staves first..last with the journal's operation code: in place (one
+    // stave), the pair from first, a range, or every stave or the whole
+    // score (the range is then the whole score). uonone declares nothing.
+    Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
+    // One stave changed in place.
+    explicit Tedit(uint16_t stave);
+    // No staves of its own: inside a recorded edit, the part of it whose
+    // changes that edit's records already hold.
+    explicit Tedit(Tkind kind);
+    ~Tedit();
+    Tedit(const Tedit &) = delete;
+    Tedit &operator=(const Tedit &) = delete;
+
+    // The staves drawn again by a range commit may reach further than those
+    // recorded (a change that spread to a neighbour through its links).
+    void widen(uint16_t first, uint16_t last);
+    void commit(Tredraw redraw = redrawrange);
+    // Back to the score as it was begun, at once.
+    void abandon();
+    // The staves stay as they are and the records go: the edit changed
+    // nothing the user would undo (extents measured again, say).
+    void withdraw();
+    bool committed() const { return done_; }
+    bool outermost() const { return outer_ == nullptr; }
+
+private:
+    void begin(uint8_t code);
+    void promote(const Tedit *inside);
+    void unlink();
+    void closeinner(bool keep);
+    void restore();
+    void finish(bool abandoned, Tredraw redraw);
+    bool covered(uint16_t first, uint16_t last, uint8_t code) const;
+    bool recording() const;
+
+    Tedit *outer_;
+    Tkind kind_;
+    uint8_t code_;
+    uint16_t first_, last_;
+    uint16_t drawfirst_, drawlast_;
+    bool whole_ = false;
+    bool shifted_ = false;  // an inner edit moved staves
+    bool pagewide_ = false; // an inner edit asked for the page
+    bool done_ = false;
+    int32_t recordsbefore_;
+    uint16_t stavecountbefore_;
+    uint16_t currentstavebefore_;
+    int32_t cursorxbefore_;
+    Tpagesetup pagesetupbefore_;
+    double stavescalebefore_;
+    Tscoreoptions optionsbefore_;
+    std::vector<std::unique_ptr<Tstaverecord>> saved_;
+    std::vector<Tsystementry> systemsbefore_;
+    int32_t systemcountbefore_ = 0;
+    // Copies of the inner edits committed inside this one.
+    std::vector<std::pair<uint16_t, std::vector<std::unique_ptr<Tstaverecord>>>> innersaved_;
+};
+
+// Who hears the change notices: the score window.
+class Teditlistener {
+public:
+    virtual ~Teditlistener() = default;
+    virtual void scorechanged(const Tchange &change) = 0;
+};
+// nullptr: nobody (headless drivers and core tests).
+void installeditlistener(Teditlistener *listener);
+Teditlistener *editlistener();
+
+// An edit is open.
+bool editopen();
+// The journal position against the last save.
+bool scoremodified();
+// The score as it stands is the one saved (or opened).
+void markscoresaved();
+// The score changed outside any journal step: modified until saved.
+void markscorechanged();
+// One undone step: the position goes back.
+void editstepundone();
+
+// Back to no edit open and a saved score (tests, a score closed).
+void resetedits();
+
+} // namespace sv

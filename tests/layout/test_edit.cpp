@@ -1,0 +1,242 @@
+// The edit transaction below the window: nesting edits make one journal step,
+// an edit left by an exception leaves the score and the journal as they were,
+// the modified mark follows the journal position, and an outermost edit sends
+// one change notice.
+#include "layout/undorestore.h"
+#include "model/common.h"
+#include "model/edit.h"
+#include "model/staves.h"
+#include "model/undo.h"
+#include "../model/scorebuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace sv;
+
+namespace {
+
+class Recorder : public Teditlistener {
+public:
+    std::vector<Tchange> notices;
+    void scorechanged(const Tchange &change) override { notices.push_back(change); }
+};
+
+class Edit : public svtest::ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        resetundo();
+        resetedits();
+        for (int s = 1; s <= 4; ++s) {
+            Tstaverecord &st = addstave(s % 2 == 1);
+            addnote(st, 100 * s, s);
+            st.sname = "Stave " + std::to_string(s);
+            st.pagen = 1;
+        }
+        pagesetup.width = 8.5;
+        pagesetup.height = 11;
+        setstavescale(0.25);
+        currentstave = 2;
+        cursorx = 150;
+        undolevels = 20;
+        undoopen();
+        installeditlistener(&recorder);
+    }
+    void TearDown() override
+    {
+        installeditlistener(nullptr);
+        resetedits();
+        resetundo();
+        ScoreTest::TearDown();
+    }
+    // Every stave record as bytes, with the count.
+    static std::vector<std::vector<uint8_t>> bytes()
+    {
+        std::vector<std::vector<uint8_t>> all;
+        for (uint32_t s = 0; s <= stavecount; ++s) {
+            const auto *p = reinterpret_cast<const uint8_t *>(staves[s].get());
+            all.emplace_back(p, p + sizeof(Tstaverecord));
+        }
+        return all;
+    }
+    static void change(uint16_t s, int16_t x) { addnote(*staves[s], x, 2); }
+    // An edit of stave 1 with inner edits elsewhere: stave 4 in place and
+    // one stave inserted after stave 2.
+    static void nested()
+    {
+        Tedit edit(1);
+        change(1, 300);
+        {
+            Tedit inner(4);
+            change(4, 320);
+            inner.commit();
+        }
+        {
+            Tedit inserted(2, 2, uoinserted);
+            insertstaverecord(3);
+            staves[3]->sname = "Added";
+            inserted.commit();
+        }
+        edit.commit();
+    }
+    Recorder recorder;
+};
+
+TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
+{
+    const auto before = bytes();
+    nested();
+    EXPECT_EQ(stavecount, 5);
+    EXPECT_FALSE(editopen());
+    ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
+    EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(bytes(), before) << "one undo takes back every stave the edits touched";
+    EXPECT_FALSE(canundo());
+}
+
+// However the edit ends by an exception, at any depth, the score and the
+// journal are as they were and the next edit records and undoes as usual.
+TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
+{
+    {
+        Tedit earlier(3);
+        change(3, 250);
+        earlier.commit();
+    }
+    const auto before = bytes();
+    const int32_t records = undorecordcount;
+    const int depths[] = {0, 1, 2};
+    for (int depth : depths) {
+        SCOPED_TRACE(depth);
+        recorder.notices.clear();
+        EXPECT_THROW(
+            {
+                Tedit edit(1);
+                change(1, 300);
+                if (depth == 0) throw std::runtime_error("refused");
+                Tedit inner(4);
+                change(4, 320);
+                if (depth == 1) throw std::runtime_error("refused");
+                Tedit inserted(2, 2, uoinserted);
+                insertstaverecord(3);
+                currentstave = 5;
+                cursorx = 999;
+                throw std::runtime_error("refused");
+            },
+            std::runtime_error);
+        EXPECT_FALSE(editopen());
+        EXPECT_EQ(stavecount, 4);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(currentstave, 2);
+        EXPECT_EQ(cursorx, 150);
+        EXPECT_EQ(undorecordcount, records) << "the abandoned records are gone";
+        ASSERT_EQ(recorder.notices.size(), 1u);
+        EXPECT_TRUE(recorder.notices[0].abandoned);
+    }
+    // Undo still works: a new edit undoes, and so does the one before.
+    const auto last = bytes();
+    nested();
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(bytes(), last);
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(staves[3]->nobj, 1);
+    EXPECT_FALSE(canundo());
+}
+
+TEST_F(Edit, ModifiedFollowsTheJournalPosition)
+{
+    markscoresaved();
+    EXPECT_FALSE(scoremodified());
+    nested();
+    EXPECT_TRUE(scoremodified());
+    undolaststep();
+    EXPECT_FALSE(scoremodified()) << "back at the saved position";
+
+    nested();
+    markscoresaved();
+    undolaststep();
+    EXPECT_TRUE(scoremodified()) << "before the saved position";
+    {
+        Tedit edit(2);
+        change(2, 260);
+        edit.commit();
+    }
+    EXPECT_TRUE(scoremodified()) << "the same depth again, but not the saved score";
+    undolaststep();
+    EXPECT_TRUE(scoremodified());
+
+    markscoresaved();
+    {
+        Tedit edit(Tedit::unrecorded);
+        change(2, 270);
+        edit.commit();
+    }
+    EXPECT_TRUE(scoremodified()) << "an edit without a step stays modified";
+    EXPECT_FALSE(canundo());
+}
+
+// Inside an unrecorded edit nothing records; inside a recorded one an
+// unrecorded part adds nothing to the step.
+TEST_F(Edit, UnrecordedEditsRecordNothing)
+{
+    {
+        Tedit edit(Tedit::unrecorded);
+        Tedit inner(1, 4, uorange);
+        change(1, 300);
+        inner.commit();
+        edit.commit();
+    }
+    EXPECT_EQ(undorecordcount, 0);
+    {
+        Tedit edit(1, 4, uorange);
+        Tedit quiet(Tedit::unrecorded);
+        Tedit inner(2, 2, uoinserted);
+        insertstaverecord(3);
+        inner.commit();
+        quiet.commit();
+        edit.commit();
+    }
+    EXPECT_EQ(undorecordcount, 4) << "only the range";
+}
+
+// An inner edit the outer one already records adds no records; the notice
+// covers the inner edit's staves too.
+TEST_F(Edit, CoveredInnerEditsAddNoRecords)
+{
+    {
+        Tedit edit(1, 3, uorange);
+        Tedit inner(2);
+        change(2, 300);
+        inner.commit();
+        edit.commit();
+    }
+    EXPECT_EQ(undorecordcount, 3);
+    {
+        Tedit edit(0, 0, uowholescore);
+        Tedit inner(1, 1, uoinserted);
+        insertstaverecord(2);
+        inner.commit();
+        edit.commit();
+    }
+    EXPECT_EQ(undorecordcount, 3 + 5) << "the whole score alone";
+    recorder.notices.clear();
+    {
+        Tedit edit(1);
+        Tedit inner(4);
+        change(4, 300);
+        inner.commit();
+        edit.commit();
+    }
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.notices[0].first, 1);
+    EXPECT_EQ(recorder.notices[0].last, 4);
+}
+
+} // namespace
