@@ -25,6 +25,7 @@ set(SV_UNITY_ALONE
   src/layout/compression.cpp
   src/layout/inkcolumns.cpp
   src/layout/reflowsupport.cpp
+  src/layout/systemops.cpp
   src/layout/systemwizard.cpp
   src/model/extents.cpp
   src/model/notelinks.cpp
