@@ -31,7 +31,9 @@ void ensureguiapplication()
 {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
-    static char name[] = "scorevane";
+    // Qt names its temporary folders after the application: they must not
+    // look like a run's own folder, which the program never offers to keep.
+    static char name[] = "quenby8";
     static char *argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication *app = new QGuiApplication(argc, argv);
