@@ -125,12 +125,13 @@ std::string abcrests(long long length, int unit)
     long long den = unitlength / std::gcd(length, unitlength);
     std::string out;
     if (den & (den - 1)) return " x" + abcunitstext(length, unit);
-    for (long long piece = 1LL << 62; piece; piece >>= 1) {
-        const long long part = piece * (unitlength / den);
-        if (part > 0 && part <= length && piece * (unitlength / den) / piece == unitlength / den) {
-            out += " x" + abcunitstext(part, unit);
-            length -= part;
-        }
+    // The pieces are powers of two of the smallest one; a piece is taken
+    // only when it fits, tested by division so that nothing overflows.
+    const long long smallest = unitlength / den;
+    for (long long piece = 1LL << 62; piece && length > 0; piece >>= 1) {
+        if (piece > length / smallest) continue;
+        out += " x" + abcunitstext(piece * smallest, unit);
+        length -= piece * smallest;
     }
     return out;
 }

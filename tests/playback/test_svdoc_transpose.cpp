@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Heard = std::tuple<uint32_t, int, int, uint32_t>; // tick, track, key, length in ticks
@@ -65,7 +67,7 @@ std::string dumpednotes(const std::string &score)
 
 TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_transpose";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_transpose-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string in = std::string(SV_FIXTURES) + "/keys-and-accidentals-two-staves-plain.svq";
     const std::string saved = (dir / "saved.svq").string(), up = (dir / "up.svq").string(),
@@ -95,7 +97,7 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
 // onsets and lengths, and so does every other score of the fixtures.
 TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_rhythm";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_rhythm-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string up = (dir / "up.svq").string(), back = (dir / "back.svq").string(),
                       midi = (dir / "m.mid").string();
@@ -126,7 +128,7 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
 
 TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "svtest_svdoc_choirpiano";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_choirpiano-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string();
     // Treble, alto and bass clefs: the alto voice goes to the treble stave.
