@@ -13,13 +13,13 @@
 #include "documenttest.h"
 
 #include "../support/asnobody.h"
+#include "../support/filedamage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,19 +27,8 @@ using namespace sv;
 
 namespace {
 
-enum class Damage { garbage, truncated, huge, unreadable, folder };
-
-const char *damagename(Damage d)
-{
-    switch (d) {
-    case Damage::garbage: return "garbage";
-    case Damage::truncated: return "truncated";
-    case Damage::huge: return "huge";
-    case Damage::unreadable: return "unreadable";
-    case Damage::folder: return "folder";
-    }
-    return "";
-}
+using svtest::Damage;
+using svtest::damagename;
 
 // What the user is told about each damage.
 const char *reasonof(Damage d)
@@ -95,27 +84,17 @@ protected:
     {
         const std::string path = libraryfolder + c.file;
         std::string good = documenttest::readfile(path);
-        std::string bytes;
-        switch (c.damage) {
-        case Damage::garbage: {
-            std::mt19937 random(64);
-            for (int i = 0; i < 4096; ++i) bytes += char(random() & 0xFF);
-            break;
-        }
-        // Cut past a line end, where a cut shows.
-        case Damage::truncated: bytes = good.substr(0, good.size() / 2 + 1); break;
-        case Damage::huge: bytes = good; break;
-        case Damage::unreadable: bytes = good; break;
-        case Damage::folder:
+        if (c.damage == Damage::folder) {
             QFile::remove(QString::fromStdString(path));
             QDir().mkpath(QString::fromStdString(path + "/inside"));
             return {};
         }
+        std::string bytes = svtest::damagedbytes(c.damage, good);
         documenttest::writefile(path, bytes);
         if (c.damage == Damage::huge) {
             // Sparse: the size of a runaway file without its disk space.
-            EXPECT_TRUE(QFile::resize(QString::fromStdString(path), 200 << 20));
-            bytes.resize(200 << 20, '\0');
+            EXPECT_TRUE(QFile::resize(QString::fromStdString(path), svtest::hugesize));
+            bytes.resize(size_t(svtest::hugesize), '\0');
         }
         return bytes;
     }

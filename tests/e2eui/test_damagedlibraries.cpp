@@ -4,6 +4,7 @@
 // it was, byte for byte. (The tests run as root, whom modes do not stop, so
 // the unreadable file is a link that leads nowhere but to itself.)
 #include "e2esupport.h"
+#include "../support/filedamage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,16 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <random>
 
 namespace {
 
-enum class Damage { garbage, truncated, huge, unreadable, folder };
+using svtest::Damage;
+using svtest::damagename;
 
 struct Tcase {
     const char *file;
     Damage damage;
 };
-
-const char *damagename(Damage d)
-{
-    switch (d) {
-    case Damage::garbage: return "garbage";
-    case Damage::truncated: return "truncated";
-    case Damage::huge: return "huge";
-    case Damage::unreadable: return "unreadable";
-    case Damage::folder: return "folder";
-    }
-    return "";
-}
 
 // What stands under the name: the bytes' digest, a link's target or a folder.
 QByteArray state(const QString &path)
@@ -59,22 +48,14 @@ void damage(const QString &path, Damage d)
     good.close();
     ASSERT_TRUE(QFile::remove(path));
     switch (d) {
-    case Damage::garbage: {
-        std::mt19937 random(64);
-        QByteArray noise;
-        for (int i = 0; i < 4096; ++i) noise += char(random() & 0xFF);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(noise);
-        break;
-    }
+    case Damage::garbage:
     case Damage::truncated:
     case Damage::huge: {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Cut past a line end, where a cut shows.
-        f.write(d == Damage::truncated ? bytes.left(bytes.size() / 2 + 1) : bytes);
-        if (d == Damage::huge) ASSERT_TRUE(f.resize(200 << 20)); // sparse
+        const std::string damaged = svtest::damagedbytes(d, bytes.toStdString());
+        f.write(damaged.data(), qint64(damaged.size()));
+        if (d == Damage::huge) ASSERT_TRUE(f.resize(svtest::hugesize)); // sparse
         break;
     }
     case Damage::unreadable: ASSERT_TRUE(QFile::link(path, path)); break;
