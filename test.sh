@@ -7,6 +7,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so a fresh clone elsewhere hits the cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 JOBS="$(nproc)"
+echo "== free disk: $(df -h --output=avail . | tail -1 | tr -d " ")"
 
 # Each phase's time and the processor time of the programs it ran, to stdout
 # and in build/phases.txt.
@@ -45,8 +46,12 @@ phase "plain tests" tests "$BUILD"
 # library and its tests a second time for code whose inputs are the user's
 # clicks, not files.
 SAN=build-san
+# Line tables are all a sanitizer's report needs; full debug information
+# would take gigabytes of disk and much of the linkers' time.
 CC=clang CXX=clang++ phase "sanitizer config" cmake -S . -B "$SAN" -G Ninja -DSV_TESTS=ON \
-  -DSV_SANITIZE=ON -DSV_FUZZ=ON -DSV_UI=OFF >/dev/null
+  -DSV_SANITIZE=ON -DSV_FUZZ=ON -DSV_UI=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" >/dev/null
 phase "sanitizer build" cmake --build "$SAN"
 
 # Each fuzz target for about a minute, seeded from the hand-made documents.
