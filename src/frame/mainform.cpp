@@ -36,6 +36,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
+#include "services/ui/dialogkit.h"
 #include "services/ui/infowindows.h"
 #include "services/ui/messageform.h"
 #include "services/helprouter.h"
@@ -155,6 +156,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
 {
     theform = this;
     mainformwidget = this;
+    returnfocusafterboxes();
     resetprogramsettings();
     hooks_ = std::make_unique<Tframeuihooks>(*this);
     framehooks_ = std::make_unique<Tmainframehooks>(*this);

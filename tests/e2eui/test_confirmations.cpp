@@ -1,5 +1,6 @@
 // The real program on a virtual display: Escape on a confirmation box that
-// offers OK and Abort aborts, as a user expects of Escape.
+// offers OK and Abort aborts, as a user expects of Escape; after a box is
+// closed from the keyboard, the shortcuts reach the score's window again.
 #include "e2esupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,34 @@ TEST(Confirmations, EscapeOnTheSaveMidiQuestionAborts)
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(waitfor([&] { return findbox(d, QStringLiteral(".")).isEmpty(); }, 30000, 200));
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.mid"), QStringLiteral("*.MID")}).isEmpty());
+}
+
+// The virtual display has no window manager, so nothing but the program
+// gives the keyboard back to its window when a box goes.
+TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
+    const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    for (const QString closing : {QStringLiteral("Return"), QStringLiteral("Escape")}) {
+        SCOPED_TRACE(closing.toStdString());
+        ASSERT_TRUE(presskeys(d, {"c", "space"}));
+        ASSERT_TRUE(waitforwindow(d, modified)) << "typing changed nothing";
+        // Cancel is the Undo confirmation's default, and its Escape.
+        ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
+        ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {closing})) << "Undo asked for no confirmation";
+        ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+        EXPECT_TRUE(waitforwindow(d, saved, 15000)) << "Ctrl+S did not reach the window";
+        ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    }
 }
 
 } // namespace

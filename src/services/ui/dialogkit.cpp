@@ -5,6 +5,7 @@
 #include "services/screen.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -15,8 +16,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
+
+#include <map>
 
 namespace sv {
 
@@ -198,6 +203,54 @@ QHBoxLayout *buttonrow(std::initializer_list<QWidget *> leading, std::initialize
     if (stretch) row->addStretch();
     for (QWidget *w : trailing) row->addWidget(w);
     return row;
+}
+
+} // namespace sv
+
+namespace sv {
+
+namespace {
+
+class Tboxowners : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || !o->isWidgetType()) return false;
+        auto *box = static_cast<QWidget *>(o);
+        if (!box->isWindow() || !box->isModal()) return false;
+        if (e->type() == QEvent::Show) {
+            QWidget *active = QApplication::activeWindow();
+            if (active && active != box) owners_[box] = active;
+            return false;
+        }
+        const auto found = owners_.find(box);
+        if (found == owners_.end()) return false;
+        const QPointer<QWidget> owner = found->second;
+        owners_.erase(found);
+        // After the box has gone from the screen, unless another box holds the
+        // keys by then.
+        QTimer::singleShot(0, this, [owner] {
+            if (!owner || !owner->isVisible()) return;
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != owner) return;
+            if (QApplication::activeWindow() != owner) owner->activateWindow();
+        });
+        return false;
+    }
+
+private:
+    std::map<QWidget *, QPointer<QWidget>> owners_;
+};
+
+} // namespace
+
+void returnfocusafterboxes()
+{
+    static QObject *filter = nullptr;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new Tboxowners(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
 }
 
 } // namespace sv

@@ -83,3 +83,13 @@ private:
 };
 
 } // namespace sv
+
+namespace sv {
+
+// When a modal box closes, the window that was active when it opened takes
+// the keys again, as the user expects; without a window manager (or with
+// one that gives focus to nothing) the keyboard's focus would otherwise fall
+// to the screen, where shortcuts reach no window. Once per application.
+void returnfocusafterboxes();
+
+} // namespace sv
