@@ -59,6 +59,8 @@ QProcessEnvironment programenvironment(const QString &display, const QString &ho
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    // A program a test stops leaves its run's folder in the home, which goes.
+    env.insert(QStringLiteral("TMPDIR"), home);
     QDir(home).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The library files of a user past the first start, so that their set-up
