@@ -337,7 +337,10 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
             Tobjectrecord o;
             if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
         }
-        dragpoint = MainImage->mapFromGlobal(QCursor::pos());
+        // The drag measures from the press's own point (the caller's
+        // dragpoint), not from where the pointer is now: a busy program
+        // takes the press late, and the object would lag the pointer by
+        // the way it had moved meanwhile.
         break;
     }
     case emtext: {
