@@ -52,6 +52,11 @@ constexpr int msgstavefull = 10821;
 constexpr int msgtoomanylines = 10822;
 constexpr int msgnomusic = 10823;
 constexpr int msgnoroom = 10824;
+constexpr int msgnonotes = 10829;
+constexpr int msgnewtune = 10830;
+constexpr int msgblankend = 10831;
+constexpr int msgnomusicafterkey = 10832;
+constexpr int msgfieldsonly = 10833;
 constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
@@ -691,6 +696,22 @@ void paginateabcstaves(const Tpagesetup &page, double stavesize)
     }
 }
 
+// Why the last parseabc made no stave, and the line to look at.
+std::string nomusicreason()
+{
+    const Tabcmusictrace &t = abcmusictrace;
+    const auto number = [](int n) { return std::to_string(n); };
+    if (t.newtune) return loadstrwith(msgnewtune, {number(t.newtune)});
+    if (t.emptycount) {
+        std::string text = t.emptytext;
+        if (text.size() > 40) text = text.substr(0, 37) + "...";
+        return loadstrwith(msgnonotes, {number(t.emptyline), text});
+    }
+    if (t.blankend) return loadstrwith(msgblankend, {number(t.blankend)});
+    if (t.keyline) return loadstrwith(msgnomusicafterkey, {number(t.keyline)});
+    return loadstrwith(msgfieldsonly, {number(t.lines)});
+}
+
 std::string formatted(int number, int value)
 {
     char text[512];
@@ -901,7 +922,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
 
     if (abcstavecount == 0) {
-        showmessagebox("", loadstr(msgnomusic), mterror, mbok);
+        showmessagebox("", loadstr(msgnomusic) + nomusicreason(), mterror, mbok);
         return false;
     }
     const Tpagesetup &page = defaultpagesetup;

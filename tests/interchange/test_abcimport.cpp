@@ -308,6 +308,35 @@ TEST_F(Abcimport, UnsupportedFieldsAreReported)
                          "There are 'Parts' (P:) fields in this ABC file. This version of Scorevane does not support Parts."}));
 }
 
+TEST_F(Abcimport, ATuneWithoutMusicIsRefusedSayingWhyAndWhere)
+{
+    const struct {
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {"X:1\nT:Voices\nK:C\nV:1 clef=treble\nV:2 clef=bass\n",
+         "No line of notes follows the key field (K:) on line 3."},
+        {"X:1\nT:Bars\nK:C\n% only signs\n|: :|\n\"Am\" !fermata!\n", "Line 5 holds no note or rest: \"|: :|\"."},
+        {"X:1\nT:Gap\nK:C\n\nCDEF|\n",
+         "Line 4 is blank, and a blank line ends a tune: the lines after it were not read."},
+        {"X:1\nT:One\nK:C\nCDEF|\nX:2\nT:Two\nK:G\n",
+         "Line 5 starts another tune (X:) with no line of music after it."},
+        {"X:1\nT:Header\nM:4/4\n% no key\n", "Its lines 1 to 4 are all fields or comments."},
+    };
+    for (const auto &c : cases) {
+        hooks.messages.clear();
+        EXPECT_FALSE(convert(c.text)) << c.text;
+        ASSERT_FALSE(hooks.messages.empty()) << c.text;
+        EXPECT_EQ(hooks.messages.back().text,
+                  std::string("This tune has no line of music: there is nothing to convert. ") + c.why)
+            << c.text;
+    }
+    // The reasons are for tunes that made no stave only.
+    hooks.messages.clear();
+    ASSERT_TRUE(convert("X:1\nT:Some\nK:C\n|: :|\nCDEF|\n\nX:2\n"));
+    EXPECT_TRUE(hooks.messages.empty());
+}
+
 TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
 {
     // A line with more events than a line holds (lines are cut at 255
@@ -341,7 +370,8 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     hooks.messages.clear();
     EXPECT_FALSE(convert("T:Empty\nK:C\n% nothing\n"));
     ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].text, "This tune has no line of music: there is nothing to convert.");
+    EXPECT_EQ(hooks.messages[0].text, "This tune has no line of music: there is nothing to convert. "
+                                      "No line of notes follows the key field (K:) on line 2.");
     EXPECT_FALSE(QFile::exists(dir.path() + "/Empty.SVQ"));
     EXPECT_FALSE(convert("T:Empty\nK:C\nabc\n", 0, 0.0));
     defaultpagesetup = Tpagesetup{};
