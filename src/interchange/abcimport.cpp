@@ -74,6 +74,7 @@ std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
 // Running values of the line being built.
 int32_t runningx = 0;
 int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
+std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
@@ -279,6 +280,7 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
     }
     lastbarx = runningx;
     annotationright = INT32_MIN;
+    endingbrackets.clear();
     if (n == 1) addtitleandcomposer(r);
 }
 
@@ -368,11 +370,13 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
             line->line.legdir = 1;
             line->line.wend = abcpendingending == 1 ? 6 : 2;
             const int32_t liney = line->y;
+            const int lineobject = r.nobj;
             if (Tobjectrecord *digit = appendobject(r)) {
                 digit->typ = oksymbol;
                 digit->x = int16_t(lastbarx + 10);
                 digit->y = liney + 10;
                 digit->sy = uint8_t(190 + abcpendingending);
+                endingbrackets.emplace_back(lineobject, r.nobj);
             }
         }
         abcpendingending = 0;
@@ -646,20 +650,87 @@ void addabcannotation(Tstaverecord &r, const Tabcevent &e)
     if (place != '_') annotationright = x + w;
 }
 
-// Texts above the stave clear of the heads and stems under them, now that
-// the stems are known.
+// A chord name above the stave: not placed by its writer ('^' and the like).
+bool ischordname(const Tstaverecord &r, const Tobjectrecord &t)
+{
+    return t.typ == oktext && t.text.font == 3 && (t.text.tatt & 4) && t.y < r.sy;
+}
+
+// The ink of a symbol above the stave; an ending's number goes with its
+// bracket, above the chord names.
+bool symbolabove(const Tstaverecord &r, const Tobjectrecord &o, QRect &ink)
+{
+    if (o.typ != oksymbol || (o.sy >= 190 && o.sy <= 199)) return false;
+    ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
+    return ink.top() < r.sy;
+}
+
+// Chord names clear of the heads, stems and signs under them, now that the
+// stems are known and the signs placed.
 void placeabcannotations(Tstaverecord &r)
 {
+    constexpr int32_t apart = 4;
     for (int k = 1; k <= r.nobj; ++k) {
         Tobjectrecord &t = r.objects[k];
-        if (t.typ != oktext || t.text.font != 3 || t.y >= r.sy) continue;
+        if (!ischordname(r, t)) continue;
         int32_t w = 0, h = 0;
         measure(t.text.text, 3, w, h);
         for (int j = 1; j <= r.nobj; ++j) {
             const Tobjectrecord &n = r.objects[j];
-            if (n.typ != oknote || n.note.rest || n.x + 8 < t.x || n.x - 8 > t.x + w) continue;
-            const int32_t top = n.y - (n.note.s == 0 ? 38 : 8);
-            t.y = std::min(t.y, top - h - 4);
+            QRect ink;
+            if (n.typ == oknote && !n.note.rest && n.x + 8 >= t.x && n.x - 8 <= t.x + w) {
+                const int32_t top = n.y - (n.note.s == 0 ? 38 : 8);
+                t.y = std::min(t.y, top - h - apart);
+            } else if (symbolabove(r, n, ink) && ink.right() + apart >= t.x && ink.left() - apart <= t.x + w) {
+                t.y = std::min<int32_t>(t.y, ink.top() - h - apart);
+            }
+        }
+    }
+}
+
+// An ending's bracket above the chord names and signs it spans, its number
+// hanging under the line clear of them. The neaten moves things sideways
+// later: what stands just outside the bracket counts too.
+void placeabcendings(Tstaverecord &r)
+{
+    constexpr int32_t apart = 4, beside = 15;
+    for (auto [lineobject, digitobject] : endingbrackets) {
+        Tobjectrecord &line = r.objects[lineobject];
+        Tobjectrecord &digit = r.objects[digitobject];
+        const QRect number = symbolglyphbounds(digit.sy);
+        const int32_t left = line.x - beside, right = line.x + line.line.relx + beside;
+        int32_t y = line.y;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            QRect ink;
+            int32_t top = INT32_MAX, l = 0, rt = 0;
+            if (ischordname(r, o)) {
+                int32_t w = 0, h = 0;
+                measure(o.text.text, 3, w, h);
+                top = o.y;
+                l = o.x;
+                rt = o.x + w;
+            } else if (symbolabove(r, o, ink)) {
+                top = ink.top();
+                l = ink.left();
+                rt = ink.right();
+            }
+            if (top == INT32_MAX || rt < left || l > right) continue;
+            // The number and the legs hang below the line.
+            y = std::min(y, top - apart - std::max<int32_t>(10 + number.bottom(), line.line.leg));
+        }
+        digit.y += y - line.y;
+        line.y = y;
+    }
+    // A second ending that follows the first straight on stands level with it.
+    for (size_t b = 1; b < endingbrackets.size(); ++b) {
+        Tobjectrecord &first = r.objects[endingbrackets[b - 1].first];
+        Tobjectrecord &second = r.objects[endingbrackets[b].first];
+        if (std::abs(first.x + first.line.relx - second.x) > 2 * abcnotespacing) continue;
+        const int32_t y = std::min(first.y, second.y);
+        for (auto [lineobject, digitobject] : {endingbrackets[b - 1], endingbrackets[b]}) {
+            r.objects[digitobject].y += y - r.objects[lineobject].y;
+            r.objects[lineobject].y = y;
         }
     }
 }
@@ -802,7 +873,6 @@ void abclinetostave(int n, bool firstline)
     }
     setabcstems(r);
     placeabcsymbols(r);
-    placeabcannotations(r);
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;
@@ -817,6 +887,8 @@ void abclinetostave(int n, bool firstline)
         if (r.nobj + 2 > maxobjects) stavefull = true;
         tupletmarkforgroup(r, set, uint8_t(p));
     }
+    placeabcannotations(r);
+    placeabcendings(r);
     if (stavefull) ++abcimportlosses.stavescut;
 }
 
