@@ -688,22 +688,25 @@ void placeabcannotations(Tstaverecord &r)
     }
 }
 
-// An ending's bracket above the chord names and signs it spans, its number
-// hanging under the line clear of them. The neaten moves things sideways
-// later: what stands just outside the bracket counts too.
+// An ending's bracket above the chord names and signs it spans: its line
+// over them all, its number and legs over those under them. The neaten
+// moves things sideways later: what stands near counts too.
 void placeabcendings(Tstaverecord &r)
 {
     constexpr int32_t apart = 4, beside = 15;
     for (auto [lineobject, digitobject] : endingbrackets) {
         Tobjectrecord &line = r.objects[lineobject];
         Tobjectrecord &digit = r.objects[digitobject];
-        const QRect number = symbolglyphbounds(digit.sy);
-        const int32_t left = line.x - beside, right = line.x + line.line.relx + beside;
+        const QRect number = symbolglyphbounds(digit.sy).translated(digit.x, digit.y - line.y);
+        const int32_t x1 = line.x, x2 = line.x + line.line.relx;
+        const auto near = [](int32_t l, int32_t r, int32_t from, int32_t to) {
+            return r >= from - beside && l <= to + beside;
+        };
         int32_t y = line.y;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             QRect ink;
-            int32_t top = INT32_MAX, l = 0, rt = 0;
+            int32_t top = 0, l = 0, rt = 0;
             if (ischordname(r, o)) {
                 int32_t w = 0, h = 0;
                 measure(o.text.text, 3, w, h);
@@ -714,25 +717,88 @@ void placeabcendings(Tstaverecord &r)
                 top = ink.top();
                 l = ink.left();
                 rt = ink.right();
+            } else {
+                continue;
             }
-            if (top == INT32_MAX || rt < left || l > right) continue;
-            // The number and the legs hang below the line.
-            y = std::min(y, top - apart - std::max<int32_t>(10 + number.bottom(), line.line.leg));
+            if (!near(l, rt, x1, x2)) continue;
+            int32_t below = 0;  // how far the bracket reaches down over it
+            if (near(l, rt, number.left(), number.right())) below = number.bottom();
+            if (((line.line.wend & 2) && near(l, rt, x1, x1)) || ((line.line.wend & 4) && near(l, rt, x2, x2)))
+                below = std::max<int32_t>(below, line.line.leg);
+            y = std::min(y, top - apart - below);
         }
         digit.y += y - line.y;
         line.y = y;
     }
-    // A second ending that follows the first straight on stands level with it.
+    // A later ending stands level with the one before it on the line.
     for (size_t b = 1; b < endingbrackets.size(); ++b) {
         Tobjectrecord &first = r.objects[endingbrackets[b - 1].first];
         Tobjectrecord &second = r.objects[endingbrackets[b].first];
-        if (std::abs(first.x + first.line.relx - second.x) > 2 * abcnotespacing) continue;
+        if (r.objects[endingbrackets[b].second].sy <= r.objects[endingbrackets[b - 1].second].sy) continue;
         const int32_t y = std::min(first.y, second.y);
         for (auto [lineobject, digitobject] : {endingbrackets[b - 1], endingbrackets[b]}) {
             r.objects[digitobject].y += y - r.objects[lineobject].y;
             r.objects[lineobject].y = y;
         }
     }
+}
+
+// How high and how low a stave's objects put ink, roughly (a stem is taken
+// at its full length).
+std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
+{
+    int32_t top = r.sy - 16, bottom = r.sy + 16;
+    const auto take = [&](int32_t a, int32_t b) {
+        top = std::min({top, a, b});
+        bottom = std::max({bottom, a, b});
+    };
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        switch (o.typ) {
+        case oknote: {
+            const bool stem = !o.note.rest;
+            take(o.y - (stem && o.note.s == 0 ? 36 : 8), o.y + (stem && o.note.s == 1 ? 36 : 8));
+            break;
+        }
+        case oksymbol: {
+            const QRect ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
+            take(ink.top(), ink.bottom());
+            break;
+        }
+        case okline: {
+            const int32_t leg = !o.line.wend ? 0 : o.line.legdir == 1 ? o.line.leg : o.line.legdir == 2 ? -o.line.leg : 0;
+            take(o.y + leg, o.y + o.line.rely + leg);
+            take(o.y, o.y + o.line.rely);
+            break;
+        }
+        case okcurve:
+            take(o.y - 4, o.y + 4);
+            break;
+        case oktext:
+            if (o.text.font == 3) {
+                int32_t w = 0, h = 0;
+                measure(o.text.text, 3, w, h);
+                take(o.y, o.y + h);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return {top, bottom};
+}
+
+// A stave whose marks above reach down to the lowest ink of the stave above
+// moves down, with the staves after it. Wherever they stand: the neaten
+// moves things sideways later.
+void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
+{
+    constexpr int32_t apart = 4;
+    const int32_t shift = inkextent(above).second + apart - inkextent(r).first;
+    if (shift <= 0) return;
+    r.sy += shift;
+    for (int k = 1; k <= r.nobj; ++k) r.objects[k].y += shift;
+    abcstavey += shift;
 }
 
 void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -889,6 +955,7 @@ void abclinetostave(int n, bool firstline)
     }
     placeabcannotations(r);
     placeabcendings(r);
+    if (n > 1 && !firstline) keepclearofstaveabove(r, *abcstaves[size_t(n - 1)]);
     if (stavefull) ++abcimportlosses.stavescut;
 }
 

@@ -81,7 +81,8 @@ std::vector<std::pair<int, int>> meters()
 
 // What a reader sees clash on a page: heads of one stave over each other, an
 // accidental on the note before, a rest on a note or its dots, chord names
-// over each other, a head, a symbol or an ending's bracket, a stave (not the score's last) ending more
+// over each other, a head, a symbol or an ending's bracket, marks above a
+// stave on the notes of the stave above, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
 std::vector<std::string> pagefaults()
 {
@@ -156,6 +157,36 @@ std::vector<std::string> pagefaults()
                                       (l.wend & 4 && crosses(n.x + l.relx, legtop, n.x + l.relx + 1, legbottom));
                     if (line || legs)
                         faults.push_back(stave + ": chord name at " + std::to_string(a.x) + " on the line at " +
+                                         std::to_string(n.x));
+                }
+            }
+        }
+        // Chord names, signs and brackets over the stave clear of the notes
+        // and stems of the stave above.
+        if (s > 1 && staves[s - 1]->pagen == r.pagen) {
+            const Tstaverecord &up = *staves[s - 1];
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &a = r.objects[k];
+                int32_t top = INT32_MAX, left = a.x, right = a.x;
+                if (a.typ == okline) {
+                    top = std::min(a.y, a.y + a.line.rely);
+                    right = a.x + a.line.relx;
+                }
+                if (a.typ == oktext && (a.text.tatt & 4)) {
+                    top = a.y;
+                    right = a.x + textwidth(uint16_t(s), k);
+                }
+                if (a.typ == oksymbol) {
+                    const QRect ink = symbolglyphbounds(a.sy).translated(a.x, a.y);
+                    top = ink.top();
+                    left = ink.left();
+                    right = ink.right();
+                }
+                for (int j = 1; j <= up.nobj && top != INT32_MAX; ++j) {
+                    const Tobjectrecord &n = up.objects[j];
+                    if (n.typ == oknote && n.x + 6 >= left && n.x - 6 <= right &&
+                        top <= n.y + (n.note.s == 1 && !n.note.rest ? 36 : 5))
+                        faults.push_back(stave + ": object at " + std::to_string(a.x) + " on the note above at " +
                                          std::to_string(n.x));
                 }
             }
