@@ -766,7 +766,8 @@ std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
             break;
         }
         case okline: {
-            const int32_t leg = !o.line.wend ? 0 : o.line.legdir == 1 ? o.line.leg : o.line.legdir == 2 ? -o.line.leg : 0;
+            int32_t leg = 0;
+            if (o.line.wend) leg = o.line.legdir == 1 ? o.line.leg : o.line.legdir == 2 ? -o.line.leg : 0;
             take(o.y + leg, o.y + o.line.rely + leg);
             take(o.y, o.y + o.line.rely);
             break;

@@ -595,7 +595,8 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     ASSERT_EQ(names.size(), 6u);
     ASSERT_EQ(signs.size(), 3u);  // the trill and the two ending numbers
     for (const Tbox &n : names)
-        for (const Tbox &s : signs) EXPECT_FALSE(overlap(n, s)) << "a chord name at " << n.left << " on a sign at " << s.left;
+        for (const Tbox &s : signs)
+            EXPECT_FALSE(overlap(n, s)) << "a chord name at " << n.left << " on a sign at " << s.left;
     const auto brackets = ofkind(2, okline);
     ASSERT_EQ(brackets.size(), 2u);
     EXPECT_EQ(brackets[0]->y, brackets[1]->y) << "the endings stand level";
