@@ -376,6 +376,7 @@ void enableplaceitems(TMDIChild &w)
     const bool on = t < 2 || t > 4;
     for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
         enable(w, name, on);
+    w.menustatestale();
 }
 
 void pumstavePopup(TMDIChild &w)

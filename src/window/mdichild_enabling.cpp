@@ -238,19 +238,34 @@ Tmenustate currentmenustate()
     return m;
 }
 
+void TMDIChild::bindmenurules()
+{
+    menubindings_.clear();
+    std::vector<QAction *> all = windowactions(*this);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (const Menurule &r : menurules) {
+        const QLatin1String name(r.name);
+        std::vector<QAction *> bound;
+        for (QAction *a : all)
+            if (a->objectName() == name) bound.push_back(a);
+        // A menu item known by another name (its tool button's) follows its own rule.
+        if (QAction *a = action(name); a && a->objectName() != name) bound.push_back(a);
+        for (QAction *a : bound) menubindings_.push_back({a, r.enabled});
+    }
+    menusapplied_ = false;
+}
+
 void TMDIChild::enablemenusbymode()
 {
     framehooks().refreshstaveactions();
     const Tmenustate state = currentmenustate();
-    for (QAction *a : windowactions(*this)) {
-        bool known = false;
-        const bool on = menuitemenabled(a->objectName().toStdString(), state, known);
-        if (known) a->setEnabled(on);
-    }
-    // A menu item known by another name (its tool button's) follows its own rule.
-    for (const Menurule &r : menurules)
-        if (QAction *a = action(QString::fromLatin1(r.name)); a && a->objectName() != QLatin1String(r.name))
-            a->setEnabled(r.enabled(state));
+    if (menubindings_.empty()) bindmenurules();
+    else if (menusapplied_ && state == appliedmenustate_) return;
+    for (const Tbinding &b : menubindings_)
+        if (b.action) b.action->setEnabled(b.enabled(state));
+    appliedmenustate_ = state;
+    menusapplied_ = true;
 }
 
 void TMDIChild::pumpagePopup(QMenu *menu)

@@ -392,6 +392,7 @@ void TMDIChild::formcreate()
         }
     }
     installsoundcommands(*this);
+    bindmenurules();
 }
 
 void TMDIChild::midiinnote(uint8_t status, uint8_t data1, uint8_t data2)
