@@ -271,7 +271,6 @@ void acFillSystemExecute(TMDIChild &w)
     if (stavecount == 0) return;
     // The operation records its own step, renamed staves included.
     if (!createmissingstaves(1, stavecount)) return;
-    w.setmodified(true);
     updateundocommand();
     w.enablemenusbymode();
     w.drawall(uint8_t(isstave(currentstave) ? staves[currentstave]->pagen : w.shownpage));
