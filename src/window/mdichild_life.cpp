@@ -118,14 +118,7 @@ void TMDIChild::formcreate()
     on("acHeadFoot", [this] { acHeadFootExecute(*this); });
     on("acLyric", [this] { acLyricExecute(*this); });
     action(QStringLiteral("acLyric"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    {
-        const char *const lengths[] = {"miBreve",  "miSemibreve",  "miMinim",          "miCrotchet",
-                                       "miQuaver", "miSemiquaver", "miDemisemiquaver", "miHemidemisemiquaver"};
-        for (int d = 0; d < 8; ++d) on(lengths[d], [this, d] { defaultlengthitemclick(d); });
-        const char *const stems[] = {"miUp", "miDown", "miNone", "miAutomatic"};
-        for (int k = 0; k < 4; ++k) on(stems[k], [this, k] { defaultstemitemclick(k); });
-    }
-    // Commands whose handlers live with their own concerns.
+    // The mode and page actions, made before the table, outside it.
     on("acSave", [this] { acSaveExecute(); });
     on("acRedraw", [this] { acRedrawExecute(); });
     on("acPreview", [this] { acPreviewExecute(); });
