@@ -207,6 +207,7 @@ void TMDIChild::setcommandstates(uint8_t m)
     for (QAction *a : {actextmode, acHeadFoot, acUndo, acToggleEdit}) a->setEnabled(in(m, {1, 20, 21}));
     for (QAction *a : {acRedraw, acNewsystem, acMidiIn}) a->setEnabled(in(m, {1, 25}));
     acPreview->setEnabled(in(m, {1, 19}));
+    menustatestale(); // Print and Undo follow the menu state too
     tbexplain0->setEnabled(m != emmovingobject);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
