@@ -382,6 +382,49 @@ bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b)
     return payloadtext(a) < payloadtext(b);
 }
 
+namespace {
+
+// Whether objectorder orders these objects (a strict weak ordering): it
+// does unless an accidental shares its drawing x with another object.
+bool ordersobjects(const Tstaverecord &st, int n)
+{
+    std::pair<int, bool> xs[256];
+    for (int i = 1; i <= n; ++i) xs[i - 1] = {effectivex(st.objects[i]), st.objects[i].typ == okaccidental};
+    std::sort(xs, xs + n);
+    for (int i = 1; i < n; ++i)
+        if (xs[i].first == xs[i - 1].first && (xs[i].second || xs[i - 1].second)) return false;
+    return true;
+}
+
+} // namespace
+
+bool drawingorder(const Tstaverecord &st, int n, uint8_t *order)
+{
+    for (int i = 0; i <= n; ++i) order[i] = uint8_t(i);
+    const auto before = [&](uint8_t a, uint8_t b) { return objectorder(st.objects[a], st.objects[b]); };
+    int k = n;
+    while (k >= 2 && !before(order[k], order[k - 1])) --k;
+    if (k < 2) return false;
+    if (ordersobjects(st, n)) {
+        // Exchange passes sort stably; so does this, in fewer steps.
+        std::stable_sort(order + 1, order + n + 1, before);
+        return true;
+    }
+    // Otherwise the passes themselves decide. A pass compares a subset of
+    // the previous pass's pairs, so once a pass exchanges nothing no later
+    // one would.
+    for (int pos = 2; pos <= n; ++pos) {
+        bool exchanged = false;
+        for (k = n; k >= pos; --k)
+            if (before(order[k], order[k - 1])) {
+                std::swap(order[k], order[k - 1]);
+                exchanged = true;
+            }
+        if (!exchanged) break;
+    }
+    return true;
+}
+
 void movetiemarkerforward(uint16_t s, uint8_t k)
 {
     Tstaverecord *st = stave(s);
@@ -432,23 +475,9 @@ void compactstave(uint16_t s, bool dropbarlines)
     for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
     st.nobj = uint8_t(j);
 
-    // Stable sort into drawing order. A pass compares a subset of the
-    // previous pass's pairs, so once a pass exchanges nothing no later one
-    // would: a stave already in order costs one pass.
     const int n = st.nobj;
     uint8_t perm[256];
-    for (int i = 0; i <= n; ++i) perm[i] = uint8_t(i);
-    bool moved = false;
-    for (int pos = 2; pos <= n; ++pos) {
-        bool exchanged = false;
-        for (int k = n; k >= pos; --k)
-            if (objectorder(st.objects[perm[k]], st.objects[perm[k - 1]])) {
-                std::swap(perm[k], perm[k - 1]);
-                exchanged = true;
-            }
-        if (!exchanged) break;
-        moved = true;
-    }
+    const bool moved = drawingorder(st, n, perm);
     uint8_t inverse[256] = {};
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
     if (moved) {
