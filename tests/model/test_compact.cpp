@@ -150,18 +150,21 @@ TEST(Objectorder, ShiftsAndTieBreaks)
 
 // The order compaction has always left: stable exchange passes from the
 // end, each pass one shorter, stopping after a pass that exchanges nothing.
-std::vector<uint8_t> exchangepasses(const Tstaverecord &st, int n)
+// `exchanged` tells whether any pass exchanged anything.
+std::vector<uint8_t> exchangepasses(const Tstaverecord &st, int n, bool &exchanged)
 {
     std::vector<uint8_t> order(size_t(n) + 1);
     for (int i = 0; i <= n; ++i) order[size_t(i)] = uint8_t(i);
+    exchanged = false;
     for (int pos = 2; pos <= n; ++pos) {
-        bool exchanged = false;
+        bool any = false;
         for (int k = n; k >= pos; --k)
             if (objectorder(st.objects[order[size_t(k)]], st.objects[order[size_t(k) - 1]])) {
                 std::swap(order[size_t(k)], order[size_t(k) - 1]);
-                exchanged = true;
+                any = true;
             }
-        if (!exchanged) break;
+        if (!any) break;
+        exchanged = true;
     }
     return order;
 }
@@ -188,13 +191,20 @@ TEST(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
             if (o.typ == oksymbol) o.sy = std::array<uint8_t, 3>{0, 146, 200}[size_t(pick(3))];
             if (o.typ == oktext) o.text.text = std::string(1, char('a' + pick(2)));
         }
-        uint8_t order[256];
-        const bool moved = drawingorder(*st, n, order);
-        const std::vector<uint8_t> expected = exchangepasses(*st, n);
-        ASSERT_EQ(std::vector<uint8_t>(order, order + n + 1), expected) << "trial " << trial << ", " << n << " objects";
-        bool inplace = true;
-        for (int i = 1; i <= n; ++i) inplace = inplace && expected[size_t(i)] == i;
-        EXPECT_EQ(moved, !inplace) << "trial " << trial;
+        // Then again in the order the passes left, as a stave compacted
+        // before is.
+        for (const bool again : {false, true}) {
+            uint8_t order[256];
+            const bool moved = drawingorder(*st, n, order);
+            bool exchanged = false;
+            const std::vector<uint8_t> expected = exchangepasses(*st, n, exchanged);
+            ASSERT_EQ(std::vector<uint8_t>(order, order + n + 1), expected)
+                << "trial " << trial << (again ? " again, " : ", ") << n << " objects";
+            EXPECT_EQ(moved, exchanged) << "trial " << trial;
+            std::vector<Tobjectrecord> sorted(size_t(n) + 1);
+            for (int i = 1; i <= n; ++i) sorted[size_t(i)] = st->objects[expected[size_t(i)]];
+            for (int i = 1; i <= n; ++i) st->objects[i] = sorted[size_t(i)];
+        }
     }
 }
 
