@@ -47,9 +47,19 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     rendertobitmap = false;
     const int width = std::clamp<int32_t>(std::max<int32_t>(hi, r.maxx) + reach, 1, 32000);
     const int height = std::clamp<int32_t>(std::max<int32_t>(r.maxy, r.sy) + reach, 1, 32000);
-    // A new bitmap is white throughout already.
-    Bitmap scratch(width, height);
-    Canvas &c = scratch.canvas();
+    // Objects draw within reach of their own x and of their stave: only
+    // there is the page made white and looked at. The pixels are kept for
+    // the next measure of the same size (Enter measures several times); the
+    // canvas is new each time, so no drawing state carries over.
+    const int x0 = std::max(0, lo - reach), x1 = std::min(width - 1, hi + reach);
+    const int y0 = std::clamp<int32_t>(std::min<int32_t>(r.miny, r.sy) - reach, 0, height - 1);
+    static QImage pixels;
+    if (pixels.width() != width || pixels.height() != height) pixels = QImage(width, height, QImage::Format_RGB32);
+    for (int y = y0; y < height; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+        std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+    }
+    Canvas c(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
     setrendertargets(&c, print, dib);
     for (int k = 1; k <= last; ++k)
@@ -58,10 +68,7 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     rendertobitmap = bitmap;
     r = *kept;
 
-    // Objects draw within reach of their own x and of their stave.
-    const QImage &image = scratch.image();
-    const int x0 = std::max(0, lo - reach), x1 = std::min(width - 1, hi + reach);
-    const int y0 = std::clamp<int32_t>(std::min<int32_t>(r.miny, r.sy) - reach, 0, height - 1);
+    const QImage &image = pixels;
     for (int y = y0; y < height; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = x0; x <= x1; ++x)
