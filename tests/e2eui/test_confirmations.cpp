@@ -51,7 +51,8 @@ TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
     const QString &d = session.display.display();
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    // Only the boxes are given the keys from outside, the introduction's
+    // too: the window takes them back by itself.
     for (const QString closing : {QStringLiteral("Return"), QStringLiteral("Escape")}) {
         SCOPED_TRACE(closing.toStdString());
         ASSERT_TRUE(presskeys(d, {"c", "space"}));
@@ -60,8 +61,7 @@ TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
         ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
         ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {closing})) << "Undo asked for no confirmation";
         ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
-        EXPECT_TRUE(waitforwindow(d, saved, 15000)) << "Ctrl+S did not reach the window";
-        ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+        ASSERT_TRUE(waitforwindow(d, saved, 15000)) << "Ctrl+S did not reach the window";
     }
 }
 

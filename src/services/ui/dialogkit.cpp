@@ -3,6 +3,7 @@
 #include "platform/canvas.h"
 #include "services/colourlib.h"
 #include "services/screen.h"
+#include "services/ui/messageform.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -220,8 +221,11 @@ public:
         auto *box = static_cast<QWidget *>(o);
         if (!box->isWindow() || !box->isModal()) return false;
         if (e->type() == QEvent::Show) {
-            QWidget *active = QApplication::activeWindow();
-            if (active && active != box) owners_[box] = active;
+            // A box shown before any window was active (the start-up boxes)
+            // belongs to its parent's window, else to the main window.
+            QWidget *owner = QApplication::activeWindow();
+            if (!owner || owner == box) owner = box->parentWidget() ? box->parentWidget()->window() : mainformwidget;
+            if (owner && owner != box) owners_[box] = owner;
             return false;
         }
         const auto found = owners_.find(box);
