@@ -109,10 +109,12 @@ bool nexttied(uint16_t &s, int &i)
         uint16_t t = nextsystemstave(s);
         if (t == 0 || !isstave(t)) return false;
         const Tstaverecord &r = *staves[t];
+        // By pitch: a key change at the system's start may spell it on
+        // another line or space.
         int found = 0;
         for (int j = 1; j <= lastobject(r); ++j) {
             const Tobjectrecord &o = r.objects[j];
-            if (o.typ == oknote && !o.note.rest && o.note.p == n.p && o.note.t_lf == 255) found = j;
+            if (o.typ == oknote && !o.note.rest && o.note.m == n.m && o.note.t_lf == 255) found = j;
         }
         if (found == 0) return false;
         s = t;
@@ -436,11 +438,15 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
                                            (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
                     // At the note nearest to it; a full text lasts as the shortest note there.
+                    // Halfway between two notes it names the later one: a
+                    // chord name stands centred over its note.
                     int nearest = 0;
-                    for (int j = 1; j <= lastobject(r); ++j)
-                        if (r.objects[j].typ == oknote &&
-                            (!nearest || std::abs(r.objects[j].x - ob.x) < std::abs(r.objects[nearest].x - ob.x)))
-                            nearest = j;
+                    for (int j = 1; j <= lastobject(r); ++j) {
+                        if (r.objects[j].typ != oknote) continue;
+                        const int32_t d = std::abs(r.objects[j].x - ob.x);
+                        const int32_t best = nearest ? std::abs(r.objects[nearest].x - ob.x) : 0;
+                        if (!nearest || d < best || (d == best && r.objects[j].x > r.objects[nearest].x)) nearest = j;
+                    }
                     if (!nearest) continue;
                     ev.kind = 6;
                     ev.key = int32_t(system) * 10000 + r.objects[nearest].x;

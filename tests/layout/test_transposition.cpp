@@ -247,18 +247,61 @@ TEST_F(Transposition, TheCheckKeepsEachStavesFirstKey)
     EXPECT_EQ(third.initialkey, 7) << "a stave not selected is not touched";
 }
 
-TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsReportedAndKept)
+// A double sharp or flat (or a quarter-tone sign) that the key's way of
+// stepping would push past two semitones is spelt the other way, and the
+// notes that take their pitch from it, later in the bar and over a tie,
+// go with it.
+TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
 {
-    Tstaverecord &r = melody(cleftreble, -2, {0});
-    accidental(r, 200, 1, 2);
-    note(r, 210, 1);
-    accidental(r, 230, 3, 1);
-    ASSERT_TRUE(runtransposition(wholescoretransposition(1)));
-    ASSERT_EQ(messagetexts().size(), 1u);
-    EXPECT_EQ(messagetexts()[0], "Transposition error\nStave      : 1\nNote       : C\nAccidental : Double sharp");
-    EXPECT_EQ(r.objects[4].acc.atyp, 2);
-    EXPECT_EQ(r.objects[6].acc.atyp, 2) << "the other accidentals still change";
-    EXPECT_EQ(firstkey(r), 5);
+    struct Case {
+        int8_t ks;
+        int p;
+        int8_t code;
+    } cases[] = {
+        {0, -2, -2},  // G double flat in C: the notes move going up
+        {0, -2, 2},   // G double sharp: going down
+        {-2, 1, 2},   // C double sharp in B flat: in place going up
+        {3, 1, -2},   // C double flat in A: in place going down
+        {-2, -3, 2},  // E double sharp: the step up from E is a semitone
+        {3, 0, -2},   // B double flat
+        {0, -2, 4},   // three quarters sharp
+        {-2, 1, -4},  // three quarters flat
+        {-2, 1, 3},   // a quarter sharp
+    };
+    for (const Case &c : cases) {
+        const auto build = [&] {
+            resetscore();
+            createstavezero();
+            Tstaverecord &r = melody(cleftreble, c.ks, {c.p - 1, c.p + 1});
+            accidental(r, 200, c.p, c.code);
+            note(r, 210, c.p);
+            note(r, 240, c.p);
+            const int from = r.nobj;
+            bar(r, 270);
+            Tobjectrecord &tied = note(r, 290, c.p);
+            tied.note.t_lf = uint8_t(from);
+            r.objects[from].note.t_rt = uint8_t(r.nobj);
+            note(r, 320, c.p);
+            note(r, 350, c.p + 1);
+        };
+        for (int n : {1, -1, 2, -2, 5, -5, 7}) {
+            build();
+            const std::vector<float> before = pitches();
+            for (int distance : {n, -n}) {
+                Ttransposition t = wholescoretransposition(distance);
+                const int8_t six = findsixaccidentalkey(t.selected, t.first, t.last, distance);
+                if (six == 6 || six == -6) t.sixkey = six;
+                ASSERT_TRUE(runtransposition(t));
+                const std::vector<float> after = pitches();
+                ASSERT_EQ(after.size(), before.size());
+                for (size_t i = 0; i < before.size(); ++i)
+                    EXPECT_EQ(after[i], before[i] + float(distance == n ? n : 0))
+                        << "key " << int(c.ks) << " sign " << int(c.code) << " by " << n << (distance == n ? "" : " and back")
+                        << ", note " << i;
+            }
+            EXPECT_TRUE(messagetexts().empty());
+        }
+    }
 }
 
 TEST_F(Transposition, ChordNamesMoveBySemitones)

@@ -135,6 +135,26 @@ TEST_F(Performance, TiesSumAndPitchesFollowTheClef)
     EXPECT_EQ(h[1].key, h[0].key + 2);
 }
 
+// E flat tied into the next system, where six sharps spell it D sharp.
+TEST_F(Performance, ATieIntoTheNextSystemFindsItsPitchSpeltAnotherWay)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 20, a.sy).keysig.ks = 0;
+    Tobjectrecord &flat = add(a, okaccidental, 40, a.sy);
+    flat.acc.ap = 3;
+    flat.acc.atyp = -1;
+    note(a, 50, 3).note.t_rt = 255;
+    Tstaverecord &b = addstave();
+    add(b, okkeysig, 20, b.sy).keysig.ks = 6;
+    note(b, 50, 2).note.t_lf = 255;
+    note(b, 80, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].key, 75);
+    EXPECT_EQ(h[0].off - h[0].on, 187u) << "two crotchets less the gap of the last";
+    EXPECT_EQ(h[1].on, 192u);
+}
+
 TEST_F(Performance, BarRestsAndPickups)
 {
     Tstaverecord &a = addstave();
@@ -578,6 +598,30 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
         }
     }
     EXPECT_EQ(keys, (std::vector<int>{50, 53, 57, 60}));
+}
+
+// A chord name stands centred over its note, so its left edge may lie
+// halfway back to the note before.
+TEST_F(Performance, AChordNameHalfwayBetweenTwoNotesNamesTheLater)
+{
+    for (const auto &[textx, onset] : {std::pair{55, 0u}, std::pair{60, 96u}, std::pair{65, 96u}}) {
+        resetperformance();
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        note(a, 40);
+        Tobjectrecord &c = add(a, okfulltext, textx, a.sy - 40);
+        c.ftext.fstr = "C";
+        c.ftext.fatt = 4;
+        note(a, 80);
+        ASSERT_TRUE(buildmidifile(path, options()));
+        svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        ASSERT_EQ(f.tracks.size(), 3u);
+        uint32_t first = UINT32_MAX;
+        for (const auto &e : f.tracks[2])
+            if ((e.bytes[0] & 0xF0) == 0x90) first = std::min(first, e.tick);
+        EXPECT_EQ(first, onset) << "text at " << textx;
+    }
 }
 
 } // namespace
