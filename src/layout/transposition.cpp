@@ -4,6 +4,7 @@
 #include "layout/stavecontents.h"
 #include "layout/staveops.h"
 #include "model/extents.h"
+#include "model/objectpoints.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
@@ -143,13 +144,16 @@ void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
     case okcurve:
     case okarpeggiando: o.y -= m.positionstep * h; break;
     case oktext:
-        if (o.text.tatt & tatransposable)
-            o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
+    case okfulltext: {
+        const bool simple = o.typ == oktext;
+        if (!((simple ? o.text.tatt : o.ftext.fatt) & tatransposable)) break;
+        // A chord name stays centred over its note whatever its new width.
+        const int32_t before = textwidth(s, k);
+        if (simple) o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
+        else o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
+        o.x = decltype(o.x)(o.x + before / 2 - textwidth(s, k) / 2);
         break;
-    case okfulltext:
-        if (o.ftext.fatt & tatransposable)
-            o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
-        break;
+    }
     default: break;
     }
 }

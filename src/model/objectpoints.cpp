@@ -76,6 +76,23 @@ int32_t textwidth(uint16_t s, int k)
     return scoretextwidth(textfont(*o), measuretext(rawobjecttext(s, k)));
 }
 
+int chordnamenote(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ)) return 0;
+    const Tstaverecord &r = *staves[s];
+    const int32_t middle = o->x + textwidth(s, k) / 2;
+    int best = 0;
+    int32_t bestdistance = 0;
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &n = r.objects[j];
+        if (n.typ != oknote || n.note.nsize == 1 || n.note.nsize == 5) continue;
+        const int32_t d = std::abs(n.x - middle);
+        if (!best || d < bestdistance || (d == bestdistance && n.x > r.objects[best].x)) best = j, bestdistance = d;
+    }
+    return best;
+}
+
 int32_t textheight(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);

@@ -437,16 +437,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.data[2] = position(ob.y - 10 * ob.arpeggio.ntw + 18);
                 } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
                                            (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
-                    // At the note nearest to it; a full text lasts as the shortest note there.
-                    // Halfway between two notes it names the later one: a
-                    // chord name stands centred over its note.
-                    int nearest = 0;
-                    for (int j = 1; j <= lastobject(r); ++j) {
-                        if (r.objects[j].typ != oknote) continue;
-                        const int32_t d = std::abs(r.objects[j].x - ob.x);
-                        const int32_t best = nearest ? std::abs(r.objects[nearest].x - ob.x) : 0;
-                        if (!nearest || d < best || (d == best && r.objects[j].x > r.objects[nearest].x)) nearest = j;
-                    }
+                    // At the note it names; a full text lasts as the shortest note there.
+                    const int nearest = chordnamenote(uint16_t(t), i);
                     if (!nearest) continue;
                     ev.kind = 6;
                     ev.key = int32_t(system) * 10000 + r.objects[nearest].x;

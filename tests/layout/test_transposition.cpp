@@ -2,6 +2,7 @@
 
 #include "../model/scorebuilder.h"
 
+#include "model/objectpoints.h"
 #include "model/stavelookups.h"
 #include "operations/notepitches.h"
 
@@ -339,6 +340,39 @@ TEST_F(Transposition, OnlyTransposableTextsChange)
     EXPECT_EQ(marked.text.text.str(), std::string("B") + flat + "m7/A" + flat);
     EXPECT_EQ(plain.text.text.str(), "Am7/G");
     EXPECT_EQ(full.ftext.fstr.str(), std::string("D") + flat);
+}
+
+// Playback and export give a chord name to the note under its middle: a
+// name that grows or shrinks keeps its middle, and comes back to its place.
+TEST_F(Transposition, AChordNameStaysCentredOverItsNote)
+{
+    const std::string bflat{'B', flat}, fsharp{'F', sharp};
+    struct Case {
+        std::string text;
+        int semitones;
+    } cases[] = {{"C", 1}, {bflat, 1}, {"Am7/G", 2}, {fsharp + "m", -1}, {"E", 6}, {"G7", -7}};
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &r = melody(cleftreble, 0, {0, 2});
+        Tobjectrecord &name = add(r, okfulltext, 0, r.sy - 40);
+        name.ftext.fatt = tatransposable;
+        name.ftext.fstr = c.text;
+        const int k = r.nobj;
+        name.x = int16_t(140 - textwidth(1, k) / 2);
+        const int32_t x = name.x, middle = name.x + textwidth(1, k) / 2;
+        for (int n : {c.semitones, -c.semitones}) {
+            Ttransposition t = wholescoretransposition(n);
+            t.respace = false;
+            ASSERT_TRUE(runtransposition(t));
+            if (n == c.semitones) {
+                EXPECT_NE(name.ftext.fstr.str(), c.text);
+                EXPECT_NEAR(name.x + textwidth(1, k) / 2, middle, 1) << c.text << " as " << name.ftext.fstr.str();
+            }
+        }
+        EXPECT_EQ(name.ftext.fstr.str(), c.text);
+        EXPECT_EQ(name.x, x) << c.text << " back";
+    }
 }
 
 TEST_F(Transposition, AClefChangeKeepsThePitchAndDropsClefsThatAgree)

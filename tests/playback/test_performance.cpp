@@ -3,6 +3,7 @@
 #include "operations/playbackprep.h"
 
 #include "documents/readwrite.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "playback/tracks.h"
 #include "services/programstate.h"
@@ -600,27 +601,36 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
     EXPECT_EQ(keys, (std::vector<int>{50, 53, 57, 60}));
 }
 
-// A chord name stands centred over its note, so its left edge may lie
-// halfway back to the note before.
-TEST_F(Performance, AChordNameHalfwayBetweenTwoNotesNamesTheLater)
+// The chord-name tool centres a name on its note, so a long name's left
+// edge may lie nearer the note before: the name plays with the note under
+// its middle, and with the later of two when halfway between.
+TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
 {
-    for (const auto &[textx, onset] : {std::pair{55, 0u}, std::pair{60, 96u}, std::pair{65, 96u}}) {
+    struct Case {
+        const char *name;
+        int middle;
+        uint32_t onset;
+    } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"C", 50, 96}, {"C", 48, 0}};
+    for (const Case &c : cases) {
         resetperformance();
         resetscore();
         createstavezero();
         Tstaverecord &a = addstave();
         note(a, 40);
-        Tobjectrecord &c = add(a, okfulltext, textx, a.sy - 40);
-        c.ftext.fstr = "C";
-        c.ftext.fatt = 4;
-        note(a, 80);
+        Tobjectrecord &t = add(a, okfulltext, 0, a.sy - 40);
+        t.ftext.fstr = c.name;
+        t.ftext.fatt = 4;
+        const int32_t width = textwidth(1, 2);
+        ASSERT_GT(width, 0);
+        t.x = c.middle - width / 2;
+        note(a, 60);
         ASSERT_TRUE(buildmidifile(path, options()));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         ASSERT_EQ(f.tracks.size(), 3u);
         uint32_t first = UINT32_MAX;
         for (const auto &e : f.tracks[2])
             if ((e.bytes[0] & 0xF0) == 0x90) first = std::min(first, e.tick);
-        EXPECT_EQ(first, onset) << "text at " << textx;
+        EXPECT_EQ(first, c.onset) << c.name << " centred at " << c.middle << ", " << width << " wide";
     }
 }
 
