@@ -2,6 +2,7 @@
 
 #include "model/extents.h"
 #include "model/notelinks.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/stavelookups.h"
@@ -292,12 +293,12 @@ int digitsymbolvalue(uint8_t sy)
 
 namespace {
 
-// A simple text that is a whole number of its own: no pieces, no links,
-// nothing but digits.
+// A simple or full text (opening makes the one the other) that is a whole
+// number of its own: no pieces, no links, nothing but digits.
 bool isnumbertext(const Tobjectrecord &o, int32_t &value)
 {
-    if (o.typ != oktext || (o.text.tatt & tacontinuation) || o.text.link != 0) return false;
-    const std::string_view t = o.text.text.view();
+    if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || textlinkof(o) != 0) return false;
+    const std::string_view t = o.typ == oktext ? o.text.text.view() : o.ftext.fstr.view();
     const size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
     if (b == std::string_view::npos) return false;
     for (size_t i = b; i <= e; ++i)
