@@ -82,16 +82,17 @@ int chordnamenote(uint16_t s, int k)
     const Tobjectrecord *o = objectof(s, k);
     if (!o || !istextkind(o->typ)) return 0;
     const Tstaverecord &r = *staves[s];
-    const int32_t middle = o->x + textwidth(s, k) / 2;
-    int best = 0;
-    int32_t bestdistance = 0;
+    // Half a note head of slack: a name centred on its note may end up a
+    // unit or two right of it after a respacing.
+    const int32_t from = o->x + textwidth(s, k) / 2 - 5;
+    int best = 0, last = 0;
     for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &n = r.objects[j];
         if (n.typ != oknote || n.note.nsize == 1 || n.note.nsize == 5) continue;
-        const int32_t d = std::abs(n.x - middle);
-        if (!best || d < bestdistance || (d == bestdistance && n.x > r.objects[best].x)) best = j, bestdistance = d;
+        if (!last || n.x > r.objects[last].x) last = j;
+        if (n.x >= from && (!best || n.x < r.objects[best].x)) best = j;
     }
-    return best;
+    return best ? best : last;
 }
 
 int32_t textheight(uint16_t s, int k)

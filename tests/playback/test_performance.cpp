@@ -602,15 +602,16 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
 }
 
 // The chord-name tool centres a name on its note, so a long name's left
-// edge may lie nearer the note before: the name plays with the note under
-// its middle, and with the later of two when halfway between.
+// edge may lie nearer the note before; an imported name may stand just
+// after the note before the one it names. Either way the name plays with
+// the first note under or after its middle.
 TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
 {
     struct Case {
         const char *name;
         int middle;
         uint32_t onset;
-    } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"C", 50, 96}, {"C", 48, 0}};
+    } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"Cmaj7", 61, 96}, {"C", 50, 96}, {"C", 42, 0}, {"C", 90, 96}};
     for (const Case &c : cases) {
         resetperformance();
         resetscore();
