@@ -147,11 +147,10 @@ void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
     case okfulltext: {
         const bool simple = o.typ == oktext;
         if (!((simple ? o.text.tatt : o.ftext.fatt) & tatransposable)) break;
-        // A chord name stays centred over its note whatever its new width.
         const int32_t before = textwidth(s, k);
         if (simple) o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
         else o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
-        o.x = decltype(o.x)(o.x + before / 2 - textwidth(s, k) / 2);
+        keepchordnamemiddle(s, k, before);
         break;
     }
     default: break;

@@ -95,6 +95,14 @@ int chordnamenote(uint16_t s, int k)
     return best ? best : last;
 }
 
+void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ) || !(textflagsof(*o) & tatransposable)) return;
+    const int32_t x = o->x + oldwidth / 2 - textwidth(s, k) / 2;
+    staves[s]->objects[k].x = decltype(o->x)(x);
+}
+
 int32_t textheight(uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(s, k);

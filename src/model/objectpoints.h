@@ -39,6 +39,9 @@ int32_t textheight(uint16_t s, int k);
 // past the last note, the last. Grace notes name no chord. 0 when the stave
 // has none.
 int chordnamenote(uint16_t s, int k);
+// After a chord name (a transposable text) was renamed: moves it so that its
+// middle stays where it was at its old width.
+void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth);
 
 // ---- Signatures
 
