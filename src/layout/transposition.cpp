@@ -5,6 +5,7 @@
 #include "layout/staveops.h"
 #include "model/extents.h"
 #include "model/objectpoints.h"
+#include "model/objects.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
@@ -144,15 +145,13 @@ void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
     case okcurve:
     case okarpeggiando: o.y -= m.positionstep * h; break;
     case oktext:
-    case okfulltext: {
-        const bool simple = o.typ == oktext;
-        if (!((simple ? o.text.tatt : o.ftext.fatt) & tatransposable)) break;
-        const int32_t before = textwidth(s, k);
-        if (simple) o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
-        else o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
-        keepchordnamemiddle(s, k, before);
+        if (o.text.tatt & tatransposable)
+            o.text.text = transposechordnames(o.text.text.view(), m.up, o.text.text.capacity());
         break;
-    }
+    case okfulltext:
+        if (o.ftext.fatt & tatransposable)
+            o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
+        break;
     default: break;
     }
 }
@@ -347,6 +346,24 @@ bool runtransposition(const Ttransposition &t)
             if (isselected(sel, s)) addkeysignatureatstart(uint16_t(s));
     const auto oldends = std::make_unique<Tkeysigends>();
     if (t.respace) systemkeysigends(t.first, t.last, *oldends);
+    // Chord names keep their notes, and their middles where they stood from
+    // them, at their new widths once the music has its new places.
+    struct Tname {
+        uint16_t s;
+        int k, note;
+        int32_t offset;
+    };
+    std::vector<Tname> names;
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(sel, s)) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!istextobject(o) || istextcontinuation(o) || !(textflagsof(o) & tatransposable)) continue;
+            if (const int n = chordnamenote(uint16_t(s), k))
+                names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
+        }
+    }
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -374,6 +391,13 @@ bool runtransposition(const Ttransposition &t)
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= stavecount; ++s)
             if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+    }
+    for (const Tname &n : names) {
+        Tstaverecord &r = *staves[n.s];
+        const int32_t half = textwidth(n.s, n.k) / 2, at = r.objects[n.note].x;
+        r.objects[n.k].x = int16_t(at + n.offset - half);
+        // Squeezed music may bring the note before too near: over its note.
+        if (chordnamenote(n.s, n.k) != n.note) r.objects[n.k].x = int16_t(at - half);
     }
     return true;
 }
