@@ -5,6 +5,7 @@
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "model/compact.h"
 #include "model/undo.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -278,6 +280,61 @@ void BM_openanddrawpage1(benchmark::State &state)
     state.counters["MB"] = double(scrambledtext().size()) / 1e6;
 }
 
+// Compacting every stave of the score when each holds its objects in the
+// reverse of drawing order (as a tool that moves objects may leave them):
+// the drawing-order sort is the work.
+void BM_compactreversed(benchmark::State &state)
+{
+    buildscore();
+    for (int s = 1; s <= sv::stavecount; ++s) {
+        sv::Tstaverecord &r = *sv::staves[s];
+        for (int k = 1; k <= r.nobj; ++k) r.objects[k].x = static_cast<int16_t>(700 - 6 * k);
+    }
+    std::vector<std::unique_ptr<sv::Tstaverecord>> reversed;
+    for (int s = 0; s <= sv::stavecount; ++s) reversed.push_back(std::make_unique<sv::Tstaverecord>(*sv::staves[s]));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int s = 0; s <= sv::stavecount; ++s) *sv::staves[s] = *reversed[size_t(s)];
+        state.ResumeTiming();
+        for (int s = 1; s <= sv::stavecount; ++s) sv::compactstave(static_cast<uint16_t>(s), true);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
+    state.counters["staves"] = static_cast<double>(sv::stavecount);
+}
+
+// Compacting every stave again when pairs of accidentals share a drawing x
+// (as in chords): such pairs exchange at every pass of a stable sort by
+// objectorder, so no pass ever finds the stave in order.
+void BM_compactsharedaccidentals(benchmark::State &state)
+{
+    buildscore();
+    for (int s = 1; s <= sv::stavecount; ++s) {
+        sv::Tstaverecord &r = *sv::staves[s];
+        for (int k = 10; k + 1 <= r.nobj; k += 10) {
+            const int16_t x = r.objects[k].x;
+            for (int a : {k, k + 1}) {
+                sv::Tobjectrecord &o = r.objects[a];
+                sv::initobjectkind(o, sv::okaccidental);
+                o.x = static_cast<int16_t>(x + 10);
+                o.y = r.sy;
+                o.acc.ap = static_cast<int8_t>(a - k);
+                o.acc.atyp = 1;
+            }
+        }
+        sv::compactstave(static_cast<uint16_t>(s), true);
+    }
+    std::vector<std::unique_ptr<sv::Tstaverecord>> kept;
+    for (int s = 0; s <= sv::stavecount; ++s) kept.push_back(std::make_unique<sv::Tstaverecord>(*sv::staves[s]));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int s = 0; s <= sv::stavecount; ++s) *sv::staves[s] = *kept[size_t(s)];
+        state.ResumeTiming();
+        for (int s = 1; s <= sv::stavecount; ++s) sv::compactstave(static_cast<uint16_t>(s), true);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
+    state.counters["staves"] = static_cast<double>(sv::stavecount);
+}
+
 int64_t residentbytes()
 {
     std::ifstream status("/proc/self/status");
@@ -318,6 +375,8 @@ BENCHMARK(BM_fromcharsanchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readplain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_readscrambled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compactreversed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compactsharedaccidentals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_openanddrawpage1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memory6000staves)->Unit(benchmark::kMillisecond)->Iterations(1);
 

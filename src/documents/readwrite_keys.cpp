@@ -12,213 +12,26 @@ const char *const clefkeywords[8] = {"G", "F", "C0", "C2", "NONE", "PERC1", "PER
 
 namespace tagged {
 
-namespace {
-
-const char *const rawnames[kcount] = {
-    "",
-#define SV_KEY_NAME(name) #name,
-    SV_SCORE_KEYS(SV_KEY_NAME)
-#undef SV_KEY_NAME
-};
-
-// Names whose text is not a C++ name.
-std::string_view spelled(Key k)
-{
-    switch (k) {
-    case k_template_: return "template";
-    case k_ptrack_4: return "ptrack-4";
-    case k_ptrack_3: return "ptrack-3";
-    case k_ptrack_2: return "ptrack-2";
-    case k_ptrack_1: return "ptrack-1";
-    case k_midiu: return "midiU";
-    case k_midid: return "midiD";
-    case k_up8: return "8up";
-    case k_dn8: return "8dn";
-    case k_fig1: return "1fig";
-    case k_abrk: return "a()";
-    case k_tpercent: return "t%";
-    default: return rawnames[k];
-    }
-}
-
-// A key of at most 15 characters as two zero-padded words: hashing and
-// comparing them costs a few instructions whatever the key.
-struct Packedkey {
-    uint64_t a = 0, b = 0;
-    bool operator==(const Packedkey &o) const { return a == o.a && b == o.b; }
-};
-
-// Lower-cases on the way; false for an empty or too long text. The words
-// are built in registers: bytes stored one by one and read back as a word
-// would stall the load.
-bool packkey(std::string_view s, Packedkey &out)
-{
-    const size_t n = s.size();
-    if (n == 0 || n > 15) return false;
-    uint64_t w[2] = {0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = static_cast<uint8_t>(asciilower(s[i]));
-        w[i >> 3] |= static_cast<uint64_t>(c) << (8 * (i & 7));
-    }
-    out.a = w[0];
-    out.b = w[1];
-    return true;
-}
-
-// The same from 16 readable bytes at s.data(), a word at a time: letters
-// A-Z gain 0x20, bytes past the text are masked off.
-inline uint64_t lowercaseword(uint64_t x)
-{
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const uint64_t low = x & ~highs;
-    const uint64_t atleastA = low + (0x80 - 'A') * ones;
-    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * ones;
-    const uint64_t upper = atleastA & ~aboveZ & ~x & highs;
-    return x | upper >> 2;
-}
-
-inline uint64_t firstbytes(size_t n)
-{
-    return n >= 8 ? ~0ull : n == 0 ? 0 : ~0ull >> (64 - 8 * n);
-}
-
-bool packkeywide(std::string_view s, Packedkey &out)
-{
-    const size_t n = s.size();
-    if (n == 0 || n > 15) return false;
-    uint64_t a, b;
-    std::memcpy(&a, s.data(), 8);
-    std::memcpy(&b, s.data() + 8, 8);
-    out.a = lowercaseword(a) & firstbytes(n);
-    out.b = n > 8 ? lowercaseword(b) & firstbytes(n - 8) : 0;
-    return true;
-}
-
-uint32_t slotof(const Packedkey &k, uint32_t bits)
-{
-    // One multiply: the lookup sits on the reader's critical path.
-    const uint64_t h = (k.a ^ (k.b << 7 | k.b >> 57)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(h >> (64 - bits));
-}
-
-// Open addressing over lower-case names; built before any reading. A slot
-// holds the name and its key together, one cache line a probe.
-struct Keytable {
-    static constexpr uint32_t bits = 10;
-    static constexpr uint32_t slots = 1u << bits;
-    struct Slot {
-        Packedkey name;
-        Key key = knone;
-    };
-    Slot table[slots] = {};
-
-    Keytable()
-    {
-        for (int k = 1; k < kcount; ++k) {
-            Packedkey p;
-            packkey(spelled(static_cast<Key>(k)), p);
-            uint32_t h = slotof(p, bits);
-            while (table[h].key != knone) h = (h + 1) & (slots - 1);
-            table[h] = {p, static_cast<Key>(k)};
-        }
-    }
-
-    Key find(std::string_view s, size_t readable) const
-    {
-        Packedkey p;
-        if (!(readable >= 16 ? packkeywide(s, p) : packkey(s, p))) return knone;
-        for (uint32_t h = slotof(p, bits); table[h].key != knone; h = (h + 1) & (slots - 1))
-            if (table[h].name == p) return table[h].key;
-        return knone;
-    }
-};
-
-const Keytable keys;
-
-// A keyword table searched like the keys: letters in any case, one probe.
-template <size_t N>
-struct Hashedwords {
-    static constexpr uint32_t bits = 7;
-    static constexpr uint32_t slots = 1u << bits;
-    static_assert(N < slots / 2);
-    struct Slot {
-        Packedkey name;
-        int index = -1;
-    };
-    Slot table[slots] = {};
-
-    explicit Hashedwords(const char *const (&words)[N])
-    {
-        for (size_t i = 0; i < N; ++i) {
-            Packedkey p;
-            packkey(words[i], p);
-            uint32_t h = slotof(p, bits);
-            while (table[h].index >= 0) h = (h + 1) & (slots - 1);
-            table[h] = {p, static_cast<int>(i)};
-        }
-    }
-
-    int find(std::string_view s) const
-    {
-        Packedkey p;
-        if (!packkey(s, p)) return -1;
-        for (uint32_t h = slotof(p, bits); table[h].index >= 0; h = (h + 1) & (slots - 1))
-            if (table[h].name == p) return table[h].index;
-        return -1;
-    }
-};
-
-// The keyword tables as views, measured once.
-template <size_t N>
-struct Wordlist {
-    std::string_view words[N];
-    explicit Wordlist(const char *const (&table)[N])
-    {
-        for (size_t i = 0; i < N; ++i) words[i] = table[i];
-    }
-    int find(std::string_view s) const
-    {
-        for (size_t i = 0; i < N; ++i)
-            if (s == words[i]) return static_cast<int>(i);
-        return -1;
-    }
-};
-
-} // namespace
-
-Key findkey(std::string_view text)
-{
-    return keys.find(text, text.size());
-}
-
-Key findkey(std::string_view text, size_t readable)
-{
-    return keys.find(text, readable);
-}
-
 std::string_view keyname(Key k)
 {
-    return k > knone && k < kcount ? spelled(k) : std::string_view();
+    return k > knone && k < kcount ? detail::keytext(k) : std::string_view();
 }
 
 int durationindex(std::string_view text)
 {
-    static const Hashedwords table(durationkeywords);
+    static const Wordtable<9, 5> table([](size_t i) { return std::string_view(durationkeywords[i]); });
     return table.find(text);
 }
 
 int clefindex(std::string_view token)
 {
-    char upper[8];
-    if (token.size() > sizeof upper) return -1;
-    for (size_t i = 0; i < token.size(); ++i) upper[i] = asciiupper(token[i]);
-    static const Wordlist list(clefkeywords);
-    return list.find(std::string_view(upper, token.size()));
+    static const Wordtable<8, 5> table([](size_t i) { return std::string_view(clefkeywords[i]); });
+    return table.find(token);
 }
 
 int objectkindindex(std::string_view text)
 {
-    static const Hashedwords table(objectkeywords);
+    static const Wordtable<objectkindcount, 7> table([](size_t i) { return std::string_view(objectkeywords[i]); });
     return table.find(text);
 }
 

@@ -1,6 +1,8 @@
 // Keys of the tagged score text, shared by its writer and reader.
 #pragma once
 
+#include "documents/wordtable.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -53,11 +55,47 @@ enum Key : uint16_t {
     kcount
 };
 
+namespace detail {
+
+inline constexpr std::string_view keytexts[kcount] = {
+    "",
+#define SV_KEY_NAME(name) #name,
+    SV_SCORE_KEYS(SV_KEY_NAME)
+#undef SV_KEY_NAME
+};
+
+// The key's text as written: some are not C++ names.
+constexpr std::string_view keytext(Key k)
+{
+    switch (k) {
+    case k_template_: return "template";
+    case k_ptrack_4: return "ptrack-4";
+    case k_ptrack_3: return "ptrack-3";
+    case k_ptrack_2: return "ptrack-2";
+    case k_ptrack_1: return "ptrack-1";
+    case k_midiu: return "midiU";
+    case k_midid: return "midiD";
+    case k_up8: return "8up";
+    case k_dn8: return "8dn";
+    case k_fig1: return "1fig";
+    case k_abrk: return "a()";
+    case k_tpercent: return "t%";
+    default: return keytexts[k];
+    }
+}
+
+// The keys of objects, read most, are placed first.
+inline constexpr Wordtable<kcount - 1, 10> keytable([](size_t i) { return keytext(static_cast<Key>(i + 1)); },
+                                                    k_x - 1);
+
+} // namespace detail
+
 // The key of a token in any letter case; knone when the format has no such key.
-Key findkey(std::string_view text);
-// The same when `readable` bytes (16 or more makes it faster) can be read
-// from text.data().
-Key findkey(std::string_view text, size_t readable);
+inline Key findkey(std::string_view text)
+{
+    return static_cast<Key>(detail::keytable.find(text) + 1);
+}
+
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
 

@@ -274,7 +274,7 @@ bool valuetoken(const Token &key, Token &value)
 // A plain decimal of at most nine digits that follows in the pending line,
 // read in one pass; false (nothing taken) for anything else, which the
 // token path then reads.
-bool shortdecimal(int32_t &value)
+[[gnu::always_inline]] inline bool shortdecimal(int32_t &value)
 {
     Scoretext &st = scoretext;
     if (st.haspeeked) return false;
@@ -293,7 +293,7 @@ bool shortdecimal(int32_t &value)
     return true;
 }
 
-int32_t intvalue(const Token &key, int32_t fallback)
+[[gnu::always_inline]] inline int32_t intvalue(const Token &key, int32_t fallback)
 {
     if (key.endsstatement) return fallback;
     int32_t n;
@@ -398,12 +398,7 @@ void skipto(std::string_view word)
 // The key of a token; quoted tokens are never keys.
 Key keyof(const Token &t)
 {
-    if (t.quoted) return knone;
-    // A key lies in the pending line: the rest of the line may be read with it.
-    const char *begin = scoretext.line.data(), *end = begin + scoretext.line.size();
-    const char *at = t.text.data();
-    const size_t readable = at >= begin && at + t.text.size() <= end ? size_t(end - at) : t.text.size();
-    return findkey(t.text, readable);
+    return t.quoted ? knone : findkey(t.text);
 }
 
 void setflagbit(uint8_t &flags, bool on)

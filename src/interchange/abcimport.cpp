@@ -52,6 +52,11 @@ constexpr int msgstavefull = 10821;
 constexpr int msgtoomanylines = 10822;
 constexpr int msgnomusic = 10823;
 constexpr int msgnoroom = 10824;
+constexpr int msgnonotes = 10829;
+constexpr int msgnewtune = 10830;
+constexpr int msgblankend = 10831;
+constexpr int msgnomusicafterkey = 10832;
+constexpr int msgfieldsonly = 10833;
 constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
@@ -69,6 +74,7 @@ std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
 // Running values of the line being built.
 int32_t runningx = 0;
 int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
+std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
@@ -274,6 +280,7 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
     }
     lastbarx = runningx;
     annotationright = INT32_MIN;
+    endingbrackets.clear();
     if (n == 1) addtitleandcomposer(r);
 }
 
@@ -363,11 +370,13 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
             line->line.legdir = 1;
             line->line.wend = abcpendingending == 1 ? 6 : 2;
             const int32_t liney = line->y;
+            const int lineobject = r.nobj;
             if (Tobjectrecord *digit = appendobject(r)) {
                 digit->typ = oksymbol;
                 digit->x = int16_t(lastbarx + 10);
                 digit->y = liney + 10;
                 digit->sy = uint8_t(190 + abcpendingending);
+                endingbrackets.emplace_back(lineobject, r.nobj);
             }
         }
         abcpendingending = 0;
@@ -641,22 +650,156 @@ void addabcannotation(Tstaverecord &r, const Tabcevent &e)
     if (place != '_') annotationright = x + w;
 }
 
-// Texts above the stave clear of the heads and stems under them, now that
-// the stems are known.
+// A chord name above the stave: not placed by its writer ('^' and the like).
+bool ischordname(const Tstaverecord &r, const Tobjectrecord &t)
+{
+    return t.typ == oktext && t.text.font == 3 && (t.text.tatt & 4) && t.y < r.sy;
+}
+
+// The ink of a symbol above the stave; an ending's number goes with its
+// bracket, above the chord names.
+bool symbolabove(const Tstaverecord &r, const Tobjectrecord &o, QRect &ink)
+{
+    if (o.typ != oksymbol || (o.sy >= 190 && o.sy <= 199)) return false;
+    ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
+    return ink.top() < r.sy;
+}
+
+// Chord names clear of the heads, stems and signs under them, now that the
+// stems are known and the signs placed.
 void placeabcannotations(Tstaverecord &r)
 {
+    constexpr int32_t apart = 4;
     for (int k = 1; k <= r.nobj; ++k) {
         Tobjectrecord &t = r.objects[k];
-        if (t.typ != oktext || t.text.font != 3 || t.y >= r.sy) continue;
+        if (!ischordname(r, t)) continue;
         int32_t w = 0, h = 0;
         measure(t.text.text, 3, w, h);
         for (int j = 1; j <= r.nobj; ++j) {
             const Tobjectrecord &n = r.objects[j];
-            if (n.typ != oknote || n.note.rest || n.x + 8 < t.x || n.x - 8 > t.x + w) continue;
-            const int32_t top = n.y - (n.note.s == 0 ? 38 : 8);
-            t.y = std::min(t.y, top - h - 4);
+            QRect ink;
+            if (n.typ == oknote && !n.note.rest && n.x + 8 >= t.x && n.x - 8 <= t.x + w) {
+                const int32_t top = n.y - (n.note.s == 0 ? 38 : 8);
+                t.y = std::min(t.y, top - h - apart);
+            } else if (symbolabove(r, n, ink) && ink.right() + apart >= t.x && ink.left() - apart <= t.x + w) {
+                t.y = std::min<int32_t>(t.y, ink.top() - h - apart);
+            }
         }
     }
+}
+
+// An ending's bracket above the chord names and signs it spans: its line
+// over them all, its number and legs over those under them. The neaten
+// moves things sideways later: what stands near counts too.
+void placeabcendings(Tstaverecord &r)
+{
+    constexpr int32_t apart = 4, beside = 15;
+    for (auto [lineobject, digitobject] : endingbrackets) {
+        Tobjectrecord &line = r.objects[lineobject];
+        Tobjectrecord &digit = r.objects[digitobject];
+        const QRect number = symbolglyphbounds(digit.sy).translated(digit.x, digit.y - line.y);
+        const int32_t x1 = line.x, x2 = line.x + line.line.relx;
+        const auto near = [](int32_t l, int32_t r, int32_t from, int32_t to) {
+            return r >= from - beside && l <= to + beside;
+        };
+        int32_t y = line.y;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            QRect ink;
+            int32_t top = 0, l = 0, rt = 0;
+            if (ischordname(r, o)) {
+                int32_t w = 0, h = 0;
+                measure(o.text.text, 3, w, h);
+                top = o.y;
+                l = o.x;
+                rt = o.x + w;
+            } else if (symbolabove(r, o, ink)) {
+                top = ink.top();
+                l = ink.left();
+                rt = ink.right();
+            } else {
+                continue;
+            }
+            if (!near(l, rt, x1, x2)) continue;
+            int32_t below = 0;  // how far the bracket reaches down over it
+            if (near(l, rt, number.left(), number.right())) below = number.bottom();
+            if (((line.line.wend & 2) && near(l, rt, x1, x1)) || ((line.line.wend & 4) && near(l, rt, x2, x2)))
+                below = std::max<int32_t>(below, line.line.leg);
+            y = std::min(y, top - apart - below);
+        }
+        digit.y += y - line.y;
+        line.y = y;
+    }
+    // A later ending stands level with the one before it on the line.
+    for (size_t b = 1; b < endingbrackets.size(); ++b) {
+        Tobjectrecord &first = r.objects[endingbrackets[b - 1].first];
+        Tobjectrecord &second = r.objects[endingbrackets[b].first];
+        if (r.objects[endingbrackets[b].second].sy <= r.objects[endingbrackets[b - 1].second].sy) continue;
+        const int32_t y = std::min(first.y, second.y);
+        for (auto [lineobject, digitobject] : {endingbrackets[b - 1], endingbrackets[b]}) {
+            r.objects[digitobject].y += y - r.objects[lineobject].y;
+            r.objects[lineobject].y = y;
+        }
+    }
+}
+
+// How high and how low a stave's objects put ink, roughly (a stem is taken
+// at its full length).
+std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
+{
+    int32_t top = r.sy - 16, bottom = r.sy + 16;
+    const auto take = [&](int32_t a, int32_t b) {
+        top = std::min({top, a, b});
+        bottom = std::max({bottom, a, b});
+    };
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        switch (o.typ) {
+        case oknote: {
+            const bool stem = !o.note.rest;
+            take(o.y - (stem && o.note.s == 0 ? 36 : 8), o.y + (stem && o.note.s == 1 ? 36 : 8));
+            break;
+        }
+        case oksymbol: {
+            const QRect ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
+            take(ink.top(), ink.bottom());
+            break;
+        }
+        case okline: {
+            int32_t leg = 0;
+            if (o.line.wend) leg = o.line.legdir == 1 ? o.line.leg : o.line.legdir == 2 ? -o.line.leg : 0;
+            take(o.y + leg, o.y + o.line.rely + leg);
+            take(o.y, o.y + o.line.rely);
+            break;
+        }
+        case okcurve:
+            take(o.y - 4, o.y + 4);
+            break;
+        case oktext:
+            if (o.text.font == 3) {
+                int32_t w = 0, h = 0;
+                measure(o.text.text, 3, w, h);
+                take(o.y, o.y + h);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return {top, bottom};
+}
+
+// A stave whose marks above reach down to the lowest ink of the stave above
+// moves down, with the staves after it. Wherever they stand: the neaten
+// moves things sideways later.
+void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
+{
+    constexpr int32_t apart = 4;
+    const int32_t shift = inkextent(above).second + apart - inkextent(r).first;
+    if (shift <= 0) return;
+    r.sy += shift;
+    for (int k = 1; k <= r.nobj; ++k) r.objects[k].y += shift;
+    abcstavey += shift;
 }
 
 void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -689,6 +832,22 @@ void paginateabcstaves(const Tpagesetup &page, double stavesize)
         r.pagen = pagen;
         for (int k = 1; k <= r.nobj; ++k) r.objects[k].y += shift;
     }
+}
+
+// Why the last parseabc made no stave, and the line to look at.
+std::string nomusicreason()
+{
+    const Tabcmusictrace &t = abcmusictrace;
+    const auto number = [](int n) { return std::to_string(n); };
+    if (t.newtune) return loadstrwith(msgnewtune, {number(t.newtune)});
+    if (t.emptycount) {
+        std::string text = t.emptytext;
+        if (text.size() > 40) text = text.substr(0, 37) + "...";
+        return loadstrwith(msgnonotes, {number(t.emptyline), text});
+    }
+    if (t.blankend) return loadstrwith(msgblankend, {number(t.blankend)});
+    if (t.keyline) return loadstrwith(msgnomusicafterkey, {number(t.keyline)});
+    return loadstrwith(msgfieldsonly, {number(t.lines)});
 }
 
 std::string formatted(int number, int value)
@@ -781,7 +940,6 @@ void abclinetostave(int n, bool firstline)
     }
     setabcstems(r);
     placeabcsymbols(r);
-    placeabcannotations(r);
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;
@@ -796,6 +954,9 @@ void abclinetostave(int n, bool firstline)
         if (r.nobj + 2 > maxobjects) stavefull = true;
         tupletmarkforgroup(r, set, uint8_t(p));
     }
+    placeabcannotations(r);
+    placeabcendings(r);
+    if (n > 1 && !firstline) keepclearofstaveabove(r, *abcstaves[size_t(n - 1)]);
     if (stavefull) ++abcimportlosses.stavescut;
 }
 
@@ -901,7 +1062,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
 
     if (abcstavecount == 0) {
-        showmessagebox("", loadstr(msgnomusic), mterror, mbok);
+        showmessagebox("", loadstr(msgnomusic) + nomusicreason(), mterror, mbok);
         return false;
     }
     const Tpagesetup &page = defaultpagesetup;

@@ -429,6 +429,7 @@ bool abctildeisroll = false;
 std::array<Tabcevent, abcmaxevents + 1> abcevents;
 int abceventcount = 0;
 int abceventsdropped = 0;
+Tabcmusictrace abcmusictrace;
 
 namespace {
 
@@ -996,10 +997,14 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     decorationcopy = abcdecorations;
     firstline = true;
     abceventsdropped = 0;
+    abcmusictrace = {};
+    abcmusictrace.lines = int(lines.size());
     int result = 0;
     bool bodystarted = false;
+    bool musicmade = false;
 
     for (size_t n = 0; n < lines.size(); ++n) {
+        const int linenumber = int(n) + 1;
         std::string line = trimline(lines[n]);
         // A field is a letter and a colon: a line opening with "::" or ":|"
         // is music that begins with a repeat.
@@ -1028,14 +1033,22 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         line = decodeabctext(line);
         line.erase(std::remove(line.begin(), line.end(), '\\'), line.end());
         // A blank line ends the tune once its body has begun.
-        if (line.empty() && bodystarted) break;
+        if (line.empty() && bodystarted) {
+            if (std::any_of(lines.begin() + ptrdiff_t(n) + 1, lines.end(),
+                            [](const std::string &l) { return !trimline(l).empty(); }))
+                abcmusictrace.blankend = linenumber;
+            break;
+        }
         if (line.empty() || line[0] == '%') continue;
 
         if (isfield(line)) {
             const char letter = char(std::toupper(uint8_t(line[0])));
             if (std::string_view("MLKQ").find(letter) != std::string_view::npos)
                 line = trimline(line.substr(0, line.find('%')));
-            if (letter == 'K') bodystarted = true;
+            if (letter == 'K') {
+                bodystarted = true;
+                abcmusictrace.keyline = linenumber;
+            }
             const std::string value = line.substr(2);
             static constexpr std::string_view stored = "TCGZAORDBF";
             switch (letter) {
@@ -1071,6 +1084,8 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                     result = 1;
                 }
                 if (sink.discardstaves) sink.discardstaves();
+                if (musicmade) abcmusictrace.newtune = linenumber;
+                musicmade = false;
                 resetunitsandaccidentals();
                 break;
             }
@@ -1093,6 +1108,10 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
             unsupported |= found;
             if (sink.musicline) sink.musicline(firstline);
             firstline = false;
+            musicmade = true;
+        } else if (abcmusictrace.emptycount++ == 0) {
+            abcmusictrace.emptyline = linenumber;
+            abcmusictrace.emptytext = line;
         }
     }
     return result;

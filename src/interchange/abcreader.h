@@ -101,6 +101,19 @@ extern int abceventcount;
 // Events a line could not hold, since the last parseabc started.
 extern int abceventsdropped;
 
+// Where the last parseabc found, or missed, the tune's music: lines of the
+// text it was given, from 1; 0 for none. Says why a tune made no stave.
+struct Tabcmusictrace {
+    int lines = 0;          // lines in the text
+    int keyline = 0;        // the last K: field
+    int blankend = 0;       // the blank line that ended the tune before more lines
+    int emptyline = 0;      // the first music line that made no stave
+    std::string emptytext;
+    int emptycount = 0;
+    int newtune = 0;        // the last X: field that dropped the staves before it
+};
+extern Tabcmusictrace abcmusictrace;
+
 using Tabccharset = std::bitset<256>;
 
 // Where parseabc hands its music lines.

@@ -382,6 +382,93 @@ bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b)
     return payloadtext(a) < payloadtext(b);
 }
 
+namespace {
+
+// Whether objectorder orders these objects (a strict weak ordering): it
+// does unless an accidental shares its drawing x with another object.
+bool ordersobjects(const Tstaverecord &st, int n)
+{
+    std::pair<int, bool> xs[256];
+    for (int i = 1; i <= n; ++i) xs[i - 1] = {effectivex(st.objects[i]), st.objects[i].typ == okaccidental};
+    std::sort(xs, xs + n);
+    for (int i = 1; i < n; ++i)
+        if (xs[i].first == xs[i - 1].first && (xs[i].second || xs[i - 1].second)) return false;
+    return true;
+}
+
+// One exchange pass from the end over order[first..last]; true when it
+// exchanged anything.
+template <typename Before>
+bool exchangepass(uint8_t *order, int first, int last, Before &&before)
+{
+    bool exchanged = false;
+    for (int k = last; k > first; --k)
+        if (before(order[k], order[k - 1])) {
+            std::swap(order[k], order[k - 1]);
+            exchanged = true;
+        }
+    return exchanged;
+}
+
+// The passes over a stave whose objects already rise in drawing x: no
+// object then crosses into another x, so each run of one x goes its own
+// way. A run from slot lo meets lo passes over all of it, then passes
+// starting one slot further on each time. The whole passes soon repeat
+// themselves (two accidentals of one x exchange at every pass): a run back
+// where it was one or two passes ago stays so, or alternates.
+template <typename Before>
+void passesbyrun(const Tstaverecord &st, int n, uint8_t *order, Before &&before)
+{
+    for (int lo = 1; lo <= n;) {
+        const int x = effectivex(st.objects[order[lo]]);
+        int hi = lo;
+        while (hi < n && effectivex(st.objects[order[hi + 1]]) == x) ++hi;
+        if (hi > lo) {
+            const size_t size = size_t(hi - lo + 1);
+            uint8_t lastbutone[256] = {}, last[256] = {};
+            for (int pass = 1; pass <= lo; ++pass) {
+                std::memcpy(lastbutone, last, size);
+                std::memcpy(last, order + lo, size);
+                exchangepass(order, lo, hi, before);
+                if (std::memcmp(last, order + lo, size) == 0) break;
+                if (pass >= 2 && std::memcmp(lastbutone, order + lo, size) == 0) {
+                    if ((lo - pass) % 2 == 1) std::memcpy(order + lo, last, size);
+                    break;
+                }
+            }
+            for (int pos = lo + 2; pos <= hi; ++pos) exchangepass(order, pos - 1, hi, before);
+        }
+        lo = hi + 1;
+    }
+}
+
+} // namespace
+
+bool drawingorder(const Tstaverecord &st, int n, uint8_t *order)
+{
+    for (int i = 0; i <= n; ++i) order[i] = uint8_t(i);
+    const auto before = [&](uint8_t a, uint8_t b) { return objectorder(st.objects[a], st.objects[b]); };
+    int k = n;
+    while (k >= 2 && !before(order[k], order[k - 1])) --k;
+    if (k < 2) return false;
+    if (ordersobjects(st, n)) {
+        // Exchange passes sort stably; so does this, in fewer steps.
+        std::stable_sort(order + 1, order + n + 1, before);
+        return true;
+    }
+    bool rising = true;
+    for (k = 2; k <= n && rising; ++k) rising = effectivex(st.objects[k - 1]) <= effectivex(st.objects[k]);
+    if (rising) {
+        passesbyrun(st, n, order, before);
+        return true;
+    }
+    // Otherwise the passes themselves decide. A pass compares a subset of
+    // the previous pass's pairs, so once a pass exchanges nothing no later
+    // one would.
+    for (int pos = 2; pos <= n && exchangepass(order, pos - 1, n, before); ++pos) {}
+    return true;
+}
+
 void movetiemarkerforward(uint16_t s, uint8_t k)
 {
     Tstaverecord *st = stave(s);
@@ -432,23 +519,9 @@ void compactstave(uint16_t s, bool dropbarlines)
     for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
     st.nobj = uint8_t(j);
 
-    // Stable sort into drawing order. A pass compares a subset of the
-    // previous pass's pairs, so once a pass exchanges nothing no later one
-    // would: a stave already in order costs one pass.
     const int n = st.nobj;
     uint8_t perm[256];
-    for (int i = 0; i <= n; ++i) perm[i] = uint8_t(i);
-    bool moved = false;
-    for (int pos = 2; pos <= n; ++pos) {
-        bool exchanged = false;
-        for (int k = n; k >= pos; --k)
-            if (objectorder(st.objects[perm[k]], st.objects[perm[k - 1]])) {
-                std::swap(perm[k], perm[k - 1]);
-                exchanged = true;
-            }
-        if (!exchanged) break;
-        moved = true;
-    }
+    const bool moved = drawingorder(st, n, perm);
     uint8_t inverse[256] = {};
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
     if (moved) {

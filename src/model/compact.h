@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tobjectrecord;
+struct Tstaverecord;
 struct Tnotedata;
 struct Tclefdata;
 
@@ -20,9 +21,13 @@ void deleteobject(uint16_t s, uint8_t k);
 
 // True when a must be drawn before b. Not an ordering: for two accidentals
 // it holds both ways, so it must never be given to std::sort or any other
-// standard algorithm; compaction orders objects with its own stable
-// exchange passes.
+// standard algorithm where accidentals may meet.
 bool objectorder(const Tobjectrecord &a, const Tobjectrecord &b);
+
+// The drawing order of objects 1..n that compaction gives: order[i] is the
+// object that goes to slot i. It is what stable exchange passes by
+// objectorder leave. False when every object is in its place already.
+bool drawingorder(const Tstaverecord &st, int n, uint8_t *order);
 
 // Hands the tie-into-the-next-system marker of note k on to the last later
 // note at the same stave position.

@@ -47,10 +47,10 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     rendertobitmap = false;
     const int width = std::clamp<int32_t>(std::max<int32_t>(hi, r.maxx) + reach, 1, 32000);
     const int height = std::clamp<int32_t>(std::max<int32_t>(r.maxy, r.sy) + reach, 1, 32000);
+    // A new bitmap is white throughout already.
     Bitmap scratch(width, height);
     Canvas &c = scratch.canvas();
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
-    c.FillRect(0, 0, width, height);
     setrendertargets(&c, print, dib);
     for (int k = 1; k <= last; ++k)
         if (wanted(k)) drawobject(s, k, 0, false, false, true);

@@ -62,7 +62,9 @@ void updateundoitem(TMDIChild &w)
 {
     if (!w.acUndo) return;
     bool known = false;
-    w.acUndo->setEnabled(menuitemenabled("Undo1", currentmenustate(), known));
+    const Tmenustate state = currentmenustate();
+    w.acUndo->setEnabled(menuitemenabled("Undo1", state, known));
+    if (!w.menusappliedfor(state)) w.menustatestale();
 }
 
 void acUndoExecute(TMDIChild &w)

@@ -26,14 +26,6 @@ void connectfilecommands(TMDIChild &w)
     close->setStatusTip(QStringLiteral("Close this score"));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     close->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(w.action(QStringLiteral("FileOpenItem")), &QAction::triggered, &w,
-                     [] { framehooks().openexistingscore(); });
-    QObject::connect(w.action(QStringLiteral("miImportABC")), &QAction::triggered, &w,
-                     [] { framehooks().importabctune(); });
-    QObject::connect(w.action(QStringLiteral("miExporttoPDF")), &QAction::triggered, &w,
-                     [&w] { miExporttoPDFClick(w); });
-    QObject::connect(w.action(QStringLiteral("acExportABC")), &QAction::triggered, &w,
-                     [&w] { acExportABCExecute(w); });
 }
 
 void SavepartofscoreClick(TMDIChild &w)

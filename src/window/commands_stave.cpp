@@ -271,7 +271,6 @@ void acFillSystemExecute(TMDIChild &w)
     if (stavecount == 0) return;
     // The operation records its own step, renamed staves included.
     if (!createmissingstaves(1, stavecount)) return;
-    w.setmodified(true);
     updateundocommand();
     w.enablemenusbymode();
     w.drawall(uint8_t(isstave(currentstave) ? staves[currentstave]->pagen : w.shownpage));
@@ -376,6 +375,7 @@ void enableplaceitems(TMDIChild &w)
     const bool on = t < 2 || t > 4;
     for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
         enable(w, name, on);
+    w.menustatestale();
 }
 
 void pumstavePopup(TMDIChild &w)

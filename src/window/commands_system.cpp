@@ -45,8 +45,11 @@ void acNewsystemExecute(TMDIChild &w)
         w.showcurrentobject(false);
         w.startinsertion(false);
     }
-    // The system is added as one undo step of its own.
-    if (addsystem()) w.setmodified(true);
+    // The system is added as one undo step of its own, with the bar numbers
+    // of the staves before it.
+    Tedit edit(1, stavecount, uowholescore);
+    if (addsystem()) edit.commit(Tedit::redrawnone);
+    else edit.abandon();
     w.enablemenusbymode();
 }
 
@@ -56,15 +59,17 @@ void acnewsystembelowExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(currentstave, first, last);
     if (last < stavecount) showmessageonce(msginsertbelow, 4, false);
+    // One step with the bar numbers the new system's drawing renews.
+    Tedit edit(1, stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= stavecount) {
         if (!addsystem()) return;
     } else {
         insertsystem(first, last, false);
     }
-    w.setmodified(true);
     w.gotostave(uint16_t(last + 1), true, true);
     w.drawall(uint8_t(staves[currentstave]->pagen));
+    edit.commit(Tedit::redrawnone);
 }
 
 void acNewsystemaboveExecute(TMDIChild &w)
@@ -73,10 +78,11 @@ void acNewsystemaboveExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
+    Tedit edit(1, stavecount, uowholescore);
     insertsystem(first, uint16_t(first - 1), true);
-    w.setmodified(true);
     w.gotostave(first, true, true);
     w.drawall(uint8_t(staves[currentstave]->pagen));
+    edit.commit(Tedit::redrawnone);
 }
 
 void acDelsystemExecute(TMDIChild &w)
@@ -90,7 +96,6 @@ void acDelsystemExecute(TMDIChild &w)
     }
     if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
     deletesystem(currentstave);
-    w.setmodified(true);
     w.drawall(uint8_t(w.shownpage));
 }
 

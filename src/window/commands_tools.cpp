@@ -89,7 +89,6 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
         } else {
             w.drawall(uint8_t(w.shownpage));
         }
-        w.setmodified(true);
     }
     w.showeditcursor(true, true);
 }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -46,6 +47,17 @@ struct Tprintchoice;
 
 // The widget showing the page image: it paints from the image itself.
 QLabel *newpageview(QWidget *parent, const Bitmap &image);
+
+// What the menu items' enabling depends on.
+struct Tmenustate {
+    uint8_t mode = 0;
+    bool inserting = false;
+    uint8_t userlevel = 2;
+    uint8_t stavetype = 0;
+    // A step can be undone.
+    bool undoable = false;
+    bool operator==(const Tmenustate &) const = default;
+};
 
 class TMDIChild : public QWidget {
 public:
@@ -597,7 +609,14 @@ public:
     QPoint smoothscrolled;
 
     // Enables every action of the window (and its menus) found by name.
+    // Enables the items that follow the menu state; does nothing when the
+    // state is the one last applied and no other code has set those items.
     void enablemenusbymode();
+    // Other code set an item that follows the menu state: apply all next time.
+    void menustatestale() { menusapplied_ = false; }
+    bool menusappliedfor(const Tmenustate &state) const { return menusapplied_ && state == appliedmenustate_; }
+    // Binds the items to their rules once every item exists.
+    void bindmenurules();
     void pumpagePopup(QMenu *menu);
     void showquartertoneitems();
     void setkeyboardduration(int32_t duration);
@@ -656,6 +675,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct Tbinding {
+        QPointer<QAction> action;
+        bool (*enabled)(const Tmenustate &);
+    };
+    std::vector<Tbinding> menubindings_;
+    Tmenustate appliedmenustate_;
+    bool menusapplied_ = false;
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;
@@ -688,15 +714,6 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-// What the menu items' enabling depends on.
-struct Tmenustate {
-    uint8_t mode = 0;
-    bool inserting = false;
-    uint8_t userlevel = 2;
-    uint8_t stavetype = 0;
-    // A step can be undone.
-    bool undoable = false;
-};
 // Whether the named item is enabled; known is false for a name no rule covers.
 bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known);
 Tmenustate currentmenustate();

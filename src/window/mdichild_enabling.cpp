@@ -15,6 +15,7 @@
 #include "services/ui/dialogkit.h"
 #include "services/uihooks.h"
 #include "window/appmessages.h"
+#include "window/commandregistry.h"
 #include "window/commands_sound.h"
 #include "window/mdichild_entry.h"
 #include "window/windowhooks.h"
@@ -36,53 +37,6 @@
 namespace sv {
 
 namespace {
-
-using Rule = bool (*)(const Tmenustate &);
-
-bool ready(const Tmenustate &m) { return !m.inserting; }
-bool musicmode(const Tmenustate &m) { return m.mode == emmusic; }
-
-struct Menurule {
-    const char *name;
-    Rule enabled;
-};
-
-const Menurule menurules[] = {
-#define ITEM(n, rule) {n, [](const Tmenustate &m) { return bool(rule); }}
-    ITEM("FileSaveItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
-    ITEM("FileSaveAsItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
-    ITEM("FilePrintItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
-    ITEM("PrintOptions", (m.mode == emmusic || m.mode == empreview) && ready(m)),
-    ITEM("InformationItem", (m.mode == emmusic || m.mode == empreview) && ready(m)),
-    ITEM("SaveasTemplate", musicmode(m) && ready(m) && m.userlevel > 1),
-    ITEM("Savepartofscore", musicmode(m) && ready(m) && m.userlevel > 1),
-    ITEM("MergeFileAfter", musicmode(m) && ready(m) && m.userlevel > 1),
-    ITEM("MergeFileBefore", musicmode(m) && ready(m) && m.userlevel > 1),
-    ITEM("miPCXoutputitem", musicmode(m) && ready(m) && m.userlevel > 1),
-    ITEM("FileExitItem", true),
-    ITEM("pageRedraw", (m.mode == emmusic || m.mode == emhead || m.mode == emfoot) && ready(m)),
-    ITEM("Repaginateitem", musicmode(m) && ready(m)),
-    ITEM("PageLayoutitem", musicmode(m) && ready(m)),
-    ITEM("Stavesizeitem", musicmode(m) && ready(m)),
-    ITEM("DefineHeadersFooters", musicmode(m) && ready(m)),
-    ITEM("Undo1", musicmode(m) && ready(m) && m.undoable),
-    ITEM("AppendNewSystem", musicmode(m)),
-    ITEM("pushleft", musicmode(m)),
-    ITEM("chopleft", musicmode(m)),
-    ITEM("Chopright", musicmode(m)),
-    ITEM("PlaceAnotherSystem", musicmode(m)),
-    ITEM("Transpose", musicmode(m)),
-    ITEM("DeleteStaveitem", musicmode(m)),
-    ITEM("NewstaveAbove", musicmode(m)),
-    ITEM("NewstaveBelow", musicmode(m)),
-    ITEM("Bindtonext", musicmode(m)),
-    ITEM("Sortstaveitem", musicmode(m) && m.userlevel > 1),
-    ITEM("PlaceTimeSignature", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
-    ITEM("PlaceKeysignature", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
-    ITEM("PlaceClef", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
-    ITEM("miAddTempo", musicmode(m) && (m.stavetype < 2 || m.stavetype > 4)),
-#undef ITEM
-};
 
 const char *durationitems[8] = {"miBreve",  "miSemibreve",   "miMinim",          "miCrotchet",
                                 "miQuaver", "miSemiquaver",  "miDemisemiquaver", "miHemidemisemiquaver"};
@@ -218,13 +172,9 @@ QAction *actionnamed(QWidget &window, const char *name)
 
 bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known)
 {
-    for (const Menurule &r : menurules)
-        if (name == r.name) {
-            known = true;
-            return r.enabled(state);
-        }
-    known = false;
-    return false;
+    const Tcommandrow *row = commandrow(name);
+    known = row && row->enabled;
+    return known && row->enabled(state);
 }
 
 Tmenustate currentmenustate()
@@ -238,19 +188,25 @@ Tmenustate currentmenustate()
     return m;
 }
 
+void TMDIChild::bindmenurules()
+{
+    menubindings_.clear();
+    for (const Tcommandrow &c : commandrows())
+        if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
+            menubindings_.push_back({a, c.enabled});
+    menusapplied_ = false;
+}
+
 void TMDIChild::enablemenusbymode()
 {
     framehooks().refreshstaveactions();
     const Tmenustate state = currentmenustate();
-    for (QAction *a : windowactions(*this)) {
-        bool known = false;
-        const bool on = menuitemenabled(a->objectName().toStdString(), state, known);
-        if (known) a->setEnabled(on);
-    }
-    // A menu item known by another name (its tool button's) follows its own rule.
-    for (const Menurule &r : menurules)
-        if (QAction *a = action(QString::fromLatin1(r.name)); a && a->objectName() != QLatin1String(r.name))
-            a->setEnabled(r.enabled(state));
+    if (menubindings_.empty()) bindmenurules();
+    else if (menusapplied_ && state == appliedmenustate_) return;
+    for (const Tbinding &b : menubindings_)
+        if (b.action) b.action->setEnabled(b.enabled(state));
+    appliedmenustate_ = state;
+    menusapplied_ = true;
 }
 
 void TMDIChild::pumpagePopup(QMenu *menu)

@@ -207,6 +207,7 @@ void TMDIChild::setcommandstates(uint8_t m)
     for (QAction *a : {actextmode, acHeadFoot, acUndo, acToggleEdit}) a->setEnabled(in(m, {1, 20, 21}));
     for (QAction *a : {acRedraw, acNewsystem, acMidiIn}) a->setEnabled(in(m, {1, 25}));
     acPreview->setEnabled(in(m, {1, 19}));
+    menustatestale(); // Print and Undo follow the menu state too
     tbexplain0->setEnabled(m != emmovingobject);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
@@ -337,7 +338,10 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
             Tobjectrecord o;
             if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
         }
-        dragpoint = MainImage->mapFromGlobal(QCursor::pos());
+        // The drag measures from the press's own point (the caller's
+        // dragpoint), not from where the pointer is now: a busy program
+        // takes the press late, and the object would lag the pointer by
+        // the way it had moved meanwhile.
         break;
     }
     case emtext: {

@@ -27,9 +27,11 @@ public:
     {
         server_.setProgram(QStringLiteral("Xvfb"));
         // -displayfd picks a free display and writes its number to fd 1.
+        // Without -noreset the server resets when its last client leaves, and
+        // a program started during the reset cannot connect.
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1400x1500x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.start();
         if (!server_.waitForStarted(10000)) return;
         QElapsedTimer t;

@@ -54,6 +54,8 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    // A failure keeps its screen for a look.
+    const auto keep = qScopeGuard([&home] { home.setAutoRemove(!::testing::Test::HasFailure()); });
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
     const QString reference = home.path() + QStringLiteral("/page1.png");
@@ -94,11 +96,14 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
     ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int dx : {4, 8, 12}) {
         ASSERT_TRUE(moveto(from.x() + dx));
+        QPoint run;
         const bool followed = waitfor([&] {
             screen = screenshot(display.display(), shot);
-            return paperrun(screen, from + QPoint(dx, 0)) == start + QPoint(dx, dx);
+            return (run = paperrun(screen, from + QPoint(dx, 0))) == start + QPoint(dx, dx);
         });
-        ASSERT_TRUE(followed) << "the head does not follow the pointer to +" << dx;
+        ASSERT_TRUE(followed) << "the head does not follow the pointer to +" << dx << ": ink from " << run.x()
+                              << " to " << run.y() << " on its row, not " << start.x() + dx << " to "
+                              << start.y() + dx << "; the screen is " << shot.toStdString();
     }
     ASSERT_TRUE(xdotool(display.display(), {QStringLiteral("mouseup"), QStringLiteral("1")}));
     // The pointer leaves the note; the old place turns to paper.

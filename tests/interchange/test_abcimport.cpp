@@ -7,6 +7,7 @@
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "platform/canvas.h"
@@ -308,6 +309,35 @@ TEST_F(Abcimport, UnsupportedFieldsAreReported)
                          "There are 'Parts' (P:) fields in this ABC file. This version of Scorevane does not support Parts."}));
 }
 
+TEST_F(Abcimport, ATuneWithoutMusicIsRefusedSayingWhyAndWhere)
+{
+    const struct {
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {"X:1\nT:Voices\nK:C\nV:1 clef=treble\nV:2 clef=bass\n",
+         "No line of notes follows the key field (K:) on line 3."},
+        {"X:1\nT:Bars\nK:C\n% only signs\n|: :|\n\"Am\" !fermata!\n", "Line 5 holds no note or rest: \"|: :|\"."},
+        {"X:1\nT:Gap\nK:C\n\nCDEF|\n",
+         "Line 4 is blank, and a blank line ends a tune: the lines after it were not read."},
+        {"X:1\nT:One\nK:C\nCDEF|\nX:2\nT:Two\nK:G\n",
+         "Line 5 starts another tune (X:) with no line of music after it."},
+        {"X:1\nT:Header\nM:4/4\n% no key\n", "Its lines 1 to 4 are all fields or comments."},
+    };
+    for (const auto &c : cases) {
+        hooks.messages.clear();
+        EXPECT_FALSE(convert(c.text)) << c.text;
+        ASSERT_FALSE(hooks.messages.empty()) << c.text;
+        EXPECT_EQ(hooks.messages.back().text,
+                  std::string("This tune has no line of music: there is nothing to convert. ") + c.why)
+            << c.text;
+    }
+    // The reasons are for tunes that made no stave only.
+    hooks.messages.clear();
+    ASSERT_TRUE(convert("X:1\nT:Some\nK:C\n|: :|\nCDEF|\n\nX:2\n"));
+    EXPECT_TRUE(hooks.messages.empty());
+}
+
 TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
 {
     // A line with more events than a line holds (lines are cut at 255
@@ -341,7 +371,8 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     hooks.messages.clear();
     EXPECT_FALSE(convert("T:Empty\nK:C\n% nothing\n"));
     ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].text, "This tune has no line of music: there is nothing to convert.");
+    EXPECT_EQ(hooks.messages[0].text, "This tune has no line of music: there is nothing to convert. "
+                                      "No line of notes follows the key field (K:) on line 2.");
     EXPECT_FALSE(QFile::exists(dir.path() + "/Empty.SVQ"));
     EXPECT_FALSE(convert("T:Empty\nK:C\nabc\n", 0, 0.0));
     defaultpagesetup = Tpagesetup{};
@@ -538,6 +569,47 @@ TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
     EXPECT_EQ(texts[1], "Second");
     EXPECT_GT(ys[1], ys[0]);
     EXPECT_LT(ys[1], staves[1]->sy - 32);
+}
+
+TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
+{
+    ASSERT_TRUE(convert("T:Apart\nK:C\nA,,B,,C,D, A,B,CD|\n"
+                        "|:\"C\"Tc2 \"G7\"d2|1 \"C\"e2 \"Am\"a2:|2 \"F\"f2 \"C\"c'2|]\n"));
+    ASSERT_EQ(stavecount, 2);
+    struct Tbox {
+        int32_t left, top, right, bottom;
+    };
+    const auto overlap = [](const Tbox &a, const Tbox &b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    std::vector<Tbox> names, signs;
+    for (int k = 1; k <= staves[2]->nobj; ++k) {
+        const Tobjectrecord &o = staves[2]->objects[k];
+        if (o.typ == oktext)
+            names.push_back({o.x, o.y, o.x + textwidth(2, k), o.y + textheight(2, k)});
+        if (o.typ == oksymbol) {
+            const QRect ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
+            signs.push_back({ink.left(), ink.top(), ink.right(), ink.bottom()});
+        }
+    }
+    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(signs.size(), 3u);  // the trill and the two ending numbers
+    for (const Tbox &n : names)
+        for (const Tbox &s : signs)
+            EXPECT_FALSE(overlap(n, s)) << "a chord name at " << n.left << " on a sign at " << s.left;
+    const auto brackets = ofkind(2, okline);
+    ASSERT_EQ(brackets.size(), 2u);
+    EXPECT_EQ(brackets[0]->y, brackets[1]->y) << "the endings stand level";
+    for (const Tobjectrecord *b : brackets)
+        for (const Tbox &n : names)
+            if (n.right > b->x && n.left < b->x + b->line.relx) EXPECT_LT(b->y, n.top) << "a chord name at " << n.left;
+    // The second stave's marks above stay clear of the low notes of the first.
+    int32_t low = INT32_MIN, high = INT32_MAX;
+    for (const Tobjectrecord *n : notes(1)) low = std::max(low, n->y + 5);
+    for (const Tbox &b : names) high = std::min(high, b.top);
+    for (const Tbox &b : signs) high = std::min(high, b.top);
+    for (const Tobjectrecord *b : brackets) high = std::min(high, b->y);
+    EXPECT_GT(high, low);
 }
 
 } // namespace

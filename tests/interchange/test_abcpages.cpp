@@ -3,7 +3,8 @@
 // time signatures clear of notes and barlines, every stave on its page, and
 // a reflow that keeps every time signature; then as the editor shows it
 // after Import ABC: no heads over each other, no rest on a note or its dots,
-// staves that reach the right margin.
+// chord names clear of everything near them, staves that reach the right
+// margin.
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -18,6 +19,7 @@
 #include "model/notelinks.h"
 #include "model/presets.h"
 #include "model/undo.h"
+#include "operations/glyphgeometry.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 
@@ -79,7 +81,8 @@ std::vector<std::pair<int, int>> meters()
 
 // What a reader sees clash on a page: heads of one stave over each other, an
 // accidental on the note before, a rest on a note or its dots, chord names
-// over each other or a head, a stave (not the score's last) ending more
+// over each other, a head, a symbol or an ending's bracket, marks above a
+// stave on the notes of the stave above, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
 std::vector<std::string> pagefaults()
 {
@@ -130,12 +133,62 @@ std::vector<std::string> pagefaults()
                 if (a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah)
                     faults.push_back(stave + ": chord names at " + std::to_string(a.x) + " and " + std::to_string(b.x));
             }
+            const auto crosses = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+                return left < a.x + aw && a.x < right && top < a.y + ah && a.y < bottom;
+            };
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &n = r.objects[j];
-                if (n.typ != oknote || n.note.rest) continue;
-                if (n.x + 6 > a.x && n.x - 5 < a.x + aw && n.y + 4 > a.y && n.y - 4 < a.y + ah)
+                if (n.typ == oknote && !n.note.rest && crosses(n.x - 5, n.y - 4, n.x + 6, n.y + 4))
                     faults.push_back(stave + ": chord name at " + std::to_string(a.x) + " on the note at " +
                                      std::to_string(n.x));
+                // Ornaments, ending numbers, tuplet figures: by their ink.
+                const QRect ink = symbolglyphbounds(n.sy).translated(n.x, n.y);
+                if (n.typ == oksymbol && crosses(ink.left(), ink.top(), ink.right(), ink.bottom()))
+                    faults.push_back(stave + ": chord name at " + std::to_string(a.x) + " on symbol " +
+                                     std::to_string(n.sy) + " at " + std::to_string(n.x));
+                // An ending's bracket: its line and legs.
+                if (n.typ == okline) {
+                    const Tlinedata &l = n.line;
+                    const int32_t x1 = n.x + std::min<int32_t>(0, l.relx), x2 = n.x + std::max<int32_t>(0, l.relx);
+                    const int32_t leg = l.legdir == 1 ? l.leg : -int32_t(l.leg);
+                    const int32_t legtop = std::min(n.y, n.y + leg), legbottom = std::max(n.y, n.y + leg);
+                    const bool line = crosses(x1, std::min(n.y, n.y + l.rely), x2 + 1, std::max(n.y, n.y + l.rely) + 1);
+                    const bool legs = (l.wend & 2 && crosses(n.x, legtop, n.x + 1, legbottom)) ||
+                                      (l.wend & 4 && crosses(n.x + l.relx, legtop, n.x + l.relx + 1, legbottom));
+                    if (line || legs)
+                        faults.push_back(stave + ": chord name at " + std::to_string(a.x) + " on the line at " +
+                                         std::to_string(n.x));
+                }
+            }
+        }
+        // Chord names, signs and brackets over the stave clear of the notes
+        // and stems of the stave above.
+        if (s > 1 && staves[s - 1]->pagen == r.pagen) {
+            const Tstaverecord &up = *staves[s - 1];
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &a = r.objects[k];
+                int32_t top = INT32_MAX, left = a.x, right = a.x;
+                if (a.typ == okline) {
+                    top = std::min(a.y, a.y + a.line.rely);
+                    right = a.x + a.line.relx;
+                }
+                if (a.typ == oktext && (a.text.tatt & 4)) {
+                    top = a.y;
+                    right = a.x + textwidth(uint16_t(s), k);
+                }
+                if (a.typ == oksymbol) {
+                    const QRect ink = symbolglyphbounds(a.sy).translated(a.x, a.y);
+                    top = ink.top();
+                    left = ink.left();
+                    right = ink.right();
+                }
+                for (int j = 1; j <= up.nobj && top != INT32_MAX; ++j) {
+                    const Tobjectrecord &n = up.objects[j];
+                    if (n.typ == oknote && n.x + 6 >= left && n.x - 6 <= right &&
+                        top <= n.y + (n.note.s == 1 && !n.note.rest ? 36 : 5))
+                        faults.push_back(stave + ": object at " + std::to_string(a.x) + " on the note above at " +
+                                         std::to_string(n.x));
+                }
             }
         }
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)

@@ -79,7 +79,8 @@ TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.out, "1\tOne\t1 staves\t9 objects\n"
                      "2\tTwo\t1 staves\t8 objects\n"
-                     "3\tThree\trefused: This tune has no line of music: there is nothing to convert.\n");
+                     "3\tThree\trefused: This tune has no line of music: there is nothing to convert. "
+                     "No line of notes follows the key field (K:) on line 3.\n");
     EXPECT_NE(r.err.find("K:D# : key not supported"), std::string::npos);
     EXPECT_EQ(QDir(dir.path() + "/out").entryList(QDir::Files).size(), 2);
 

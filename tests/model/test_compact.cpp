@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace sv;
 
@@ -143,6 +146,66 @@ TEST(Objectorder, ShiftsAndTieBreaks)
     s2.symbol.rep = 0;
     EXPECT_TRUE(objectorder(s2, s1));
     EXPECT_FALSE(objectorder(s1, s1));
+}
+
+// The order compaction has always left: stable exchange passes from the
+// end, each pass one shorter, stopping after a pass that exchanges nothing.
+// `exchanged` tells whether any pass exchanged anything.
+std::vector<uint8_t> exchangepasses(const Tstaverecord &st, int n, bool &exchanged)
+{
+    std::vector<uint8_t> order(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) order[size_t(i)] = uint8_t(i);
+    exchanged = false;
+    for (int pos = 2; pos <= n; ++pos) {
+        bool any = false;
+        for (int k = n; k >= pos; --k)
+            if (objectorder(st.objects[order[size_t(k)]], st.objects[order[size_t(k) - 1]])) {
+                std::swap(order[size_t(k)], order[size_t(k) - 1]);
+                any = true;
+            }
+        if (!any) break;
+        exchanged = true;
+    }
+    return order;
+}
+
+TEST(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
+{
+    std::mt19937 random(60);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const std::unique_ptr<Tstaverecord> st = newstaverecord();
+    const uint8_t kinds[] = {oknote, okaccidental, oksymbol, okbarline, oktext};
+    // Crowded staves put accidentals at the x of other objects (the passes
+    // then decide); sparse and ascending ones are in order or nearly.
+    for (int trial = 0; trial < 1500; ++trial) {
+        initstaverecord(*st);
+        const int n = 1 + pick(trial % 2 ? 250 : 12);
+        const int spread = std::array{3, 40, 2000}[size_t(trial % 3)];
+        for (int k = 1; k <= n; ++k) {
+            Tobjectrecord &o = st->objects[k];
+            initobjectkind(o, kinds[pick(trial % 4 ? 5 : 4)]);
+            o.x = int16_t(trial % 5 == 0 ? 3 * k : 100 + pick(spread));
+            o.y = 10 * pick(3);
+            if (o.typ == okaccidental) o.acc.abrk = pick(2);
+            if (o.typ == okbarline) o.barline.btyp = uint8_t(3 * pick(2));
+            if (o.typ == oksymbol) o.sy = std::array<uint8_t, 3>{0, 146, 200}[size_t(pick(3))];
+            if (o.typ == oktext) o.text.text = std::string(1, char('a' + pick(2)));
+        }
+        // Then again in the order the passes left, as a stave compacted
+        // before is.
+        for (const bool again : {false, true}) {
+            uint8_t order[256];
+            const bool moved = drawingorder(*st, n, order);
+            bool exchanged = false;
+            const std::vector<uint8_t> expected = exchangepasses(*st, n, exchanged);
+            ASSERT_EQ(std::vector<uint8_t>(order, order + n + 1), expected)
+                << "trial " << trial << (again ? " again, " : ", ") << n << " objects";
+            EXPECT_EQ(moved, exchanged) << "trial " << trial;
+            std::vector<Tobjectrecord> sorted(size_t(n) + 1);
+            for (int i = 1; i <= n; ++i) sorted[size_t(i)] = st->objects[expected[size_t(i)]];
+            for (int i = 1; i <= n; ++i) st->objects[i] = sorted[size_t(i)];
+        }
+    }
 }
 
 TEST_F(Compact, CrossStaveBeamKeepsOwnLinkAndTellsThePartner)

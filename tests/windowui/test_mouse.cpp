@@ -275,6 +275,27 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     EXPECT_EQ(saved(), before);
 }
 
+// A busy program takes the press after the pointer has moved on: the note
+// still keeps to the pointer, as far from it as when it was pressed.
+TEST_F(Mouse, ADragMeasuresFromThePressNotFromWhereThePointerHasGoneSince)
+{
+    Tstaverecord &r = stave(100, 1);
+    note(r, 150, 0, 3);
+    open();
+    const int headx = r.objects[1].note.headx ? r.objects[1].note.headx : 150;
+    move(headx, 100);
+    held |= Qt::LeftButton;
+    QCursor::setPos(w->MainImage->mapToGlobal(QPoint(headx + 4, 100)));
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(headx, 100), w->MainImage->mapToGlobal(QPointF(headx, 100)),
+                  Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w->MainImage, &e);
+    ASSERT_EQ(editmode, emmoving);
+    move(headx + 4, 100);
+    move(headx + 12, 100);
+    release(headx + 12, 100);
+    EXPECT_EQ(r.objects[1].x, 162);
+}
+
 TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
 {
     Tstaverecord &r = stave(100, 1);

@@ -1,0 +1,80 @@
+// Words looked up in any letter case, as the tagged score text spells its
+// keys and keywords.
+#pragma once
+
+#include "platform/ascii.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace sv::tagged {
+
+// Words longer than this are never looked for.
+inline constexpr size_t longestword = 15;
+
+// Where the search for a word of n >= 1 letters starts: its length and its
+// first two and last two letters. Setting bit 5 of each makes the letters
+// of either case alike, and leaves alike whatever was alike.
+constexpr uint32_t wordhash(const char *s, size_t n, uint32_t bits)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+    const uint32_t ends =
+        (byte(0) | byte(n > 1 ? 1 : 0) << 8 | byte(n - 1) << 16 | byte(n > 1 ? n - 2 : 0) << 24) | 0x20202020u;
+    return ((ends + static_cast<uint32_t>(n) * 0x9E3779B1u) * 0x85EBCA6Bu) >> (32 - bits);
+}
+
+// A table of N words over 2^Bits slots: one hashed probe, rarely more, and
+// a compare of the letters. Built at compile time where the words are known.
+template <size_t N, uint32_t Bits>
+struct Wordtable {
+    static constexpr uint32_t slots = 1u << Bits;
+    static_assert(N < slots / 2 && N < 0xFFFF);
+    struct Word {
+        char text[longestword] = {}; // lower case
+        char fold[longestword] = {}; // 0x20 where text has a letter, so either case matches it
+        uint8_t size = 0;
+    };
+    Word words[N] = {};
+    uint16_t slot[slots] = {}; // index + 1; 0 for none
+
+    // text(i) is word i. Words from `first` on are placed first: a word
+    // placed earlier is more often found at the first probe.
+    template <typename Text>
+    constexpr explicit Wordtable(Text &&text, size_t first = 0)
+    {
+        for (size_t k = 0; k < N; ++k) {
+            const size_t i = (first + k) % N;
+            const std::string_view w = text(i);
+            if (w.empty() || w.size() > longestword) throw "a word the table cannot hold";
+            for (size_t c = 0; c < w.size(); ++c) {
+                const char lower = asciilower(w[c]);
+                words[i].text[c] = lower;
+                words[i].fold[c] = lower >= 'a' && lower <= 'z' ? 0x20 : 0;
+            }
+            words[i].size = static_cast<uint8_t>(w.size());
+            uint32_t h = wordhash(w.data(), w.size(), Bits);
+            while (slot[h] != 0) h = (h + 1) & (slots - 1);
+            slot[h] = static_cast<uint16_t>(i + 1);
+        }
+    }
+
+    // The index of s, letters in any case; -1 when none.
+    int find(std::string_view s) const
+    {
+        const size_t n = s.size();
+        if (n == 0 || n > longestword) return -1;
+        const char *const t = s.data();
+        for (uint32_t h = wordhash(t, n, Bits);; h = (h + 1) & (slots - 1)) {
+            const int i = slot[h] - 1;
+            if (i < 0) return -1;
+            const Word &w = words[i];
+            if (w.size != n) continue;
+            size_t c = 0;
+            while (c < n && static_cast<char>(t[c] | w.fold[c]) == w.text[c]) ++c;
+            if (c == n) return i;
+        }
+    }
+};
+
+} // namespace sv::tagged

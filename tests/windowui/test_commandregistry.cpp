@@ -1,0 +1,180 @@
+// The command table: one row per command, every row built into the window
+// with its menus, key, check mark and handler, and the rows' enabling rules
+// applied whenever the menu state changes.
+#include "windowfixture.h"
+
+#include "model/modelhelpers.h"
+#include "model/undo.h"
+#include "window/commandregistry.h"
+#include "window/commands_stave.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace sv;
+
+std::vector<std::string> split(const char *list)
+{
+    std::vector<std::string> parts;
+    for (const QString &p : QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        parts.push_back(p.toStdString());
+    return parts;
+}
+
+// How many handlers a signal has: QObject keeps the count to itself.
+struct Receivers : QObject {
+    static int of(const QObject *o, const char *signal) { return (o->*(&Receivers::receivers))(signal); }
+};
+
+class Commandregistry : public svtest::WindowTest {
+protected:
+    void TearDown() override
+    {
+        sv::inserting = false;
+        sv::userlevel = 2;
+        sv::undorecordcount = 0;
+        svtest::WindowTest::TearDown();
+    }
+};
+
+TEST(Commandtable, NamesAliasesMenusAndKeysAreUnique)
+{
+    std::set<std::string> menus;
+    for (const Tmenurow &m : menurows()) {
+        EXPECT_TRUE(!m.parent[0] || menus.count(m.parent)) << m.name << " after its parent";
+        EXPECT_TRUE(menus.insert(m.name).second) << m.name;
+    }
+    for (const Tpopuprow &p : popuprows()) EXPECT_TRUE(menus.insert(p.name).second) << p.name;
+
+    std::map<std::string, const char *> names; // name or alias -> its row
+    std::map<std::string, const char *> keys;
+    for (const Tcommandrow &c : commandrows()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(names.emplace(c.name, c.name).second) << "one row per command";
+        for (const std::string &alias : split(c.aliases))
+            EXPECT_TRUE(names.emplace(alias, c.name).second) << alias << " names one command only";
+        for (const std::string &menu : split(c.menus)) EXPECT_TRUE(menus.count(menu)) << menu;
+        EXPECT_NE(c.caption[0], '\0');
+        if (c.shortcut[0]) {
+            const auto [at, fresh] = keys.emplace(QKeySequence(QString::fromLatin1(c.shortcut)).toString().toStdString(), c.name);
+            EXPECT_TRUE(fresh) << c.shortcut << " also " << at->second;
+        }
+        EXPECT_EQ(commandrow(c.name), &c);
+    }
+    EXPECT_EQ(commandrow("Undo1"), commandrow("acUndo")) << "found by its alias";
+    EXPECT_EQ(commandrow("nosuchcommand"), nullptr);
+}
+
+TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    // Items that do nothing yet: shown, or kept hidden, without a handler.
+    const std::set<std::string> unhandled = {"miOtherAdd",  "acstavenamemaintenance", "tbuseropts", "miRequestSpot",
+                                             "miAutotuplet", "miDelTempOb",           "miTimingstoText"};
+    std::map<QAction *, const Tcommandrow *> rowof;
+    for (const Tcommandrow &c : commandrows()) {
+        SCOPED_TRACE(c.name);
+        QAction *a = w.action(QString::fromLatin1(c.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->objectName(), QString::fromLatin1(c.name));
+        EXPECT_TRUE(rowof.emplace(a, &c).second) << "one item per row";
+        // Each menu and tool bar that shows the item listens to it too.
+        int shown = 0;
+        for (const QWidget *m : w.findChildren<QWidget *>())
+            if (qobject_cast<const QMenu *>(m) || qobject_cast<const QToolBar *>(m)) shown += m->actions().contains(a);
+        const int handlers = Receivers::of(a, SIGNAL(triggered(bool))) - shown;
+        if (c.handler) EXPECT_EQ(handlers, 1) << "the row's handler alone";
+        else if (unhandled.count(c.name)) EXPECT_EQ(handlers, 0) << "still without a handler";
+        else if (!c.checkable && !a->menu()) EXPECT_GE(handlers, 1) << "a handler";
+        if (c.checkable) EXPECT_TRUE(a->isCheckable());
+        if (c.shortcut[0]) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+        for (const std::string &menu : split(c.menus)) {
+            QMenu *m = w.menu(QString::fromStdString(menu));
+            ASSERT_NE(m, nullptr) << menu;
+            EXPECT_TRUE(m->actions().contains(a)) << "in " << menu;
+        }
+        // An alias finds its own command and hides no other item.
+        for (const std::string &alias : split(c.aliases)) {
+            const QString name = QString::fromStdString(alias);
+            EXPECT_EQ(w.action(name), a) << alias;
+            for (QAction *other : w.findChildren<QAction *>(name)) EXPECT_EQ(other, a) << alias;
+        }
+    }
+    // Every item of the table's menus is a row's.
+    int items = 0;
+    for (const Tmenurow &row : menurows())
+        for (QAction *a : w.menu(QString::fromLatin1(row.name))->actions()) {
+            if (a->isSeparator() || a->menu()) continue;
+            ++items;
+            EXPECT_TRUE(rowof.count(a)) << row.name << " > " << a->text().toStdString() << " ("
+                                        << a->objectName().toStdString() << ") has no row";
+        }
+    EXPECT_GT(items, 100);
+    // No key is taken twice among the window's items.
+    std::map<QString, QAction *> keys;
+    for (QAction *a : w.findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (a->shortcut().isEmpty()) continue;
+        const auto [at, fresh] = keys.emplace(a->shortcut().toString(), a);
+        EXPECT_TRUE(fresh || at->second == a) << a->shortcut().toString().toStdString() << ": "
+                                              << a->objectName().toStdString() << " and "
+                                              << at->second->objectName().toStdString();
+    }
+}
+
+TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    sv::currentstave = 1;
+    struct State {
+        uint8_t mode;
+        bool inserting;
+        uint8_t level;
+        uint8_t stavetype;
+        bool undoable;
+    };
+    const State states[] = {
+        {emmusic, false, 2, 0, false}, {emmusic, true, 2, 0, true},  {emmusic, false, 1, 0, true},
+        {emmusic, false, 2, 3, false}, {empreview, false, 2, 0, true}, {emhead, false, 2, 0, false},
+        {emtext, false, 2, 5, true},   {emmusic, false, 2, 0, true},
+    };
+    for (const State &s : states) {
+        editmode = s.mode;
+        inserting = s.inserting;
+        userlevel = s.level;
+        staves[1]->stype = s.stavetype;
+        undorecordcount = s.undoable ? 1 : 0;
+        w.enablemenusbymode();
+        const Tmenustate m = currentmenustate();
+        for (const Tcommandrow &c : commandrows()) {
+            if (!c.enabled) continue;
+            QAction *a = w.action(QString::fromLatin1(c.name));
+            if (!a->isVisible()) continue; // Qt disables what is hidden
+            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name << " in mode " << int(s.mode);
+        }
+    }
+
+    // Code that sets a ruled item by itself does not outlast the next enabling,
+    // even when the menu state has not changed since.
+    editmode = emtext;
+    w.enablemenusbymode();
+    QAction *clef = w.action(QStringLiteral("PlaceClef"));
+    EXPECT_FALSE(clef->isEnabled());
+    enableplaceitems(w);
+    EXPECT_TRUE(clef->isEnabled());
+    w.enablemenusbymode();
+    EXPECT_FALSE(clef->isEnabled());
+}
+
+} // namespace
