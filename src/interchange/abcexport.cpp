@@ -449,14 +449,8 @@ struct Tlinewriter {
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (!ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
-            int best = 0;
-            int32_t bestdistance = 0;
-            for (int j = 1; j <= lastobject(r); ++j) {
-                if (!isnote(r.objects[j])) continue;
-                const int32_t d = std::abs(r.objects[j].x - o.x);
-                if (!best || d < bestdistance) best = j, bestdistance = d;
-            }
-            if (best) chordtext[size_t(best)] = k;
+            // The note the performance plays the name with.
+            if (const int n = chordnamenote(s, k)) chordtext[size_t(n)] = k;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
+#include "model/objects.h"
 #include "model/chordsets.h"
 #include "model/common.h"
 #include "model/compact.h"
@@ -620,7 +621,8 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
     for (uint16_t t = first; t <= last; ++t)
         for (int k = 1; k <= lastobject(*staves[t]); ++k) {
             const Tobjectrecord &o = staves[t]->objects[k];
-            if (o.typ != oktext || !(o.text.tatt & 4)) continue;
+            if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || !(textflagsof(o) & tatransposable))
+                continue;
             const int32_t w = textwidth(t, k), middle = o.x + w / 2;
             for (int32_t i = 1; i <= kcount; ++i) {
                 const Tneatencolumn &c = col(timed[size_t(i - 1)]);

@@ -6,6 +6,7 @@
 #include "model/compact.h"
 #include "model/defaultnames.h"
 #include "model/objectpoints.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
@@ -77,11 +78,12 @@ int32_t gathermovableobjects(uint16_t first, uint16_t last, int32_t a, int32_t b
             if (o.typ == okcurve && !objectwithinx(uint16_t(s), k, a, b)) continue;
             if (hasimmobileattribute(o) || iscontinuationtext(o)) continue;
             selectobject(int32_t(s), k);
-            if (o.typ != oktext) continue;
+            // Opening makes simple texts full texts: both carry their pieces.
+            if (o.typ != oktext && o.typ != okfulltext) continue;
             std::vector<bool> seen(objectslots);
             seen[size_t(k)] = true;
-            for (int at = o.text.link; at >= 1 && at <= lastobject(*r) && !seen[size_t(at)];
-                 at = r->objects[at].typ == oktext ? r->objects[at].text.link : 0) {
+            for (int at = textlinkof(o); at >= 1 && at <= lastobject(*r) && !seen[size_t(at)];
+                 at = istextcontinuation(r->objects[at]) ? textlinkof(r->objects[at]) : 0) {
                 seen[size_t(at)] = true;
                 selectobject(int32_t(s), at);
             }
@@ -261,8 +263,8 @@ int alignbraces(uint16_t first, uint16_t last, bool)
                 score[i] += 10;
             for (int k = 1; k <= lastobject(r); ++k) {
                 const Tobjectrecord &o = r.objects[k];
-                if (o.typ != oktext || (o.text.tatt & 0x80)) continue;
-                if (o.y >= r.sy + 2 * stavespacing(i) && scorefonts[o.text.font].size < 16) score[i] -= 1;
+                if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o)) continue;
+                if (o.y >= r.sy + 2 * stavespacing(i) && scorefonts[textfontof(o)].size < 16) score[i] -= 1;
             }
         }
         uint16_t best = f;

@@ -4,6 +4,8 @@
 #include "layout/stavecontents.h"
 #include "layout/staveops.h"
 #include "model/extents.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
@@ -13,6 +15,8 @@
 #include "services/mydialoglib.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace sv {
@@ -43,28 +47,82 @@ void moveby(Tobjectrecord &o, int steps, int h)
     o.y -= steps * h;
 }
 
-void transpositionerror(uint16_t s, char letter, int8_t code)
+// Notes that a respelt accidental carries along, for the rest of the bar
+// (by their old position) and over ties (by object index).
+struct Trespelt {
+    std::map<int, int> positions; // old position -> steps its notes take
+    std::map<int, int> notes;     // object index -> steps that note took
+};
+
+// One position further in the step's direction is a semitone from B up to C
+// and E up to F, or from C down to B and F down to E; else a tone.
+int semitonesonestep(char letter, bool up)
 {
-    const char *name = code == -2 ? "Double flat" : code == 2 ? "Double sharp" : "";
-    showmessagebox(heading, std::string("Transposition error\n") + "Stave      : " + std::to_string(s) +
-                                "\nNote       : " + letter + "\nAccidental : " + name,
-                   mterror, mbok);
+    return (up ? letter == 'B' || letter == 'E' : letter == 'C' || letter == 'F') ? 1 : 2;
 }
 
-void transposeaccidental(uint16_t s, Tobjectrecord &o, Tstepmode &m)
+// Accidental codes as alterations in quarter tones, and back; codes 3, 4,
+// -3 and -4 are the quarter-tone signs.
+int quartertones(int8_t code)
+{
+    static const int alteration[9] = {-3, -1, -4, -2, 0, 2, 4, 1, 3};
+    return code >= -4 && code <= 4 ? alteration[code + 4] : 0;
+}
+
+int8_t accidentalcode(int quarters)
+{
+    static const int8_t code[9] = {-2, -4, -1, -3, 0, 3, 1, 4, 2};
+    return code[quarters + 4];
+}
+
+void transposeaccidental(uint16_t s, Tobjectrecord &o, Tstepmode &m, Trespelt &respelt)
 {
     const char letter = noteletter(clefcodeat(*staves[s], o.x), o.acc.ap);
+    const int direction = m.up ? 1 : -1;
     int change = m.accidentalstep;
+    int steps = m.positionstep;
     // A step from B or E up, or from C or F down, is a semitone already.
     if (m.up && m.originalkey >= -1 && (letter == 'B' || letter == 'E')) change = 0;
     if (!m.up && m.originalkey <= 1 && (letter == 'C' || letter == 'F')) change = 0;
-    if ((change < 0 && o.acc.atyp <= -2) || (change > 0 && o.acc.atyp >= 2)) transpositionerror(s, letter, o.acc.atyp);
-    else o.acc.atyp = int8_t(o.acc.atyp + change);
-    moveby(o, m.positionstep, halfstavespacing(s));
+    const int oldposition = o.acc.ap;
+    const int quarters = quartertones(o.acc.atyp);
+    if (std::abs(quarters + 2 * change) > 4) {
+        // No sign takes one more semitone: the other spelling of the same
+        // pitch, on the next position or on this one.
+        if (steps == 0) {
+            steps = direction;
+            change = direction * (1 - semitonesonestep(letter, m.up));
+        } else {
+            steps = 0;
+            change = direction;
+        }
+        respelt.positions[oldposition] = steps;
+    } else {
+        respelt.positions.erase(oldposition);
+    }
+    o.acc.atyp = accidentalcode(quarters + 2 * change);
+    moveby(o, steps, halfstavespacing(s));
 }
 
-void stepobject(uint16_t s, Tobjectrecord &o, Tstepmode &m)
+void transposenote(Tstaverecord &r, int k, Tstepmode &m, Trespelt &respelt, int h)
 {
+    Tobjectrecord &o = r.objects[k];
+    int steps = m.positionstep;
+    const auto inbar = respelt.positions.find(o.note.p);
+    const int tiedfrom = o.note.t_lf;
+    if (inbar != respelt.positions.end()) {
+        steps = inbar->second;
+    } else if (tiedfrom >= 1 && tiedfrom < k && respelt.notes.count(tiedfrom) &&
+               r.objects[tiedfrom].note.p - respelt.notes[tiedfrom] == o.note.p) {
+        steps = respelt.notes[tiedfrom];
+    }
+    if (steps != m.positionstep) respelt.notes[k] = steps;
+    moveby(o, steps, h);
+}
+
+void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
+{
+    Tobjectrecord &o = staves[s]->objects[k];
     const int h = halfstavespacing(s);
     switch (o.typ) {
     case okkeysig: {
@@ -79,10 +137,11 @@ void stepobject(uint16_t s, Tobjectrecord &o, Tstepmode &m)
         o.keysig.nat = false;
         break;
     }
+    case okbarline: respelt.positions.clear(); break;
     case oknote:
-        if (!o.note.rest) moveby(o, m.positionstep, h);
+        if (!o.note.rest) transposenote(*staves[s], k, m, respelt, h);
         break;
-    case okaccidental: transposeaccidental(s, o, m); break;
+    case okaccidental: transposeaccidental(s, o, m, respelt); break;
     case okcurve:
     case okarpeggiando: o.y -= m.positionstep * h; break;
     case oktext:
@@ -193,7 +252,8 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
     for (int s = 1; s <= stavecount; ++s) {
         if (!isselected(selected, s)) continue;
         Tstaverecord &r = *staves[s];
-        for (int k = 1; k <= lastobject(r); ++k) stepobject(uint16_t(s), r.objects[k], m);
+        Trespelt respelt;
+        for (int k = 1; k <= lastobject(r); ++k) stepobject(uint16_t(s), k, m, respelt);
         computestaveextents(r);
     }
     return true;
@@ -286,6 +346,24 @@ bool runtransposition(const Ttransposition &t)
             if (isselected(sel, s)) addkeysignatureatstart(uint16_t(s));
     const auto oldends = std::make_unique<Tkeysigends>();
     if (t.respace) systemkeysigends(t.first, t.last, *oldends);
+    // Chord names keep their notes, and their middles where they stood from
+    // them, at their new widths once the music has its new places.
+    struct Tname {
+        uint16_t s;
+        int k, note;
+        int32_t offset;
+    };
+    std::vector<Tname> names;
+    for (int s = 1; s <= stavecount; ++s) {
+        if (!isselected(sel, s)) continue;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!istextobject(o) || istextcontinuation(o) || !(textflagsof(o) & tatransposable)) continue;
+            if (const int n = chordnamenote(uint16_t(s), k))
+                names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
+        }
+    }
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -313,6 +391,13 @@ bool runtransposition(const Ttransposition &t)
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= stavecount; ++s)
             if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+    }
+    for (const Tname &n : names) {
+        Tstaverecord &r = *staves[n.s];
+        const int32_t half = textwidth(n.s, n.k) / 2, at = r.objects[n.note].x;
+        r.objects[n.k].x = int16_t(at + n.offset - half);
+        // Squeezed music may bring the note before too near: over its note.
+        if (chordnamenote(n.s, n.k) != n.note) r.objects[n.k].x = int16_t(at - half);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "model/extents.h"
 #include "model/notelinks.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/stavelookups.h"
@@ -74,6 +75,32 @@ int32_t textwidth(uint16_t s, int k)
     const Tobjectrecord *o = objectof(s, k);
     if (!o || !istextkind(o->typ)) return 0;
     return scoretextwidth(textfont(*o), measuretext(rawobjecttext(s, k)));
+}
+
+int chordnamenote(uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ)) return 0;
+    const Tstaverecord &r = *staves[s];
+    // Half a note head of slack: a name centred on its note may end up a
+    // unit or two right of it after a respacing.
+    const int32_t from = o->x + textwidth(s, k) / 2 - 5;
+    int best = 0, last = 0;
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &n = r.objects[j];
+        if (n.typ != oknote || n.note.nsize == 1 || n.note.nsize == 5) continue;
+        if (!last || n.x > r.objects[last].x) last = j;
+        if (n.x >= from && (!best || n.x < r.objects[best].x)) best = j;
+    }
+    return best ? best : last;
+}
+
+void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth)
+{
+    const Tobjectrecord *o = objectof(s, k);
+    if (!o || !istextkind(o->typ) || !(textflagsof(*o) & tatransposable)) return;
+    const int32_t x = o->x + oldwidth / 2 - textwidth(s, k) / 2;
+    staves[s]->objects[k].x = decltype(o->x)(x);
 }
 
 int32_t textheight(uint16_t s, int k)
@@ -275,12 +302,12 @@ int digitsymbolvalue(uint8_t sy)
 
 namespace {
 
-// A simple text that is a whole number of its own: no pieces, no links,
-// nothing but digits.
+// A simple or full text (opening makes the one the other) that is a whole
+// number of its own: no pieces, no links, nothing but digits.
 bool isnumbertext(const Tobjectrecord &o, int32_t &value)
 {
-    if (o.typ != oktext || (o.text.tatt & tacontinuation) || o.text.link != 0) return false;
-    const std::string_view t = o.text.text.view();
+    if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || textlinkof(o) != 0) return false;
+    const std::string_view t = o.typ == oktext ? o.text.text.view() : o.ftext.fstr.view();
     const size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
     if (b == std::string_view::npos) return false;
     for (size_t i = b; i <= e; ++i)

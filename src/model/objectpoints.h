@@ -34,6 +34,14 @@ std::string measuretext(const std::string &text);
 // Width and height in page pixels in the object's score font.
 int32_t textwidth(uint16_t s, int k);
 int32_t textheight(uint16_t s, int k);
+// The note or rest a chord name names: the first under or after the middle
+// of the name, as names stand centred over their notes or just before them;
+// past the last note, the last. Grace notes name no chord. 0 when the stave
+// has none.
+int chordnamenote(uint16_t s, int k);
+// After a chord name (a transposable text) was renamed: moves it so that its
+// middle stays where it was at its old width.
+void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth);
 
 // ---- Signatures
 

@@ -25,6 +25,26 @@ bool barlinenear(const Tstaverecord &r, int32_t x)
     return false;
 }
 
+// The note of the previous system that a tie into this one at position p
+// comes from: the last one at p; none when the tie leaves from a note at
+// another position (a new key may spell the same pitch there).
+int tiedonatposition(const Tstaverecord &r, int8_t p)
+{
+    int last = 0;
+    bool tiedelsewhere = false;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (!isnotenotrest(o)) continue;
+        if (o.note.p == p) {
+            last = i;
+        } else if (o.note.t_rt == tieacrosssystem) {
+            tiedelsewhere = true;
+        }
+    }
+    if (last && r.objects[last].note.t_rt != tieacrosssystem && tiedelsewhere) return 0;
+    return last;
+}
+
 } // namespace
 
 void copybarlines(const Tstaverecord &source, Tstaverecord &destination, bool mark)
@@ -127,7 +147,7 @@ double computestavepitches(uint16_t s, bool transpose)
                 pitch = r.objects[n.t_lf].note.m;
             } else if (n.t_lf == tieacrosssystem && first != 1) {
                 const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, r.brace, false);
-                if (const int k = previous ? lastnoteatpitch(previous, n.p) : 0)
+                if (const int k = previous ? tiedonatposition(*staves[previous], n.p) : 0)
                     pitch = staves[previous]->objects[k].note.m;
             }
             n.m = pitch;

@@ -109,10 +109,12 @@ bool nexttied(uint16_t &s, int &i)
         uint16_t t = nextsystemstave(s);
         if (t == 0 || !isstave(t)) return false;
         const Tstaverecord &r = *staves[t];
+        // By pitch: a key change at the system's start may spell it on
+        // another line or space.
         int found = 0;
         for (int j = 1; j <= lastobject(r); ++j) {
             const Tobjectrecord &o = r.objects[j];
-            if (o.typ == oknote && !o.note.rest && o.note.p == n.p && o.note.t_lf == 255) found = j;
+            if (o.typ == oknote && !o.note.rest && o.note.m == n.m && o.note.t_lf == 255) found = j;
         }
         if (found == 0) return false;
         s = t;
@@ -435,12 +437,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.data[2] = position(ob.y - 10 * ob.arpeggio.ntw + 18);
                 } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
                                            (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
-                    // At the note nearest to it; a full text lasts as the shortest note there.
-                    int nearest = 0;
-                    for (int j = 1; j <= lastobject(r); ++j)
-                        if (r.objects[j].typ == oknote &&
-                            (!nearest || std::abs(r.objects[j].x - ob.x) < std::abs(r.objects[nearest].x - ob.x)))
-                            nearest = j;
+                    // At the note it names; a full text lasts as the shortest note there.
+                    const int nearest = chordnamenote(uint16_t(t), i);
                     if (!nearest) continue;
                     ev.kind = 6;
                     ev.key = int32_t(system) * 10000 + r.objects[nearest].x;

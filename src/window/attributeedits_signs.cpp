@@ -17,6 +17,7 @@
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
+#include "layout/staveops.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
 #include "model/systems.h"
@@ -117,7 +118,20 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     changed = false;
     TKeysigDialog d(&w);
     if (w.showdialog(d) != mrok || !d.isvalid()) return;
-    Tselectionedit edit(w);
+    // A key that grows or shrinks at a system's start moves the music of
+    // every stave of the system together: the staves share their columns.
+    uint16_t first = 0, last = 0, other = 0;
+    selectionstaverange(first, last);
+    const bool respace = !inserting && first >= 1 && last >= first && last <= stavecount;
+    if (respace) {
+        systemextent(first, first, other);
+        systemextent(last, other, last);
+    }
+    std::optional<Tselectionedit> edit;
+    if (respace) edit.emplace(w, first, last);
+    else edit.emplace(w);
+    const auto oldends = std::make_unique<Tkeysigends>();
+    if (respace) systemkeysigends(first, last, *oldends);
     const int key = d.keysignature();
     const bool naturals = d.cancelnaturals();
     foreachentry([&](Tobjectrecord &o) {
@@ -125,7 +139,10 @@ void editkeysignatures(TMDIChild &w, bool &changed)
         o.keysig.ks = int8_t(key);
         o.keysig.nat = naturals;
     });
-    edit.commit();
+    if (respace)
+        for (uint16_t s = first; s <= last; ++s)
+            if (staves[s] && isfirstofsystem(s)) rescalesystemleft(s, *oldends);
+    edit->commit();
     changed = true;
 }
 

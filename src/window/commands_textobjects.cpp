@@ -4,6 +4,7 @@
 #include "frame/programsettings.h" // upward: the favourite fonts dialog has the default form colour
 
 #include "documents/fonttable.h"
+#include "model/objectpoints.h"
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/modelhelpers.h"
@@ -278,9 +279,11 @@ void miEnharmonicchangeClick(TMDIChild &w)
     if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
     Tobjectrecord &o = *focus;
     Tedit edit{uint16_t(focusstave)};
+    const int32_t width = textwidth(uint16_t(focusstave), focusobject);
     // Longer respellings are cut to what the text field holds.
     if (o.typ == oktext) o.text.text = enharmonictext(o.text.text.str(), false).substr(0, 10);
     else o.ftext.fstr = enharmonictext(o.ftext.fstr.str(), false).substr(0, 80);
+    keepchordnamemiddle(uint16_t(focusstave), focusobject, width);
     edit.commit();
 }
 

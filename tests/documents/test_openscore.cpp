@@ -1,6 +1,7 @@
 // Opening a score: the file check, both formats by version, the shared
 // repairs and conversions, emergency options and the font check.
 #include "documenttest.h"
+#include "documents/readwrite.h"
 #include "documents/fonttable.h"
 #include "documents/loadconversion.h"
 #include "documents/openscore.h"
@@ -348,6 +349,41 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
     int anchors = 0;
     for (int k = 1; k <= staves[1]->nobj; ++k) anchors += staves[1]->objects[k].typ == okcurve;
     EXPECT_EQ(anchors, 2);
+}
+
+// Opening makes simple texts full texts before it counts multi-bar rests:
+// the figures typed above a rest are still its count.
+TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
+{
+    resetscore();
+    createstavezero();
+    Tstaverecord &st = documenttest::recordstave();
+    Tobjectrecord &rest = st.objects[++st.nobj];
+    initobjectkind(rest, oksymbol);
+    rest.sy = 137;
+    rest.x = 200;
+    rest.y = 100;
+    Tobjectrecord &figures = st.objects[++st.nobj];
+    initobjectkind(figures, oktext);
+    figures.x = 202;
+    figures.y = 80;
+    figures.text.text = "12";
+    const std::string file = path("multirest.svq");
+    writescorefile(file, 0, stavecount, false, false, false, -1);
+    ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
+    resetscore();
+    ASSERT_TRUE(readscorefile(file, false).ok);
+    int rests = 0, texts = 0;
+    for (int k = 1; k <= staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = staves[1]->objects[k];
+        if (o.typ == oksymbol && o.sy == 137) {
+            ++rests;
+            EXPECT_EQ(o.spare, 12);
+        }
+        texts += o.typ == oktext || o.typ == okfulltext;
+    }
+    EXPECT_EQ(rests, 1);
+    EXPECT_EQ(texts, 0) << "the figures became the count";
 }
 
 TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)

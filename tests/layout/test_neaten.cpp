@@ -1,5 +1,6 @@
 #include "layout/neaten.h"
 #include "layout/objectextents.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
@@ -89,6 +90,37 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
     EXPECT_TRUE(messagetexts().empty());
     // Order and the system's end are kept.
     for (int k = 1; k < 6; ++k) EXPECT_LT(staves[1]->objects[k].x, staves[1]->objects[k + 1].x);
+}
+
+// Opening makes simple texts full texts: chord names of either kind over
+// neighbouring notes keep apart.
+TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
+{
+    for (const uint8_t kind : {oktext, okfulltext}) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        add(a, okclef, 30, a.sy);
+        for (int i = 0; i < 6; ++i) addnote(a, 67 + 22 * i, 0, 4).note.s = 0;
+        add(a, okbarline, 220, a.sy);
+        for (int i : {2, 3}) {
+            Tobjectrecord &name = add(a, kind, 0, a.sy - 60);
+            if (kind == oktext) {
+                name.text.text = "Cm7/G";
+                name.text.tatt = tatransposable;
+            } else {
+                name.ftext.fstr = "Cm7/G";
+                name.ftext.fatt = tatransposable;
+            }
+            name.x = int16_t(67 + 22 * i - textwidth(1, a.nobj) / 2); // centred on its note
+        }
+        respacesystem(1, 0, 1);
+        int first = 0, second = 0;
+        for (int k = 1; k <= a.nobj; ++k)
+            if (a.objects[k].typ == kind) (first ? second : first) = k;
+        ASSERT_TRUE(first && second);
+        EXPECT_GE(a.objects[second].x, a.objects[first].x + textwidth(1, first)) << "kind " << int(kind);
+    }
 }
 
 TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)

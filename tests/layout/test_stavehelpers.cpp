@@ -1,5 +1,7 @@
 #include "layout/stavehelpers.h"
 #include "model/defaultnames.h"
+#include "model/objects.h"
+#include "model/staves.h"
 #include "model/presets.h"
 #include "model/selection.h"
 #include "services/terminology.h"
@@ -134,6 +136,41 @@ TEST_F(StaveHelpers, RangeTestsAndGathering)
     EXPECT_EQ(gathermovableobjects(1, 1, 200, 100), 0);
     EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 4) << "rest, text, its piece, note";
     EXPECT_TRUE(isselected(1, 4));
+}
+
+// Opening makes simple texts full texts; both kinds carry their pieces and
+// both kinds of lyrics tell a voice from a piano.
+TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
+{
+    for (const uint8_t kind : {oktext, okfulltext}) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        Tobjectrecord &head = add(a, kind, 160);
+        textlinkof(head) = 3;
+        addnote(a, 180, 0);
+        Tobjectrecord &piece = add(a, kind, 0); // pieces of full texts stand at 0
+        textflagsof(piece) = tacontinuation;
+        EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
+        EXPECT_TRUE(isselected(1, 3)) << int(kind);
+
+        // Two systems of three treble staves; the first braces its second
+        // and third. In the second, the stave with lyrics under it is the
+        // voice: the brace goes to the next.
+        resetscore();
+        createstavezero();
+        for (int s = 1; s <= 6; ++s) add(addstave(s % 3 != 0), okclef, 20).clef.clef = cleftreble;
+        staves[2]->brace = true;
+        for (int x : {100, 150}) {
+            Tobjectrecord &lyric = add(*staves[4], kind, x, staves[4]->sy + 3 * stavespacing(4));
+            if (kind == oktext) lyric.text.text = "la";
+            else lyric.ftext.fstr = "la";
+        }
+        ASSERT_LT(scorefonts[0].size, 16);
+        EXPECT_EQ(alignbraces(1, stavecount), 0);
+        EXPECT_FALSE(staves[4]->brace) << int(kind);
+        EXPECT_TRUE(staves[5]->brace) << int(kind);
+    }
 }
 
 TEST_F(StaveHelpers, NoteHeadExtentByGlyph)

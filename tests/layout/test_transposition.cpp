@@ -2,6 +2,7 @@
 
 #include "../model/scorebuilder.h"
 
+#include "model/objectpoints.h"
 #include "model/stavelookups.h"
 #include "operations/notepitches.h"
 
@@ -247,18 +248,61 @@ TEST_F(Transposition, TheCheckKeepsEachStavesFirstKey)
     EXPECT_EQ(third.initialkey, 7) << "a stave not selected is not touched";
 }
 
-TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsReportedAndKept)
+// A double sharp or flat (or a quarter-tone sign) that the key's way of
+// stepping would push past two semitones is spelt the other way, and the
+// notes that take their pitch from it, later in the bar and over a tie,
+// go with it.
+TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
 {
-    Tstaverecord &r = melody(cleftreble, -2, {0});
-    accidental(r, 200, 1, 2);
-    note(r, 210, 1);
-    accidental(r, 230, 3, 1);
-    ASSERT_TRUE(runtransposition(wholescoretransposition(1)));
-    ASSERT_EQ(messagetexts().size(), 1u);
-    EXPECT_EQ(messagetexts()[0], "Transposition error\nStave      : 1\nNote       : C\nAccidental : Double sharp");
-    EXPECT_EQ(r.objects[4].acc.atyp, 2);
-    EXPECT_EQ(r.objects[6].acc.atyp, 2) << "the other accidentals still change";
-    EXPECT_EQ(firstkey(r), 5);
+    struct Case {
+        int8_t ks;
+        int p;
+        int8_t code;
+    } cases[] = {
+        {0, -2, -2},  // G double flat in C: the notes move going up
+        {0, -2, 2},   // G double sharp: going down
+        {-2, 1, 2},   // C double sharp in B flat: in place going up
+        {3, 1, -2},   // C double flat in A: in place going down
+        {-2, -3, 2},  // E double sharp: the step up from E is a semitone
+        {3, 0, -2},   // B double flat
+        {0, -2, 4},   // three quarters sharp
+        {-2, 1, -4},  // three quarters flat
+        {-2, 1, 3},   // a quarter sharp
+    };
+    for (const Case &c : cases) {
+        const auto build = [&] {
+            resetscore();
+            createstavezero();
+            Tstaverecord &r = melody(cleftreble, c.ks, {c.p - 1, c.p + 1});
+            accidental(r, 200, c.p, c.code);
+            note(r, 210, c.p);
+            note(r, 240, c.p);
+            const int from = r.nobj;
+            bar(r, 270);
+            Tobjectrecord &tied = note(r, 290, c.p);
+            tied.note.t_lf = uint8_t(from);
+            r.objects[from].note.t_rt = uint8_t(r.nobj);
+            note(r, 320, c.p);
+            note(r, 350, c.p + 1);
+        };
+        for (int n : {1, -1, 2, -2, 5, -5, 7}) {
+            build();
+            const std::vector<float> before = pitches();
+            for (int distance : {n, -n}) {
+                Ttransposition t = wholescoretransposition(distance);
+                const int8_t six = findsixaccidentalkey(t.selected, t.first, t.last, distance);
+                if (six == 6 || six == -6) t.sixkey = six;
+                ASSERT_TRUE(runtransposition(t));
+                const std::vector<float> after = pitches();
+                ASSERT_EQ(after.size(), before.size());
+                for (size_t i = 0; i < before.size(); ++i)
+                    EXPECT_EQ(after[i], before[i] + float(distance == n ? n : 0))
+                        << "key " << int(c.ks) << " sign " << int(c.code) << " by " << n << (distance == n ? "" : " and back")
+                        << ", note " << i;
+            }
+            EXPECT_TRUE(messagetexts().empty());
+        }
+    }
 }
 
 TEST_F(Transposition, ChordNamesMoveBySemitones)
@@ -296,6 +340,39 @@ TEST_F(Transposition, OnlyTransposableTextsChange)
     EXPECT_EQ(marked.text.text.str(), std::string("B") + flat + "m7/A" + flat);
     EXPECT_EQ(plain.text.text.str(), "Am7/G");
     EXPECT_EQ(full.ftext.fstr.str(), std::string("D") + flat);
+}
+
+// Playback and export give a chord name to the note under its middle: a
+// name that grows or shrinks keeps its middle, and comes back to its place.
+TEST_F(Transposition, AChordNameStaysCentredOverItsNote)
+{
+    const std::string bflat{'B', flat}, fsharp{'F', sharp};
+    struct Case {
+        std::string text;
+        int semitones;
+    } cases[] = {{"C", 1}, {bflat, 1}, {"Am7/G", 2}, {fsharp + "m", -1}, {"E", 6}, {"G7", -7}};
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &r = melody(cleftreble, 0, {0, 2});
+        Tobjectrecord &name = add(r, okfulltext, 0, r.sy - 40);
+        name.ftext.fatt = tatransposable;
+        name.ftext.fstr = c.text;
+        const int k = r.nobj;
+        name.x = int16_t(140 - textwidth(1, k) / 2);
+        const int32_t x = name.x, middle = name.x + textwidth(1, k) / 2;
+        for (int n : {c.semitones, -c.semitones}) {
+            Ttransposition t = wholescoretransposition(n);
+            t.respace = false;
+            ASSERT_TRUE(runtransposition(t));
+            if (n == c.semitones) {
+                EXPECT_NE(name.ftext.fstr.str(), c.text);
+                EXPECT_NEAR(name.x + textwidth(1, k) / 2, middle, 1) << c.text << " as " << name.ftext.fstr.str();
+            }
+        }
+        EXPECT_EQ(name.ftext.fstr.str(), c.text);
+        EXPECT_EQ(name.x, x) << c.text << " back";
+    }
 }
 
 TEST_F(Transposition, AClefChangeKeepsThePitchAndDropsClefsThatAgree)

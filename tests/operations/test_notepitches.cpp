@@ -109,6 +109,22 @@ TEST_F(NotePitches, TiesFromThePreviousSystem)
     EXPECT_FLOAT_EQ(m(b, 1), 71);
 }
 
+TEST_F(NotePitches, ATieFromThePreviousSystemSpeltOnAnotherPositionKeepsItsOwnPitch)
+{
+    // E flat tied over to a system in six sharps, which writes it D sharp;
+    // the D natural before the E flat is no partner of the tie.
+    Tstaverecord &a = stave(100);
+    Tstaverecord &b = stave(300);
+    note(a, 20, 2);                         // D: 74
+    accidental(a, 30, 3, -1);
+    note(a, 40, 3).note.t_rt = tieacrosssystem; // E flat: 75
+    add(b, okkeysig, 10, 300).keysig.ks = 6;
+    note(b, 20, 2).note.t_lf = tieacrosssystem;
+    computestavepitches(1, false);
+    computestavepitches(2, false);
+    EXPECT_FLOAT_EQ(m(b, 2), 75);
+}
+
 TEST_F(NotePitches, TiesFromThePreviousSystemFindTheBracedStaveOfTheSameName)
 {
     // A piano: two staves of one name, the upper one braced to the lower.

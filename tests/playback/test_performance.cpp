@@ -3,6 +3,7 @@
 #include "operations/playbackprep.h"
 
 #include "documents/readwrite.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "playback/tracks.h"
 #include "services/programstate.h"
@@ -133,6 +134,26 @@ TEST_F(Performance, TiesSumAndPitchesFollowTheClef)
     EXPECT_EQ(h[0].off, 187u); // two crotchets less the gap of the last
     EXPECT_EQ(h[1].on, 192u);
     EXPECT_EQ(h[1].key, h[0].key + 2);
+}
+
+// E flat tied into the next system, where six sharps spell it D sharp.
+TEST_F(Performance, ATieIntoTheNextSystemFindsItsPitchSpeltAnotherWay)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 20, a.sy).keysig.ks = 0;
+    Tobjectrecord &flat = add(a, okaccidental, 40, a.sy);
+    flat.acc.ap = 3;
+    flat.acc.atyp = -1;
+    note(a, 50, 3).note.t_rt = 255;
+    Tstaverecord &b = addstave();
+    add(b, okkeysig, 20, b.sy).keysig.ks = 6;
+    note(b, 50, 2).note.t_lf = 255;
+    note(b, 80, -6);
+    std::vector<Heard> h = heard(options());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].key, 75);
+    EXPECT_EQ(h[0].off - h[0].on, 187u) << "two crotchets less the gap of the last";
+    EXPECT_EQ(h[1].on, 192u);
 }
 
 TEST_F(Performance, BarRestsAndPickups)
@@ -578,6 +599,40 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
         }
     }
     EXPECT_EQ(keys, (std::vector<int>{50, 53, 57, 60}));
+}
+
+// The chord-name tool centres a name on its note, so a long name's left
+// edge may lie nearer the note before; an imported name may stand just
+// after the note before the one it names. Either way the name plays with
+// the first note under or after its middle.
+TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
+{
+    struct Case {
+        const char *name;
+        int middle;
+        uint32_t onset;
+    } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"Cmaj7", 61, 96}, {"C", 50, 96}, {"C", 42, 0}, {"C", 90, 96}};
+    for (const Case &c : cases) {
+        resetperformance();
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        note(a, 40);
+        Tobjectrecord &t = add(a, okfulltext, 0, a.sy - 40);
+        t.ftext.fstr = c.name;
+        t.ftext.fatt = 4;
+        const int32_t width = textwidth(1, 2);
+        ASSERT_GT(width, 0);
+        t.x = c.middle - width / 2;
+        note(a, 60);
+        ASSERT_TRUE(buildmidifile(path, options()));
+        svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        ASSERT_EQ(f.tracks.size(), 3u);
+        uint32_t first = UINT32_MAX;
+        for (const auto &e : f.tracks[2])
+            if ((e.bytes[0] & 0xF0) == 0x90) first = std::min(first, e.tick);
+        EXPECT_EQ(first, c.onset) << c.name << " centred at " << c.middle << ", " << width << " wide";
+    }
 }
 
 } // namespace

@@ -126,6 +126,59 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
     std::filesystem::remove_all(dir);
 }
 
+// Tunes no test of the program wrote: every tune of the ABC books at hand,
+// converted as the Import ABC command converts it, transposed and back,
+// plays as before, note for note and track for track. Transposed, it plays
+// every note the distance higher at its time and length; chord names sound
+// in a register of their own, so there only the pitch class is compared.
+TEST(SvdocTranspose, EveryTuneOfTheAbcBooksComesBack)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_abctunes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), up = (dir / "up.svq").string(),
+                      back = (dir / "back.svq").string(), midi = (dir / "m.mid").string();
+    const auto classes = [](const std::vector<Heard> &v, int n) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> c;
+        for (const Heard &h : v) c.emplace_back(std::get<0>(h), (std::get<2>(h) + n + 120) % 12, std::get<3>(h));
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    int tunes = 0;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        std::vector<std::filesystem::path> books;
+        for (const auto &e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".abc") books.push_back(e.path());
+        std::sort(books.begin(), books.end());
+        for (const std::filesystem::path &book : books) {
+            const std::filesystem::path converted = dir / book.stem();
+            std::filesystem::create_directories(converted);
+            run(std::string(SV_SVABC) + " '" + book.string() + "' '" + converted.string() + "' > /dev/null 2>&1");
+            std::vector<std::filesystem::path> files;
+            for (const auto &e : std::filesystem::directory_iterator(converted)) files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            for (const std::filesystem::path &file : files) {
+                const std::string name = book.filename().string() + " " + file.filename().string();
+                std::filesystem::rename(file, tune);
+                const std::vector<Heard> original = heard(tune, midi);
+                if (original.empty()) continue;
+                ++tunes;
+                for (int n : {2, -5, 7}) {
+                    const std::string xpose = std::string(SV_SVDOC) + " transpose ";
+                    ASSERT_EQ(run(xpose + tune + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1"), 0) << name;
+                    EXPECT_EQ(classes(heard(up, midi), 0), classes(original, n)) << name << " by " << n;
+                    ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << name;
+                    EXPECT_EQ(heard(back, midi), original) << name << " back from " << n;
+                }
+            }
+            std::filesystem::remove_all(converted);
+        }
+    }
+    if (tunes == 0) GTEST_SKIP() << "no ABC books at hand";
+    EXPECT_GE(tunes, 60) << "most tunes of the books play";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_choirpiano-" + std::to_string(::getpid()));

@@ -12,6 +12,7 @@
 #include "dialogs/tempodialog.h"
 #include "dialogs/timesigdialog.h"
 #include "dialogs/wigdlg.h"
+#include "layout/barqueries.h"
 #include "layout/undorestore.h"
 #include "model/objects.h"
 #include "model/selection.h"
@@ -319,6 +320,31 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
         undolaststep();
     }
+}
+
+// The system's music moves clear of a key that grew, every stave alike,
+// so the staves' columns stay in step.
+TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
+{
+    const std::string original = saved();
+    const int32_t time1 = object(itime).x, time2 = object(3, 2).x;
+    ASSERT_LT(time1, 50 + 70) << "seven sharps reach past the time signature";
+    select({ikey});
+    Attributedialogs::answer<TKeysigDialog>(
+        [](TKeysigDialog &d) {
+            choose(d.rgtype, 1);
+            choose(d.rgnumber, 7);
+        },
+        [](TKeysigDialog &d) { return d.bbOK; });
+    bool changed = false;
+    editkeysignatures(*window, changed);
+    ASSERT_EQ(object(ikey).keysig.ks, 7);
+    EXPECT_GE(object(itime).x, keysignatureend(1)) << "the time signature stands clear of the key";
+    const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
+    EXPECT_GT(moved1, 0);
+    EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
+    undolaststep();
+    EXPECT_EQ(saved(), original) << "one undo step takes it all back";
 }
 
 TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeedsAYes)

@@ -4,6 +4,7 @@
 
 #include "dialogs/extentform.h"
 #include "layout/undorestore.h"
+#include "model/objectpoints.h"
 #include "model/undo.h"
 #include "operations/texttypes.h"
 #include "services/mydialoglib.h"
@@ -86,9 +87,22 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     Tobjectrecord &full = svtest::add(r, okfulltext, 200, 60);
     full.ftext.fstr = "Bb/F#";
     const int fullindex = r.nobj;
+    Tobjectrecord &chord = svtest::add(r, okfulltext, 300, 60);
+    chord.ftext.fstr = "E#m";
+    chord.ftext.fatt = tatransposable;
+    const int chordindex = r.nobj;
     extents();
     TMDIChild &w = open();
     ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miEnharmonicchange")));
+    // A chord name stays centred over its note at its new width; a text
+    // that names no chord keeps its place.
+    const int32_t middle = chord.x + textwidth(1, chordindex) / 2, width = textwidth(1, chordindex);
+    focusstave = 1;
+    focusobject = chordindex;
+    w.action("miEnharmonicchange")->trigger();
+    EXPECT_EQ(chord.ftext.fstr.str(), "Fm");
+    EXPECT_LT(textwidth(1, chordindex), width);
+    EXPECT_NEAR(chord.x + textwidth(1, chordindex) / 2, middle, 1);
     struct Case {
         int object;
         const Tobjectrecord &o;
@@ -100,6 +114,8 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
         w.action("miEnharmonicchange")->trigger();
         EXPECT_EQ(c.o.typ == oktext ? c.o.text.text.str() : c.o.ftext.fstr.str(), c.after);
     }
+    EXPECT_EQ(simple.x, 120);
+    EXPECT_EQ(full.x, 200);
     int16_t s = 0;
     bool changed = false;
     undorestore(s, changed, false);
