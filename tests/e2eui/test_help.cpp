@@ -130,6 +130,13 @@ TEST(Help, F1OpensTheTopicOfTheWindowInFrontAndExplainShowsABalloon)
     // A key takes it away.
     ASSERT_TRUE(presskeys(d, {"Escape"}));
     EXPECT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Explanation$")); }));
+    // So does a click on the page.
+    ASSERT_TRUE(click(d, (explain.first + explain.second) / 2, middle));
+    ASSERT_TRUE(click(d, (preview.first + preview.second) / 2, middle));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Explanation$"))) << "no balloon the second time";
+    ASSERT_TRUE(click(d, withballoon.width() / 2, withballoon.height() / 2));
+    EXPECT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Explanation$")); }, 10000))
+        << "the balloon stayed after a click on the page";
 }
 
 } // namespace
