@@ -4,7 +4,9 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "frame/programsettings.h"
 #include "model/common.h"
+#include "model/modelhelpers.h"
 #include "model/presets.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
@@ -156,6 +158,22 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
         {"the curve tool entered and left with Escape", 3,
          [](Leftovers &t) {
              t.w->acCurve->trigger();
+             t.keys({"Escape"});
+         },
+         0},
+        {"a p placed with the symbol tool", 3,
+         [](Leftovers &t) {
+             initobjectkind(inserttemplate, oksymbol);
+             inserttemplate.sy = 139;
+             symbolsmany = false;
+             t.w->setmode(emsymbol);
+             t.click(onstave(3) + QPoint(40, -24));
+         }},
+        {"the symbol tool left with Escape", 3,
+         [](Leftovers &t) {
+             initobjectkind(inserttemplate, oksymbol);
+             inserttemplate.sy = 139;
+             t.w->setmode(emsymbol);
              t.keys({"Escape"});
          },
          0},
