@@ -66,7 +66,8 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
     if (from < 1 || from > to) return;
     // The systems above and below reach into the band where their ink
     // outruns their extents (stems of free direction, stave labels): the
-    // band is drawn with them, in the page's order, and only the band kept.
+    // band is drawn with them, in the page's order, and what they draw
+    // within their own bands is put back as it was.
     uint16_t lo = from, hi = to, a = 0, b = 0;
     if (from > p1 && staves[from - 1]) {
         systemextent(uint16_t(from - 1), a, b);
@@ -77,14 +78,21 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
         hi = std::min(p2, b);
     }
     QImage &image = pageimage.image();
-    const auto [top, bottom] = bandrows(from, to, image.height());
-    const QImage outside = image.copy();
+    const int h = image.height();
+    const auto [top, bottom] = bandrows(from, to, h);
+    const auto [outertop, outerbottom] = bandrows(lo, hi, h);
+    // Rows y0..y1 of the image, none beyond its edges.
+    const auto rows = [&image, h](int y0, int y1) {
+        y0 = std::clamp(y0, 0, h);
+        return std::pair<int, QImage>(y0, image.copy(0, y0, image.width(), std::clamp(y1, y0, h) - y0));
+    };
+    const auto above = rows(outertop, top), below = rows(bottom, outerbottom);
     erasestaves(from, to);
     for (uint16_t s = lo; s <= hi; ++s)
         if (staves[s]) drawstavekinds(s, inkcolour, allkinds);
-    for (int y = 0; y < image.height(); ++y)
-        if (y < top || y >= bottom)
-            std::memcpy(image.scanLine(y), outside.constScanLine(y), size_t(image.bytesPerLine()));
+    for (const auto &[y0, kept] : {above, below})
+        for (int y = 0; y < kept.height(); ++y)
+            std::memcpy(image.scanLine(y0 + y), kept.constScanLine(y), size_t(image.bytesPerLine()));
     // A band reaching an edge of the image took the page number with it.
     if (from == p1 || to == p2)
         drawpagenumber(uint8_t(page), scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
