@@ -338,7 +338,9 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
             Tobjectrecord o;
             if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
         }
-        dragpoint = MainImage->mapFromGlobal(QCursor::pos());
+        // From the press: the pointer may have moved on since, and that
+        // first stretch of the drag belongs to it.
+        dragpoint = mousedownpoint;
         break;
     }
     case emtext: {

@@ -275,6 +275,26 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     EXPECT_EQ(saved(), before);
 }
 
+// The press is handled once the pointer has moved on: the drag still counts
+// from where the button went down.
+TEST_F(Mouse, ADragCountsFromThePressWhereverThePointerIsByThen)
+{
+    Tstaverecord &r = stave(100, 1);
+    note(r, 150, 0, 3);
+    open();
+    const int headx = r.objects[1].note.headx ? r.objects[1].note.headx : 150;
+    move(headx, 100);
+    QCursor::setPos(w->MainImage->mapToGlobal(QPoint(headx + 4, 100)));
+    held |= Qt::LeftButton;
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(headx, 100), w->MainImage->mapToGlobal(QPointF(headx, 100)),
+                     Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w->MainImage, &down);
+    ASSERT_EQ(editmode, emmoving);
+    move(headx + 4, 100);
+    release(headx + 4, 100);
+    EXPECT_EQ(r.objects[1].x, 154);
+}
+
 TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
 {
     Tstaverecord &r = stave(100, 1);
