@@ -224,14 +224,9 @@ void TMDIChild::completeinsertion(bool advance)
                 } else {
                     drawobject(receiving, k, inkcolour, false, false, false);
                 }
-                // A stave drawn over again draws its margin information once
-                // more, in xor: a second drawing puts that back as it was.
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
-                        if (s != receiving) {
-                            drawstave(s, inkcolour);
-                            drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
-                        }
+                        if (s != receiving) drawstave(s, inkcolour);
                 drawfocus(true);
             }
             updatestave(receiving);

@@ -60,7 +60,9 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
                                   bool objects)
 {
     if (!drawingenabled || s > stavecount || !staves[s]) return;
-    if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, true);
+    // Painted, not xored: a stave drawn over again, or only in part, keeps
+    // its label as the whole page shows it.
+    if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && editmode != empreview && !rendertobitmap;
     clearnotecaches(s);

@@ -104,10 +104,12 @@ void pressonly(const std::array<QToolButton *, N> &buttons, int32_t value)
         if (buttons[i]) buttons[i]->setChecked(int32_t(i) == value);
 }
 
-void setstavemark(uint16_t s, bool marked)
+// The tools draw the lines of the stave they work on in their colour; the
+// stave's system is redrawn when they end.
+void markstave(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return;
-    drawstavelines(*staves[s], marked ? stringscolour : inkcolour);
+    drawstavelines(*staves[s], stringscolour);
 }
 
 } // namespace
@@ -291,7 +293,6 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     switch (m) {
     case emmusic:
         setshowhints(false);
-        setstavemark(currentstave, false);
         blockend = blockstart;
         inserting = false;
         initobjectrecord(inserttemplate);
@@ -338,10 +339,9 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
             Tobjectrecord o;
             if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
         }
-        // The drag measures from the press's own point (the caller's
-        // dragpoint), not from where the pointer is now: a busy program
-        // takes the press late, and the object would lag the pointer by
-        // the way it had moved meanwhile.
+        // From the press: the pointer may have moved on since, and that
+        // first stretch of the drag belongs to it.
+        dragpoint = mousedownpoint;
         break;
     }
     case emtext: {
@@ -357,7 +357,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showtextflagbuttons();
         textobjectset.reset();
         showeditcursor(false, false);
-        setstavemark(currentstave, true);
+        markstave(currentstave);
         tetherpoint = textposition;
         resettexttool();
         if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
@@ -373,13 +373,13 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         selectioncount = 0;
         lastmousex = p.x();
         lastmousey = p.y();
-        setstavemark(currentstave, true);
+        markstave(currentstave);
         break;
     case emline:
         lastmousex = p.x();
         lastmousey = p.y();
         rubberbanding = false;
-        setstavemark(currentstave, true);
+        markstave(currentstave);
         showeditcursor(false, false);
         tether(p);
         showmodehint(530);
@@ -393,7 +393,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         lastmousex = p.x();
         lastmousey = p.y();
         showeditcursor(false, false);
-        setstavemark(currentstave, true);
+        markstave(currentstave);
         curveflags = 0;
         curvethickness = curvedepth;
         tbvertcurve->setChecked(false);
@@ -407,7 +407,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     case emhairpin:
         lastmousex = p.x();
         lastmousey = p.y();
-        setstavemark(currentstave, true);
+        markstave(currentstave);
         rubberbanding = false;
         linethickness = linewidth;
         pressonly(tbhairpin, linethickness);
@@ -462,20 +462,18 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         selectioncount = 0;
         break;
     case emtext:
-        if (fastcpu) {
-            drawall(uint8_t(shownpage));
-        } else {
-            showeditcursor(true, true);
-            setstavemark(currentstave, false);
-            if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
-        }
+        // A text stored on the way out has redrawn its staves, taking the
+        // tether with it, and one abandoned has not: only a fresh page is
+        // right after either.
+        drawall(uint8_t(shownpage));
+        showeditcursor(true, true);
         FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
         PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
         break;
     case emsymbol:
+        redrawstaves(currentstave, currentstave);
         showeditcursor(true, true);
-        setstavemark(currentstave, false);
         break;
     case emline: {
         int32_t top = 2147483647, bottom = -2147483647;
@@ -487,23 +485,28 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
                     bottom = std::max<int32_t>(bottom, r.objects[i].y);
                 }
         }
-        if (top > bottom) drawall(uint8_t(shownpage));
-        else redrawband(uint8_t(shownpage), top, bottom);
+        if (top > bottom) {
+            drawall(uint8_t(shownpage));
+        } else {
+            redrawband(uint8_t(shownpage), top, bottom);
+            redrawstaves(currentstave, currentstave);
+        }
         break;
     }
     case emcurve:
         if (curvepointcount == 0 && currentstave <= stavecount && staves[currentstave])
             drawtetherline(currentstave, lastmousex, lastmousey, 1);
         curvepointcount = 0;
+        redrawstaves(currentstave, currentstave);
         showeditcursor(true, true);
         break;
     case emhairpin:
         if (fastcpu) {
             drawall(uint8_t(shownpage));
         } else {
-            drawstave(currentstave, inkcolour);
             if (!rubberbanding && currentstave <= stavecount && staves[currentstave])
                 drawtetherline(currentstave, p.x(), p.y(), 1);
+            redrawstaves(currentstave, currentstave);
         }
         showeditcursor(true, true);
         rubberbanding = false;

@@ -13,6 +13,8 @@
 #include "services/programstate.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace sv {
 
@@ -21,6 +23,18 @@ namespace {
 uint16_t pageofstave(uint16_t s)
 {
     return staves[s] ? staves[s]->pagen : 0;
+}
+
+// The rows [top, bottom) an erase of the staves takes: from the extent of
+// the stave above to that of the stave below, within the image.
+std::pair<int, int> bandrows(uint16_t first, uint16_t last, int height)
+{
+    int top = 0, bottom = height;
+    if (first > 1 && staves[first - 1] && pageofstave(uint16_t(first - 1)) == pageofstave(first))
+        top = staves[first - 1]->maxy + 1;
+    if (last < stavecount && staves[last + 1] && pageofstave(uint16_t(last + 1)) == pageofstave(last))
+        bottom = staves[last + 1]->miny - 1;
+    return {std::max(0, top), std::min(height, bottom)};
 }
 
 } // namespace
@@ -32,14 +46,10 @@ void TMDIChild::erasestaves(uint16_t first, uint16_t last)
     if (last > stavecount) last = stavecount;
     if (first > last || !staves[first] || !staves[last]) return;
     Canvas &c = pageimage.canvas();
-    int top = 0, bottom = c.height();
-    if (first > 1 && staves[first - 1] && pageofstave(uint16_t(first - 1)) == pageofstave(first))
-        top = staves[first - 1]->maxy + 1;
-    if (last < stavecount && staves[last + 1] && pageofstave(uint16_t(last + 1)) == pageofstave(last))
-        bottom = staves[last + 1]->miny - 1;
+    const auto [top, bottom] = bandrows(first, last, c.height());
     const Brush keep = c.brush;
     c.brush = Brush{papercolour, BrushStyle::Solid};
-    c.FillRect(0, std::max(0, top), c.width(), std::min(c.height(), bottom));
+    c.FillRect(0, top, c.width(), bottom);
     c.brush = keep;
     if (currentstave >= std::min(first, last) && currentstave <= std::max(first, last)) cursorshown = false;
 }
@@ -54,10 +64,35 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
     systemextent(last, s2, e2);
     const uint16_t from = std::max(p1, s1), to = std::min(p2, e2);
     if (from < 1 || from > to) return;
+    // The systems above and below reach into the band where their ink
+    // outruns their extents (stems of free direction, stave labels): the
+    // band is drawn with them, in the page's order, and what they draw
+    // within their own bands is put back as it was.
+    uint16_t lo = from, hi = to, a = 0, b = 0;
+    if (from > p1 && staves[from - 1]) {
+        systemextent(uint16_t(from - 1), a, b);
+        lo = std::max(p1, a);
+    }
+    if (to < p2 && staves[to + 1]) {
+        systemextent(uint16_t(to + 1), a, b);
+        hi = std::min(p2, b);
+    }
+    QImage &image = pageimage.image();
+    const int h = image.height();
+    const auto [top, bottom] = bandrows(from, to, h);
+    const auto [outertop, outerbottom] = bandrows(lo, hi, h);
+    // Rows y0..y1 of the image, none beyond its edges.
+    const auto rows = [&image, h](int y0, int y1) {
+        y0 = std::clamp(y0, 0, h);
+        return std::pair<int, QImage>(y0, image.copy(0, y0, image.width(), std::clamp(y1, y0, h) - y0));
+    };
+    const auto above = rows(outertop, top), below = rows(bottom, outerbottom);
     erasestaves(from, to);
-    for (uint16_t s = from; s <= to; ++s)
-        if (staves[s]) drawstave(s, inkcolour);
-    drawbraces(from, to, inkcolour);
+    for (uint16_t s = lo; s <= hi; ++s)
+        if (staves[s]) drawstavekinds(s, inkcolour, allkinds);
+    for (const auto &[y0, kept] : {above, below})
+        for (int y = 0; y < kept.height(); ++y)
+            std::memcpy(image.scanLine(y0 + y), kept.constScanLine(y), size_t(image.bytesPerLine()));
     // A band reaching an edge of the image took the page number with it.
     if (from == p1 || to == p2)
         drawpagenumber(uint8_t(page), scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),

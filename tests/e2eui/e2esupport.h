@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -116,6 +117,19 @@ inline QSize windowsize(const QString &display, const QString &window)
     xdotool(display, {QStringLiteral("getwindowgeometry"), window}, &out);
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(out);
     return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+// A window's place on the screen; invalid when it is not known.
+inline QRect windowplace(const QString &display, const QString &window)
+{
+    QString out;
+    xdotool(display, {QStringLiteral("getwindowgeometry"), window}, &out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(out);
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
 }
 
 // A shown box titled as the pattern says: a window narrower than the

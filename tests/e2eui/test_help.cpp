@@ -111,14 +111,8 @@ TEST(Help, F1OpensTheTopicOfTheWindowInFrontAndExplainShowsABalloon)
     ASSERT_TRUE(click(d, (preview.first + preview.second) / 2, middle));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Explanation$"))) << "no balloon";
     const QString balloon = shownwindows(d, QStringLiteral("^Explanation$")).front();
-    QString geometry;
-    xdotool(d, {QStringLiteral("getwindowgeometry"), balloon}, &geometry);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
-                           QRegularExpression::DotMatchesEverythingOption)
-            .match(geometry);
-    ASSERT_TRUE(m.hasMatch()) << geometry.toStdString();
-    const QRect place(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const QRect place = windowplace(d, balloon);
+    ASSERT_TRUE(place.isValid());
     // The balloon hangs below the button, reaching to its caption.
     EXPECT_GT(place.top(), middle);
     EXPECT_LT(place.left(), preview.second + 40);
@@ -136,6 +130,13 @@ TEST(Help, F1OpensTheTopicOfTheWindowInFrontAndExplainShowsABalloon)
     // A key takes it away.
     ASSERT_TRUE(presskeys(d, {"Escape"}));
     EXPECT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Explanation$")); }));
+    // So does a click on the page.
+    ASSERT_TRUE(click(d, (explain.first + explain.second) / 2, middle));
+    ASSERT_TRUE(click(d, (preview.first + preview.second) / 2, middle));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Explanation$"))) << "no balloon the second time";
+    ASSERT_TRUE(click(d, withballoon.width() / 2, withballoon.height() / 2));
+    EXPECT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Explanation$")); }, 10000))
+        << "the balloon stayed after a click on the page";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -68,6 +70,88 @@ TEST(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
     EXPECT_EQ(after[0], 100 - 5) << "C major became D flat major";
     // In C major every note moved one position up.
     for (size_t i = 1; i < before.size() && before[i] < 50; ++i) EXPECT_EQ(after[i], before[i] + 1) << i;
+}
+
+// The first page of the score drawn by the render driver with only the
+// objects of these kinds on it.
+QImage drawnwith(const QString &score, std::initializer_list<uint8_t> kinds, const QString &name)
+{
+    if (!svtool::openscore(score.toStdString())) return {};
+    for (int s = 1; s <= sv::stavecount; ++s)
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
+            if (std::find(kinds.begin(), kinds.end(), sv::staves[s]->objects[k].typ) == kinds.end())
+                sv::staves[s]->objects[k].typ = sv::oknothing;
+    const QString doc = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
+    sv::writescorefile(doc.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {doc, png}) != 0) return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels inked both by the key signatures and the time signatures, and by
+// the time signatures and the notes, on the page drawn from the score.
+std::pair<int, int> sharedink(const QString &score, const QString &folder)
+{
+    const QImage lines = drawnwith(score, {}, folder + QStringLiteral("/lines")),
+                 keys = drawnwith(score, {sv::okkeysig}, folder + QStringLiteral("/keys")),
+                 times = drawnwith(score, {sv::oktimesig}, folder + QStringLiteral("/times")),
+                 notes = drawnwith(score, {sv::oknote}, folder + QStringLiteral("/notes"));
+    if (lines.isNull() || keys.size() != lines.size() || times.size() != lines.size() || notes.size() != lines.size())
+        return {-1, -1};
+    const auto ink = [&](const QImage &a, int x, int y) {
+        return qGray(a.pixel(x, y)) < 128 && qGray(lines.pixel(x, y)) >= 128;
+    };
+    int keytime = 0, timenote = 0;
+    for (int y = 0; y < lines.height(); ++y)
+        for (int x = 0; x < lines.width(); ++x) {
+            keytime += ink(keys, x, y) && ink(times, x, y);
+            timenote += ink(times, x, y) && ink(notes, x, y);
+        }
+    return {keytime, timenote};
+}
+
+// G major a tone up from the menu: the three sharps of A major keep clear of
+// the time signature, and so do the first notes, also after a neaten.
+TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/tune.SVQ");
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_EQ(sv::staves[1]->objects[2].typ, sv::okkeysig);
+    ASSERT_EQ(sv::staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
+    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "apart before";
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QString window = QStringLiteral("^Scorevane - ");
+    const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
+    const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"alt+s", "t", "Return"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Transposing$"))) << "no Transposing dialog";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Transposing$")));
+    ASSERT_TRUE(presskeys(d, {"alt+w", "alt+s", "Up", "Up", "alt+d"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+o")})) << "no confirmation";
+    ASSERT_TRUE(waitforwindow(d, modified)) << "Do it! changed nothing";
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    EXPECT_EQ(sv::staves[1]->objects[2].keysig.ks, 3) << "A major";
+    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) transposed";
+
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"F6"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")})) << "no neaten dialog";
+    ASSERT_TRUE(waitforwindow(d, modified)) << "the neaten changed nothing";
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
+    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) neatened";
 }
 
 } // namespace

@@ -199,6 +199,29 @@ TEST_F(Explainmode, ARedirectShowsTheOtherExplanationAtTheClickedControl)
     EXPECT_FALSE(sv::showcontrolhelp(label, target));
 }
 
+TEST_F(Explainmode, AClickAnywhereEndsTheBalloonAndAClickOnItToo)
+{
+    int clicked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicked] { ++clicked; });
+    const QRect target(button->mapToGlobal(QPoint(0, 0)), button->size());
+    for (const bool onballoon : {false, true}) {
+        SCOPED_TRACE(onballoon);
+        ASSERT_TRUE(sv::showcontrolhelp(button, target));
+        QWidget *balloon = sv::helpballoon();
+        ASSERT_NE(balloon, nullptr);
+        QWidget *at = onballoon ? balloon : static_cast<QWidget *>(button);
+        const QPoint p(3, at->height() / 2);
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, p, at->mapToGlobal(p), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(at, &e);
+        }
+        EXPECT_EQ(sv::helpballoon(), nullptr);
+        EXPECT_EQ(done.back(), balloon);
+    }
+    EXPECT_EQ(clicked, 0) << "the click that ends the balloon does nothing else";
+}
+
 class Recordingviewer : public sv::Thelpviewer {
 public:
     std::vector<std::pair<int, int32_t>> calls;

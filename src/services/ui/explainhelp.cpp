@@ -200,11 +200,23 @@ public:
     }
 
 protected:
-    // Any key of the program hides the balloon; F1 first asks for its topic.
-    bool eventFilter(QObject *, QEvent *event) override
+    // Any key of the program hides the balloon, F1 first asking for its
+    // topic; so does a click anywhere but on the balloon, which has its own.
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !isVisible()) return false;
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && context != 0) helpcommand(helpcontext, context);
+        if (!isVisible()) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && context != 0) helpcommand(helpcontext, context);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+            // A window passes the click on to its widget.
+            if (watched == this || watched->isWindowType()) return false;
+            break;
+        default: return false;
+        }
         hide();
         return true;
     }

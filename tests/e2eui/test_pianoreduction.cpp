@@ -1,0 +1,109 @@
+// The real program on a virtual display: Tools > Choir to piano reduction
+// on a choir whose staves have different clefs. The piano staves sound every
+// pitch the choir sings, at its time, and the lower piano stave has a clef.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "model/common.h"
+#include "model/extents.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+using Tnotes = std::set<std::pair<long, int>>;
+
+// The (time, key) of every note the MIDI file the driver makes of the score
+// plays, track by track, as midicsv reads the file.
+std::map<int, Tnotes> playednotes(const QString &score, const QString &midi)
+{
+    std::map<int, Tnotes> tracks;
+    if (QProcess::execute(QStringLiteral(SV_SVMIDI), {score, midi}) != 0) return tracks;
+    QProcess csv;
+    csv.start(QStringLiteral("midicsv"), {midi});
+    if (!csv.waitForFinished(30000) || csv.exitCode() != 0) return tracks;
+    for (const QByteArray &line : csv.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(',');
+        if (f.size() == 6 && f[2].trimmed() == "Note_on_c" && f[5].trimmed().toInt() > 0)
+            tracks[f[0].trimmed().toInt()].emplace(f[1].trimmed().toLong(), f[4].trimmed().toInt());
+    }
+    return tracks;
+}
+
+bool hasclef(const sv::Tstaverecord &r)
+{
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == sv::okclef) return true;
+    return false;
+}
+
+TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The alto and the tenor read in the bass clef: the alto shares a piano
+    // stave with the soprano's treble clef.
+    const QString score = home.path() + QStringLiteral("/choir.SVQ");
+    ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/satb-treble-tenor-plain.svq"));
+    ASSERT_EQ(sv::stavecount, 4);
+    for (int s : {2, 3}) {
+        ASSERT_EQ(sv::staves[s]->objects[1].typ, sv::okclef);
+        sv::staves[s]->objects[1].clef.clef = sv::clefbass;
+        sv::computestaveextents(*sv::staves[s]);
+    }
+    sv::writescorefile(score.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));
+    ASSERT_EQ(choir.size(), 4u) << "a track for each voice";
+    Tnotes sung;
+    for (const auto &[track, notes] : choir) sung.insert(notes.begin(), notes.end());
+    ASSERT_GE(sung.size(), 10u);
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {"alt+t", "c"}));
+    QString dialog;
+    ASSERT_TRUE(waitfor([&] { return !(dialog = findbox(d, QStringLiteral("^Piano Reduction$"))).isEmpty(); }))
+        << "no Piano Reduction dialog";
+    ASSERT_TRUE(focuswindowid(d, dialog));
+    ASSERT_TRUE(presskeys(d, {"alt+h", "alt+s", "alt+r"})); // whole score, SATB, Add reduction
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*choir\\.SVQ \\(modified\\)\\]$"))) << "nothing added";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*choir\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
+
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_EQ(sv::stavecount, 6);
+    EXPECT_TRUE(hasclef(*sv::staves[5]));
+    EXPECT_TRUE(hasclef(*sv::staves[6])) << "the lower piano stave has no clef";
+    // The choir's tracks come first and are as they were; the piano's follow.
+    std::map<int, Tnotes> all = playednotes(score, home.path() + QStringLiteral("/all.mid"));
+    Tnotes piano;
+    for (const auto &[track, notes] : all) {
+        if (choir.count(track)) EXPECT_EQ(notes, choir.at(track)) << "the choir's track " << track << " changed";
+        else piano.insert(notes.begin(), notes.end());
+    }
+    ASSERT_FALSE(piano.empty()) << "the piano plays nothing";
+    Tnotes lost, added;
+    for (const auto &n : sung)
+        if (!piano.count(n)) lost.insert(n);
+    for (const auto &n : piano)
+        if (!sung.count(n)) added.insert(n);
+    EXPECT_TRUE(lost.empty()) << lost.size() << " notes of the choir missing, the first at " << lost.begin()->first
+                              << ", key " << lost.begin()->second;
+    EXPECT_TRUE(added.empty()) << added.size() << " notes the choir does not sing, the first at "
+                               << added.begin()->first << ", key " << added.begin()->second;
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// What an edit leaves on the screen's page is what a full redraw of the
+// score draws: no mark of a tool that has ended, no stave label taken away.
+#include "window/mdichild.h"
+
+#include "../support/scriptedhooks.h"
+#include "documents/readwrite.h"
+#include "frame/programsettings.h"
+#include "model/common.h"
+#include "model/modelhelpers.h"
+#include "model/presets.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "render/editmarks.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Leftovers : public ::testing::Test {
+public:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        w.reset(); // one window at a time, as in the program
+        initpresets();
+        resetscore();
+        resetreadwrite();
+        resetprogramstate();
+        resetdrawstate();
+        resetscorewindowstate();
+        resettoolstate();
+        reseteditmarks();
+        resetundo();
+        userlevel = 1;
+        undolevels = 20;
+        createsuppressedmessages();
+        openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+        w->resize(1000, 800);
+        ASSERT_TRUE(w->loadscore());
+        // The stave labels, as the program shows them by default.
+        w->screenmarks = 1;
+        w->drawall(1);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        suppressedmessages.reset();
+        resetundo();
+        resetdrawstate();
+        resetscore();
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held)
+    {
+        const QPointF global = w->MainImage->mapToGlobal(QPointF(p));
+        QCursor::setPos(global.toPoint());
+        QMouseEvent e(type, QPointF(p), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w->MainImage, &e);
+    }
+    void click(QPoint p)
+    {
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    // Letters, and the named keys below, as a typist sends them.
+    void keys(const std::vector<std::string> &names)
+    {
+        for (const std::string &n : names) {
+            int key = 0;
+            QString text;
+            if (n == "space") key = Qt::Key_Space, text = QStringLiteral(" ");
+            else if (n == "Return") key = Qt::Key_Return, text = QStringLiteral("\r");
+            else if (n == "Escape") key = Qt::Key_Escape;
+            else key = Qt::Key_A + (QChar(n[0]).toLower().unicode() - 'a'), text = QString::fromStdString(n);
+            for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent k(t, key, Qt::NoModifier, text);
+                QApplication::sendEvent(w.get(), &k);
+            }
+        }
+    }
+    QImage page() const { return w->pageimage.image().convertToFormat(QImage::Format_RGB32); }
+    // A point on the paper of stave s: above its top line, over its third
+    // note's x.
+    static QPoint onstave(uint16_t s)
+    {
+        const Tstaverecord &r = *staves[s];
+        int seen = 0;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && ++seen == 3) return QPoint(r.objects[k].x + 12, r.sy - 4);
+        return QPoint(r.minx + 100, r.sy - 4);
+    }
+};
+
+// The rectangle holding the pixels in which two pages differ.
+QRect differences(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
+{
+    struct Case {
+        const char *what;
+        uint16_t stave;
+        std::function<void(Leftovers &)> edit;
+        int added = 1; // objects the edit adds to the stave
+    };
+    const Case cases[] = {
+        {"a note typed on the first stave", 1, [](Leftovers &t) { t.keys({"c", "space"}); }},
+        {"a note typed below a stem of the stave above", 3, [](Leftovers &t) { t.keys({"c", "space"}); }},
+        {"a text typed on the third stave", 3,
+         [](Leftovers &t) {
+             t.w->actextmode->trigger();
+             t.keys({"H", "i", "Return"});
+         }},
+        {"a text begun and abandoned", 3,
+         [](Leftovers &t) {
+             t.w->actextmode->trigger();
+             t.keys({"H", "Escape"});
+         },
+         0},
+        {"a text left by the Music button", 3,
+         [](Leftovers &t) {
+             t.w->actextmode->trigger();
+             t.keys({"H", "i"});
+             t.w->EnterMusic->trigger();
+         },
+         0},
+        {"the line tool entered and left", 3,
+         [](Leftovers &t) {
+             t.w->acLinemode->trigger();
+             t.w->EnterMusic->trigger();
+         },
+         0},
+        {"the curve tool entered and left with Escape", 3,
+         [](Leftovers &t) {
+             t.w->acCurve->trigger();
+             t.keys({"Escape"});
+         },
+         0},
+        {"a p placed with the symbol tool", 3,
+         [](Leftovers &t) {
+             initobjectkind(inserttemplate, oksymbol);
+             inserttemplate.sy = 139;
+             symbolsmany = false;
+             t.w->setmode(emsymbol);
+             t.click(onstave(3) + QPoint(40, -24));
+         }},
+        {"the symbol tool left with Escape", 3,
+         [](Leftovers &t) {
+             initobjectkind(inserttemplate, oksymbol);
+             inserttemplate.sy = 139;
+             t.w->setmode(emsymbol);
+             t.keys({"Escape"});
+         },
+         0},
+        {"the hairpin tool entered and left", 3,
+         [](Leftovers &t) {
+             t.w->acHairpin->trigger();
+             t.w->EnterMusic->trigger();
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const int objects = staves[c.stave]->nobj;
+        click(onstave(c.stave));
+        ASSERT_EQ(editmode, emmusic);
+        c.edit(*this);
+        EXPECT_EQ(editmode, emmusic);
+        const QImage after = page();
+        w->drawall(uint8_t(w->shownpage));
+        const QImage full = page();
+        EXPECT_EQ(staves[c.stave]->nobj, objects + c.added);
+        const QRect left = differences(after, full);
+        EXPECT_EQ(left, QRect()) << "left on the screen: " << left.x() << "," << left.y() << " " << left.width()
+                                 << "x" << left.height();
+        TearDown();
+    }
+}
+
+} // namespace
