@@ -54,21 +54,37 @@ CC=clang CXX=clang++ phase "sanitizer config" cmake -S . -B "$SAN" -G Ninja -DSV
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" >/dev/null
 phase "sanitizer build" cmake --build "$SAN"
 
-# Each fuzz target for about a minute, seeded from the hand-made documents.
+# Each fuzz target for about a minute, seeded from the hand-made documents;
+# as many at once as there are processors, since each uses one.
+fuzzone() {
+  local target="$1" corpus log
+  corpus="$SAN/corpus/$(basename "$target")"
+  mkdir -p "$corpus"
+  find tests/fixtures -maxdepth 1 -type f -exec cp -t "$corpus"/ {} +
+  log="$SAN/$(basename "$target").log"
+  if ! "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    echo "$(basename "$target") failed:"
+    tail -n 60 "$log"
+    return 1
+  fi
+  echo "$(basename "$target"): $(grep -h 'number_of_executed_units' "$log") inputs, no failure"
+}
 fuzz() {
-  local target corpus log
+  local target running=0 status=0
   for target in "$SAN"/tests/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
-    corpus="$SAN/corpus/$(basename "$target")"
-    mkdir -p "$corpus"
-    find tests/fixtures -maxdepth 1 -type f -exec cp -t "$corpus"/ {} +
-    log="$SAN/$(basename "$target").log"
-    if ! "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$log" 2>&1; then
-      tail -n 60 "$log"
-      return 1
+    fuzzone "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n || status=1
+      running=$((running - 1))
     fi
-    echo "$(basename "$target"): $(grep -h 'number_of_executed_units' "$log") inputs, no failure"
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+  done
+  return "$status"
 }
 phase fuzzers fuzz
 
