@@ -1,7 +1,7 @@
 #include "dialogs/blockactiondialog.h"
 
-#include "frame/programsettings.h" // upward: the dialog's position is a setting
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/screen.h"
 #include "services/ui/explainhelp.h"
 

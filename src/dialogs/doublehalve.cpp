@@ -1,6 +1,6 @@
 #include "dialogs/doublehalve.h"
 
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "model/common.h"
 #include "model/undo.h"
 #include "operations/notevaluechange.h"

@@ -1,7 +1,7 @@
 #include "dialogs/instrumlistform.h"
 
-#include "frame/programsettings.h" // upward: the recent instruments are a program setting
 #include "model/presets.h"
+#include "services/programsettings.h"
 #include "services/ui/explainhelp.h"
 #include "window/mdichild.h"
 

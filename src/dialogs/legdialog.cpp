@@ -2,10 +2,10 @@
 
 #include "dialogs/linedialog.h"
 #include "dialogs/previewimage.h"
-#include "frame/programsettings.h"
 #include "model/common.h"
 #include "render/draw.h"
 #include "render/pagefurniture.h"
+#include "services/programsettings.h"
 #include "services/ui/radiogroup.h"
 
 #include <QButtonGroup>

@@ -1,11 +1,11 @@
 #include "dialogs/linedialog.h"
 
 #include "dialogs/previewimage.h"
-#include "frame/programsettings.h"
 #include "model/common.h"
 #include "model/selection.h"
 #include "render/draw.h"
 #include "render/pagefurniture.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/ui/radiogroup.h"
 

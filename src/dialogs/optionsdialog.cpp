@@ -9,7 +9,7 @@
 #include "services/pagedata.h"
 #include "frame/framecommands.h"
 #include "frame/framescoreopts.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "frame/shelltree.h"
 #include "model/textmeasure.h"
 #include "operations/instrumentgroups.h"

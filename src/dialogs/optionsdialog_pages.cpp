@@ -5,7 +5,7 @@
 
 #include "dialogs/volumebar.h"
 #include "frame/framecommands.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "frame/shelltree.h"
 #include "platform/midi.h"
 #include "platform/midiin.h"

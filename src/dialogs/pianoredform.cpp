@@ -1,6 +1,6 @@
 #include "dialogs/pianoredform.h"
 
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "layout/pagination.h"
 #include "layout/pianoreduction.h"
 #include "model/common.h"

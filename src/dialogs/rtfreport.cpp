@@ -1,10 +1,10 @@
 #include "dialogs/rtfreport.h"
 
-#include "frame/programsettings.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>

@@ -1,7 +1,6 @@
 #include "dialogs/styleadvisor.h"
 
 #include "dialogs/rtfreport.h"
-#include "frame/programsettings.h"
 #include "layout/stylechecks.h"
 #include "model/common.h"
 #include "model/systems.h"
@@ -9,6 +8,7 @@
 #include "platform/canvas.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
 #include "services/ui/explainhelp.h"

@@ -1,6 +1,6 @@
 #include "dialogs/symbolform.h"
 
-#include "frame/programsettings.h" // upward: the palette's size and choices are settings
+#include "services/programsettings.h"
 #include "model/presets.h"
 #include "model/toolstate.h"
 #include "platform/resources.h"

@@ -1,6 +1,6 @@
 #include "dialogs/xposeform.h"
 
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "layout/transposition.h"
 #include "model/common.h"
 #include "model/systems.h"

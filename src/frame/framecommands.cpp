@@ -25,7 +25,7 @@
 #include "playback/ui/instrumentform.h"
 #include "playback/ui/temperform.h"
 #include "frame/mainform.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "frame/helpmenu.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "frame/latestversion.h"
 
-#include "frame/programsettings.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
+#include "services/programsettings.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,12 +3,12 @@
 
 #include "dialogs/templateselect.h"
 #include "frame/framecommands.h"
-#include "frame/programsettings.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "platform/filenames.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/textcodec.h"

@@ -4,8 +4,8 @@
 
 #include "frame/framecommands.h"
 #include "frame/mainform.h"
-#include "frame/programsettings.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/screen.h"
 #include "services/terminology.h"

@@ -9,7 +9,7 @@
 #include "dialogs/hairpinform.h"   // upward: the window opens the property dialogs
 #include "dialogs/legdialog.h"     // upward: the window opens the property dialogs
 #include "dialogs/linedialog.h"    // upward: the window opens the property dialogs
-#include "frame/programsettings.h" // upward: leg lengths and pedal sizes are program-wide settings
+#include "services/programsettings.h"
 #include "window/commands_popup.h"
 #include "model/edit.h"
 #include "window/mdichild.h"

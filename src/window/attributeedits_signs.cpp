@@ -11,7 +11,7 @@
 #include "dialogs/tempodialog.h"   // upward: the window opens the property dialogs
 #include "dialogs/timesigdialog.h" // upward: the window opens the property dialogs
 #include "dialogs/wigdlg.h"        // upward: the window opens the property dialogs
-#include "frame/programsettings.h" // upward: the default form colour is a setting
+#include "services/programsettings.h"
 #include "window/commands_add.h"
 #include "model/edit.h"
 #include "window/mdichild.h"

@@ -5,7 +5,7 @@
 #include "window/commandsupport.h"
 
 #include "dialogs/timesigdialog.h"  // upward: placing a time signature asks for it first
-#include "frame/programsettings.h" // upward: the default form colour is a setting
+#include "services/programsettings.h"
 #include "services/ui/dialogkit.h"
 
 #include "window/mdichild.h"

@@ -1,7 +1,7 @@
 #include "window/commands_lines.h"
 #include "window/attributeedits_lines.h"
 
-#include "frame/programsettings.h" // upward: the pedal mark sizes are program-wide settings
+#include "services/programsettings.h"
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/modelhelpers.h"

@@ -2,9 +2,9 @@
 #include "window/commands_bar.h"
 
 #include "dialogs/symbolform.h"      // upward: the symbol tool starts from the palette
-#include "frame/programsettings.h" // upward: "More than one" is a setting
 #include "layout/barnumbers.h"
 #include "operations/glyphgeometry.h"
+#include "services/programsettings.h"
 
 #include "model/common.h"
 #include "model/compact.h"

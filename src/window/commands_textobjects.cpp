@@ -1,7 +1,7 @@
 #include "window/commands_textobjects.h"
 
 #include "dialogs/favfontform.h"    // upward: the favourite fonts dialog
-#include "frame/programsettings.h" // upward: the favourite fonts dialog has the default form colour
+#include "services/programsettings.h"
 
 #include "documents/fonttable.h"
 #include "model/objectpoints.h"

@@ -2,8 +2,8 @@
 
 #include "window/mdichild.h"
 
-#include "frame/programsettings.h" // upward: the hidden buttons are a program-wide setting the frame writes
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/strings.h"
 
 #include <QAction>

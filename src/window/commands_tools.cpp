@@ -9,7 +9,7 @@
 #include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
 #include "dialogs/hyphenlist.h" // upward: the window opens the hyphenation check
 #include "dialogs/neatendialogs.h" // upward: the window opens the neaten and alignment dialogs
-#include "frame/programsettings.h" // upward: the default form colour and alignment extent are settings
+#include "services/programsettings.h"
 
 #include "documents/openscore.h"
 #include "layout/neatenrange.h"

@@ -4,7 +4,7 @@
 #include "dialogs/styleadvisor.h"
 #include "dialogs/swungdialog.h"
 
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "layout/stylechecks.h"
 #include "model/common.h"
 #include "model/presets.h"

@@ -7,11 +7,11 @@
 #include "dialogs/tabtoolsform.h"
 #include "dialogs/tuningeditor.h"
 #include "documents/tablib.h"
-#include "frame/programsettings.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 
 #include <gtest/gtest.h>
 

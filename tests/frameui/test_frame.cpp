@@ -6,7 +6,7 @@
 #include "../support/scriptedhooks.h"
 #include "frame/filehistory.h"
 #include "frame/framecommands.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "frame/statustexts.h"
 #include "documents/openscore.h"
 #include "layout/partcopies.h"

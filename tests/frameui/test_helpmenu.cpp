@@ -6,7 +6,7 @@
 #include "frame/helpmenu.h"
 #include "frame/latestversion.h"
 #include "frame/mainform.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
 #include "model/presets.h"

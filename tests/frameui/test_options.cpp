@@ -10,7 +10,7 @@
 #include "frame/framescoreopts.h"
 #include "frame/mainform.h"
 #include "frame/optionscommand.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "frame/shelltree.h"
 #include "frame/tutorial.h"
 #include "model/common.h"

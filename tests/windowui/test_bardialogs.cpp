@@ -4,12 +4,12 @@
 
 #include "dialogs/barform.h"
 #include "dialogs/neatendialogs.h"
-#include "frame/programsettings.h"
 #include "layout/barnumbers.h"
 #include "layout/undorestore.h"
 #include "model/modelhelpers.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/terminology.h"
 
 #include <QAction>

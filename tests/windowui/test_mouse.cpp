@@ -24,7 +24,7 @@
 #include "services/programstate.h"
 #include "window/commands_place.h"
 #include "dialogs/symbolform.h"
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 
 #include <gtest/gtest.h>
 

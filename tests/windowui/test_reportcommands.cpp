@@ -6,11 +6,11 @@
 #include "dialogs/rtfreport.h"
 #include "dialogs/smalldialogs.h"
 #include "dialogs/styleadvisor.h"
-#include "frame/programsettings.h"
 #include "model/undo.h"
 #include "services/hyphenation.h"
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "window/commands_tools.h"
 
 #include <QAction>

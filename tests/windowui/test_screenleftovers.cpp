@@ -4,7 +4,6 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
-#include "frame/programsettings.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
@@ -13,6 +12,7 @@
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Hiding the main tool bar's buttons from their pop-up menu and restoring them.
 #include "windowfixture.h"
 
-#include "frame/programsettings.h"
+#include "services/programsettings.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "model/toolstate.h"

@@ -5,10 +5,10 @@
 
 #include "dialogs/staveinfo.h"
 #include "dialogs/xposeform.h"
-#include "frame/programsettings.h"
 #include "model/stavelookups.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/ui/radiogroup.h"
 
 #include <QAction>

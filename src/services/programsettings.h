@@ -1,10 +1,9 @@
-// The program-wide settings: read once from the settings store when the
-// frame first activates (a few when it is created), written back once when
-// it closes. Variables that lower layers read live in their own units
+// The program-wide settings: the frame reads them from the settings store
+// and writes them back (frame/settingsstore.h); windows and dialogs read and
+// change them here. Variables that lower layers read live in their own units
 // (programstate, terminology, the undo journal ...); the rest live here.
 #pragma once
 
-#include "model/toolstate.h"
 #include "services/programstate.h"
 #include "services/scorefont.h"
 
@@ -91,25 +90,6 @@ std::string buildversiontext();
 // major + minor / 100 with two decimals, then the letter 96 + release.
 std::string versionlabel(const std::array<uint16_t, 4> &version);
 int64_t packversion(const std::array<uint16_t, 4> &version);
-
-// MIDI input devices the platform offers (none yet on Linux).
-int midiinputdevicecount();
-
-// Reads what the frame needs while it is created: Form/Maximised, Width,
-// Height, Colour and User/Version.
-void readcreationsettings();
-// The sections Startup to Requestform, in the order of first activation.
-void readprogramsettings();
-// FavouriteFonts and Barfont (after the fonts are created).
-void readfontsettings();
-// Sound and Printer/Default (after the history).
-void readsoundsettings();
-// One favourite font serves the TAB stave texts: the highest entry still
-// named after its number is taken when none is.
-void reservetabfont();
-// Writes every written key in the store's order; history holds the Files
-// entries, most recent first.
-void savesettings(const std::vector<std::string> &history);
 
 // The debug letters of a Debug/Options text: upper-cased, ignored as a whole
 // when longer than 18 characters.
