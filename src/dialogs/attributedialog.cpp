@@ -1,5 +1,6 @@
 #include "dialogs/attributedialog.h"
 
+#include "model/selection.h"
 #include "model/tristate.h"
 #include "operations/textstorage.h"
 #include "services/helprouter.h"
@@ -107,7 +108,14 @@ void TAttributeDialog::bbExplainClick()
     help->enterhelpmode();
 }
 
-void TAttributeDialog::bbGuideClick() { showobjecthelp(kind_); }
+void TAttributeDialog::bbGuideClick()
+{
+    // A rest has a page of its own; the dialog edits the first selected object.
+    bool rest = false;
+    Tobjectrecord o;
+    if (kind_ == oknote && selectioncount >= 1) rest = getselectedobject(1, o) && o.typ == oknote && o.note.rest;
+    showobjecthelp(kind_, rest);
+}
 
 void TAttributeDialog::showEvent(QShowEvent *event)
 {

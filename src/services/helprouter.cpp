@@ -2,9 +2,6 @@
 
 #include "services/mydialoglib.h"
 
-#include "model/common.h" // upward: a rest is told from a note by the first selected object
-#include "model/selection.h" // upward: as above
-
 #include <algorithm>
 #include <cctype>
 
@@ -175,15 +172,7 @@ int32_t objecthelptopic(uint8_t kind, bool rest)
     return kind < std::size(topics) ? topics[kind] : 0;
 }
 
-void showobjecthelp(uint8_t kind)
-{
-    bool rest = false;
-    if (kind == 5 && selectioncount >= 1) {
-        Tobjectrecord o;
-        rest = getselectedobject(1, o) && o.typ == 5 && o.note.rest;
-    }
-    showhelptopic(objecthelptopic(kind, rest));
-}
+void showobjecthelp(uint8_t kind, bool rest) { showhelptopic(objecthelptopic(kind, rest)); }
 
 void showstaveguide() { showhelptopic(2000); }
 void showbindguide() { showhelptopic(1000); }

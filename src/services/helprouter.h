@@ -101,7 +101,8 @@ std::string notationguidefile();
 extern bool notationguideavailable;
 
 void showhelptopic(int32_t topic);
-void showobjecthelp(uint8_t kind);
+// The guide page of an object kind; rest: a note that is a rest.
+void showobjecthelp(uint8_t kind, bool rest);
 void showstaveguide();
 void showbindguide();
 void showoctavaguide();

@@ -201,4 +201,44 @@ TEST_F(Fillattribute, GuideFollowsTheNotationGuide)
     sv::notationguideavailable = false;
 }
 
+// The guide's page for the dialog's kind; a rest, as the first selected
+// object, has a page of its own.
+TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
+{
+    struct Viewer : sv::Thelpviewer {
+        std::vector<int32_t> topics;
+        bool htmlhelp(const std::string &, int, int32_t data) override
+        {
+            topics.push_back(data);
+            return true;
+        }
+        bool textpopup(int, int, const std::string &, int32_t, const std::string &) override { return true; }
+        bool winhelp(const std::string &, int, int32_t) override { return false; }
+        void cursorposition(int &x, int &y) override { x = y = 0; }
+    } viewer;
+    sv::installhelpviewer(&viewer);
+    sv::THelpRouter router;
+    sv::notationguideavailable = true;
+    sv::staves[1]->objects[2].note.rest = true;
+    const struct {
+        uint8_t kind;
+        int selected; // 0 none
+        int32_t topic;
+    } cases[] = {
+        {sv::oknote, 2, 7000}, {sv::oknote, 1, 3000}, {sv::oknote, 0, 3000}, {sv::okclef, 2, 5000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected);
+        sv::resetselection();
+        if (c.selected != 0) sv::selectobject(1, c.selected);
+        sv::TAttributeDialog dialog(c.kind);
+        dialog.makeguidebutton(QStringLiteral("Read the notation guide"));
+        viewer.topics.clear();
+        dialog.bbGuide->click();
+        EXPECT_EQ(viewer.topics, std::vector<int32_t>{c.topic});
+    }
+    sv::installhelpviewer(nullptr);
+    sv::notationguideavailable = false;
+}
+
 } // namespace

@@ -4,8 +4,6 @@
 #include "services/strings.h"
 #include "services/verinfo.h"
 
-#include "model/common.h"
-#include "model/selection.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
@@ -158,17 +156,9 @@ TEST_F(Helprouting, ASecondRouterIsRefused)
 TEST_F(Helprouting, GuideTopicsOpenTheGuideAndSwitchBack)
 {
     sv::notationguideavailable = true;
-    sv::resetscore();
-    sv::Tstaverecord &st = *sv::appendstave();
-    st.nobj = 1;
-    sv::initobjectkind(st.objects[1], sv::oknote);
-    st.objects[1].note.rest = true;
-    sv::clearselection();
-    sv::selectobject(1, 1);
-    sv::showobjecthelp(5);
-    sv::showobjecthelp(19); // a slur: the guide's contents
-    sv::clearselection();
-    sv::showobjecthelp(5);
+    sv::showobjecthelp(5, true);
+    sv::showobjecthelp(19, false); // a slur: the guide's contents
+    sv::showobjecthelp(5, false);
     sv::showlayoutguide();
     ASSERT_EQ(viewer.calls.size(), 4u);
     const std::pair<int, int32_t> expected[] = {
@@ -179,7 +169,6 @@ TEST_F(Helprouting, GuideTopicsOpenTheGuideAndSwitchBack)
         EXPECT_EQ(viewer.calls[i].data, expected[i].second) << i;
     }
     EXPECT_EQ(router.Helpfile, "quenby8.chm");
-    sv::resetscore();
 }
 
 TEST_F(Helprouting, AMissingGuideSaysSoAndOpensNothing)
