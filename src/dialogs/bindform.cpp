@@ -1,9 +1,8 @@
 #include "dialogs/bindform.h"
 
+#include "dialogs/dialoghost.h"
 #include "dialogs/instrumlistform.h"
 #include "dialogs/tuningeditor.h"
-#include "frame/framecommands.h" // upward: the instrument chooser and the runner of the frame's dialogs
-#include "frame/mainform.h"      // upward: whether the notation guide is offered
 #include "layout/emptystaves.h"
 #include "model/common.h"
 #include "model/notecolumns.h"
@@ -311,7 +310,7 @@ Tbindform::Tbindform(QWidget *parent) : TKitDialog(parent)
 
 Tbindform::~Tbindform() { qApp->removeEventFilter(this); }
 
-int Tbindform::runsubdialog(QDialog &d) { return framedialogrunner ? framedialogrunner(d) : d.exec(); }
+int Tbindform::runsubdialog(QDialog &d) { return runframedialog(d); }
 
 std::string Tbindform::librarypath() const { return libraryfolder + "Tablib.xml"; }
 
@@ -489,7 +488,7 @@ void Tbindform::formactivate()
     const uint16_t c = currentstave;
     const bool joinednow = c >= 1 && c <= stavecount && staves[c] && staves[c]->join;
     cbpagebreak->setEnabled(!joinednow);
-    bbGuide->setVisible(mainform() && mainform()->notationguide);
+    bbGuide->setVisible(notationguideavailable);
     if (cbpagebreak->isEnabled() && c >= 1 && c <= stavecount && staves[c]) cbpagebreak->setChecked(staves[c]->pagebreak);
     if (c >= 1 && c <= stavecount && staves[c]) cbinvisible->setChecked(staves[c]->invisible);
     enableconnection();

@@ -2,6 +2,7 @@
 // "Play arpeggio" buttons.
 #include "dialogs/bindform.h"
 
+#include "dialogs/dialoghost.h"
 #include "dialogs/drumkitpicture.h"
 #include "documents/percmaplib.h"
 #include "layout/emptystaves.h"
@@ -11,8 +12,6 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
-#include "window/commands_sound.h"
-#include "window/mdichild.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -240,7 +239,7 @@ void Tbindform::miPlayClick()
 {
     const uint8_t key = ImPerc->row != 0 ? ImPerc->entry() : 0;
     if (key == 0) return;
-    if (TMDIChild *w = scorewindow()) w->playnote(key, 127);
+    if (Tdialoghost *w = scorehost()) w->playnote(key, 127);
 }
 
 void Tbindform::michangepercClick()

@@ -5,7 +5,6 @@
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
-#include "window/commands_checks.h" // upward: the grouping the window marks problem bars with
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,7 +91,6 @@ void Tformcheckbars::extentclick()
 
 void Tformcheckbars::checkclick()
 {
-    problembargrouping = separateparts() ? 0 : 1;
     done(mrok);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/hyphenlist.h"
 
+#include "dialogs/dialoghost.h"
 #include "dialogs/extentform.h"
 #include "layout/tidytools.h"
 #include "model/common.h"
@@ -17,7 +18,6 @@
 #include "services/ui/explainhelp.h"
 #include "services/uihooks.h"
 #include "model/edit.h"
-#include "window/mdichild.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -275,7 +275,7 @@ int Tformhyphenlist::autocorrect()
     return n;
 }
 
-void hyphenationcheck(TMDIChild &w)
+void hyphenationcheck(Tdialoghost &w)
 {
     if (!loadhyphenation(libraryfolder)) {
         showmessagebox("Hyphenation check", "Unable to load hyphenation library", mterror, mbok);

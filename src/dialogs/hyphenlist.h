@@ -17,7 +17,7 @@ class QTableWidget;
 
 namespace sv {
 
-class TMDIChild;
+class Tdialoghost;
 
 // The words of one line of syllables: double hyphens dropped, syllables
 // joined across their hyphens, empty items removed.
@@ -66,6 +66,6 @@ private:
 };
 
 // The window's command: the word list, the extent, one undo step.
-void hyphenationcheck(TMDIChild &w);
+void hyphenationcheck(Tdialoghost &w);
 
 } // namespace sv

@@ -1,9 +1,9 @@
 #include "dialogs/instrumlistform.h"
 
+#include "dialogs/dialoghost.h"
 #include "model/presets.h"
 #include "services/programsettings.h"
 #include "services/ui/explainhelp.h"
-#include "window/mdichild.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -236,7 +236,7 @@ void Tinstrumlistform::formactivate()
 void Tinstrumlistform::play()
 {
     const Tinstrument *instrument = instrumentof(chosen_);
-    TMDIChild *w = scorewindow();
+    Tdialoghost *w = scorehost();
     if (!instrument || !w) return;
     bbPlay->setEnabled(false);
     const int shift = int8_t(instrument->transposition & 0xFF);

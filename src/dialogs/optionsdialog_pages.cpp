@@ -4,9 +4,9 @@
 #include "dialogs/optionsdialog.h"
 
 #include "dialogs/volumebar.h"
-#include "frame/framecommands.h"
+#include "playback/synthmixer.h"
 #include "services/programsettings.h"
-#include "frame/shelltree.h"
+#include "dialogs/shelltree.h"
 #include "platform/midi.h"
 #include "platform/midiin.h"
 #include "platform/printer.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/reportprint.h"
 #include "documents/fonttable.h"
-#include "frame/shelltree.h"
+#include "dialogs/shelltree.h"
 #include "layout/barlengthcheck.h"
 #include "layout/partstaves.h"
 #include "model/barerrors.h"

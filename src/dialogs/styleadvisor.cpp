@@ -1,5 +1,6 @@
 #include "dialogs/styleadvisor.h"
 
+#include "dialogs/dialoghost.h"
 #include "dialogs/rtfreport.h"
 #include "layout/stylechecks.h"
 #include "model/common.h"
@@ -14,7 +15,6 @@
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 #include "services/uihooks.h"
-#include "window/mdichild.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -259,7 +259,7 @@ void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t
     }
 }
 
-void runstyleadvisor(TMDIChild &w)
+void runstyleadvisor(Tdialoghost &w)
 {
     int32_t actions = 0;
     {

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace sv {
 
-class TMDIChild;
+class Tdialoghost;
 class TRTFReport;
 class TRadioGroup;
 
@@ -52,6 +52,6 @@ void writestylesection(TRTFReport &report, int options, const std::string &headi
 void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t actions, int options,
                       const std::string &filename);
 // The whole command: options, then the report shown modally.
-void runstyleadvisor(TMDIChild &w);
+void runstyleadvisor(Tdialoghost &w);
 
 } // namespace sv

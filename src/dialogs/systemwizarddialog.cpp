@@ -1,6 +1,6 @@
 #include "dialogs/systemwizarddialog.h"
 
-#include "frame/framecommands.h"
+#include "dialogs/dialoghost.h"
 
 #include "documents/templates.h"
 #include "layout/wizardscore.h"

@@ -53,12 +53,9 @@
 
 namespace sv {
 
-std::function<int(QDialog &)> framedialogrunner;
-
 namespace {
 
 Tscanimporter *installedimporter = nullptr;
-Tsynthmixer *installedmixer = nullptr;
 
 class Thintfilter : public QObject {
 public:
@@ -70,24 +67,9 @@ public:
     }
 };
 
-int rundialog(QDialog &dialog)
-{
-    return framedialogrunner ? framedialogrunner(dialog) : dialog.exec();
-}
+int rundialog(QDialog &dialog) { return runframedialog(dialog); }
 
 } // namespace
-
-bool chooseinstrument(uint8_t &instrument)
-{
-    TInstrumentForm d(QApplication::activeWindow());
-    d.setinstrument(instrument);
-    d.favourites = favouriteinstruments;
-    const int result = rundialog(d);
-    favouriteinstruments = d.favourites;
-    if (result != QDialog::Accepted) return false;
-    instrument = d.choseninstrument;
-    return true;
-}
 
 // ---- Scan import
 
@@ -328,11 +310,9 @@ void michangecurrentfontClick(QWidget *frame)
 
 // ---- Mixer
 
-void installsynthmixer(Tsynthmixer *mixer) { installedmixer = mixer; }
-Tsynthmixer *installedsynthmixer() { return installedmixer; }
-
 void checkmidimixervol()
 {
+    Tsynthmixer *installedmixer = installedsynthmixer();
     if (!installedmixer) return;
     uint32_t volume = 0;
     if (installedmixer->getsynthvolume(volume) && volume < 1024 &&

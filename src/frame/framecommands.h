@@ -4,6 +4,9 @@
 // volume before playback. The frame's menu actions call these.
 #pragma once
 
+#include "dialogs/dialoghost.h"
+#include "playback/synthmixer.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -27,10 +30,6 @@ void addframecommands(TMainForm &form);
 // The play window's program-wide values are the frame's settings.
 void installframeplaysettings();
 
-// Runs the modal dialogs of these commands (the ABC open dialog, the tune
-// chooser, the ABC view, the font dialog); tests answer without showing.
-extern std::function<int(QDialog &)> framedialogrunner;
-
 // ---- Scan import
 
 // The scanned-music import as the frame sees it: its window runs modally
@@ -49,10 +48,6 @@ Tscanimporter *scanimporter();
 // The score the import wrote (to open marked modified), or empty; says so
 // when no import is installed.
 std::string acImportExecute(QWidget *frame);
-
-// The instrument chooser, shown modally with the program's favourites;
-// false when abandoned.
-bool chooseinstrument(uint8_t &instrument);
 
 // ---- ABC import
 
@@ -93,17 +88,6 @@ void michangecurrentfontClick(QWidget *frame);
 
 // ---- The synthesizer's mixer line
 
-class Tsynthmixer {
-public:
-    virtual ~Tsynthmixer() = default;
-    virtual bool getsynthvolume(uint32_t &volume) = 0;
-    // Sets the volume and names the device.
-    virtual bool setsynthvolume(uint32_t volume, std::string &device) = 0;
-    virtual bool setsynthmute(bool mute) = 0;
-};
-// nullptr: no mixer line (the checks then do nothing).
-void installsynthmixer(Tsynthmixer *mixer);
-Tsynthmixer *installedsynthmixer();
 // Offers to raise a volume below 1024 to full, then clears the mute.
 void checkmidimixervol();
 

@@ -4,11 +4,11 @@
 #include "window/attributeedits_lines.h"
 #include "window/attributeedits.h"
 
-#include "dialogs/curvattdlg.h"    // upward: the window opens the property dialogs
-#include "dialogs/hairattrdlg.h"   // upward: the window opens the property dialogs
-#include "dialogs/hairpinform.h"   // upward: the window opens the property dialogs
-#include "dialogs/legdialog.h"     // upward: the window opens the property dialogs
-#include "dialogs/linedialog.h"    // upward: the window opens the property dialogs
+#include "dialogs/curvattdlg.h"
+#include "dialogs/hairattrdlg.h"
+#include "dialogs/hairpinform.h"
+#include "dialogs/legdialog.h"
+#include "dialogs/linedialog.h"
 #include "services/programsettings.h"
 #include "window/commands_popup.h"
 #include "model/edit.h"

@@ -4,7 +4,7 @@
 #include "window/attributeedits.h"
 #include "window/commands_objects.h"
 
-#include "dialogs/noteattributes.h" // upward: the window runs the note dialog
+#include "dialogs/noteattributes.h"
 #include "layout/stavehelpers.h"
 #include "model/chordlayout.h"
 #include "model/common.h"

@@ -4,13 +4,13 @@
 // an undo step; anything else is one edit, taken only on OK.
 #include "window/attributeedits.h"
 
-#include "dialogs/accidattform.h"  // upward: the window opens the property dialogs
-#include "dialogs/barlineattr.h"   // upward: the window opens the property dialogs
-#include "dialogs/clefattr.h"      // upward: the window opens the property dialogs
-#include "dialogs/keysigdialog.h"  // upward: the window opens the property dialogs
-#include "dialogs/tempodialog.h"   // upward: the window opens the property dialogs
-#include "dialogs/timesigdialog.h" // upward: the window opens the property dialogs
-#include "dialogs/wigdlg.h"        // upward: the window opens the property dialogs
+#include "dialogs/accidattform.h"
+#include "dialogs/barlineattr.h"
+#include "dialogs/clefattr.h"
+#include "dialogs/keysigdialog.h"
+#include "dialogs/tempodialog.h"
+#include "dialogs/timesigdialog.h"
+#include "dialogs/wigdlg.h"
 #include "services/programsettings.h"
 #include "window/commands_add.h"
 #include "model/edit.h"

@@ -3,7 +3,7 @@
 // alignment that are not left unchanged, and the font when asked.
 #include "window/attributeedits.h"
 
-#include "dialogs/textattdialog.h" // upward: the window opens the property dialogs
+#include "dialogs/textattdialog.h"
 #include "window/commands_textobjects.h"
 #include "window/mdichild.h"
 

@@ -4,7 +4,7 @@
 #include "window/attributeedits.h"
 #include "window/commandsupport.h"
 
-#include "dialogs/timesigdialog.h"  // upward: placing a time signature asks for it first
+#include "dialogs/timesigdialog.h"
 #include "services/programsettings.h"
 #include "services/ui/dialogkit.h"
 

@@ -2,7 +2,7 @@
 
 #include "window/mdichild.h"
 
-#include "dialogs/barform.h" // upward: the bar dialogs these commands open
+#include "dialogs/barform.h"
 
 #include "window/commandsupport.h"
 #include "model/edit.h"

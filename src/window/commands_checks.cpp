@@ -3,8 +3,8 @@
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
-#include "dialogs/badbarform.h"      // upward: the resident problem-bar list
-#include "dialogs/checkbarsdialog.h" // upward: the options of the whole check
+#include "dialogs/badbarform.h"
+#include "dialogs/checkbarsdialog.h"
 
 #include "layout/barlengthcheck.h"
 #include "layout/barrests.h"
@@ -91,6 +91,7 @@ void acBarcheckExecute(TMDIChild &w)
             last = laststaveonpage(uint16_t(w.shownpage));
         }
         barcheckbracedparts = !dialog.separateparts();
+        if (result == mrok) problembargrouping = dialog.separateparts() ? 0 : 1;
         if (result != mrok) return;
     }
     if (stavecount == 0 || first < 1) return;

@@ -1,6 +1,6 @@
 #include "window/commands_cleanup.h"
 
-#include "dialogs/extentform.h" // upward: the staves to guess are chosen in the extent chooser
+#include "dialogs/extentform.h"
 
 #include "model/edit.h"
 #include "window/mdichild.h"

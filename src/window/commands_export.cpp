@@ -1,6 +1,6 @@
 #include "window/commands_export.h"
 
-#include "dialogs/wordexport.h" // upward: the export asks for its pages and file name
+#include "dialogs/wordexport.h"
 
 #include "window/mdichild.h"
 

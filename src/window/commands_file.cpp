@@ -1,6 +1,6 @@
 #include "window/commands_file.h"
 
-#include "dialogs/smalldialogs.h" // upward: the window opens the part-saving dialog
+#include "dialogs/smalldialogs.h"
 #include "documents/savescore.h"
 #include "layout/pagination.h"
 #include "model/common.h"

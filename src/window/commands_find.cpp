@@ -1,6 +1,6 @@
 #include "window/commands_find.h"
 
-#include "dialogs/findtextform.h" // upward: the window shows the Find Text window
+#include "dialogs/findtextform.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"

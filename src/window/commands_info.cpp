@@ -1,8 +1,8 @@
 #include "window/commands_info.h"
 
-#include "dialogs/scoreinfo.h" // upward: the command shows the score information window
-#include "dialogs/staveinfo.h" // upward: the command shows the stave information window
-#include "dialogs/textinfo.h" // upward: the command shows the text information window
+#include "dialogs/scoreinfo.h"
+#include "dialogs/staveinfo.h"
+#include "dialogs/textinfo.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"

@@ -1,5 +1,5 @@
 #include "window/commands_keyedits.h"
-#include "dialogs/randmusic.h" // upward: the window opens the tune dialog
+#include "dialogs/randmusic.h"
 
 #include "window/commandsupport.h"
 #include "model/edit.h"

@@ -1,8 +1,8 @@
 #include "window/commands_musictools.h"
 
-#include "dialogs/ghbdialog.h" // upward: the command shows the pipe-music options
-#include "dialogs/xposeform.h" // upward: the command shows the Transposing dialog
-#include "dialogs/tabtoolsform.h" // upward: the TAB tools ask for their tuning
+#include "dialogs/ghbdialog.h"
+#include "dialogs/xposeform.h"
+#include "dialogs/tabtoolsform.h"
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 

@@ -1,6 +1,6 @@
 #include "window/commands_notes.h"
 
-#include "dialogs/tupletform.h" // upward: the tuplet tool asks how many notes
+#include "dialogs/tupletform.h"
 
 #include <QCheckBox>
 

@@ -1,8 +1,8 @@
 #include "window/commands_objects.h"
 
-#include "dialogs/globalattform.h" // upward: the attribute commands ask through their dialogs
-#include "dialogs/ornamentform.h"  // upward: as above
-#include "dialogs/tremulobeams.h"  // upward: as above
+#include "dialogs/globalattform.h"
+#include "dialogs/ornamentform.h"
+#include "dialogs/tremulobeams.h"
 
 #include "layout/enharmonickeys.h"
 #include "layout/stavecontents.h"

@@ -4,10 +4,10 @@
 #include "model/edit.h"
 #include "window/mdichild.h"
 
-#include "dialogs/cutoffwhere.h"   // upward: the window asks where to cut the staves
-#include "dialogs/layoutchange.h"  // upward: the window asks what a new plate width does to the music
-#include "dialogs/pagenumform.h"   // upward: the window edits the page numbering
-#include "dialogs/vertjust.h"      // upward: the window asks how to respace the page
+#include "dialogs/cutoffwhere.h"
+#include "dialogs/layoutchange.h"
+#include "dialogs/pagenumform.h"
+#include "dialogs/vertjust.h"
 #include "layout/compression.h"
 #include "layout/pagination.h"
 #include "layout/reflowlib.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialogs/partexform.h" // upward: the part extraction wizard
+#include "dialogs/partexform.h"
 
 namespace sv {
 

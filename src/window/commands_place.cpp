@@ -1,7 +1,7 @@
 #include "window/commands_place.h"
 #include "window/commands_bar.h"
 
-#include "dialogs/symbolform.h"      // upward: the symbol tool starts from the palette
+#include "dialogs/symbolform.h"
 #include "layout/barnumbers.h"
 #include "operations/glyphgeometry.h"
 #include "services/programsettings.h"

@@ -1,6 +1,6 @@
 #include "window/commands_sound.h"
 
-#include "dialogs/swungdialog.h" // upward: the window opens the swing dialog
+#include "dialogs/swungdialog.h"
 #include "layout/barqueries.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
@@ -30,7 +30,7 @@
 #include "window/mdichild_entry.h"
 #include "window/playwindow.h"
 
-#include "dialogs/tempodialog.h" // upward: adding a tempo mark asks for it first
+#include "dialogs/tempodialog.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
 #include "model/staves.h"
@@ -604,17 +604,6 @@ void acswungExecute(TMDIChild &w)
         break;
     }
     edit.commit();
-}
-
-void hearinstrument(int instrument, int velocity)
-{
-    if (instrument >= 1 && instrument <= 128) {
-        if (TMDIChild *w = scorewindow()) w->playinstrumentscale(uint8_t(instrument), uint8_t(velocity), 0.25);
-    } else if (instrument >= 130 && instrument <= 255) {
-        Tstavegroup group;
-        getoverlaygroup(instrument, group);
-        hearoverlaygroup(group, velocity, 60, 0.25);
-    }
 }
 
 bool swingselection(uint16_t &s, int &k1, int &k2)

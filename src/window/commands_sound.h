@@ -55,9 +55,6 @@ bool swingpair(uint16_t s, int k1, int k2, int r);
 int startingswingratio(uint16_t dm);
 // Swung Duplets on the focus note's duplet, over the range the dialog names.
 void acswungExecute(TMDIChild &w);
-// An instrument's scale on the active score window, or a group's arpeggio;
-// nothing for no instrument or silence.
-void hearinstrument(int instrument, int velocity);
 // Two selected objects on one stave, different x, stems not opposed and
 // nothing between them: the duplet left to right.
 bool swingselection(uint16_t &s, int &k1, int &k2);

@@ -1,7 +1,7 @@
 #include "window/commands_stave.h"
 
-#include "dialogs/bindform.h" // upward: the stave attributes are asked for
-#include "dialogs/form8va.h" // upward: the octave marking is asked for
+#include "dialogs/bindform.h"
+#include "dialogs/form8va.h"
 
 #include "window/mdichild.h"
 

@@ -1,6 +1,6 @@
 #include "window/commands_textobjects.h"
 
-#include "dialogs/favfontform.h"    // upward: the favourite fonts dialog
+#include "dialogs/favfontform.h"
 #include "services/programsettings.h"
 
 #include "documents/fonttable.h"

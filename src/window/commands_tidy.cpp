@@ -1,6 +1,6 @@
 #include "window/commands_tidy.h"
 
-#include "dialogs/tidydialog.h" // upward: the command shows the tidy options dialog
+#include "dialogs/tidydialog.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
 #include "window/windowhooks.h"

@@ -4,11 +4,11 @@
 
 #include "window/commandsupport.h"
 #include "model/edit.h"
-#include "dialogs/doublehalve.h" // upward: the window opens the music tool dialogs
-#include "dialogs/pianoredform.h" // upward: the window opens the music tool dialogs
-#include "dialogs/styleadvisor.h" // upward: the window opens the style advisor
-#include "dialogs/hyphenlist.h" // upward: the window opens the hyphenation check
-#include "dialogs/neatendialogs.h" // upward: the window opens the neaten and alignment dialogs
+#include "dialogs/doublehalve.h"
+#include "dialogs/pianoredform.h"
+#include "dialogs/styleadvisor.h"
+#include "dialogs/hyphenlist.h"
+#include "dialogs/neatendialogs.h"
 #include "services/programsettings.h"
 
 #include "documents/openscore.h"

@@ -4,6 +4,7 @@
 // the program has at most one such window at a time.
 #pragma once
 
+#include "dialogs/dialoghost.h"
 #include "platform/canvas.h"
 #include "services/scorefont.h"
 
@@ -59,7 +60,7 @@ struct Tmenustate {
     bool operator==(const Tmenustate &) const = default;
 };
 
-class TMDIChild : public QWidget {
+class TMDIChild : public QWidget, public Tdialoghost {
 public:
     // The frame names the window after the score's path (the caption).
     explicit TMDIChild(const QString &caption, QWidget *parent = nullptr);
@@ -363,7 +364,7 @@ public:
     void setplatesize();
     // Modal dialogs of the window's commands: coloured, centred, result in
     // dialogresult. Tests replace the runner to answer without showing.
-    int showdialog(QDialog &dialog);
+    int showdialog(QDialog &dialog) override;
     int dialogresult = 0;
     static std::function<int(QDialog &)> dialogrunner;
     // Kind of the last object inserted (8 nothing).
@@ -552,7 +553,7 @@ public:
     bool feedbackon() const;
     void actogglefeedbackExecute();
     int playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity);
-    int playnote(uint8_t key, uint8_t velocity);
+    int playnote(uint8_t key, uint8_t velocity) override;
     void notesoff();
     std::bitset<256> soundingnotes;
     bool noteoffwired = false;
@@ -563,8 +564,8 @@ public:
     std::bitset<16> soundedchannels;
     void sendfeedback(uint8_t status, int data1, int data2);
     void silencechannels();
-    int playinstrumentscale(uint8_t program, uint8_t velocity, double seconds);
-    int playinstrumentrange(uint8_t program, int lowest, int highest, uint8_t velocity, double seconds);
+    int playinstrumentscale(uint8_t program, uint8_t velocity, double seconds) override;
+    int playinstrumentrange(uint8_t program, int lowest, int highest, uint8_t velocity, double seconds) override;
     // MIDI keyboard entry (commands_sound.cpp): the keys held, shifted by
     // the octave, with the presses and releases since the last chord, and
     // the play-in tool bar's choices.

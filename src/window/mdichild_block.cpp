@@ -3,7 +3,7 @@
 // rejecting it, and shifting the target by staves and pages.
 #include "window/mdichild.h"
 
-#include "dialogs/blockactiondialog.h" // upward: the block tool asks what to do with the block
+#include "dialogs/blockactiondialog.h"
 #include "model/edit.h"
 
 #include "layout/barnumbers.h"

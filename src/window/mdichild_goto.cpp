@@ -3,7 +3,7 @@
 // the mouse wheel.
 #include "window/mdichild.h"
 
-#include "dialogs/memoform.h" // upward: the list chooser of Next Stave named
+#include "dialogs/memoform.h"
 
 #include "layout/bartarget.h"
 #include "layout/partcopies.h"

@@ -4,7 +4,7 @@
 #include "window/mdichild.h"
 #include "window/headfoot.h"
 
-#include "dialogs/choosehf.h" // upward: the window asks which of the two to define
+#include "dialogs/choosehf.h"
 
 #include "model/common.h"
 #include "render/draw.h"

@@ -74,6 +74,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     autosaveready = false;
     rulerinches = unitsoption == 0;
     openwindow = this;
+    installscorehost([]() -> Tdialoghost * { return openwindow; });
     hooks_ = std::make_unique<Twindowhooks>(*this);
     setmodified(false);
     scoreoptions.lsg = 30;

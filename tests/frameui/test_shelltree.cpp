@@ -1,7 +1,7 @@
 // The folder tree: its mask matching, paths set to folders that are not
 // there, and folders made on disk appearing without the user's help.
-#include "frame/discmonitor.h"
-#include "frame/shelltree.h"
+#include "dialogs/discmonitor.h"
+#include "dialogs/shelltree.h"
 
 #include <gtest/gtest.h>
 

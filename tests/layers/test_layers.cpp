@@ -1,9 +1,10 @@
 // The include direction of src/: a file includes its own folder and the
-// folders below it, never one above, unless the line says why with a
-// trailing "// upward: <reason>". The order, lowest first:
+// folders below it, never one above. The order, lowest first:
 //   platform < services < model < operations = documents < layout < render
-//   < print = playback = interchange < window < frame = dialogs < app
-// A ui/ folder inside a subsystem holds its windows and stands with window.
+//   < print = playback = interchange < dialogs < window < frame < app
+// The window opens the dialogs and the frame holds the windows; dialogs
+// return their answers. A ui/ folder inside a subsystem holds its dialogs
+// and stands with them.
 // Qt Widgets and Qt print support stay out of the core: only ui/ folders,
 // window, frame, dialogs and app include them (print support also the
 // platform's printer unit).
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 const std::map<std::string, int> layerrank = {
     {"platform", 0}, {"services", 1},   {"model", 2},       {"operations", 3}, {"documents", 3},
     {"layout", 4},   {"render", 5},     {"print", 6},       {"playback", 6},   {"interchange", 6},
-    {"window", 7},   {"frame", 8},      {"dialogs", 8},     {"app", 9},        {"versionreport", 9},
+    {"dialogs", 7},  {"window", 8},     {"frame", 9},       {"app", 10},       {"versionreport", 10},
 };
-constexpr int windowrank = 7;
+constexpr int dialogsrank = 7;
 
 // The layer of a path relative to src/; none for a folder the order lacks.
 std::optional<int> rankof(const std::string &path)
@@ -38,7 +39,7 @@ std::optional<int> rankof(const std::string &path)
     if (slash == std::string::npos) return std::nullopt;
     const auto it = layerrank.find(path.substr(0, slash));
     if (it == layerrank.end()) return std::nullopt;
-    if (path.find("/ui/") != std::string::npos) return std::max(it->second, windowrank);
+    if (path.find("/ui/") != std::string::npos) return std::max(it->second, dialogsrank);
     return it->second;
 }
 
@@ -50,9 +51,8 @@ bool widgetsallowed(const std::string &path)
 
 std::vector<std::string> layerfaults(const fs::path &src)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\"(.*)$)");
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\".*$)");
     static const std::regex qtinclude(R"(^\s*#\s*include\s*<(QtWidgets|QtPrintSupport)/)");
-    static const std::regex reason(R"(//\s*upward:\s*\S)");
     std::vector<std::string> faults;
     for (const auto &entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
@@ -77,8 +77,7 @@ std::vector<std::string> layerfaults(const fs::path &src)
             if (!std::regex_match(line, m, include)) continue;
             const std::optional<int> target = rankof(m[1].str());
             if (!target || *target <= *own) continue;
-            const std::string rest = m[2].str();
-            if (!std::regex_search(rest, reason)) faults.push_back(where + "upward include of " + m[1].str());
+            faults.push_back(where + "upward include of " + m[1].str());
         }
     }
     std::sort(faults.begin(), faults.end());
@@ -110,7 +109,11 @@ TEST(Layers, CheckFindsEachKindOfFault)
     write("model/a.cpp", "#include \"services/b.h\"\n#include \"render/draw.h\"\n");
     write("documents/c.cpp", "#include \"operations/q.h\"\n#include \"print/p.h\" // upward: the old printer call\n");
     write("operations/d.cpp", "#include \"window/w.h\" // upward:\n");
-    write("layout/ui/form.cpp", "#include \"window/w.h\"\n#include <QtWidgets/QDialog>\n");
+    write("layout/ui/form.cpp",
+          "#include \"window/w.h\"\n#include <QtWidgets/QDialog>\n#include \"print/ui/pagedialog.h\"\n");
+    write("dialogs/g.cpp", "#include \"playback/ui/form.h\"\n#include \"window/mdichild.h\"\n");
+    write("window/h.cpp", "#include \"dialogs/g.h\"\n#include \"frame/mainform.h\"\n");
+    write("frame/i.cpp", "#include \"window/mdichild.h\"\n#include \"dialogs/g.h\"\n#include \"app/j.h\"\n");
     write("render/e.cpp", "#include <QtWidgets/QWidget>\n");
     write("platform/printer.cpp", "#include <QtPrintSupport/QPrinter>\n");
     write("platform/canvas.cpp", "#include <QtPrintSupport/QPrinter>\n");
@@ -118,11 +121,16 @@ TEST(Layers, CheckFindsEachKindOfFault)
     const std::vector<std::string> faults = layerfaults(root);
     fs::remove_all(root);
     const std::vector<std::string> expected = {
+        "dialogs/g.cpp:2: upward include of window/mdichild.h",
+        "documents/c.cpp:2: upward include of print/p.h",
+        "frame/i.cpp:3: upward include of app/j.h",
         "gadgets/f.cpp: its folder has no place in the layer order",
+        "layout/ui/form.cpp:1: upward include of window/w.h",
         "model/a.cpp:2: upward include of render/draw.h",
         "operations/d.cpp:1: upward include of window/w.h",
         "platform/canvas.cpp:1: core code includes #include <QtPrintSupport/QPrinter>",
         "render/e.cpp:1: core code includes #include <QtWidgets/QWidget>",
+        "window/h.cpp:2: upward include of frame/mainform.h",
     };
     EXPECT_EQ(faults, expected) << joined(faults);
 }

@@ -3,7 +3,7 @@
 #include "layout/reflowlib.h"
 #include "layout/ui/titleerror.h"
 #include "model/common.h"
-#include "print/ui/pagelayoutdialog.h" // upward: the projected page is edited in the program's page layout dialog
+#include "print/ui/pagelayoutdialog.h"
 #include "services/pagedata.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"

@@ -1,8 +1,8 @@
 // The folder tree. Linux has one namespace, the file system from "/": a path
 // names every node, so nodes keep their path where a shell keeps item lists.
-#include "frame/shelltree.h"
+#include "dialogs/shelltree.h"
 
-#include "frame/discmonitor.h"
+#include "dialogs/discmonitor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

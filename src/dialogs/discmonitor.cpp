@@ -2,9 +2,9 @@
 // QFileSystemWatcher) tells of any change in the folder; the monitor keeps
 // the folder's last listing to tell which kinds of change happened, so a
 // change the filter leaves out does not re-list the node.
-#include "frame/discmonitor.h"
+#include "dialogs/discmonitor.h"
 
-#include "frame/shelltree.h"
+#include "dialogs/shelltree.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "frame/framescoreopts.h"
+#include "dialogs/framescoreopts.h"
 
 #include "services/ui/dialogkit.h"
 
