@@ -14,6 +14,7 @@
 #include "window/commands_popup.h"
 #include "window/commands_sound.h"
 #include "window/playwindow.h"
+#include "dialogs/dialoghost.h"
 #include "dialogs/swungdialog.h"
 #include "model/selection.h"
 #include "model/staves.h"
@@ -494,6 +495,23 @@ TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
     EXPECT_EQ(log[0][1], 40);
     EXPECT_EQ(log[1][0], 0x90);
     EXPECT_EQ(log[1][2], 100);
+}
+
+// Dialogs sound through the open score window; once it is gone they reach
+// nothing and stay silent.
+TEST_F(Soundcommands, DialogsReachOnlyTheOpenScoreWindow)
+{
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    ASSERT_EQ(scorehost(), static_cast<Tdialoghost *>(w.get()));
+    platform::resetmidilog();
+    scorehost()->playnote(38, 127);
+    EXPECT_EQ(platform::midilog(), (std::vector<std::vector<uint8_t>>{{0x99, 38, 127}}));
+    w.reset();
+    EXPECT_EQ(scorehost(), nullptr);
+    platform::resetmidilog();
+    hearinstrument(41, 100);
+    EXPECT_TRUE(platform::midilog().empty());
 }
 
 } // namespace
