@@ -515,7 +515,7 @@ bool percussionhead(const Tstaverecord &r, const Tnotedata &n)
 // A plain note may sound as a drum by its head; tremolos and ornaments
 // follow the stave alone.
 void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity,
-             bool plain = false)
+             bool plain = false, uint8_t role = nrplain)
 {
     const Tstaverecord &r = *staves[e.stave];
     const Tnotedata &n = r.objects[e.object].note;
@@ -530,6 +530,9 @@ void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, doubl
     p.data2 = uint8_t(n.p);
     p.data3 = n.head;
     p.quartertone = e.quartertone;
+    p.role = role;
+    p.writtenkey = e.notekey;
+    p.written = e.length;
     p.kind = pknoteon;
     p.time = on;
     p.velocity = uint8_t(std::clamp(velocity, 0, 127));
@@ -591,8 +594,11 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
     const int shift = int(e.notekey) - main;
-    for (const Tfigureelement &f : figure) {
-        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity);
+    const bool graces = c.smallnote || c.symbol == 91 || c.symbol == 92;
+    for (size_t k = 0; k < figure.size(); ++k) {
+        const Tfigureelement &f = figure[k];
+        const uint8_t role = !graces ? nrornament : k + 1 < figure.size() ? nrgrace : nrgracemain;
+        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity, false, role);
         t += f.length;
     }
 }
@@ -738,7 +744,8 @@ void makeperformance(Buildstate &b)
             }
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
-                for (int key : chords[k % 2]) addnote(b, e, voicetrack, key, on, on + e.value / n, velocity);
+                for (int key : chords[k % 2])
+                    addnote(b, e, voicetrack, key, on, on + e.value / n, velocity, false, nrornament);
             }
             continue;
         }
@@ -747,7 +754,7 @@ void makeperformance(Buildstate &b)
             const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
-                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity);
+                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity, false, nrornament);
             }
             continue;
         }
