@@ -570,9 +570,11 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    std::vector<float> gracepitches; // as c.graces: a grace sounds at its own pitch, a quarter tone included
     if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
         c.smallnote = true;
-        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p))) - main;
+        gracepitches.push_back(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p)));
+        c.smalloffset = roundeven(gracepitches.back()) - main;
         c.smallcode = orn.note.d;
     } else if (orn.typ == oknote) {
         // An acciaccatura, or a beamed group of small notes: its chain by the
@@ -584,7 +586,8 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
             if (r.objects[k].typ != oknote) break;
             // Each grace at the accidental in force where it stands, its own included.
             const Tobjectrecord &g = r.objects[k];
-            c.graces.push_back(roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main);
+            gracepitches.push_back(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p)));
+            c.graces.push_back(roundeven(gracepitches.back()) - main);
         }
     }
     std::vector<Tfigureelement> figure = realiseornament(c);
@@ -598,7 +601,16 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     for (size_t k = 0; k < figure.size(); ++k) {
         const Tfigureelement &f = figure[k];
         const uint8_t role = !graces ? nrornament : k + 1 < figure.size() ? nrgrace : nrgracemain;
-        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity, false, role);
+        if (role == nrgrace && k < gracepitches.size()) {
+            // Keyed as plain notes are: the key below, a quarter tone on the bent track.
+            const float pitch = gracepitches[c.smallnote ? 0 : gracepitches.size() - 1 - k];
+            const int octave = int(e.notekey) - int(std::floor(pitchat(s, note.x, note.note.p, mainkind)));
+            addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + f.length, velocity, false, role);
+            performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
+                pitch != std::floor(pitch);
+        } else {
+            addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity, false, role);
+        }
         t += f.length;
     }
 }
@@ -635,6 +647,7 @@ void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
         n.key = e.key;
         n.instrument = uint16_t(chordinstrument);
         n.data1 = uint8_t(std::clamp(keys[k] + shift, 0, 127));
+        n.role = nrchordname;
         n.kind = pknoteon;
         n.velocity = uint8_t(velocity);
         n.time = t + double(k) * step;

@@ -38,8 +38,9 @@ enum Tperformancekind : uint8_t {
 };
 
 // What a note is to the written note it sounds for: the note itself, or a
-// note of the figure a grace group, ornament or tremolo plays in its place.
-enum Tnoterole : uint8_t { nrplain = 0, nrgrace = 1, nrgracemain = 2, nrornament = 3 };
+// note of the figure a grace group, ornament or tremolo plays in its place;
+// or a note of a chord name's chord.
+enum Tnoterole : uint8_t { nrplain = 0, nrgrace = 1, nrgracemain = 2, nrornament = 3, nrchordname = 4 };
 
 struct Tperformanceevent {
     double time = 0;

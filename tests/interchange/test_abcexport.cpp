@@ -96,6 +96,12 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\nC c c' C,|\n", "C c c' C,"},
         {"L:1/8\nK:C\nA2- A2|\n", "A2- A2"},
         {"L:1/8\nK:C\n^C _D =E|\n", "^C _D =E"},
+        // Quarter tones, and microtones in cents to the nearest quarter tone.
+        {"L:1/8\nK:C\n^/C _/D ^3/2E _3/2F|\n", "^/C _/D ^3/2E _3/2F"},
+        {"L:1/8\nK:C\nd _/e2 [C_22/100E_141/100B]2|\n", "d _/e2 [C2E2_3/2B2]"},
+        {"L:1/8\nK:C\n[CE_B]2 [CE_/B]2|\n", "[C2E2_B2] [C2E2_/B2]"},
+        // An acciaccatura's slash is no length of the note before.
+        {"L:1/8\nK:C\n[F2A2] {/G}G3|\n", "[F2A2] {G"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);

@@ -148,6 +148,16 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     return out;
 }
 
+// abc2midi's warnings, without the places they name.
+std::multiset<std::string> warnings(const std::string &output)
+{
+    std::multiset<std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Warning", 0) == 0) out.insert(line.substr(std::min(line.size(), line.find(" : "))));
+    return out;
+}
+
 TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 {
     const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
@@ -171,8 +181,10 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
             EXPECT_EQ(midi.code, 0) << midi.out << midi.err;
             EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("rror")), -1)
                 << midi.out << midi.err;
-            EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("Warning")), -1)
-                << midi.out << midi.err;
+            // No warning the tune itself does not draw (abc2midi counts a fermata in the bar's length).
+            const Toolrun original = run(abc2midi, {QStringLiteral(SV_FIXTURES "/") + name, QStringLiteral("-o"),
+                                                    dir.path() + "/" + name + ".original.mid"});
+            EXPECT_EQ(warnings(midi.out + midi.err), warnings(original.out + original.err)) << midi.out << midi.err;
         }
         if (!abcm2ps.isEmpty()) {
             const Toolrun ps = run(abcm2ps, {exported, QStringLiteral("-O"), dir.path() + "/" + name + ".ps"});
@@ -202,10 +214,9 @@ struct Tplayed {
     int stave = 0, object = 0;
 };
 
-// The notes of a MIDI file by midicsv; the last note track left out when
-// asked (the performance's chord names, which abc2midi accompanies in a
-// pattern of its own), and abc2midi's accompaniment track always.
-std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bool lasttrackout)
+// The notes of a MIDI file by midicsv, abc2midi's accompaniment of chord
+// names left out (a pattern of its own).
+std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file)
 {
     const Toolrun csv = run(midicsv, {file});
     std::vector<std::vector<std::string>> rows;
@@ -219,13 +230,12 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
         }
         if (cells.size() >= 3) rows.push_back(cells);
     }
-    int division = 480, lasttrack = 0;
+    int division = 480;
     std::set<int> accompaniment;
     for (const auto &r : rows) {
         if (r[2] == "Header" && r.size() >= 6) division = std::stoi(r[5]);
         if (r[2] == "Text_t" && r.size() >= 4 && r[3].find("gchord") != std::string::npos)
             accompaniment.insert(std::stoi(r[0]));
-        if (r[2] == "Note_on_c") lasttrack = std::max(lasttrack, std::stoi(r[0]));
     }
     std::map<std::tuple<int, int, int>, std::vector<std::pair<int, int>>> sounding;
     std::map<std::pair<int, int>, int> bend;
@@ -234,7 +244,7 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
         if (r[2] == "Pitch_bend_c" && r.size() >= 5) bend[{std::stoi(r[0]), std::stoi(r[3])}] = std::stoi(r[4]);
         if ((r[2] != "Note_on_c" && r[2] != "Note_off_c") || r.size() < 6) continue;
         const int track = std::stoi(r[0]), channel = std::stoi(r[3]), time = std::stoi(r[1]), key = std::stoi(r[4]);
-        if (accompaniment.count(track) || (lasttrackout && track == lasttrack)) continue;
+        if (accompaniment.count(track)) continue;
         // A drum is struck, not held: the performance ends none, so its length does not count.
         if (channel == 9) {
             if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) out.push_back({time * 480 / division, 2 * key, -1, key, track});
@@ -291,7 +301,11 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
     options.pickupshift = true;
     options.rangekind = 4;
     if (!sv::buildmidiwithoutundo(midi.toStdString(), options)) return false;
-    all = playednotes(midicsv, midi, false);
+    all = playednotes(midicsv, midi);
+    // A historical temperament is how the score is tuned, not what it says:
+    // its notes count by their keys.
+    if (sv::scoreoptions.temperament != 0 && sv::scoreoptions.temperament != 5)
+        for (Tplayed &n : all) n.pitch = 2 * n.key;
     std::vector<const sv::Tperformanceevent *> ons;
     for (const sv::Tperformanceevent &p : sv::performance)
         if (p.kind == sv::pknoteon && !p.percussion) ons.push_back(&p);
@@ -425,21 +439,17 @@ bool hasline(const std::string &text, const char *word)
 // Tunes (book:number) and fixtures whose performance cannot equal abc2midi's
 // for a reason of the import or the playback, not of the export.
 const std::map<std::string, std::string> knowndifferences = {
-    {"temperament.abc:1", "quarter-tone accidentals and voices"},
-    {"temperament.abc:2", "voices, overlays and quarter tones are not imported"},
-    {"newfeatures.abc:3", "the playback plays ornaments as notes"},
-    {"newfeatures.abc:4", "the playback plays ornaments as notes"},
-    {"newfeatures.abc:5", "grace groups and ornaments are played differently"},
+    {"daramud.abc:1", "the playback sounds a quarter-tone grace to the nearest semitone, and leaves out a grace 42 "
+                      "units before its quarter-tone note"},
+    {"demo.abc:9", "the playback sounds a quarter-tone grace to the nearest semitone, and leaves out a grace 42 "
+                   "units before its quarter-tone note"},
     {"sample.abc:4", "grace groups and ornaments are played differently"},
     {"sample.abc:6", "the playback plays ornaments as notes"},
     {"sample.abc:12", "grace groups are played differently"},
-    {"sample2.abc:5", "the playback plays ornaments as notes"},
     {"sample3.abc:1", "grace groups are played differently"},
     {"sample3.abc:4", "voice overlays are not imported"},
     {"sample3.abc:6", "voices are not imported; grace groups"},
     {"sample4.abc:2", "voices, quarter tones and grace groups"},
-    {"voices.abc:4", "voices are not imported"},
-    {"demo.abc:7", "abc2midi plays a grace at a quarter of its written length; the playback shares the note's time"},
     {"accordion.abc:3", "a repeat end after a second ending: the playback repeats once more, abc2midi ignores it"},
 };
 
@@ -472,16 +482,11 @@ void checkexport(const QString &score, const std::string &name, const QString &w
     QFile text(abc);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QString tune = QString::fromUtf8(text.readAll());
-    std::set<QString> voices;
-    for (const QString &line : tune.split(QStringLiteral("\r\n")))
-        if (line.startsWith(QLatin1String("V:"))) voices.insert(line);
-    const std::vector<Tplayed> exportnotes = playednotes(midicsv, read, false);
-    std::set<int> tracks;
-    for (const Tplayed &n : scorenotes) tracks.insert(n.track);
-    if (tracks.size() > std::max<size_t>(voices.size(), 1))
-        scorenotes.erase(std::remove_if(scorenotes.begin(), scorenotes.end(),
-                                        [&](const Tplayed &n) { return n.track == *tracks.rbegin(); }),
-                         scorenotes.end());
+    const std::vector<Tplayed> exportnotes = playednotes(midicsv, read);
+    // abc2midi accompanies chord names in a pattern of its own.
+    scorenotes.erase(std::remove_if(scorenotes.begin(), scorenotes.end(),
+                                    [](const Tplayed &n) { return n.role == sv::nrchordname; }),
+                     scorenotes.end());
     const std::string why = differences(scorenotes, exportnotes);
     const auto known = knowndifferences.find(name);
     if (known != knowndifferences.end()) {
