@@ -883,8 +883,9 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             // The rest carries its chord name; the next note has its own.
             st.annotation.clear();
             break;
-        case ',': st.current().octave -= 1; break;
-        case '\'': st.current().octave += 1; break;
+        // "(," and "('" set a slur below or above, not an octave.
+        case ',': if (before != '(') st.current().octave -= 1; break;
+        case '\'': if (before != '(') st.current().octave += 1; break;
         case '-': st.current().tie = true; break;
         case ' ': st.joined = false; break;
         case '{': st.grace = true; break;
@@ -1002,7 +1003,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
 
     for (int k = 1; k < abceventcount; ++k) {
         Tabcevent &a = abcevents[size_t(k)];
-        Tabcevent &b = abcevents[size_t(k + 1)];
+        // A broken rhythm pairs a note with the next one that takes time, past its graces.
+        int next = k + 1;
+        while (next < abceventcount && abcevents[size_t(next)].grace && !a.grace) ++next;
+        Tabcevent &b = abcevents[size_t(next)];
         a.lengthnum = times8(a.lengthnum, a.greater);
         a.lengthden = doubled8(a.lengthden, a.greater);
         b.lengthden = doubled8(b.lengthden, a.greater);

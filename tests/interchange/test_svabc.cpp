@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <map>
 #include <set>
@@ -357,6 +358,8 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
             f = figure.find({n.stave, n.object});
         }
         if (n.role == sv::nrgrace) out[f->second].graces.push_back(n.pitch);
+        // The main note sounds as written; a grace before it may bend otherwise.
+        if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
     }
     return out;
 }
@@ -368,7 +371,7 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
 // graces by pitch and order only; an ornament's notes not at all (abc2midi
 // plays the written note). The performance's articulation (staccato, the
 // usual gap) is its own: the written length counts.
-std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> exported)
+std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> exported, int until)
 {
     if (score.empty() || exported.empty())
         return "notes: " + std::to_string(score.size()) + " against " + std::to_string(exported.size());
@@ -390,6 +393,7 @@ std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> 
     };
     for (Twritten w : writtennotes(score)) {
         w.onset -= s0;
+        if (w.onset >= until) continue;
         if (w.end >= 0) w.end -= s0;
         const bool drum = w.end < 0, graced = !w.graces.empty();
         size_t hit = exported.size();
@@ -419,11 +423,12 @@ std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> 
         }
         if (graced && std::abs(from - w.onset) > slack) fault("the graces of the note " + at(w.pitch, w.onset) + " start at " + std::to_string(from));
     }
-    const long extra = std::count(used.begin(), used.end(), false);
+    long extra = 0;
+    for (size_t i = 0; i < exported.size(); ++i) extra += !used[i] && exported[i].onset < until;
     if (extra) {
         out << extra << " notes played that the score lacks:";
         for (size_t i = 0, shown = 0; i < exported.size() && shown < 3; ++i)
-            if (!used[i]) out << (shown++ ? ", " : " ") << at(exported[i].pitch, exported[i].onset);
+            if (!used[i] && exported[i].onset < until) out << (shown++ ? ", " : " ") << at(exported[i].pitch, exported[i].onset);
     }
     return out.str();
 }
@@ -436,21 +441,34 @@ bool hasline(const std::string &text, const char *word)
     return false;
 }
 
-// Tunes (book:number) and fixtures whose performance cannot equal abc2midi's
-// for a reason of the import or the playback, not of the export.
-const std::map<std::string, std::string> knowndifferences = {
-    {"daramud.abc:1", "the playback sounds a quarter-tone grace to the nearest semitone, and leaves out a grace 42 "
-                      "units before its quarter-tone note"},
-    {"demo.abc:9", "the playback sounds a quarter-tone grace to the nearest semitone, and leaves out a grace 42 "
-                   "units before its quarter-tone note"},
-    {"sample.abc:4", "grace groups and ornaments are played differently"},
-    {"sample.abc:6", "the playback plays ornaments as notes"},
-    {"sample.abc:12", "grace groups are played differently"},
-    {"sample3.abc:1", "grace groups are played differently"},
-    {"sample3.abc:4", "voice overlays are not imported"},
-    {"sample3.abc:6", "voices are not imported; grace groups"},
-    {"sample4.abc:2", "voices, quarter tones and grace groups"},
-    {"accordion.abc:3", "a repeat end after a second ending: the playback repeats once more, abc2midi ignores it"},
+// Tunes (book:number) where the two players part on the same notation, or
+// the playback on the imported score, not the export, goes wrong: from
+// `until` (ticks from the first note) on they may differ; before it they must
+// agree as every other tune does.
+struct Tknown {
+    int until;
+    const char *why;
+};
+const std::map<std::string, Tknown> knowndifferences = {
+    {"daramud.abc:1", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
+                              "playback reaches: silent"}},
+    {"demo.abc:9", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
+                           "playback reaches: silent"}},
+    {"accordion.abc:3", {21120, "a repeat end closing the second ending: the playback plays the section with both "
+                                "endings once more, abc2midi a third time with neither"}},
+    {"sample.abc:4", {7200, "{cd}c under L:1/4 makes crotchet graces, which no beam joins: the playback sounds "
+                            "only the last"}},
+    {"sample.abc:6", {4800, "a chord of notes of different lengths ([F/A]): abc2midi holds each note for the "
+                            "first one's length, the playback each for its own"}},
+    {"sample.abc:12", {10320, "abc2midi leaves out the graces of a note as short as {gBd}B/; a grace before a "
+                              "chord delays the whole chord in abc2midi, one note of it in the playback"}},
+    {"sample3.abc:1", {5760, "graces before a rest ({AB}z): abc2midi sounds them, the playback leaves out graces "
+                             "that decorate no note"}},
+    {"sample3.abc:4", {0, "[C2G] is a chord of notes of different lengths (see sample.abc:6); voice overlays (&) "
+                          "are read one after the other"}},
+    {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
+    {"sample4.abc:2", {4320, "a grace before a chord ({G}[CA]3): abc2midi delays the whole chord, the playback one "
+                             "note of it"}},
 };
 
 struct Tchecked {
@@ -487,15 +505,16 @@ void checkexport(const QString &score, const std::string &name, const QString &w
     scorenotes.erase(std::remove_if(scorenotes.begin(), scorenotes.end(),
                                     [](const Tplayed &n) { return n.role == sv::nrchordname; }),
                      scorenotes.end());
-    const std::string why = differences(scorenotes, exportnotes);
     const auto known = knowndifferences.find(name);
+    const std::string why =
+        differences(scorenotes, exportnotes, known != knowndifferences.end() ? known->second.until : INT_MAX);
     if (known != knowndifferences.end()) {
         ++count.known;
-        if (why.empty()) ADD_FAILURE() << name << " now plays as the score: take it off the list";
-        return;
+        if (differences(scorenotes, exportnotes, INT_MAX).empty())
+            ADD_FAILURE() << name << " now plays as the score: take it off the list";
     }
-    EXPECT_EQ(why, "") << tune.toStdString();
-    if (why.empty()) ++count.equal;
+    EXPECT_EQ(why, "") << (known != knowndifferences.end() ? known->second.why : "") << "\n" << tune.toStdString();
+    if (why.empty() && known == knowndifferences.end()) ++count.equal;
 }
 
 } // namespace
