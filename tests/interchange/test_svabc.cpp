@@ -338,6 +338,8 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
 struct Twritten {
     int pitch, onset, end;
     std::vector<int> graces;
+    int stave = 0;
+    bool plain = false;
 };
 
 // The score's notes as written notes: a figure (grace group, ornament,
@@ -348,7 +350,8 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
     std::map<std::pair<int, int>, size_t> figure;
     for (const Tplayed &n : score) {
         if (n.role == sv::nrplain) {
-            out.push_back({n.pitch, n.onset, n.length < 0 ? -1 : n.onset + (n.written >= 0 ? n.written : n.length), {}});
+            out.push_back({n.pitch, n.onset, n.length < 0 ? -1 : n.onset + (n.written >= 0 ? n.written : n.length), {},
+                           n.stave, n.stave != 0});
             continue;
         }
         auto f = figure.find({n.stave, n.object});
@@ -361,7 +364,17 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
         // The main note sounds as written; a grace before it may bend otherwise.
         if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
     }
-    return out;
+    // abc2midi holds every note of a chord for the length of its first note,
+    // the lowest, as the export writes a chord from the bottom up.
+    std::map<std::pair<int, int>, const Twritten *> lowest;
+    for (const Twritten &w : out) {
+        const Twritten *&l = lowest[{w.stave, w.onset}];
+        if (w.plain && w.end >= 0 && (!l || w.pitch < l->pitch)) l = &w;
+    }
+    std::vector<Twritten> held = out;
+    for (Twritten &w : held)
+        if (const Twritten *l = lowest[{w.stave, w.onset}]; w.plain && w.end >= 0 && l) w.end = l->end;
+    return held;
 }
 
 // Empty when the export plays the score's notes. Two players differ in how
@@ -458,14 +471,12 @@ const std::map<std::string, Tknown> knowndifferences = {
                                 "endings once more, abc2midi a third time with neither"}},
     {"sample.abc:4", {7200, "{cd}c under L:1/4 makes crotchet graces, which no beam joins: the playback sounds "
                             "only the last"}},
-    {"sample.abc:6", {4800, "a chord of notes of different lengths ([F/A]): abc2midi holds each note for the "
-                            "first one's length, the playback each for its own"}},
     {"sample.abc:12", {10320, "abc2midi leaves out the graces of a note as short as {gBd}B/; a grace before a "
                               "chord delays the whole chord in abc2midi, one note of it in the playback"}},
     {"sample3.abc:1", {5760, "graces before a rest ({AB}z): abc2midi sounds them, the playback leaves out graces "
                              "that decorate no note"}},
-    {"sample3.abc:4", {0, "[C2G] is a chord of notes of different lengths (see sample.abc:6); voice overlays (&) "
-                          "are read one after the other"}},
+    {"sample3.abc:4", {7440, "a grace chord ({[FA]}[GB]): the playback leaves it out and plays the chord on time, "
+                             "abc2midi sounds it and delays the chord"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
     {"sample4.abc:2", {4320, "a grace before a chord ({G}[CA]3): abc2midi delays the whole chord, the playback one "
                              "note of it"}},
