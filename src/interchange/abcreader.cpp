@@ -1033,10 +1033,17 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     int result = 0;
     bool bodystarted = false;
     bool musicmade = false;
+    bool intext = false;
 
     for (size_t n = 0; n < lines.size(); ++n) {
         const int linenumber = int(n) + 1;
         std::string line = trimline(lines[n]);
+        // The lines of a text block are words to print, not music.
+        if (line.rfind("%%begintext", 0) == 0) intext = true;
+        if (intext) {
+            if (line.rfind("%%endtext", 0) == 0) intext = false;
+            continue;
+        }
         // A field is a letter and a colon: a line opening with "::" or ":|"
         // is music that begins with a repeat.
         const auto isfield = [](const std::string &l) {

@@ -108,6 +108,8 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\nc<{GdG}e B>{e}G|\n", "c/ {GdG }e3/2 B3/2 {e }G/"},
         // A slur's direction mark is no octave of the note before.
         {"L:1/8\nK:C\n('FG) (,FG)|\n", "FG FG"},
+        // A text block holds words, not notes.
+        {"L:1/8\nK:C\n%%begintext\nHere is a text\n%%endtext\nCD|\n", "CD"},
         // A fermata holds its note twice as long for every player.
         {"L:1/8\nK:C\n!fermata!B2 C HD|\n", "HB2 C HD"},
     };
