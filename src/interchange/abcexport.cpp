@@ -199,6 +199,30 @@ struct Tbarcut {
     int notes;   // notes and rests before it
 };
 
+// The x of the notes a fermata holds: on every stave of the system, where
+// a fermata of one of its staves stands within 15 units of that stave's
+// nearest note, as the performance holds them twice as long.
+std::set<int32_t> fermatanotes(uint16_t s)
+{
+    std::set<int32_t> out;
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
+        if (!staves[t]) continue;
+        const Tstaverecord &r = *staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &f = r.objects[i];
+            if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) continue;
+            int nearest = 0;
+            for (int j = 1; j <= lastobject(r); ++j)
+                if (isnote(r.objects[j]) && (!nearest || std::abs(r.objects[j].x - f.x) < std::abs(r.objects[nearest].x - f.x)))
+                    nearest = j;
+            if (nearest && std::abs(r.objects[nearest].x - f.x) < 15) out.insert(r.objects[nearest].x);
+        }
+    }
+    return out;
+}
+
 // One stave line's working state.
 struct Tlinewriter {
     uint16_t s;
@@ -215,6 +239,7 @@ struct Tlinewriter {
     std::vector<int> broken;     // per object: the broken-rhythm value
     std::vector<int> chordtext;  // per object: the chord-name text attached, 0 none
     std::map<int, int> accidentals;  // stave position -> accidental code, until its note is written
+    std::set<int32_t> held;          // x of the notes a fermata holds
     int countdown = 0;
     uint32_t tupletmeter = packtimesig(4, 4);
     uint32_t meter = packtimesig(4, 4);
@@ -229,6 +254,7 @@ struct Tlinewriter {
     {
         broken.assign(size_t(objectslots), 0);
         chordtext.assign(size_t(objectslots), 0);
+        held = fermatanotes(stave);
     }
 
     bool grace(int k) const { return r.objects[k].note.nsize == 1; }
@@ -326,8 +352,9 @@ struct Tlinewriter {
         std::string out;
         const auto a = accidentals.find(p);
         if (a != accidentals.end()) {
-            static const char *const signs[5] = {"__", "_", "=", "^", "^^"};
-            out = signs[a->second + 2];
+            // -4 and 4 are three quarter tones, -3 and 3 a quarter tone.
+            static const char *const signs[9] = {"_3/2", "_/", "__", "_", "=", "^", "^^", "^/", "^3/2"};
+            out = signs[a->second + 4];
             accidentals.erase(a);
         }
         return out + abcpitchtext(p, clef);
@@ -353,6 +380,7 @@ struct Tlinewriter {
             const bool chordname = isabcchordname(t);
             line += "\"" + std::string(chordname ? "" : "^") + t + "\"";
         }
+        if (!rest && !grace(n) && held.count(r.objects[n].x)) line += 'H';
         if (rest) {
             // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
             line += isfullbarrest(note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
@@ -551,10 +579,16 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
             w.lastnote = k;
             w.lastx = o.x;
             break;
-        case okaccidental:
-            w.flush();
-            if (o.acc.atyp >= -2 && o.acc.atyp <= 2) w.accidentals[o.acc.ap] = o.acc.atyp;
+        case okaccidental: {
+            // The accidental of a further note of the chord being gathered keeps the chord open.
+            int owner = 0;
+            for (int j = k + 1; j <= lastobject(r) && !owner; ++j)
+                if (isnote(r.objects[j]) && r.objects[j].note.p == o.acc.ap) owner = j;
+            if (!owner || r.objects[owner].x != w.lastx || w.chord.test(size_t(std::clamp(o.acc.ap + 128, 0, 255))))
+                w.flush();
+            if (o.acc.atyp >= -4 && o.acc.atyp <= 4) w.accidentals[o.acc.ap] = o.acc.atyp;
             break;
+        }
         default: break;
         }
     }

@@ -1124,6 +1124,14 @@ bool importabctune(const std::vector<std::string> &lines, int density, Tabcchars
     if (!importabc(lines, density, unsupported, path, title, stavesize, folder)) return false;
     macrolist.push_back("NEATEN 3");
     if (abcpipes) macrolist.push_back("GHB");
+    // Quarter-tone accidentals sound only in a score that allows them.
+    bool quarters = false;
+    for (int s = 1; s <= abcstavecount && !quarters; ++s)
+        for (int k = 1; k <= abcstaves[size_t(s)]->nobj && !quarters; ++k) {
+            const Tobjectrecord &o = abcstaves[size_t(s)]->objects[k];
+            quarters = o.typ == okaccidental && std::abs(o.acc.atyp) >= 3;
+        }
+    if (quarters) macrolist.push_back("QUARTERTONES");
     return true;
 }
 

@@ -163,6 +163,8 @@ struct Tlinestate {
     int tupletp = 0, tupletq = 0, tupletleft = 0;
     int tupletnumber = 0;
     bool indenominator = false;
+    bool microtonal = false;  // a microtone sign read for the next note
+    int32_t microtone = 0;
     bool full = false;  // a further event found no room
     int chordopen = 0;  // the first event of the chord being read
 
@@ -201,7 +203,9 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         e->chordstate = st.chordfirst ? 1 : 2;
         st.chordfirst = false;
     }
-    if (!rest) {
+    if (!rest && st.microtonal && st.microtone != abcnoaccidental) {
+        e->accidental = st.microtone;
+    } else if (!rest) {
         switch (before) {
         case '=': e->accidental = 0; break;
         case '^': e->accidental = 1; break;
@@ -211,6 +215,7 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         default: e->accidental = abckeyaccidentals[size_t(e->letter - 'A')]; break;
         }
     }
+    st.microtonal = false;
     e->joined = st.joined;
     st.joined = true;
     e->grace = st.grace;
@@ -234,6 +239,23 @@ int digitat(const Tlinestate &st, size_t k)
 {
     const char32_t c = st.at(k);
     return c >= '0' && c <= '9' ? int(c - '0') : -1;
+}
+
+// A microtone sign, "^/", "_3/2", "_22/100" (a fraction of a semitone), on
+// st.i: taken to the nearest quarter tone for the next note.
+void readmicrotone(Tlinestate &st, int sign)
+{
+    size_t k = st.i + 1;
+    long num = 0, den = 0;
+    for (int d; (d = digitat(st, k)) >= 0 && num < 100000; ++k) num = num * 10 + d;
+    if (st.at(k) != '/') return;
+    for (int d; (d = digitat(st, ++k)) >= 0 && den < 100000;) den = den * 10 + d;
+    if (!isnoteletter(st.at(k))) return;
+    const long quarters = std::lround(2.0 * double(num ? num : 1) / double(den ? den : 2));
+    static constexpr int32_t codes[4] = {abcnoaccidental, 3, 1, 4};
+    st.microtonal = true;
+    st.microtone = quarters >= 4 ? 2 * sign : codes[quarters] == abcnoaccidental ? abcnoaccidental : codes[quarters] * sign;
+    st.i = k - 1;
 }
 
 // "(p", "(p:q", "(p:q:r", "(p::r"; st.i is on p.
@@ -861,8 +883,9 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             // The rest carries its chord name; the next note has its own.
             st.annotation.clear();
             break;
-        case ',': st.current().octave -= 1; break;
-        case '\'': st.current().octave += 1; break;
+        // "(," and "('" set a slur below or above, not an octave.
+        case ',': if (before != '(') st.current().octave -= 1; break;
+        case '\'': if (before != '(') st.current().octave += 1; break;
         case '-': st.current().tie = true; break;
         case ' ': st.joined = false; break;
         case '{': st.grace = true; break;
@@ -916,6 +939,8 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case chless2: st.current().less = 2; break;
         case chless3: st.current().less = 3; break;
         case '/':
+            // "{/" marks an acciaccatura, not a length.
+            if (before == '{') break;
             st.current().lengthden = uint8_t(st.current().lengthden * 2);
             st.indenominator = true;
             break;
@@ -963,7 +988,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case 'P': case 'V': case 'W':
             st.i = t.size();
             break;
-        case '=': case '^': case '_': case chdoublesharp: case chdoubleflat:
+        case '^': case '_':
+            readmicrotone(st, c == '^' ? 1 : -1);
+            break;
+        case '=': case chdoublesharp: case chdoubleflat:
             break;
         default:
             if (c >= '!' && c <= '~' && abcdecorationletters[size_t(c - '!')] != abcnodecoration)
@@ -975,7 +1003,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
 
     for (int k = 1; k < abceventcount; ++k) {
         Tabcevent &a = abcevents[size_t(k)];
-        Tabcevent &b = abcevents[size_t(k + 1)];
+        // A broken rhythm pairs a note with the next one that takes time, past its graces.
+        int next = k + 1;
+        while (next < abceventcount && abcevents[size_t(next)].grace && !a.grace) ++next;
+        Tabcevent &b = abcevents[size_t(next)];
         a.lengthnum = times8(a.lengthnum, a.greater);
         a.lengthden = doubled8(a.lengthden, a.greater);
         b.lengthden = doubled8(b.lengthden, a.greater);
@@ -1002,10 +1033,17 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     int result = 0;
     bool bodystarted = false;
     bool musicmade = false;
+    bool intext = false;
 
     for (size_t n = 0; n < lines.size(); ++n) {
         const int linenumber = int(n) + 1;
         std::string line = trimline(lines[n]);
+        // The lines of a text block are words to print, not music.
+        if (line.rfind("%%begintext", 0) == 0) intext = true;
+        if (intext) {
+            if (line.rfind("%%endtext", 0) == 0) intext = false;
+            continue;
+        }
         // A field is a letter and a colon: a line opening with "::" or ":|"
         // is music that begins with a repeat.
         const auto isfield = [](const std::string &l) {

@@ -38,7 +38,7 @@ struct Tabcevent {
     uint8_t tupletnumber;
     uint8_t defaultduration;
     uint8_t chordstate;     // 0 none, 1 first note, 2 further note
-    int32_t accidental;     // abcnoaccidental or -2..2
+    int32_t accidental;     // abcnoaccidental or -4..4 (3 and 4 a quarter and three quarters of a tone)
     uint8_t barafter;       // abcnobar, 0 |, 1 ||, 2 |:, 3 :|, 4 ::, 5 |]
     uint8_t ending;
     bool tie;

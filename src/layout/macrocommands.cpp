@@ -113,6 +113,7 @@ void play1macro(const std::string &given)
     if (word == "TUPLET") tupletmacro(parameters);
     else if (word == "NEATEN") neatenmacro(parameters);
     else if (word == "GHB") ghbmacro();
+    else if (word == "QUARTERTONES") scoreoptions.quartertones = true;
     else if (word == "DELSTAVE") delstavemacro(parameters);
     else if (word == "HUNTTHEPIANO") huntthepianocommand(parameters);
     else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(parameters);

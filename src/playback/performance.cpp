@@ -515,7 +515,7 @@ bool percussionhead(const Tstaverecord &r, const Tnotedata &n)
 // A plain note may sound as a drum by its head; tremolos and ornaments
 // follow the stave alone.
 void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity,
-             bool plain = false)
+             bool plain = false, uint8_t role = nrplain)
 {
     const Tstaverecord &r = *staves[e.stave];
     const Tnotedata &n = r.objects[e.object].note;
@@ -530,6 +530,9 @@ void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, doubl
     p.data2 = uint8_t(n.p);
     p.data3 = n.head;
     p.quartertone = e.quartertone;
+    p.role = role;
+    p.writtenkey = e.notekey;
+    p.written = e.length;
     p.kind = pknoteon;
     p.time = on;
     p.velocity = uint8_t(std::clamp(velocity, 0, 127));
@@ -567,9 +570,11 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    std::vector<float> gracepitches; // as c.graces: a grace sounds at its own pitch, a quarter tone included
     if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
         c.smallnote = true;
-        c.smalloffset = roundeven(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p))) - main;
+        gracepitches.push_back(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p)));
+        c.smalloffset = roundeven(gracepitches.back()) - main;
         c.smallcode = orn.note.d;
     } else if (orn.typ == oknote) {
         // An acciaccatura, or a beamed group of small notes: its chain by the
@@ -581,7 +586,8 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
             if (r.objects[k].typ != oknote) break;
             // Each grace at the accidental in force where it stands, its own included.
             const Tobjectrecord &g = r.objects[k];
-            c.graces.push_back(roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main);
+            gracepitches.push_back(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p)));
+            c.graces.push_back(roundeven(gracepitches.back()) - main);
         }
     }
     std::vector<Tfigureelement> figure = realiseornament(c);
@@ -591,8 +597,20 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
     const int shift = int(e.notekey) - main;
-    for (const Tfigureelement &f : figure) {
-        addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity);
+    const bool graces = c.smallnote || c.symbol == 91 || c.symbol == 92;
+    for (size_t k = 0; k < figure.size(); ++k) {
+        const Tfigureelement &f = figure[k];
+        const uint8_t role = !graces ? nrornament : k + 1 < figure.size() ? nrgrace : nrgracemain;
+        if (role == nrgrace && k < gracepitches.size()) {
+            // Keyed as plain notes are: the key below, a quarter tone on the bent track.
+            const float pitch = gracepitches[c.smallnote ? 0 : gracepitches.size() - 1 - k];
+            const int octave = int(e.notekey) - int(std::floor(pitchat(s, note.x, note.note.p, mainkind)));
+            addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + f.length, velocity, false, role);
+            performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
+                pitch != std::floor(pitch);
+        } else {
+            addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity, false, role);
+        }
         t += f.length;
     }
 }
@@ -629,6 +647,7 @@ void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
         n.key = e.key;
         n.instrument = uint16_t(chordinstrument);
         n.data1 = uint8_t(std::clamp(keys[k] + shift, 0, 127));
+        n.role = nrchordname;
         n.kind = pknoteon;
         n.velocity = uint8_t(velocity);
         n.time = t + double(k) * step;
@@ -738,7 +757,8 @@ void makeperformance(Buildstate &b)
             }
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
-                for (int key : chords[k % 2]) addnote(b, e, voicetrack, key, on, on + e.value / n, velocity);
+                for (int key : chords[k % 2])
+                    addnote(b, e, voicetrack, key, on, on + e.value / n, velocity, false, nrornament);
             }
             continue;
         }
@@ -747,7 +767,7 @@ void makeperformance(Buildstate &b)
             const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
-                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity);
+                addnote(b, e, voicetrack, e.notekey, on, on + e.value / n, velocity, false, nrornament);
             }
             continue;
         }

@@ -37,6 +37,11 @@ enum Tperformancekind : uint8_t {
     pkprogram = 0, pknoteoff = 2, pkkeysig = 3, pktimesig = 4, pknoteon = 5, pktempo = 6, pkendmarker = 7
 };
 
+// What a note is to the written note it sounds for: the note itself, or a
+// note of the figure a grace group, ornament or tremolo plays in its place;
+// or a note of a chord name's chord.
+enum Tnoterole : uint8_t { nrplain = 0, nrgrace = 1, nrgracemain = 2, nrornament = 3, nrchordname = 4 };
+
 struct Tperformanceevent {
     double time = 0;
     uint16_t track = 1;
@@ -50,6 +55,9 @@ struct Tperformanceevent {
     bool quartertone = false;
     int32_t tempo = 0;
     uint8_t velocity = 0;
+    uint8_t role = nrplain;
+    uint8_t writtenkey = 0; // the key of the written note
+    double written = 0;     // the written note's length in crotchets, its ties included
 };
 
 struct Tplayposition {

@@ -421,6 +421,8 @@ std::string playeddifference(const Ttune &t)
             return "grace notes before a rest, which decorate no note";
         if (std::regex_search(m, std::regex("\\}[_=^]?[A-Ga-g][,']*<")))
             return "grace notes before a note shortened by '<', which abc2midi leaves out";
+        if (std::regex_search(m, std::regex("[_^][0-9]*/[0-9]*[A-Ga-g]")))
+            return "microtones, which the score keys as the key below bent up, abc2midi often as the key above bent down";
         if (std::regex_search(m, std::regex(":\\|\\s*[0-9][^|]*:\\|")))
             return "a repeat end after a second-time bar, which repeats once more";
         if (m.find('&') != std::string::npos || m.find("[V:") != std::string::npos)

@@ -10,6 +10,8 @@
 #include "model/pitch.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
+#include "playback/performance.h"
+#include "services/programstate.h"
 #include "services/mydialoglib.h"
 #include "services/textcodec.h"
 
@@ -96,6 +98,20 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\nC c c' C,|\n", "C c c' C,"},
         {"L:1/8\nK:C\nA2- A2|\n", "A2- A2"},
         {"L:1/8\nK:C\n^C _D =E|\n", "^C _D =E"},
+        // Quarter tones, and microtones in cents to the nearest quarter tone.
+        {"L:1/8\nK:C\n^/C _/D ^3/2E _3/2F|\n", "^/C _/D ^3/2E _3/2F"},
+        {"L:1/8\nK:C\nd _/e2 [C_22/100E_141/100B]2|\n", "d _/e2 [C2E2_3/2B2]"},
+        {"L:1/8\nK:C\n[CE_B]2 [CE_/B]2|\n", "[C2E2_B2] [C2E2_/B2]"},
+        // An acciaccatura's slash is no length of the note before.
+        {"L:1/8\nK:C\n[F2A2] {/G}G3|\n", "[F2A2] {G"},
+        // A broken rhythm pairs the notes on either side of a grace group.
+        {"L:1/8\nK:C\nc<{GdG}e B>{e}G|\n", "c/ {GdG }e3/2 B3/2 {e }G/"},
+        // A slur's direction mark is no octave of the note before.
+        {"L:1/8\nK:C\n('FG) (,FG)|\n", "FG FG"},
+        // A text block holds words, not notes.
+        {"L:1/8\nK:C\n%%begintext\nHere is a text\n%%endtext\nCD|\n", "CD"},
+        // A fermata holds its note twice as long for every player.
+        {"L:1/8\nK:C\n!fermata!B2 C HD|\n", "HB2 C HD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);
@@ -384,6 +400,31 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
 
 // The score keeps the key signature of "Dphr ^F" (two flats) and sharpens
 // its F notes: the export names that signature and keeps the sharps.
+// An imported quarter tone sounds a quarter tone above the key below it, a
+// grace's too, once the tune is opened as the editor opens it.
+TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
+{
+    Tabccharset unsupported;
+    std::string path, title;
+    macrolist.clear();
+    ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nK:C\n{_/E}D4 _/E2 ^/F2 G2|\n"), 1, unsupported, path, title, 0,
+                              dir.path().toStdString()));
+    EXPECT_NE(std::find(macrolist.begin(), macrolist.end(), "QUARTERTONES"), macrolist.end());
+    resetscore();
+    resetfonttable();
+    resetrecordformat();
+    ASSERT_TRUE(openconvertedabc(path).ok);
+    EXPECT_TRUE(scoreoptions.quartertones);
+    Tbuildoptions options;
+    options.nomessages = true;
+    ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("q.mid").toStdString(), options));
+    std::vector<std::pair<int, bool>> heard;  // key, a quarter tone above it
+    for (const Tperformanceevent &p : performance)
+        if (p.kind == pknoteon) heard.push_back({p.data1, p.quartertone});
+    const std::vector<std::pair<int, bool>> expected = {{63, true}, {62, false}, {63, true}, {65, true}, {67, false}};
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 {
     load("X:1\nM:4/4\nL:1/8\nK: Dphr ^F\nDEFG F2 F2|\n");

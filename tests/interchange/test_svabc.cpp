@@ -4,6 +4,11 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "model/presets.h"
+#include "model/undo.h"
+#include "playback/performance.h"
+
+#include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <map>
 #include <set>
@@ -143,6 +149,16 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     return out;
 }
 
+// abc2midi's warnings, without the places they name.
+std::multiset<std::string> warnings(const std::string &output)
+{
+    std::multiset<std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Warning", 0) == 0) out.insert(line.substr(std::min(line.size(), line.find(" : "))));
+    return out;
+}
+
 TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 {
     const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
@@ -166,8 +182,10 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
             EXPECT_EQ(midi.code, 0) << midi.out << midi.err;
             EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("rror")), -1)
                 << midi.out << midi.err;
-            EXPECT_EQ(QString::fromStdString(midi.out + midi.err).indexOf(QStringLiteral("Warning")), -1)
-                << midi.out << midi.err;
+            // No warning the tune itself does not draw (abc2midi counts a fermata in the bar's length).
+            const Toolrun original = run(abc2midi, {QStringLiteral(SV_FIXTURES "/") + name, QStringLiteral("-o"),
+                                                    dir.path() + "/" + name + ".original.mid"});
+            EXPECT_EQ(warnings(midi.out + midi.err), warnings(original.out + original.err)) << midi.out << midi.err;
         }
         if (!abcm2ps.isEmpty()) {
             const Toolrun ps = run(abcm2ps, {exported, QStringLiteral("-O"), dir.path() + "/" + name + ".ps"});
@@ -186,15 +204,20 @@ TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 namespace {
 
 // A note as a MIDI file plays it: onset and length in 480ths of a crotchet
-// (-1 for a drum).
+// (length -1 for a drum), pitch in quarter tones (twice the key, plus the
+// bend of its channel). For the score's notes, what the performance says of
+// each: its role, and the written note's length and pitch.
 struct Tplayed {
     int onset, pitch, length;
+    int key = 0, track = 0;
+    uint8_t role = sv::nrplain;
+    int written = -1, writtenpitch = 0;
+    int stave = 0, object = 0;
 };
 
-// The notes of a MIDI file by midicsv; the last note track left out when
-// asked (the performance's chord names, which abc2midi accompanies in a
-// pattern of its own), and abc2midi's accompaniment track always.
-std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bool lasttrackout)
+// The notes of a MIDI file by midicsv, abc2midi's accompaniment of chord
+// names left out (a pattern of its own).
+std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file)
 {
     const Toolrun csv = run(midicsv, {file});
     std::vector<std::vector<std::string>> rows;
@@ -208,30 +231,34 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
         }
         if (cells.size() >= 3) rows.push_back(cells);
     }
-    int division = 480, lasttrack = 0;
+    int division = 480;
     std::set<int> accompaniment;
     for (const auto &r : rows) {
         if (r[2] == "Header" && r.size() >= 6) division = std::stoi(r[5]);
         if (r[2] == "Text_t" && r.size() >= 4 && r[3].find("gchord") != std::string::npos)
             accompaniment.insert(std::stoi(r[0]));
-        if (r[2] == "Note_on_c") lasttrack = std::max(lasttrack, std::stoi(r[0]));
     }
-    std::map<std::tuple<int, int, int>, std::vector<int>> sounding;
+    std::map<std::tuple<int, int, int>, std::vector<std::pair<int, int>>> sounding;
+    std::map<std::pair<int, int>, int> bend;
     std::vector<Tplayed> out;
     for (const auto &r : rows) {
+        if (r[2] == "Pitch_bend_c" && r.size() >= 5) bend[{std::stoi(r[0]), std::stoi(r[3])}] = std::stoi(r[4]);
         if ((r[2] != "Note_on_c" && r[2] != "Note_off_c") || r.size() < 6) continue;
-        const int track = std::stoi(r[0]), time = std::stoi(r[1]), pitch = std::stoi(r[4]);
-        if (accompaniment.count(track) || (lasttrackout && track == lasttrack)) continue;
+        const int track = std::stoi(r[0]), channel = std::stoi(r[3]), time = std::stoi(r[1]), key = std::stoi(r[4]);
+        if (accompaniment.count(track)) continue;
         // A drum is struck, not held: the performance ends none, so its length does not count.
-        if (std::stoi(r[3]) == 9) {
-            if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) out.push_back({time * 480 / division, pitch, -1});
+        if (channel == 9) {
+            if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) out.push_back({time * 480 / division, 2 * key, -1, key, track});
             continue;
         }
-        auto &on = sounding[{track, std::stoi(r[3]), pitch}];
+        auto &on = sounding[{track, channel, key}];
         if (r[2] == "Note_on_c" && std::stoi(r[5]) > 0) {
-            on.push_back(time);
+            const auto b = bend.find({track, channel});
+            const int quarters = b == bend.end() ? 0 : int(std::lround((b->second - 8192) / 2048.0));
+            on.push_back({time, 2 * key + quarters});
         } else if (!on.empty()) {
-            out.push_back({on.front() * 480 / division, pitch, (time - on.front()) * 480 / division});
+            const int start = on.front().first * 480 / division;
+            out.push_back({start, on.front().second, time * 480 / division - start, key, track});
             on.erase(on.begin());
         }
     }
@@ -241,35 +268,181 @@ std::vector<Tplayed> playednotes(const QString &midicsv, const QString &file, bo
     return out;
 }
 
-// Empty when the export plays the score's notes: every note at the same
-// onset (abc2midi spreads a chord's notes over a few ticks) and pitch, ending
-// together (the performance ends notes a little early, by its articulation);
-// a drum on the drum channel in both.
-std::string differences(std::vector<Tplayed> score, std::vector<Tplayed> exported)
+// abc2midi starts a chord's notes 10 ticks apart, all ending together: they
+// count from the chord's start.
+void joinchords(std::vector<Tplayed> &notes)
+{
+    struct Tlast {
+        int onset, start, end;
+    };
+    std::map<int, Tlast> last;
+    for (Tplayed &n : notes) {
+        if (n.length < 0) continue;
+        const int end = n.onset + n.length;
+        const auto l = last.find(n.track);
+        int start = n.onset;
+        if (l != last.end() && std::abs(n.onset - l->second.onset - 10) <= 1 && std::abs(end - l->second.end) <= 1)
+            start = l->second.start;
+        last[n.track] = {n.onset, start, end};
+        n.onset = start;
+        n.length = end - start;
+    }
+}
+
+// The score as its performance plays it, built as svmidi builds it, with
+// each note's role; false when the score is not played.
+bool scoreperformance(const QString &score, const QString &midicsv, const QString &midi, std::vector<Tplayed> &all)
+{
+    svtest::Scriptedhooks hooks;
+    sv::resetscore();
+    sv::resetreadwrite();
+    if (!sv::readscorefile(score.toStdString(), false).ok) return false;
+    sv::undoclose();
+    sv::Tbuildoptions options;
+    options.pickupshift = true;
+    options.rangekind = 4;
+    if (!sv::buildmidiwithoutundo(midi.toStdString(), options)) return false;
+    all = playednotes(midicsv, midi);
+    // A historical temperament is how the score is tuned, not what it says:
+    // its notes count by their keys.
+    if (sv::scoreoptions.temperament != 0 && sv::scoreoptions.temperament != 5)
+        for (Tplayed &n : all) n.pitch = 2 * n.key;
+    std::vector<const sv::Tperformanceevent *> ons;
+    for (const sv::Tperformanceevent &p : sv::performance)
+        if (p.kind == sv::pknoteon && !p.percussion) ons.push_back(&p);
+    if (ons.empty() || all.empty()) return true;
+    double first = ons.front()->time;
+    for (const sv::Tperformanceevent *p : ons) first = std::min(first, p->time);
+    int firstplayed = all.front().onset;
+    std::vector<bool> used(ons.size(), false);
+    for (Tplayed &n : all) {
+        if (n.length < 0) continue;
+        for (size_t i = 0; i < ons.size(); ++i) {
+            const sv::Tperformanceevent &p = *ons[i];
+            if (used[i] || p.data1 != n.key || p.track != n.track || std::abs(int(std::lround((p.time - first) * 480)) - (n.onset - firstplayed)) > 5)
+                continue;
+            used[i] = true;
+            n.role = p.role;
+            n.written = p.written > 0 ? int(std::lround(p.written * 480)) : n.length;
+            n.writtenpitch = n.pitch + 2 * (int(p.writtenkey) - n.key);
+            n.stave = p.stave;
+            n.object = p.object;
+            break;
+        }
+    }
+    return true;
+}
+
+// A written note as it must sound: its pitch, start and end, and its graces'
+// pitches in order.
+struct Twritten {
+    int pitch, onset, end;
+    std::vector<int> graces;
+    int stave = 0;
+    bool plain = false;
+};
+
+// The score's notes as written notes: a figure (grace group, ornament,
+// tremolo) is the note it decorates, from its first note to its written end.
+std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
+{
+    std::vector<Twritten> out;
+    std::map<std::pair<int, int>, size_t> figure;
+    for (const Tplayed &n : score) {
+        if (n.role == sv::nrplain) {
+            out.push_back({n.pitch, n.onset, n.length < 0 ? -1 : n.onset + (n.written >= 0 ? n.written : n.length), {},
+                           n.stave, n.stave != 0});
+            continue;
+        }
+        auto f = figure.find({n.stave, n.object});
+        if (f == figure.end() || n.onset >= out[f->second].end - 5) {
+            figure[{n.stave, n.object}] = out.size();
+            out.push_back({n.writtenpitch, n.onset, n.onset + n.written, {}});
+            f = figure.find({n.stave, n.object});
+        }
+        if (n.role == sv::nrgrace) out[f->second].graces.push_back(n.pitch);
+        // The main note sounds as written; a grace before it may bend otherwise.
+        if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
+    }
+    // abc2midi holds every note of a chord for the length of its first note,
+    // the lowest, as the export writes a chord from the bottom up.
+    std::map<std::pair<int, int>, const Twritten *> lowest;
+    for (const Twritten &w : out) {
+        const Twritten *&l = lowest[{w.stave, w.onset}];
+        if (w.plain && w.end >= 0 && (!l || w.pitch < l->pitch)) l = &w;
+    }
+    std::vector<Twritten> held = out;
+    for (Twritten &w : held)
+        if (const Twritten *l = lowest[{w.stave, w.onset}]; w.plain && w.end >= 0 && l) w.end = l->end;
+    return held;
+}
+
+// Empty when the export plays the score's notes. Two players differ in how
+// they sound the figures of ornaments and graces, so a written note is
+// compared by what a reader of the notation can hold either to: its pitch,
+// where it starts (its first grace, if any) and where it ends, exactly; its
+// graces by pitch and order only; an ornament's notes not at all (abc2midi
+// plays the written note). The performance's articulation (staccato, the
+// usual gap) is its own: the written length counts.
+std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> exported, int until)
 {
     if (score.empty() || exported.empty())
         return "notes: " + std::to_string(score.size()) + " against " + std::to_string(exported.size());
+    joinchords(exported);
+    std::sort(exported.begin(), exported.end(), [](const Tplayed &a, const Tplayed &b) {
+        return std::tie(a.onset, a.pitch) < std::tie(b.onset, b.pitch);
+    });
+    constexpr int slack = 10; // ticks of rounding, in either file
     const int s0 = score.front().onset, e0 = exported.front().onset;
+    for (Tplayed &e : exported) e.onset -= e0;
     std::vector<bool> used(exported.size(), false);
     std::ostringstream out;
-    int missing = 0;
-    for (const Tplayed &n : score) {
+    int faults = 0;
+    const auto fault = [&](const std::string &what) {
+        if (++faults <= 4) out << what << "; ";
+    };
+    const auto at = [](int pitch, int tick) {
+        return std::to_string(pitch / 2) + (pitch % 2 ? ".5" : "") + " at " + std::to_string(tick);
+    };
+    for (Twritten w : writtennotes(score)) {
+        w.onset -= s0;
+        if (w.onset >= until) continue;
+        if (w.end >= 0) w.end -= s0;
+        const bool drum = w.end < 0, graced = !w.graces.empty();
         size_t hit = exported.size();
-        for (size_t i = 0; i < exported.size() && hit == exported.size(); ++i)
-            if (!used[i] && exported[i].pitch == n.pitch && (exported[i].length < 0) == (n.length < 0) && std::abs(exported[i].onset - e0 - (n.onset - s0)) <= 50)
-                hit = i;
+        for (size_t i = 0; i < exported.size() && hit == exported.size(); ++i) {
+            const Tplayed &e = exported[i];
+            if (used[i] || e.pitch != w.pitch || (e.length < 0) != drum) continue;
+            const bool starts = graced ? e.onset >= w.onset - slack && e.onset < w.end : std::abs(e.onset - w.onset) <= slack;
+            if (starts && (drum || std::abs(e.onset + e.length - w.end) <= slack)) hit = i;
+        }
         if (hit == exported.size()) {
-            if (missing++ < 3) out << "score's note " << n.pitch << " at " << n.onset - s0 << " not played; ";
+            fault("note " + at(w.pitch, w.onset) + " to " + std::to_string(w.end) + " not played");
             continue;
         }
         used[hit] = true;
-        if (n.length < 0) continue;
-        const int end = exported[hit].onset - e0 + exported[hit].length - (n.onset - s0);
-        if (n.length < 0.9 * end - 30 || n.length > end + 30)
-            out << "note " << n.pitch << " at " << n.onset - s0 << " lasts " << n.length << " against " << end << "; ";
+        int from = exported[hit].onset;
+        for (auto g = w.graces.rbegin(); g != w.graces.rend(); ++g) {
+            size_t grace = exported.size();
+            for (size_t i = 0; i < exported.size(); ++i)
+                if (!used[i] && exported[i].pitch == *g && exported[i].onset < from && exported[i].onset >= w.onset - slack)
+                    grace = i;
+            if (grace == exported.size()) {
+                fault("grace " + std::to_string(*g / 2) + " of the note " + at(w.pitch, w.onset) + " not played");
+                break;
+            }
+            used[grace] = true;
+            from = exported[grace].onset;
+        }
+        if (graced && std::abs(from - w.onset) > slack) fault("the graces of the note " + at(w.pitch, w.onset) + " start at " + std::to_string(from));
     }
-    const long extra = std::count(used.begin(), used.end(), false);
-    if (extra) out << extra << " notes played that the score lacks";
+    long extra = 0;
+    for (size_t i = 0; i < exported.size(); ++i) extra += !used[i] && exported[i].onset < until;
+    if (extra) {
+        out << extra << " notes played that the score lacks:";
+        for (size_t i = 0, shown = 0; i < exported.size() && shown < 3; ++i)
+            if (!used[i] && exported[i].onset < until) out << (shown++ ? ", " : " ") << at(exported[i].pitch, exported[i].onset);
+    }
     return out.str();
 }
 
@@ -281,37 +454,32 @@ bool hasline(const std::string &text, const char *word)
     return false;
 }
 
-// Tunes (book:number) and fixtures whose performance cannot equal abc2midi's
-// for a reason of the import or the playback, not of the export.
-const std::map<std::string, std::string> knowndifferences = {
-    {"daramud.abc:1", "quarter-tone accidentals have no ABC text"},
-    {"demo.abc:9", "quarter-tone accidentals have no ABC text"},
-    {"temperament.abc:1", "quarter-tone accidentals and voices"},
-    {"temperament.abc:2", "voices, overlays and quarter tones are not imported"},
-    {"bravura.abc:0", "the playback shortens staccato notes; decorations are not exported"},
-    {"dergasn.abc:145", "the playback plays ornaments as notes"},
-    {"deco.abc:1", "the playback plays ornaments as notes"},
-    {"newfeatures.abc:3", "the playback plays ornaments as notes"},
-    {"newfeatures.abc:4", "the playback plays ornaments as notes"},
-    {"newfeatures.abc:5", "grace groups and ornaments are played differently"},
-    {"sample.abc:4", "grace groups and ornaments are played differently"},
-    {"sample.abc:6", "the playback plays ornaments as notes"},
-    {"sample.abc:12", "grace groups are played differently"},
-    {"sample2.abc:4", "grace groups are played differently"},
-    {"sample2.abc:5", "the playback plays ornaments as notes"},
-    {"sample2.abc:6", "the playback plays ornaments as notes"},
-    {"sample2.abc:8", "voices are not imported; ornaments played as notes"},
-    {"sample3.abc:1", "grace groups are played differently"},
-    {"sample3.abc:4", "voice overlays are not imported"},
-    {"sample3.abc:6", "voices are not imported; grace groups"},
-    {"sample4.abc:2", "voices, quarter tones and grace groups"},
-    {"voices.abc:4", "voices are not imported"},
-    {"voices.abc:7", "voices are not imported"},
-    {"chinese.abc:1", "grace groups are played differently"},
-    {"demo.abc:7", "abc2midi plays a grace at a quarter of its written length; the playback shares the note's time"},
-    {"trio-treble-alto-bass-d-major-plain.svq", "abc2midi plays a grace at a quarter of its written length; the "
-                                                "playback shares the note's time"},
-    {"accordion.abc:3", "a repeat end after a second ending: the playback repeats once more, abc2midi ignores it"},
+// Tunes (book:number) where the two players part on the same notation, or
+// the playback on the imported score, not the export, goes wrong: from
+// `until` (ticks from the first note) on they may differ; before it they must
+// agree as every other tune does.
+struct Tknown {
+    int until;
+    const char *why;
+};
+const std::map<std::string, Tknown> knowndifferences = {
+    {"daramud.abc:1", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
+                              "playback reaches: silent"}},
+    {"demo.abc:9", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
+                           "playback reaches: silent"}},
+    {"accordion.abc:3", {21120, "a repeat end closing the second ending: the playback plays the section with both "
+                                "endings once more, abc2midi a third time with neither"}},
+    {"sample.abc:4", {7200, "{cd}c under L:1/4 makes crotchet graces, which no beam joins: the playback sounds "
+                            "only the last"}},
+    {"sample.abc:12", {10320, "abc2midi leaves out the graces of a note as short as {gBd}B/; a grace before a "
+                              "chord delays the whole chord in abc2midi, one note of it in the playback"}},
+    {"sample3.abc:1", {5760, "graces before a rest ({AB}z): abc2midi sounds them, the playback leaves out graces "
+                             "that decorate no note"}},
+    {"sample3.abc:4", {7440, "a grace chord ({[FA]}[GB]): the playback leaves it out and plays the chord on time, "
+                             "abc2midi sounds it and delays the chord"}},
+    {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
+    {"sample4.abc:2", {4320, "a grace before a chord ({G}[CA]3): abc2midi delays the whole chord, the playback one "
+                             "note of it"}},
 };
 
 struct Tchecked {
@@ -333,8 +501,8 @@ void checkexport(const QString &score, const std::string &name, const QString &w
     const Toolrun ps = run(abcm2ps, {abc, QStringLiteral("-O"), work + "/export.ps"});
     EXPECT_FALSE(hasline(ps.out + ps.err, "error")) << ps.out << ps.err;
     const Toolrun midi = run(abc2midi, {abc, QStringLiteral("-o"), read});
-    const Toolrun performance = run(QStringLiteral(SV_SVMIDI), {score, played});
-    if (performance.code != 0) {
+    std::vector<Tplayed> scorenotes;
+    if (!scoreperformance(score, midicsv, played, scorenotes)) {
         // The score itself is not played: only the tools' reading counts.
         ++count.unplayable;
         return;
@@ -343,28 +511,21 @@ void checkexport(const QString &score, const std::string &name, const QString &w
     QFile text(abc);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QString tune = QString::fromUtf8(text.readAll());
-    std::set<QString> voices;
-    for (const QString &line : tune.split(QStringLiteral("\r\n")))
-        if (line.startsWith(QLatin1String("V:"))) voices.insert(line);
-    const std::vector<Tplayed> exportnotes = playednotes(midicsv, read, false);
-    std::vector<Tplayed> scorenotes = playednotes(midicsv, played, false);
-    std::set<int> tracks;
-    {
-        const Toolrun csv = run(midicsv, {played});
-        std::istringstream in(csv.out);
-        for (std::string line; std::getline(in, line);)
-            if (line.find("Note_on_c") != std::string::npos) tracks.insert(std::stoi(line));
-    }
-    if (tracks.size() > std::max<size_t>(voices.size(), 1)) scorenotes = playednotes(midicsv, played, true);
-    const std::string why = differences(scorenotes, exportnotes);
+    const std::vector<Tplayed> exportnotes = playednotes(midicsv, read);
+    // abc2midi accompanies chord names in a pattern of its own.
+    scorenotes.erase(std::remove_if(scorenotes.begin(), scorenotes.end(),
+                                    [](const Tplayed &n) { return n.role == sv::nrchordname; }),
+                     scorenotes.end());
     const auto known = knowndifferences.find(name);
+    const std::string why =
+        differences(scorenotes, exportnotes, known != knowndifferences.end() ? known->second.until : INT_MAX);
     if (known != knowndifferences.end()) {
         ++count.known;
-        if (why.empty()) ADD_FAILURE() << name << " now plays as the score: take it off the list";
-        return;
+        if (differences(scorenotes, exportnotes, INT_MAX).empty())
+            ADD_FAILURE() << name << " now plays as the score: take it off the list";
     }
-    EXPECT_EQ(why, "") << tune.toStdString();
-    if (why.empty()) ++count.equal;
+    EXPECT_EQ(why, "") << (known != knowndifferences.end() ? known->second.why : "") << "\n" << tune.toStdString();
+    if (why.empty() && known == knowndifferences.end()) ++count.equal;
 }
 
 } // namespace
@@ -374,6 +535,7 @@ TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
     for (const char *tool : {"abcm2ps", "abc2midi", "midicsv"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " missing (scripts/deps.sh)";
+    sv::initpresets();
     QTemporaryDir dir;
     Tchecked fixtures, tunes;
     QStringList scores;
