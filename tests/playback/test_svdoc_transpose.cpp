@@ -94,7 +94,8 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
 
 // Staves of several clefs in one system, a tie, a triplet, a grace note:
 // whatever the wider or narrower key signatures move, every stave keeps its
-// onsets and lengths, and so does every other score of the fixtures.
+// onsets and lengths, and so does every other score of the fixtures and
+// the examples.
 TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_rhythm-" + std::to_string(::getpid()));
@@ -102,8 +103,9 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
     const std::string up = (dir / "up.svq").string(), back = (dir / "back.svq").string(),
                       midi = (dir / "m.mid").string();
     std::vector<std::string> scores{std::string(SV_FIXTURES) + "/trio-treble-alto-bass-d-major-plain.svq"};
-    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
-        if (e.path().extension() == ".svq" && e.path() != scores[0]) scores.push_back(e.path().string());
+    for (const char *folder : {SV_FIXTURES, SV_SOURCE_DIR "/examples"})
+        for (const auto &e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".svq" && e.path() != scores[0]) scores.push_back(e.path().string());
     int compared = 0;
     for (const std::string &score : scores) {
         const std::vector<Heard> original = heard(score, midi);
