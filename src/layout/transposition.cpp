@@ -364,6 +364,33 @@ bool runtransposition(const Ttransposition &t)
                 names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
         }
     }
+    // Small notes, and the accidentals just before them, keep their distance
+    // from the note they lead to: playback hears a grace note by that
+    // distance, so a respacing must not move it across the limit.
+    struct Tgrace {
+        uint16_t s;
+        int k, note;
+        int32_t offset;
+    };
+    std::vector<Tgrace> graces;
+    if (t.respace)
+        for (int s = 1; s <= stavecount; ++s) {
+            if (!isselected(sel, s)) continue;
+            const Tstaverecord &r = *staves[s];
+            for (int k = 1; k <= lastobject(r); ++k) {
+                const Tobjectrecord &g = r.objects[k];
+                if (g.typ != oknote || g.note.rest || g.note.nsize != 1) continue;
+                int n = k + 1;
+                while (n <= lastobject(r) &&
+                       !(r.objects[n].typ == oknote && !r.objects[n].note.rest && r.objects[n].note.nsize == 0))
+                    ++n;
+                if (n > lastobject(r)) continue;
+                graces.push_back({uint16_t(s), k, n, g.x - r.objects[n].x});
+                for (int a = k - 1; a >= 1 && r.objects[a].typ == okaccidental; --a)
+                    if (r.objects[a].acc.ap == g.note.p && g.x - r.objects[a].x < 20)
+                        graces.push_back({uint16_t(s), a, n, r.objects[a].x - r.objects[n].x});
+            }
+        }
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -391,6 +418,10 @@ bool runtransposition(const Ttransposition &t)
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= stavecount; ++s)
             if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+        for (const Tgrace &g : graces) {
+            Tstaverecord &r = *staves[g.s];
+            r.objects[g.k].x = int16_t(r.objects[g.note].x + g.offset);
+        }
     }
     for (const Tname &n : names) {
         Tstaverecord &r = *staves[n.s];

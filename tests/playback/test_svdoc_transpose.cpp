@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -178,6 +179,100 @@ TEST(SvdocTranspose, EveryTuneOfTheAbcBooksComesBack)
     }
     if (tunes == 0) GTEST_SKIP() << "no ABC books at hand";
     EXPECT_GE(tunes, 60) << "most tunes of the books play";
+    std::filesystem::remove_all(dir);
+}
+
+// Grace notes 23 to 27 units before plain notes, and 38 to 42 before notes
+// with an accidental: the playback hears a grace by that distance, so each
+// sits at the limit. Whatever room the new key signature takes, every
+// distance up and down plays the graces as before.
+TEST(SvdocTranspose, GraceNotesAtTheLinkDistanceAreHeardAsBefore)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_graces-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string score = (dir / "graces.svq").string(), up = (dir / "up.svq").string(),
+                      back = (dir / "back.svq").string(), midi = (dir / "m.mid").string();
+    {
+        std::ofstream out(score, std::ios::binary);
+        out << R"(SV#6C0400 data file
+
+FILEHEADER
+ [
+ fileversion 801;
+ progname "Scorevane";
+ progver "8.0.0.0";
+ filename "graces-at-the-link-distance.svq";
+ datestamp "Sat 12 Dec 2026 17:00:00";
+ screenppi 96;
+ ]
+
+SCORE 1 of 1
+ [
+ 
+  width 8270; height 11690; topm 500; botm 500; leftm 600; rightm 600; headm 300; footm 300; facing=N; landscape=N;
+  stavesize 300; staves 1; pages 1; startpage 1; fullbarrest 1; natks=N; preprocess=N;
+  tempo 120; patch 0;
+   nfonts 0;
+ [
+  FONT 0 of 0
+   [ fname "Times New Roman"; fsize 12; ]
+ ]
+STAVE 0 /1
+ [ sy 0; miny 0; maxy 0; minx 0; maxx 0;
+   pagen 1; invisible=Y; sheader=Y;
+  
+
+ nobj 0;
+ ]
+
+STAVE 1 /1
+ [ sy 100; miny 60; maxy 140; minx 25; maxx 700;
+   pagen 1;
+  
+
+ nobj 25;
+Object 1 [ x 45; y 100; sy 3; typ=clef; clef G;]
+Object 2 [ x 70; y 100; typ=ks; ks 0;]
+Object 3 [ x 90; y 100; typ=ts; top 4; bot 4;]
+Object 4 [ x 127; y 96; typ=note; p 1; s 0; d 1/8; nsize 1;]
+Object 5 [ x 150; y 100; typ=note; p 0; s 3; d 1/4;]
+Object 6 [ x 185; y 92; typ=note; p 2; s 0; d 1/8; nsize 1;]
+Object 7 [ x 210; y 96; typ=note; p 1; s 3; d 1/4;]
+Object 8 [ x 244; y 88; typ=note; p 3; s 0; d 1/8; nsize 1;]
+Object 9 [ x 270; y 92; typ=note; p 2; s 3; d 1/4;]
+Object 10 [ x 303; y 84; typ=note; p 4; s 0; d 1/8; nsize 1;]
+Object 11 [ x 330; y 88; typ=note; p 3; s 3; d 1/4;]
+Object 12 [ x 370; y 100; typ=barl;]
+Object 13 [ x 392; y 108; typ=note; p -2; s 0; d 1/8; nsize 1;]
+Object 14 [ x 418; y 104; typ=acc; ap -1; atyp 1;]
+Object 15 [ x 430; y 104; typ=note; p -1; s 3; d 1/4;]
+Object 16 [ x 450; y 104; typ=note; p -1; s 0; d 1/8; nsize 1;]
+Object 17 [ x 478; y 100; typ=acc; ap 0; atyp 1;]
+Object 18 [ x 490; y 100; typ=note; p 0; s 3; d 1/4;]
+Object 19 [ x 509; y 100; typ=note; p 0; s 0; d 1/8; nsize 1;]
+Object 20 [ x 538; y 96; typ=acc; ap 1; atyp 1;]
+Object 21 [ x 550; y 96; typ=note; p 1; s 3; d 1/4;]
+Object 22 [ x 568; y 96; typ=note; p 1; s 0; d 1/8; nsize 1;]
+Object 23 [ x 598; y 92; typ=acc; ap 2; atyp 1;]
+Object 24 [ x 610; y 92; typ=note; p 2; s 3; d 1/4;]
+Object 25 [ x 660; y 100; typ=barl;]
+ ]
+
+
+{Total 25 objects on staves 0-1}
+)";
+    }
+    const std::vector<Heard> original = heard(score, midi);
+    // The graces 23, 25, 38 and 40 units away are heard, the others not.
+    ASSERT_EQ(original.size(), 12u);
+    for (int n = -11; n <= 11; ++n) {
+        if (n == 0) continue;
+        const std::string xpose = std::string(SV_SVDOC) + " transpose ";
+        ASSERT_EQ(run(xpose + score + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1"), 0) << n;
+        EXPECT_EQ(heard(up, midi), raised(original, n)) << "by " << n;
+        ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << n;
+        EXPECT_EQ(heard(back, midi), original) << "back from " << n;
+    }
     std::filesystem::remove_all(dir);
 }
 
