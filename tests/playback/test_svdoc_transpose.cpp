@@ -1,6 +1,7 @@
 // The whole score transposed from the command line sounds exactly the
 // distance higher or lower, and transposing back gives the notes again; a
-// choir reduced to piano plays every choral note twice, once on the piano.
+// choir reduced to piano plays every choral note twice, once on the piano;
+// a bar moved to another system sounds as it did.
 #ifdef SV_SVDOC
 #include "smfreader.h"
 
@@ -272,6 +273,38 @@ Object 25 [ x 660; y 100; typ=barl;]
         EXPECT_EQ(heard(up, midi), raised(original, n)) << "by " << n;
         ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << n;
         EXPECT_EQ(heard(back, midi), original) << "back from " << n;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A bar moved up or down to a system of another clef, key or time keeps
+// the signs it stood under, and the bars it joins keep theirs.
+TEST(SvdocMovebar, AMovedBarSoundsAsItDid)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_movebar-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "moved.svq").string(), midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const struct {
+        const char *fixture, *move;   // treble and bass systems in keys of 0..4 sharps and flats; 6/8 then C
+    } cases[] = {
+        {"keys-and-accidentals-two-staves-plain.svq", "up 2"},
+        {"keys-and-accidentals-two-staves-plain.svq", "down 1"},
+        {"six-eight-and-common-time-plain.svq", "up 2"},
+        {"six-eight-and-common-time-plain.svq", "down 1"},
+    };
+    for (const auto &c : cases) {
+        const std::string score = std::string(SV_FIXTURES) + "/" + c.fixture;
+        const auto before = sounds(score);
+        ASSERT_FALSE(before.empty()) << c.fixture;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + score + " " + out + " " + c.move + " > /dev/null 2>&1"), 0)
+            << c.fixture << " " << c.move;
+        EXPECT_EQ(sounds(out), before) << c.fixture << " " << c.move;
     }
     std::filesystem::remove_all(dir);
 }
