@@ -11,6 +11,7 @@
 #include "model/staves.h"
 #include "model/stems.h"
 #include "model/systems.h"
+#include "operations/playbackprep.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 
@@ -364,33 +365,11 @@ bool runtransposition(const Ttransposition &t)
                 names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
         }
     }
-    // Small notes, and the accidentals just before them, keep their distance
-    // from the note they lead to: playback hears a grace note by that
-    // distance, so a respacing must not move it across the limit.
-    struct Tgrace {
-        uint16_t s;
-        int k, note;
-        int32_t offset;
-    };
-    std::vector<Tgrace> graces;
+    // Grace notes keep their distance from their notes through the respacing.
+    std::vector<Tgraceplace> graces;
     if (t.respace)
-        for (int s = 1; s <= stavecount; ++s) {
-            if (!isselected(sel, s)) continue;
-            const Tstaverecord &r = *staves[s];
-            for (int k = 1; k <= lastobject(r); ++k) {
-                const Tobjectrecord &g = r.objects[k];
-                if (g.typ != oknote || g.note.rest || g.note.nsize != 1) continue;
-                int n = k + 1;
-                while (n <= lastobject(r) &&
-                       !(r.objects[n].typ == oknote && !r.objects[n].note.rest && r.objects[n].note.nsize == 0))
-                    ++n;
-                if (n > lastobject(r)) continue;
-                graces.push_back({uint16_t(s), k, n, g.x - r.objects[n].x});
-                for (int a = k - 1; a >= 1 && r.objects[a].typ == okaccidental; --a)
-                    if (r.objects[a].acc.ap == g.note.p && g.x - r.objects[a].x < 20)
-                        graces.push_back({uint16_t(s), a, n, r.objects[a].x - r.objects[n].x});
-            }
-        }
+        for (int s = 1; s <= stavecount; ++s)
+            if (isselected(sel, s)) gathergraceplaces(uint16_t(s), graces);
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -418,10 +397,7 @@ bool runtransposition(const Ttransposition &t)
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= stavecount; ++s)
             if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
-        for (const Tgrace &g : graces) {
-            Tstaverecord &r = *staves[g.s];
-            r.objects[g.k].x = int16_t(r.objects[g.note].x + g.offset);
-        }
+        restoregraceplaces(graces);
     }
     for (const Tname &n : names) {
         Tstaverecord &r = *staves[n.s];
