@@ -25,6 +25,7 @@
 #include "services/rounding.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "services/textcodec.h"
 
 #include <QFile>
 
@@ -1078,8 +1079,13 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     std::string name = title;
     makelegalfilename(name);
     // A title may be 255 characters; a file name must stay well inside the
-    // system's limit once the extension is added.
-    if (name.size() > maxabcfilename) name.resize(maxabcfilename);
+    // system's limit once the extension is added, and whole in UTF-8.
+    name = cp1252toutf8(name);
+    if (name.size() > maxabcfilename) {
+        size_t end = maxabcfilename;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     path = dir + name + ".SVQ";

@@ -423,6 +423,13 @@ bool extractparts(Tpartchoices &choices)
             "\n\nPressing Abort will cancel the whole part extraction process, ie nothing has been saved at this "
             "point.\n\nPress OK to proceed.";
         if (showmessagebox(heading, text, mtinformation, mbok | mbabort) != mrok) return false;
+        // Later systems repeat the two staves under their old names: they
+        // go together there too, or the lower one would be in two parts.
+        const std::string above = uppertrimmed(name), below = uppertrimmed(staves[s + 1]->sname.view());
+        for (int32_t j = 2; j <= systemlistcount; ++j)
+            for (uint32_t t = systemlist[size_t(j)].first + 1u; t <= systemlist[size_t(j)].last && t <= stavecount; ++t)
+                if (uppertrimmed(staves[t]->sname.view()) == below && uppertrimmed(staves[t - 1]->sname.view()) == above)
+                    staves[t]->sname = name;
         staves[s + 1]->sname = name;
     }
     std::vector<Tpart> parts;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace sv {
@@ -94,6 +95,57 @@ void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32
 void addmaxx(uint16_t first, uint16_t last, int32_t w)
 {
     for (uint16_t s = first; s <= last; ++s) staves[s]->maxx = int16_t(staves[s]->maxx + w);
+}
+
+// The clef, key and time signature in force before x on a stave, as copies:
+// a moved bar must sound under the signs it stood under.
+struct Tsigns {
+    std::optional<Tobjectrecord> clef, key, time;
+    int32_t sy = 0;
+};
+
+Tsigns signsbefore(uint16_t s, int32_t x)
+{
+    const Tstaverecord &r = *staves[s];
+    Tsigns g;
+    g.sy = r.sy;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.x >= x) continue;
+        std::optional<Tobjectrecord> *slot = o.typ == okclef ? &g.clef : o.typ == okkeysig ? &g.key
+                                           : o.typ == oktimesig ? &g.time : nullptr;
+        if (slot && (!*slot || (*slot)->x <= o.x)) *slot = o;
+    }
+    return g;
+}
+
+bool samesign(const std::optional<Tobjectrecord> &a, const std::optional<Tobjectrecord> &b)
+{
+    if (!a || !b) return !a && !b;
+    if (a->typ == okclef) return sameclef(a->clef, b->clef);
+    if (a->typ == okkeysig) return a->keysig.ks == b->keysig.ks;
+    return a->timesig.top == b->timesig.top && a->timesig.bot == b->timesig.bot && a->timesig.spec == b->timesig.spec;
+}
+
+// Puts just after x on each stave from first the signs of want that differ
+// from those in force. They take no room of their own: giving them some
+// widens the system past what justification brings back inside it.
+void restatesigns(uint16_t first, int32_t x, const std::vector<Tsigns> &want, const std::vector<Tsigns> &inforce)
+{
+    for (size_t n = 0; n < want.size(); ++n) {
+        Tstaverecord &r = *staves[first + n];
+        int32_t at = x + 1;
+        for (const auto *sign : {&want[n].clef, &want[n].key, &want[n].time}) {
+            const auto &have = sign == &want[n].clef ? inforce[n].clef
+                               : sign == &want[n].key ? inforce[n].key
+                                                      : inforce[n].time;
+            if (!*sign || samesign(*sign, have)) continue;
+            Tobjectrecord &o = appendobject(r, (*sign)->typ);
+            o = **sign;
+            o.x = int16_t(at++);
+            o.y = (*sign)->y - want[n].sy + r.sy;
+        }
+    }
 }
 
 void repairopenings(uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
@@ -199,9 +251,28 @@ void movelastbardown(uint16_t s)
     Barlist l2 = positions(s2);
     if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
     const int32_t w = l1.last() - l1.at(l1.count - 1);
+    // The lower system's own bars keep the signs they opened under, after
+    // the bar that now comes first; that bar keeps the time it stood in.
+    std::vector<Tsigns> lowerhead, upperend, barstart;
+    for (uint16_t i = s1; i <= e1 && i - s1 + s2 <= e2; ++i) {
+        lowerhead.push_back(signsbefore(uint16_t(i - s1 + s2), l2.at(1) + 1));
+        upperend.push_back(signsbefore(i, INT16_MAX));
+        barstart.push_back(signsbefore(i, l1.at(l1.count - 1) + 1));
+    }
     addmaxx(s2, e2, w);
     blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
+    restatesigns(s2, l2.at(1) + w, lowerhead, upperend);
+    for (size_t n = 0; n < lowerhead.size(); ++n) {
+        const uint16_t j = uint16_t(s2 + n);
+        if (!lowerhead[n].time || !barstart[n].time || samesign(lowerhead[n].time, barstart[n].time)) continue;
+        Tstaverecord &r = *staves[j];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oktimesig && r.objects[k].x == lowerhead[n].time->x) {
+                r.objects[k].timesig = barstart[n].time->timesig;
+                break;
+            }
+    }
     // The move's own edit covers both systems: justification joins it.
     justifysystem(s1, firstmusicx(s1, e1), false);
     addmaxx(s2, e2, -w);
@@ -252,10 +323,17 @@ void movefirstbarup(uint16_t s)
         }
     }
     const int32_t w = l2.at(2) - l2.at(1);
+    // The bar keeps the signs the lower system opened with.
+    std::vector<Tsigns> lowerhead, upperend;
+    for (uint16_t i = s1; i <= e1 && i - s1 + s2 <= e2; ++i) {
+        lowerhead.push_back(signsbefore(uint16_t(i - s1 + s2), l2.at(1) + 1));
+        upperend.push_back(signsbefore(i, INT16_MAX));
+    }
     addmaxx(s1, e1, w);
     blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), l1.last(), l1.last() + w, true);
     blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(s2, false);
+    restatesigns(s1, l1.last(), lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
     justifysystem(s2, firstmusicx(s2, e2), false);
     addmaxx(s1, e1, -w);

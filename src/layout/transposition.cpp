@@ -11,6 +11,7 @@
 #include "model/staves.h"
 #include "model/stems.h"
 #include "model/systems.h"
+#include "operations/playbackprep.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 
@@ -364,6 +365,11 @@ bool runtransposition(const Ttransposition &t)
                 names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
         }
     }
+    // Grace notes keep their distance from their notes through the respacing.
+    std::vector<Tgraceplace> graces;
+    if (t.respace)
+        for (int s = 1; s <= stavecount; ++s)
+            if (isselected(sel, s)) gathergraceplaces(uint16_t(s), graces);
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -391,6 +397,7 @@ bool runtransposition(const Ttransposition &t)
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= stavecount; ++s)
             if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+        restoregraceplaces(graces);
     }
     for (const Tname &n : names) {
         Tstaverecord &r = *staves[n.s];

@@ -68,6 +68,21 @@ void linkacciaccatura(uint16_t s, int a)
         link(s, lowestdown, a);
 }
 
+// The normal-sized note a small note leads to: the next one; 0 when none.
+int gracetarget(const Tstaverecord &r, int g)
+{
+    for (int i = g + 1; i <= lastobject(r); ++i)
+        if (isnote(r.objects[i]) && r.objects[i].note.nsize == 0) return i;
+    return 0;
+}
+
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
+{
+    // The note's own accidental stands between them and takes 15 more.
+    const int32_t reach = 25 + (note.note.nalink ? 15 : 0);
+    return note.x != grace.x && note.x - grace.x <= reach;
+}
+
 void linkgracenote(uint16_t s, int g)
 {
     const Tstaverecord &r = *staves[s];
@@ -80,14 +95,8 @@ void linkgracenote(uint16_t s, int g)
             return;
     for (int i = 1; i <= lastobject(r); ++i)
         if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x) return;
-    for (int i = g + 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (!isnote(o) || o.note.nsize != 0) continue;
-        // The note's own accidental stands between them and takes 15 more.
-        const int32_t reach = 25 + (o.note.nalink ? 15 : 0);
-        if (o.x != grace.x && o.x - grace.x <= reach) link(s, i, g);
-        return;
-    }
+    const int i = gracetarget(r, g);
+    if (i && gracereaches(grace, r.objects[i])) link(s, i, g);
 }
 
 int linkornamentsymbol(uint16_t s, int k)
@@ -399,6 +408,39 @@ int applytechniquetexts(uint16_t s)
     }
     if (appended) compactstave(s, true);
     return count;
+}
+
+void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places)
+{
+    if (!isstave(s)) return;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &g = r.objects[k];
+        if (!isnote(g) || g.note.nsize != 1) continue;
+        const int n = gracetarget(r, k);
+        if (n == 0) continue;
+        places.push_back({s, k, n, g.x - r.objects[n].x});
+        for (int a = k - 1; a >= 1 && r.objects[a].typ == okaccidental; --a)
+            if (r.objects[a].acc.ap == g.note.p && g.x - r.objects[a].x < 20)
+                places.push_back({s, a, k, r.objects[a].x - g.x});
+    }
+}
+
+void restoregraceplaces(const std::vector<Tgraceplace> &places)
+{
+    // Graces first, then their accidentals, which are placed from them.
+    for (const bool accidentals : {false, true})
+        for (const Tgraceplace &g : places) {
+            if (!isstave(g.s)) continue;
+            Tstaverecord &r = *staves[g.s];
+            if (g.k > lastobject(r) || g.note > lastobject(r)) continue;
+            Tobjectrecord &o = r.objects[g.k];
+            const Tobjectrecord &to = r.objects[g.note];
+            if (accidentals != (o.typ == okaccidental) || !isnote(to) || to.note.nsize != (accidentals ? 1 : 0))
+                continue;
+            if (!accidentals && (!isnote(o) || o.note.nsize != 1)) continue;
+            o.x = int16_t(to.x + g.offset);
+        }
 }
 
 } // namespace sv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace sv {
 
@@ -17,6 +18,18 @@ void clearornamentlinks();
 // notes to their notes and lengthens notes under fermatas; returns how
 // many ornament symbols were linked.
 int linkornaments(uint16_t s, uint8_t options);
+
+// Where each grace note of s stands from the note it leads to, and the
+// accidentals just before it: a grace is heard with its note only within a
+// short distance, so what respaces music keeps those distances.
+struct Tgraceplace {
+    uint16_t s;
+    int k, note;     // the grace or its accidental; the note or grace it keeps to
+    int32_t offset;  // x from that one
+};
+void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places);
+// Puts them back at their distances (object numbers unchanged meanwhile).
+void restoregraceplaces(const std::vector<Tgraceplace> &places);
 
 // Velocities from dynamic marks, hairpins and emphasis for staves first..last;
 // marks and hairpins of a brace group, or global ones, act on its other

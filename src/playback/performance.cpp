@@ -847,20 +847,23 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
     out.closetrack();
 }
 
-// Pickup offset: a bar less the time of the first note after the first barline.
+// Pickup offset: a bar less the time of the first note after the first
+// barline. A first system of one bar has that note in the next system.
 double pickupoffset(uint16_t first)
 {
-    const Tstaverecord &r = *staves[first];
     double bar = -1;
     bool barseen = false;
-    for (int i = 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
-        if (o.typ == okbarline) barseen = true;
-        if (barseen && o.typ == oknote) {
-            if (bar < 0) return 0;
-            // An over-full first bar is no pickup: nothing may start before 0.
-            return std::max(0.0, bar - timeatkey(10000 + o.x, 0));
+    for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(first)) {
+        const Tstaverecord &r = *staves[first];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
+            if (o.typ == okbarline) barseen = true;
+            if (barseen && o.typ == oknote) {
+                if (bar < 0) return 0;
+                // An over-full first bar is no pickup: nothing may start before 0.
+                return std::max(0.0, bar - timeatkey(system * 10000 + o.x, 0));
+            }
         }
     }
     return bar < 0 ? 0 : bar;

@@ -32,9 +32,11 @@ std::string trimblanks(const std::string &s)
     return s.substr(a, b - a);
 }
 
+// Bytes above 0x7F are letters of the name's character set and stay: a
+// file name is UTF-8, a model text is converted by its caller.
 char legalchar(unsigned char c)
 {
-    if (c < ' ' || c > '|') return '!';
+    if (c < ' ' || (c > '|' && c < 0x80)) return '!';
     switch (c) {
     case '!': case '+': case ',': case '=': case '[': case ']': case '`': case '{': case '@': return '!';
     case '"': case '%': case '\'': case '^': return '#';

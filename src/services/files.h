@@ -1,7 +1,7 @@
 // Files, folders, drives and processes. Paths are the file system's own
 // bytes (UTF-8); folder paths the program keeps end in "/", and a file name
-// is appended to a folder without adding one. Names edited for use as file
-// names (makelegalfilename) are model texts (Windows-1252).
+// is appended to a folder without adding one. A model text (Windows-1252)
+// made into a file name is converted to UTF-8 by the caller.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,7 @@ std::string filesizetext(const std::string &path);
 std::string changeextension(const std::string &name, const std::string &extension);
 std::string addtofilename(const std::string &name, const std::string &text);
 // Edits the name in place so it can serve as a file name; true when it
-// stayed as it was (blanks at the ends aside).
+// stayed as it was (blanks at the ends aside). Bytes above 0x7F are kept.
 bool makelegalfilename(std::string &name);
 
 // Attribute bits of findfiles: hidden entries (names starting with "."),

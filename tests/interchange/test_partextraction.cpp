@@ -501,4 +501,55 @@ TEST(Partextraction, ThePartFileKeepsTheScoresOwnName)
               "/tmp/parts/Hymne \xc3\xa0 la joie (Fl\xc3\xbbte).SVQ");
 }
 
+// Scores no test wrote for this: every fixture, the example and every tune
+// of the ABC books at hand as the import converts it. The parts of each
+// hold its notes, each note once.
+TEST(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
+{
+    QTemporaryDir work;
+    std::vector<std::string> scores{SV_SOURCE_DIR "/examples/minuet.svq"};
+    for (const auto &e : fs::directory_iterator(SV_FIXTURES))
+        if (e.path().extension() == ".svq") scores.push_back(e.path().string());
+    int tunes = 0;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
+        if (!fs::is_directory(folder)) continue;
+        for (const auto &e : fs::directory_iterator(folder)) {
+            if (e.path().extension() != ".abc") continue;
+            const std::string out = work.path().toStdString() + "/" + e.path().stem().string();
+            fs::create_directories(out);
+            QProcess svabc;
+            svabc.start(QStringLiteral(SV_SVABC), {QString::fromStdString(e.path().string()), QString::fromStdString(out)});
+            svabc.waitForFinished(60000);
+            for (const auto &t : fs::directory_iterator(out)) {
+                scores.push_back(t.path().string());
+                ++tunes;
+            }
+        }
+    }
+    std::sort(scores.begin(), scores.end());
+    int compared = 0, parted = 0;
+    for (const std::string &score : scores) {
+        SCOPED_TRACE(score);
+        if (!load(score)) continue;   // fixtures damaged on purpose
+        const std::multiset<Tplaced> all = placednotes();
+        QTemporaryDir dir;
+        sv::Tpartchoices choices;
+        ASSERT_TRUE(extract(score, dir.path().toStdString(), choices));
+        ASSERT_FALSE(choices.written.empty());
+        std::multiset<Tplaced> together;
+        for (const std::string &file : choices.written) {
+            ASSERT_TRUE(load(file)) << file;
+            const std::multiset<Tplaced> part = placednotes();
+            together.insert(part.begin(), part.end());
+        }
+        EXPECT_EQ(together, all);
+        ++compared;
+        if (choices.written.size() > 1) ++parted;
+    }
+    if (tunes > 0) EXPECT_GE(tunes, 60) << "the books' tunes convert";
+    EXPECT_GE(compared, 20 + tunes);
+    EXPECT_GE(parted, 5) << "scores of several parts among them";
+    sv::resetscore();
+}
+
 } // namespace

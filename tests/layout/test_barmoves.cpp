@@ -23,17 +23,30 @@ protected:
     {
         ScoreTest::TearDown();
     }
-    // Every note that follows a barline stands the same distance after it.
+    // Every note that follows a barline with no clef, key or time signature
+    // between stands the same distance after it; at least two such bars.
     static bool evenbars(uint16_t s)
     {
         const Tstaverecord &r = *staves[s];
         std::vector<int> gaps;
         int bar = -1;
         for (int i = 1; i <= r.nobj; ++i) {
-            if (r.objects[i].typ == okbarline) bar = r.objects[i].x;
-            else if (r.objects[i].typ == oknote && bar >= 0) gaps.push_back(r.objects[i].x - bar), bar = -1;
+            const uint8_t typ = r.objects[i].typ;
+            if (typ == okbarline) bar = r.objects[i].x;
+            else if (typ == okclef || typ == okkeysig || typ == oktimesig) bar = -1;
+            else if (typ == oknote && bar >= 0) gaps.push_back(r.objects[i].x - bar), bar = -1;
         }
-        return gaps.size() >= 1 && std::count(gaps.begin(), gaps.end(), gaps[0]) == std::ptrdiff_t(gaps.size());
+        return gaps.size() >= 2 && std::count(gaps.begin(), gaps.end(), gaps[0]) == std::ptrdiff_t(gaps.size());
+    }
+    static std::vector<uint8_t> kinds(const Tstaverecord &st)
+    {
+        std::vector<std::pair<int, uint8_t>> v;
+        for (int i = 1; i <= st.nobj; ++i)
+            if (st.objects[i].typ != oknothing) v.push_back({st.objects[i].x, st.objects[i].typ});
+        std::stable_sort(v.begin(), v.end(), [](auto &a, auto &b) { return a.first < b.first; });
+        std::vector<uint8_t> k;
+        for (auto &e : v) k.push_back(e.second);
+        return k;
     }
     static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {
@@ -83,6 +96,8 @@ protected:
         barline(b, 200);
         addnote(b, 300, 4);
         barline(b, 400);
+        addnote(b, 500, 5);
+        barline(b, 600);
     }
 };
 
@@ -106,10 +121,14 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
     std::vector<int> want = before;
     want.push_back(3);
     EXPECT_EQ(pitches(a), want);
-    EXPECT_EQ(pitches(*staves[2]), std::vector<int>{4});
-    // The lower stave opens with the clef and key the upper one ends with.
-    EXPECT_EQ(firstclef(2).clef, 1);
-    EXPECT_EQ(stavekeysig(2), 2);
+    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{4, 5}));
+    // The moved bar keeps the treble clef and the key of no sharps it stood
+    // under, so the upper stave now ends in them, and the lower stave keeps
+    // its own opening: every note sounds as it did.
+    EXPECT_EQ(lastclef(1).clef, cleftreble);
+    EXPECT_EQ(lastkeysig(1), 0);
+    EXPECT_EQ(firstclef(2).clef, cleftreble);
+    EXPECT_EQ(stavekeysig(2), 0);
 }
 
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
@@ -117,10 +136,23 @@ TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
     twosystems(0, 0);
     movelastbardown(1);
     EXPECT_EQ(pitches(*staves[1]), std::vector<int>{1});
-    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4, 5}));
+    // The moved bar opens the lower stave in the bass clef and two sharps it
+    // stood under; the lower stave's own bars get their treble clef and key
+    // of no sharps back after it.
     EXPECT_EQ(firstclef(2).clef, 1);
     EXPECT_EQ(stavekeysig(2), 2);
-    EXPECT_TRUE(evenbars(2));   // respaced: every one-crotchet bar laid out alike
+    int x3 = 0;
+    for (int i = 1; i <= staves[2]->nobj; ++i)
+        if (staves[2]->objects[i].typ == oknote && staves[2]->objects[i].note.p == 3) x3 = staves[2]->objects[i].x;
+    EXPECT_EQ(clefat(2, x3).clef, cleftreble);
+    EXPECT_EQ(keysigat(2, x3).ks, 0);
+    const std::vector<uint8_t> k = kinds(*staves[2]);
+    const auto bar = std::find(k.begin() + 3, k.end(), okbarline);
+    ASSERT_NE(bar, k.end());
+    EXPECT_EQ(std::count_if(bar + 1, bar + 3, [](uint8_t t) { return t == okclef || t == okkeysig; }), 2)
+        << "the signs stand after the moved bar's barline";
+    EXPECT_TRUE(evenbars(2));   // respaced: every plain one-crotchet bar laid out alike
     EXPECT_EQ(staves[2]->maxx, 1000);   // the widening is taken back
 }
 

@@ -249,6 +249,38 @@ TEST_F(Performance, AnOverfullFirstBarIsNoPickup)
     EXPECT_EQ(onsets(shifted), (std::vector<uint32_t>{0, 96, 192, 288}));
 }
 
+// The first note after the first barline may stand in the next system: a
+// first system of one bar. Crotchets in 4/4.
+TEST_F(Performance, AFirstSystemOfOneBarFindsThePickupInTheNextSystem)
+{
+    const struct {
+        const char *what;
+        int firstbar;       // crotchets in system 1, a barline closing it
+        uint32_t shift;     // ticks the file starts later
+    } cases[] = {
+        {"a full bar", 4, 0},
+        {"a one-crotchet upbeat", 1, 3 * 96},
+        {"three crotchets", 3, 96},
+    };
+    for (const auto &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        timesig(a, 20, 4, 4);
+        for (int i = 0; i < c.firstbar; ++i) note(a, 40 + 20 * i);
+        barline(a, 990);
+        Tstaverecord &b = addstave();
+        note(b, 40, -5);
+        note(b, 60, -4);
+        barline(b, 990);
+        Tbuildoptions shifted = options();
+        shifted.pickupshift = true;
+        std::vector<uint32_t> wanted;
+        for (int i = 0; i < c.firstbar + 2; ++i) wanted.push_back(c.shift + 96 * uint32_t(i));
+        EXPECT_EQ(onsets(shifted), wanted) << c.what;
+    }
+}
+
 TEST_F(Performance, BadRepeatsAreRefused)
 {
     Tstaverecord &a = addstave();

@@ -1,6 +1,7 @@
 // The whole score transposed from the command line sounds exactly the
 // distance higher or lower, and transposing back gives the notes again; a
-// choir reduced to piano plays every choral note twice, once on the piano.
+// choir reduced to piano plays every choral note twice, once on the piano;
+// a bar moved to another system sounds as it did.
 #ifdef SV_SVDOC
 #include "smfreader.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -94,7 +96,8 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
 
 // Staves of several clefs in one system, a tie, a triplet, a grace note:
 // whatever the wider or narrower key signatures move, every stave keeps its
-// onsets and lengths, and so does every other score of the fixtures.
+// onsets and lengths, and so does every other score of the fixtures and
+// the examples.
 TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_rhythm-" + std::to_string(::getpid()));
@@ -102,8 +105,9 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
     const std::string up = (dir / "up.svq").string(), back = (dir / "back.svq").string(),
                       midi = (dir / "m.mid").string();
     std::vector<std::string> scores{std::string(SV_FIXTURES) + "/trio-treble-alto-bass-d-major-plain.svq"};
-    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
-        if (e.path().extension() == ".svq" && e.path() != scores[0]) scores.push_back(e.path().string());
+    for (const char *folder : {SV_FIXTURES, SV_SOURCE_DIR "/examples"})
+        for (const auto &e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".svq" && e.path() != scores[0]) scores.push_back(e.path().string());
     int compared = 0;
     for (const std::string &score : scores) {
         const std::vector<Heard> original = heard(score, midi);
@@ -176,6 +180,132 @@ TEST(SvdocTranspose, EveryTuneOfTheAbcBooksComesBack)
     }
     if (tunes == 0) GTEST_SKIP() << "no ABC books at hand";
     EXPECT_GE(tunes, 60) << "most tunes of the books play";
+    std::filesystem::remove_all(dir);
+}
+
+// Grace notes 23 to 27 units before plain notes, and 38 to 42 before notes
+// with an accidental: the playback hears a grace by that distance, so each
+// sits at the limit. Whatever room the new key signature takes, every
+// distance up and down plays the graces as before.
+TEST(SvdocTranspose, GraceNotesAtTheLinkDistanceAreHeardAsBefore)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_graces-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string score = (dir / "graces.svq").string(), up = (dir / "up.svq").string(),
+                      back = (dir / "back.svq").string(), midi = (dir / "m.mid").string();
+    {
+        std::ofstream out(score, std::ios::binary);
+        out << R"(SV#6C0400 data file
+
+FILEHEADER
+ [
+ fileversion 801;
+ progname "Scorevane";
+ progver "8.0.0.0";
+ filename "graces-at-the-link-distance.svq";
+ datestamp "Sat 12 Dec 2026 17:00:00";
+ screenppi 96;
+ ]
+
+SCORE 1 of 1
+ [
+ 
+  width 8270; height 11690; topm 500; botm 500; leftm 600; rightm 600; headm 300; footm 300; facing=N; landscape=N;
+  stavesize 300; staves 1; pages 1; startpage 1; fullbarrest 1; natks=N; preprocess=N;
+  tempo 120; patch 0;
+   nfonts 0;
+ [
+  FONT 0 of 0
+   [ fname "Times New Roman"; fsize 12; ]
+ ]
+STAVE 0 /1
+ [ sy 0; miny 0; maxy 0; minx 0; maxx 0;
+   pagen 1; invisible=Y; sheader=Y;
+  
+
+ nobj 0;
+ ]
+
+STAVE 1 /1
+ [ sy 100; miny 60; maxy 140; minx 25; maxx 700;
+   pagen 1;
+  
+
+ nobj 25;
+Object 1 [ x 45; y 100; sy 3; typ=clef; clef G;]
+Object 2 [ x 70; y 100; typ=ks; ks 0;]
+Object 3 [ x 90; y 100; typ=ts; top 4; bot 4;]
+Object 4 [ x 127; y 96; typ=note; p 1; s 0; d 1/8; nsize 1;]
+Object 5 [ x 150; y 100; typ=note; p 0; s 3; d 1/4;]
+Object 6 [ x 185; y 92; typ=note; p 2; s 0; d 1/8; nsize 1;]
+Object 7 [ x 210; y 96; typ=note; p 1; s 3; d 1/4;]
+Object 8 [ x 244; y 88; typ=note; p 3; s 0; d 1/8; nsize 1;]
+Object 9 [ x 270; y 92; typ=note; p 2; s 3; d 1/4;]
+Object 10 [ x 303; y 84; typ=note; p 4; s 0; d 1/8; nsize 1;]
+Object 11 [ x 330; y 88; typ=note; p 3; s 3; d 1/4;]
+Object 12 [ x 370; y 100; typ=barl;]
+Object 13 [ x 392; y 108; typ=note; p -2; s 0; d 1/8; nsize 1;]
+Object 14 [ x 418; y 104; typ=acc; ap -1; atyp 1;]
+Object 15 [ x 430; y 104; typ=note; p -1; s 3; d 1/4;]
+Object 16 [ x 450; y 104; typ=note; p -1; s 0; d 1/8; nsize 1;]
+Object 17 [ x 478; y 100; typ=acc; ap 0; atyp 1;]
+Object 18 [ x 490; y 100; typ=note; p 0; s 3; d 1/4;]
+Object 19 [ x 509; y 100; typ=note; p 0; s 0; d 1/8; nsize 1;]
+Object 20 [ x 538; y 96; typ=acc; ap 1; atyp 1;]
+Object 21 [ x 550; y 96; typ=note; p 1; s 3; d 1/4;]
+Object 22 [ x 568; y 96; typ=note; p 1; s 0; d 1/8; nsize 1;]
+Object 23 [ x 598; y 92; typ=acc; ap 2; atyp 1;]
+Object 24 [ x 610; y 92; typ=note; p 2; s 3; d 1/4;]
+Object 25 [ x 660; y 100; typ=barl;]
+ ]
+
+
+{Total 25 objects on staves 0-1}
+)";
+    }
+    const std::vector<Heard> original = heard(score, midi);
+    // The graces 23, 25, 38 and 40 units away are heard, the others not.
+    ASSERT_EQ(original.size(), 12u);
+    for (int n = -11; n <= 11; ++n) {
+        if (n == 0) continue;
+        const std::string xpose = std::string(SV_SVDOC) + " transpose ";
+        ASSERT_EQ(run(xpose + score + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1"), 0) << n;
+        EXPECT_EQ(heard(up, midi), raised(original, n)) << "by " << n;
+        ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << n;
+        EXPECT_EQ(heard(back, midi), original) << "back from " << n;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A bar moved up or down to a system of another clef, key or time keeps
+// the signs it stood under, and the bars it joins keep theirs.
+TEST(SvdocMovebar, AMovedBarSoundsAsItDid)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_movebar-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "moved.svq").string(), midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const struct {
+        const char *fixture, *move;   // treble and bass systems in keys of 0..4 sharps and flats; 6/8 then C
+    } cases[] = {
+        {"keys-and-accidentals-two-staves-plain.svq", "up 2"},
+        {"keys-and-accidentals-two-staves-plain.svq", "down 1"},
+        {"six-eight-and-common-time-plain.svq", "up 2"},
+        {"six-eight-and-common-time-plain.svq", "down 1"},
+    };
+    for (const auto &c : cases) {
+        const std::string score = std::string(SV_FIXTURES) + "/" + c.fixture;
+        const auto before = sounds(score);
+        ASSERT_FALSE(before.empty()) << c.fixture;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + score + " " + out + " " + c.move + " > /dev/null 2>&1"), 0)
+            << c.fixture << " " << c.move;
+        EXPECT_EQ(sounds(out), before) << c.fixture << " " << c.move;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -43,7 +43,8 @@ TEST(LegalFileNames, EditsTheNameAndReportsChanges)
         {"a!+,=[]`{@b", "a!!!!!!!!!b", false},
         {"p%'^\"q", "p####q", false},
         {"*.:;?.txt", "$$$$$.txt", false},
-        {"Caf\xe9~\x01", "Caf!!!", false},
+        {"Caf\xe9~\x01", "Caf\xe9!!", false},
+        {"\xc3\x89tude \xc3\xa0 2", "\xc3\x89tude \xc3\xa0 2", true},   // a UTF-8 file name keeps its letters
         {"Horn.../..", "Horn$$$_$$", false},
         {"..", "$$", false},
         {".", "$", false},

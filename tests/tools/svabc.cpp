@@ -172,7 +172,7 @@ std::string filenamefor(const Ttune &tune)
     sv::makelegalfilename(title);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%04d ", tune.number);
-    return prefix + title + ".SVQ";
+    return prefix + sv::cp1252toutf8(title) + ".SVQ";
 }
 
 // The score opened as the editor opens it, exported as the export window
