@@ -367,8 +367,9 @@ struct Linecursor {
         if (!inplace || taken >= count) return false;
         const size_t first = starts[taken], end = ends[taken];
         const bool negative = d[first] == '-';
-        const size_t start = negative ? first + 1 : first;
-        if (end == start || end - start > 9) return false;
+        const size_t start = first + negative;
+        const size_t digits = end - start;
+        if (digits == 0 || digits > 9) return false;
         uint32_t v = 0;
         for (size_t i = start; i < end; ++i) {
             if (d[i] < '0' || d[i] > '9') return false;
@@ -527,9 +528,13 @@ void skipto(Linecursor &c, std::string_view word)
 }
 
 // The key of a token; quoted tokens are never keys.
-Key keyof(const Token &t)
+[[gnu::always_inline]] inline Key keyof(const Token &t)
 {
-    return t.quoted ? knone : findkey(t.text);
+    if (t.quoted) return knone;
+    const char *const text = t.text.data();
+    if (text >= scoretext.line.data() && text + sizeof(uint64_t) <= scoretext.readable)
+        return findkeypadded(text, t.text.size());
+    return findkey(t.text);
 }
 
 void setflagbit(uint8_t &flags, bool on)

@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,9 @@ namespace sv::tagged {
 
 // Words longer than this are never looked for.
 inline constexpr size_t longestword = 15;
-// Words up to this long are compared as one 64-bit word.
+// Words up to this long are compared as one 64-bit word, first byte lowest.
 inline constexpr size_t shortword = 8;
+static_assert(std::endian::native == std::endian::little, "short words are loaded first byte lowest");
 
 // Where the search for a word of n >= 1 letters starts: its length and its
 // first two and last two letters. Setting bit 5 of each makes the letters
@@ -107,20 +109,38 @@ struct Wordtable {
         }
     }
 
+    // As find, for a word of n bytes at t whose first eight bytes may all
+    // be read, the line's text holding them: one load, and no branch on how
+    // long a short word is.
+    [[gnu::always_inline]] int findpadded(const char *t, size_t n) const
+    {
+        if (n - 1 >= shortword) return find(std::string_view(t, n));
+        uint64_t raw;
+        std::memcpy(&raw, t, sizeof raw);
+        return findshort(raw & ~0ull >> (64 - 8 * n), n);
+    }
+
+    [[gnu::always_inline]] int findshort(uint64_t raw, size_t n) const
+    {
+        // Words are mostly written in lower case: that is tried first, at
+        // its first slot, without waiting for the lowering.
+        const Short &first = shorts[shorthash(raw, n, Bits)];
+        if (first.word == raw && first.size == n) return first.index - 1;
+        const uint64_t w = lowerbytes(raw);
+        for (uint32_t h = shorthash(w, n, Bits);; h = (h + 1) & (slots - 1)) {
+            const Short &e = shorts[h];
+            if (e.word == w && e.size == n) return e.index - 1;
+            if (e.index == 0) return -1;
+        }
+    }
+
     // The index of s, letters in any case; -1 when none.
     int find(std::string_view s) const
     {
         const size_t n = s.size();
         if (n == 0 || n > longestword) return -1;
         const char *const t = s.data();
-        if (n <= shortword) {
-            const uint64_t w = lowerbytes(loadshort(t, n));
-            for (uint32_t h = shorthash(w, n, Bits);; h = (h + 1) & (slots - 1)) {
-                const Short &e = shorts[h];
-                if (e.word == w && e.size == n) return e.index - 1;
-                if (e.index == 0) return -1;
-            }
-        }
+        if (n <= shortword) return findshort(loadshort(t, n), n);
         for (uint32_t h = wordhash(t, n, Bits);; h = (h + 1) & (slots - 1)) {
             const int i = slot[h] - 1;
             if (i < 0) return -1;
