@@ -918,9 +918,13 @@ namespace {
 
 void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
 {
-    Token t = c.next();
+    Token t;
     int32_t n;
-    if (!parseint(t.text, n) || n < 0 || n >= objectslots) scoretext.incomplete();
+    if (!c.shortdecimal(n)) {
+        t = c.next();
+        if (!parseint(t.text, n)) scoretext.incomplete();
+    }
+    if (n < 0 || n >= objectslots) scoretext.incomplete();
     skipto(c, "[");
     if (n == 0 && skipobject0) {
         skipto(c, "]");
