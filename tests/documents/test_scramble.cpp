@@ -53,6 +53,35 @@ TEST(Scramble, LineFormAndReversal)
     EXPECT_EQ(sv::unscrambleline(sv::scrambleline(longline)), std::string(204, 'q'));
 }
 
+// Any bytes unscramble as the base-94 sum their groups stand for, bytes
+// outside 33..126 too: each group's value XOR the key's mask, lowest byte
+// first.
+TEST(Scramble, AnyBytesUnscrambleAsTheirBase94Sum)
+{
+    uint32_t seed = 12345;
+    const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int key : {int('a'), int('Y'), int('N'), 255}) {
+        Keyed k(key);
+        const int64_t mask = sv::scramblemask(key);
+        for (int trial = 0; trial < 200; ++trial) {
+            std::string line = "x";
+            const size_t size = 1 + random() % 255;
+            while (line.size() < size) line += static_cast<char>(random() & 0xFF);
+            std::string expected;
+            for (size_t g = 0; g * 5 < line.size(); ++g) {
+                int64_t value = 0, scale = 1;
+                for (size_t d = 0; d < 5; ++d, scale *= 94) {
+                    const size_t i = g * 5 + d;
+                    value += (int64_t(i < line.size() ? static_cast<unsigned char>(line[i]) : ' ') - 33) * scale;
+                }
+                const uint64_t v = static_cast<uint64_t>(value) ^ static_cast<uint64_t>(mask);
+                for (int b = 0; b < 4; ++b) expected += static_cast<char>((v >> (8 * b)) & 0xFF);
+            }
+            ASSERT_EQ(sv::unscrambleline(line), expected) << "key " << key << ", trial " << trial;
+        }
+    }
+}
+
 TEST(Scramble, KeyZeroPassesLinesThrough)
 {
     sv::resetscramble();
