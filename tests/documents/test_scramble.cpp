@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,6 +81,33 @@ TEST(Scramble, AnyBytesUnscrambleAsTheirBase94Sum)
             ASSERT_EQ(sv::unscrambleline(line), expected) << "key " << key << ", trial " << trial;
         }
     }
+}
+
+// Lines end at CR LF, LF or a lone CR, wherever the end falls in the text.
+TEST(Scramble, TextLinesEndAtCrLfOrEither)
+{
+    const std::string ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+    for (const std::string &end : ends)
+        for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+            const std::string body(length, 'a');
+            const std::string text = body + end + "b" + end + body;
+            std::vector<std::string> lines;
+            for (size_t pos = 0; pos < text.size();) lines.emplace_back(sv::nexttextline(text, pos));
+            // The plain meaning: split at each CR LF pair, else at each CR or LF.
+            std::vector<std::string> expected;
+            std::string line;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] != '\r' && text[i] != '\n') {
+                    line += text[i];
+                    continue;
+                }
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                expected.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) expected.push_back(line);
+            EXPECT_EQ(lines, expected) << "length " << length << ", end " << int(end[0]) << "/" << end.size();
+        }
 }
 
 TEST(Scramble, KeyZeroPassesLinesThrough)
