@@ -110,19 +110,25 @@ const std::string &plaintext()
     return text;
 }
 
-// A text saved as the program saves: scrambled with a key letter.
-std::string scrambled(const std::string &plain)
+std::string writetemporary(const std::string &text)
 {
-    char name[] = "/tmp/svbenchXXXXXX";
+    char name[] = "/tmp/svopenXXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0) throw std::runtime_error("no temporary file");
     close(fd);
-    std::ofstream(name, std::ios::binary) << plain;
+    std::ofstream(name, std::ios::binary) << text;
+    return name;
+}
+
+// A text saved as the program saves: scrambled with a key letter.
+std::string scrambled(const std::string &plain)
+{
+    const std::string name = writetemporary(plain);
     sv::scramblescorefile(name, 'k');
     std::ifstream in(name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    std::remove(name);
+    std::remove(name.c_str());
     return s.str();
 }
 
@@ -208,11 +214,7 @@ void BM_readscrambled(benchmark::State &state)
 // Opening the scrambled score from a file through the program's one entry.
 void BM_open(benchmark::State &state)
 {
-    char name[] = "/tmp/svopenXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("no temporary file");
-    close(fd);
-    std::ofstream(name, std::ios::binary) << scrambledtext();
+    const std::string name = writetemporary(scrambledtext());
     sv::undolevels = 0;
     int64_t objects = 0;
     for (auto _ : state) {
@@ -223,7 +225,7 @@ void BM_open(benchmark::State &state)
         objects = objectcount();
         state.ResumeTiming();
     }
-    std::remove(name);
+    std::remove(name.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
     state.counters["objects"] = static_cast<double>(objects);
@@ -258,16 +260,6 @@ void BM_fromcharsanchor(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["numbers"] = static_cast<double>(numbers);
-}
-
-std::string writetemporary(const std::string &text)
-{
-    char name[] = "/tmp/svopenXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("no temporary file");
-    close(fd);
-    std::ofstream(name, std::ios::binary) << text;
-    return name;
 }
 
 // Opening as BM_open, then drawing page 1 into the page image: what the
