@@ -110,20 +110,41 @@ const std::string &plaintext()
     return text;
 }
 
+std::string writetemporary(const std::string &text)
+{
+    char name[] = "/tmp/svopenXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    close(fd);
+    std::ofstream(name, std::ios::binary) << text;
+    return name;
+}
+
+// A text saved as the program saves: scrambled with a key letter.
+std::string scrambled(const std::string &plain)
+{
+    const std::string name = writetemporary(plain);
+    sv::scramblescorefile(name, 'k');
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::remove(name.c_str());
+    return s.str();
+}
+
 const std::string &scrambledtext()
 {
+    static const std::string text = scrambled(plaintext());
+    return text;
+}
+
+// The same kind of score cut to about 10 MB as saved: the size the goal for
+// opening names.
+const std::string &tenmegabytetext()
+{
     static const std::string text = [] {
-        char name[] = "/tmp/svbenchXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) throw std::runtime_error("no temporary file");
-        close(fd);
-        std::ofstream(name, std::ios::binary) << plaintext();
-        sv::scramblescorefile(name, 'k');
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::remove(name);
-        return s.str();
+        buildscore(int(stavecount * 10e6 / double(scrambledtext().size())));
+        return scrambled(sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1));
     }();
     return text;
 }
@@ -193,11 +214,7 @@ void BM_readscrambled(benchmark::State &state)
 // Opening the scrambled score from a file through the program's one entry.
 void BM_open(benchmark::State &state)
 {
-    char name[] = "/tmp/svopenXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("no temporary file");
-    close(fd);
-    std::ofstream(name, std::ios::binary) << scrambledtext();
+    const std::string name = writetemporary(scrambledtext());
     sv::undolevels = 0;
     int64_t objects = 0;
     for (auto _ : state) {
@@ -208,7 +225,7 @@ void BM_open(benchmark::State &state)
         objects = objectcount();
         state.ResumeTiming();
     }
-    std::remove(name);
+    std::remove(name.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
     state.counters["objects"] = static_cast<double>(objects);
@@ -245,21 +262,11 @@ void BM_fromcharsanchor(benchmark::State &state)
     state.counters["numbers"] = static_cast<double>(numbers);
 }
 
-std::string writetemporary(const std::string &text)
-{
-    char name[] = "/tmp/svopenXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("no temporary file");
-    close(fd);
-    std::ofstream(name, std::ios::binary) << text;
-    return name;
-}
-
 // Opening as BM_open, then drawing page 1 into the page image: what the
 // user waits for after choosing the file.
-void BM_openanddrawpage1(benchmark::State &state)
+void openanddrawpage1(benchmark::State &state, const std::string &text)
 {
-    const std::string name = writetemporary(scrambledtext());
+    const std::string name = writetemporary(text);
     sv::undolevels = 0;
     for (auto _ : state) {
         sv::resetscore();
@@ -276,8 +283,18 @@ void BM_openanddrawpage1(benchmark::State &state)
         benchmark::DoNotOptimize(image.image().constBits());
     }
     std::remove(name.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
-    state.counters["MB"] = double(scrambledtext().size()) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
+void BM_openanddrawpage1(benchmark::State &state)
+{
+    openanddrawpage1(state, scrambledtext());
+}
+
+void BM_open10mbanddrawpage1(benchmark::State &state)
+{
+    openanddrawpage1(state, tenmegabytetext());
 }
 
 // Compacting every stave of the score when each holds its objects in the
@@ -378,6 +395,7 @@ BENCHMARK(BM_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_compactreversed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_compactsharedaccidentals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_openanddrawpage1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open10mbanddrawpage1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memory6000staves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Drawing measures texts: the fonts need the application.

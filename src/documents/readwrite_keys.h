@@ -96,6 +96,13 @@ inline Key findkey(std::string_view text)
     return static_cast<Key>(detail::keytable.find(text) + 1);
 }
 
+// As findkey, for a token of n bytes at t whose first eight bytes may all
+// be read.
+[[gnu::always_inline]] inline Key findkeypadded(const char *t, size_t n)
+{
+    return static_cast<Key>(detail::keytable.findpadded(t, n) + 1);
+}
+
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
 

@@ -9,8 +9,13 @@
 #include "services/screen.h"
 #include "services/strings.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +63,24 @@ inline bool isseparator(char c)
     return separators.table[static_cast<unsigned char>(c)];
 }
 
+// Separators are found a block of bytes at a time.
+constexpr size_t separatorblock = 16;
+
+// Bit i set where byte i of the block at p is a separator.
+inline uint32_t separatorbits(const char *p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is(' '), is(';')), _mm_or_si128(is('='), is('\t')))));
+#else
+    uint32_t bits = 0;
+    for (size_t i = 0; i < separatorblock; ++i) bits |= uint32_t(isseparator(p[i])) << i;
+    return bits;
+#endif
+}
+
 // The open score text: the whole file in memory, one pending line at a time.
 struct Scoretext {
     std::string owned;      // the text when the reader read it itself
@@ -67,6 +90,9 @@ struct Scoretext {
     bool isopen = false;
     std::string linebuffer;
     std::string_view line;
+    // The line's bytes may be read up to here, past its end: the token scan
+    // reads whole blocks.
+    const char *readable = nullptr;
     size_t linepos = 0;
     std::string scratch;
     std::string lowered;
@@ -125,9 +151,13 @@ struct Scoretext {
         ++linenumber;
         if (scramblekey != 0 && linenumber > 1) {
             unscrambleline(raw, linebuffer);
-            line = linebuffer;
+            const size_t size = linebuffer.size();
+            linebuffer.append(separatorblock, '\0');
+            line = std::string_view(linebuffer.data(), size);
+            readable = linebuffer.data() + linebuffer.size();
         } else {
             line = raw;
+            readable = data.data() + data.size();
         }
         linepos = 0;
         if (linenumber >= 5 && linenumber <= 14) fileheaderlines.emplace_back(line);
@@ -228,6 +258,130 @@ struct Scoretext {
 
 Scoretext scoretext;
 
+// The pending line as the section readers read it: the line and the place
+// in it kept in registers, handed back to scoretext when the cursor ends and
+// around every read that goes through scoretext itself. While a cursor
+// lives, its reader reads only through it.
+struct Linecursor {
+    const char *d = nullptr;
+    size_t n = 0;
+    size_t pos = 0;
+    bool inplace = false; // no token pushed back: tokens are read from the line here
+    // The tokens of the line from pos on, found in one scan of the line:
+    // where each begins and ends. Lines hold at most maxlinelength bytes.
+    uint32_t count = 0, taken = 0;
+    uint8_t starts[maxlinelength / 2 + 1];
+    uint8_t ends[maxlinelength / 2 + 1];
+
+    Linecursor() { load(); }
+    Linecursor(const Linecursor &) = delete;
+    Linecursor &operator=(const Linecursor &) = delete;
+    ~Linecursor() { store(); }
+
+    void load()
+    {
+        d = scoretext.line.data();
+        n = scoretext.line.size();
+        pos = scoretext.linepos;
+        inplace = !scoretext.haspeeked;
+        scan();
+    }
+    void store() const { scoretext.linepos = pos; }
+
+    // Finds the tokens from pos to the line's end: a token begins at a
+    // byte that is no separator after one that is (or at pos), and ends at
+    // the next separator or the line's end.
+    void scan()
+    {
+        count = taken = 0;
+        if (pos >= n) return;
+        static_assert(maxlinelength < 256);
+        uint64_t sep[4];
+        const char *const readable = scoretext.readable;
+        for (size_t b = 0; b * separatorblock <= n; ++b) {
+            const char *block = d + b * separatorblock;
+            uint32_t bits;
+            if (block + separatorblock <= readable) {
+                bits = separatorbits(block);
+            } else {
+                bits = 0;
+                for (size_t i = 0; i < separatorblock && block + i < readable; ++i)
+                    bits |= uint32_t(isseparator(block[i])) << i;
+            }
+            if (b % 4 == 0) sep[b / 4] = 0;
+            sep[b / 4] |= uint64_t(bits) << (b % 4 * separatorblock);
+        }
+        // Bytes before pos and from the line's end on count as separators.
+        uint32_t k = 0, e = 0;
+        uint64_t carry = 1;
+        for (size_t w = 0; w * 64 <= n; ++w) {
+            const size_t from = w * 64;
+            uint64_t s = sep[w];
+            if (pos > from) s |= pos - from >= 64 ? ~0ull : (1ull << (pos - from)) - 1;
+            if (n < from + 64) s |= ~0ull << (n - from);
+            const uint64_t before = s << 1 | carry;
+            carry = s >> 63;
+            for (uint64_t m = ~s & before; m != 0; m &= m - 1)
+                starts[k++] = static_cast<uint8_t>(from + size_t(std::countr_zero(m)));
+            for (uint64_t m = s & ~before; m != 0; m &= m - 1)
+                ends[e++] = static_cast<uint8_t>(from + size_t(std::countr_zero(m)));
+        }
+        count = k;
+    }
+
+    // As scoretext.next(); unquoted tokens are read in place.
+    [[gnu::always_inline]] Token next()
+    {
+        while (inplace) {
+            if (taken < count) {
+                if (d[starts[taken]] == '"') break;
+                const size_t start = starts[taken], end = ends[taken];
+                ++taken;
+                Token t;
+                t.text = std::string_view(d + start, end - start);
+                t.endsstatement = end < n && d[end] == ';';
+                pos = end;
+                return t;
+            }
+            if (!scoretext.fetchline()) scoretext.incomplete();
+            load();
+        }
+        store();
+        const Token t = scoretext.next();
+        load();
+        return t;
+    }
+
+    void pushback(const Token &t)
+    {
+        store();
+        scoretext.pushback(t);
+        inplace = false;
+    }
+
+    // A plain decimal of at most nine digits that follows in the line, read
+    // in one pass; false (nothing taken) for anything else, which the token
+    // path then reads.
+    [[gnu::always_inline]] bool shortdecimal(int32_t &value)
+    {
+        if (!inplace || taken >= count) return false;
+        const size_t first = starts[taken], end = ends[taken];
+        const bool negative = d[first] == '-';
+        const size_t start = first + negative;
+        const size_t digits = end - start;
+        if (digits == 0 || digits > 9) return false;
+        uint32_t v = 0;
+        for (size_t i = start; i < end; ++i) {
+            if (d[i] < '0' || d[i] > '9') return false;
+            v = v * 10 + uint32_t(d[i] - '0');
+        }
+        ++taken;
+        pos = end;
+        value = negative ? -int32_t(v) : int32_t(v);
+        return true;
+    }
+};
+
 // Reading context shared by the section readers.
 struct Readcontext {
     int fileversion = scorefileversion;
@@ -260,70 +414,48 @@ std::string_view lowercase(std::string_view s)
 
 // The value token of a key: none when the key ended its statement or the
 // next token closes or opens a block.
-bool valuetoken(const Token &key, Token &value)
+bool valuetoken(Linecursor &c, const Token &key, Token &value)
 {
     if (key.endsstatement) return false;
-    value = scoretext.next();
+    value = c.next();
     if (value.is('[') || value.is(']')) {
-        scoretext.pushback(value);
+        c.pushback(value);
         return false;
     }
     return true;
 }
 
-// A plain decimal of at most nine digits that follows in the pending line,
-// read in one pass; false (nothing taken) for anything else, which the
-// token path then reads.
-[[gnu::always_inline]] inline bool shortdecimal(int32_t &value)
-{
-    Scoretext &st = scoretext;
-    if (st.haspeeked) return false;
-    const char *d = st.line.data();
-    const size_t n = st.line.size();
-    size_t pos = st.linepos;
-    while (pos < n && isseparator(d[pos])) ++pos;
-    const bool negative = pos < n && d[pos] == '-';
-    const size_t start = negative ? pos + 1 : pos;
-    size_t end = start;
-    uint32_t v = 0;
-    while (end < n && end - start < 9 && d[end] >= '0' && d[end] <= '9') v = v * 10 + uint32_t(d[end++] - '0');
-    if (end == start || (end < n && !isseparator(d[end]))) return false;
-    st.linepos = end;
-    value = negative ? -int32_t(v) : int32_t(v);
-    return true;
-}
-
-[[gnu::always_inline]] inline int32_t intvalue(const Token &key, int32_t fallback)
+[[gnu::always_inline]] inline int32_t intvalue(Linecursor &c, const Token &key, int32_t fallback)
 {
     if (key.endsstatement) return fallback;
     int32_t n;
-    if (shortdecimal(n)) return n;
+    if (c.shortdecimal(n)) return n;
     Token v;
-    if (valuetoken(key, v) && parseint(v.text, n)) return n;
+    if (valuetoken(c, key, v) && parseint(v.text, n)) return n;
     return fallback;
 }
 
-bool boolvalue(const Token &key)
+bool boolvalue(Linecursor &c, const Token &key)
 {
     Token v;
-    return valuetoken(key, v) && !v.text.empty() && (v.text[0] == 'T' || v.text[0] == 'Y');
+    return valuetoken(c, key, v) && !v.text.empty() && (v.text[0] == 'T' || v.text[0] == 'Y');
 }
 
-std::string stringvalue(const Token &key)
+std::string stringvalue(Linecursor &c, const Token &key)
 {
     Token v;
-    return valuetoken(key, v) ? unescapescoretext(v.text) : std::string();
+    return valuetoken(c, key, v) ? unescapescoretext(v.text) : std::string();
 }
 
-std::string_view rawvalue(const Token &key)
+std::string_view rawvalue(Linecursor &c, const Token &key)
 {
     Token v;
-    return valuetoken(key, v) ? v.text : std::string_view();
+    return valuetoken(c, key, v) ? v.text : std::string_view();
 }
 
-uint16_t fractionvalue(const Token &key)
+uint16_t fractionvalue(Linecursor &c, const Token &key)
 {
-    const std::string_view t = rawvalue(key);
+    const std::string_view t = rawvalue(c, key);
     const size_t slash = t.find('/');
     int32_t a, b;
     if (slash == std::string_view::npos || !parseint(t.substr(0, slash), a) || !parseint(t.substr(slash + 1), b))
@@ -331,22 +463,22 @@ uint16_t fractionvalue(const Token &key)
     return static_cast<uint16_t>((static_cast<uint32_t>(a) & 0xFF) | ((static_cast<uint32_t>(b) & 0xFF) << 8));
 }
 
-uint8_t durationvalue(const Token &key)
+uint8_t durationvalue(Linecursor &c, const Token &key)
 {
-    const int i = durationindex(rawvalue(key));
+    const int i = durationindex(rawvalue(c, key));
     return static_cast<uint8_t>(i < 0 ? 3 : i);
 }
 
-uint8_t clefvalue(const Token &key)
+uint8_t clefvalue(Linecursor &c, const Token &key)
 {
-    if (context.fileversion < 512) return static_cast<uint8_t>(intvalue(key, 4));
-    const int i = clefindex(rawvalue(key));
+    if (context.fileversion < 512) return static_cast<uint8_t>(intvalue(c, key, 4));
+    const int i = clefindex(rawvalue(c, key));
     return static_cast<uint8_t>(i < 0 ? 4 : i);
 }
 
-uint8_t alignmentvalue(const Token &key)
+uint8_t alignmentvalue(Linecursor &c, const Token &key)
 {
-    const std::string_view t = rawvalue(key);
+    const std::string_view t = rawvalue(c, key);
     if (t.size() != 1) return 0;
     switch (t[0]) {
     case 'C': case 'c': return 1;
@@ -356,24 +488,24 @@ uint8_t alignmentvalue(const Token &key)
     }
 }
 
-uint8_t stylevalue(const Token &key)
+uint8_t stylevalue(Linecursor &c, const Token &key)
 {
-    return static_cast<uint8_t>(fontstylefromletters(stringvalue(key)));
+    return static_cast<uint8_t>(fontstylefromletters(stringvalue(c, key)));
 }
 
 // A key the reader does not take: its value goes with it.
-void skipvalue(const Token &key)
+void skipvalue(Linecursor &c, const Token &key)
 {
     Token v;
-    valuetoken(key, v);
+    valuetoken(c, key, v);
 }
 
 // A number that indexes a table: outside low..high the file is refused.
-int32_t checkedvalue(const Token &key, int32_t low, int32_t high)
+int32_t checkedvalue(Linecursor &c, const Token &key, int32_t low, int32_t high)
 {
     Token v;
     int32_t n;
-    if (!valuetoken(key, v) || !parseint(v.text, n) || n < low || n > high) scoretext.incomplete();
+    if (!valuetoken(c, key, v) || !parseint(v.text, n) || n < low || n > high) scoretext.incomplete();
     return n;
 }
 
@@ -387,18 +519,22 @@ bool islowercaseword(std::string_view text, std::string_view word)
 }
 
 // Skips tokens up to an unquoted token equal (lower-cased) to word.
-void skipto(std::string_view word)
+void skipto(Linecursor &c, std::string_view word)
 {
     for (;;) {
-        const Token t = scoretext.next();
+        const Token t = c.next();
         if (!t.quoted && islowercaseword(t.text, word)) return;
     }
 }
 
 // The key of a token; quoted tokens are never keys.
-Key keyof(const Token &t)
+[[gnu::always_inline]] inline Key keyof(const Token &t)
 {
-    return t.quoted ? knone : findkey(t.text);
+    if (t.quoted) return knone;
+    const char *const text = t.text.data();
+    if (text >= scoretext.line.data() && text + sizeof(uint64_t) <= scoretext.readable)
+        return findkeypadded(text, t.text.size());
+    return findkey(t.text);
 }
 
 void setflagbit(uint8_t &flags, bool on)
@@ -406,9 +542,9 @@ void setflagbit(uint8_t &flags, bool on)
     flags = on ? static_cast<uint8_t>(flags | 1) : static_cast<uint8_t>(flags & ~1);
 }
 
-void readpedpoints(const Token &key, Tlinedata &line)
+void readpedpoints(Linecursor &c, const Token &key, Tlinedata &line)
 {
-    const std::string_view text = rawvalue(key);
+    const std::string_view text = rawvalue(c, key);
     line.count = 0;
     size_t pos = 0;
     while (line.count < 30 && pos <= text.size()) {
@@ -422,9 +558,9 @@ void readpedpoints(const Token &key, Tlinedata &line)
     }
 }
 
-void readfontnumber(const Token &key, uint8_t &field)
+void readfontnumber(Linecursor &c, const Token &key, uint8_t &field)
 {
-    field = fontremap[static_cast<size_t>(checkedvalue(key, 0, 255))];
+    field = fontremap[static_cast<size_t>(checkedvalue(c, key, 0, 255))];
 }
 
 } // namespace
@@ -462,7 +598,8 @@ void readscorekey(bool lower, std::string &token)
 
 void skiptokey(std::string_view word)
 {
-    skipto(asciilowered(word));
+    Linecursor c;
+    skipto(c, asciilowered(word));
 }
 
 bool scoretextended()
@@ -503,18 +640,19 @@ int readfileheader(double &screenratio, int &version)
     o.datestamp.clear();
     o.fileversion = 0;
     version = 0;
+    Linecursor c;
     try {
-        skipto("[");
+        skipto(c, "[");
         for (;;) {
-            const Token t = scoretext.next();
+            const Token t = c.next();
             if (t.is(']')) break;
             switch (keyof(t)) {
-            case k_fileversion: version = intvalue(t, 0); break;
-            case k_maker: o.maker = stringvalue(t); break;
-            case k_progver: o.progver = stringvalue(t); break;
-            case k_datestamp: o.datestamp = stringvalue(t); break;
-            case k_screenppi: screenratio = intvalue(t, 96) / static_cast<double>(currentscreenppi()); break;
-            default: skipvalue(t); break;
+            case k_fileversion: version = intvalue(c, t, 0); break;
+            case k_maker: o.maker = stringvalue(c, t); break;
+            case k_progver: o.progver = stringvalue(c, t); break;
+            case k_datestamp: o.datestamp = stringvalue(c, t); break;
+            case k_screenppi: screenratio = intvalue(c, t, 96) / static_cast<double>(currentscreenppi()); break;
+            default: skipvalue(c, t); break;
             }
         }
     } catch (const Ebadfile &) {
@@ -568,61 +706,62 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
     o.playgracenotes = false;
     nfonts = 0;
 
-    skipto("[");
+    Linecursor c;
+    skipto(c, "[");
     for (;;) {
-        const Token t = scoretext.next();
+        const Token t = c.next();
         if (t.is('[')) break;
         switch (keyof(t)) {
-        case k_title: o.title = stringvalue(t); break;
-        case k_description: o.description = stringvalue(t); break;
-        case k_width: ps.width = intvalue(t, 2147483647) / 1000.0; break;
-        case k_height: ps.height = intvalue(t, 2147483647) / 1000.0; break;
-        case k_topm: ps.topm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_botm: ps.botm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_leftm: ps.leftm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_rightm: ps.rightm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_headm: ps.headm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_footm: ps.footm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_gutm: ps.gutm = intvalue(t, 2147483647) / 1000.0; break;
-        case k_facing: ps.facing = boolvalue(t); break;
-        case k_landscape: ps.orientation = boolvalue(t) ? 1 : 0; break;
-        case k_stavesize: stavescale = intvalue(t, 300) / 1000.0; break;
-        case k_staves: stavecount = static_cast<uint16_t>(checkedvalue(t, 0, maxstaves)); break;
-        case k_startpage: o.startpage = static_cast<uint16_t>(intvalue(t, 1)); break;
-        case k_withpn: o.withpn = boolvalue(t); break;
-        case k_pnpos: o.pnpos = static_cast<uint8_t>(intvalue(t, 4)); break;
-        case k_pnstyle: o.pnstyle = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_pnfstyle: o.pnfstyle = stylevalue(t); break;
-        case k_pnpg1: o.pnpg1 = boolvalue(t); break;
-        case k_pnalt: o.pnalt = boolvalue(t); break;
-        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(t, 2147483647)); break;
-        case k_instrument: ghbmusic = intvalue(t, 2147483647) == 1; break;
-        case k_neaten1: o.neaten1 = static_cast<uint8_t>(intvalue(t, 1)); break;
-        case k_fullbarrest: o.fullbarrest = durationvalue(t); break;
+        case k_title: o.title = stringvalue(c, t); break;
+        case k_description: o.description = stringvalue(c, t); break;
+        case k_width: ps.width = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_height: ps.height = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_topm: ps.topm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_botm: ps.botm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_leftm: ps.leftm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_rightm: ps.rightm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_headm: ps.headm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_footm: ps.footm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_gutm: ps.gutm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_facing: ps.facing = boolvalue(c, t); break;
+        case k_landscape: ps.orientation = boolvalue(c, t) ? 1 : 0; break;
+        case k_stavesize: stavescale = intvalue(c, t, 300) / 1000.0; break;
+        case k_staves: stavecount = static_cast<uint16_t>(checkedvalue(c, t, 0, maxstaves)); break;
+        case k_startpage: o.startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
+        case k_withpn: o.withpn = boolvalue(c, t); break;
+        case k_pnpos: o.pnpos = static_cast<uint8_t>(intvalue(c, t, 4)); break;
+        case k_pnstyle: o.pnstyle = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_pnfstyle: o.pnfstyle = stylevalue(c, t); break;
+        case k_pnpg1: o.pnpg1 = boolvalue(c, t); break;
+        case k_pnalt: o.pnalt = boolvalue(c, t); break;
+        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
+        case k_instrument: ghbmusic = intvalue(c, t, 2147483647) == 1; break;
+        case k_neaten1: o.neaten1 = static_cast<uint8_t>(intvalue(c, t, 1)); break;
+        case k_fullbarrest: o.fullbarrest = durationvalue(c, t); break;
         case k_spin:
-            o.spin = static_cast<uint8_t>(intvalue(t, 2147483647));
+            o.spin = static_cast<uint8_t>(intvalue(c, t, 2147483647));
             o.notspin = o.spin != 1;
             o.playgracenotes = o.spin == 1;
             break;
-        case k_natks: naturalsinkeychange = boolvalue(t); break;
-        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(t, 2147483647)); break;
-        case k_defss: o.defss = intvalue(t, 0); break;
-        case k_lsg: o.lsg = intvalue(t, 30); break;
-        case k_pulse: o.pulse = static_cast<uint8_t>(intvalue(t, 3)); break;
-        case k_template_: istemplate = boolvalue(t); break;
-        case k_partial: partial = boolvalue(t); break;
-        case k_barnumtype: o.barnumtype = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_boxedbarnums: o.boxedbarnums = boolvalue(t); break;
-        case k_barnumfreq: o.barnumfreq = static_cast<uint8_t>(intvalue(t, 5)); break;
-        case k_tempo: o.tempo = static_cast<int16_t>(intvalue(t, 120)); break;
-        case k_patch: o.patch = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_temperament: o.temperament = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_proximity: o.proximity = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_playgracenotes: o.playgracenotes = boolvalue(t); break;
-        case k_quartertones: o.quartertones = boolvalue(t); break;
-        case k_xtst: o.xtst = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_nfonts: nfonts = static_cast<uint8_t>(intvalue(t, 0)); break;
-        default: skipvalue(t); break;
+        case k_natks: naturalsinkeychange = boolvalue(c, t); break;
+        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
+        case k_defss: o.defss = intvalue(c, t, 0); break;
+        case k_lsg: o.lsg = intvalue(c, t, 30); break;
+        case k_pulse: o.pulse = static_cast<uint8_t>(intvalue(c, t, 3)); break;
+        case k_template_: istemplate = boolvalue(c, t); break;
+        case k_partial: partial = boolvalue(c, t); break;
+        case k_barnumtype: o.barnumtype = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_boxedbarnums: o.boxedbarnums = boolvalue(c, t); break;
+        case k_barnumfreq: o.barnumfreq = static_cast<uint8_t>(intvalue(c, t, 5)); break;
+        case k_tempo: o.tempo = static_cast<int16_t>(intvalue(c, t, 120)); break;
+        case k_patch: o.patch = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_temperament: o.temperament = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_proximity: o.proximity = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_playgracenotes: o.playgracenotes = boolvalue(c, t); break;
+        case k_quartertones: o.quartertones = boolvalue(c, t); break;
+        case k_xtst: o.xtst = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_nfonts: nfonts = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        default: skipvalue(c, t); break;
         }
     }
     if (istemplate) o.description.clear();
@@ -658,29 +797,30 @@ void readgroupblock()
 {
     // The SCORE keys ended at a "[": the GROUP block's, or the FONT block's
     // when there are no groups. An empty GROUP block is closed at once.
-    Token t = scoretext.next();
+    Linecursor c;
+    Token t = c.next();
     if (t.is(']')) return;
     if (t.quoted || !islowercaseword(t.text, "group")) {
-        scoretext.pushback(t);
+        c.pushback(t);
         return;
     }
     std::vector<std::string> unknowngroups;
     for (;;) {
         if (t.is(']')) break;
         if (!t.quoted && islowercaseword(t.text, "group")) {
-            skipto("[");
+            skipto(c, "[");
             for (;;) {
-                const Token e = scoretext.next();
+                const Token e = c.next();
                 if (e.is(']')) break;
                 if (keyof(e) == k_groupdata) {
-                    const std::string text = stringvalue(e);
+                    const std::string text = stringvalue(c, e);
                     if (findsamegroup(text) == 0) unknowngroups.push_back(text);
                 } else {
-                    skipvalue(e);
+                    skipvalue(c, e);
                 }
             }
         }
-        t = scoretext.next();
+        t = c.next();
     }
     // Groups are not taken over from files: the instrument group library
     // keeps them.
@@ -699,23 +839,24 @@ void readfontblock(uint8_t &nfonts, int base)
     // Font 0 is the score font whatever the base; the entries read map the rest.
     for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(i == 0 ? 0 : std::min(base + i, 255));
     std::string previousname;
+    Linecursor c;
     for (;;) {
-        const Token t = scoretext.next();
+        const Token t = c.next();
         if (t.is(']')) break;
         if (t.quoted || !islowercaseword(t.text, "font")) continue;
-        const int i = checkedvalue(t, 0, 255 - base);
+        const int i = checkedvalue(c, t, 0, 255 - base);
         Tscorefont font{true, previousname, 12, 0, 0, 1};
-        skipto("[");
+        skipto(c, "[");
         for (;;) {
-            const Token e = scoretext.next();
+            const Token e = c.next();
             if (e.is(']')) break;
             switch (keyof(e)) {
-            case k_fname: font.name = stringvalue(e); break;
-            case k_fsize: font.size = intvalue(e, 12); break;
-            case k_fstyle: font.style = stylevalue(e); break;
-            case k_fcharset: font.charset = static_cast<uint8_t>(intvalue(e, 1)); break;
-            case k_fcolour: font.colour = static_cast<uint32_t>(intvalue(e, 0)); break;
-            default: skipvalue(e); break;
+            case k_fname: font.name = stringvalue(c, e); break;
+            case k_fsize: font.size = intvalue(c, e, 12); break;
+            case k_fstyle: font.style = stylevalue(c, e); break;
+            case k_fcharset: font.charset = static_cast<uint8_t>(intvalue(c, e, 1)); break;
+            case k_fcolour: font.colour = static_cast<uint32_t>(intvalue(c, e, 0)); break;
+            default: skipvalue(c, e); break;
             }
         }
         previousname = font.name;
@@ -773,14 +914,20 @@ const Kindmasks kindmasks;
 
 } // namespace
 
-void readobjectline(Tstaverecord &stave, bool skipobject0)
+namespace {
+
+void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
 {
-    Token t = scoretext.next();
+    Token t;
     int32_t n;
-    if (!parseint(t.text, n) || n < 0 || n >= objectslots) scoretext.incomplete();
-    skipto("[");
+    if (!c.shortdecimal(n)) {
+        t = c.next();
+        if (!parseint(t.text, n)) scoretext.incomplete();
+    }
+    if (n < 0 || n >= objectslots) scoretext.incomplete();
+    skipto(c, "[");
     if (n == 0 && skipobject0) {
-        skipto("]");
+        skipto(c, "]");
         return;
     }
     Tobjectrecord &o = stave.objects[n];
@@ -789,20 +936,20 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
     if (n == 0 || n > maxobjects) initobjectrecord(o);
     bool cpatch2seen = false;
     for (;;) {
-        t = scoretext.next();
+        t = c.next();
         if (t.is(']')) break;
         const Key key = keyof(t);
         if (!kindmasks.fits(key, o.typ)) {
-            skipvalue(t);
+            skipvalue(c, t);
             continue;
         }
         switch (key) {
-        case k_x: o.x = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_y: o.y = intvalue(t, 0); break;
-        case k_sy: o.sy = static_cast<uint8_t>(intvalue(t, 254)); break;
-        case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_x: o.x = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_y: o.y = intvalue(c, t, 0); break;
+        case k_sy: o.sy = static_cast<uint8_t>(intvalue(c, t, 254)); break;
+        case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_typ: {
-            const int kind = objectkindindex(rawvalue(t));
+            const int kind = objectkindindex(rawvalue(c, t));
             const int16_t x = o.x;
             const int32_t y = o.y;
             const uint8_t sy = o.sy, gaset = o.gaset;
@@ -816,224 +963,229 @@ void readobjectline(Tstaverecord &stave, bool skipobject0)
         }
         case k_sypar1: case k_sypar2: case k_sypar3: case k_sypar4:
         case k_sypar5: case k_sypar6: case k_sypar7: case k_sypar8:
-            o.sypar[key - k_sypar1] = static_cast<int8_t>(intvalue(t, 0));
+            o.sypar[key - k_sypar1] = static_cast<int8_t>(intvalue(c, t, 0));
             break;
-        case k_spare: o.spare = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_omag: o.omag = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_ttyp: case k_ftyp: o.ttyp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_tal: case k_fal: o.tal = alignmentvalue(t); break;
+        case k_spare: o.spare = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_omag: o.omag = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_ttyp: case k_ftyp: o.ttyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_tal: case k_fal: o.tal = alignmentvalue(c, t); break;
         // clef, key and time signatures, barlines
-        case k_clef: o.clef.clef = clefvalue(t); break;
-        case k_csize: o.clef.csize = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_up8: o.clef.up8 = boolvalue(t); break;
-        case k_dn8: o.clef.dn8 = boolvalue(t); break;
-        case k_ks: o.keysig.ks = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_nat: o.keysig.nat = boolvalue(t); break;
-        case k_top: o.timesig.top = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_bot: o.timesig.bot = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_fig1: o.timesig.fig1 = boolvalue(t); break;
-        case k_spec: o.timesig.spec = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_btyp: o.barline.btyp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_bn: o.barline.bn = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_fbn: o.barline.fbn = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_bind: o.barline.bind = boolvalue(t); break;
-        case k_show: o.barline.show = boolvalue(t); break;
+        case k_clef: o.clef.clef = clefvalue(c, t); break;
+        case k_csize: o.clef.csize = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_up8: o.clef.up8 = boolvalue(c, t); break;
+        case k_dn8: o.clef.dn8 = boolvalue(c, t); break;
+        case k_ks: o.keysig.ks = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_nat: o.keysig.nat = boolvalue(c, t); break;
+        case k_top: o.timesig.top = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_bot: o.timesig.bot = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_fig1: o.timesig.fig1 = boolvalue(c, t); break;
+        case k_spec: o.timesig.spec = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_btyp: o.barline.btyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_bn: o.barline.bn = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_fbn: o.barline.fbn = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_bind: o.barline.bind = boolvalue(c, t); break;
+        case k_show: o.barline.show = boolvalue(c, t); break;
         // notes
-        case k_p: o.note.p = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_s: case k_st: o.note.s = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_d: o.note.d = durationvalue(t); break;
-        case k_rest: o.note.rest = boolvalue(t); break;
-        case k_dots: o.note.dots = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_naccid: o.note.naccid = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_nalink: o.note.nalink = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_emp: o.note.emp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_stac: o.note.stac = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_tbars: o.note.tbars = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_btrem: o.note.btrem = boolvalue(t); break;
-        case k_strem: o.note.strem = boolvalue(t); break;
-        case k_head: o.note.head = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_white: o.note.white = boolvalue(t); break;
-        case k_legato: o.note.legato = boolvalue(t); break;
-        case k_dm: o.note.dm = fractionvalue(t); break;
-        case k_cue: o.note.cue = boolvalue(t); break;
-        case k_t_lf: o.note.t_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_t_rt: o.note.t_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_t_ov: o.note.t_ov = boolvalue(t); break;
-        case k_nsize: o.note.nsize = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_b_lf: o.note.b_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_b_rt: o.note.b_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_linc: o.note.linc = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_fbx: o.note.fbx = intvalue(t, 0); break;
-        case k_fby: o.note.fby = intvalue(t, 0); break;
-        case k_flatb: o.note.flatb = boolvalue(t); break;
-        case k_flatt: if (boolvalue(t)) o.note.tieatt |= tieflat; break;
-        case k_dottie: if (boolvalue(t)) o.note.tieatt |= tiedotted; break;
-        case k_invtie: if (boolvalue(t)) o.note.tieatt |= tieinvisible; break;
-        case k_singleb: o.note.singleb = boolvalue(t); break;
-        case k_b_bup: o.note.b_bup = boolvalue(t); break;
-        case k_b_bdn: o.note.b_bdn = boolvalue(t); break;
-        case k_boup: o.note.boup = boolvalue(t); break;
-        case k_bodn: o.note.bodn = boolvalue(t); break;
-        case k_bar: o.note.bar = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_xautosh: o.note.xautosh = boolvalue(t); break;
+        case k_p: o.note.p = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_s: case k_st: o.note.s = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_d: o.note.d = durationvalue(c, t); break;
+        case k_rest: o.note.rest = boolvalue(c, t); break;
+        case k_dots: o.note.dots = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_naccid: o.note.naccid = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_nalink: o.note.nalink = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_emp: o.note.emp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_stac: o.note.stac = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_tbars: o.note.tbars = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_btrem: o.note.btrem = boolvalue(c, t); break;
+        case k_strem: o.note.strem = boolvalue(c, t); break;
+        case k_head: o.note.head = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_white: o.note.white = boolvalue(c, t); break;
+        case k_legato: o.note.legato = boolvalue(c, t); break;
+        case k_dm: o.note.dm = fractionvalue(c, t); break;
+        case k_cue: o.note.cue = boolvalue(c, t); break;
+        case k_t_lf: o.note.t_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_t_rt: o.note.t_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_t_ov: o.note.t_ov = boolvalue(c, t); break;
+        case k_nsize: o.note.nsize = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_b_lf: o.note.b_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_b_rt: o.note.b_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_linc: o.note.linc = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_fbx: o.note.fbx = intvalue(c, t, 0); break;
+        case k_fby: o.note.fby = intvalue(c, t, 0); break;
+        case k_flatb: o.note.flatb = boolvalue(c, t); break;
+        case k_flatt: if (boolvalue(c, t)) o.note.tieatt |= tieflat; break;
+        case k_dottie: if (boolvalue(c, t)) o.note.tieatt |= tiedotted; break;
+        case k_invtie: if (boolvalue(c, t)) o.note.tieatt |= tieinvisible; break;
+        case k_singleb: o.note.singleb = boolvalue(c, t); break;
+        case k_b_bup: o.note.b_bup = boolvalue(c, t); break;
+        case k_b_bdn: o.note.b_bdn = boolvalue(c, t); break;
+        case k_boup: o.note.boup = boolvalue(c, t); break;
+        case k_bodn: o.note.bodn = boolvalue(c, t); break;
+        case k_bar: o.note.bar = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_xautosh: o.note.xautosh = boolvalue(c, t); break;
         // accidentals
-        case k_ap: o.acc.ap = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_atyp: o.acc.atyp = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_asz: o.acc.asz = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_abrk: o.acc.abrk = boolvalue(t); break;
-        case k_auser: o.acc.auser = boolvalue(t); break;
-        case k_datx: o.acc.datx = intvalue(t, 0); break;
+        case k_ap: o.acc.ap = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_atyp: o.acc.atyp = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_asz: o.acc.asz = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_abrk: o.acc.abrk = boolvalue(c, t); break;
+        case k_auser: o.acc.auser = boolvalue(c, t); break;
+        case k_datx: o.acc.datx = intvalue(c, t, 0); break;
         // lines
-        case k_relx: o.line.relx = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_rely: o.line.rely = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_ltyp: o.line.ltyp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_ldep: o.line.ldep = static_cast<uint8_t>(intvalue(t, 1)); break;
-        case k_seg: o.line.seg = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_gap: o.line.gap = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_leg: o.line.leg = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_legdir: o.line.legdir = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_wend: o.line.wend = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_arrowtype: o.line.arrowtype = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_lglobal: setflagbit(o.line.lflags, boolvalue(t)); break;
-        case k_pedpts: readpedpoints(t, o.line); break;
-        case k_lid: o.line.lid = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_relx: o.line.relx = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_rely: o.line.rely = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_ltyp: o.line.ltyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_ldep: o.line.ldep = static_cast<uint8_t>(intvalue(c, t, 1)); break;
+        case k_seg: o.line.seg = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_gap: o.line.gap = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_leg: o.line.leg = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_legdir: o.line.legdir = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_wend: o.line.wend = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_arrowtype: o.line.arrowtype = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_lglobal: setflagbit(o.line.lflags, boolvalue(c, t)); break;
+        case k_pedpts: readpedpoints(c, t, o.line); break;
+        case k_lid: o.line.lid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
         // curve anchors
-        case k_cdep: o.curve.cdep = static_cast<uint8_t>(intvalue(t, 2)); break;
-        case k_c_lf: o.curve.c_lf = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_c_rt: o.curve.c_rt = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_cminy: o.curve.cminy = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_cmaxy: o.curve.cmaxy = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_catt: o.curve.catt = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_cgrad: o.curve.cgrad = static_cast<int8_t>(intvalue(t, 90)); break;
-        case k_cglobal: setflagbit(o.curve.cflags, boolvalue(t)); break;
-        case k_cid: o.curve.cid = static_cast<uint16_t>(intvalue(t, 0)); break;
+        case k_cdep: o.curve.cdep = static_cast<uint8_t>(intvalue(c, t, 2)); break;
+        case k_c_lf: o.curve.c_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_c_rt: o.curve.c_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_cminy: o.curve.cminy = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_cmaxy: o.curve.cmaxy = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_catt: o.curve.catt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_cgrad: o.curve.cgrad = static_cast<int8_t>(intvalue(c, t, 90)); break;
+        case k_cglobal: setflagbit(o.curve.cflags, boolvalue(c, t)); break;
+        case k_cid: o.curve.cid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
         // symbols and arpeggiandos
-        case k_rot: o.symbol.rot = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_rep: o.symbol.rep = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_repx: o.symbol.repx = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_repy: o.symbol.repy = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_oglobal: setflagbit(o.gaset, boolvalue(t)); break;
-        case k_ntw: o.arpeggio.ntw = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_aup: o.arpeggio.aup = boolvalue(t); break;
-        case k_adn: o.arpeggio.adn = boolvalue(t); break;
+        case k_rot: o.symbol.rot = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_rep: o.symbol.rep = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_repx: o.symbol.repx = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_repy: o.symbol.repy = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_oglobal: setflagbit(o.gaset, boolvalue(c, t)); break;
+        case k_ntw: o.arpeggio.ntw = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_aup: o.arpeggio.aup = boolvalue(c, t); break;
+        case k_adn: o.arpeggio.adn = boolvalue(c, t); break;
         // texts
-        case k_text: o.text.text = stringvalue(t); break;
-        case k_link: o.text.link = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_font: readfontnumber(t, o.text.font); break;
-        case k_tatt: o.text.tatt = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_emel: o.text.emel = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_fstr: o.ftext.fstr = stringvalue(t); break;
-        case k_ffnt: readfontnumber(t, o.ftext.ffnt); break;
-        case k_flink: o.ftext.flink = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_fangle: o.ftext.fangle = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_fmel: o.ftext.fmel = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_fmidi: o.ftext.fmidi = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_fwire: o.ftext.fwire = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_fatt: o.ftext.fatt = static_cast<uint8_t>(intvalue(t, 0)); break;
+        case k_text: o.text.text = stringvalue(c, t); break;
+        case k_link: o.text.link = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_font: readfontnumber(c, t, o.text.font); break;
+        case k_tatt: o.text.tatt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_emel: o.text.emel = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_fstr: o.ftext.fstr = stringvalue(c, t); break;
+        case k_ffnt: readfontnumber(c, t, o.ftext.ffnt); break;
+        case k_flink: o.ftext.flink = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_fangle: o.ftext.fangle = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_fmel: o.ftext.fmel = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_fmidi: o.ftext.fmidi = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_fwire: o.ftext.fwire = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_fatt: o.ftext.fatt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         // hairpins and drawn objects
-        case k_hwid: o.hairpin.hwid = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_high: o.hairpin.high = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_deep: o.hairpin.deep = static_cast<uint8_t>(intvalue(t, 1)); break;
-        case k_hvol: o.hairpin.hvol = static_cast<int16_t>(intvalue(t, 127)); break;
-        case k_hglobal: setflagbit(o.gaset, boolvalue(t)); break;
-        case k_hid: o.hairpin.hid = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_dtyp: o.draw.dtyp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_solid: o.draw.solid = boolvalue(t); break;
-        case k_dwhite: o.draw.dwhite = boolvalue(t); break;
-        case k_p1x: o.draw.p1x = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_p1y: o.draw.p1y = static_cast<int16_t>(intvalue(t, 0)); break;
-        case k_dglobal: setflagbit(o.draw.dflags, boolvalue(t)); break;
+        case k_hwid: o.hairpin.hwid = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_high: o.hairpin.high = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_deep: o.hairpin.deep = static_cast<uint8_t>(intvalue(c, t, 1)); break;
+        case k_hvol: o.hairpin.hvol = static_cast<int16_t>(intvalue(c, t, 127)); break;
+        case k_hglobal: setflagbit(o.gaset, boolvalue(c, t)); break;
+        case k_hid: o.hairpin.hid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_dtyp: o.draw.dtyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_solid: o.draw.solid = boolvalue(c, t); break;
+        case k_dwhite: o.draw.dwhite = boolvalue(c, t); break;
+        case k_p1x: o.draw.p1x = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_p1y: o.draw.p1y = static_cast<int16_t>(intvalue(c, t, 0)); break;
+        case k_dglobal: setflagbit(o.draw.dflags, boolvalue(c, t)); break;
         // tempo marks and patch changes
-        case k_tdur: o.tempo.tdur = durationvalue(t); break;
-        case k_tdots: o.tempo.tdots = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_trel: if (boolvalue(t)) o.tempo.tetyp = 1; break;
-        case k_tetyp: o.tempo.tetyp = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_tbpm: o.tempo.tbpm = intvalue(t, 0); break;
-        case k_tdur2: o.tempo.tdur2 = durationvalue(t); break;
-        case k_tdots2: o.tempo.tdots2 = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_tpercent: o.tempo.tpercent = intvalue(t, 0); break;
-        case k_cpatch1: o.patch.cpatch1 = intvalue(t, -1); break;
+        case k_tdur: o.tempo.tdur = durationvalue(c, t); break;
+        case k_tdots: o.tempo.tdots = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_trel: if (boolvalue(c, t)) o.tempo.tetyp = 1; break;
+        case k_tetyp: o.tempo.tetyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_tbpm: o.tempo.tbpm = intvalue(c, t, 0); break;
+        case k_tdur2: o.tempo.tdur2 = durationvalue(c, t); break;
+        case k_tdots2: o.tempo.tdots2 = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_tpercent: o.tempo.tpercent = intvalue(c, t, 0); break;
+        case k_cpatch1: o.patch.cpatch1 = intvalue(c, t, -1); break;
         case k_cpatch2:
-            o.patch.cpatch2 = intvalue(t, 0);
+            o.patch.cpatch2 = intvalue(c, t, 0);
             cpatch2seen = true;
             break;
-        default: skipvalue(t); break;
+        default: skipvalue(c, t); break;
         }
     }
     if (o.typ == okpatch && !cpatch2seen) o.patch.cpatch2 = o.patch.cpatch1;
 }
 
-namespace {
-
-void readstavekeys(Tstaverecord &r, bool skipobject0)
+void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0)
 {
-    skipto("[");
+    skipto(c, "[");
     for (;;) {
-        const Token t = scoretext.next();
+        const Token t = c.next();
         if (t.is(']')) return;
         const Key key = keyof(t);
         switch (key) {
-        case k_sy: r.sy = intvalue(t, 2147483647); break;
-        case k_miny: r.miny = intvalue(t, 2147483647); break;
-        case k_maxy: r.maxy = intvalue(t, 2147483647); break;
-        case k_minx: r.minx = static_cast<int16_t>(intvalue(t, 2147483647)); break;
-        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(t, 2147483647)); break;
-        case k_sname: r.sname = stringvalue(t); break;
+        case k_sy: r.sy = intvalue(c, t, 2147483647); break;
+        case k_miny: r.miny = intvalue(c, t, 2147483647); break;
+        case k_maxy: r.maxy = intvalue(c, t, 2147483647); break;
+        case k_minx: r.minx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
+        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
+        case k_sname: r.sname = stringvalue(c, t); break;
         case k_pagen: {
-            const uint16_t page = static_cast<uint16_t>(intvalue(t, 1));
+            const uint16_t page = static_cast<uint16_t>(intvalue(c, t, 1));
             r.pagen = page == 0 ? 1 : page;
             break;
         }
-        case k_pagebreak: r.pagebreak = boolvalue(t); break;
-        case k_endsec: r.endsec = boolvalue(t); break;
-        case k_invisible: r.invisible = boolvalue(t); break;
-        case k_sbarn: r.sbarn = static_cast<uint16_t>(intvalue(t, 0)); break;
-        case k_showbn: r.showbn = boolvalue(t); break;
+        case k_pagebreak: r.pagebreak = boolvalue(c, t); break;
+        case k_endsec: r.endsec = boolvalue(c, t); break;
+        case k_invisible: r.invisible = boolvalue(c, t); break;
+        case k_sbarn: r.sbarn = static_cast<uint16_t>(intvalue(c, t, 0)); break;
+        case k_showbn: r.showbn = boolvalue(c, t); break;
         case k_ptrack_4: case k_ptrack_3: case k_ptrack_2: case k_ptrack_1: case k_ptrack0:
         case k_ptrack1: case k_ptrack2: case k_ptrack3: case k_ptrack4:
-            r.ptrack[key - k_ptrack0] = static_cast<uint8_t>(intvalue(t, 0));
+            r.ptrack[key - k_ptrack0] = static_cast<uint8_t>(intvalue(c, t, 0));
             break;
-        case k_join: r.join = boolvalue(t); break;
-        case k_bracket: r.bracket = boolvalue(t); break;
-        case k_brackdown: r.brackdown = boolvalue(t); break;
-        case k_brace: r.brace = boolvalue(t); break;
-        case k_sqbrace: r.sqbrace = boolvalue(t); break;
-        case k_bthru: r.bthru = boolvalue(t); break;
+        case k_join: r.join = boolvalue(c, t); break;
+        case k_bracket: r.bracket = boolvalue(c, t); break;
+        case k_brackdown: r.brackdown = boolvalue(c, t); break;
+        case k_brace: r.brace = boolvalue(c, t); break;
+        case k_sqbrace: r.sqbrace = boolvalue(c, t); break;
+        case k_bthru: r.bthru = boolvalue(c, t); break;
         case k_midiu:
-            r.midiU = static_cast<uint8_t>(intvalue(t, 0));
+            r.midiU = static_cast<uint8_t>(intvalue(c, t, 0));
             if (r.midiD == 0) r.midiD = r.midiU;
             break;
-        case k_midid: r.midiD = static_cast<uint8_t>(intvalue(t, r.midiU)); break;
-        case k_quiet: r.quiet = intvalue(t, 0); break;
-        case k_uvol: r.uvol = boolvalue(t); break;
-        case k_xpose: r.xpose = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_ossia: r.ossia = boolvalue(t); break;
-        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(t, 2147483647)); break;
-        case k_xt2: r.xt2 = boolvalue(t); break;
-        case k_lines: r.lines = static_cast<uint8_t>(intvalue(t, 5)); break;
-        case k_stype: r.stype = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_tabp: parsetabpitches(rawvalue(t), r); break;
-        case k_capo: r.capo = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_percmap: parsepercmaptext(rawvalue(t), r.percmap); break;
-        case k_tabsize: r.tabsize = static_cast<int8_t>(intvalue(t, 0)); break;
-        case k_size: r.size = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_nobj: r.nobj = static_cast<uint8_t>(checkedvalue(t, 0, objectslots - 1)); break;
-        case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(t, 1)); break;
-        case k_object: readobjectline(r, skipobject0); break;
-        default: skipvalue(t); break;
+        case k_midid: r.midiD = static_cast<uint8_t>(intvalue(c, t, r.midiU)); break;
+        case k_quiet: r.quiet = intvalue(c, t, 0); break;
+        case k_uvol: r.uvol = boolvalue(c, t); break;
+        case k_xpose: r.xpose = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_ossia: r.ossia = boolvalue(c, t); break;
+        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(c, t, 2147483647)); break;
+        case k_xt2: r.xt2 = boolvalue(c, t); break;
+        case k_lines: r.lines = static_cast<uint8_t>(intvalue(c, t, 5)); break;
+        case k_stype: r.stype = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_tabp: parsetabpitches(rawvalue(c, t), r); break;
+        case k_capo: r.capo = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_percmap: parsepercmaptext(rawvalue(c, t), r.percmap); break;
+        case k_tabsize: r.tabsize = static_cast<int8_t>(intvalue(c, t, 0)); break;
+        case k_size: r.size = static_cast<uint8_t>(intvalue(c, t, 0)); break;
+        case k_nobj: r.nobj = static_cast<uint8_t>(checkedvalue(c, t, 0, objectslots - 1)); break;
+        case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
+        case k_object: readobjectline(c, r, skipobject0); break;
+        default: skipvalue(c, t); break;
         }
     }
 }
 
 } // namespace
 
+void readobjectline(Tstaverecord &stave, bool skipobject0)
+{
+    Linecursor c;
+    readobjectline(c, stave, skipobject0);
+}
+
 void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial)
 {
     (void)fontbase;
     const int first = partial ? 1 : 0;
+    Linecursor c;
     for (int k = first; k <= stavecount; ++k) {
-        skipto("stave");
-        const Token t = scoretext.next();
+        skipto(c, "stave");
+        const Token t = c.next();
         int32_t number;
         // A section out of order means staves are missing: the score is not whole.
         if (!parseint(t.text, number) || number != k) scoretext.incomplete();
@@ -1046,7 +1198,7 @@ void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool 
         if (slot) initstaverecord(*slot);
         else slot = newstaverecord();
         slot->lines = 5;
-        readstavekeys(*slot, partial || thrownaway);
+        readstavekeys(c, *slot, partial || thrownaway);
         if (thrownaway) continue;
         context.lastcomplete = k + staveoffset;
         if (context.convertsimpletexts && k + staveoffset >= 1) {
@@ -1083,7 +1235,8 @@ int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, 
         return 1;
     }
     try {
-        skipto("fileheader");
+        Linecursor c;
+        skipto(c, "fileheader");
     } catch (const Ebadfile &) {
         return 1;
     }
@@ -1093,7 +1246,10 @@ int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, 
     uint16_t count = 0;
     int result;
     try {
-        skipto("score");
+        {
+            Linecursor c;
+            skipto(c, "score");
+        }
         result = readscoresection(0, true, false, nfonts, count, scale, pagesetup, scoreoptions, ghbmusic,
                                   istemplate, partial, 0);
     } catch (const Ebadfile &) {

@@ -2,10 +2,15 @@
 
 #include "services/library1.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,14 +125,30 @@ int32_t choosescramblekey()
     return 78 + randomint(12);
 }
 
+namespace {
+
+// The first CR or LF from p on, or end: one pass for both.
+const char *firstlineend(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (bits != 0) return p + std::countr_zero(static_cast<unsigned>(bits));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+} // namespace
+
 std::string_view nexttextline(std::string_view text, size_t &pos)
 {
     const size_t start = pos;
     // Lines end in LF (mostly after CR); a lone CR also ends one.
-    const void *lf = std::memchr(text.data() + start, '\n', text.size() - start);
-    size_t i = lf ? static_cast<size_t>(static_cast<const char *>(lf) - text.data()) : text.size();
-    if (const void *cr = std::memchr(text.data() + start, '\r', i - start))
-        i = static_cast<size_t>(static_cast<const char *>(cr) - text.data());
+    size_t i = static_cast<size_t>(firstlineend(text.data() + start, text.data() + text.size()) - text.data());
     const std::string_view line = text.substr(start, i - start);
     if (i < text.size()) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;

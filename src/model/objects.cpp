@@ -93,17 +93,20 @@ struct Textfamily {
     uint8_t (*attributes)(const Tobjectrecord &);
 };
 
-const Textfamily simpletexts{
+constexpr Textfamily simpletexts{
     [](const Tobjectrecord &o) { return o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext; },
     [](Tobjectrecord &o) -> uint8_t & { return o.text.link; },
     [](const Tobjectrecord &o) { return o.text.tatt; }};
 
-const Textfamily fulltexts{
+constexpr Textfamily fulltexts{
     [](const Tobjectrecord &o) { return o.typ == okfulltext; },
     [](Tobjectrecord &o) -> uint8_t & { return o.ftext.flink; },
     [](const Tobjectrecord &o) { return o.ftext.fatt; }};
 
-bool ishead(const Textfamily &f, const Tobjectrecord &o)
+// The families are template arguments, so that their tests are inlined:
+// opening a score runs these over every object.
+template <const Textfamily &f>
+bool ishead(const Tobjectrecord &o)
 {
     return f.member(o) && !(f.attributes(o) & tacontinuation);
 }
@@ -113,8 +116,8 @@ bool ishead(const Textfamily &f, const Tobjectrecord &o)
 // family, or where it comes back to an object already met: a link back to
 // the head is reported through `returnstohead`, any other loop is cut at the
 // piece that closes it so that every chain walk ends.
-void walkchain(Tstaverecord &r, const Textfamily &f, int h, std::array<bool, objectslots> &met,
-               bool &returnstohead)
+template <const Textfamily &f>
+void walkchain(Tstaverecord &r, int h, std::array<bool, objectslots> &met, bool &returnstohead)
 {
     std::array<bool, objectslots> seen{};
     seen[h] = true;
@@ -137,24 +140,36 @@ void walkchain(Tstaverecord &r, const Textfamily &f, int h, std::array<bool, obj
     }
 }
 
-int removeorphans(Tstaverecord &r, const Textfamily &f)
+template <const Textfamily &f>
+int removeorphans(Tstaverecord &r)
 {
     const int n = lastobject(r);
+    // Without a link no chain is walked: every piece goes, in one pass.
+    bool linked = false, pieces = false;
+    for (int k = 1; k <= n; ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (!f.member(o)) continue;
+        linked = linked || f.link(o) != 0;
+        pieces = pieces || (f.attributes(o) & tacontinuation);
+    }
+    if (!pieces && !linked) return 0;
     std::array<bool, objectslots> met{};
+    if (linked) {
+        for (int k = 1; k <= n; ++k) {
+            if (!ishead<f>(r.objects[k])) continue;
+            bool returns = false;
+            walkchain<f>(r, k, met, returns);
+            if (returns) f.link(r.objects[k]) = 0;
+        }
+        // Heads whose links were cleared above no longer reach their pieces.
+        met.fill(false);
+        for (int k = 1; k <= n; ++k) {
+            if (!ishead<f>(r.objects[k])) continue;
+            bool returns = false;
+            walkchain<f>(r, k, met, returns);
+        }
+    }
     int count = 0;
-    for (int k = 1; k <= n; ++k) {
-        if (!ishead(f, r.objects[k])) continue;
-        bool returns = false;
-        walkchain(r, f, k, met, returns);
-        if (returns) f.link(r.objects[k]) = 0;
-    }
-    // Heads whose links were cleared above no longer reach their pieces.
-    met.fill(false);
-    for (int k = 1; k <= n; ++k) {
-        if (!ishead(f, r.objects[k])) continue;
-        bool returns = false;
-        walkchain(r, f, k, met, returns);
-    }
     for (int k = 1; k <= n; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (f.member(o) && (f.attributes(o) & tacontinuation) && !met[k]) {
@@ -169,8 +184,8 @@ int removeorphans(Tstaverecord &r, const Textfamily &f)
 
 int removeorphantextpieces(Tstaverecord &r)
 {
-    int count = removeorphans(r, simpletexts);
-    count += removeorphans(r, fulltexts);
+    int count = removeorphans<simpletexts>(r);
+    count += removeorphans<fulltexts>(r);
     return count;
 }
 

@@ -64,6 +64,15 @@ TEST(TaggedKeys, LookupsAgreeWithAWalkOfTheirWords)
         for (const std::string &text : neartexts(table.words))
             EXPECT_EQ(table.find(text), walkfor(text, table.words)) << table.name << " \"" << text << "\"";
     }
+    // The reader looks keys up where they lie in the line, reading whole
+    // words past their end: what follows must not count.
+    for (const std::string &text : neartexts(keys))
+        for (const std::string &after : {std::string(" 120; y "), std::string("=Y;]\r\nOb"), std::string("abcdefgh"),
+                                          std::string(8, '\0')}) {
+            const std::string line = text + after;
+            EXPECT_EQ(int(findkeypadded(line.data(), text.size())) - 1, walkfor(text, keys))
+                << "\"" << text << "\" before \"" << after << "\"";
+        }
     EXPECT_EQ(findkey("PTRACK-4"), k_ptrack_4);
     EXPECT_EQ(findkey("MidiU"), k_midiu);
     EXPECT_EQ(findkey("T%"), k_tpercent);

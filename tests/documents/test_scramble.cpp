@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,6 +52,62 @@ TEST(Scramble, LineFormAndReversal)
     const std::string longline(300, 'q');
     EXPECT_EQ(sv::scrambleline(longline).size(), 255u);
     EXPECT_EQ(sv::unscrambleline(sv::scrambleline(longline)), std::string(204, 'q'));
+}
+
+// Any bytes unscramble as the base-94 sum their groups stand for, bytes
+// outside 33..126 too: each group's value XOR the key's mask, lowest byte
+// first.
+TEST(Scramble, AnyBytesUnscrambleAsTheirBase94Sum)
+{
+    uint32_t seed = 12345;
+    const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int key : {int('a'), int('Y'), int('N'), 255}) {
+        Keyed k(key);
+        const int64_t mask = sv::scramblemask(key);
+        for (int trial = 0; trial < 200; ++trial) {
+            std::string line = "x";
+            const size_t size = 1 + random() % 255;
+            while (line.size() < size) line += static_cast<char>(random() & 0xFF);
+            std::string expected;
+            for (size_t g = 0; g * 5 < line.size(); ++g) {
+                int64_t value = 0, scale = 1;
+                for (size_t d = 0; d < 5; ++d, scale *= 94) {
+                    const size_t i = g * 5 + d;
+                    value += (int64_t(i < line.size() ? static_cast<unsigned char>(line[i]) : ' ') - 33) * scale;
+                }
+                const uint64_t v = static_cast<uint64_t>(value) ^ static_cast<uint64_t>(mask);
+                for (int b = 0; b < 4; ++b) expected += static_cast<char>((v >> (8 * b)) & 0xFF);
+            }
+            ASSERT_EQ(sv::unscrambleline(line), expected) << "key " << key << ", trial " << trial;
+        }
+    }
+}
+
+// Lines end at CR LF, LF or a lone CR, wherever the end falls in the text.
+TEST(Scramble, TextLinesEndAtCrLfOrEither)
+{
+    const std::string ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+    for (const std::string &end : ends)
+        for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+            const std::string body(length, 'a');
+            const std::string text = body + end + "b" + end + body;
+            std::vector<std::string> lines;
+            for (size_t pos = 0; pos < text.size();) lines.emplace_back(sv::nexttextline(text, pos));
+            // The plain meaning: split at each CR LF pair, else at each CR or LF.
+            std::vector<std::string> expected;
+            std::string line;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] != '\r' && text[i] != '\n') {
+                    line += text[i];
+                    continue;
+                }
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                expected.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) expected.push_back(line);
+            EXPECT_EQ(lines, expected) << "length " << length << ", end " << int(end[0]) << "/" << end.size();
+        }
 }
 
 TEST(Scramble, KeyZeroPassesLinesThrough)

@@ -141,6 +141,69 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
     EXPECT_EQ(sv::staves[1]->objects[1].clef.clef, 5);
 }
 
+// Keys and numbers read where they lie: at a line's end, broken over lines,
+// a value the quick decimal path leaves to the full one, a closing bracket
+// where a value was due, and plain or scrambled alike.
+TEST_F(TaggedReader, TokensAndNumbersWhereverTheyLie)
+{
+    const std::string good = readfile(fixture("one-note-plain.svq"));
+    const std::string noteline = "Object 1 [ x 120; y 100; typ=note; p 0; s 3; d 1/4;]";
+    const std::string head = "Object 1 [ x 1; typ=note; ";
+    // The line is cut after 255 bytes: "y 12" is read, "34;]" is lost.
+    const std::string cut = head + std::string(255 - head.size() - 4, ' ') + "y 12" + "34;] p 5;\r\n p 2;]";
+    const struct {
+        std::string object;
+        int32_t y;
+        int p;
+        bool scrambled = true; // also read scrambled
+    } cases[] = {
+        {head + "y 123456789; p 2;]", 123456789, 2},
+        {head + "y 1234567890; p 2;]", 1234567890, 2},
+        {head + "y -2147483648; p -2;]", -2147483647 - 1, -2},
+        {head + "y 2147483648; p 2;]", 0, 2},
+        {head + "y +7; p 2;]", 7, 2},
+        {head + "y $1F; p 2;]", 31, 2},
+        {head + "y 12a; p 2;]", 0, 2},
+        {head + "y -; p 2;]", 0, 2},
+        {head + "y=5;p=2;]", 5, 2},
+        {head + "Y\t5 ; P 2 ;]", 5, 2},
+        {head + "y; p 2;]", 0, 2},
+        {head + "p 2; y ]", 0, 2},
+        {head + "\"y\" 5; p 2;]", 0, 2}, // a quoted token is no key
+        {head + "p 2;\r\n y\r\n 55 ;\r\n]", 55, 2},
+        {head + "p 2; y\r55;\r]", 55, 2},
+        {head + "y 66; p 2;\r\n\r\n   \r\n ]", 66, 2},
+        {cut, 12, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        const std::string text = replaced(good, noteline, c.object);
+        for (bool scrambled : {false, true}) {
+            if (scrambled && !c.scrambled) continue;
+            sv::resetscore();
+            int result;
+            if (scrambled) {
+                QTemporaryDir dir;
+                const std::string name = dir.filePath("s.svq").toStdString();
+                writefile(name, text);
+                sv::scramblescorefile(name, 'k');
+                bool p, t, g;
+                int v;
+                double r;
+                uint8_t n;
+                result = sv::readtaggedscorefile(name, p, t, v, r, g, n);
+            } else {
+                result = readscore(text);
+            }
+            ASSERT_EQ(result, 0) << (scrambled ? "scrambled: " : "plain: ") << sv::scorereaderror;
+            const sv::Tobjectrecord &o = sv::staves[1]->objects[1];
+            EXPECT_EQ(o.y, c.y) << (scrambled ? "scrambled" : "plain");
+            EXPECT_EQ(o.note.p, c.p) << (scrambled ? "scrambled" : "plain");
+            EXPECT_EQ(o.typ, sv::oknote);
+        }
+    }
+}
+
 TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
 {
     std::string text = readfile(fixture("one-note-plain.svq"));

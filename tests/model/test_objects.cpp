@@ -112,6 +112,19 @@ TEST_F(TextChains, KeepsReachedPiecesAndRemovesOrphans)
     EXPECT_EQ(removeorphantextpieces(1), 0);
 }
 
+TEST_F(TextChains, WithoutAnyLinkEveryPieceGoesAndEveryHeadStays)
+{
+    const int h = text(oktext, false, 0);
+    const int p = text(oktext, true, 0);
+    const int footer = text(okfootertext, true, 0);
+    const int fh = text(okfulltext, false, 0);
+    const int fp = text(okfulltext, true, 0);
+    EXPECT_EQ(removeorphantextpieces(*r), 3);
+    for (int k : {p, footer, fp}) EXPECT_TRUE(cleared(k)) << k;
+    for (int k : {h, fh}) EXPECT_FALSE(cleared(k)) << k;
+    EXPECT_EQ(removeorphantextpieces(*r), 0);
+}
+
 TEST_F(TextChains, HeadLinkingBackToItselfIsCut)
 {
     const int self = text(oktext, false, 1);            // 1 -> 1
