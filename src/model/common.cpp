@@ -85,7 +85,9 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
 void initstaverecord(Tstaverecord &r)
 {
     std::memset(static_cast<void *>(static_cast<Tstavefields *>(&r)), 0, sizeof(Tstavefields));
-    r.objects.clear();
+    // The storage stays for the record's next contents: a stave read in
+    // place takes no allocation.
+    r.objects.clearfrom(0);
 }
 
 namespace {
