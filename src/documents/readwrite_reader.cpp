@@ -1017,7 +1017,10 @@ void readstavekeys(Tstaverecord &r, bool skipobject0)
         case k_percmap: parsepercmaptext(rawvalue(t), r.percmap); break;
         case k_tabsize: r.tabsize = static_cast<int8_t>(intvalue(t, 0)); break;
         case k_size: r.size = static_cast<uint8_t>(intvalue(t, 0)); break;
-        case k_nobj: r.nobj = static_cast<uint8_t>(checkedvalue(t, 0, objectslots - 1)); break;
+        case k_nobj:
+            r.nobj = static_cast<uint8_t>(checkedvalue(t, 0, objectslots - 1));
+            r.objects.reserve(r.nobj + 1);
+            break;
         case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(t, 1)); break;
         case k_object: readobjectline(r, skipobject0); break;
         default: skipvalue(t); break;

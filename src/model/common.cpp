@@ -111,19 +111,28 @@ const Tobjectrecord &Tobjectslots::cleared(int k)
 void Tobjectslots::claim(int k)
 {
     if (k < 0 || k >= objectslots) throw std::out_of_range("object slot " + std::to_string(k));
-    for (int b = used_ >> blockbits; b <= k >> blockbits; ++b) {
-        if (blocks_[b]) continue;
-        auto *block = new Tobjectrecord[blockslots];
+    allocate(k >> blockbits);
+    used_ = int16_t(std::max<int>(used_, k + 1));
+}
+
+void Tobjectslots::allocate(int last)
+{
+    if (last < held_) return;
+    const int first = held_;
+    auto *run = new Tobjectrecord[std::size_t(last + 1 - first) * blockslots];
+    for (int b = first; b <= last; ++b) {
+        Tobjectrecord *block = run + (b - first) * blockslots;
         for (int i = 0; i < blockslots; ++i) block[i] = cleared(b * blockslots + i);
         blocks_[b] = block;
     }
-    used_ = std::max(used_, k + 1);
+    runs_ |= 1u << first;
+    held_ = int16_t(last + 1);
 }
 
 void Tobjectslots::clearfrom(int k)
 {
     for (int i = std::max(k, 0); i < used_; ++i) blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
-    used_ = std::min(used_, std::max(k, 0));
+    used_ = int16_t(std::min<int>(used_, std::max(k, 0)));
 }
 
 void Tobjectslots::assign(const Tobjectslots &other)
@@ -138,11 +147,12 @@ void Tobjectslots::assign(const Tobjectslots &other)
 
 void Tobjectslots::release() noexcept
 {
-    for (Tobjectrecord *&block : blocks_) {
-        delete[] block;
-        block = nullptr;
+    for (int b = 0; b < held_; ++b) {
+        if (runs_ & (1u << b)) delete[] blocks_[b];
+        blocks_[b] = nullptr;
     }
-    used_ = 0;
+    used_ = held_ = 0;
+    runs_ = 0;
 }
 
 void staveimage(const Tstaverecord &r, Tstaveimage &image)

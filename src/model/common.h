@@ -524,11 +524,16 @@ public:
     }
     Tobjectrecord &operator[](int k)
     {
-        if (k >= used_) claim(k);
+        if (k >= used_) [[unlikely]] claim(k);
         return blocks_[k >> blockbits][k & (blockslots - 1)];
     }
     // Slots 0..used()-1 may hold anything; every later slot reads cleared.
     int used() const { return used_; }
+    // Storage for slots 0..n-1 in one allocation, ahead of their writing.
+    void reserve(int n)
+    {
+        if (n > 0) allocate((std::min(n, objectslots) - 1) >> blockbits);
+    }
     // Every slot cleared and the storage given back.
     void clear() { release(); }
     // Slots from k on cleared (their storage kept).
@@ -539,18 +544,26 @@ public:
 
 private:
     void claim(int k);
+    // Blocks 0..last, those still missing in one allocation.
+    void allocate(int last);
     void assign(const Tobjectslots &other);
     void take(Tobjectslots &other) noexcept
     {
         std::copy(std::begin(other.blocks_), std::end(other.blocks_), blocks_);
         used_ = other.used_;
+        held_ = other.held_;
+        runs_ = other.runs_;
         std::fill(std::begin(other.blocks_), std::end(other.blocks_), nullptr);
-        other.used_ = 0;
+        other.used_ = other.held_ = 0;
+        other.runs_ = 0;
     }
     void release() noexcept;
 
     Tobjectrecord *blocks_[blockcount] = {};
-    int used_ = 0;
+    int16_t used_ = 0;
+    int16_t held_ = 0;      // blocks 0..held_-1 are there
+    uint32_t runs_ = 0;     // bit b: block b begins an allocation
+    static_assert(blockcount <= 32);
 };
 
 // Every field of a stave but its objects: trivially copyable, cleared with

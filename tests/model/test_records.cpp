@@ -152,7 +152,22 @@ TEST_F(Records, ObjectSlotsHoldWhatIsWrittenAndReadTheRestCleared)
         EXPECT_EQ(target.objects.used(), 0);
         for (int k = 0; k < objectslots; ++k) EXPECT_TRUE(same(std::as_const(target).objects[k], cleared(k))) << k;
     }
+    // Storage made ready ahead claims nothing, and later claims past it
+    // leave the objects already written where they are.
     Tstaverecord r{};
+    r.objects.reserve(20);
+    EXPECT_EQ(r.objects.used(), 0);
+    Tobjectrecord *third = &r.objects[3];
+    third->x = 3;
+    r.objects[19].x = 19;
+    r.objects[objectslots - 1].x = 251;
+    EXPECT_EQ(third, &r.objects[3]);
+    EXPECT_EQ(r.objects.used(), objectslots);
+    for (int k = 0; k < objectslots; ++k) {
+        Tobjectrecord want = cleared(k);
+        if (k == 3 || k == 19 || k == objectslots - 1) want.x = int16_t(k);
+        EXPECT_TRUE(same(std::as_const(r).objects[k], want)) << k;
+    }
     EXPECT_THROW(r.objects[objectslots].x = 1, std::out_of_range);
 }
 
