@@ -143,8 +143,8 @@ TEST_F(Undo, RecordsReadBackWhole)
     EXPECT_EQ(rec->header.stave, -1);
     EXPECT_EQ(rec->header.sequence, 1);
     EXPECT_EQ(rec->header.slotsused, 0);
-    const Tstavefields zeros{};
-    EXPECT_EQ(std::memcmp(&rec->image.fields, &zeros, sizeof zeros), 0);
+    const std::vector<uint8_t> zeros(sizeof(Tstavefields), 0);
+    EXPECT_EQ(std::memcmp(&rec->image.fields, zeros.data(), zeros.size()), 0);
 }
 
 TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
