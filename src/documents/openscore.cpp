@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,6 +376,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     Readstate state;
     if (check < 0) readtagged(path, result, state);
     else readrecord(path, result, state);
+    // The file's text is freed by now: its pages go back to the system
+    // rather than stay behind in the heap as large as the file.
+    malloc_trim(0);
     if (state.stop) return result;
 
     if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));

@@ -1162,7 +1162,10 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0)
         case k_percmap: parsepercmaptext(rawvalue(c, t), r.percmap); break;
         case k_tabsize: r.tabsize = static_cast<int8_t>(intvalue(c, t, 0)); break;
         case k_size: r.size = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_nobj: r.nobj = static_cast<uint8_t>(checkedvalue(c, t, 0, objectslots - 1)); break;
+        case k_nobj:
+            r.nobj = static_cast<uint8_t>(checkedvalue(c, t, 0, objectslots - 1));
+            r.objects.reserve(r.nobj + 1);
+            break;
         case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
         case k_object: readobjectline(c, r, skipobject0); break;
         default: skipvalue(c, t); break;

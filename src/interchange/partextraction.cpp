@@ -81,6 +81,24 @@ template <class T> bool get(std::ifstream &in, T &value)
     return bool(in.read(reinterpret_cast<char *>(&value), sizeof value));
 }
 
+// A stave as its fields, its count of used slots and those slots.
+void put(std::ofstream &out, const Tstaverecord &r)
+{
+    put(out, static_cast<const Tstavefields &>(r));
+    put(out, int16_t(r.objects.used()));
+    for (int k = 0; k < r.objects.used(); ++k) put(out, r.objects[k]);
+}
+
+bool get(std::ifstream &in, Tstaverecord &r)
+{
+    int16_t used = 0;
+    if (!get(in, static_cast<Tstavefields &>(r)) || !get(in, used) || used < 0 || used > objectslots) return false;
+    r.objects.clearfrom(used);
+    for (int k = 0; k < used; ++k)
+        if (!get(in, r.objects[k])) return false;
+    return true;
+}
+
 // The score state in a work file: options, system table, stave records.
 class Tworkfiles {
 public:

@@ -20,7 +20,7 @@ void restoreimage(int32_t s, const Tundorecord &record)
 {
     if (s < 0 || s > maxstaves) return;
     if (!staves[size_t(s)]) staves[size_t(s)] = newstaverecord();
-    std::memcpy(static_cast<void *>(staves[size_t(s)].get()), &record.image, sizeof(Tstaverecord));
+    stavefromimage(record.image, *staves[size_t(s)], record.header.slotsused);
 }
 
 void undofurther(int32_t count, bool pagecheck)

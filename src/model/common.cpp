@@ -84,13 +84,93 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
 
 void initstaverecord(Tstaverecord &r)
 {
-    std::memset(static_cast<void *>(&r), 0, sizeof r);
-    // What initobjectrecord sets beyond the zeros, without clearing each
-    // slot a second time.
-    for (int k = 1; k <= maxobjects; ++k) {
-        r.objects[k].sy = nosymbol;
-        r.objects[k].typ = oknothing;
+    std::memset(static_cast<void *>(static_cast<Tstavefields *>(&r)), 0, sizeof(Tstavefields));
+    // The storage stays for the record's next contents: a stave read in
+    // place takes no allocation.
+    r.objects.clearfrom(0);
+}
+
+namespace {
+
+// Slots 1..maxobjects start as initobjectrecord leaves them, the work slot
+// 0 and the spare last slot as zeros.
+const std::array<Tobjectrecord, 2> clearedslots = [] {
+    std::array<Tobjectrecord, 2> c;
+    std::memset(static_cast<void *>(c.data()), 0, sizeof c);
+    initobjectrecord(c[1]);
+    return c;
+}();
+
+} // namespace
+
+const Tobjectrecord &Tobjectslots::cleared(int k)
+{
+    return clearedslots[k >= 1 && k <= maxobjects];
+}
+
+void Tobjectslots::claim(int k)
+{
+    if (k < 0 || k >= objectslots) throw std::out_of_range("object slot " + std::to_string(k));
+    allocate(k >> blockbits);
+    used_ = int16_t(std::max<int>(used_, k + 1));
+}
+
+void Tobjectslots::allocate(int last)
+{
+    if (last < held_) return;
+    const int first = held_;
+    auto *run = new Tobjectrecord[std::size_t(last + 1 - first) * blockslots];
+    for (int b = first; b <= last; ++b) {
+        Tobjectrecord *block = run + (b - first) * blockslots;
+        for (int i = 0; i < blockslots; ++i) block[i] = cleared(b * blockslots + i);
+        blocks_[b] = block;
     }
+    runs_ |= 1u << first;
+    held_ = int16_t(last + 1);
+}
+
+void Tobjectslots::clearfrom(int k)
+{
+    for (int i = std::max(k, 0); i < used_; ++i) blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
+    used_ = int16_t(std::min<int>(used_, std::max(k, 0)));
+}
+
+void Tobjectslots::assign(const Tobjectslots &other)
+{
+    if (other.used_ > 0) claim(other.used_ - 1);
+    for (int b = 0; b * blockslots < other.used_; ++b) {
+        const int n = std::min(blockslots, other.used_ - b * blockslots);
+        std::memcpy(static_cast<void *>(blocks_[b]), other.blocks_[b], sizeof(Tobjectrecord) * std::size_t(n));
+    }
+    clearfrom(other.used_);
+}
+
+void Tobjectslots::release() noexcept
+{
+    for (int b = 0; b < held_; ++b) {
+        if (runs_ & (1u << b)) delete[] blocks_[b];
+        blocks_[b] = nullptr;
+    }
+    used_ = held_ = 0;
+    runs_ = 0;
+}
+
+void staveimage(const Tstaverecord &r, Tstaveimage &image)
+{
+    std::memcpy(static_cast<void *>(&image.fields), static_cast<const Tstavefields *>(&r), sizeof image.fields);
+    for (int k = 0; k < objectslots; ++k) image.objects[k] = r.objects[k];
+}
+
+void stavefromimage(const Tstaveimage &image, Tstaverecord &r, int used)
+{
+    std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)), &image.fields, sizeof image.fields);
+    if (used < 0) {
+        used = objectslots;
+        while (used > 0 && std::memcmp(&image.objects[used - 1], &Tobjectslots::cleared(used - 1), sizeof(Tobjectrecord)) == 0)
+            --used;
+    }
+    r.objects.clearfrom(used);
+    for (int k = 0; k < used; ++k) r.objects[k] = image.objects[k];
 }
 
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page)

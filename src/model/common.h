@@ -4,9 +4,11 @@
 // score state.
 //
 // Representation notes for every user of these records:
-// - Stave, object and page records are trivially copyable: they are cleared
-//   with memset, copied with memcpy or plain assignment, and the undo journal
-//   writes a stave record as the bytes it holds in memory.
+// - Object and page records and a stave's fields (`Tstavefields`) are
+//   trivially copyable: they are cleared with memset, copied with memcpy or
+//   plain assignment. A stave's objects hold only the slots it uses; copy a
+//   stave by assignment, and write it as bytes through its image
+//   (`Tstaveimage`), as the undo journal does.
 // - A short text string[n] is an `sstring<n>`: a length byte and n
 //   Windows-1252 bytes, cut at n on assignment, all zero when empty. It
 //   converts to std::string / std::string_view and takes them on assignment.
@@ -29,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "services/scorefont.h"
@@ -484,7 +487,88 @@ static_assert(std::is_trivially_copyable_v<Tobjectrecord>);
 // ---------------------------------------------------------------------------
 // Stave record
 
-struct Tstaverecord {
+// The object slots 0..objectslots-1 of a stave. Storage comes in blocks of
+// eight slots as slots are written, so a stave holds what it uses; a slot
+// never written reads as a cleared object (initobjectrecord), slots 0 and
+// objectslots-1 as zeros. Blocks never move: a reference to an object lasts
+// as long as its stave. Reading through a non-const stave claims the slot,
+// so loops that only read stop at `used()`.
+class Tobjectslots {
+public:
+    static constexpr int blockbits = 3;
+    static constexpr int blockslots = 1 << blockbits;
+    static constexpr int blockcount = (objectslots + blockslots - 1) / blockslots;
+
+    Tobjectslots() = default;
+    Tobjectslots(const Tobjectslots &other) { assign(other); }
+    Tobjectslots(Tobjectslots &&other) noexcept { take(other); }
+    Tobjectslots &operator=(const Tobjectslots &other)
+    {
+        if (this != &other) assign(other);
+        return *this;
+    }
+    Tobjectslots &operator=(Tobjectslots &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~Tobjectslots() { release(); }
+
+    const Tobjectrecord &operator[](int k) const
+    {
+        const Tobjectrecord *block = blocks_[k >> blockbits];
+        return block ? block[k & (blockslots - 1)] : cleared(k);
+    }
+    Tobjectrecord &operator[](int k)
+    {
+        if (k >= used_) [[unlikely]] claim(k);
+        return blocks_[k >> blockbits][k & (blockslots - 1)];
+    }
+    // Slots 0..used()-1 may hold anything; every later slot reads cleared.
+    int used() const { return used_; }
+    // Storage for slots 0..n-1 in one allocation, ahead of their writing.
+    void reserve(int n)
+    {
+        if (n > 0) allocate((std::min(n, objectslots) - 1) >> blockbits);
+    }
+    // Every slot cleared and the storage given back.
+    void clear() { release(); }
+    // Slots from k on cleared (their storage kept).
+    void clearfrom(int k);
+
+    // What an unwritten slot k reads as.
+    static const Tobjectrecord &cleared(int k);
+
+private:
+    void claim(int k);
+    // Blocks 0..last, those still missing in one allocation.
+    void allocate(int last);
+    void assign(const Tobjectslots &other);
+    void take(Tobjectslots &other) noexcept
+    {
+        std::copy(std::begin(other.blocks_), std::end(other.blocks_), blocks_);
+        used_ = other.used_;
+        held_ = other.held_;
+        runs_ = other.runs_;
+        std::fill(std::begin(other.blocks_), std::end(other.blocks_), nullptr);
+        other.used_ = other.held_ = 0;
+        other.runs_ = 0;
+    }
+    void release() noexcept;
+
+    Tobjectrecord *blocks_[blockcount] = {};
+    int16_t used_ = 0;
+    int16_t held_ = 0;      // blocks 0..held_-1 are there
+    uint32_t runs_ = 0;     // bit b: block b begins an allocation
+    static_assert(blockcount <= 32);
+};
+
+// Every field of a stave but its objects: trivially copyable, cleared with
+// memset, copied as bytes.
+struct Tstavefields {
     sstring<255> sname;
     uint8_t midiU;
     uint8_t midiD;
@@ -519,7 +603,6 @@ struct Tstaverecord {
     uint8_t nobj;
     int16_t linetop;
     int16_t linebottom;
-    Tobjectrecord objects[objectslots];
     bool xt2;
     int8_t xtnl;
     Tranged<uint8_t, -4, 4> ptrack;
@@ -547,7 +630,53 @@ struct Tstaverecord {
     bool hadseparator;  // tidy tools: a system separator was removed below
 };
 
-static_assert(std::is_trivially_copyable_v<Tstaverecord>);
+static_assert(std::is_trivially_copyable_v<Tstavefields>);
+
+// Copies take the fields as bytes, padding too, so that images of equal
+// staves are equal.
+struct Tstaverecord : Tstavefields {
+    Tobjectslots objects;
+
+    Tstaverecord() = default;
+    Tstaverecord(const Tstaverecord &other) : objects(other.objects) { copyfields(other); }
+    Tstaverecord(Tstaverecord &&other) noexcept : objects(std::move(other.objects)) { copyfields(other); }
+    Tstaverecord &operator=(const Tstaverecord &other)
+    {
+        if (this != &other) {
+            copyfields(other);
+            objects = other.objects;
+        }
+        return *this;
+    }
+    Tstaverecord &operator=(Tstaverecord &&other) noexcept
+    {
+        if (this != &other) {
+            copyfields(other);
+            objects = std::move(other.objects);
+        }
+        return *this;
+    }
+
+private:
+    void copyfields(const Tstaverecord &other)
+    {
+        std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(this)), static_cast<const Tstavefields *>(&other),
+                    sizeof(Tstavefields));
+    }
+};
+
+// A stave as one block of bytes: its fields, then every object slot.
+struct Tstaveimage {
+    Tstavefields fields;
+    Tobjectrecord objects[objectslots];
+};
+static_assert(std::is_trivially_copyable_v<Tstaveimage>);
+
+// Writes the image of r: its fields, its used slots, the rest cleared.
+void staveimage(const Tstaverecord &r, Tstaveimage &image);
+// Puts an image back into r; slots from `used` on (all that read cleared,
+// when not given) are left cleared.
+void stavefromimage(const Tstaveimage &image, Tstaverecord &r, int used = -1);
 
 // The last object slot in use: `nobj`, never past the record's last slot.
 inline int lastobject(const Tstaverecord &r)
@@ -702,7 +831,7 @@ void initobjectrecord(Tobjectrecord &o);
 // crotchet, a hairpin depth 1 and volume 127, a curve anchor gradient 90,
 // a patch change patches -1).
 void initobjectkind(Tobjectrecord &o, uint8_t kind);
-// Everything zero; objects 1..250 initialised, elements 0 and 251 zero.
+// Every field zero and every object slot cleared (see Tobjectslots).
 void initstaverecord(Tstaverecord &r);
 // First stave of a score in a cleared record.
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);

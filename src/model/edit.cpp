@@ -20,9 +20,7 @@ int64_t savedposition = 0;
 
 std::unique_ptr<Tstaverecord> copyof(const Tstaverecord &r)
 {
-    auto c = newstaverecord();
-    std::memcpy(static_cast<void *>(c.get()), &r, sizeof(Tstaverecord));
-    return c;
+    return std::make_unique<Tstaverecord>(r);
 }
 
 bool structural(uint8_t code)
@@ -272,7 +270,7 @@ void Tedit::restore()
                 const size_t s = first + i;
                 if (!copies[i] || s >= staves.size()) continue;
                 if (!staves[s]) staves[s] = newstaverecord();
-                std::memcpy(static_cast<void *>(staves[s].get()), copies[i].get(), sizeof(Tstaverecord));
+                *staves[s] = *copies[i];
             }
         };
         // Latest first, so that each stave ends as it was first copied.

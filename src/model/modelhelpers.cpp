@@ -51,7 +51,9 @@ void savestavetotempfile()
     const std::string name = createtempfile("SV8");
     std::FILE *f = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
     if (!f) throw Einouterror("Cannot write the stave copy " + name);
-    const bool written = std::fwrite(staves[currentstave].get(), sizeof(Tstaverecord), 1, f) == 1;
+    const auto image = std::make_unique<Tstaveimage>();
+    staveimage(*staves[currentstave], *image);
+    const bool written = std::fwrite(image.get(), sizeof(Tstaveimage), 1, f) == 1;
     const bool closed = std::fclose(f) == 0;
     stavecopyfilename = name;
     if (!written || !closed) throw Einouterror("Cannot write the stave copy " + name);

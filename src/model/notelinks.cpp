@@ -420,8 +420,9 @@ void buildchordobjectset(uint16_t s)
         notesatx(s, o.x, chord);
         bool tremolo = false;
         for (int j = 1; j < objectslots && !tremolo; ++j) {
+            if (!chord.test(j)) continue;
             const Tnotedata &c = r->objects[j].note;
-            tremolo = chord.test(j) && c.b_lf != 0 && c.tbars != 0 && c.btrem;
+            tremolo = c.b_lf != 0 && c.tbars != 0 && c.btrem;
         }
         if (tremolo) set |= chord;
     }

@@ -16,7 +16,6 @@
 namespace sv {
 
 static_assert(std::endian::native == std::endian::little, "the journal's records are little-endian");
-static_assert(std::is_trivially_copyable_v<Tstaverecord>, "stave images are copied as bytes");
 
 int32_t undolevels = 0;
 int32_t undocapacity = 0;
@@ -30,6 +29,13 @@ namespace {
 
 std::FILE *journal = nullptr;
 std::unique_ptr<Tundorecord> work;
+// Bytes of the journal file: a record written short of its end still
+// extends the file to it.
+long journalbytes = 0;
+
+// A record up to its image's first object slot, and with n slots.
+constexpr std::size_t recordhead = offsetof(Tundorecord, image) + offsetof(Tstaveimage, objects);
+constexpr std::size_t recordbytes(int n) { return recordhead + sizeof(Tobjectrecord) * std::size_t(n); }
 
 // How many records each step wrote, kept at the ring position of its step
 // record: a step's own n does not say it for every code (a companion
@@ -69,14 +75,25 @@ void writerecord(uint8_t code, int32_t n, int32_t s)
     w.header.currentstave = int16_t(currentstave);
     w.header.cursorx = int16_t(uint16_t(uint32_t(cursorx) & 0xFFFF));
     if (s >= 0 && s <= stavecount && staves[s]) {
+        const Tstaverecord &r = *staves[s];
         w.header.stave = int16_t(s);
-        std::memcpy(&w.image, staves[s].get(), sizeof(Tstaverecord));
+        w.header.slotsused = uint16_t(r.objects.used());
+        std::memcpy(static_cast<void *>(&w.image.fields), static_cast<const Tstavefields *>(&r), sizeof w.image.fields);
+        for (int k = 0; k < r.objects.used(); ++k) w.image.objects[k] = r.objects[k];
     } else {
         w.header.stave = -1;
-        std::memset(static_cast<void *>(&w.image), 0, sizeof(Tstaverecord));
+        std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
     seekrecord(undoringposition);
-    if (std::fwrite(&w, sizeof w, 1, journal) != 1 || std::fflush(journal) != 0) ioerror("undo journal write");
+    const long end = long(undoringposition + 1) * long(sizeof(Tundorecord));
+    bool written = std::fwrite(&w, recordbytes(w.header.slotsused), 1, journal) == 1;
+    if (written && end > journalbytes) {
+        // The record's last byte, so that the file holds every record whole.
+        const uint8_t last = 0;
+        written = std::fseek(journal, end - 1, SEEK_SET) == 0 && std::fwrite(&last, 1, 1, journal) == 1;
+        journalbytes = end;
+    }
+    if (!written || std::fflush(journal) != 0) ioerror("undo journal write");
     ++undorecordcount;
     if (++undoringposition >= undocapacity) undoringposition = 0;
     updateundocommand();
@@ -139,6 +156,7 @@ void undoopen()
     if (!journal) ioerror("undo journal open");
     undoringposition = 0;
     undorecordcount = 0;
+    journalbytes = 0;
     work = std::make_unique<Tundorecord>();
     updateundocommand();
 }
@@ -270,7 +288,10 @@ void updateundocommand()
 void undoreadrecord(int32_t i, Tundorecord &record)
 {
     seekrecord(i);
-    if (std::fread(&record, sizeof record, 1, journal) != 1) ioerror("undo journal read");
+    if (std::fread(&record, recordhead, 1, journal) != 1) ioerror("undo journal read");
+    const int n = std::min<int>(record.header.slotsused, objectslots);
+    if (n > 0 && std::fread(record.image.objects, sizeof(Tobjectrecord), std::size_t(n), journal) != std::size_t(n))
+        ioerror("undo journal read");
 }
 
 bool undostepback(Tundorecord &record)

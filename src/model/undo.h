@@ -37,7 +37,8 @@ struct Tundoheader {
     int16_t stave;          // -1: the image is all zeros
     int16_t currentstave;
     int16_t cursorx;        // low 16 bits
-    uint8_t notwritten[4];
+    uint16_t slotsused;     // object slots of the image written; the rest read cleared
+    uint8_t notwritten[2];
 };
 static_assert(sizeof(Tundoheader) == 104);
 static_assert(offsetof(Tundoheader, stavescale) == 88);
@@ -46,13 +47,14 @@ static_assert(offsetof(Tundoheader, stave) == 94);
 static_assert(offsetof(Tundoheader, currentstave) == 96);
 static_assert(offsetof(Tundoheader, cursorx) == 98);
 
-// One record: the header, then the stave image as it is held in memory.
+// One record: the header, then the stave's image. Only the image's used
+// slots are written and read; the record keeps its whole size in the file.
 struct Tundorecord {
     Tundoheader header;
-    Tstaverecord image;
+    Tstaveimage image;
 };
 static_assert(offsetof(Tundorecord, image) == 104);
-static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaverecord));
+static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaveimage));
 
 extern int32_t undolevels;
 extern int32_t undocapacity;
@@ -86,7 +88,8 @@ void updateundocommand();
 // the ring has overwritten the record.
 bool undostepback(Tundorecord &record);
 
-// Reads record i of the ring file as it stands.
+// Reads record i of the ring file as it stands: the header, the image's
+// fields and its first header.slotsused object slots.
 void undoreadrecord(int32_t i, Tundorecord &record);
 
 // Pagesetup as the record stores it, and back.

@@ -61,9 +61,7 @@ public:
                 records_.push_back(nullptr);
                 continue;
             }
-            auto copy = std::make_unique<Tstaverecord>();
-            std::memcpy(static_cast<void *>(copy.get()), staves[s].get(), sizeof(Tstaverecord));
-            records_.push_back(std::move(copy));
+            records_.push_back(std::make_unique<Tstaverecord>(*staves[s]));
         }
     }
     // Restores everything but the temperament and the seconds per crotchet,
@@ -76,8 +74,7 @@ public:
         scoreoptions.temperament = temperament;
         scoreoptions.secspercrotchet = seconds;
         for (uint32_t s = 0; s <= count_ && s < records_.size(); ++s)
-            if (records_[s] && staves[s])
-                std::memcpy(static_cast<void *>(staves[s].get()), records_[s].get(), sizeof(Tstaverecord));
+            if (records_[s] && staves[s]) *staves[s] = *records_[s];
     }
 
 private:

@@ -110,14 +110,16 @@ void alignselection(TMDIChild &w, int direction)
         Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         std::vector<Tobjectrecord> before;
         for (uint16_t s = lo; s <= hi; ++s)
-            if (staves[s]) before.insert(before.end(), std::begin(staves[s]->objects), std::end(staves[s]->objects));
+            if (staves[s])
+                for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*staves[s]).objects[k]);
         alignselectedobjects(direction == 1, true);
         // Nothing moved (too few objects): no step stays behind.
         bool moved = false;
         size_t i = 0;
         for (uint16_t s = lo; s <= hi && !moved; ++s)
             if (staves[s])
-                for (const Tobjectrecord &o : staves[s]->objects) {
+                for (int k = 0; k < objectslots; ++k) {
+                    const Tobjectrecord &o = std::as_const(*staves[s]).objects[k];
                     const Tobjectrecord &b = before[i++];
                     if (o.x != b.x || o.y != b.y) {
                         moved = true;

@@ -2,6 +2,7 @@
 #include "documents/scramble.h"
 #include "services/debugletters.h"
 #include "documenttest.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     EXPECT_FALSE(rr.partial);
     ASSERT_EQ(sv::stavecount, count);
     for (int s = 0; s <= count; ++s)
-        EXPECT_EQ(std::memcmp(saved[s].get(), sv::staves[s].get(), sizeof(sv::Tstaverecord)), 0)
+        EXPECT_TRUE(svtest::stavebytes(*saved[s]) == svtest::stavebytes(*sv::staves[s]))
             << "stave " << s << ": " << describe(*saved[s], *sv::staves[s]);
 
     const sv::Tscoreoptions &o = sv::scoreoptions;

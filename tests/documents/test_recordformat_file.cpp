@@ -2,6 +2,7 @@
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -581,7 +582,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     EXPECT_TRUE(result.problems.empty());
     ASSERT_EQ(stavecount, 3);
     for (int s = 0; s <= 3; ++s)
-        EXPECT_EQ(std::memcmp(staves[s].get(), before[s].get(), sizeof(Tstaverecord)), 0) << "stave " << s;
+        EXPECT_TRUE(svtest::stavebytes(*staves[s]) == svtest::stavebytes(*before[s])) << "stave " << s;
     EXPECT_TRUE(naturalsinkeychange);
     EXPECT_EQ(scoreoptions.barnumtype, optionsbefore.barnumtype);
     EXPECT_EQ(scoreoptions.barnumfreq, optionsbefore.barnumfreq);

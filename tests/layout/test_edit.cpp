@@ -8,6 +8,7 @@
 #include "model/staves.h"
 #include "model/undo.h"
 #include "../model/scorebuilder.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ protected:
     {
         std::vector<std::vector<uint8_t>> all;
         for (uint32_t s = 0; s <= stavecount; ++s) {
-            const auto *p = reinterpret_cast<const uint8_t *>(staves[s].get());
-            all.emplace_back(p, p + sizeof(Tstaverecord));
+            all.push_back(svtest::stavebytes(*staves[s]));
         }
         return all;
     }

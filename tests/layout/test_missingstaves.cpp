@@ -9,6 +9,7 @@
 #include "model/undo.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
+#include "../support/stavebytes.h"
 
 #include <cstring>
 #include <string>
@@ -72,8 +73,7 @@ protected:
     {
         std::vector<std::vector<uint8_t>> v;
         for (uint32_t s = 0; s <= stavecount; ++s) {
-            const auto *p = reinterpret_cast<const uint8_t *>(staves[s].get());
-            v.emplace_back(p, p + sizeof(Tstaverecord));
+            v.push_back(svtest::stavebytes(*staves[s]));
         }
         return v;
     }

@@ -189,9 +189,9 @@ protected:
         if (before.size() != stavecount) return false;
         for (uint32_t s = 1; s <= stavecount; ++s) {
             const Tstaverecord &a = before[s - 1], &b = *staves[s];
-            if (std::memcmp(&a, &b, offsetof(Tstaverecord, objects)) != 0 ||
-                std::memcmp(a.objects, b.objects, sizeof(Tobjectrecord) * (std::size_t(a.nobj) + 1)) != 0)
-                return false;
+            if (std::memcmp(&a, &b, offsetof(Tstavefields, xt2)) != 0) return false;
+            for (int k = 0; k <= a.nobj; ++k)
+                if (std::memcmp(&a.objects[k], &b.objects[k], sizeof(Tobjectrecord)) != 0) return false;
         }
         return true;
     }

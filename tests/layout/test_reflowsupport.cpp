@@ -4,6 +4,7 @@
 #include "model/stavelookups.h"
 #include "services/mydialoglib.h"
 #include "../model/scorebuilder.h"
+#include "../support/stavebytes.h"
 
 #include <cstring>
 
@@ -53,7 +54,7 @@ protected:
     }
     static bool samestave(const Tstaverecord &a, const Tstaverecord &b)
     {
-        return std::memcmp(&a, &b, sizeof(Tstaverecord)) == 0;
+        return svtest::stavebytes(a) == svtest::stavebytes(b);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "layout/undorestore.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
     }
     EXPECT_EQ(hooks.saved, (std::vector<std::string>{"template 3 Horn Tuba Harp", "score 3-3 Horn Tuba Harp"}));
     EXPECT_EQ(names(), before);
-    EXPECT_EQ(std::memcmp(&stave2, staves[2].get(), sizeof stave2), 0);
+    EXPECT_TRUE(svtest::stavebytes(stave2) == svtest::stavebytes(*staves[2]));
     EXPECT_TRUE(links.modified.empty());
 }
 
@@ -414,6 +415,6 @@ TEST_F(Systemwizard, CancelChangesNothing)
     hooks.user = [](TSysWizform &f) { f.setstavecount(0); };
     runsystemwizard(1);
     EXPECT_EQ(stavecount, 2);
-    EXPECT_EQ(std::memcmp(&stave1, staves[1].get(), sizeof stave1), 0);
+    EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*staves[1]));
     EXPECT_TRUE(links.modified.empty());
 }

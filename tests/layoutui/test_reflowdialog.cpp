@@ -145,9 +145,9 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
     ASSERT_EQ(stavecount, 2u);
     for (uint32_t s = 1; s <= stavecount; ++s) {
         EXPECT_EQ(staves[s]->nobj, before[s - 1].nobj) << s;
-        EXPECT_EQ(std::memcmp(staves[s]->objects, before[s - 1].objects, sizeof(Tobjectrecord) * (staves[s]->nobj + 1u)),
-                  0)
-            << s;
+        for (int k = 0; k <= staves[s]->nobj; ++k)
+            EXPECT_EQ(std::memcmp(&staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
+                << s << " " << k;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/stavewalk.h"
 #include "render/draw.h"
 #include "scorebuilder.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST_F(Compact, EmptyStaveStaysAsItWas)
     Tstaverecord &st = addstave();
     auto before = std::make_unique<Tstaverecord>(st);
     compactstave(1, true);
-    EXPECT_EQ(std::memcmp(before.get(), &st, sizeof st), 0);
+    EXPECT_TRUE(svtest::stavebytes(*before) == svtest::stavebytes(st));
 }
 
 TEST_F(Compact, DropsDeadObjectsSortsAndRenumbersEveryLink)
@@ -568,7 +569,7 @@ TEST_F(Compact, DebugSwitch39LeavesTheStaveAlone)
     sv::debugoptions.set(39);
     compactstave(1, true);
     sv::debugoptions.reset(39);
-    EXPECT_EQ(std::memcmp(before.get(), &st, sizeof st), 0);
+    EXPECT_TRUE(svtest::stavebytes(*before) == svtest::stavebytes(st));
     compactstave(1, true);
     EXPECT_EQ(st.nobj, 2);
 }

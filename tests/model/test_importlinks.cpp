@@ -1,6 +1,7 @@
 #include "model/importlinks.h"
 
 #include "scorebuilder.h"
+#include "../support/stavebytes.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(Importlinks, BeamNeedsTwoNotes)
     EXPECT_FALSE(beamnotes(1, 3, 1));
     EXPECT_FALSE(beamnotes(1, 2, 4));
     EXPECT_FALSE(beamnotes(1, 2, 9));
-    EXPECT_EQ(std::memcmp(&before, &st, sizeof st), 0);
+    EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(st));
 }
 
 TEST_F(Importlinks, CurvesBetweenEqualPositionsBecomeTies)

@@ -7,6 +7,7 @@
 #include "services/pagedata.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,9 @@ TEST_F(Helpers, StaveCopyGoesToAPrefixedTempFile)
     QFile f(info.absoluteFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    ASSERT_EQ(bytes.size(), qsizetype(sizeof(Tstaverecord)));
-    EXPECT_EQ(std::memcmp(bytes.constData(), &st, sizeof st), 0);
+    const std::vector<uint8_t> image = svtest::stavebytes(st);
+    ASSERT_EQ(bytes.size(), qsizetype(image.size()));
+    EXPECT_EQ(std::memcmp(bytes.constData(), image.data(), image.size()), 0);
     QFile::remove(info.absoluteFilePath());
 }
 

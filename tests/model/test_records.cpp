@@ -1,6 +1,8 @@
 #include "model/common.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <utility>
 
 #include <cstring>
 
@@ -82,8 +84,10 @@ TEST_F(Records, KindNamesFollowTheKindCodes)
 TEST_F(Records, InitStaveRecordClearsAndPreparesObjectSlots)
 {
     auto r = std::make_unique<Tstaverecord>();
-    std::memset(static_cast<void *>(r.get()), 0x33, sizeof *r);
+    std::memset(static_cast<void *>(static_cast<Tstavefields *>(r.get())), 0x33, sizeof(Tstavefields));
+    for (int k = 0; k < objectslots; ++k) std::memset(static_cast<void *>(&r->objects[k]), 0x33, sizeof(Tobjectrecord));
     initstaverecord(*r);
+    EXPECT_EQ(r->objects.used(), 0);
     EXPECT_TRUE(r->sname.empty());
     EXPECT_EQ(r->nobj, 0);
     EXPECT_EQ(r->sy, 0);
@@ -100,6 +104,71 @@ TEST_F(Records, InitStaveRecordClearsAndPreparesObjectSlots)
     EXPECT_EQ(r->objects[0].sy, 0);
     EXPECT_EQ(r->objects[251].typ, 0);
     EXPECT_EQ(r->objects[251].sy, 0);
+}
+
+TEST_F(Records, ObjectSlotsHoldWhatIsWrittenAndReadTheRestCleared)
+{
+    auto cleared = [](int k) {
+        Tobjectrecord o;
+        std::memset(static_cast<void *>(&o), 0, sizeof o);
+        if (k >= 1 && k <= maxobjects) initobjectrecord(o);
+        return o;
+    };
+    auto same = [](const Tobjectrecord &a, const Tobjectrecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    // Which slots a stave writes, and the stave it is copied over.
+    struct Case {
+        std::vector<int> written;
+        std::vector<int> over;
+    };
+    const Case cases[] = {
+        {{}, {}}, {{0}, {}}, {{1}, {3, 200}}, {{7, 8}, {}}, {{250, 3}, {9}}, {{251}, {}}, {{9}, {251, 1}},
+    };
+    for (const Case &c : cases) {
+        Tstaverecord r{}, target{};
+        for (int k : c.over) target.objects[k].x = int16_t(1000 + k);
+        const Tstaverecord &view = r;
+        for (int k = 0; k < objectslots; ++k) ASSERT_TRUE(same(view.objects[k], cleared(k))) << k;
+        EXPECT_EQ(r.objects.used(), 0) << "reading claims nothing";
+        std::vector<Tobjectrecord *> at;
+        for (int k : c.written) {
+            r.objects[k].x = int16_t(k + 1);
+            at.push_back(&r.objects[k]);
+        }
+        const int used = c.written.empty() ? 0 : *std::max_element(c.written.begin(), c.written.end()) + 1;
+        EXPECT_EQ(r.objects.used(), used);
+        for (size_t i = 0; i < c.written.size(); ++i)
+            EXPECT_EQ(at[i], &r.objects[c.written[i]]) << "a slot stays where it was written";
+        target = r;
+        const Tstaverecord copy(r);
+        for (const Tstaverecord *t : {&std::as_const(target), &copy, &view}) {
+            EXPECT_EQ(t->objects.used(), used);
+            for (int k = 0; k < objectslots; ++k) {
+                Tobjectrecord want = cleared(k);
+                if (std::find(c.written.begin(), c.written.end(), k) != c.written.end()) want.x = int16_t(k + 1);
+                EXPECT_TRUE(same(t->objects[k], want)) << k;
+            }
+        }
+        target.objects.clearfrom(0);
+        EXPECT_EQ(target.objects.used(), 0);
+        for (int k = 0; k < objectslots; ++k) EXPECT_TRUE(same(std::as_const(target).objects[k], cleared(k))) << k;
+    }
+    // Storage made ready ahead claims nothing, and later claims past it
+    // leave the objects already written where they are.
+    Tstaverecord r{};
+    r.objects.reserve(20);
+    EXPECT_EQ(r.objects.used(), 0);
+    Tobjectrecord *third = &r.objects[3];
+    third->x = 3;
+    r.objects[19].x = 19;
+    r.objects[objectslots - 1].x = 251;
+    EXPECT_EQ(third, &r.objects[3]);
+    EXPECT_EQ(r.objects.used(), objectslots);
+    for (int k = 0; k < objectslots; ++k) {
+        Tobjectrecord want = cleared(k);
+        if (k == 3 || k == 19 || k == objectslots - 1) want.x = int16_t(k);
+        EXPECT_TRUE(same(std::as_const(r).objects[k], want)) << k;
+    }
+    EXPECT_THROW(r.objects[objectslots].x = 1, std::out_of_range);
 }
 
 TEST_F(Records, NewStaveFollowsThePipeOption)

@@ -7,6 +7,7 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,14 @@ protected:
         undoopen();
     }
 
+    // The stave a record read back puts in place, as bytes.
+    static std::vector<uint8_t> readback(const Tundorecord &rec)
+    {
+        Tstaverecord r;
+        stavefromimage(rec.image, r, rec.header.slotsused);
+        return svtest::stavebytes(r);
+    }
+
     // (operation, stave, n) of every record written since the journal opened.
     std::vector<std::tuple<int, int, int>> written()
     {
@@ -80,7 +89,7 @@ protected:
 TEST_F(Undo, RecordLayoutIsFixed)
 {
     EXPECT_EQ(sizeof(Tundoheader), 104u);
-    EXPECT_EQ(sizeof(Tundorecord), 104u + sizeof(Tstaverecord));
+    EXPECT_EQ(sizeof(Tundorecord), 104u + sizeof(Tstaveimage));
 }
 
 TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
@@ -124,7 +133,7 @@ TEST_F(Undo, RecordsReadBackWhole)
     std::memcpy(&width, rec->header.pagesetup, 8);
     EXPECT_EQ(width, 8.5);
     EXPECT_EQ(rec->header.pagesetup[73], 1);
-    EXPECT_EQ(std::memcmp(&rec->image, staves[2].get(), sizeof(Tstaverecord)), 0);
+    EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[2]));
     EXPECT_TRUE(links.modified.empty()) << "the edit that records marks the score, not the journal";
     EXPECT_EQ(links.undoenabled.back(), true);
 
@@ -133,9 +142,28 @@ TEST_F(Undo, RecordsReadBackWhole)
     undoreadrecord(1, *rec);
     EXPECT_EQ(rec->header.stave, -1);
     EXPECT_EQ(rec->header.sequence, 1);
-    auto zeros = std::make_unique<Tstaverecord>();
-    std::memset(static_cast<void *>(zeros.get()), 0, sizeof(Tstaverecord));
-    EXPECT_EQ(std::memcmp(&rec->image, zeros.get(), sizeof(Tstaverecord)), 0);
+    EXPECT_EQ(rec->header.slotsused, 0);
+    const std::vector<uint8_t> zeros(sizeof(Tstavefields), 0);
+    EXPECT_EQ(std::memcmp(&rec->image.fields, zeros.data(), zeros.size()), 0);
+}
+
+TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
+{
+    open(2);
+    Tstaverecord &full = *staves[1];
+    for (int k = 0; k < 180; ++k) addnote(full, int16_t(120 + k), k % 7);
+    // A slot past the count that an edit left behind goes with the stave.
+    staves[2]->objects[40].x = 77;
+    const int16_t order[] = {1, 2, 1, 3, 2};
+    auto rec = std::make_unique<Tundorecord>();
+    for (int16_t s : order) {
+        undosavestave(s, uoinplace);
+        undoreadrecord((undorecordcount - 1) % undocapacity, *rec);
+        EXPECT_EQ(rec->header.stave, s);
+        EXPECT_EQ(rec->header.slotsused, staves[s]->objects.used()) << s;
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[s])) << s;
+    }
+    EXPECT_EQ(QFileInfo(QString::fromStdString(undojournalname)).size(), qint64(2 * sizeof(Tundorecord)));
 }
 
 TEST_F(Undo, EachOperationCodeWritesItsRecords)
@@ -192,7 +220,7 @@ TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
     for (int want = 4; want >= 2; --want) {
         ASSERT_TRUE(undostepback(*rec)) << want;
         EXPECT_EQ(rec->header.stave, want);
-        EXPECT_EQ(std::memcmp(&rec->image, staves[want].get(), sizeof(Tstaverecord)), 0);
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[want]));
     }
     EXPECT_TRUE(messagetexts().empty());
     EXPECT_FALSE(undostepback(*rec));

@@ -8,6 +8,7 @@
 #include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "../support/stavebytes.h"
 
 #include <functional>
 
@@ -302,7 +303,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
     EXPECT_EQ(hooks.messages[0].text, "This copy operation would give too many objects on the target stave.\nCannot comply.");
-    EXPECT_EQ(std::memcmp(&before, &t, sizeof t), 0);
+    EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(t));
     EXPECT_EQ(undorecordcount, records);
 }
 

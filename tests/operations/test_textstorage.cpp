@@ -6,6 +6,7 @@
 #include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "../support/stavebytes.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(Textstorage, TextThatDoesNotFitIsRefusedWithAMessage)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Stave full");
     EXPECT_NE(hooks.messages[0].text.find("room on this stave"), std::string::npos);
-    EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
+    EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(r));
     // American words in the message.
     language = 1;
     EXPECT_FALSE(setobjecttext(1, 1, letters(31)));
@@ -158,7 +159,7 @@ TEST_F(Textstorage, OtherKindsAreLeftAlone)
     const Tstaverecord before = r;
     EXPECT_FALSE(setobjecttext(1, 1, "abc"));
     EXPECT_FALSE(setobjecttext(1, 2, "abc"));
-    EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
+    EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(r));
 }
 
 TEST_F(Textstorage, FirstFreeSlot)

@@ -9,6 +9,7 @@
 #include "model/systemtable.h"
 #include "model/undo.h"
 #include "model/edit.h"
+#include "../support/stavebytes.h"
 
 #include <QAction>
 
@@ -72,8 +73,7 @@ protected:
     {
         Bytes bytes;
         for (int s = 0; s <= stavecount; ++s) {
-            const auto *p = reinterpret_cast<const uint8_t *>(staves[s].get());
-            bytes.staves.emplace_back(p, p + sizeof(Tstaverecord));
+            bytes.staves.push_back(svtest::stavebytes(*staves[s]));
         }
         return bytes;
     }
