@@ -12,6 +12,7 @@
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/notepitches.h"
+#include "operations/playbackprep.h"
 #include "operations/queries.h"
 #include "operations/staveservices.h"
 #include "services/mydialoglib.h"
@@ -103,6 +104,17 @@ int removeredundantaccidentals(uint16_t s)
     }
     *r = *original;
     redundant.erase(0);
+    // A grace heard with its note only across the room the note's sign
+    // takes would fall silent without it.
+    for (int g = 1; g <= lastobject(*r); ++g) {
+        const Tobjectrecord &grace = r->objects[g];
+        if (!isnote(grace) || grace.note.nsize != 1) continue;
+        const int k = gracetarget(*r, g);
+        if (!k || !redundant.count(r->objects[k].note.nalink)) continue;
+        Tobjectrecord bare = r->objects[k];
+        bare.note.nalink = 0;
+        if (gracereaches(grace, r->objects[k]) && !gracereaches(grace, bare)) redundant.erase(r->objects[k].note.nalink);
+    }
     if (redundant.empty()) return 0;
 
     Tedit edit(s);

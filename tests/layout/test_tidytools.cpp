@@ -5,6 +5,7 @@
 #include "layout/undorestore.h"
 #include "layout/systemstarts.h"
 #include "model/presets.h"
+#include "operations/playbackprep.h"
 #include "operations/staveservices.h"
 #include "model/systems.h"
 #include "model/undo.h"
@@ -137,6 +138,28 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
              st.objects[st.nobj].note.t_lf = 1;
          },
          1, 0},
+        {"a sign a grace reaches its note across stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             addnote(st, 164, 4).note.nsize = 1;
+             sharpnote(st, 200, 2);
+         },
+         0, 2},
+        {"a grace near enough without the sign lets it go",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             addnote(st, 178, 4).note.nsize = 1;
+             sharpnote(st, 200, 2);
+         },
+         1, 1},
+    };
+    // Notes that play a grace before them.
+    const auto gracesheard = [] {
+        linkornaments(1, 0);
+        int n = 0;
+        for (int k = 1; k <= staves[1]->nobj; ++k) n += ornamentlink(1, k) != 0;
+        clearornamentlinks();
+        return n;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +171,10 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         Tstaverecord &st = addstave();
         c.build(st);
         const std::vector<std::string> before = savedstaves();
+        const int heard = gracesheard();
         EXPECT_EQ(removeredundantaccidentals(1), c.removed);
         EXPECT_EQ(count(*staves[1], okaccidental), c.accidentalsleft);
+        EXPECT_EQ(gracesheard(), heard);
         // Every note's link names an accidental or nothing.
         for (int k = 1; k <= staves[1]->nobj; ++k) {
             const Tobjectrecord &o = staves[1]->objects[k];
