@@ -179,7 +179,7 @@ const char *bartext(uint8_t btyp)
     }
 }
 
-const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "none", "clef=perc", "clef=perc", "grand"};
+const char *const clefnames[8] = {"treble", "bass", "alto", "tenor", "clef=none", "clef=perc", "clef=perc", "grand"};
 
 // A MIDI key as an ABC note, its accidental written out.
 std::string midikeytext(int key)
@@ -529,7 +529,19 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
 {
     const Tstaverecord &r = *staves[s];
     Tlinewriter w(s, unit);
-    w.clef = clef;
+    // The reader keeps the clef of the line before, but a stave plays its
+    // notes under its own clefs only, as treble before the first.
+    w.clef = clefnone;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (r.objects[k].typ == okclef && r.objects[k].clef.clef != clefnone) break;
+        if (r.objects[k].typ == oknote) {
+            if (clef != cleftreble && clef != clefnone) {
+                w.line += " [K:" + std::string(clefnames[clefnone]) + "]";
+                clef = clefnone;
+            }
+            break;
+        }
+    }
     w.meter = meter;
     w.findbrokenrhythm();
     w.attachchordnames();
@@ -544,9 +556,9 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
         switch (o.typ) {
         case okclef:
             w.endnotes();
-            if (o.clef.clef != w.clef && o.clef.clef != clefnone)
-                w.line += " [K:" + std::string(clefnames[std::min<int>(o.clef.clef, 7)]) + "]";
-            if (o.clef.clef != clefnone) w.clef = o.clef.clef;
+            if (o.clef.clef == clefnone) break;
+            if (o.clef.clef != clef) w.line += " [K:" + std::string(clefnames[std::min<int>(o.clef.clef, 7)]) + "]";
+            clef = w.clef = o.clef.clef;
             break;
         case okkeysig:
             w.endnotes();
@@ -594,7 +606,6 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
     }
     for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending);
     w.endnotes();
-    clef = w.clef;
     if (time) *time = w.time;
     if (events) *events = w.events;
     if (cuts) *cuts = w.cuts;

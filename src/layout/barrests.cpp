@@ -8,6 +8,8 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/notevalues.h"
+#include "operations/performancetiming.h"
 #include "operations/queries.h"
 #include "services/terminology.h"
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace sv {
@@ -67,7 +70,9 @@ int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2)
     return n;
 }
 
-void addfullbarrest(uint16_t s, int32_t x, bool temporary)
+namespace {
+
+void addrest(uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
 {
     Tstaverecord &r = *staves[s];
     if (r.nobj < maxobjects) {
@@ -77,14 +82,22 @@ void addfullbarrest(uint16_t s, int32_t x, bool temporary)
         o.x = int16_t(x);
         o.note.p = r.lines == 1 ? -2 : 0;
         o.y = r.sy - linespacing[std::min<int>(r.size, 2)] * o.note.p;
-        o.note.d = scoreoptions.fullbarrest;
+        o.note.d = d;
+        o.note.dots = dots;
         o.note.rest = true;
         o.note.dm = 0x0101;
         o.note.s = 1;
-        o.sy = noteglyphs[scoreoptions.fullbarrest][1][0];
+        o.sy = noteglyphs[d][1][0];
         if (temporary) o.gaset |= gatemporary;
     }
     compactstave(s, true);
+}
+
+} // namespace
+
+void addfullbarrest(uint16_t s, int32_t x, bool temporary)
+{
+    addrest(s, x, scoreoptions.fullbarrest, 0, temporary);
 }
 
 int32_t deletefullbarrests(uint16_t first, uint16_t last)
@@ -129,7 +142,56 @@ int32_t firstmusicx(uint16_t s)
 
 } // namespace
 
-int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed)
+namespace {
+
+// Where no time signature is in force a full-bar rest lasts four
+// crotchets, whatever the bar's music lasts. Such a bar of stave s gets
+// rests of its length as the system plays it, each at a column of the bar:
+// 1 when written, 0 when no plain or dotted rests starting at the bar's
+// columns make that length (the bar is left as it was), -1 when the bar
+// plays as long as a full-bar rest.
+int fillbaraslong(uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
+{
+    const std::vector<Tperformancecolumn> columns = performancecolumns;
+    const int32_t columncount = performancecolumncount;
+    std::vector<Ttimedevent> events;
+    walkperformanceevents(sf, sl, Ttimingoptions{}, events);
+    timeperformanceevents(events, 0);
+    performancecolumns = columns;
+    performancecolumncount = columncount;
+    std::map<double, int32_t> starts;   // time -> x of the bar's columns
+    double end = 0;
+    for (const Ttimedevent &e : events) {
+        const int32_t x = e.key % 10000;
+        if (e.stave == s || x <= a || x >= b) continue;
+        starts.emplace(e.start, x);
+        end = std::max(end, e.start + e.length);
+    }
+    constexpr double near = 1e-6;
+    if (starts.empty() || std::fabs(end - starts.begin()->first - 4.0) < near) return -1;
+    std::vector<std::pair<int32_t, Tnotedata>> rests;
+    for (double t = starts.begin()->first; t < end - near;) {
+        const auto at = starts.lower_bound(t - near);
+        if (at == starts.end() || at->first > t + near) return 0;
+        // The longest plain or dotted rest that fits.
+        Tnotedata n{};
+        bool found = false;
+        for (uint8_t d = 0; d <= 7 && !found; ++d)
+            for (int dots = 1; dots >= 0 && !found; --dots) {
+                n.d = d;
+                n.dots = uint8_t(dots);
+                found = noteduration(n, false) <= end - t + near;
+            }
+        if (!found) return 0;
+        rests.emplace_back(at->second, n);
+        t += noteduration(n, false);
+    }
+    deleterestsbetween(s, a, b);
+    for (const auto &[x, n] : rests) addrest(s, x, n.d, n.dots, false);
+    return 1;
+}
+
+int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed, bool aslong)
 {
     removed = 0;
     int32_t added = 0;
@@ -158,6 +220,13 @@ int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &re
         for (int k = from; k < n; ++k) {
             if (k == from && upbeat) continue;
             if (!nonotesbetween(i, p[k], p[k + 1], temporary)) continue;
+            if (aslong && !temporary && timesigat(i, (p[k] + p[k + 1]) / 2) == 0) {
+                const int filled = fillbaraslong(i, sf, sl, p[k], p[k + 1]);
+                if (filled >= 0) {
+                    added += filled;
+                    continue;
+                }
+            }
             removed += deleterestsbetween(i, p[k], p[k + 1]);
             addfullbarrest(i, (p[k] + p[k + 1]) / 2, temporary);
             ++added;
@@ -168,10 +237,23 @@ int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &re
     return added;
 }
 
+} // namespace
+
+int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed)
+{
+    return fillemptybars(first, last, temporary, removed, false);
+}
+
 int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary)
 {
     int32_t removed = 0;
     return fillemptybars(first, last, temporary, removed);
+}
+
+int32_t fillemptybarsasplayed(uint16_t first, uint16_t last)
+{
+    int32_t removed = 0;
+    return fillemptybars(first, last, false, removed, true);
 }
 
 int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)

@@ -21,6 +21,9 @@ int32_t barnumberat(uint16_t s, int32_t x);
 // temporary, rests count as contents and the new rests are marked temporary.
 int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary);
 int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed);
+// fillemptybarswithrests, but a bar under no time signature that the system
+// plays at another length than four crotchets gets rests of that length.
+int32_t fillemptybarsasplayed(uint16_t first, uint16_t last);
 int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2);
 void addfullbarrest(uint16_t s, int32_t x, bool temporary);
 int32_t deletefullbarrests(uint16_t first, uint16_t last);

@@ -217,7 +217,7 @@ bool createmissingstaves(uint16_t first, uint16_t last)
         for (uint32_t s = uint32_t(first) + 1; s <= last; ++s)
             if (isfirstofsystem(uint16_t(s))) spaceaddedstaves(uint16_t(s));
         const uint16_t after = uint16_t(laststaveofsystem(1) + 1);
-        if (after <= last) fillemptybarswithrests(after, last, false);
+        if (after <= last) fillemptybarsasplayed(after, last);
     }
     std::string result;
     if (inserted == 0) result = loadstr(msgnoneinserted);

@@ -12,11 +12,13 @@
 #include "model/undo.h"
 #include "operations/accidentals.h"
 #include "operations/notepitches.h"
+#include "operations/playbackprep.h"
 #include "operations/queries.h"
 #include "operations/staveservices.h"
 #include "services/mydialoglib.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,6 +89,8 @@ int removeredundantaccidentals(uint16_t s)
     }
     std::set<int> redundant; // indices of the original stave
     std::array<int, 256> inforce{};
+    std::map<int, int> before;   // accidental -> kind in force on its line before it
+    std::map<int, int> sounded;  // note -> kind in force on its line
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ == okclef || o.typ == okkeysig || o.typ == okbarline) {
@@ -94,15 +98,40 @@ int removeredundantaccidentals(uint16_t s)
         } else if (o.typ == okaccidental) {
             const int kind = o.acc.atyp + 16;
             int &held = inforce[std::size_t(o.acc.ap + 128)];
+            before[i] = held;
             if (held == kind && !o.acc.abrk) redundant.insert(o.work32);
             else held = kind;
-        } else if (o.typ == oknote && !o.note.rest && o.note.t_lf != 0 && o.note.nalink != 0) {
+        } else if (o.typ == oknote && !o.note.rest) {
+            sounded[i] = inforce[std::size_t(o.note.p + 128)];
+            if (o.note.t_lf == 0 || o.note.nalink == 0) continue;
             const Tobjectrecord &a = r->objects[o.note.nalink];
-            if (a.typ == okaccidental && !a.acc.abrk) redundant.insert(a.work32);
+            if (a.typ != okaccidental || a.acc.abrk) continue;
+            // Without its sign the note takes the pitch of the note it is
+            // tied from only when no other sign stands on its line in the
+            // bar; that must be the pitch it has with the sign.
+            const int kind = a.acc.atyp + 16, earlier = before.count(o.note.nalink) ? before[o.note.nalink] : 0;
+            const int from = o.note.t_lf;
+            bool same = false;
+            if (from == tieacrosssystem)
+                same = earlier == 0 && head != 1;
+            else if (from < i && r->objects[from].typ == oknote && r->objects[from].note.p == o.note.p)
+                same = (earlier == 0 || earlier == kind) && sounded[from] == kind;
+            if (same) redundant.insert(a.work32);
         }
     }
     *r = *original;
     redundant.erase(0);
+    // A grace heard with its note only across the room the note's sign
+    // takes would fall silent without it.
+    for (int g = 1; g <= lastobject(*r); ++g) {
+        const Tobjectrecord &grace = r->objects[g];
+        if (!isnote(grace) || grace.note.nsize != 1) continue;
+        const int k = gracetarget(*r, g);
+        if (!k || !redundant.count(r->objects[k].note.nalink)) continue;
+        Tobjectrecord bare = r->objects[k];
+        bare.note.nalink = 0;
+        if (gracereaches(grace, r->objects[k]) && !gracereaches(grace, bare)) redundant.erase(r->objects[k].note.nalink);
+    }
     if (redundant.empty()) return 0;
 
     Tedit edit(s);

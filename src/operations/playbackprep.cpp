@@ -68,21 +68,6 @@ void linkacciaccatura(uint16_t s, int a)
         link(s, lowestdown, a);
 }
 
-// The normal-sized note a small note leads to: the next one; 0 when none.
-int gracetarget(const Tstaverecord &r, int g)
-{
-    for (int i = g + 1; i <= lastobject(r); ++i)
-        if (isnote(r.objects[i]) && r.objects[i].note.nsize == 0) return i;
-    return 0;
-}
-
-bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
-{
-    // The note's own accidental stands between them and takes 15 more.
-    const int32_t reach = 25 + (note.note.nalink ? 15 : 0);
-    return note.x != grace.x && note.x - grace.x <= reach;
-}
-
 void linkgracenote(uint16_t s, int g)
 {
     const Tstaverecord &r = *staves[s];
@@ -142,6 +127,21 @@ std::string stavekey(uint16_t s)
 bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 23, 110}); }
 
 } // namespace
+
+// The normal-sized note a small note leads to: the next one; 0 when none.
+int gracetarget(const Tstaverecord &r, int g)
+{
+    for (int i = g + 1; i <= lastobject(r); ++i)
+        if (isnote(r.objects[i]) && r.objects[i].note.nsize == 0) return i;
+    return 0;
+}
+
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
+{
+    // The note's own accidental stands between them and takes 15 more.
+    const int32_t reach = 25 + (note.note.nalink ? 15 : 0);
+    return note.x != grace.x && note.x - grace.x <= reach;
+}
 
 uint8_t ornamentlink(uint16_t s, int k)
 {

@@ -10,6 +10,9 @@
 
 namespace sv {
 
+struct Tobjectrecord;
+struct Tstaverecord;
+
 // The object linked to note k of stave s as its ornament; 0 for none.
 uint8_t ornamentlink(uint16_t s, int k);
 void clearornamentlinks();
@@ -18,6 +21,11 @@ void clearornamentlinks();
 // notes to their notes and lengthens notes under fermatas; returns how
 // many ornament symbols were linked.
 int linkornaments(uint16_t s, uint8_t options);
+
+// The normal-sized note that small note g leads to; 0 when none.
+int gracetarget(const Tstaverecord &r, int g);
+// Whether a grace stands near enough to its note to be heard with it.
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note);
 
 // Where each grace note of s stands from the note it leads to, and the
 // accidentals just before it: a grace is heard with its note only within a

@@ -328,7 +328,7 @@ void miInsertemptystavesClick(TMDIChild &w)
         if (total > 0) {
             copysystemgrouping(1, first);
             spaceaddedstaves(first);
-            fillemptybarswithrests(first, last, false);
+            fillemptybarsasplayed(first, last);
         }
         return renamed || total > 0;
     });

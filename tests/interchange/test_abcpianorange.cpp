@@ -42,9 +42,8 @@ std::vector<int> playedpitches(const std::string &midi)
 
 TEST_F(Abcpianorange, EveryKeyUnderEveryClefPlaysAtItsPitch)
 {
-    // No stave without a clef: its notes are exported under the clef of the
-    // line before, though the program plays them as treble.
-    const std::vector<uint8_t> clefs = {cleftreble, clefbass, clefalto, cleftenor, clefperc1, clefperc2, clefgrand};
+    // A stave without a clef plays as treble, whatever clef the line before had.
+    const std::vector<uint8_t> clefs = {cleftreble, clefbass, clefalto, cleftenor, clefnone, clefperc1, clefperc2, clefgrand};
     if (std::system("command -v abc2midi > /dev/null 2>&1") != 0) GTEST_SKIP() << "abc2midi (scripts/deps.sh)";
     // Each clef in turn, A0 to C8 rising by a semitone, eleven crotchets a
     // stave, one bar each so that a sharp holds for its own note only.

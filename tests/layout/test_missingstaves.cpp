@@ -4,15 +4,20 @@
 #include "layout/pagination.h"
 #include "layout/undorestore.h"
 #include "model/extents.h"
+#include "model/notevalues.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/performancetiming.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace sv;
@@ -77,6 +82,29 @@ protected:
         }
         return v;
     }
+    // The rests of a stave: x and length in crotchets, 0 for a full-bar rest.
+    static std::vector<std::pair<int, double>> restsat(uint16_t s)
+    {
+        std::vector<std::pair<int, double>> v;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].note.rest)
+                v.emplace_back(r.objects[k].x,
+                               objectisfullbarrest(r.objects[k]) ? 0.0 : noteduration(r.objects[k].note, true));
+        return v;
+    }
+    // When each note and rest of staves 1..last sounds, by stave and x.
+    static std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
+    {
+        std::vector<Ttimedevent> events;
+        walkperformanceevents(1, stavecount, Ttimingoptions{}, events);
+        timeperformanceevents(events, 0);
+        std::vector<std::tuple<uint16_t, int, double>> v;
+        for (const Ttimedevent &e : events)
+            if (e.stave <= last) v.emplace_back(e.stave, e.key % 10000, e.start);
+        std::sort(v.begin(), v.end());
+        return v;
+    }
     static int fullbarrestat(uint16_t s, int x)
     {
         const Tstaverecord &r = *staves[s];
@@ -115,8 +143,14 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
         EXPECT_EQ(r.xpose, -3);
         EXPECT_EQ(firstclef(s).clef, clefalto);
         EXPECT_EQ(stavekeysig(s), 2);
-        EXPECT_NE(fullbarrestat(s, 450), 0);
-        EXPECT_NE(fullbarrestat(s, 750), 0);
+        // No time signature: where the flute plays a crotchet the bar lasts
+        // a crotchet, and so does the oboe's rest.
+        if (s == 5) {
+            EXPECT_EQ(restsat(s), (std::vector<std::pair<int, double>>{{450, 1.0}, {750, 0}}));
+        } else {
+            EXPECT_NE(fullbarrestat(s, 450), 0);
+            EXPECT_NE(fullbarrestat(s, 750), 0);
+        }
         EXPECT_GT(r.sy, staves[s - 1]->sy);
         EXPECT_LT(r.sy, staves[s + 1]->sy);
     }
@@ -132,6 +166,31 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     EXPECT_EQ(stavecount, count);
     EXPECT_TRUE(image() == before);
     EXPECT_FALSE(canundo());
+}
+
+TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
+{
+    const std::vector<int> bars = {250, 450, 650, 850, 1050};
+    system(100, {"Flute", "Oboe"}, bars);
+    system(400, {"Flute"}, bars);
+    addnote(*staves[1], 150, 0);
+    Tstaverecord &flute = *staves[3];
+    addnote(flute, 150, 0);                       // a crotchet
+    addnote(flute, 350, 0, 2).note.dots = 1;      // a dotted minim
+    addnote(flute, 500, 0, 2);                    // a minim and a crotchet
+    addnote(flute, 600, 0);
+    // 650..850 empty: a bar of four crotchets
+    addnote(flute, 900, 0, 1);                    // a semibreve and a crotchet
+    addnote(flute, 1000, 0);
+    tidy();
+    const auto before = onsets(3);
+
+    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
+    EXPECT_EQ(onsets(3), before);
+    // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
+    EXPECT_EQ(restsat(4), (std::vector<std::pair<int, double>>{
+                              {150, 1.0}, {350, 3.0}, {500, 3.0}, {750, 0}, {900, 0}, {1000, 1.0}}));
 }
 
 TEST_F(Missingstaves, OneSystemInsertsNothing)

@@ -5,6 +5,8 @@
 #include "layout/undorestore.h"
 #include "layout/systemstarts.h"
 #include "model/presets.h"
+#include "operations/notepitches.h"
+#include "operations/playbackprep.h"
 #include "operations/staveservices.h"
 #include "model/systems.h"
 #include "model/undo.h"
@@ -51,6 +53,11 @@ protected:
         accidental(st, x - 15, p, 1, bracketed);
         const int a = st.nobj;
         addnote(st, x, p).note.nalink = uint8_t(a);
+    }
+    static void tie(Tstaverecord &st, int from, int to)
+    {
+        st.objects[from].note.t_rt = uint8_t(to);
+        st.objects[to].note.t_lf = uint8_t(from);
     }
     static Tobjectrecord &lyric(Tstaverecord &st, int x, const std::string &text, int y = 0)
     {
@@ -132,11 +139,52 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
          0, 2},
         {"a note tied from the left drops its own sign",
          [](Tstaverecord &st) {
-             add(st, okbarline, 50, st.sy);
+             sharpnote(st, 100, -1);
+             const int from = st.nobj;
+             add(st, okbarline, 150, st.sy);
              sharpnote(st, 200, -1);
-             st.objects[st.nobj].note.t_lf = 1;
+             tie(st, from, st.nobj);
          },
-         1, 0},
+         1, 1},
+        {"a natural tied from a sharp on its line stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             accidental(st, 185, 2, 0);
+             const int a = st.nobj;
+             addnote(st, 200, 2).note.nalink = uint8_t(a);
+             tie(st, a - 1, st.nobj);
+         },
+         0, 2},
+        {"a sign a grace reaches its note across stays",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             addnote(st, 164, 4).note.nsize = 1;
+             sharpnote(st, 200, 2);
+         },
+         0, 2},
+        {"a grace near enough without the sign lets it go",
+         [](Tstaverecord &st) {
+             sharpnote(st, 100, 2);
+             addnote(st, 178, 4).note.nsize = 1;
+             sharpnote(st, 200, 2);
+         },
+         1, 1},
+    };
+    // The pitch of each note, as playback reads them.
+    const auto pitches = [] {
+        computestavepitches(1, false);
+        std::vector<float> v;
+        for (int k = 1; k <= staves[1]->nobj; ++k)
+            if (staves[1]->objects[k].typ == oknote) v.push_back(staves[1]->objects[k].note.m);
+        return v;
+    };
+    // Notes that play a grace before them.
+    const auto gracesheard = [] {
+        linkornaments(1, 0);
+        int n = 0;
+        for (int k = 1; k <= staves[1]->nobj; ++k) n += ornamentlink(1, k) != 0;
+        clearornamentlinks();
+        return n;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +196,12 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         Tstaverecord &st = addstave();
         c.build(st);
         const std::vector<std::string> before = savedstaves();
+        const int heard = gracesheard();
+        const std::vector<float> played = pitches();
         EXPECT_EQ(removeredundantaccidentals(1), c.removed);
         EXPECT_EQ(count(*staves[1], okaccidental), c.accidentalsleft);
+        EXPECT_EQ(gracesheard(), heard);
+        EXPECT_EQ(pitches(), played);
         // Every note's link names an accidental or nothing.
         for (int k = 1; k <= staves[1]->nobj; ++k) {
             const Tobjectrecord &o = staves[1]->objects[k];

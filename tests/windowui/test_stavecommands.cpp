@@ -4,6 +4,8 @@
 #include "windowfixture.h"
 
 #include "layout/undorestore.h"
+#include "model/notevalues.h"
+#include "model/stavelookups.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_stave.h"
@@ -218,6 +220,13 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     item("miInsertemptystaves")->trigger();
     ASSERT_EQ(stavecount, 6);
     EXPECT_EQ(std::string(staves[5]->sname), "Viola");
+    // No time signature: the bar lasts the crotchet the others play, and so
+    // does the new stave's rest.
+    std::vector<double> rests;
+    for (int k = 1; k <= staves[5]->nobj; ++k)
+        if (const Tobjectrecord &o = staves[5]->objects[k]; o.typ == oknote && o.note.rest)
+            rests.push_back(objectisfullbarrest(o) ? 0.0 : noteduration(o.note, true));
+    EXPECT_EQ(rests, std::vector<double>{1.0});
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
     undolaststep();
