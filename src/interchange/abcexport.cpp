@@ -529,18 +529,25 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
 {
     const Tstaverecord &r = *staves[s];
     Tlinewriter w(s, unit);
-    // The reader keeps the clef of the line before, but a stave plays its
-    // notes under its own clefs only, as treble before the first.
+    // The reader keeps the clef and key of the line before, but a stave plays
+    // its notes under its own signs only: as treble before its first clef,
+    // in C before its first key signature.
     w.clef = clefnone;
-    for (int k = 1; k <= lastobject(r); ++k) {
-        if (r.objects[k].typ == okclef && r.objects[k].clef.clef != clefnone) break;
-        if (r.objects[k].typ == oknote) {
-            if (clef != cleftreble && clef != clefnone) {
-                w.line += " [K:" + std::string(clefnames[clefnone]) + "]";
-                clef = clefnone;
-            }
-            break;
+    bool clefseen = false, keyseen = false;
+    for (int k = 1; k <= lastobject(r) && !(clefseen && keyseen); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == okclef && o.clef.clef != clefnone) clefseen = true;
+        if (o.typ == okkeysig) keyseen = true;
+        if (o.typ != oknote) continue;
+        if (!clefseen && clef != cleftreble && clef != clefnone) {
+            w.line += " [K:" + std::string(clefnames[clefnone]) + "]";
+            clef = clefnone;
         }
+        if (!keyseen && key != 0) {
+            w.line += " [K:" + abckeyname(0) + "]";
+            key = 0;
+        }
+        break;
     }
     w.meter = meter;
     w.findbrokenrhythm();

@@ -93,5 +93,41 @@ TEST_F(Abcpianorange, EveryKeyUnderEveryClefPlaysAtItsPitch)
         EXPECT_EQ(played[i], wanted[i]) << "clef " << int(clefs[i / 88]) << ", key " << i % 88 + 1;
 }
 
+TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
+{
+    if (std::system("command -v abc2midi > /dev/null 2>&1") != 0) GTEST_SKIP() << "abc2midi (scripts/deps.sh)";
+    struct Case {
+        const char *what;
+        bool together;   // the two staves form one system
+    };
+    for (const Case c : {Case{"the next line", false}, Case{"the stave below", true}}) {
+        SCOPED_TRACE(c.what);
+        resetscore();
+        createstavezero();
+        // F above middle C's octave, in D major and then under no key signature.
+        Tstaverecord &upper = addstave(c.together);
+        add(upper, okclef, 20, upper.sy).clef.clef = cleftreble;
+        add(upper, okkeysig, 40, upper.sy).keysig.ks = 2;
+        addnote(upper, 100, 4, 3);
+        add(upper, okbarline, 300, upper.sy);
+        Tstaverecord &lower = addstave();
+        add(lower, okclef, 20, lower.sy).clef.clef = cleftreble;
+        if (c.together) addnote(lower, 100, 4, 3).note.rest = true;
+        addnote(lower, c.together ? 200 : 100, 4, 3);
+        if (!c.together) add(lower, okbarline, 300, lower.sy);
+        QTemporaryDir dir;
+        const std::string score = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
+                          ours = dir.filePath("ours.mid").toStdString(),
+                          theirs = dir.filePath("theirs.mid").toStdString();
+        writescorefile(score, 0, stavecount, false, false, false, -1);
+        ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + score + " " + ours + " > /dev/null 2>&1").c_str()), 0);
+        ASSERT_EQ(playedpitches(ours), (std::vector<int>{78, 77})) << "the program's own performance";
+        ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + score + " " + abc + " > /dev/null 2>&1").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("abc2midi " + abc + " -o " + theirs + " > /dev/null 2>&1").c_str()), 0);
+        EXPECT_EQ(playedpitches(theirs), (std::vector<int>{78, 77}));
+    }
+}
+
 } // namespace
 #endif
