@@ -780,6 +780,10 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
                     int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
 {
     if (first < 1 || last > stavecount || first > last) return -1;
+    // The finish limits every stave to the plate; music placed beyond it
+    // would be dropped there, so the systems are built to fit it.
+    const int32_t plate = platewidth() - 5;
+    if (plate > 0 && rightend > plate) rightend = plate;
 
     if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(first, last)) return -1;
