@@ -4,6 +4,7 @@
 #include "layout/bartools.h"
 #include "layout/justify.h"
 #include "layout/layouthooks.h"
+#include "layout/objectextents.h"
 #include "layout/pagination.h"
 #include "layout/reflowhooks.h"
 #include "layout/systemstarts.h"
@@ -614,6 +615,10 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
                 // A closing barline stands at the stave's end and goes
                 // after the rebuild: the next bar follows what it closes.
                 if (!(o.typ == okbarline && o.barline.btyp == 9)) largest = std::max<int32_t>(largest, o.x);
+                // A run that ends on a signature (a key change after the
+                // system's last barline) is followed after its width.
+                if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig)
+                    largest = std::max<int32_t>(largest, objectrightx(s, k, true));
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
                         if (std::find(list.begin(), list.end(), c) != list.end()) break;
