@@ -4,6 +4,7 @@
 #include "layout/bartools.h"
 #include "layout/justify.h"
 #include "layout/layouthooks.h"
+#include "layout/objectextents.h"
 #include "layout/pagination.h"
 #include "layout/reflowhooks.h"
 #include "layout/systemstarts.h"
@@ -100,7 +101,12 @@ int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double densi
         const int32_t w = density > 0 ? roundeven32(bar.inkwidth / density) : 0;
         const int32_t limit = system == 1 ? firstwidth : otherwidth;
         // A bar too wide for any line still goes into the system it opens.
-        if (!empty && (used + w > limit || bar.weight + weight > 250)) {
+        // What followed a system's last barline without notes (signatures
+        // closed by the added closing barline) ends the system before it
+        // rather than standing alone in a system of its own.
+        const bool signaturesonly = bar.barlinetype == 9 && bar.notecount == 0;
+        const bool overflows = used + w > limit && !signaturesonly;
+        if (!empty && (overflows || bar.weight + weight > 250)) {
             ++system;
             used = w;
             weight = 5 + bar.weight;
@@ -614,6 +620,10 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
                 // A closing barline stands at the stave's end and goes
                 // after the rebuild: the next bar follows what it closes.
                 if (!(o.typ == okbarline && o.barline.btyp == 9)) largest = std::max<int32_t>(largest, o.x);
+                // A run that ends on a signature (a key change after the
+                // system's last barline) is followed after its width.
+                if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig)
+                    largest = std::max<int32_t>(largest, objectrightx(s, k, true));
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
                         if (std::find(list.begin(), list.end(), c) != list.end()) break;
@@ -780,6 +790,10 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
                     int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
 {
     if (first < 1 || last > stavecount || first > last) return -1;
+    // The finish limits every stave to the plate; music placed beyond it
+    // would be dropped there, so the systems are built to fit it.
+    const int32_t plate = platewidth() - 5;
+    if (plate > 0 && rightend > plate) rightend = plate;
 
     if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(first, last)) return -1;

@@ -949,8 +949,18 @@ void justifyifful(uint16_t s, int32_t width, double fraction)
     if (!isstave(s)) return;
     uint16_t first, last;
     systemextent(s, first, last);
+    // The music may go on after the last barline (a last bar left open);
+    // a squeeze that stopped at the barline would leave it past the end.
     int32_t c = 0;
-    for (uint16_t t = first; t <= last; ++t) c = std::max(c, lastbarlinex(t));
+    for (uint16_t t = first; t <= last; ++t) {
+        c = std::max(c, lastbarlinex(t));
+        const Tstaverecord &r = *staves[t];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const uint8_t kind = r.objects[k].typ;
+            if (kind == oknote || kind == okaccidental || kind == okclef || kind == okkeysig || kind == oktimesig)
+                c = std::max<int32_t>(c, r.objects[k].x);
+        }
+    }
     const int32_t a = width ? width : staves[first]->maxx;
     if (a == 0 || double(c) / a < fraction) return;
     for (uint16_t t = first; t <= last; ++t) staves[t]->maxx = int16_t(a);

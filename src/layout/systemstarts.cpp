@@ -7,6 +7,7 @@
 #include "layout/objectextents.h"
 #include "layout/spacinggaps.h"
 #include "model/compact.h"
+#include "model/objects.h"
 #include "model/systems.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace sv {
 
@@ -39,6 +41,8 @@ int32_t placeopeningkeysig(uint16_t s)
     int clef = 0, key = 0;
     for (int i = 1; i <= lastobject(r) && r.objects[i].x < bar; ++i) {
         const Tobjectrecord &o = r.objects[i];
+        // A key signature after the first note is a change, not the opening.
+        if (o.typ == oknote || o.typ == okaccidental || o.typ == okarpeggiando) break;
         if (o.typ == okclef && !clef) clef = i;
         if (o.typ == okkeysig) {
             if (!clef) return -1;
@@ -98,8 +102,16 @@ int32_t tidysystemstart(uint16_t s)
         checkleftlyrics(t, true);
         const Tstaverecord &r = *staves[t];
         bool clef = false, key = false, time = false;
+        // Texts between the opening and the first note belong to the music
+        // (chord names, tempo and dynamics): they move with it.
+        int32_t openingx = INT32_MIN;
+        std::vector<std::pair<int32_t, int32_t>> texts;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
+            if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) openingx = std::max<int32_t>(openingx, o.x);
+            if (istextobject(o) && o.typ != okheadertext && o.typ != okfootertext && o.ttyp != 1 && o.ttyp != 2 &&
+                o.ttyp != 3 && o.ttyp != 9 && !istextcontinuation(o) && !hasimmobileattribute(o))
+                texts.emplace_back(o.x, o.x - objectleftx(t, k, true, false));
             // From the object's own x: a note's cached head may be stale.
             const int32_t left = o.x - objectleftx(t, k, true, false), right = objectrightx(t, k, true) - o.x;
             if (o.typ == okclef) {
@@ -126,6 +138,12 @@ int32_t tidysystemstart(uint16_t s)
                 break;
             }
         }
+        if (clef)
+            for (const auto &[x, left] : texts)
+                if (x > openingx && x < d) {
+                    d = x;
+                    musicleft = std::max(musicleft, left);
+                }
     }
     // Without an opening clef nothing says where the opening ends.
     if (!clefright) return 0;

@@ -275,6 +275,91 @@ TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
     EXPECT_EQ(after, before) << "the closing barline goes again";
 }
 
+// Staves wider than the page: the rebuilt systems must fit the page, since
+// every stave is limited to it afterwards and what stood beyond went.
+TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
+{
+    auto flat = [](int part) {
+        int barlines = 0;
+        std::vector<Note> v;
+        for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
+        return v;
+    };
+    std::size_t offered = 1;
+    for (std::size_t scheme = 0; scheme < offered; ++scheme) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        resetscore();
+        createstavezero();
+        resetundo();
+        resetreflowlib();
+        build(2);
+        scoreoptions.platewidth = 760;
+        const auto top = flat(0), low = flat(1);
+        chooser.pick = [&](const Treflowchoice &c) {
+            offered = c.schemes.size();
+            return int(scheme);
+        };
+        ASSERT_GT(reflow(), 0);
+        EXPECT_EQ(flat(0), top);
+        EXPECT_EQ(flat(1), low);
+        for (uint32_t s = 1; s <= stavecount; ++s) {
+            EXPECT_LE(staves[s]->maxx, 755) << s;
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                EXPECT_LE(staves[s]->objects[k].x, staves[s]->maxx) << "stave " << s << " object " << k;
+        }
+    }
+    EXPECT_GT(offered, 2u);
+}
+
+// The key in force at every note of a one-stave part, in order.
+static std::vector<int> keysatnotes()
+{
+    std::vector<int> keys;
+    for (uint32_t s = 1; s <= stavecount; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= r.nobj; ++k) {
+            if (r.objects[k].typ != oknote) continue;
+            int key = 0, at = INT32_MIN;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == okkeysig && r.objects[j].x < r.objects[k].x && r.objects[j].x >= at) {
+                    key = r.objects[j].keysig.ks;
+                    at = r.objects[j].x;
+                }
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+// A key change standing after a system's last barline is as wide as its
+// sharps: the bar that follows it in a new system must not run into it.
+TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
+{
+    std::size_t offered = 1;
+    for (std::size_t scheme = 0; scheme < offered; ++scheme) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        resetscore();
+        createstavezero();
+        resetundo();
+        resetreflowlib();
+        scoreoptions.platewidth = 1000;
+        build(3, 1);
+        Tstaverecord &r = *staves[1];
+        add(r, okkeysig, 955, r.sy).keysig.ks = 7;
+        for (uint16_t s : {2, 3})
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 7;
+        const std::vector<int> before = keysatnotes();
+        chooser.pick = [&](const Treflowchoice &c) {
+            offered = c.schemes.size();
+            return int(scheme);
+        };
+        ASSERT_GT(reflow(), 0);
+        EXPECT_EQ(keysatnotes(), before);
+    }
+    EXPECT_GT(offered, 2u);
+}
+
 TEST_F(Reflowscore, AbortTakesThePreparationBack)
 {
     for (bool journal : {false, true}) {

@@ -418,6 +418,22 @@ TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
     EXPECT_LT(staves[1]->objects[3].x, staves[1]->objects[4].x);
 }
 
+TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
+{
+    // Notes after the last barline, past the width.
+    Tstaverecord &a = *staves[1];
+    addnote(a, 620, 1);
+    addnote(a, 700, 2);
+    justifyifful(1, 450, 0);
+    EXPECT_EQ(a.maxx, 450);
+    int32_t previous = INT32_MIN;
+    for (int k = 1; k <= a.nobj; ++k) {
+        EXPECT_LE(a.objects[k].x, 450) << k;
+        EXPECT_GT(a.objects[k].x, previous) << k;
+        previous = a.objects[k].x;
+    }
+}
+
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
     staves[1]->maxx = 0;

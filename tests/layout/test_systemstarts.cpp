@@ -72,4 +72,46 @@ TEST_F(Systemstarts, KeyBeforeClefAndLyricsOffTheLeft)
               std::string::npos);
 }
 
+TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
+{
+    // (text type, moves with the music)
+    const std::pair<uint8_t, bool> cases[] = {{8, true}, {4, true}, {10, true}, {0, true}, {2, false}, {3, false}};
+    for (const auto &[type, moves] : cases) {
+        SCOPED_TRACE("text type " + std::to_string(type));
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        add(a, okclef, 45, a.sy);
+        add(a, okkeysig, 110, a.sy).keysig.ks = 2;
+        Tobjectrecord &text = add(a, okfulltext, 300, a.sy - 40);
+        text.ttyp = type;
+        addnote(a, 320, 0);
+        add(a, okbarline, 600, a.sy);
+        addnote(a, 700, 1);
+        ASSERT_EQ(tidystavestarts(1, 1), 1);
+        EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
+        if (moves) {
+            EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
+            EXPECT_GT(a.objects[3].x, a.objects[2].x) << "after the opening";
+        } else {
+            EXPECT_EQ(a.objects[3].x, 300);
+        }
+    }
+}
+
+TEST_F(Systemstarts, AKeyChangeAfterTheFirstNoteStays)
+{
+    Tstaverecord &a = addstave();
+    add(a, okclef, 40, a.sy);
+    add(a, okkeysig, 90, a.sy).keysig.ks = 2;
+    addnote(a, 200, 0);
+    add(a, okkeysig, 260, a.sy).keysig.ks = -1;
+    addnote(a, 300, 0);
+    add(a, okbarline, 600, a.sy);
+    EXPECT_EQ(placeopeningkeysig(1), 0);
+    EXPECT_EQ(a.objects[2].x, 70) << "the opening key 30 after the clef";
+    EXPECT_EQ(a.objects[4].x, 260);
+    EXPECT_EQ(a.objects[4].keysig.ks, -1);
+}
+
 } // namespace
