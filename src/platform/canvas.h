@@ -131,7 +131,12 @@ public:
                      bool monochrome);
     void CopyRect(const QRect &dest, Canvas &source, const QRect &sourcerect);
 
+    // A box holding every pixel written since the canvas was made: never
+    // smaller than what changed, sometimes larger.
+    QRect written() const { return written_.intersected(target_->rect()); }
+
 private:
+    void wrote(const QRect &box) { written_ |= box; }
     void rop(int x, int y, uint32_t srcpixel, PenMode mode);
     void thinline(int x1, int y1, int x2, int y2, bool lastpixel);
     void shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points);
@@ -141,6 +146,7 @@ private:
     void lockpixels();
 
     QImage *target_;
+    QRect written_;
     QPoint penpos_;
     uint32_t *pixels_ = nullptr;
     qsizetype stride_ = 0;

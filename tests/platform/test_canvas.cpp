@@ -4,6 +4,9 @@
 
 #include <QFontInfo>
 
+#include <functional>
+#include <vector>
+
 using namespace sv;
 
 namespace {
@@ -173,6 +176,66 @@ TEST(Canvas, StretchDrawRasterOperations)
     x.canvas().copymode = CopyMode::DstInvert;
     x.canvas().StretchDraw(QRect(3, 3, 1, 1), src, QRect(0, 0, 2, 2), false);
     EXPECT_EQ(x.canvas().pixel(3, 3), ground ^ 0xFFFFFF);
+}
+
+TEST(Canvas, WrittenBoxHoldsEveryChangedPixel)
+{
+    // A glyph-like source: a black blob with white around it.
+    QImage glyph(9, 12, QImage::Format_RGB32);
+    glyph.fill(0xFFFFFFFFu);
+    for (int y = 3; y < 10; ++y)
+        for (int x = 2; x < 7; ++x) glyph.setPixel(x, y, 0xFF000000u);
+    struct Case {
+        const char *what;
+        std::function<void(Canvas &)> draw;
+        QRect reach; // where the call may write at most
+    };
+    const std::vector<Case> cases = {
+        {"line up and left", [](Canvas &c) { c.MoveTo(70, 40); c.LineTo(12, 5); }, QRect(12, 5, 59, 36)},
+        {"dashed steep line", [](Canvas &c) { c.pen.style = PenStyle::Dash; c.MoveTo(30, 2); c.LineTo(33, 70); },
+         QRect(30, 2, 4, 69)},
+        {"line leaving the page", [](Canvas &c) { c.MoveTo(-40, 10); c.LineTo(150, 60); }, QRect(0, 0, 100, 80)},
+        {"thick polyline", [](Canvas &c) { c.pen.width = 7; c.Polyline({{20, 20}, {60, 30}, {40, 60}}); },
+         QRect(14, 14, 53, 53)},
+        {"thick ellipse", [](Canvas &c) { c.pen.width = 5; c.Ellipse(10, 10, 50, 40); }, QRect(5, 5, 51, 41)},
+        {"thin-outlined polygon", [](Canvas &c) { c.pen.color = clRed; c.Polygon({{60, 10}, {90, 50}, {55, 70}}); },
+         QRect(53, 8, 40, 65)},
+        {"filled box", [](Canvas &c) { c.brush.color = 0x00FF00; c.FillRect(20, 30, 45, 38); }, QRect(20, 30, 25, 8)},
+        {"xor rectangle", [](Canvas &c) { c.pen.mode = PenMode::Xor; c.pen.color = clWhite; c.Rectangle(5, 6, 25, 26); },
+         QRect(3, 4, 25, 25)},
+        {"pixel", [](Canvas &c) { c.setpixel(77, 3, clBlack); }, QRect(77, 3, 1, 1)},
+        {"italic text",
+         [](Canvas &c) { c.font.style = fsItalic; c.font.size = 14; c.brush.style = BrushStyle::Clear; c.TextOut(10, 20, "fjQ"); },
+         QRect(0, 0, 100, 80)},
+        {"stretched glyph in two passes",
+         [&](Canvas &c) {
+             c.copymode = CopyMode::SrcAnd;
+             c.StretchDraw(QRect(40, 20, 27, 36), glyph, glyph.rect(), true);
+             c.brush.color = clBlack;
+             c.font.color = clRed;
+             c.copymode = CopyMode::SrcPaint;
+             c.StretchDraw(QRect(40, 20, 27, 36), glyph, glyph.rect(), true);
+         },
+         QRect(40, 20, 27, 36)},
+        {"glyph one to one at the edge",
+         [&](Canvas &c) { c.StretchDraw(QRect(95, 75, 9, 12), glyph, glyph.rect(), false); }, QRect(95, 75, 5, 5)},
+    };
+    for (const Case &k : cases) {
+        Bitmap b(100, 80);
+        Canvas &c = b.canvas();
+        EXPECT_TRUE(c.written().isEmpty()) << k.what;
+        k.draw(c);
+        const QRect written = c.written();
+        EXPECT_TRUE(k.reach.contains(written)) << k.what;
+        int changed = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (c.pixel(x, y) != clWhite) {
+                    ++changed;
+                    EXPECT_TRUE(written.contains(x, y)) << k.what << " at " << x << "," << y;
+                }
+        EXPECT_GT(changed, 0) << k.what;
+    }
 }
 
 TEST(Canvas, FontsStandInWithMetricCompatibleFaces)
