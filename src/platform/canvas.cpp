@@ -227,8 +227,27 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
     lockpixels();
     wrote(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
     const uint32_t s = colourtoqrgb(pen.color);
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    if (!pattern && (x1 == x2 || y1 == y2)) {
+        // Level and upright lines (stave lines, stems, barlines) are the
+        // same pixels as the stepping below, visited as a run.
+        if (x1 == x2 && y1 == y2 && !lastpixel) return;
+        const bool level = y1 == y2;
+        int a = level ? x1 : y1, b = level ? x2 : y2;
+        if (!lastpixel) b -= level ? sx : sy;
+        if (a > b) std::swap(a, b);
+        const int fixed = level ? y1 : x1;
+        if (fixed < 0 || fixed >= (level ? pixelsheight_ : pixelswidth_)) return;
+        a = std::max(a, 0);
+        b = std::min(b, (level ? pixelswidth_ : pixelsheight_) - 1);
+        if (level && pen.mode == PenMode::Copy) {
+            if (a <= b) std::fill(pixels_ + y1 * stride_ + a, pixels_ + y1 * stride_ + b + 1, 0xFF000000u | s);
+            return;
+        }
+        for (int i = a; i <= b; ++i) rop(level ? i : x1, level ? y1 : i, s, pen.mode);
+        return;
+    }
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int err = dx + dy;
     int x = x1, y = y1, count = 0, part = 0;
     for (;;) {

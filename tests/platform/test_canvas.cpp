@@ -106,6 +106,41 @@ TEST(Canvas, XorAndNotXorDrawingTwiceRestoresThePage)
     }
 }
 
+TEST(Canvas, LevelAndUprightLinesCoverTheirRunInEveryMode)
+{
+    // Each line covers the pixels from its start towards its end, the end
+    // left out, whatever part lies off the page.
+    struct Line {
+        QPoint from, to;
+    };
+    const Line lines[] = {{{3, 4}, {25, 4}},   {{25, 6}, {3, 6}},   {{-10, 2}, {12, 2}}, {{20, 9}, {40, 9}},
+                          {{5, 0}, {5, 10}},   {{7, 9}, {7, -5}},   {{0, 3}, {0, 4}},    {{8, -3}, {8, -1}},
+                          {{4, 10}, {30, 10}}, {{12, 5}, {12, 5}}};
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Mask};
+    const TColor ground = 0x3366CC, ink = 0x00F0F0;
+    for (const Line &l : lines)
+        for (PenMode mode : modes) {
+            Bitmap b = paper(30, 10, ground);
+            Canvas &c = b.canvas();
+            c.pen = Pen{ink, 1, PenStyle::Solid, mode};
+            c.MoveTo(l.from.x(), l.from.y());
+            c.LineTo(l.to.x(), l.to.y());
+            Bitmap want = paper(30, 10, ground);
+            const QPoint step((l.to.x() > l.from.x()) - (l.to.x() < l.from.x()),
+                              (l.to.y() > l.from.y()) - (l.to.y() < l.from.y()));
+            for (QPoint p = l.from; p != l.to; p += step) {
+                const TColor d = ground;
+                TColor r = ink;
+                if (mode == PenMode::Xor) r = ink ^ d;
+                if (mode == PenMode::NotXor) r = ~(ink ^ d) & 0xFFFFFF;
+                if (mode == PenMode::Mask) r = ink & d;
+                want.canvas().setpixel(p.x(), p.y(), r);
+            }
+            EXPECT_EQ(b.image(), want.image())
+                << l.from.x() << "," << l.from.y() << " to " << l.to.x() << "," << l.to.y() << " mode " << int(mode);
+        }
+}
+
 TEST(Canvas, MaskPenKeepsOnlyCommonBits)
 {
     Bitmap b = paper(10, 3, 0x00FFFF);
