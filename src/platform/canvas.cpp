@@ -694,6 +694,7 @@ Bitmap &Bitmap::operator=(const Bitmap &other)
     if (this != &other) {
         image_ = other.image_.copy();
         monochrome_ = other.monochrome_;
+        ++picture_;
         canvas_.reset();
     }
     return *this;
@@ -702,6 +703,7 @@ Bitmap &Bitmap::operator=(const Bitmap &other)
 void Bitmap::setsize(int width, int height)
 {
     canvas_.reset();
+    ++picture_;
     image_ = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
     image_.fill(0xFFFFFFFFu);
 }
@@ -752,6 +754,8 @@ void Bitmap::swapimage(Bitmap &other)
 {
     std::swap(image_, other.image_);
     std::swap(monochrome_, other.monochrome_);
+    ++picture_;
+    ++other.picture_;
 }
 
 QImage Bitmap::tomonochrome() const

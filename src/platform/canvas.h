@@ -134,6 +134,13 @@ public:
     // A box holding every pixel written since the canvas was made: never
     // smaller than what changed, sometimes larger.
     QRect written() const { return written_.intersected(target_->rect()); }
+    // The same, forgetting it: the next box starts empty.
+    QRect takewritten()
+    {
+        const QRect box = written();
+        written_ = QRect();
+        return box;
+    }
 
 private:
     void wrote(const QRect &box) { written_ |= box; }
@@ -181,10 +188,14 @@ public:
     void monochromerow(int y, uint8_t *out) const;
     // Exchanges the pictures; each canvas stays with its bitmap.
     void swapimage(Bitmap &other);
+    // Changes whenever the bitmap takes another picture (a new size, an
+    // assignment, an exchange), which no canvas saw being written.
+    unsigned picture() const { return picture_; }
 
 private:
     QImage image_;
     bool monochrome_ = false;
+    unsigned picture_ = 0;
     std::unique_ptr<Canvas> canvas_;
 };
 
