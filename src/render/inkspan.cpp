@@ -73,21 +73,26 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     rendertobitmap = bitmap;
     r = *kept;
 
+    // Row by row the inked run is found from both ends, counted where it
+    // lies within reach, and made white again.
+    const auto inked = [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; };
     const QRect drawn = c.written();
-    const QRect looked = drawn.intersected(QRect(QPoint(x0, y0), QPoint(x1, height - 1)));
-    for (int y = looked.top(); y <= looked.bottom(); ++y) {
-        const uint32_t *row = white.data() + size_t(y) * size_t(stride);
-        int x = looked.left();
-        while (x <= looked.right() && (row[x] & 0xFFFFFF) == 0xFFFFFF) ++x;
-        if (x > looked.right()) continue;
-        span.left = std::min<int32_t>(span.left, x);
-        int z = looked.right();
-        while ((row[z] & 0xFFFFFF) == 0xFFFFFF) --z;
-        span.right = std::max<int32_t>(span.right, z);
-    }
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white.data() + size_t(y) * size_t(stride);
-        std::fill(row + drawn.left(), row + drawn.right() + 1, 0xFFFFFFFFu);
+        int a = drawn.left(), b = drawn.right();
+        while (a <= b && !inked(row[a])) ++a;
+        if (a > b) continue;
+        while (!inked(row[b])) --b;
+        if (y >= y0) {
+            int left = std::max(a, x0), right = std::min(b, x1);
+            while (left <= right && !inked(row[left])) ++left;
+            while (right >= left && !inked(row[right])) --right;
+            if (left <= right) {
+                span.left = std::min<int32_t>(span.left, left);
+                span.right = std::max<int32_t>(span.right, right);
+            }
+        }
+        std::fill(row + a, row + b + 1, 0xFFFFFFFFu);
     }
     return span;
 }
