@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -142,6 +143,35 @@ void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LetterAndEnterStoreTheNote)->Unit(benchmark::kMicrosecond);
+
+// The same with the window on the screen: the events that follow each key,
+// the page's repaint among them, are done before the time stops.
+void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
+{
+    Session session;
+    if (session.window->activatetimer) session.window->activatetimer->stop();
+    session.window->resize(1000, 800);
+    session.window->show();
+    QCoreApplication::processEvents();
+    sv::Tstaverecord &r = *sv::staves[shownstave];
+    const uint8_t before = r.nobj;
+    for (auto _ : state) {
+        sv::cursorx = 790;
+        session.type(Qt::Key_E, QStringLiteral("e"));
+        QCoreApplication::processEvents();
+        session.type(Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
+        sv::compactstave(shownstave, true);
+        session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LetterAndEnterOnTheScreen)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

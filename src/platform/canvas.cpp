@@ -183,6 +183,7 @@ TColor Canvas::pixel(int x, int y) const
 void Canvas::setpixel(int x, int y, TColor colour)
 {
     if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
+    wrote(QRect(x, y, 1, 1));
     reinterpret_cast<uint32_t *>(target_->scanLine(y))[x] = colourtoqrgb(colour);
 }
 
@@ -224,9 +225,29 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
     default: break;
     }
     lockpixels();
+    wrote(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
     const uint32_t s = colourtoqrgb(pen.color);
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    if (!pattern && (x1 == x2 || y1 == y2)) {
+        // Level and upright lines (stave lines, stems, barlines) are the
+        // same pixels as the stepping below, visited as a run.
+        if (x1 == x2 && y1 == y2 && !lastpixel) return;
+        const bool level = y1 == y2;
+        int a = level ? x1 : y1, b = level ? x2 : y2;
+        if (!lastpixel) b -= level ? sx : sy;
+        if (a > b) std::swap(a, b);
+        const int fixed = level ? y1 : x1;
+        if (fixed < 0 || fixed >= (level ? pixelsheight_ : pixelswidth_)) return;
+        a = std::max(a, 0);
+        b = std::min(b, (level ? pixelswidth_ : pixelsheight_) - 1);
+        if (level && pen.mode == PenMode::Copy) {
+            if (a <= b) std::fill(pixels_ + y1 * stride_ + a, pixels_ + y1 * stride_ + b + 1, 0xFF000000u | s);
+            return;
+        }
+        for (int i = a; i <= b; ++i) rop(level ? i : x1, level ? y1 : i, s, pen.mode);
+        return;
+    }
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int err = dx + dy;
     int x = x1, y = y1, count = 0, part = 0;
     for (;;) {
@@ -276,6 +297,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
                                .intersected(target_->rect());
         if (area.isEmpty()) return;
         lockpixels();
+        wrote(area);
         const uint32_t fill = colourtoqrgb(brush.color);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             if (pen.mode == PenMode::Copy) {
@@ -370,6 +392,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
         // Mark the outline in the coverage picture, honouring the dash pattern.
         const Pen keep = pen;
         QImage *keeptarget = target_;
+        const QRect keepwritten = written_;
         QImage &penlayer = workpicture(penpool, QImage::Format_RGB32, 0xFF000000u);
         target_ = &penlayer;
         pen.mode = PenMode::Copy;
@@ -383,6 +406,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
         lockpixels();
         if (outline.size() == 1) rop(outline[0].x() - box.left(), outline[0].y() - box.top(), 0xFFFFFFFF, pen.mode);
         target_ = keeptarget;
+        written_ = keepwritten;
         pen = keep;
         for (int y = 0; y < box.height(); ++y) {
             const uint32_t *src = reinterpret_cast<const uint32_t *>(penlayer.constScanLine(y));
@@ -392,6 +416,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
         }
     }
     lockpixels();
+    wrote(box);
     for (int y = 0; y < box.height(); ++y) {
         const uint32_t *c = reinterpret_cast<const uint32_t *>(cover.constScanLine(y));
         for (int x = 0; x < box.width(); ++x) {
@@ -469,6 +494,9 @@ void Canvas::TextOut(int x, int y, const QString &text)
     const QFontMetrics fm(qf);
     const QString shown = displaytext(font, text);
     const QRect box(x, y, fm.horizontalAdvance(shown), fm.height());
+    // Glyphs may reach past their advance and line box (italics, accents).
+    wrote(box.united(fm.boundingRect(shown).translated(x, y + fm.ascent()))
+              .adjusted(-fm.height(), -fm.height(), fm.height(), fm.height()));
     QPainter p(target_);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -550,6 +578,7 @@ void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &s
     const uint32_t fore = colourtoqrgb(font.color), back = colourtoqrgb(brush.color);
     const QRect clip = dest.intersected(target_->rect());
     if (clip.isEmpty()) return;
+    wrote(clip);
     const uint32_t backrgb = back & 0x00FFFFFFu;
     const bool inkonly = monochrome && ((copymode == CopyMode::SrcAnd && backrgb == 0x00FFFFFFu) ||
                                         ((copymode == CopyMode::SrcPaint || copymode == CopyMode::SrcInvert) &&
@@ -665,6 +694,7 @@ Bitmap &Bitmap::operator=(const Bitmap &other)
     if (this != &other) {
         image_ = other.image_.copy();
         monochrome_ = other.monochrome_;
+        ++picture_;
         canvas_.reset();
     }
     return *this;
@@ -673,6 +703,7 @@ Bitmap &Bitmap::operator=(const Bitmap &other)
 void Bitmap::setsize(int width, int height)
 {
     canvas_.reset();
+    ++picture_;
     image_ = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
     image_.fill(0xFFFFFFFFu);
 }
@@ -723,6 +754,8 @@ void Bitmap::swapimage(Bitmap &other)
 {
     std::swap(image_, other.image_);
     std::swap(monochrome_, other.monochrome_);
+    ++picture_;
+    ++other.picture_;
 }
 
 QImage Bitmap::tomonochrome() const

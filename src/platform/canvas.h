@@ -131,7 +131,19 @@ public:
                      bool monochrome);
     void CopyRect(const QRect &dest, Canvas &source, const QRect &sourcerect);
 
+    // A box holding every pixel written since the canvas was made: never
+    // smaller than what changed, sometimes larger.
+    QRect written() const { return written_.intersected(target_->rect()); }
+    // The same, forgetting it: the next box starts empty.
+    QRect takewritten()
+    {
+        const QRect box = written();
+        written_ = QRect();
+        return box;
+    }
+
 private:
+    void wrote(const QRect &box) { written_ |= box; }
     void rop(int x, int y, uint32_t srcpixel, PenMode mode);
     void thinline(int x1, int y1, int x2, int y2, bool lastpixel);
     void shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points);
@@ -141,6 +153,7 @@ private:
     void lockpixels();
 
     QImage *target_;
+    QRect written_;
     QPoint penpos_;
     uint32_t *pixels_ = nullptr;
     qsizetype stride_ = 0;
@@ -175,10 +188,14 @@ public:
     void monochromerow(int y, uint8_t *out) const;
     // Exchanges the pictures; each canvas stays with its bitmap.
     void swapimage(Bitmap &other);
+    // Changes whenever the bitmap takes another picture (a new size, an
+    // assignment, an exchange), which no canvas saw being written.
+    unsigned picture() const { return picture_; }
 
 private:
     QImage image_;
     bool monochrome_ = false;
+    unsigned picture_ = 0;
     std::unique_ptr<Canvas> canvas_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace sv {
 
@@ -48,17 +49,21 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     const int width = std::clamp<int32_t>(std::max<int32_t>(hi, r.maxx) + reach, 1, 32000);
     const int height = std::clamp<int32_t>(std::max<int32_t>(r.maxy, r.sy) + reach, 1, 32000);
     // Objects draw within reach of their own x and of their stave: only
-    // there is the page made white and looked at. The pixels are kept for
-    // the next measure of the same size (Enter measures several times); the
-    // canvas is new each time, so no drawing state carries over.
+    // there is ink looked for. The scratch page is white throughout and kept
+    // between measures (Enter measures several times), so a measure looks
+    // at and whitens again only what its drawing wrote. The canvas is new
+    // each time, so no drawing state carries over.
     const int x0 = std::max(0, lo - reach), x1 = std::min(width - 1, hi + reach);
     const int y0 = std::clamp<int32_t>(std::min<int32_t>(r.miny, r.sy) - reach, 0, height - 1);
-    static QImage pixels;
-    if (pixels.width() != width || pixels.height() != height) pixels = QImage(width, height, QImage::Format_RGB32);
-    for (int y = y0; y < height; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(pixels.scanLine(y));
-        std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+    static std::vector<uint32_t> white;
+    static int stride = 0, rows = 0;
+    if (width > stride || height > rows) {
+        stride = std::max(stride, width);
+        rows = std::max(rows, height);
+        white.assign(size_t(stride) * size_t(rows), 0xFFFFFFFFu);
     }
+    QImage pixels(reinterpret_cast<uchar *>(white.data()), width, height, qsizetype(stride) * 4,
+                  QImage::Format_RGB32);
     Canvas c(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
     setrendertargets(&c, print, dib);
@@ -68,14 +73,26 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     rendertobitmap = bitmap;
     r = *kept;
 
-    const QImage &image = pixels;
-    for (int y = y0; y < height; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = x0; x <= x1; ++x)
-            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
-                span.left = std::min<int32_t>(span.left, x);
-                span.right = std::max<int32_t>(span.right, x);
+    // Row by row the inked run is found from both ends, counted where it
+    // lies within reach, and made white again.
+    const auto inked = [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; };
+    const QRect drawn = c.written();
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        uint32_t *row = white.data() + size_t(y) * size_t(stride);
+        int a = drawn.left(), b = drawn.right();
+        while (a <= b && !inked(row[a])) ++a;
+        if (a > b) continue;
+        while (!inked(row[b])) --b;
+        if (y >= y0) {
+            int left = std::max(a, x0), right = std::min(b, x1);
+            while (left <= right && !inked(row[left])) ++left;
+            while (right >= left && !inked(row[right])) --right;
+            if (left <= right) {
+                span.left = std::min<int32_t>(span.left, left);
+                span.right = std::max<int32_t>(span.right, right);
             }
+        }
+        std::fill(row + a, row + b + 1, 0xFFFFFFFFu);
     }
     return span;
 }

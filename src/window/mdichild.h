@@ -133,6 +133,7 @@ public:
     static int64_t pageimagebytes(int bitsperpixel);
     // Shows what the page image holds.
     void repaintpage();
+    unsigned shownpicture = ~0u; // the page image's picture repaintpage last asked for
     void imagescroll(int32_t dx, int32_t dy, bool &atlimit);
     void scrollpointintoview(QPoint p);
     bool isabovetheview(int32_t x, int32_t y) const;

@@ -144,10 +144,18 @@ QLabel *newpageview(QWidget *parent, const Bitmap &image)
 }
 
 // Repaints coalesce: however many drawing steps an event makes, the page is
-// painted once when the event is done.
+// painted once when the event is done, and only where they wrote. A new
+// picture is painted whole.
 void TMDIChild::repaintpage()
 {
-    if (MainImage) MainImage->update();
+    if (!MainImage) return;
+    const QRect changed = pageimage.canvas().takewritten();
+    if (pageimage.picture() != shownpicture) {
+        shownpicture = pageimage.picture();
+        MainImage->update();
+    } else if (!changed.isEmpty()) {
+        MainImage->update(changed);
+    }
 }
 
 QPoint TMDIChild::imagepos() const

@@ -4,6 +4,9 @@
 
 #include <QFontInfo>
 
+#include <functional>
+#include <vector>
+
 using namespace sv;
 
 namespace {
@@ -103,6 +106,41 @@ TEST(Canvas, XorAndNotXorDrawingTwiceRestoresThePage)
     }
 }
 
+TEST(Canvas, LevelAndUprightLinesCoverTheirRunInEveryMode)
+{
+    // Each line covers the pixels from its start towards its end, the end
+    // left out, whatever part lies off the page.
+    struct Line {
+        QPoint from, to;
+    };
+    const Line lines[] = {{{3, 4}, {25, 4}},   {{25, 6}, {3, 6}},   {{-10, 2}, {12, 2}}, {{20, 9}, {40, 9}},
+                          {{5, 0}, {5, 10}},   {{7, 9}, {7, -5}},   {{0, 3}, {0, 4}},    {{8, -3}, {8, -1}},
+                          {{4, 10}, {30, 10}}, {{12, 5}, {12, 5}}};
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Mask};
+    const TColor ground = 0x3366CC, ink = 0x00F0F0;
+    for (const Line &l : lines)
+        for (PenMode mode : modes) {
+            Bitmap b = paper(30, 10, ground);
+            Canvas &c = b.canvas();
+            c.pen = Pen{ink, 1, PenStyle::Solid, mode};
+            c.MoveTo(l.from.x(), l.from.y());
+            c.LineTo(l.to.x(), l.to.y());
+            Bitmap want = paper(30, 10, ground);
+            const QPoint step((l.to.x() > l.from.x()) - (l.to.x() < l.from.x()),
+                              (l.to.y() > l.from.y()) - (l.to.y() < l.from.y()));
+            for (QPoint p = l.from; p != l.to; p += step) {
+                const TColor d = ground;
+                TColor r = ink;
+                if (mode == PenMode::Xor) r = ink ^ d;
+                if (mode == PenMode::NotXor) r = ~(ink ^ d) & 0xFFFFFF;
+                if (mode == PenMode::Mask) r = ink & d;
+                want.canvas().setpixel(p.x(), p.y(), r);
+            }
+            EXPECT_EQ(b.image(), want.image())
+                << l.from.x() << "," << l.from.y() << " to " << l.to.x() << "," << l.to.y() << " mode " << int(mode);
+        }
+}
+
 TEST(Canvas, MaskPenKeepsOnlyCommonBits)
 {
     Bitmap b = paper(10, 3, 0x00FFFF);
@@ -173,6 +211,66 @@ TEST(Canvas, StretchDrawRasterOperations)
     x.canvas().copymode = CopyMode::DstInvert;
     x.canvas().StretchDraw(QRect(3, 3, 1, 1), src, QRect(0, 0, 2, 2), false);
     EXPECT_EQ(x.canvas().pixel(3, 3), ground ^ 0xFFFFFF);
+}
+
+TEST(Canvas, WrittenBoxHoldsEveryChangedPixel)
+{
+    // A glyph-like source: a black blob with white around it.
+    QImage glyph(9, 12, QImage::Format_RGB32);
+    glyph.fill(0xFFFFFFFFu);
+    for (int y = 3; y < 10; ++y)
+        for (int x = 2; x < 7; ++x) glyph.setPixel(x, y, 0xFF000000u);
+    struct Case {
+        const char *what;
+        std::function<void(Canvas &)> draw;
+        QRect reach; // where the call may write at most
+    };
+    const std::vector<Case> cases = {
+        {"line up and left", [](Canvas &c) { c.MoveTo(70, 40); c.LineTo(12, 5); }, QRect(12, 5, 59, 36)},
+        {"dashed steep line", [](Canvas &c) { c.pen.style = PenStyle::Dash; c.MoveTo(30, 2); c.LineTo(33, 70); },
+         QRect(30, 2, 4, 69)},
+        {"line leaving the page", [](Canvas &c) { c.MoveTo(-40, 10); c.LineTo(150, 60); }, QRect(0, 0, 100, 80)},
+        {"thick polyline", [](Canvas &c) { c.pen.width = 7; c.Polyline({{20, 20}, {60, 30}, {40, 60}}); },
+         QRect(14, 14, 53, 53)},
+        {"thick ellipse", [](Canvas &c) { c.pen.width = 5; c.Ellipse(10, 10, 50, 40); }, QRect(5, 5, 51, 41)},
+        {"thin-outlined polygon", [](Canvas &c) { c.pen.color = clRed; c.Polygon({{60, 10}, {90, 50}, {55, 70}}); },
+         QRect(53, 8, 40, 65)},
+        {"filled box", [](Canvas &c) { c.brush.color = 0x00FF00; c.FillRect(20, 30, 45, 38); }, QRect(20, 30, 25, 8)},
+        {"xor rectangle", [](Canvas &c) { c.pen.mode = PenMode::Xor; c.pen.color = clWhite; c.Rectangle(5, 6, 25, 26); },
+         QRect(3, 4, 25, 25)},
+        {"pixel", [](Canvas &c) { c.setpixel(77, 3, clBlack); }, QRect(77, 3, 1, 1)},
+        {"italic text",
+         [](Canvas &c) { c.font.style = fsItalic; c.font.size = 14; c.brush.style = BrushStyle::Clear; c.TextOut(10, 20, "fjQ"); },
+         QRect(0, 0, 100, 80)},
+        {"stretched glyph in two passes",
+         [&](Canvas &c) {
+             c.copymode = CopyMode::SrcAnd;
+             c.StretchDraw(QRect(40, 20, 27, 36), glyph, glyph.rect(), true);
+             c.brush.color = clBlack;
+             c.font.color = clRed;
+             c.copymode = CopyMode::SrcPaint;
+             c.StretchDraw(QRect(40, 20, 27, 36), glyph, glyph.rect(), true);
+         },
+         QRect(40, 20, 27, 36)},
+        {"glyph one to one at the edge",
+         [&](Canvas &c) { c.StretchDraw(QRect(95, 75, 9, 12), glyph, glyph.rect(), false); }, QRect(95, 75, 5, 5)},
+    };
+    for (const Case &k : cases) {
+        Bitmap b(100, 80);
+        Canvas &c = b.canvas();
+        EXPECT_TRUE(c.written().isEmpty()) << k.what;
+        k.draw(c);
+        const QRect written = c.written();
+        EXPECT_TRUE(k.reach.contains(written)) << k.what;
+        int changed = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (c.pixel(x, y) != clWhite) {
+                    ++changed;
+                    EXPECT_TRUE(written.contains(x, y)) << k.what << " at " << x << "," << y;
+                }
+        EXPECT_GT(changed, 0) << k.what;
+    }
 }
 
 TEST(Canvas, FontsStandInWithMetricCompatibleFaces)

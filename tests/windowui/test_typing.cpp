@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -213,6 +215,50 @@ TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
     const QImage fresh = QImage(png).convertToFormat(QImage::Format_RGB32);
     w->showeditcursor(false, false);
     EXPECT_EQ(svtest::differing(fresh, page()), 0);
+}
+
+// What the screen is asked to paint after each key: once per key, and
+// everywhere the key changed the visible page, but not the whole page.
+TEST_F(Typing, EachKeyRepaintsOnceWhereThePageChanged)
+{
+    struct Painted : QObject {
+        int events = 0;
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++events;
+                region += static_cast<QPaintEvent *>(e)->region();
+            }
+            return false;
+        }
+    } painted;
+    w->resize(900, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    w->MainImage->installEventFilter(&painted);
+    // Clear of the window's left edge, where other widgets cover the page.
+    w->setcursorx(400);
+    for (const char *key : {"g", "Return", "f", "space", "c", "Return"}) {
+        const QImage before = page();
+        painted.events = 0;
+        painted.region = QRegion();
+        keys({key});
+        QCoreApplication::processEvents();
+        const QImage after = page();
+        const QRegion visible = w->MainImage->visibleRegion();
+        int seen = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && visible.contains(QPoint(x, y))) {
+                    ++seen;
+                    EXPECT_TRUE(painted.region.contains(QPoint(x, y))) << key << " left " << x << "," << y;
+                }
+        ASSERT_GT(seen, 0) << key << " changed nothing on the screen";
+        EXPECT_EQ(painted.events, 1) << key;
+        const QRect box = painted.region.boundingRect();
+        EXPECT_LT(box.height(), after.height() / 4) << key;
+    }
 }
 
 } // namespace
