@@ -101,12 +101,7 @@ int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double densi
         const int32_t w = density > 0 ? roundeven32(bar.inkwidth / density) : 0;
         const int32_t limit = system == 1 ? firstwidth : otherwidth;
         // A bar too wide for any line still goes into the system it opens.
-        // What followed a system's last barline without notes (signatures
-        // closed by the added closing barline) ends the system before it
-        // rather than standing alone in a system of its own.
-        const bool signaturesonly = bar.barlinetype == 9 && bar.notecount == 0;
-        const bool overflows = used + w > limit && !signaturesonly;
-        if (!empty && (overflows || bar.weight + weight > 250)) {
+        if (!empty && (used + w > limit || bar.weight + weight > 250)) {
             ++system;
             used = w;
             weight = 5 + bar.weight;

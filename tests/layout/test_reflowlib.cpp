@@ -2,8 +2,6 @@
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
 
-#include <tuple>
-
 namespace {
 
 using namespace sv;
@@ -82,28 +80,6 @@ TEST_F(Reflowlib, GreedyAssignmentByWidthAndWeight)
     bars(2, 500, 1, 2);
     EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 2);
     EXPECT_EQ(reflowallbars[1].targetstave, 1);
-}
-
-TEST_F(Reflowlib, SignaturesAfterASystemsLastBarlineStayWithIt)
-{
-    // Three bars fill a line of 300 at density 0.5; the fourth is what
-    // followed the old system's last barline, closed by the added barline.
-    // (closing barline type, notes in it, target stave of bar 4, systems)
-    const std::tuple<uint8_t, int32_t, uint16_t, int32_t> cases[] = {
-        {9, 0, 1, 2},    // signatures only: ends system 1
-        {9, 2, 2, 2},    // an open bar of music: the next system's
-        {1, 0, 2, 2},    // a bar of its own without notes: as wide as it is
-    };
-    for (const auto &[type, notes, target, systems] : cases) {
-        SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(notes));
-        bars(5, 50, 2, 2);
-        reflowallbars[4].barlinetype = type;
-        reflowallbars[4].notecount = notes;
-        for (int b : {1, 2, 3, 5}) reflowallbars[b].notecount = 3;
-        EXPECT_EQ(assignbarstosystems(300, 300, 0.5), systems);
-        EXPECT_EQ(reflowallbars[4].targetstave, target);
-        EXPECT_EQ(reflowallbars[5].targetstave, 2);
-    }
 }
 
 TEST_F(Reflowlib, OneSystemSpreadsEvenly)
