@@ -1,6 +1,7 @@
 // The score window's commands, one row each: the menus they sit in, their
 // caption, key and check mark, the handler the item runs and the rule that
-// enables it. Adding a command is one row here and its handler.
+// enables it. Each command file keeps the rows of its own handlers at its end;
+// adding a command is one row there and its handler.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ enum class Tundokind : uint8_t { none, step };
 struct Tcommandrow {
     const char *name;     // the item's object name
     const char *menus;    // the menus it sits in, comma separated; empty for key and tool bar commands
+    // Where it sits: a menu's items go by their places. File items are in the
+    // 1000s, Edit 2000s, and so on along the menu bar; 0 when in no menu.
+    int place;
     const char *aliases;  // other names it is found by, comma separated
     const char *caption;
     const char *shortcut;
@@ -37,6 +41,7 @@ struct Tmenurow {
     const char *caption;
 };
 
+// Every row, in the order of their places.
 std::span<const Tcommandrow> commandrows();
 std::span<const Tmenurow> menurows();
 // The pop-up menus: name and side text ("%s" is the word for stave).
@@ -47,5 +52,47 @@ struct Tpopuprow {
 std::span<const Tpopuprow> popuprows();
 // The row named so, or known by that alias; null when none is.
 const Tcommandrow *commandrow(std::string_view name);
+
+// The enabling rules the rows share.
+namespace rule {
+bool ready(const Tmenustate &);              // no note is being inserted
+bool musicmode(const Tmenustate &);
+bool always(const Tmenustate &);
+bool musicready(const Tmenustate &);
+bool musicadvanced(const Tmenustate &);
+bool musicreadyadvanced(const Tmenustate &);
+bool scoreshownready(const Tmenustate &);    // music or its print preview
+bool pageshownready(const Tmenustate &);     // music, or the page's header or footer
+bool notationstave(const Tmenustate &);      // clefs, keys, times and tempi: no TAB stave
+bool undoable(const Tmenustate &);
+} // namespace rule
+
+// Each command file's rows.
+std::span<const Tcommandrow> addcommandrows();
+std::span<const Tcommandrow> barcommandrows();
+std::span<const Tcommandrow> checkscommandrows();
+std::span<const Tcommandrow> cleanupcommandrows();
+std::span<const Tcommandrow> editcommandrows();
+std::span<const Tcommandrow> exportcommandrows();
+std::span<const Tcommandrow> filecommandrows();
+std::span<const Tcommandrow> findcommandrows();
+std::span<const Tcommandrow> infocommandrows();
+std::span<const Tcommandrow> linescommandrows();
+std::span<const Tcommandrow> lyriccommandrows();
+std::span<const Tcommandrow> musictoolscommandrows();
+std::span<const Tcommandrow> notescommandrows();
+std::span<const Tcommandrow> objectscommandrows();
+std::span<const Tcommandrow> pagecommandrows();
+std::span<const Tcommandrow> partextractcommandrows();
+std::span<const Tcommandrow> propertiescommandrows();
+std::span<const Tcommandrow> scorecommandrows();
+std::span<const Tcommandrow> soundcommandrows();
+std::span<const Tcommandrow> stavecommandrows();
+std::span<const Tcommandrow> systemcommandrows();
+std::span<const Tcommandrow> textobjectscommandrows();
+std::span<const Tcommandrow> tidycommandrows();
+std::span<const Tcommandrow> toolbarcommandrows();
+std::span<const Tcommandrow> toolscommandrows();
+std::span<const Tcommandrow> viewcommandrows();
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_cleanup.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/extentform.h" // upward: the staves to guess are chosen in the extent chooser
 
 #include "model/edit.h"
@@ -135,5 +137,29 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
     showmessagebox(heading, std::to_string(n) + " text type" + pluralsuffix(n) + " actually needed changing",
                    mtinformation, mbok);
 }
+
+namespace {
+
+const Tcommandrow cleanuprows[] = {
+    {"miDeleteoffscreenobjects", "MItoolsOther", 9240, "", "Delete off-screen objects", "", false,
+     [](TMDIChild &w) { miDeleteoffscreenobjectsClick(w); },
+     nullptr},
+    {"miSeparateHyphensinLyrics", "MItoolsOther", 9250, "", "Separate hyphens in lyrics", "", false,
+     [](TMDIChild &w) { miSeparateHyphensinLyricsClick(w); },
+     nullptr},
+    {"miDelDuplicFermata", "MItoolsOther", 9270, "", "Delete duplicate fermata", "", false,
+     [](TMDIChild &w) { miDelDuplicFermataClick(w); },
+     nullptr},
+    {"acHuntthepiano", "MItoolsOther", 9280, "", "Hunt the piano", "", false,
+     [](TMDIChild &w) { acHuntthepianoExecute(w); },
+     nullptr},
+    {"miGuesstexttypesfromscratch", "MItoolsOther", 9310, "", "Guess text types from scratch", "", false,
+     [](TMDIChild &w) { miGuesstexttypesfromscratchClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> cleanupcommandrows() { return cleanuprows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_info.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/scoreinfo.h" // upward: the command shows the score information window
 #include "dialogs/staveinfo.h" // upward: the command shows the stave information window
 #include "dialogs/textinfo.h" // upward: the command shows the text information window
@@ -142,5 +144,35 @@ void acInfoScoreExecute(TMDIChild &w)
 {
     lastinfopage = showscoreinformation(w, lastinfopage);
 }
+
+namespace {
+
+const Tcommandrow inforows[] = {
+    {"InformationItem", "File1", 1230, "", "&Information...", "", false,
+     [](TMDIChild &w) { acInfoScoreExecute(w); },
+     rule::scoreshownready},
+    {"mibarInformation", "Bars1", 7120, "", "Advanced information", "", false,
+     [](TMDIChild &w) { mibarInformationClick(w); },
+     nullptr},
+    {"midiagnostic", "Tools1", 9190, "", "Diagnostic", "", false,
+     [](TMDIChild &w) { midiagnosticClick(w); },
+     nullptr},
+    {"miTextInformation", "pumtext", 10100, "", "Information", "", false,
+     [](TMDIChild &w) { miTextInformationClick(w); },
+     nullptr},
+    {"miInformation", "pumstave", 10120, "", "Information", "", false,
+     [](TMDIChild &w) { miInformationClick(w); },
+     nullptr},
+    {"miStaveGuide", "pumstave", 10130, "", "Notation guide", "", false,
+     [](TMDIChild &w) { miStaveGuideClick(w); },
+     nullptr},
+    {"miLayoutGuide", "pumpage", 10140, "", "Notation guide", "", false,
+     [](TMDIChild &w) { miLayoutGuideClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> infocommandrows() { return inforows; }
 
 } // namespace sv

@@ -1,4 +1,6 @@
 #include "window/commands_lines.h"
+
+#include "window/commandregistry.h"
 #include "window/attributeedits_lines.h"
 
 #include "frame/programsettings.h" // upward: the pedal mark sizes are program-wide settings
@@ -386,5 +388,26 @@ void installlinecommands(TMDIChild &w)
     item(w, "pumline", "miDelpedpoint", "Delete pedalling point",
          [](TMDIChild &x) { deletepedalpoint(x, x.rightclickx); });
 }
+
+namespace {
+
+const Tcommandrow linesrows[] = {
+    {"miflatcurve", "Edit1", 2120, "", "&Flatten curve", "", false,
+     nullptr,
+     nullptr},
+    {"miInvertCurve", "Edit1", 2130, "", "In&vert curve", "", false,
+     nullptr,
+     nullptr},
+    {"miPedallingLine", "Add1", 5060, "", "Pe&dalling line", "", false,
+     nullptr,
+     nullptr},
+    {"acUniformHairpins", "MItoolsOther", 9260, "", "Uniform hairpins", "", false,
+     [](TMDIChild &w) { acUniformHairpinsExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> linescommandrows() { return linesrows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_musictools.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/ghbdialog.h" // upward: the command shows the pipe-music options
 #include "dialogs/xposeform.h" // upward: the command shows the Transposing dialog
 #include "dialogs/tabtoolsform.h" // upward: the TAB tools ask for their tuning
@@ -83,5 +85,29 @@ void acRefreshTABExecute(TMDIChild &w)
     filltabstave(c, true, tabshowsrhythm(c) == 1, false);
     edit.commit();
 }
+
+namespace {
+
+const Tcommandrow musictoolsrows[] = {
+    {"Transpose", "Staves1", 6060, "", "&Transpose...", "", false,
+     [](TMDIChild &w) { acTransposeExecute(w); },
+     rule::musicmode},
+    {"FormatforGHB1", "Page1", 8060, "", "Format for &GHB", "", false,
+     [](TMDIChild &w) { FormatforGHB1Click(w); },
+     nullptr},
+    {"miFormatforGHB", "MItoolsOther", 9290, "", "Format for GHB", "", false,
+     [](TMDIChild &w) { FormatforGHB1Click(w); },
+     nullptr},
+    {"micourtesykeysigchanges", "MItoolsOther", 9300, "", "Add courtesy keysig changes at stave end", "", false,
+     [](TMDIChild &w) { micourtesykeysigchangesClick(w); },
+     nullptr, Tundokind::step},
+    {"miTABtoolsitem", "miTABtools", 9320, "", "TAB tools for fretted instruments", "", false,
+     [](TMDIChild &w) { miTABtoolsClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> musictoolscommandrows() { return musictoolsrows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_notes.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/tupletform.h" // upward: the tuplet tool asks how many notes
 
 #include <QCheckBox>
@@ -380,5 +382,29 @@ void installnotecommands(TMDIChild &w)
     }
     if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
 }
+
+namespace {
+
+const Tcommandrow notesrows[] = {
+    {"miQuartersharp", "miNoteAccidentals", 5100, "", "Quarter sharp", "", false,
+     nullptr,
+     nullptr},
+    {"miQuarterflat", "miNoteAccidentals", 5110, "", "Quarter flat", "", false,
+     nullptr,
+     nullptr},
+    {"miThreequartersharp", "miNoteAccidentals", 5120, "", "Three-quarter sharp", "", false,
+     nullptr,
+     nullptr},
+    {"miThreequarterflat", "miNoteAccidentals", 5130, "", "Three-quarter flat", "", false,
+     nullptr,
+     nullptr},
+    {"acExtProp", "Tools1", 9170, "", "E&xtended properties", "", false,
+     nullptr,
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> notescommandrows() { return notesrows; }
 
 } // namespace sv

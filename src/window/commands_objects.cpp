@@ -1,5 +1,7 @@
 #include "window/commands_objects.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/globalattform.h" // upward: the attribute commands ask through their dialogs
 #include "dialogs/ornamentform.h"  // upward: as above
 #include "dialogs/tremulobeams.h"  // upward: as above
@@ -696,5 +698,23 @@ void installobjectcommands(TMDIChild &w)
         QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, 1); });
     item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
 }
+
+namespace {
+
+const Tcommandrow objectsrows[] = {
+    {"acsetGA", "Edit1", 2040, "", "Set &attributes...", "", false,
+     nullptr,
+     nullptr},
+    {"acMoveObUp", "Edit1", 2090, "", "Re-attach to previous stave", "", false,
+     nullptr,
+     nullptr},
+    {"acMoveObDn", "Edit1", 2100, "", "Re-attach to next stave", "", false,
+     nullptr,
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> objectscommandrows() { return objectsrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_partextract.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include <cstdint>
@@ -19,5 +20,17 @@ void acPartExtractExecute(TMDIChild &w)
     if (changed) w.setmodified(true);
     w.drawall(uint8_t(w.shownpage));
 }
+
+namespace {
+
+const Tcommandrow partextractrows[] = {
+    {"acPartExtract", "Tools1", 9020, "", "&Part extraction...", "", false,
+     [](TMDIChild &w) { acPartExtractExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> partextractcommandrows() { return partextractrows; }
 
 } // namespace sv

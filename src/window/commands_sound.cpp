@@ -1,5 +1,7 @@
 #include "window/commands_sound.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/swungdialog.h" // upward: the window opens the swing dialog
 #include "layout/barqueries.h"
 #include "model/common.h"
@@ -724,5 +726,56 @@ void installsoundcommands(TMDIChild &w)
         QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbswungClick(w); });
     }
 }
+
+namespace {
+
+const Tcommandrow soundrows[] = {
+    {"acMidiIn", "Mode1", 4010, "tbMidiIn", "&MIDI keyboard input", "", true,
+     nullptr,
+     nullptr},
+    {"acInstrumentchange", "Mode1", 4020, "", "Instrument Change", "Shift+F12", false,
+     nullptr,
+     nullptr},
+    {"miAddTempo", "Add1", 5040, "", "Tem&po mark", "", false,
+     nullptr,
+     rule::notationstave},
+    {"miSwungDuplets", "Tools1", 9110, "", "S&wung duplets", "", false,
+     nullptr,
+     nullptr},
+    {"miSet", "Tools1", 9120, "", "S&et...", "", false,
+     nullptr,
+     nullptr},
+    {"acsound", "Sound1", 10010, "", "&Play", "F2", false,
+     nullptr,
+     nullptr},
+    {"acPlaysystem", "Sound1", 10020, "", "Play system", "", false,
+     nullptr,
+     nullptr},
+    {"acPlayAll", "Sound1", 10030, "", "Play whole score", "", false,
+     nullptr,
+     nullptr},
+    {"miPlayagain", "Sound1", 10040, "", "Play &again", "Shift+F2", false,
+     nullptr,
+     nullptr},
+    {"tbfeedback", "Sound1", 10050, "", "Audible &feedback", "", true,
+     nullptr,
+     nullptr},
+    {"acswung", "Sound1", 10060, "", "Swung Duplets", "", false,
+     nullptr,
+     nullptr},
+    {"miChangebeatsperminute", "pumtempo", 10070, "", "Change beats per minute", "", false,
+     nullptr,
+     nullptr},
+    {"miChangepercmap", "pumNote", 10080, "", "Change percussion map", "", false,
+     nullptr,
+     nullptr},
+    {"minoteInfo", "pumNote", 10090, "", "Info", "", false,
+     nullptr,
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> soundcommandrows() { return soundrows; }
 
 } // namespace sv

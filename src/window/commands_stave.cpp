@@ -1,5 +1,7 @@
 #include "window/commands_stave.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/bindform.h" // upward: the stave attributes are asked for
 #include "dialogs/form8va.h" // upward: the octave marking is asked for
 
@@ -489,5 +491,44 @@ void installstavecommands(TMDIChild &w)
         if (QAction *a = item(w, i.name)) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
     if (popup) QObject::connect(popup, &QMenu::aboutToShow, &w, [&w] { pumstavePopup(w); });
 }
+
+namespace {
+
+const Tcommandrow staverows[] = {
+    {"ac8va", "Add1", 5070, "", "&Octave marking", "", false,
+     nullptr,
+     nullptr},
+    {"NewstaveAbove", "Staves1", 6010, "", "Add new stave above", "", false,
+     nullptr,
+     rule::musicmode, Tundokind::step},
+    {"NewstaveBelow", "Staves1", 6020, "", "Add new stave below", "", false,
+     nullptr,
+     rule::musicmode, Tundokind::step},
+    {"Bindtonext", "Staves1", 6040, "", "&Bind to next", "", false,
+     nullptr,
+     rule::musicmode},
+    {"miGotoStaveNamed", "Staves1", 6070, "", "&Next stave named...", "", false,
+     [](TMDIChild &w) { w.miGotoStaveNamedClick(); },
+     nullptr},
+    {"acstavenamemaintenance", "Staves1", 6080, "", "Stave name maintenance", "", false,
+     nullptr,
+     nullptr},
+    {"acDelEmptyStaves", "Staves1", 6090, "", "Delete &empty staves", "", false,
+     [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
+     nullptr},
+    {"acFillSystem", "Staves1", 6100, "", "&Fill system", "", false,
+     nullptr,
+     nullptr},
+    {"chopleft", "Staves1", 6180, "", "Chop l&eft", "", false,
+     nullptr,
+     rule::musicmode, Tundokind::step},
+    {"Chopright", "Staves1", 6190, "", "Chop &right", "", false,
+     nullptr,
+     rule::musicmode},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> stavecommandrows() { return staverows; }
 
 } // namespace sv

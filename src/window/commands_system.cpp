@@ -1,5 +1,7 @@
 #include "window/commands_system.h"
 
+#include "window/commandregistry.h"
+
 #include "layout/systemwizard.h"
 
 #include "window/commandsupport.h"
@@ -130,5 +132,41 @@ void acTimeAlignExecute(TMDIChild &w)
     timealign(currentstave, 3, 0);
     edit.commit();
 }
+
+namespace {
+
+const Tcommandrow systemrows[] = {
+    {"acnewsystembelow", "Staves1", 6110, "", "New system &below", "", false,
+     [](TMDIChild &w) { acnewsystembelowExecute(w); },
+     nullptr, Tundokind::step},
+    {"acNewsystemabove", "Staves1", 6120, "", "New system &above", "", false,
+     [](TMDIChild &w) { acNewsystemaboveExecute(w); },
+     nullptr, Tundokind::step},
+    {"acDelsystem", "Staves1", 6130, "", "&Delete system", "", false,
+     [](TMDIChild &w) { acDelsystemExecute(w); },
+     nullptr, Tundokind::step},
+    {"acSysWiz", "Staves1", 6140, "", "System &wizard...", "", false,
+     [](TMDIChild &w) { acSysWizExecute(w); },
+     nullptr},
+    {"AppendNewSystem", "Staves1", 6150, "", "A&ppend new system", "", false,
+     [](TMDIChild &w) { acNewsystemExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"PlaceAnotherSystem", "Staves1", 6160, "", "Place another s&ystem", "", false,
+     [](TMDIChild &w) { acNewsystemExecute(w); },
+     rule::musicmode},
+    {"pushleft", "Staves1", 6170, "", "Push &left", "", false,
+     nullptr,
+     rule::musicmode},
+    {"acJustifyall", "Staves1", 6200, "", "&Justify system", "Ctrl+J", false,
+     [](TMDIChild &w) { acJustifyallExecute(w); },
+     nullptr, Tundokind::step},
+    {"acTimeAlign", "Staves1", 6210, "", "Align Notes by &Time", "", false,
+     [](TMDIChild &w) { acTimeAlignExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> systemcommandrows() { return systemrows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_textobjects.h"
 
+#include "window/commandregistry.h"
+
 #include "dialogs/favfontform.h"    // upward: the favourite fonts dialog
 #include "frame/programsettings.h" // upward: the favourite fonts dialog has the default form colour
 
@@ -379,5 +381,23 @@ void installtextobjectcommands(TMDIChild &w)
                 w.repaintpage();
             });
 }
+
+namespace {
+
+const Tcommandrow textobjectsrows[] = {
+    {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
+     nullptr,
+     nullptr},
+    {"miCompressFontlist", "Tools1", 9200, "", "Compress font list", "", false,
+     [](TMDIChild &w) { miCompressFontlistClick(w); },
+     nullptr},
+    {"miEnharmonicchange", "pumtext", 10110, "", "Enharmonic change", "", false,
+     [](TMDIChild &w) { miEnharmonicchangeClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> textobjectscommandrows() { return textobjectsrows; }
 
 } // namespace sv

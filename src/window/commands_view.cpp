@@ -1,6 +1,8 @@
 // The window's view switches and its own settings keys.
 #include "window/commands_view.h"
 
+#include "window/commandregistry.h"
+
 #include "model/common.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -149,5 +151,38 @@ void installviewcommands(TMDIChild &w)
     for (QLabel *ruler : {w.ImrulerT, w.ImrulerL})
         if (ruler) ruler->installEventFilter(watch);
 }
+
+namespace {
+
+const Tcommandrow viewrows[] = {
+    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "", true,
+     nullptr,
+     nullptr},
+    {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,
+     nullptr,
+     nullptr},
+    {"miRuler", "View1", 3010, "", "With rulers", "", true,
+     nullptr,
+     nullptr},
+    {"pageRedraw", "View1", 3040, "", "&Redraw page", "", false,
+     [](TMDIChild &w) { w.acRedrawExecute(); },
+     rule::pageshownready},
+    {"Redrawstave1", "View1", 3050, "", "Redraw stave", "", false,
+     [](TMDIChild &w) { w.Redrawstave1Click(); },
+     nullptr},
+    {"acPageTop", "View1", 3060, "", "Top of page", "", false,
+     [](TMDIChild &w) { w.acPageTopExecute(); },
+     nullptr},
+    {"acPageBottom", "View1", 3070, "", "Page bottom", "", false,
+     [](TMDIChild &w) { w.acPageBottomExecute(); },
+     nullptr},
+    {"tbuseropts", "", 0, "", "User options", "", false,
+     nullptr,
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> viewcommandrows() { return viewrows; }
 
 } // namespace sv
