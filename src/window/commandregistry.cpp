@@ -9,6 +9,8 @@
 
 namespace sv {
 
+void inert(TMDIChild &) {}
+
 bool rule::ready(const Tmenustate &m) { return !m.inserting; }
 bool rule::musicmode(const Tmenustate &m) { return m.mode == emmusic; }
 bool rule::always(const Tmenustate &) { return true; }
@@ -57,7 +59,7 @@ std::span<const Tcommandrow> commandrows()
         for (std::span<const Tcommandrow> (*file)() :
              {addcommandrows, barcommandrows, checkscommandrows, cleanupcommandrows, editcommandrows,
               exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
-              lyriccommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows,
+              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows,
               partextractcommandrows, propertiescommandrows, scorecommandrows, soundcommandrows,
               stavecommandrows, systemcommandrows, textobjectscommandrows, tidycommandrows, toolbarcommandrows,
               toolscommandrows, viewcommandrows})

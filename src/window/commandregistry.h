@@ -53,6 +53,9 @@ std::span<const Tpopuprow> popuprows();
 // The row named so, or known by that alias; null when none is.
 const Tcommandrow *commandrow(std::string_view name);
 
+// The handler of the items that do nothing when chosen.
+void inert(TMDIChild &);
+
 // The enabling rules the rows share.
 namespace rule {
 bool ready(const Tmenustate &);              // no note is being inserted
@@ -79,6 +82,7 @@ std::span<const Tcommandrow> findcommandrows();
 std::span<const Tcommandrow> infocommandrows();
 std::span<const Tcommandrow> linescommandrows();
 std::span<const Tcommandrow> lyriccommandrows();
+std::span<const Tcommandrow> modecommandrows();
 std::span<const Tcommandrow> musictoolscommandrows();
 std::span<const Tcommandrow> notescommandrows();
 std::span<const Tcommandrow> objectscommandrows();

@@ -165,7 +165,7 @@ void settimesigchoice(Tobjectrecord &o, int style, int upper, int lower)
 namespace {
 
 const Tcommandrow addrows[] = {
-    {"PlaceClef", "Add1", 5010, "", "&Clef", "", false,
+    {"PlaceClef", "Add1", 5010, "", "&Clef", "Ctrl+C", false,
      [](TMDIChild &w) { placeclef(w); },
      rule::notationstave},
     {"PlaceTimeSignature", "Add1", 5020, "", "&Time signature", "Ctrl+T", false,
@@ -175,7 +175,7 @@ const Tcommandrow addrows[] = {
      [](TMDIChild &w) { placekeysignature(w); },
      rule::notationstave},
     {"miOtherAdd", "Add1", 5080, "", "&Other...", "", false,
-     nullptr,
+     inert,
      nullptr},
 };
 

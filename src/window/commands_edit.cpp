@@ -168,10 +168,6 @@ void deletekey(TMDIChild &w)
 
 void installeditcommands(TMDIChild &w)
 {
-    if (w.acUndo) {
-        w.acUndo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
-        w.acUndo->setShortcutContext(Qt::WindowShortcut);
-    }
     if (QAction *a = w.action(QStringLiteral("acDeleteBlk")); a && w.toolbarblockactions) {
         a->setToolTip(QStringLiteral("Delete selected objects"));
         a->setStatusTip(QStringLiteral("Delete selected objects"));
@@ -183,7 +179,7 @@ void installeditcommands(TMDIChild &w)
 namespace {
 
 const Tcommandrow editrows[] = {
-    {"acUndo", "Edit1", 2010, "Undo1", "&Undo", "", false,
+    {"acUndo", "Edit1", 2010, "Undo1", "&Undo", "Alt+Backspace", false,
      [](TMDIChild &w) { acUndoExecute(w); },
      rule::undoable},
     {"acToggleEdit", "Edit1", 2020, "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true,

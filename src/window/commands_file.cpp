@@ -89,7 +89,7 @@ const Tcommandrow filerows[] = {
     {"PrintOptions", "File1", 1220, "", "P&rint setup...", "", false,
      [](TMDIChild &w) { w.PrintOptionsClick(); },
      rule::scoreshownready},
-    {"acClose", "File1", 1240, "", "Close", "Ctrl+F4", false,
+    {"acClose", "File1", 1240, "", "&Close", "Ctrl+F4", false,
      [](TMDIChild &w) { w.acCloseExecute(); },
      nullptr},
     {"FileExitItem", "File1", 1250, "", "E&xit", "", false,

@@ -338,8 +338,7 @@ void installlinecommands(TMDIChild &w)
     };
     for (const Tstyle &c : {Tstyle{"acDash", "Dotted (dashed) line", 1}, {"acWiggly", "Wavy line", 2},
                             {"aclineBreak", "With break", 3}}) {
-        QAction *a = item(w, "", c.name, c.caption, [style = c.style](TMDIChild &x) { setlinestyle(x, style); });
-        if (w.ToolBarLine) w.ToolBarLine->addAction(a);
+        if (QAction *a = w.action(QString::fromLatin1(c.name)); a && w.ToolBarLine) w.ToolBarLine->addAction(a);
     }
     if (w.sesize) {
         w.sesize->setRange(3, 50);
@@ -378,11 +377,8 @@ void installlinecommands(TMDIChild &w)
     item(w, "pumcurve", "acDelcurve", "Delete curve", acDelcurveExecute);
     item(w, "pumcurve", "miCreateAnchorpoint", "Create Anchor point", miCreateAnchorpointClick);
     item(w, "pumcurve", "miInvertCurvepop", "Invert Curve", miInvertCurveClick);
-    item(w, "", "miInvertCurve", "In&vert curve", miInvertCurveClick);
-    item(w, "", "miflatcurve", "&Flatten curve", miflatcurveClick);
     item(w, "pumNote", "miConvertslurtocurve", "Convert slur to curve", miConvertslurtocurveClick);
     item(w, "pumline", "miPedallingLinepop", "Convert to pedalling line", miPedallingLineClick);
-    item(w, "", "miPedallingLine", "Pe&dalling line", miPedallingLineClick);
     item(w, "pumline", "miaddpedpoint", "Add pedalling point here",
          [](TMDIChild &x) { addpedalpoint(x, x.rightclickx); });
     item(w, "pumline", "miDelpedpoint", "Delete pedalling point",
@@ -393,16 +389,25 @@ namespace {
 
 const Tcommandrow linesrows[] = {
     {"miflatcurve", "Edit1", 2120, "", "&Flatten curve", "", false,
-     nullptr,
+     [](TMDIChild &w) { miflatcurveClick(w); },
      nullptr},
     {"miInvertCurve", "Edit1", 2130, "", "In&vert curve", "", false,
-     nullptr,
+     [](TMDIChild &w) { miInvertCurveClick(w); },
      nullptr},
     {"miPedallingLine", "Add1", 5060, "", "Pe&dalling line", "", false,
-     nullptr,
+     [](TMDIChild &w) { miPedallingLineClick(w); },
      nullptr},
     {"acUniformHairpins", "MItoolsOther", 9260, "", "Uniform hairpins", "", false,
      [](TMDIChild &w) { acUniformHairpinsExecute(w); },
+     nullptr},
+    {"acDash", "", 0, "", "Dotted (dashed) line", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 1); },
+     nullptr},
+    {"acWiggly", "", 0, "", "Wavy line", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 2); },
+     nullptr},
+    {"aclineBreak", "", 0, "", "With break", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 3); },
      nullptr},
 };
 

@@ -189,6 +189,9 @@ const Tcommandrow lyricrows[] = {
     {"acChordmode", "", 0, "", "Chord name", "Shift+F9", false,
      [](TMDIChild &w) { acChordmodeExecute(w); },
      nullptr},
+    {"acLyric", "", 0, "", "&Lyrics", "Ctrl+F9", false,
+     [](TMDIChild &w) { acLyricExecute(w); },
+     nullptr},
 };
 
 } // namespace

@@ -336,18 +336,12 @@ void installnotecommands(TMDIChild &w)
           {"miNoteQsharp", "Quarter sharp", 3}, {"miNoteQFlat", "Quarter flat", -3},
           {"miNote3Qflat", "Three-quarter flat", -4}})
         item(w, "pumNote", c.name, c.caption, [kind = c.kind](TMDIChild &x) { setnoteaccidental(x, int8_t(kind)); });
-    // The Add menu's quarter-tone items give the focus note the same accidentals.
-    for (const Taccidentalitem &c : {Taccidentalitem{"miQuartersharp", "", 3}, {"miQuarterflat", "", -3},
-                                     {"miThreequartersharp", "", 4}, {"miThreequarterflat", "", -4}})
-        if (QAction *a = w.action(QString::fromLatin1(c.name)))
-            QObject::connect(a, &QAction::triggered, &w, [&w, kind = c.kind] { setnoteaccidental(w, int8_t(kind)); });
     item(w, "pumNote", "miDelNoteAcc", "Delete accidental", [](TMDIChild &x) { deletenoteaccidental(x); });
     item(w, "pumNote", "acTripletise", "Make triplet", acTripletiseExecute);
     item(w, "pumNote", "miPrincipalBeamonly", "Principal beam only", miPrincipalBeamonlyClick);
     item(w, "pumNote", "miReversestemofall", "Reverse these stems", miReversestemofallClick);
     item(w, "pumNote", "miOptimisenotestems", "Optimise note stems", miOptimisenotestemsClick);
     item(w, "pumNote", "miMaketiedotted", "Make tie dotted", miMaketiedottedClick);
-    item(w, "", "acExtProp", "Extended properties", acExtPropExecute);
     if (w.tbtriplets) {
         w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
         QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
@@ -387,19 +381,19 @@ namespace {
 
 const Tcommandrow notesrows[] = {
     {"miQuartersharp", "miNoteAccidentals", 5100, "", "Quarter sharp", "", false,
-     nullptr,
+     [](TMDIChild &w) { setnoteaccidental(w, 3); },
      nullptr},
     {"miQuarterflat", "miNoteAccidentals", 5110, "", "Quarter flat", "", false,
-     nullptr,
+     [](TMDIChild &w) { setnoteaccidental(w, -3); },
      nullptr},
     {"miThreequartersharp", "miNoteAccidentals", 5120, "", "Three-quarter sharp", "", false,
-     nullptr,
+     [](TMDIChild &w) { setnoteaccidental(w, 4); },
      nullptr},
     {"miThreequarterflat", "miNoteAccidentals", 5130, "", "Three-quarter flat", "", false,
-     nullptr,
+     [](TMDIChild &w) { setnoteaccidental(w, -4); },
      nullptr},
     {"acExtProp", "Tools1", 9170, "", "E&xtended properties", "", false,
-     nullptr,
+     [](TMDIChild &w) { acExtPropExecute(w); },
      nullptr},
 };
 

@@ -620,11 +620,6 @@ void item(TMDIChild &w, const char *menu, const char *name, const char *caption,
 
 void installobjectcommands(TMDIChild &w)
 {
-    item(w, "", "acDeleteOb", "Delete", acDeleteObExecute);
-    item(w, "", "acAlignV", "Align selected objects vertically", [](TMDIChild &x) { alignselection(x, 0); });
-    item(w, "", "acAlignH", "Align selected objects horizontally", [](TMDIChild &x) { alignselection(x, 1); });
-    item(w, "", "tbAbort2", "Abandon selecting", tbAbort2Click);
-    item(w, "", "acVisible", "Make invisible", acVisibleExecute);
     for (const char *name : {"acAlignV", "acAlignH", "tbAbort2"})
         if (QAction *a = w.action(QString::fromLatin1(name)); a && w.toolbarblockactions) {
             a->setToolTip(a->text());
@@ -635,18 +630,8 @@ void installobjectcommands(TMDIChild &w)
     item(w, "pumNote", "acUnbeam", "Unbeam", acUnbeamExecute);
     item(w, "pumNote", "acReverseStem", "Reverse Stem", acReverseStemExecute);
     item(w, "pumNote", "miFlatbeam", "Flat beam", miFlatbeamClick);
-    if (w.acCrossStaveBeam) {
-        w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
-        QObject::connect(w.acCrossStaveBeam, &QAction::triggered, &w, [&w] { acCrossStaveBeamExecute(w); });
-    }
-    if (w.acbeamtremulo) {
-        w.acbeamtremulo->setText(QStringLiteral("Tremulo beaming"));
-        w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
-        QObject::connect(w.acbeamtremulo, &QAction::triggered, &w, [&w] { acbeamtremuloExecute(w); });
-    }
-
-    if (w.acAttributes) QObject::connect(w.acAttributes, &QAction::triggered, &w, [&w] { acAttributesExecute(w); });
-    item(w, "", "acsetGA", "Set general attributes", acsetGAExecute);
+    if (w.acCrossStaveBeam) w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
+    if (w.acbeamtremulo) w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
     struct Ttagged {
         const char *name, *caption;
         int tag;
@@ -692,10 +677,6 @@ void installobjectcommands(TMDIChild &w)
         });
     }
     item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", miOrnamentPropertiesClick);
-    if (QAction *a = w.action(QStringLiteral("acMoveObUp")))
-        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, -1); });
-    if (QAction *a = w.action(QStringLiteral("acMoveObDn")))
-        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, 1); });
     item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
 }
 
@@ -703,13 +684,37 @@ namespace {
 
 const Tcommandrow objectsrows[] = {
     {"acsetGA", "Edit1", 2040, "", "Set &attributes...", "", false,
-     nullptr,
+     [](TMDIChild &w) { acsetGAExecute(w); },
      nullptr},
     {"acMoveObUp", "Edit1", 2090, "", "Re-attach to previous stave", "", false,
-     nullptr,
+     [](TMDIChild &w) { acMoveObExecute(w, -1); },
      nullptr},
     {"acMoveObDn", "Edit1", 2100, "", "Re-attach to next stave", "", false,
-     nullptr,
+     [](TMDIChild &w) { acMoveObExecute(w, 1); },
+     nullptr},
+    {"acAttributes", "", 0, "", "&Attributes...", "", false,
+     [](TMDIChild &w) { acAttributesExecute(w); },
+     nullptr},
+    {"acCrossStaveBeam", "", 0, "", "Cross-stave beam", "", false,
+     [](TMDIChild &w) { acCrossStaveBeamExecute(w); },
+     nullptr},
+    {"acbeamtremulo", "", 0, "", "Tremulo beaming", "", false,
+     [](TMDIChild &w) { acbeamtremuloExecute(w); },
+     nullptr},
+    {"acDeleteOb", "", 0, "", "Delete", "", false,
+     [](TMDIChild &w) { acDeleteObExecute(w); },
+     nullptr},
+    {"acAlignV", "", 0, "", "Align selected objects vertically", "", false,
+     [](TMDIChild &w) { alignselection(w, 0); },
+     nullptr},
+    {"acAlignH", "", 0, "", "Align selected objects horizontally", "", false,
+     [](TMDIChild &w) { alignselection(w, 1); },
+     nullptr},
+    {"tbAbort2", "", 0, "", "Abandon selecting", "", false,
+     [](TMDIChild &w) { tbAbort2Click(w); },
+     nullptr},
+    {"acVisible", "", 0, "", "Make invisible", "", false,
+     [](TMDIChild &w) { acVisibleExecute(w); },
      nullptr},
 };
 

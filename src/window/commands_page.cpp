@@ -289,8 +289,8 @@ void miStrongRepaginateClick(TMDIChild &w)
 namespace {
 
 const Tcommandrow pagerows[] = {
-    {"Repaginateitem", "Page1", 8010, "", "&Repaginate", "", false,
-     nullptr,
+    {"Repaginateitem", "Page1", 8010, "", "Re&paginate", "Shift+F5", false,
+     [](TMDIChild &w) { w.RepaginateitemClick(); },
      rule::musicready},
     {"PageLayoutitem", "Page1", 8020, "", "Page &layout...", "", false,
      [](TMDIChild &w) { acPageLayoutExecute(w); },
@@ -312,6 +312,9 @@ const Tcommandrow pagerows[] = {
      nullptr},
     {"miPageBreakAfter", "pumstave", 8090, "", "Page break after", "", true,
      [](TMDIChild &w) { miPageBreakAfterClick(w); },
+     nullptr},
+    {"acHeadFoot", "", 0, "", "&Header and footer", "", false,
+     [](TMDIChild &w) { acHeadFootExecute(w); },
      nullptr},
 };
 

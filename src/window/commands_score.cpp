@@ -155,6 +155,9 @@ const Tcommandrow scorerows[] = {
     {"Sortstaveitem", "Staves1", 6050, "", "S&ort...", "", false,
      [](TMDIChild &w) { sortstavecommand(w); },
      rule::musicadvanced},
+    {"acDelstave", "", 0, "", "&Delete stave", "", false,
+     [](TMDIChild &w) { deletestavecommand(w); },
+     nullptr},
 };
 
 } // namespace

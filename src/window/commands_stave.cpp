@@ -480,15 +480,6 @@ void installstavecommands(TMDIChild &w)
                              "miMake1sttimebar", "miMake2ndtimebar"})
         put(item(w, name));
     if (popup) popup->insertSeparator(before);
-    // The Stave menu's items.
-    const Titem menu[] = {
-        {"NewstaveAbove", nullptr, acNewstaveaboveExecute}, {"NewstaveBelow", nullptr, acNewstavebelowExecute},
-        {"Bindtonext", nullptr, acStaveAttributesExecute},  {"acFillSystem", nullptr, acFillSystemExecute},
-        {"chopleft", nullptr, accutleftExecute},            {"Chopright", nullptr, accutrightExecute},
-        {"ac8va", nullptr, ac8vaExecute},
-    };
-    for (const Titem &i : menu)
-        if (QAction *a = item(w, i.name)) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
     if (popup) QObject::connect(popup, &QMenu::aboutToShow, &w, [&w] { pumstavePopup(w); });
 }
 
@@ -496,34 +487,34 @@ namespace {
 
 const Tcommandrow staverows[] = {
     {"ac8va", "Add1", 5070, "", "&Octave marking", "", false,
-     nullptr,
+     [](TMDIChild &w) { ac8vaExecute(w); },
      nullptr},
     {"NewstaveAbove", "Staves1", 6010, "", "Add new stave above", "", false,
-     nullptr,
+     [](TMDIChild &w) { acNewstaveaboveExecute(w); },
      rule::musicmode, Tundokind::step},
     {"NewstaveBelow", "Staves1", 6020, "", "Add new stave below", "", false,
-     nullptr,
+     [](TMDIChild &w) { acNewstavebelowExecute(w); },
      rule::musicmode, Tundokind::step},
     {"Bindtonext", "Staves1", 6040, "", "&Bind to next", "", false,
-     nullptr,
+     [](TMDIChild &w) { acStaveAttributesExecute(w); },
      rule::musicmode},
     {"miGotoStaveNamed", "Staves1", 6070, "", "&Next stave named...", "", false,
      [](TMDIChild &w) { w.miGotoStaveNamedClick(); },
      nullptr},
     {"acstavenamemaintenance", "Staves1", 6080, "", "Stave name maintenance", "", false,
-     nullptr,
+     inert,
      nullptr},
     {"acDelEmptyStaves", "Staves1", 6090, "", "Delete &empty staves", "", false,
      [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
      nullptr},
     {"acFillSystem", "Staves1", 6100, "", "&Fill system", "", false,
-     nullptr,
+     [](TMDIChild &w) { acFillSystemExecute(w); },
      nullptr},
     {"chopleft", "Staves1", 6180, "", "Chop l&eft", "", false,
-     nullptr,
+     [](TMDIChild &w) { accutleftExecute(w); },
      rule::musicmode, Tundokind::step},
     {"Chopright", "Staves1", 6190, "", "Chop &right", "", false,
-     nullptr,
+     [](TMDIChild &w) { accutrightExecute(w); },
      rule::musicmode},
 };
 

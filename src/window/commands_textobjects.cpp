@@ -318,7 +318,6 @@ void item(TMDIChild &w, const char *menu, const char *name, const char *caption,
 
 void installtextobjectcommands(TMDIChild &w)
 {
-    item(w, "", "miCentertext", "Centralise text", centretextobject);
     item(w, "pumtext", "miCentertextpop", "Centre text", centretextobject);
     item(w, "pumtext", "miEdittext", "Quick change text", miEdittextClick);
     item(w, "pumtext", "miConverttoproperaccidentals", "Convert to proper accidentals",
@@ -386,7 +385,7 @@ namespace {
 
 const Tcommandrow textobjectsrows[] = {
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
-     nullptr,
+     [](TMDIChild &w) { centretextobject(w); },
      nullptr},
     {"miCompressFontlist", "Tools1", 9200, "", "Compress font list", "", false,
      [](TMDIChild &w) { miCompressFontlistClick(w); },

@@ -121,20 +121,8 @@ void FormActivate(TMDIChild &w)
 
 void installviewcommands(TMDIChild &w)
 {
-    auto on = [&w](const char *name, auto handler) {
-        if (QAction *a = w.action(QString::fromLatin1(name))) QObject::connect(a, &QAction::triggered, &w, handler);
-    };
-    if (QAction *a = w.action(QStringLiteral("miRuler"))) {
-        a->setShortcut(QKeySequence(Qt::Key_F4));
-        a->setChecked(w.showruler);
-    }
-    if (QAction *a = w.action(QStringLiteral("acInvisible"))) {
-        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-        a->setChecked(hideinvisible == 0);
-    }
-    on("miRuler", [&w] { miRulerClick(w); });
-    on("acInvisible", [&w] { acInvisibleExecute(w); });
-    on("acOptions", [&w] { acOptionsExecute(w); });
+    if (QAction *a = w.action(QStringLiteral("miRuler"))) a->setChecked(w.showruler);
+    if (QAction *a = w.action(QStringLiteral("acInvisible"))) a->setChecked(hideinvisible == 0);
     auto *pumRulers = new QMenu(&w);
     pumRulers->setObjectName(QStringLiteral("pumRulers"));
     pumRulers->addAction(QStringLiteral("Hide rulers"), &w, [&w] {
@@ -155,14 +143,14 @@ void installviewcommands(TMDIChild &w)
 namespace {
 
 const Tcommandrow viewrows[] = {
-    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "", true,
-     nullptr,
+    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "Ctrl+Y", true,
+     [](TMDIChild &w) { acInvisibleExecute(w); },
      nullptr},
     {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,
      nullptr,
      nullptr},
-    {"miRuler", "View1", 3010, "", "With rulers", "", true,
-     nullptr,
+    {"miRuler", "View1", 3010, "", "With rulers", "F4", true,
+     [](TMDIChild &w) { miRulerClick(w); },
      nullptr},
     {"pageRedraw", "View1", 3040, "", "&Redraw page", "", false,
      [](TMDIChild &w) { w.acRedrawExecute(); },
@@ -177,7 +165,10 @@ const Tcommandrow viewrows[] = {
      [](TMDIChild &w) { w.acPageBottomExecute(); },
      nullptr},
     {"tbuseropts", "", 0, "", "User options", "", false,
-     nullptr,
+     inert,
+     nullptr},
+    {"acOptions", "", 0, "", "&Options...", "", false,
+     [](TMDIChild &w) { acOptionsExecute(w); },
      nullptr},
 };
 

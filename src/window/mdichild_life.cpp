@@ -108,24 +108,8 @@ void TMDIChild::formcreate()
     Tframehooks &frame = framehooks();
     createmenus();
     setpopupheadings();
-    auto on = [this](const char *name, auto handler) {
-        QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
     installwindowexplain(*this);
-    on("acDelstave", [this] { deletestavecommand(*this); });
-    on("acNewsystem", [this] { acNewsystemExecute(*this); });
     installtoolbarbuttons(*this);
-    on("acHeadFoot", [this] { acHeadFootExecute(*this); });
-    on("acLyric", [this] { acLyricExecute(*this); });
-    action(QStringLiteral("acLyric"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    // The mode and page actions, made before the table, outside it.
-    on("acSave", [this] { acSaveExecute(); });
-    on("acRedraw", [this] { acRedrawExecute(); });
-    on("acPreview", [this] { acPreviewExecute(); });
-    on("acNextpage", [this] { acNextpageExecute(); });
-    on("acPrevPage", [this] { acPrevPageExecute(); });
-    on("acTop", [this] { acTopExecute(); });
-    on("acEnd", [this] { acEndExecute(); });
     installeditcommands(*this);
     installstavecommands(*this);
     installpopupcommands(*this);

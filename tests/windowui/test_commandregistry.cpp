@@ -9,9 +9,11 @@
 #include "window/commands_stave.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -78,9 +80,6 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
     stave(100);
     extents();
     TMDIChild &w = open();
-    // Items that do nothing yet: shown, or kept hidden, without a handler.
-    const std::set<std::string> unhandled = {"miOtherAdd",  "acstavenamemaintenance", "tbuseropts", "miRequestSpot",
-                                             "miAutotuplet", "miDelTempOb",           "miTimingstoText"};
     std::map<QAction *, const Tcommandrow *> rowof;
     for (const Tcommandrow &c : commandrows()) {
         SCOPED_TRACE(c.name);
@@ -88,21 +87,29 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->objectName(), QString::fromLatin1(c.name));
         EXPECT_TRUE(rowof.emplace(a, &c).second) << "one item per row";
-        // Each menu and tool bar that shows the item listens to it too.
-        int shown = 0;
-        for (const QWidget *m : w.findChildren<QWidget *>())
-            if (qobject_cast<const QMenu *>(m) || qobject_cast<const QToolBar *>(m)) shown += m->actions().contains(a);
+        // Each menu that shows the item, each button that stands for it and
+        // the group it belongs to listen to it too.
+        int shown = a->actionGroup() ? 1 : 0;
+        for (const QWidget *m : w.findChildren<QWidget *>()) {
+            if (qobject_cast<const QMenu *>(m)) shown += m->actions().contains(a);
+            if (auto *b = qobject_cast<const QToolButton *>(m)) shown += b->defaultAction() == a;
+        }
         const int handlers = Receivers::of(a, SIGNAL(triggered(bool))) - shown;
-        if (c.handler) EXPECT_EQ(handlers, 1) << "the row's handler alone";
-        else if (unhandled.count(c.name)) EXPECT_EQ(handlers, 0) << "still without a handler";
-        else if (!c.checkable && !a->menu()) EXPECT_GE(handlers, 1) << "a handler";
-        if (c.checkable) EXPECT_TRUE(a->isCheckable());
-        if (c.shortcut[0]) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+        if (c.handler) {
+            EXPECT_EQ(handlers, 1) << "the row's handler alone";
+        } else {
+            // Only a check mark that other code reads, or a submenu, goes without.
+            EXPECT_TRUE(c.checkable || a->menu()) << "a row without a handler";
+            EXPECT_EQ(handlers, 0) << "bound outside its row";
+        }
+        EXPECT_EQ(a->isCheckable(), c.checkable);
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
         for (const std::string &menu : split(c.menus)) {
             QMenu *m = w.menu(QString::fromStdString(menu));
             ASSERT_NE(m, nullptr) << menu;
             EXPECT_TRUE(m->actions().contains(a)) << "in " << menu;
         }
+        EXPECT_EQ(c.place == 0, !c.menus[0]) << "a place when in a menu";
         // An alias finds its own command and hides no other item.
         for (const std::string &alias : split(c.aliases)) {
             const QString name = QString::fromStdString(alias);
@@ -110,6 +117,23 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             for (QAction *other : w.findChildren<QAction *>(name)) EXPECT_EQ(other, a) << alias;
         }
     }
+    // Every tool bar button that runs a command runs a row's.
+    int buttons = 0;
+    for (QToolBar *bar : w.findChildren<QToolBar *>())
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator()) continue;
+            QWidget *widget = bar->widgetForAction(a);
+            auto *button = qobject_cast<QToolButton *>(widget);
+            QAction *command = button && button->defaultAction() ? button->defaultAction() : nullptr;
+            if (!widget) command = a; // an item the bar shows as its own button
+            if (!command) continue;
+            ++buttons;
+            const auto row = rowof.find(command);
+            ASSERT_TRUE(row != rowof.end()) << bar->objectName().toStdString() << " > "
+                                           << command->objectName().toStdString() << " has no row";
+            EXPECT_TRUE(row->second->handler) << command->objectName().toStdString();
+        }
+    EXPECT_GT(buttons, 10);
     // Every item of the table's menus is a row's.
     int items = 0;
     for (const Tmenurow &row : menurows())
