@@ -237,7 +237,7 @@ void acBarmaintainExecute(TMDIChild &w)
     case 4: acMoveLastDownExecute(w); break;
     default: break;
     }
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 

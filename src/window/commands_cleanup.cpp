@@ -132,7 +132,7 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
         extentstaves(chooser.extent(), first, last);
         if (first != 0) n = guessagain(first, last);
         // The functions are not in the undo journal, but they are saved.
-        if (n > 0) w.setmodified(true);
+        if (n > 0) w.changedwithoutundo();
     }
     showmessagebox(heading, std::to_string(n) + " text type" + pluralsuffix(n) + " actually needed changing",
                    mtinformation, mbok);

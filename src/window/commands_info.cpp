@@ -132,7 +132,7 @@ void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
 int showscoreinformation(TMDIChild &w, int page)
 {
     TInfoForm form;
-    form.setmodified = [&w] { w.setmodified(true); };
+    form.setmodified = [&w] { w.changedwithoutundo(); };
     form.runchange = [&w](QDialog &d) { return w.showdialog(d); };
     form.tabs->setCurrentIndex(page);
     w.showdialog(form);

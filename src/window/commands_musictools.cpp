@@ -72,7 +72,7 @@ void miTABtoolsClick(TMDIChild &w)
         createtabstave(first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
         strongrepaginate(scoreoptions.lsg, Tedit::unrecorded);
-        w.setmodified(true);
+        w.changedwithoutundo();
     }
     w.drawall(uint8_t(w.shownpage));
 }

@@ -249,7 +249,7 @@ void acPageNumExecute(TMDIChild &w)
     scoreoptions.pnalt = dialog.alternatelocation();
     scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
     scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -258,7 +258,6 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
     TVertJust dialog(&w);
     if (w.showdialog(dialog) != mryes) return;
     respacestaves(uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
-    w.setmodified(true);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)

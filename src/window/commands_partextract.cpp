@@ -17,7 +17,7 @@ void acPartExtractExecute(TMDIChild &w)
         w.showdialog(wizard);
         changed = wizard.changedscore;
     }
-    if (changed) w.setmodified(true);
+    if (changed) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 

@@ -443,7 +443,7 @@ void miChangePatchClick(TMDIChild &w, bool stemdown)
     if (!playsettingshook().chooseinstrument(chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
     propagatepatchchanges(uint16_t(focusstave));
-    w.setmodified(true);
+    w.changedwithoutundo();
 }
 
 void mipatchnameClick(TMDIChild &) { showmessagebox("Instrument change", "No change made", mtconfirmation, mbok); }
@@ -454,7 +454,7 @@ void miChangebeatsperminuteClick(TMDIChild &w)
     if (!o) return;
     std::string text = std::to_string(o->tempo.tbpm);
     if (!askforstring("Tempo change", "New Beats/min", text)) {
-        w.setmodified(true);
+        w.changedwithoutundo();
         return;
     }
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -469,7 +469,7 @@ void miChangebeatsperminuteClick(TMDIChild &w)
     drawobject(uint16_t(focusstave), focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
     drawobject(uint16_t(focusstave), focusobject, inkcolour, false, false, false);
-    w.setmodified(true);
+    w.changedwithoutundo();
 }
 
 void miChangepercmapClick(TMDIChild &w)

@@ -272,7 +272,7 @@ void miCompressFontlistClick(TMDIChild &w)
     mergeduplicatefonts(n);
     showinfomessage(std::to_string(n) + " fonts remain");
     // Font numbers have no undo step; a renumbered score at least asks to be saved.
-    if (table() != before) w.setmodified(true);
+    if (table() != before) w.changedwithoutundo();
 }
 
 void miEnharmonicchangeClick(TMDIChild &w)

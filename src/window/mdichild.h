@@ -96,6 +96,9 @@ public:
 
     // Records the flag and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
+    // The score changed in a way the program takes no undo step for:
+    // modified until saved, whatever Undo does. Edits mark themselves.
+    void changedwithoutundo() { setmodified(true); }
     // The caption and flag alone, as the edits' position says.
     void showmodified(bool flag);
     void setfocusopen(bool open);
