@@ -27,6 +27,28 @@ bool rule::pageshownready(const Tmenustate &m)
 // Clefs, keys, times and tempi go on staves that are no TAB staves.
 bool rule::notationstave(const Tmenustate &m) { return musicmode(m) && (m.stavetype < 2 || m.stavetype > 4); }
 bool rule::undoable(const Tmenustate &m) { return musicready(m) && m.undoable; }
+bool rule::never(const Tmenustate &) { return false; }
+
+bool rule::musiccommands(const Tmenustate &m) { return m.commandmode == emmusic; }
+bool rule::textcommands(const Tmenustate &m)
+{
+    return m.commandmode == emmusic || m.commandmode == emhead || m.commandmode == emfoot;
+}
+bool rule::redrawcommands(const Tmenustate &m) { return m.commandmode == emmusic || m.commandmode == emkeyboard; }
+bool rule::previewcommand(const Tmenustate &m) { return m.commandmode == emmusic || m.commandmode == empreview; }
+
+bool rule::nextpage(const Tmenustate &m) { return m.navigating && m.stavevalid && m.page < m.lastpage; }
+bool rule::previouspage(const Tmenustate &m) { return m.navigating && m.stavevalid && m.page > 1; }
+bool rule::notfirststave(const Tmenustate &m) { return m.navigating && m.stave > 1; }
+bool rule::notlaststave(const Tmenustate &m) { return m.navigating && m.stavecount > 1 && m.stave < m.stavecount; }
+bool rule::scorehasnotes(const Tmenustate &m) { return m.navigating && m.hasnotes; }
+bool rule::morestaves(const Tmenustate &m) { return m.navigating && m.stavecount > 1; }
+bool rule::notwholescore(const Tmenustate &m)
+{
+    return m.navigating && m.stavevalid && (m.systemfirst != 1 || m.systemlast != m.stavecount);
+}
+bool rule::systembelow(const Tmenustate &m) { return m.navigating && m.stavevalid && m.systemlast < m.stavecount; }
+bool rule::systemabove(const Tmenustate &m) { return m.navigating && m.stavevalid && m.systemfirst > 1; }
 
 namespace {
 

@@ -68,6 +68,22 @@ bool scoreshownready(const Tmenustate &);    // music or its print preview
 bool pageshownready(const Tmenustate &);     // music, or the page's header or footer
 bool notationstave(const Tmenustate &);      // clefs, keys, times and tempi: no TAB stave
 bool undoable(const Tmenustate &);
+bool never(const Tmenustate &);              // shown disabled, or kept hidden
+// The mode commands, by the mode the window switched them to.
+bool musiccommands(const Tmenustate &);       // music mode
+bool textcommands(const Tmenustate &);        // music, header or footer
+bool redrawcommands(const Tmenustate &);      // music or MIDI keyboard entry
+bool previewcommand(const Tmenustate &);      // music or print preview
+// The moves from the cursor stave, in music mode.
+bool nextpage(const Tmenustate &);
+bool previouspage(const Tmenustate &);
+bool notfirststave(const Tmenustate &);
+bool notlaststave(const Tmenustate &);
+bool scorehasnotes(const Tmenustate &);
+bool morestaves(const Tmenustate &);
+bool notwholescore(const Tmenustate &);       // the cursor's system is not the whole score
+bool systembelow(const Tmenustate &);
+bool systemabove(const Tmenustate &);
 } // namespace rule
 
 // Each command file's rows.

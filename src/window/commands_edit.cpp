@@ -184,7 +184,7 @@ const Tcommandrow editrows[] = {
      rule::undoable},
     {"acToggleEdit", "Edit1", 2020, "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true,
      nullptr,
-     nullptr},
+     rule::textcommands},
     {"miBreve", "miDefaultlength", 2140, "", "Breve (&1)", "", true,
      [](TMDIChild &w) { w.defaultlengthitemclick(0); },
      nullptr},

@@ -91,7 +91,7 @@ const Tcommandrow filerows[] = {
      rule::scoreshownready},
     {"acClose", "File1", 1240, "", "&Close", "Ctrl+F4", false,
      [](TMDIChild &w) { w.acCloseExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"FileExitItem", "File1", 1250, "", "E&xit", "", false,
      [](TMDIChild &w) { w.FileExitItemClick(); },
      rule::always},

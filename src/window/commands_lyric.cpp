@@ -191,7 +191,7 @@ const Tcommandrow lyricrows[] = {
      nullptr},
     {"acLyric", "", 0, "", "&Lyrics", "Ctrl+F9", false,
      [](TMDIChild &w) { acLyricExecute(w); },
-     nullptr},
+     rule::musiccommands},
 };
 
 } // namespace

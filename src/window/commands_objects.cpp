@@ -694,7 +694,7 @@ const Tcommandrow objectsrows[] = {
      nullptr},
     {"acAttributes", "", 0, "", "&Attributes...", "", false,
      [](TMDIChild &w) { acAttributesExecute(w); },
-     nullptr},
+     rule::musiccommands},
     {"acCrossStaveBeam", "", 0, "", "Cross-stave beam", "", false,
      [](TMDIChild &w) { acCrossStaveBeamExecute(w); },
      nullptr},

@@ -314,7 +314,7 @@ const Tcommandrow pagerows[] = {
      nullptr},
     {"acHeadFoot", "", 0, "", "&Header and footer", "", false,
      [](TMDIChild &w) { acHeadFootExecute(w); },
-     nullptr},
+     rule::textcommands},
 };
 
 } // namespace

@@ -157,7 +157,7 @@ const Tcommandrow scorerows[] = {
      rule::musicadvanced},
     {"acDelstave", "", 0, "", "&Delete stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
-     nullptr},
+     rule::morestaves},
 };
 
 } // namespace

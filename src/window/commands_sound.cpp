@@ -719,7 +719,7 @@ namespace {
 const Tcommandrow soundrows[] = {
     {"acMidiIn", "Mode1", 4010, "tbMidiIn", "&MIDI keyboard", "Alt+F2", true,
      [](TMDIChild &w) { acMidiInExecute(w); },
-     nullptr},
+     rule::redrawcommands},
     {"acInstrumentchange", "Mode1", 4020, "", "Instrument Change", "Shift+F12", false,
      [](TMDIChild &w) { acInstrumentchangeExecute(w); },
      nullptr},
@@ -734,7 +734,7 @@ const Tcommandrow soundrows[] = {
      nullptr},
     {"acsound", "Sound1", 10010, "", "&Play", "F2", false,
      [](TMDIChild &w) { w.acsoundExecute(); },
-     nullptr},
+     rule::scorehasnotes},
     {"acPlaysystem", "Sound1", 10020, "", "Play system", "", false,
      [](TMDIChild &w) { w.acPlaysystemExecute(); },
      nullptr},

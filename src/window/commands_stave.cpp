@@ -399,6 +399,7 @@ void pumstavePopup(TMDIChild &w)
     }
     enable(w, "acMoveFirstUp", first > 1 && systemstavecount(uint16_t(first - 1)) == count);
     enable(w, "acMoveLastDown", last < stavecount && systemstavecount(uint16_t(last + 1)) == count);
+    w.menustatestale(); // the next enabling puts the Bar menu's rules back
     if (c == laststaveonpage(uint16_t(w.shownpage))) {
         for (const char *name : {"acBracebelow", "acNobracebelow", "acJoindown", "acnojoindown"})
             enable(w, name, false);

@@ -144,7 +144,7 @@ const Tcommandrow systemrows[] = {
      nullptr, Tundokind::step},
     {"acDelsystem", "Staves1", 6130, "", "Delete s&ystem", "", false,
      [](TMDIChild &w) { acDelsystemExecute(w); },
-     nullptr, Tundokind::step},
+     rule::notwholescore, Tundokind::step},
     {"acSysWiz", "Staves1", 6140, "", "System &wizard...", "", false,
      [](TMDIChild &w) { acSysWizExecute(w); },
      nullptr},
@@ -165,7 +165,7 @@ const Tcommandrow systemrows[] = {
      nullptr},
     {"acNewsystem", "", 0, "", "&New system", "", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
-     nullptr},
+     rule::redrawcommands},
 };
 
 } // namespace

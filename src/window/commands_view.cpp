@@ -148,7 +148,7 @@ const Tcommandrow viewrows[] = {
      nullptr},
     {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,
      nullptr,
-     nullptr},
+     rule::musiccommands},
     {"miRuler", "View1", 3010, "", "With rulers", "F4", true,
      [](TMDIChild &w) { miRulerClick(w); },
      nullptr},
@@ -169,7 +169,7 @@ const Tcommandrow viewrows[] = {
      nullptr},
     {"acOptions", "", 0, "", "&Options...", "", false,
      [](TMDIChild &w) { acOptionsExecute(w); },
-     nullptr},
+     rule::musiccommands},
 };
 
 } // namespace

@@ -131,7 +131,6 @@ void TMDIChild::formcreate()
     action(QStringLiteral("acMidiIn"))->setVisible(midiinenabled);
 
     action(QStringLiteral("acStyleCheck"))->setVisible(false);
-    action(QStringLiteral("acStyleCheck"))->setEnabled(false);
     showdebugmenus();
     frame.setscorewindowopen(true);
     scoreloaded = false;
@@ -161,7 +160,6 @@ void TMDIChild::formcreate()
     }
     action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
     action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
-    action(QStringLiteral("acMidiIn"))->setEnabled(frame.midikeyboard());
     action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
     action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
 
@@ -170,8 +168,6 @@ void TMDIChild::formcreate()
                              "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
                              "miRequestSpot", "miAutotuplet", "sepRequestSpot"})
         action(QString::fromLatin1(name))->setVisible(false);
-    action(QStringLiteral("miDelTempOb"))->setEnabled(false);
-    action(QStringLiteral("miTimingstoText"))->setEnabled(false);
     labtoolbar->hide();
     action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
     setterminologycaptions();

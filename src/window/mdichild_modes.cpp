@@ -188,14 +188,9 @@ void TMDIChild::createmodeactions()
 
 void TMDIChild::setcommandstates(uint8_t m)
 {
-    for (QAction *a : {acOptions, acLyric, acLinemode, acSymbol, acShape, acBlockMode, acAttributes, acHairpin,
-                       acCurve, acClose, acSave, acPrint, miScreeninfo})
-        a->setEnabled(m == emmusic);
+    commandmode_ = m;
+    applymenurules();
     for (QToolButton *b : {tbLyric0, tbstrings, tbnotepos, tblyric2, tbChordname2}) b->setEnabled(m == emmusic);
-    for (QAction *a : {actextmode, acHeadFoot, acUndo, acToggleEdit}) a->setEnabled(in(m, {1, 20, 21}));
-    for (QAction *a : {acRedraw, acNewsystem, acMidiIn}) a->setEnabled(in(m, {1, 25}));
-    acPreview->setEnabled(in(m, {1, 19}));
-    menustatestale(); // Print and Undo follow the menu state too
     tbexplain0->setEnabled(m != emmovingobject);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
@@ -517,23 +512,10 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
 
 void TMDIChild::updatenavigationactions()
 {
+    // Their rules read the cursor stave from the menu state.
     if (editmode == empreview) return;
-    const bool music = editmode == emmusic;
-    const bool valid = currentstave >= 1 && currentstave <= stavecount && staves[currentstave];
-    const int32_t page = valid ? staves[currentstave]->pagen : 0;
-    const int32_t lastpage = stavecount >= 1 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-    uint16_t first = 1, last = stavecount;
-    if (valid) systemextent(currentstave, first, last);
-    acNextpage->setEnabled(music && valid && page < lastpage);
-    acPrevPage->setEnabled(music && valid && page > 1);
-    acTop->setEnabled(music && currentstave > 1);
-    acEnd->setEnabled(music && stavecount > 1 && currentstave < stavecount);
-    acsound->setEnabled(music && scorehasnotes());
-    acDelstave->setEnabled(music && stavecount > 1);
     updateundoitem(*this);
-    acDelsystem->setEnabled(music && valid && (first != 1 || last != stavecount));
-    acMoveLastDown->setEnabled(music && valid && last < stavecount);
-    acMoveFirstUp->setEnabled(music && valid && first > 1);
+    applymenurules();
 }
 
 void TMDIChild::EnterMusicClick()
@@ -611,40 +593,40 @@ const Tcommandrow moderows[] = {
      nullptr},
     {"actextmode", "", 0, "", "&Text", "F9", true,
      [](TMDIChild &w) { w.actextmodeExecute(); },
-     nullptr},
+     rule::textcommands},
     {"acLinemode", "", 0, "", "&Line", "F11", true,
      [](TMDIChild &w) { w.acLinemodeExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acCurve", "", 0, "", "&Curve", "F12", true,
      [](TMDIChild &w) { w.acCurveExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acHairpin", "", 0, "", "&Hairpin", "Ctrl+F11", true,
      [](TMDIChild &w) { w.acHairpinExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acSymbol", "", 0, "", "S&ymbol", "Ctrl+F12", true,
      [](TMDIChild &w) { w.acSymbolExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acBlockMode", "", 0, "", "&Block", "F3", true,
      [](TMDIChild &w) { w.acBlockModeExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acShape", "", 0, "", "S&hape", "Ctrl+F10", true,
      [](TMDIChild &w) { w.acShapeExecute(); },
-     nullptr},
+     rule::musiccommands},
     {"acPreview", "", 0, "", "Pre&view", "", false,
      [](TMDIChild &w) { w.acPreviewExecute(); },
-     nullptr},
+     rule::previewcommand},
     {"acNextpage", "", 0, "", "&Next page", "", false,
      [](TMDIChild &w) { w.acNextpageExecute(); },
-     nullptr},
+     rule::nextpage},
     {"acPrevPage", "", 0, "", "&Previous page", "", false,
      [](TMDIChild &w) { w.acPrevPageExecute(); },
-     nullptr},
+     rule::previouspage},
     {"acTop", "", 0, "", "Top", "", false,
      [](TMDIChild &w) { w.acTopExecute(); },
-     nullptr},
+     rule::notfirststave},
     {"acEnd", "", 0, "", "End", "", false,
      [](TMDIChild &w) { w.acEndExecute(); },
-     nullptr},
+     rule::notlaststave},
     {"Pagenumber1", "", 0, "", "&Page number...", "", false,
      [](TMDIChild &w) { w.Pagenumber1Click(); },
      nullptr},
@@ -656,10 +638,10 @@ const Tcommandrow moderows[] = {
      nullptr},
     {"acRedraw", "", 0, "", "&Redraw", "", false,
      [](TMDIChild &w) { w.acRedrawExecute(); },
-     nullptr},
+     rule::redrawcommands},
     {"acSave", "", 0, "", "&Save", "", false,
      [](TMDIChild &w) { w.acSaveExecute(); },
-     nullptr},
+     rule::musiccommands},
 };
 
 } // namespace

@@ -157,36 +157,55 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
 
 TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
 {
-    stave(100);
+    // A system of two staves on page 1, one stave on page 2; a note on the last.
+    stave(100, 1, true);
+    stave(200, 1);
+    Tstaverecord &last = stave(100, 2);
     extents();
     TMDIChild &w = open();
-    sv::currentstave = 1;
     struct State {
-        uint8_t mode;
+        uint8_t mode, commandmode;
         bool inserting;
-        uint8_t level;
-        uint8_t stavetype;
+        uint8_t level, stavetype;
         bool undoable;
+        uint16_t stave;
+        bool notes;
     };
     const State states[] = {
-        {emmusic, false, 2, 0, false}, {emmusic, true, 2, 0, true},  {emmusic, false, 1, 0, true},
-        {emmusic, false, 2, 3, false}, {empreview, false, 2, 0, true}, {emhead, false, 2, 0, false},
-        {emtext, false, 2, 5, true},   {emmusic, false, 2, 0, true},
+        {emmusic, emmusic, false, 2, 0, false, 1, false}, {emmusic, emmusic, true, 2, 0, true, 1, true},
+        {emmusic, emmusic, false, 1, 0, true, 2, true},   {emmusic, emmusic, false, 2, 3, false, 3, true},
+        {empreview, empreview, false, 2, 0, true, 1, true}, {emhead, emhead, false, 2, 0, false, 2, false},
+        {emtext, emtext, false, 2, 5, true, 3, true},     {emkeyboard, emkeyboard, false, 2, 0, true, 1, true},
+        {emmusic, emmusic, false, 2, 0, true, 3, true},   {emmusic, emmusic, false, 2, 0, true, 2, false},
     };
+    std::map<std::string, std::set<bool>> outcomes;
     for (const State &s : states) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << ", stave " << s.stave);
+        w.setcommandstates(s.commandmode);
         editmode = s.mode;
         inserting = s.inserting;
         userlevel = s.level;
-        staves[1]->stype = s.stavetype;
+        currentstave = s.stave;
+        staves[s.stave]->stype = s.stavetype;
         undorecordcount = s.undoable ? 1 : 0;
+        last.nobj = 1;
+        if (s.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
         w.enablemenusbymode();
-        const Tmenustate m = currentmenustate();
+        const Tmenustate m = w.menustate();
         for (const Tcommandrow &c : commandrows()) {
             if (!c.enabled) continue;
+            outcomes[c.name].insert(c.enabled(m));
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
-            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name << " in mode " << int(s.mode);
+            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
         }
+        staves[s.stave]->stype = 0;
+    }
+    // Every rule is decided by these states: each row's item was seen both
+    // enabled and disabled, but for the ones that never change.
+    for (const Tcommandrow &c : commandrows()) {
+        if (!c.enabled || c.enabled == rule::always || c.enabled == rule::never) continue;
+        EXPECT_EQ(outcomes[c.name].size(), 2u) << c.name << " is decided by none of the states";
     }
 
     // Code that sets a ruled item by itself does not outlast the next enabling,
@@ -199,6 +218,68 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     EXPECT_TRUE(clef->isEnabled());
     w.enablemenusbymode();
     EXPECT_FALSE(clef->isEnabled());
+}
+
+// The rules as the window's Parts state them, one case each way.
+TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
+{
+    stave(100, 1, true);
+    stave(200, 1);
+    Tstaverecord &last = stave(100, 2);
+    extents();
+    TMDIChild &w = open();
+    struct Case {
+        const char *item;
+        uint8_t mode;
+        uint16_t stave;
+        bool notes, inserting;
+        uint8_t level;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"acNextpage", emmusic, 1, true, false, 2, true},      {"acNextpage", emmusic, 3, true, false, 2, false},
+        {"acPrevPage", emmusic, 3, true, false, 2, true},      {"acPrevPage", emmusic, 2, true, false, 2, false},
+        {"acTop", emmusic, 2, true, false, 2, true},           {"acTop", emmusic, 1, true, false, 2, false},
+        {"acEnd", emmusic, 2, true, false, 2, true},           {"acEnd", emmusic, 3, true, false, 2, false},
+        {"acsound", emmusic, 1, true, false, 2, true},         {"acsound", emmusic, 1, false, false, 2, false},
+        {"acDelstave", emmusic, 1, true, false, 2, true},      {"acDelstave", emtext, 1, true, false, 2, false},
+        {"acDelsystem", emmusic, 3, true, false, 2, true},     {"acDelsystem", emline, 3, true, false, 2, false},
+        {"acMoveLastDown", emmusic, 2, true, false, 2, true},  {"acMoveLastDown", emmusic, 3, true, false, 2, false},
+        {"acMoveFirstUp", emmusic, 3, true, false, 2, true},   {"acMoveFirstUp", emmusic, 1, true, false, 2, false},
+        {"acLinemode", emmusic, 1, true, false, 2, true},      {"acLinemode", emtext, 1, true, false, 2, false},
+        {"actextmode", emfoot, 1, true, false, 2, true},       {"actextmode", emline, 1, true, false, 2, false},
+        {"acRedraw", emkeyboard, 1, true, false, 2, true},     {"acRedraw", emhead, 1, true, false, 2, false},
+        {"acPreview", empreview, 1, true, false, 2, true},     {"acPreview", emtext, 1, true, false, 2, false},
+        {"FileSaveItem", empreview, 1, true, false, 2, true},  {"FileSaveItem", emmusic, 1, true, true, 2, false},
+        {"SaveasTemplate", emmusic, 1, true, false, 2, true},  {"SaveasTemplate", emmusic, 1, true, false, 1, false},
+        {"pageRedraw", emhead, 1, true, false, 2, true},       {"pageRedraw", empreview, 1, true, false, 2, false},
+        {"miDelTempOb", emmusic, 1, true, false, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " in mode " << int(c.mode) << " on stave " << c.stave);
+        w.setcommandstates(c.mode);
+        editmode = c.mode;
+        currentstave = c.stave;
+        inserting = c.inserting;
+        userlevel = c.level;
+        last.nobj = 1;
+        if (c.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
+        w.enablemenusbymode();
+        EXPECT_EQ(c.enabled, commandrow(c.item)->enabled(w.menustate()));
+        QAction *a = w.action(QString::fromLatin1(c.item));
+        if (a->isVisible()) EXPECT_EQ(a->isEnabled(), c.enabled);
+    }
+    // Print preview keeps the moves of the view it came from.
+    w.setcommandstates(emmusic);
+    editmode = emmusic;
+    currentstave = 1;
+    w.enablemenusbymode();
+    ASSERT_TRUE(w.acNextpage->isEnabled());
+    w.setcommandstates(empreview);
+    editmode = empreview;
+    currentstave = 3;
+    w.enablemenusbymode();
+    EXPECT_TRUE(w.acNextpage->isEnabled());
 }
 
 } // namespace
