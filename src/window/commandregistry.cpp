@@ -92,20 +92,10 @@ std::span<const Tcommandrow> commandrows()
     }();
     return rows;
 }
+
 std::span<const Tmenurow> menurows() { return menus; }
 std::span<const Tpopuprow> popuprows() { return popups; }
 
-const Tcommandrow *commandrow(std::string_view name)
-{
-    for (const Tcommandrow &c : commandrows()) {
-        if (name == c.name) return &c;
-        for (std::string_view rest = c.aliases; !rest.empty();) {
-            const size_t comma = rest.find(',');
-            if (rest.substr(0, comma) == name) return &c;
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        }
-    }
-    return nullptr;
-}
+const Tcommandrow *commandrow(std::string_view name) { return findrow(commandrows(), name); }
 
 } // namespace sv

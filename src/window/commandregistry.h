@@ -11,13 +11,21 @@
 namespace sv {
 
 class TMDIChild;
+class TMainForm;
 struct Tmenustate;
+
+// What the frame's items depend on.
+struct Tframestate {
+    int openscores = 0;
+    bool operator==(const Tframestate &) const = default;
+};
 
 // What a command does to the journal: nothing of its own, or one step that
 // Undo takes back whole.
 enum class Tundokind : uint8_t { none, step };
 
-struct Tcommandrow {
+// One command of the score window (Owner TMDIChild) or of the frame (TMainForm).
+template <typename Owner, typename State> struct Trow {
     const char *name;     // the item's object name
     const char *menus;    // the menus it sits in, comma separated; empty for key and tool bar commands
     // Where it sits: a menu's items go by their places. File items are in the
@@ -27,13 +35,14 @@ struct Tcommandrow {
     const char *caption;
     const char *shortcut;
     bool checkable;
-    // Null when the code that owns the item binds it (mode, tool bar and
-    // pop-up commands with more than one handler).
-    void (*handler)(TMDIChild &);
+    // Null only for a check mark that other code reads, or a submenu.
+    void (*handler)(Owner &);
     // Null when no state of the menus decides it.
-    bool (*enabled)(const Tmenustate &);
+    bool (*enabled)(const State &);
     Tundokind undo = Tundokind::none;
 };
+using Tcommandrow = Trow<TMDIChild, Tmenustate>;
+using Tframecommandrow = Trow<TMainForm, Tframestate>;
 
 struct Tmenurow {
     const char *parent; // empty for the menu bar
@@ -52,6 +61,19 @@ struct Tpopuprow {
 std::span<const Tpopuprow> popuprows();
 // The row named so, or known by that alias; null when none is.
 const Tcommandrow *commandrow(std::string_view name);
+
+template <typename Row> const Row *findrow(std::span<const Row> rows, std::string_view name)
+{
+    for (const Row &c : rows) {
+        if (name == c.name) return &c;
+        for (std::string_view rest = c.aliases; !rest.empty();) {
+            const size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == name) return &c;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return nullptr;
+}
 
 // The handler of the items that do nothing when chosen.
 void inert(TMDIChild &);
