@@ -25,7 +25,9 @@
 #include "playback/ui/instrumentform.h"
 #include "playback/ui/temperform.h"
 #include "frame/mainform.h"
+#include "frame/optionscommand.h"
 #include "frame/programsettings.h"
+#include "frame/tutorial.h"
 #include "frame/helpmenu.h"
 
 #include <QAction>
@@ -491,6 +493,9 @@ const Tframecommandrow framerows[] = {
     {"michangecurrentfont", "Fonts", 2020, "", "Change current font", "", false,
      [](TMainForm &f) { michangecurrentfontClick(&f); },
      nullptr},
+    {"moOptions2", "Options", 3005, "", "&Configure", "Ctrl+O", false,
+     [](TMainForm &f) { acOptionsExecute(f); },
+     nullptr},
     {"miOtherMonitor", "Options", 3010, "", "Other Monitor", "Ctrl+Shift+Home", false,
      [](TMainForm &f) { miOtherMonitorClick(&f); },
      nullptr},
@@ -529,6 +534,9 @@ const Tframecommandrow framerows[] = {
              f.close();
      },
      nullptr},
+    {"Tutorial", "Help", 9130, "", "Run T&utorial", "Alt+F1", false,
+     [](TMainForm &f) { f.tutorialpanel().TutorialClick(); },
+     nullptr},
     {"tbExplain", "", 0, "", "Explain", "", false,
      [](TMainForm &) { tbExplainClick(); },
      nullptr},
@@ -541,7 +549,7 @@ std::span<const Tframecommandrow> framecommandrows()
     static const std::vector<Tframecommandrow> rows = [] {
         std::vector<Tframecommandrow> all;
         for (std::span<const Tframecommandrow> (*file)() :
-             {mainformcommandrows, +[]() { return std::span<const Tframecommandrow>(framerows); }})
+             {mainformcommandrows, helpcommandrows, +[]() { return std::span<const Tframecommandrow>(framerows); }})
             for (const Tframecommandrow &c : file()) all.push_back(c);
         std::stable_sort(all.begin(), all.end(),
                          [](const Tframecommandrow &a, const Tframecommandrow &b) { return a.place < b.place; });

@@ -35,6 +35,7 @@ void addframecommands(TMainForm &form);
 // places: the File items of mainform.cpp and the other menus' of this file.
 std::span<const Tframecommandrow> framecommandrows();
 std::span<const Tframecommandrow> mainformcommandrows();
+std::span<const Tframecommandrow> helpcommandrows();
 const Tframecommandrow *framecommandrow(std::string_view name);
 // Adds the rows of the menu named so, in place order, each item made from
 // its row and bound to its handler.

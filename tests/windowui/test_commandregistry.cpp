@@ -267,7 +267,7 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
         w.enablemenusbymode();
         EXPECT_EQ(c.enabled, commandrow(c.item)->enabled(w.menustate()));
         QAction *a = w.action(QString::fromLatin1(c.item));
-        if (a->isVisible()) EXPECT_EQ(a->isEnabled(), c.enabled);
+        EXPECT_TRUE(!a->isVisible() || a->isEnabled() == c.enabled);
     }
     // Print preview keeps the moves of the view it came from.
     w.setcommandstates(emmusic);
