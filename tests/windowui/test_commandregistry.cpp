@@ -282,4 +282,23 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
     EXPECT_TRUE(w.acNextpage->isEnabled());
 }
 
+// The stave pop-up: its own commands first, then the Stave and Bar menus'
+// items it shares, then the rows that name it.
+TEST_F(Commandregistry, TheStavePopupKeepsItsOrder)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    std::vector<std::string> names;
+    for (const QAction *a : w.menu(QStringLiteral("pumstave"))->actions())
+        names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+    const std::vector<std::string> expected = {
+        "acStaveAttributes", "acJoindown", "acnojoindown", "acBracebelow", "acNobracebelow", "-", "accutleft",
+        "accutright", "-", "miInsertemptystaves", "miDeleteemptystaves2", "miStaveSmall", "mi8vahere",
+        "mistavestatistics", "acRefreshTAB", "NewstaveAbove", "NewstaveBelow", "acDelstave", "acMoveFirstUp",
+        "acMoveLastDown", "miMake1sttimebar", "miMake2ndtimebar", "-", "miCheckbarlength", "miPageBreakAfter",
+        "miInformation", "miStaveGuide"};
+    EXPECT_EQ(names, expected);
+}
+
 } // namespace
