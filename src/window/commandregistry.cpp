@@ -4,12 +4,22 @@
 
 #include "window/mdichild.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <algorithm>
 #include <vector>
 
 namespace sv {
 
 void inert(TMDIChild &) {}
+
+void placerow(TMDIChild &w, const char *popup, const char *name)
+{
+    QMenu *m = w.menu(QString::fromLatin1(popup));
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (m && a) m->addAction(a); // an item already shown moves to the end
+}
 
 bool rule::ready(const Tmenustate &m) { return !m.inserting; }
 bool rule::musicmode(const Tmenustate &m) { return m.mode == emmusic; }

@@ -75,6 +75,10 @@ template <typename Row> const Row *findrow(std::span<const Row> rows, std::strin
     return nullptr;
 }
 
+// Moves a row's item to the end of the pop-up named so: the pop-ups are
+// built in steps, and each item keeps the place its step gives it.
+void placerow(TMDIChild &w, const char *popup, const char *name);
+
 // The handler of the items that do nothing when chosen.
 void inert(TMDIChild &);
 

@@ -284,20 +284,6 @@ void deletepedalpoint(TMDIChild &w, int32_t x)
 
 namespace {
 
-template <typename F>
-QAction *item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
-{
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
-    return a;
-}
-
 QToolButton *button(QToolBar *bar, const char *name, const char *hint)
 {
     if (!bar) return nullptr;
@@ -373,16 +359,10 @@ void installlinecommands(TMDIChild &w)
                          [slur] { slur(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
     if (w.tbslurover) QObject::connect(w.tbslurover, &QToolButton::clicked, &w, [slur] { slur(true); });
 
-    item(w, "pumcurve", "acMerge2curves", "Merge two curves", acMerge2curvesExecute);
-    item(w, "pumcurve", "acDelcurve", "Delete curve", acDelcurveExecute);
-    item(w, "pumcurve", "miCreateAnchorpoint", "Create Anchor point", miCreateAnchorpointClick);
-    item(w, "pumcurve", "miInvertCurvepop", "Invert Curve", miInvertCurveClick);
-    item(w, "pumNote", "miConvertslurtocurve", "Convert slur to curve", miConvertslurtocurveClick);
-    item(w, "pumline", "miPedallingLinepop", "Convert to pedalling line", miPedallingLineClick);
-    item(w, "pumline", "miaddpedpoint", "Add pedalling point here",
-         [](TMDIChild &x) { addpedalpoint(x, x.rightclickx); });
-    item(w, "pumline", "miDelpedpoint", "Delete pedalling point",
-         [](TMDIChild &x) { deletepedalpoint(x, x.rightclickx); });
+    for (const char *name : {"acMerge2curves", "acDelcurve", "miCreateAnchorpoint", "miInvertCurvepop"})
+        placerow(w, "pumcurve", name);
+    placerow(w, "pumNote", "miConvertslurtocurve");
+    for (const char *name : {"miPedallingLinepop", "miaddpedpoint", "miDelpedpoint"}) placerow(w, "pumline", name);
 }
 
 namespace {
@@ -408,6 +388,31 @@ const Tcommandrow linesrows[] = {
      nullptr},
     {"aclineBreak", "", 0, "", "With break", "", false,
      [](TMDIChild &w) { setlinestyle(w, 3); },
+     nullptr},
+    // The pop-ups' items, placed by installlinecommands.
+    {"acMerge2curves", "pumcurve", 12010, "", "Merge two curves", "", false,
+     [](TMDIChild &w) { acMerge2curvesExecute(w); },
+     nullptr},
+    {"acDelcurve", "pumcurve", 12020, "", "Delete curve", "", false,
+     [](TMDIChild &w) { acDelcurveExecute(w); },
+     nullptr},
+    {"miCreateAnchorpoint", "pumcurve", 12030, "", "Create Anchor point", "", false,
+     [](TMDIChild &w) { miCreateAnchorpointClick(w); },
+     nullptr},
+    {"miInvertCurvepop", "pumcurve", 12040, "", "Invert Curve", "", false,
+     [](TMDIChild &w) { miInvertCurveClick(w); },
+     nullptr},
+    {"miConvertslurtocurve", "pumNote", 12050, "", "Convert slur to curve", "", false,
+     [](TMDIChild &w) { miConvertslurtocurveClick(w); },
+     nullptr},
+    {"miPedallingLinepop", "pumline", 12060, "", "Convert to pedalling line", "", false,
+     [](TMDIChild &w) { miPedallingLineClick(w); },
+     nullptr},
+    {"miaddpedpoint", "pumline", 12070, "", "Add pedalling point here", "", false,
+     [](TMDIChild &w) { addpedalpoint(w, w.rightclickx); },
+     nullptr},
+    {"miDelpedpoint", "pumline", 12080, "", "Delete pedalling point", "", false,
+     [](TMDIChild &w) { deletepedalpoint(w, w.rightclickx); },
      nullptr},
 };
 

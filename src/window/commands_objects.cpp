@@ -626,10 +626,7 @@ void installobjectcommands(TMDIChild &w)
             w.toolbarblockactions->addAction(a);
         }
 
-    item(w, "pumNote", "acBeam", "Beam to previous", acBeamExecute);
-    item(w, "pumNote", "acUnbeam", "Unbeam", acUnbeamExecute);
-    item(w, "pumNote", "acReverseStem", "Reverse Stem", acReverseStemExecute);
-    item(w, "pumNote", "miFlatbeam", "Flat beam", miFlatbeamClick);
+    for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam"}) placerow(w, "pumNote", name);
     if (w.acCrossStaveBeam) w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
     if (w.acbeamtremulo) w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
     struct Ttagged {
@@ -653,11 +650,8 @@ void installobjectcommands(TMDIChild &w)
         item(w, "pumaccidental", c.name, c.caption,
              [tag = c.tag](TMDIChild &x) { setfocusaccidentalkind(x, int8_t(tag)); });
     item(w, "pumaccidental", "miCourtesy", "Courtesy", miCourtesyClick);
-    const char *dynamics[] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
-    for (int i = 0; i < 8; ++i) {
-        const std::string name = std::string("mi") + dynamics[i];
-        item(w, "pumSymbol", name.c_str(), dynamics[i], [tag = i - 4](TMDIChild &x) { setfocusdynamic(x, tag); });
-    }
+    for (const char *name : {"mippp", "mipp", "mip", "mimp", "mimf", "mif", "miff", "mifff"})
+        placerow(w, "pumSymbol", name);
     QMenu *symbols = w.menu(QStringLiteral("pumSymbol"));
     if (symbols && !w.menu(QStringLiteral("miChangeSize"))) {
         QMenu *sizes = symbols->addMenu(QStringLiteral("Change Size"));
@@ -676,7 +670,7 @@ void installobjectcommands(TMDIChild &w)
             for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
         });
     }
-    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", miOrnamentPropertiesClick);
+    placerow(w, "pumSymbol", "miOrnamentProperties");
     item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
 }
 
@@ -715,6 +709,46 @@ const Tcommandrow objectsrows[] = {
      nullptr},
     {"acVisible", "", 0, "", "Make invisible", "", false,
      [](TMDIChild &w) { acVisibleExecute(w); },
+     nullptr},
+    // The pop-ups' items, placed by installobjectcommands.
+    {"acBeam", "pumNote", 12220, "", "Beam to previous", "", false,
+     [](TMDIChild &w) { acBeamExecute(w); },
+     nullptr},
+    {"acUnbeam", "pumNote", 12230, "", "Unbeam", "", false,
+     [](TMDIChild &w) { acUnbeamExecute(w); },
+     nullptr},
+    {"acReverseStem", "pumNote", 12240, "", "Reverse Stem", "", false,
+     [](TMDIChild &w) { acReverseStemExecute(w); },
+     nullptr},
+    {"miFlatbeam", "pumNote", 12250, "", "Flat beam", "", false,
+     [](TMDIChild &w) { miFlatbeamClick(w); },
+     nullptr},
+    {"mippp", "pumSymbol", 12140, "", "ppp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -4); },
+     nullptr},
+    {"mipp", "pumSymbol", 12150, "", "pp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -3); },
+     nullptr},
+    {"mip", "pumSymbol", 12160, "", "p", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -2); },
+     nullptr},
+    {"mimp", "pumSymbol", 12170, "", "mp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -1); },
+     nullptr},
+    {"mimf", "pumSymbol", 12180, "", "mf", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 0); },
+     nullptr},
+    {"mif", "pumSymbol", 12190, "", "f", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 1); },
+     nullptr},
+    {"miff", "pumSymbol", 12200, "", "ff", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 2); },
+     nullptr},
+    {"mifff", "pumSymbol", 12210, "", "fff", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 3); },
+     nullptr},
+    {"miOrnamentProperties", "pumSymbol", 12260, "", "Ornament Properties", "", false,
+     [](TMDIChild &w) { miOrnamentPropertiesClick(w); },
      nullptr},
 };
 

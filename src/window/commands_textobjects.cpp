@@ -299,31 +299,11 @@ void tbFontchangeClick(TMDIChild &w)
     w.movemousetopoint(textposition);
 }
 
-namespace {
-
-template <typename F>
-void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
-{
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
-}
-
-} // namespace
-
 void installtextobjectcommands(TMDIChild &w)
 {
-    item(w, "pumtext", "miCentertextpop", "Centre text", centretextobject);
-    item(w, "pumtext", "miEdittext", "Quick change text", miEdittextClick);
-    item(w, "pumtext", "miConverttoproperaccidentals", "Convert to proper accidentals",
-         miConverttoproperaccidentalsClick);
-    item(w, "pumtext", "miChoosefromfavouritefonts", "Choose from favourite fonts", tbFavFontsClick);
-    item(w, "pumtext", "miChoosefromanyfont", "Choose from any font", miChoosefromanyfontClick);
+    for (const char *name : {"miCentertextpop", "miEdittext", "miConverttoproperaccidentals",
+                             "miChoosefromfavouritefonts", "miChoosefromanyfont"})
+        placerow(w, "pumtext", name);
     if (w.comboFonts) {
         w.comboFonts->setToolTip(QStringLiteral("Font name"));
         QObject::connect(w.comboFonts, &QComboBox::textActivated, &w,
@@ -392,6 +372,22 @@ const Tcommandrow textobjectsrows[] = {
      nullptr},
     {"miEnharmonicchange", "pumtext", 10110, "", "Enharmonic change", "", false,
      [](TMDIChild &w) { miEnharmonicchangeClick(w); },
+     nullptr},
+    // The text pop-up's items, placed by installtextobjectcommands.
+    {"miCentertextpop", "pumtext", 12090, "", "Centre text", "", false,
+     [](TMDIChild &w) { centretextobject(w); },
+     nullptr},
+    {"miEdittext", "pumtext", 12100, "", "Quick change text", "", false,
+     [](TMDIChild &w) { miEdittextClick(w); },
+     nullptr},
+    {"miConverttoproperaccidentals", "pumtext", 12110, "", "Convert to proper accidentals", "", false,
+     [](TMDIChild &w) { miConverttoproperaccidentalsClick(w); },
+     nullptr},
+    {"miChoosefromfavouritefonts", "pumtext", 12120, "", "Choose from favourite fonts", "", false,
+     [](TMDIChild &w) { tbFavFontsClick(w); },
+     nullptr},
+    {"miChoosefromanyfont", "pumtext", 12130, "", "Choose from any font", "", false,
+     [](TMDIChild &w) { miChoosefromanyfontClick(w); },
      nullptr},
 };
 

@@ -301,4 +301,57 @@ TEST_F(Commandregistry, TheStavePopupKeepsItsOrder)
     EXPECT_EQ(names, expected);
 }
 
+// The object pop-ups are built in steps (the pop-up table, the items every
+// object menu carries, then each command file's rows): each item keeps the
+// place its step gives it. Empty names are the submenus'.
+TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    const std::pair<const char *, const char *> popups[] = {
+        {"pumNote",
+         "miNoteGA miChangepercmap minoteInfo miEnharmonicChangeNote1 - acVisible acsetGA "
+         "acDelFocusobject acFocusGuide acProperties acBeam acUnbeam acReverseStem miFlatbeam "
+         "miNoteSharp2 miNoteSharp minoteNatural miNoteFlat minoteflat2 miNote3Qsharp miNoteQsharp "
+         "miNoteQFlat miNote3Qflat miDelNoteAcc acTripletise miPrincipalBeamonly "
+         "miReversestemofall miOptimisenotestems miMaketiedotted miEH1 miEH2 miConvertslurtocurve "
+         "miAddastext"},
+        {"pumcurve",
+         "miCurveGA miCurvethickness miCurveNormal miCurveDotted miCurveEditorial miCurveFlat - "
+         "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "acMerge2curves acDelcurve miCreateAnchorpoint miInvertCurvepop"},
+        {"pumline",
+         "miLineGA miLinethickness miLineNormal miLineDashed miLineWavy acLineLegs - acMoveObUp "
+         "acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miPedallingLinepop miaddpedpoint miDelpedpoint"},
+        {"pumtext",
+         "miTextGA miTextInformation miEnharmonicchange mitexttype - miBold miItalic miUnderline - "
+         "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miCentertextpop miEdittext miConverttoproperaccidentals miChoosefromfavouritefonts "
+         "miChoosefromanyfont"},
+        {"pumClef",
+         "miClefGA - - - acVisible acsetGA acDelFocusobject acFocusGuide acProperties miTrebleclef "
+         "miBassclef miAltoclef miTenorclef miPerc1clef miPerc2clef miNormalclef miSmallclef "
+         "miNooctaveclef miOctavedownclef miOctaveupclef"},
+        {"pumaccidental",
+         "miAccGA - miAccSmall miAccNormal - acVisible acsetGA acDelFocusobject acFocusGuide "
+         "acProperties miDoublesharp miSharp miNatural miFlat miDoubleflat miAccQuarterflat "
+         "miAccQuartersharp miAccThreequarterflat miAccThreequartersharp miCourtesy"},
+        {"pumSymbol",
+         "miSymGA miMultibarrestvalue - acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject "
+         "acFocusGuide acProperties mippp mipp mip mimp mimf mif miff mifff  miOrnamentProperties"},
+        {"pumkeysig",
+         "miksGA miks7 miks6 miks5 miks4 miks3 miks2 miks1 miks0 miksm1 miksm2 miksm3 miksm4 "
+         "miksm5 miksm6 miksm7 - - acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miksEnharmonicChange"},
+    };
+    for (const auto &[popup, expected] : popups) {
+        std::string names;
+        for (const QAction *a : w.menu(QString::fromLatin1(popup))->actions())
+            names += (names.empty() ? "" : " ") + (a->isSeparator() ? std::string("-") : a->objectName().toStdString());
+        EXPECT_EQ(names, expected) << popup;
+    }
+}
+
 } // namespace
