@@ -1,7 +1,7 @@
-// The score window's commands, one row each: the menus they sit in, their
-// caption, key and check mark, the handler the item runs and the rule that
-// enables it. Each command file keeps the rows of its own handlers at its end;
-// adding a command is one row there and its handler.
+// The commands of the score window and of the frame, one row each: the menus
+// they sit in, their caption, key and check mark, the handler the item runs
+// and the rule that enables it. Each command file keeps the rows of its own
+// handlers at its end; adding a command is one row there and its handler.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,8 @@ template <typename Owner, typename State> struct Trow {
     const char *name;     // the item's object name
     const char *menus;    // the menus it sits in, comma separated; empty for key and tool bar commands
     // Where it sits: a menu's items go by their places. File items are in the
-    // 1000s, Edit 2000s, and so on along the menu bar; 0 when in no menu.
+    // 1000s, Edit 2000s, and so on along the menu bar; pop-up items from 11000,
+    // placed again by their pop-up's code; 0 when in no menu.
     int place;
     const char *aliases;  // other names it is found by, comma separated
     const char *caption;
