@@ -427,11 +427,8 @@ void miTextSearchClick(TMainForm &form)
 
 void addtextsearchitem(TMainForm &form)
 {
-    auto *search = new QAction(QStringLiteral("Text Search"), &form);
-    search->setObjectName(QStringLiteral("miTextSearch"));
-    search->setStatusTip(QStringLiteral("Find the score files that hold a text"));
-    form.filemenu->insertAction(form.acImportABC, search);
-    QObject::connect(search, &QAction::triggered, &form, [&form] { miTextSearchClick(form); });
+    if (QAction *search = frameitem(form, "miTextSearch"))
+        search->setStatusTip(QStringLiteral("Find the score files that hold a text"));
 }
 
 void TFormfind2::timerspinTimer()

@@ -26,6 +26,8 @@
 #include "playback/ui/temperform.h"
 #include "frame/mainform.h"
 #include "services/programsettings.h"
+#include "frame/optionscommand.h"
+#include "frame/tutorial.h"
 #include "frame/helpmenu.h"
 
 #include <QAction>
@@ -424,77 +426,144 @@ void addframecommands(TMainForm &form)
     static Tplatformmixer mixer;
     installsynthmixer(&mixer);
     QMenuBar *bar = form.menuBar();
-    auto item = [&form](QMenu *menu, const char *name, const QString &caption, auto handler) {
-        QAction *a = menu->addAction(caption, &form, handler);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
 
     // File: the two imports.
     createscanwindow(&form);
-    QAction *scan = new QAction(QStringLiteral("&Import from bitmap or scanner"), &form);
-    scan->setObjectName(QStringLiteral("acImport"));
+    QAction *scan = frameitem(form, "acImport");
     scan->setVisible(form.enginepresent || scanimporter());
-    form.filemenu->insertAction(form.acImportABC, scan);
-    QObject::connect(scan, &QAction::triggered, &form, [&form] {
-        const std::string path = acImportExecute(&form);
-        if (!path.empty()) form.CreateMDIChild(path, true);
-    });
     // Offered whatever Options/ABC says, so that a user finds it.
-    form.acImportABC->setObjectName(QStringLiteral("miImportABC"));
     form.acImportABC->setStatusTip(QStringLiteral("Import an ABC format file"));
-    QObject::connect(form.acImportABC, &QAction::triggered, &form, [&form] { form.acImportABCExecute(); });
 
-    QMenu *fonts = bar->addMenu(QStringLiteral("F&onts"));
-    item(fonts, "EditFavourites", QStringLiteral("Edit Favourites"), [&form] { acEditFontsExecute(&form); });
-    item(fonts, "michangecurrentfont", QStringLiteral("Change current font"), [&form] { michangecurrentfontClick(&form); });
+    addframerows(form, bar->addMenu(QStringLiteral("F&onts")), "Fonts");
 
-    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
-    QAction *monitor =
-        item(options, "miOtherMonitor", QStringLiteral("Other Monitor"), [&form] { miOtherMonitorClick(&form); });
-    monitor->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
-    monitor->setVisible(QGuiApplication::screens().size() >= 2);
-    item(options, "miEraseallsavedsettings", QStringLiteral("Erase all saved settings"), [&form] {
-        if (miEraseallsavedsettingsClick()) {
-            form.eraseonclose = true;
-            form.close();
-        }
-    });
-    item(options, "mi800x600", QStringLiteral("Make &800x600 screen"), [&form] { mi800x600Click(&form); })
-        ->setVisible(debugoption('3'));
-    item(options, "miReinstatecancelledwarnings", QStringLiteral("Reinstate cancelled warnings"),
-         [] { miReinstatecancelledwarningsClick(); });
+    addframerows(form, bar->addMenu(QStringLiteral("&Options")), "Options");
+    frameitem(form, "miOtherMonitor")->setVisible(QGuiApplication::screens().size() >= 2);
+    frameitem(form, "mi800x600")->setVisible(debugoption('3'));
 
     QMenu *user = bar->addMenu(QStringLiteral("&User"));
+    addframerows(form, user, "User");
     auto *levels = new QActionGroup(&form);
-    static const char *const captions[4] = {"Set User Competence Level &1 - Beginner",
-                                            "Set User Competence Level &2 - Standard",
-                                            "Set User Competence Level &3 - Advanced",
-                                            "Set User Competence Level &4 - no tooltips"};
     for (int n = 1; n <= 4; ++n) {
-        QAction *a = item(user, "", QString::fromLatin1(captions[n - 1]),
-                          [&form, n] { setuserlevelcommand(uint8_t(n), form.scorechild()); });
-        a->setObjectName(QStringLiteral("CompetenceLevel%1").arg(n));
-        a->setCheckable(true);
+        QAction *a = frameitem(form, QStringLiteral("CompetenceLevel%1").arg(n).toLatin1().constData());
         a->setChecked(userlevel == n);
         levels->addAction(a);
     }
     QObject::connect(user, &QMenu::aboutToShow, &form, [levels] {
         for (QAction *a : levels->actions()) a->setChecked(a->objectName().endsWith(QString::number(userlevel)));
     });
-    user->addSeparator();
-    item(user, "miResettoFactorydefaults", QStringLiteral("&Reset to Factory defaults"), [&form] {
-        if (miResettoFactorydefaultsClick(form.scorechild() != nullptr, [&form] {
-                form.firstactivationdone = false;
-                form.FormActivate();
-            }))
-            form.close();
-    });
+    user->insertSeparator(frameitem(form, "miResettoFactorydefaults"));
 
-    QAction *explain = new QAction(QStringLiteral("Explain"), &form);
-    explain->setObjectName(QStringLiteral("tbExplain"));
-    QObject::connect(explain, &QAction::triggered, &form, [] { tbExplainClick(); });
-    form.ToolBar1->addAction(explain);
+    form.ToolBar1->addAction(frameitem(form, "tbExplain"));
+}
+
+namespace {
+
+void setlevel(TMainForm &form, uint8_t level) { setuserlevelcommand(level, form.scorechild()); }
+
+const Tframecommandrow framerows[] = {
+    {"acImport", "File", 1035, "", "&Import from bitmap or scanner", "", false,
+     [](TMainForm &f) {
+         const std::string path = acImportExecute(&f);
+         if (!path.empty()) f.CreateMDIChild(path, true);
+     },
+     nullptr},
+    {"EditFavourites", "Fonts", 2010, "", "Edit Favourites", "", false,
+     [](TMainForm &f) { acEditFontsExecute(&f); },
+     nullptr},
+    {"michangecurrentfont", "Fonts", 2020, "", "Change current font", "", false,
+     [](TMainForm &f) { michangecurrentfontClick(&f); },
+     nullptr},
+    {"moOptions2", "Options", 3005, "", "&Configure", "Ctrl+O", false,
+     [](TMainForm &f) { acOptionsExecute(f); },
+     nullptr},
+    {"miOtherMonitor", "Options", 3010, "", "Other Monitor", "Ctrl+Shift+Home", false,
+     [](TMainForm &f) { miOtherMonitorClick(&f); },
+     nullptr},
+    {"miEraseallsavedsettings", "Options", 3020, "", "Erase all saved settings", "", false,
+     [](TMainForm &f) {
+         if (miEraseallsavedsettingsClick()) {
+             f.eraseonclose = true;
+             f.close();
+         }
+     },
+     nullptr},
+    {"mi800x600", "Options", 3030, "", "Make &800x600 screen", "", false,
+     [](TMainForm &f) { mi800x600Click(&f); },
+     nullptr},
+    {"miReinstatecancelledwarnings", "Options", 3040, "", "Reinstate cancelled warnings", "", false,
+     [](TMainForm &) { miReinstatecancelledwarningsClick(); },
+     nullptr},
+    {"CompetenceLevel1", "User", 4010, "", "Set User Competence Level &1 - Beginner", "", true,
+     [](TMainForm &f) { setlevel(f, 1); },
+     nullptr},
+    {"CompetenceLevel2", "User", 4020, "", "Set User Competence Level &2 - Standard", "", true,
+     [](TMainForm &f) { setlevel(f, 2); },
+     nullptr},
+    {"CompetenceLevel3", "User", 4030, "", "Set User Competence Level &3 - Advanced", "", true,
+     [](TMainForm &f) { setlevel(f, 3); },
+     nullptr},
+    {"CompetenceLevel4", "User", 4040, "", "Set User Competence Level &4 - no tooltips", "", true,
+     [](TMainForm &f) { setlevel(f, 4); },
+     nullptr},
+    {"miResettoFactorydefaults", "User", 4050, "", "&Reset to Factory defaults", "", false,
+     [](TMainForm &f) {
+         if (miResettoFactorydefaultsClick(f.scorechild() != nullptr, [&f] {
+                 f.firstactivationdone = false;
+                 f.FormActivate();
+             }))
+             f.close();
+     },
+     nullptr},
+    {"Tutorial", "Help", 9130, "", "Run T&utorial", "Alt+F1", false,
+     [](TMainForm &f) { f.tutorialpanel().TutorialClick(); },
+     nullptr},
+    {"tbExplain", "", 0, "", "Explain", "", false,
+     [](TMainForm &) { tbExplainClick(); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tframecommandrow> framecommandrows()
+{
+    static const std::vector<Tframecommandrow> rows = [] {
+        std::vector<Tframecommandrow> all;
+        for (std::span<const Tframecommandrow> (*file)() :
+             {mainformcommandrows, helpcommandrows, +[]() { return std::span<const Tframecommandrow>(framerows); }})
+            for (const Tframecommandrow &c : file()) all.push_back(c);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Tframecommandrow &a, const Tframecommandrow &b) { return a.place < b.place; });
+        return all;
+    }();
+    return rows;
+}
+
+const Tframecommandrow *framecommandrow(std::string_view name) { return findrow(framecommandrows(), name); }
+
+QAction *frameitem(const TMainForm &form, const char *name)
+{
+    return form.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void addframerows(TMainForm &form, QMenu *menu, const char *menuname)
+{
+    for (const Tframecommandrow &c : framecommandrows()) {
+        if (std::string_view(c.menus) != menuname) continue;
+        auto *a = new QAction(QString::fromLatin1(c.caption), &form);
+        a->setObjectName(QString::fromLatin1(c.name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        a->setCheckable(c.checkable);
+        QObject::connect(a, &QAction::triggered, &form, [&form, h = c.handler] { h(form); });
+        if (menu) menu->addAction(a);
+    }
+}
+
+void applyframerules(TMainForm &form)
+{
+    const Tframestate state{form.scorechild() ? 1 : 0};
+    for (const Tframecommandrow &c : framecommandrows())
+        if (c.enabled)
+            if (QAction *a = frameitem(form, c.name)) a->setEnabled(c.enabled(state));
 }
 
 } // namespace sv

@@ -4,6 +4,7 @@
 // volume before playback. The frame's menu actions call these.
 #pragma once
 
+#include "window/commandregistry.h"
 #include "dialogs/dialoghost.h"
 #include "playback/synthmixer.h"
 
@@ -13,10 +14,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class QAction;
 class QDialog;
+class QMenu;
 class QWidget;
 
 namespace sv {
@@ -27,6 +32,20 @@ class TMainForm;
 // Adds these commands to the frame's menus and tool bar and installs the
 // play window's link to the frame's settings and volume check.
 void addframecommands(TMainForm &form);
+
+// The frame's command rows (window/commandregistry.h), in the order of their
+// places: the File items of mainform.cpp and the other menus' of this file.
+std::span<const Tframecommandrow> framecommandrows();
+std::span<const Tframecommandrow> mainformcommandrows();
+std::span<const Tframecommandrow> helpcommandrows();
+const Tframecommandrow *framecommandrow(std::string_view name);
+// Adds the rows of the menu named so, in place order, each item made from
+// its row and bound to its handler.
+void addframerows(TMainForm &form, QMenu *menu, const char *menuname);
+// The item a row made.
+QAction *frameitem(const TMainForm &form, const char *name);
+// Sets the ruled items for the frame's state now (a score opened or closed).
+void applyframerules(TMainForm &form);
 // The play window's program-wide values are the frame's settings.
 void installframeplaysettings();
 

@@ -62,13 +62,6 @@ QStringList tiplines()
     return tips;
 }
 
-QMenu *menunamed(TMainForm &form, const QString &title)
-{
-    for (QAction *a : form.menuBar()->actions())
-        if (a->menu() && a->text() == title) return a->menu();
-    return nullptr;
-}
-
 } // namespace
 
 TTipOfTheDay *tipoftheday(TMainForm &form) { return form.findChild<TTipOfTheDay *>(QStringLiteral("tipoftheday")); }
@@ -94,52 +87,73 @@ void addhelpmenu(TMainForm &form)
     tips->TipsFont.setItalic(true);
     tips->Tips = tiplines();
 
-    auto item = [&form](QMenu *menu, const char *name, const QString &caption, auto handler) {
-        QAction *a = menu->addAction(caption, &form, handler);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    if (QMenu *options = menunamed(form, QStringLiteral("&Options")))
-        item(options, "miShowreinstatetipsonstartup", QStringLiteral("Show/re-instate tips on startup"),
-             [&form] { showtipoftheday(form); });
-
     QMenu *help = form.menuBar()->addMenu(QStringLiteral("&Help"));
     help->menuAction()->setObjectName(QStringLiteral("Help1"));
-    item(help, "HelpIndex", QStringLiteral("&Search for help on..."), [] { helpcommand(helppartialkey, 0); });
-    QAction *contents = item(help, "HelpContents1", QStringLiteral("Help &Contents"), [] { helpcommand(helpcontents, 0); });
+    addframerows(form, help, "Help");
     // F1 itself is served for every window by the program's F1 handling.
-    contents->setShortcut(QKeySequence(Qt::Key_F1));
-    contents->setShortcutContext(Qt::WidgetShortcut);
-    const struct {
-        const char *name, *caption;
-        int32_t topic;
-    } topics[] = {{"HowdoI1", "&How do I...?", 2000},
-                  {"miProblemswithplayback", "&Problems with playback", 37180},
-                  {"Keyboardshortcuts", "&Keyboard shortcuts", 1000},
-                  {"Gettingstarted", "&Getting started", 900},
-                  {"miUpgrading", "Upgrading from a previous &version", 3000}};
-    for (const auto &t : topics) {
-        const int32_t topic = t.topic;
-        item(help, t.name, QString::fromLatin1(t.caption), [topic] { helpcommand(helpcontext, topic); });
-    }
-    item(help, "miNotationhelp", QStringLiteral("&Notation Guidelines"), [] { showhelptopic(0); });
-    help->addSeparator();
-    item(help, "Showtipoftheday1", QStringLiteral("&Tip of the day"), [&form] { showtipoftheday(form); });
-    item(help, "miGetlatestversionreport", QStringLiteral("Latest version?"),
-         [&form] { miGetlatestversionreportClick(&form); });
-    item(help, "HelpAboutItem", QStringLiteral("&About"), [&form] {
-        TAboutBox box({buildversiontext(), "Internal version : " + buildversiontext(), form.engineversiontext, ""}, 0,
-                      &form);
-        if (framedialogrunner) framedialogrunner(box);
-        else box.exec();
-    });
+    frameitem(form, "HelpContents1")->setShortcutContext(Qt::WidgetShortcut);
+    help->insertSeparator(frameitem(form, "Showtipoftheday1"));
     // Hidden: reached by its shortcut only.
-    QAction *programmer = item(help, "miProgrammerInformation", QStringLiteral("Programmer Information"),
-                               [&form] { showprogrammerinformation(form); });
-    programmer->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    QAction *programmer = frameitem(form, "miProgrammerInformation");
     programmer->setVisible(false);
     form.addAction(programmer);
 }
+
+namespace {
+
+void showaboutbox(TMainForm &form)
+{
+    TAboutBox box({buildversiontext(), "Internal version : " + buildversiontext(), form.engineversiontext, ""}, 0,
+                  &form);
+    if (framedialogrunner) framedialogrunner(box);
+    else box.exec();
+}
+
+const Tframecommandrow helprows[] = {
+    {"miShowreinstatetipsonstartup", "Options", 3050, "", "Show/re-instate tips on startup", "", false,
+     [](TMainForm &f) { showtipoftheday(f); },
+     nullptr},
+    {"HelpIndex", "Help", 9010, "", "&Search for help on...", "", false,
+     [](TMainForm &) { helpcommand(helppartialkey, 0); },
+     nullptr},
+    {"HelpContents1", "Help", 9020, "", "Help &Contents", "F1", false,
+     [](TMainForm &) { helpcommand(helpcontents, 0); },
+     nullptr},
+    {"HowdoI1", "Help", 9030, "", "&How do I...?", "", false,
+     [](TMainForm &) { helpcommand(helpcontext, 2000); },
+     nullptr},
+    {"miProblemswithplayback", "Help", 9040, "", "&Problems with playback", "", false,
+     [](TMainForm &) { helpcommand(helpcontext, 37180); },
+     nullptr},
+    {"Keyboardshortcuts", "Help", 9050, "", "&Keyboard shortcuts", "", false,
+     [](TMainForm &) { helpcommand(helpcontext, 1000); },
+     nullptr},
+    {"Gettingstarted", "Help", 9060, "", "&Getting started", "", false,
+     [](TMainForm &) { helpcommand(helpcontext, 900); },
+     nullptr},
+    {"miUpgrading", "Help", 9070, "", "Upgrading from a previous &version", "", false,
+     [](TMainForm &) { helpcommand(helpcontext, 3000); },
+     nullptr},
+    {"miNotationhelp", "Help", 9080, "", "&Notation Guidelines", "", false,
+     [](TMainForm &) { showhelptopic(0); },
+     nullptr},
+    {"Showtipoftheday1", "Help", 9090, "", "&Tip of the day", "", false,
+     [](TMainForm &f) { showtipoftheday(f); },
+     nullptr},
+    {"miGetlatestversionreport", "Help", 9100, "", "Latest version?", "", false,
+     [](TMainForm &f) { miGetlatestversionreportClick(&f); },
+     nullptr},
+    {"HelpAboutItem", "Help", 9110, "", "&About", "", false,
+     [](TMainForm &f) { showaboutbox(f); },
+     nullptr},
+    {"miProgrammerInformation", "Help", 9120, "", "Programmer Information", "Ctrl+Alt+I", false,
+     [](TMainForm &f) { showprogrammerinformation(f); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tframecommandrow> helpcommandrows() { return helprows; }
 
 Tprogrammerfacts programmerfacts(const TMainForm &form)
 {

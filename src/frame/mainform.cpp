@@ -239,17 +239,17 @@ TMainForm::~TMainForm()
 void TMainForm::buildmenus()
 {
     filemenu = menuBar()->addMenu(QStringLiteral("&File"));
-    acNewfile = filemenu->addAction(QStringLiteral("&New"), this, [this] { acNewfileExecute(); });
-    acOpenFile = filemenu->addAction(QStringLiteral("&Open..."), this, [this] { acOpenFileExecute(); });
-    acOpenSample = filemenu->addAction(QStringLiteral("Load &Sample Score..."), this, [this] { acOpenSampleExecute(); });
-    acImportABC = filemenu->addAction(QStringLiteral("Import &ABC..."));
-    filemenu->addSeparator();
-    miCheckHistoryList =
-        filemenu->addAction(QStringLiteral("&Check History List"), this, [this] { miCheckHistoryListClick(); });
-    miPurgeHistoryList =
-        filemenu->addAction(QStringLiteral("&Delete History List"), this, [this] { miPurgeHistoryListClick(); });
-    N4 = filemenu->addSeparator();
-    acExit = filemenu->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    addframerows(*this, filemenu, "File");
+    addframerows(*this, nullptr, "");
+    acNewfile = frameitem(*this, "acNewfile");
+    acOpenFile = frameitem(*this, "acOpenFile");
+    acOpenSample = frameitem(*this, "acOpenSample");
+    acImportABC = frameitem(*this, "miImportABC");
+    miCheckHistoryList = frameitem(*this, "miCheckHistoryList");
+    miPurgeHistoryList = frameitem(*this, "miPurgeHistoryList");
+    acExit = frameitem(*this, "acExit");
+    filemenu->insertSeparator(miCheckHistoryList);
+    N4 = filemenu->insertSeparator(acExit);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -469,5 +469,41 @@ std::string TMainForm::samplesfolder()
     }
     return {};
 }
+
+namespace {
+
+// New, Open and the sample wait while a score is open: one score at a time.
+bool noscoreopen(const Tframestate &s) { return s.openscores == 0; }
+
+const Tframecommandrow mainformrows[] = {
+    {"acNewfile", "File", 1010, "", "&New", "", false,
+     [](TMainForm &f) { f.acNewfileExecute(); },
+     noscoreopen},
+    {"acOpenFile", "File", 1020, "", "&Open...", "", false,
+     [](TMainForm &f) { f.acOpenFileExecute(); },
+     noscoreopen},
+    {"acOpenSample", "File", 1030, "", "Load &Sample Score...", "", false,
+     [](TMainForm &f) { f.acOpenSampleExecute(); },
+     noscoreopen},
+    {"miTextSearch", "File", 1037, "", "Text Search", "", false,
+     [](TMainForm &f) { miTextSearchClick(f); },
+     nullptr},
+    {"miImportABC", "File", 1040, "", "Import &ABC...", "", false,
+     [](TMainForm &f) { f.acImportABCExecute(); },
+     nullptr},
+    {"miCheckHistoryList", "File", 1050, "", "&Check History List", "", false,
+     [](TMainForm &f) { f.miCheckHistoryListClick(); },
+     nullptr},
+    {"miPurgeHistoryList", "File", 1060, "", "&Delete History List", "", false,
+     [](TMainForm &f) { f.miPurgeHistoryListClick(); },
+     nullptr},
+    {"acExit", "File", 1990, "", "E&xit", "", false,
+     [](TMainForm &f) { f.close(); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tframecommandrow> mainformcommandrows() { return mainformrows; }
 
 } // namespace sv

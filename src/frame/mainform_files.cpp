@@ -74,7 +74,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     client_->setCurrentWidget(window);
     ToolBar1->hide();
     // One score at a time: the frame's opening commands wait for the window to close.
-    for (QAction *a : {acNewfile, acOpenFile, acOpenSample}) a->setEnabled(false);
+    applyframerules(*this);
     for (QAction *a : filemenu->actions())
         if (a->property("historyentry").isValid()) a->setEnabled(false);
     const auto showcaption = [this](const QString &title) {
@@ -152,7 +152,9 @@ void TMainForm::scorewindowclosed()
     client_->setCurrentWidget(frontpage_);
     mergescoremenus(nullptr);
     ToolBar1->show();
-    for (QAction *a : filemenu->actions()) a->setEnabled(true);
+    applyframerules(*this);
+    for (QAction *a : filemenu->actions())
+        if (a->property("historyentry").isValid()) a->setEnabled(true);
     setWindowTitle(QStringLiteral("Scorevane"));
     showpage(0);
     LabInfo->clear();

@@ -250,24 +250,9 @@ void acOptionsExecute(TMainForm &form, int page)
 
 void addoptionsandtutorialmenus(TMainForm &form)
 {
-    QMenu *options = nullptr, *help = nullptr;
-    for (QAction *a : form.menuBar()->actions()) {
-        if (a->text() == QStringLiteral("&Options")) options = a->menu();
-        if (a->text() == QStringLiteral("&Help")) help = a->menu();
-    }
-    if (!options) options = form.menuBar()->addMenu(QStringLiteral("&Options"));
-    if (!help) help = form.menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *configure = new QAction(QStringLiteral("&Configure"), &form);
-    configure->setObjectName(QStringLiteral("moOptions2"));
-    configure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QObject::connect(configure, &QAction::triggered, &form, [&form] { acOptionsExecute(form); });
-    options->insertAction(options->actions().isEmpty() ? nullptr : options->actions().front(), configure);
-    form.ToolBar1->insertAction(form.acExit, configure);
-    QAction *tutorial = help->addAction(QStringLiteral("Run T&utorial"));
-    tutorial->setObjectName(QStringLiteral("Tutorial"));
-    tutorial->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F1));
-    form.tutorialpanel().Tutorial = tutorial;
-    QObject::connect(tutorial, &QAction::triggered, &form, [&form] { form.tutorialpanel().TutorialClick(); });
+    // Their items are the frame's rows; the tool bar shows Configure too.
+    if (QAction *configure = frameitem(form, "moOptions2")) form.ToolBar1->insertAction(form.acExit, configure);
+    form.tutorialpanel().Tutorial = frameitem(form, "Tutorial");
 }
 
 } // namespace sv

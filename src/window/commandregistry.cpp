@@ -1,59 +1,66 @@
-// The score window's command table.
+// The score window's command registry: the menus, and every command
+// file's rows gathered in the order of their places.
 #include "window/commandregistry.h"
 
-#include "services/programstate.h"
 #include "window/mdichild.h"
-#include "window/commands_add.h"
-#include "window/commands_bar.h"
-#include "window/commands_checks.h"
-#include "window/commands_cleanup.h"
-#include "window/commands_edit.h"
-#include "window/commands_export.h"
-#include "window/commands_file.h"
-#include "window/commands_find.h"
-#include "window/commands_help.h"
-#include "window/commands_info.h"
-#include "window/commands_keyedits.h"
-#include "window/commands_lines.h"
-#include "window/commands_lyric.h"
-#include "window/commands_musictools.h"
-#include "window/commands_notes.h"
-#include "window/commands_objects.h"
-#include "window/commands_page.h"
-#include "window/commands_partextract.h"
-#include "window/commands_popup.h"
-#include "window/commands_score.h"
-#include "window/commands_sound.h"
-#include "window/commands_stave.h"
-#include "window/commands_system.h"
-#include "window/commands_textobjects.h"
-#include "window/commands_tidy.h"
-#include "window/commands_toolbar.h"
-#include "window/commands_tools.h"
-#include "window/commands_view.h"
-#include "window/headfoot.h"
-#include "window/windowhooks.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <vector>
 
 namespace sv {
 
-namespace {
+void inert(TMDIChild &) {}
 
-bool ready(const Tmenustate &m) { return !m.inserting; }
-bool musicmode(const Tmenustate &m) { return m.mode == emmusic; }
-bool always(const Tmenustate &) { return true; }
-bool musicready(const Tmenustate &m) { return musicmode(m) && ready(m); }
-bool musicadvanced(const Tmenustate &m) { return musicmode(m) && m.userlevel > 1; }
-bool musicreadyadvanced(const Tmenustate &m) { return musicready(m) && m.userlevel > 1; }
+void placerow(TMDIChild &w, const char *popup, const char *name)
+{
+    QMenu *m = w.menu(QString::fromLatin1(popup));
+    QAction *a = w.action(QString::fromLatin1(name));
+    if (m && a) m->addAction(a); // an item already shown moves to the end
+}
+
+bool rule::ready(const Tmenustate &m) { return !m.inserting; }
+bool rule::musicmode(const Tmenustate &m) { return m.mode == emmusic; }
+bool rule::always(const Tmenustate &) { return true; }
+bool rule::musicready(const Tmenustate &m) { return musicmode(m) && ready(m); }
+bool rule::musicadvanced(const Tmenustate &m) { return musicmode(m) && m.userlevel > 1; }
+bool rule::musicreadyadvanced(const Tmenustate &m) { return musicready(m) && m.userlevel > 1; }
 // The score is shown as music or as its print preview.
-bool scoreshownready(const Tmenustate &m) { return (m.mode == emmusic || m.mode == empreview) && ready(m); }
+bool rule::scoreshownready(const Tmenustate &m) { return (m.mode == emmusic || m.mode == empreview) && ready(m); }
 // A page is shown: music, or its header or footer.
-bool pageshownready(const Tmenustate &m)
+bool rule::pageshownready(const Tmenustate &m)
 {
     return (m.mode == emmusic || m.mode == emhead || m.mode == emfoot) && ready(m);
 }
 // Clefs, keys, times and tempi go on staves that are no TAB staves.
-bool notationstave(const Tmenustate &m) { return musicmode(m) && (m.stavetype < 2 || m.stavetype > 4); }
-bool undoable(const Tmenustate &m) { return musicready(m) && m.undoable; }
+bool rule::notationstave(const Tmenustate &m) { return musicmode(m) && (m.stavetype < 2 || m.stavetype > 4); }
+bool rule::undoable(const Tmenustate &m) { return musicready(m) && m.undoable; }
+bool rule::never(const Tmenustate &) { return false; }
+
+bool rule::musiccommands(const Tmenustate &m) { return m.commandmode == emmusic; }
+bool rule::textcommands(const Tmenustate &m)
+{
+    return m.commandmode == emmusic || m.commandmode == emhead || m.commandmode == emfoot;
+}
+bool rule::redrawcommands(const Tmenustate &m) { return m.commandmode == emmusic || m.commandmode == emkeyboard; }
+bool rule::previewcommand(const Tmenustate &m) { return m.commandmode == emmusic || m.commandmode == empreview; }
+
+bool rule::nextpage(const Tmenustate &m) { return m.navigating && m.stavevalid && m.page < m.lastpage; }
+bool rule::previouspage(const Tmenustate &m) { return m.navigating && m.stavevalid && m.page > 1; }
+bool rule::notfirststave(const Tmenustate &m) { return m.navigating && m.stave > 1; }
+bool rule::notlaststave(const Tmenustate &m) { return m.navigating && m.stavecount > 1 && m.stave < m.stavecount; }
+bool rule::scorehasnotes(const Tmenustate &m) { return m.navigating && m.hasnotes; }
+bool rule::morestaves(const Tmenustate &m) { return m.navigating && m.stavecount > 1; }
+bool rule::notwholescore(const Tmenustate &m)
+{
+    return m.navigating && m.stavevalid && (m.systemfirst != 1 || m.systemlast != m.stavecount);
+}
+bool rule::systembelow(const Tmenustate &m) { return m.navigating && m.stavevalid && m.systemlast < m.stavecount; }
+bool rule::systemabove(const Tmenustate &m) { return m.navigating && m.stavevalid && m.systemfirst > 1; }
+
+namespace {
 
 const Tmenurow menus[] = {
     {"", "File1", "&File"},        {"", "Edit1", "&Edit"},       {"", "View1", "&View"},
@@ -63,531 +70,6 @@ const Tmenurow menus[] = {
     {"Tools1", "MItoolsOther", "Othe&r..."}, {"Bars1", "miBarMaintenance1", "Bar &maintenance"},
     {"Edit1", "miDefaultlength", "Default &length"}, {"Edit1", "miDefaultstem", "Default &stem direction"},
     {"Add1", "miNoteAccidentals", "Note &accidentals"}, {"Tools1", "miTABtools", "&TAB tools"},
-};
-
-const Tcommandrow commands[] = {
-    // File
-    {"FileNewItem", "File1", "", "&New", "", false,
-     [](TMDIChild &w) { w.FileNewItemClick(); },
-     nullptr},
-    {"FileOpenItem", "File1", "", "&Open...", "", false,
-     [](TMDIChild &) { framehooks().openexistingscore(); },
-     nullptr},
-    {"miImportABC", "File1", "", "Import &ABC...", "", false,
-     [](TMDIChild &) { framehooks().importabctune(); },
-     nullptr},
-    {"FileSaveItem", "File1", "", "&Save", "Ctrl+S", false,
-     [](TMDIChild &w) { w.acSaveExecute(); },
-     scoreshownready},
-    {"FileSaveAsItem", "File1", "", "Save &As...", "", false,
-     [](TMDIChild &w) { w.FileSaveAsItemClick(); },
-     scoreshownready},
-    {"SaveasTemplate", "File1", "", "Save as &Template", "", false,
-     [](TMDIChild &w) { SaveasTemplateClick(w); },
-     musicreadyadvanced},
-    {"Savepartofscore", "File1", "", "Save part of sco&re...", "", false,
-     [](TMDIChild &w) { SavepartofscoreClick(w); },
-     musicreadyadvanced},
-    {"MergeFileBefore", "File1", "", "Merge score &before this stave...", "", false,
-     [](TMDIChild &w) { MergeFileBeforeClick(w); },
-     musicreadyadvanced},
-    {"MergeFileAfter", "File1", "", "&Merge score after this stave...", "", false,
-     [](TMDIChild &w) { MergeFileAfterClick(w); },
-     musicreadyadvanced},
-    {"miExporttoPDF", "miExport", "", "Export to &PDF...", "", false,
-     [](TMDIChild &w) { miExporttoPDFClick(w); },
-     nullptr},
-    {"miPCXoutputitem", "miExport", "", "Picture of this &page...", "", false,
-     [](TMDIChild &w) { acPCXoutputExecute(w); },
-     musicreadyadvanced},
-    {"mipcxall", "miExport", "", "Pictures of &all pages...", "", false,
-     [](TMDIChild &w) { acPCXallExecute(w); },
-     nullptr},
-    {"acExportABC", "miExport", "miExportABC", "&ABC notation...", "", false,
-     [](TMDIChild &w) { acExportABCExecute(w); },
-     nullptr},
-    {"miExportasWorddocument2", "miExport", "", "&Word document...", "", false,
-     [](TMDIChild &w) { acExportWordExecute(w); },
-     nullptr},
-    {"toclipboard", "miExport", "", "To &clipboard", "", false,
-     [](TMDIChild &w) { acPagetoClipExecute(w); },
-     nullptr},
-    {"miSaveMidi", "miExport", "", "&MIDI file...", "", false,
-     [](TMDIChild &w) { w.AsMidiFile1Click(); },
-     nullptr},
-    {"acPCXoutput", "miExport", "", "Export current page to picture &file", "", false,
-     [](TMDIChild &w) { acPCXoutputExecute(w); },
-     nullptr},
-    {"acPCXall", "miExport", "", "Export all pages to picture file(s)", "", false,
-     [](TMDIChild &w) { acPCXallExecute(w); },
-     nullptr},
-    {"acPagetoClip", "miExport", "", "This page to &Clipboard", "", false,
-     [](TMDIChild &w) { acPagetoClipExecute(w); },
-     nullptr},
-    {"acExportWord", "miExport", "", "Export as &Word document", "", false,
-     [](TMDIChild &w) { acExportWordExecute(w); },
-     nullptr},
-    {"acPrint", "File1", "FilePrintItem", "&Print...", "", false,
-     [](TMDIChild &w) { w.acPrintExecute(); },
-     scoreshownready},
-    {"PrintOptions", "File1", "", "P&rint setup...", "", false,
-     [](TMDIChild &w) { w.PrintOptionsClick(); },
-     scoreshownready},
-    {"InformationItem", "File1", "", "&Information...", "", false,
-     [](TMDIChild &w) { acInfoScoreExecute(w); },
-     scoreshownready},
-    {"acClose", "File1", "", "Close", "Ctrl+F4", false,
-     [](TMDIChild &w) { w.acCloseExecute(); },
-     nullptr},
-    {"FileExitItem", "File1", "", "E&xit", "", false,
-     [](TMDIChild &w) { w.FileExitItemClick(); },
-     always},
-    // Edit
-    {"acUndo", "Edit1", "Undo1", "&Undo", "", false,
-     [](TMDIChild &w) { acUndoExecute(w); },
-     undoable},
-    {"acToggleEdit", "Edit1", "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true,
-     nullptr,
-     nullptr},
-    {"acProperties", "Edit1", "", "&Properties...", "", false,
-     [](TMDIChild &w) { acPropertiesExecute(w); },
-     nullptr},
-    {"acsetGA", "Edit1", "", "Set &attributes...", "", false,
-     nullptr,
-     nullptr},
-    {"acInvisible", "Edit1", "tbInvisible", "Show &invisible objects", "", true,
-     nullptr,
-     nullptr},
-    {"miScreeninfo", "View1", "", "Screen &information", "", true,
-     nullptr,
-     nullptr},
-    {"acFindAll", "Edit1", "", "&Find all...", "", false,
-     [](TMDIChild &w) { acFindAllExecute(w); },
-     nullptr},
-    {"acFindhere", "Edit1", "", "Find &here...", "", false,
-     [](TMDIChild &w) { acFindhereExecute(w); },
-     nullptr},
-    {"acMoveObUp", "Edit1", "", "Re-attach to previous stave", "", false,
-     nullptr,
-     nullptr},
-    {"acMoveObDn", "Edit1", "", "Re-attach to next stave", "", false,
-     nullptr,
-     nullptr},
-    {"miCentertext", "Edit1", "", "Centralise text", "", false,
-     nullptr,
-     nullptr},
-    {"miflatcurve", "Edit1", "", "&Flatten curve", "", false,
-     nullptr,
-     nullptr},
-    {"miInvertCurve", "Edit1", "", "In&vert curve", "", false,
-     nullptr,
-     nullptr},
-    {"miBreve", "miDefaultlength", "", "Breve (&1)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(0); },
-     nullptr},
-    {"miSemibreve", "miDefaultlength", "", "Semibreve (&2)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(1); },
-     nullptr},
-    {"miMinim", "miDefaultlength", "", "Minim (&3)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(2); },
-     nullptr},
-    {"miCrotchet", "miDefaultlength", "", "Crotchet (&4)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(3); },
-     nullptr},
-    {"miQuaver", "miDefaultlength", "", "Quaver (&5)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(4); },
-     nullptr},
-    {"miSemiquaver", "miDefaultlength", "", "Semiquaver (&6)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(5); },
-     nullptr},
-    {"miDemisemiquaver", "miDefaultlength", "", "Demisemiquaver (&7)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(6); },
-     nullptr},
-    {"miHemidemisemiquaver", "miDefaultlength", "", "Hemidemisemiquaver (&8)", "", true,
-     [](TMDIChild &w) { w.defaultlengthitemclick(7); },
-     nullptr},
-    {"miUp", "miDefaultstem", "", "&Up", "", true,
-     [](TMDIChild &w) { w.defaultstemitemclick(0); },
-     nullptr},
-    {"miDown", "miDefaultstem", "", "&Down", "", true,
-     [](TMDIChild &w) { w.defaultstemitemclick(1); },
-     nullptr},
-    {"miNone", "miDefaultstem", "", "&None", "", true,
-     [](TMDIChild &w) { w.defaultstemitemclick(2); },
-     nullptr},
-    {"miAutomatic", "miDefaultstem", "", "&Automatic", "", true,
-     [](TMDIChild &w) { w.defaultstemitemclick(3); },
-     nullptr},
-    // View
-    {"miRuler", "View1", "", "With rulers", "", true,
-     nullptr,
-     nullptr},
-    {"miRestoreallbuttons1", "View1", "", "Hide side toolbar", "", false,
-     [](TMDIChild &w) { miRestoreallbuttons1Click(w); },
-     nullptr},
-    {"acHideBut", "View1", "", "Hide &button", "", false,
-     [](TMDIChild &w) { acHideButExecute(w); },
-     nullptr},
-    {"pageRedraw", "View1", "", "&Redraw page", "", false,
-     [](TMDIChild &w) { w.acRedrawExecute(); },
-     pageshownready},
-    {"Redrawstave1", "View1", "", "Redraw stave", "", false,
-     [](TMDIChild &w) { w.Redrawstave1Click(); },
-     nullptr},
-    {"acPageTop", "View1", "", "Top of page", "", false,
-     [](TMDIChild &w) { w.acPageTopExecute(); },
-     nullptr},
-    {"acPageBottom", "View1", "", "Page bottom", "", false,
-     [](TMDIChild &w) { w.acPageBottomExecute(); },
-     nullptr},
-    // Mode
-    {"acMidiIn", "Mode1", "tbMidiIn", "&MIDI keyboard input", "", true,
-     nullptr,
-     nullptr},
-    {"acInstrumentchange", "Mode1", "", "Instrument Change", "Shift+F12", false,
-     nullptr,
-     nullptr},
-    // Add
-    {"PlaceClef", "Add1", "", "&Clef", "", false,
-     [](TMDIChild &w) { placeclef(w); },
-     notationstave},
-    {"PlaceTimeSignature", "Add1", "", "&Time signature", "Ctrl+T", false,
-     [](TMDIChild &w) { placetimesignature(w); },
-     notationstave},
-    {"PlaceKeysignature", "Add1", "", "&Key signature", "Ctrl+K", false,
-     [](TMDIChild &w) { placekeysignature(w); },
-     notationstave},
-    {"miAddTempo", "Add1", "", "Tem&po mark", "", false,
-     nullptr,
-     notationstave},
-    {"tbChordname", "Add1", "", "C&hord name", "", false,
-     [](TMDIChild &w) { acChordmodeExecute(w); },
-     nullptr},
-    {"miPedallingLine", "Add1", "", "Pe&dalling line", "", false,
-     nullptr,
-     nullptr},
-    {"ac8va", "Add1", "", "&Octave marking", "", false,
-     nullptr,
-     nullptr},
-    {"miOtherAdd", "Add1", "", "&Other...", "", false,
-     nullptr,
-     nullptr},
-    {"tbhrest", "Add1", "", "&Multi-bar rest", "", false,
-     [](TMDIChild &w) { acmultbarcompressExecute(w); },
-     nullptr},
-    {"miQuartersharp", "miNoteAccidentals", "", "Quarter sharp", "", false,
-     nullptr,
-     nullptr},
-    {"miQuarterflat", "miNoteAccidentals", "", "Quarter flat", "", false,
-     nullptr,
-     nullptr},
-    {"miThreequartersharp", "miNoteAccidentals", "", "Three-quarter sharp", "", false,
-     nullptr,
-     nullptr},
-    {"miThreequarterflat", "miNoteAccidentals", "", "Three-quarter flat", "", false,
-     nullptr,
-     nullptr},
-    // Stave
-    {"NewstaveAbove", "Staves1", "", "Add new stave above", "", false,
-     nullptr,
-     musicmode, Tundokind::step},
-    {"NewstaveBelow", "Staves1", "", "Add new stave below", "", false,
-     nullptr,
-     musicmode, Tundokind::step},
-    {"DeleteStaveitem", "Staves1", "", "Delete this stave", "", false,
-     [](TMDIChild &w) { deletestavecommand(w); },
-     musicmode},
-    {"Bindtonext", "Staves1", "", "&Bind to next", "", false,
-     nullptr,
-     musicmode},
-    {"Sortstaveitem", "Staves1", "", "S&ort...", "", false,
-     [](TMDIChild &w) { sortstavecommand(w); },
-     musicadvanced},
-    {"Transpose", "Staves1", "", "&Transpose...", "", false,
-     [](TMDIChild &w) { acTransposeExecute(w); },
-     musicmode},
-    {"miGotoStaveNamed", "Staves1", "", "&Next stave named...", "", false,
-     [](TMDIChild &w) { w.miGotoStaveNamedClick(); },
-     nullptr},
-    {"acstavenamemaintenance", "Staves1", "", "Stave name maintenance", "", false,
-     nullptr,
-     nullptr},
-    {"acDelEmptyStaves", "Staves1", "", "Delete &empty staves", "", false,
-     [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
-     nullptr},
-    {"acFillSystem", "Staves1", "", "&Fill system", "", false,
-     nullptr,
-     nullptr},
-    {"acnewsystembelow", "Staves1", "", "New system &below", "", false,
-     [](TMDIChild &w) { acnewsystembelowExecute(w); },
-     nullptr, Tundokind::step},
-    {"acNewsystemabove", "Staves1", "", "New system &above", "", false,
-     [](TMDIChild &w) { acNewsystemaboveExecute(w); },
-     nullptr, Tundokind::step},
-    {"acDelsystem", "Staves1", "", "&Delete system", "", false,
-     [](TMDIChild &w) { acDelsystemExecute(w); },
-     nullptr, Tundokind::step},
-    {"acSysWiz", "Staves1", "", "System &wizard...", "", false,
-     [](TMDIChild &w) { acSysWizExecute(w); },
-     nullptr},
-    {"AppendNewSystem", "Staves1", "", "A&ppend new system", "", false,
-     [](TMDIChild &w) { acNewsystemExecute(w); },
-     musicmode, Tundokind::step},
-    {"PlaceAnotherSystem", "Staves1", "", "Place another s&ystem", "", false,
-     [](TMDIChild &w) { acNewsystemExecute(w); },
-     musicmode},
-    {"pushleft", "Staves1", "", "Push &left", "", false,
-     nullptr,
-     musicmode},
-    {"chopleft", "Staves1", "", "Chop l&eft", "", false,
-     nullptr,
-     musicmode, Tundokind::step},
-    {"Chopright", "Staves1", "", "Chop &right", "", false,
-     nullptr,
-     musicmode},
-    {"acJustifyall", "Staves1", "", "&Justify system", "Ctrl+J", false,
-     [](TMDIChild &w) { acJustifyallExecute(w); },
-     nullptr, Tundokind::step},
-    {"acTimeAlign", "Staves1", "", "Align Notes by &Time", "", false,
-     [](TMDIChild &w) { acTimeAlignExecute(w); },
-     nullptr},
-    // Bar
-    {"miBarnumber", "Bars1", "", "&Bar number...", "", false,
-     [](TMDIChild &w) { miBarnumberClick(w); },
-     nullptr},
-    {"miForcebarnumbertobe", "Bars1", "", "&Force bar number to be...", "", false,
-     [](TMDIChild &w) { miForcebarnumbertobeClick(w); },
-     nullptr},
-    {"acBarmaintain", "miBarMaintenance1", "", "Bar &maintenance", "", false,
-     [](TMDIChild &w) { acBarmaintainExecute(w); },
-     nullptr},
-    {"acRenBars", "miBarMaintenance1", "miBarMaintenance2", "&Bar numbering", "", false,
-     [](TMDIChild &w) { acRenBarsExecute(w); },
-     nullptr},
-    {"acmultbarcompress", "Bars1", "", "&Compress multi-bar rests", "", false,
-     [](TMDIChild &w) { acmultbarcompressExecute(w); },
-     nullptr},
-    {"miMergetomultibarrest", "Bars1", "", "Merge to multi-bar rest", "", false,
-     [](TMDIChild &w) { acmultbarcompressExecute(w); },
-     nullptr},
-    {"miCheckbarlength", "Bars1,pumstave", "", "Check this one bar length", "", false,
-     [](TMDIChild &w) { acCheckbarlenExecute(w); },
-     nullptr},
-    {"acBarcheck", "Bars1,Tools1", "mibarcheck", "Check bar lengths", "Shift+F8", false,
-     [](TMDIChild &w) { acBarcheckExecute(w); },
-     nullptr},
-    {"acchecklastbar", "Bars1,pumbarline", "", "Check last bar", "", false,
-     [](TMDIChild &w) { acchecklastbarExecute(w); },
-     nullptr},
-    {"miMake1sttimebar", "Bars1", "", "Make 1st time bar", "", false,
-     [](TMDIChild &w) { miMake1sttimebarClick(w); },
-     nullptr},
-    {"miMake2ndtimebar", "Bars1", "", "Make 2nd time bar", "", false,
-     [](TMDIChild &w) { miMake2ndtimebarClick(w); },
-     nullptr},
-    {"mibarInformation", "Bars1", "", "Advanced information", "", false,
-     [](TMDIChild &w) { mibarInformationClick(w); },
-     nullptr},
-    {"acMoveFirstUp", "Bars1", "", "Move first bar up", "", false,
-     [](TMDIChild &w) { acMoveFirstUpExecute(w); },
-     nullptr, Tundokind::step},
-    {"acMoveLastDown", "Bars1", "", "Move last bar down", "", false,
-     [](TMDIChild &w) { acMoveLastDownExecute(w); },
-     nullptr, Tundokind::step},
-    {"miMultibarrestvalue", "pumSymbol", "", "Change multi-bar rest value", "", false,
-     [](TMDIChild &w) { miMultibarrestvalueClick(w); },
-     nullptr},
-    {"acChordmode", "", "", "Chord name", "Shift+F9", false,
-     [](TMDIChild &w) { acChordmodeExecute(w); },
-     nullptr},
-    {"miRemovebutton", "pumhidebut", "", "Remove button from toolbar", "", false,
-     [](TMDIChild &w) { acHideButExecute(w); },
-     nullptr},
-    {"miRestoreallbuttons2", "pumhidebut", "", "Restore all buttons", "", false,
-     [](TMDIChild &w) { miRestoreallbuttons1Click(w); },
-     nullptr},
-    {"miHidethisbutton1", "pumhidebut", "", "Reduce to text single button", "", false,
-     [](TMDIChild &w) { miHidethisbutton1Click(w); },
-     nullptr},
-    // Page
-    {"Repaginateitem", "Page1", "", "&Repaginate", "", false,
-     nullptr,
-     musicready},
-    {"PageLayoutitem", "Page1", "", "Page &layout...", "", false,
-     [](TMDIChild &w) { acPageLayoutExecute(w); },
-     musicready},
-    {"Stavesizeitem", "Page1", "", "Stave &size...", "", false,
-     [](TMDIChild &w) { acPageLayoutExecute(w); },
-     musicready},
-    {"DefineHeadersFooters", "Page1", "", "&Headers and footers", "", false,
-     [](TMDIChild &w) { acHeadFootExecute(w); },
-     musicready},
-    {"acPageNum", "Page1", "", "Page &numbers...", "", false,
-     [](TMDIChild &w) { acPageNumExecute(w); },
-     nullptr},
-    {"FormatforGHB1", "Page1", "", "Format for &GHB", "", false,
-     [](TMDIChild &w) { FormatforGHB1Click(w); },
-     nullptr},
-    {"AdjustStaveverticalspacing1", "Page1", "", "&Adjust vertical stave spacing", "", false,
-     [](TMDIChild &w) { AdjustStaveverticalspacing1Click(w); },
-     nullptr},
-    {"miStrongRepaginate", "Page1", "", "Strong repaginate", "Ctrl+F5", false,
-     [](TMDIChild &w) { miStrongRepaginateClick(w); },
-     nullptr},
-    {"miPageBreakAfter", "pumstave", "", "Page break after", "", true,
-     [](TMDIChild &w) { miPageBreakAfterClick(w); },
-     nullptr},
-    // Tools
-    {"acStyleCheck", "Tools1", "", "&Style check", "", false,
-     [](TMDIChild &w) { acStyleCheckExecute(w); },
-     nullptr},
-    {"acPartExtract", "Tools1", "", "&Part extraction...", "", false,
-     [](TMDIChild &w) { acPartExtractExecute(w); },
-     nullptr},
-    {"acReflow", "Tools1", "", "&Reflow...", "Ctrl+F7", false,
-     [](TMDIChild &w) { w.acReflowExecute(); },
-     nullptr},
-    {"acTidyTools", "Tools1", "", "Ti&dy tools...", "Alt+F6", false,
-     [](TMDIChild &w) { acTidyToolsExecute(w); },
-     nullptr},
-    {"acBarNeaten", "Tools1", "", "Neaten music", "F6", false,
-     [](TMDIChild &w) { acBarNeatenExecute(w); },
-     nullptr},
-    {"NeatenBars", "Tools1", "miNeatenstave", "&Neaten this system", "Shift+F6", false,
-     [](TMDIChild &w) { NeatenBarsClick(w); },
-     nullptr, Tundokind::step},
-    {"miNeatenthispage", "Tools1", "", "&Neaten this page", "", false,
-     [](TMDIChild &w) { miNeatenthispageClick(w); },
-     nullptr, Tundokind::step},
-    {"Neatenwholescore1", "Tools1", "", "&Neaten whole score", "Ctrl+F6", false,
-     [](TMDIChild &w) { Neatenwholescore1Click(w); },
-     nullptr, Tundokind::step},
-    {"miChoirtoPianoReduction", "Tools1", "", "&Choir to piano reduction", "", false,
-     [](TMDIChild &w) { miChoirtoPianoReductionClick(w); },
-     nullptr},
-    {"miDoubleHalvenotevalues", "Tools1", "", "&Double or halve note values", "", false,
-     [](TMDIChild &w) { miDoubleHalvenotevaluesClick(w); },
-     nullptr},
-    {"miSwungDuplets", "Tools1", "", "S&wung duplets", "", false,
-     nullptr,
-     nullptr},
-    {"miSet", "Tools1", "", "S&et...", "", false,
-     nullptr,
-     nullptr},
-    {"miRequestSpot", "Tools1", "", "Request &spot", "", false,
-     nullptr,
-     nullptr},
-    {"miAutotuplet", "Tools1", "", "&Automatic tuplets", "", false,
-     nullptr,
-     nullptr},
-    {"miDelTempOb", "Tools1", "", "Delete &temporary objects", "", false,
-     nullptr,
-     nullptr},
-    {"miTimingstoText", "Tools1", "", "Timings to te&xt", "", false,
-     nullptr,
-     nullptr},
-    {"acExtProp", "Tools1", "", "E&xtended properties", "", false,
-     nullptr,
-     nullptr},
-    {"AlignNotes1", "Tools1", "", "&Fix up note alignment", "", false,
-     [](TMDIChild &w) { AlignNotes1Click(w); },
-     nullptr},
-    {"midiagnostic", "Tools1", "", "Diagnostic", "", false,
-     [](TMDIChild &w) { midiagnosticClick(w); },
-     nullptr},
-    {"miCompressFontlist", "Tools1", "", "Compress font list", "", false,
-     [](TMDIChild &w) { miCompressFontlistClick(w); },
-     nullptr},
-    {"miChecks", "Tools1", "", "Check Fonts", "", false,
-     [](TMDIChild &w) { miChecksClick(w); },
-     nullptr},
-    {"miHyphenationcheck", "Tools1", "", "Hyphenation check", "", false,
-     [](TMDIChild &w) { miHyphenationcheckClick(w); },
-     nullptr},
-    {"miPagecoverage", "MItoolsOther", "", "Page coverage information", "", false,
-     [](TMDIChild &w) { miPagecoverageClick(w); },
-     nullptr},
-    {"miDeleteoffscreenobjects", "MItoolsOther", "", "Delete off-screen objects", "", false,
-     [](TMDIChild &w) { miDeleteoffscreenobjectsClick(w); },
-     nullptr},
-    {"miSeparateHyphensinLyrics", "MItoolsOther", "", "Separate hyphens in lyrics", "", false,
-     [](TMDIChild &w) { miSeparateHyphensinLyricsClick(w); },
-     nullptr},
-    {"acUniformHairpins", "MItoolsOther", "", "Uniform hairpins", "", false,
-     [](TMDIChild &w) { acUniformHairpinsExecute(w); },
-     nullptr},
-    {"miDelDuplicFermata", "MItoolsOther", "", "Delete duplicate fermata", "", false,
-     [](TMDIChild &w) { miDelDuplicFermataClick(w); },
-     nullptr},
-    {"acHuntthepiano", "MItoolsOther", "", "Hunt the piano", "", false,
-     [](TMDIChild &w) { acHuntthepianoExecute(w); },
-     nullptr},
-    {"miFormatforGHB", "MItoolsOther", "", "Format for GHB", "", false,
-     [](TMDIChild &w) { FormatforGHB1Click(w); },
-     nullptr},
-    {"micourtesykeysigchanges", "MItoolsOther", "", "Add courtesy keysig changes at stave end", "", false,
-     [](TMDIChild &w) { micourtesykeysigchangesClick(w); },
-     nullptr, Tundokind::step},
-    {"miGuesstexttypesfromscratch", "MItoolsOther", "", "Guess text types from scratch", "", false,
-     [](TMDIChild &w) { miGuesstexttypesfromscratchClick(w); },
-     nullptr},
-    {"miTABtoolsitem", "miTABtools", "", "TAB tools for fretted instruments", "", false,
-     [](TMDIChild &w) { miTABtoolsClick(w); },
-     nullptr},
-    {"acsound", "Sound1", "", "&Play", "F2", false,
-     nullptr,
-     nullptr},
-    {"acPlaysystem", "Sound1", "", "Play system", "", false,
-     nullptr,
-     nullptr},
-    {"acPlayAll", "Sound1", "", "Play whole score", "", false,
-     nullptr,
-     nullptr},
-    {"miPlayagain", "Sound1", "", "Play &again", "Shift+F2", false,
-     nullptr,
-     nullptr},
-    {"tbfeedback", "Sound1", "", "Audible &feedback", "", true,
-     nullptr,
-     nullptr},
-    {"acswung", "Sound1", "", "Swung Duplets", "", false,
-     nullptr,
-     nullptr},
-    {"miChangebeatsperminute", "pumtempo", "", "Change beats per minute", "", false,
-     nullptr,
-     nullptr},
-    {"miChangepercmap", "pumNote", "", "Change percussion map", "", false,
-     nullptr,
-     nullptr},
-    {"minoteInfo", "pumNote", "", "Info", "", false,
-     nullptr,
-     nullptr},
-    {"miTextInformation", "pumtext", "", "Information", "", false,
-     [](TMDIChild &w) { miTextInformationClick(w); },
-     nullptr},
-    {"miEnharmonicchange", "pumtext", "", "Enharmonic change", "", false,
-     [](TMDIChild &w) { miEnharmonicchangeClick(w); },
-     nullptr},
-    {"miInformation", "pumstave", "", "Information", "", false,
-     [](TMDIChild &w) { miInformationClick(w); },
-     nullptr},
-    {"miStaveGuide", "pumstave", "", "Notation guide", "", false,
-     [](TMDIChild &w) { miStaveGuideClick(w); },
-     nullptr},
-    {"miLayoutGuide", "pumpage", "", "Notation guide", "", false,
-     [](TMDIChild &w) { miLayoutGuideClick(w); },
-     nullptr},
-    {"tbuseropts", "", "", "User options", "", false,
-     nullptr,
-     nullptr},
-    {"acDelFocusobject", "", "", "Delete", "", false,
-     [](TMDIChild &w) { acDelFocusobjectExecute(w); },
-     nullptr},
-    {"acDeleteBlk", "", "", "Delete", "", false,
-     [](TMDIChild &w) { acDeleteBlkExecute(w); },
-     nullptr},
-    {"acChgAttr", "", "", "Alter attributes", "", false,
-     [](TMDIChild &w) { acChgAttrExecute(w); },
-     nullptr},
 };
 
 const Tpopuprow popups[] = {
@@ -602,21 +84,28 @@ const Tpopuprow popups[] = {
 
 } // namespace
 
-std::span<const Tcommandrow> commandrows() { return commands; }
+std::span<const Tcommandrow> commandrows()
+{
+    static const std::vector<Tcommandrow> rows = [] {
+        std::vector<Tcommandrow> all;
+        for (std::span<const Tcommandrow> (*file)() :
+             {addcommandrows, barcommandrows, checkscommandrows, cleanupcommandrows, editcommandrows,
+              exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
+              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows,
+              partextractcommandrows, propertiescommandrows, scorecommandrows, soundcommandrows,
+              stavecommandrows, systemcommandrows, textobjectscommandrows, tidycommandrows, toolbarcommandrows,
+              toolscommandrows, viewcommandrows})
+            for (const Tcommandrow &c : file()) all.push_back(c);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Tcommandrow &a, const Tcommandrow &b) { return a.place < b.place; });
+        return all;
+    }();
+    return rows;
+}
+
 std::span<const Tmenurow> menurows() { return menus; }
 std::span<const Tpopuprow> popuprows() { return popups; }
 
-const Tcommandrow *commandrow(std::string_view name)
-{
-    for (const Tcommandrow &c : commands) {
-        if (name == c.name) return &c;
-        for (std::string_view rest = c.aliases; !rest.empty();) {
-            const size_t comma = rest.find(',');
-            if (rest.substr(0, comma) == name) return &c;
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        }
-    }
-    return nullptr;
-}
+const Tcommandrow *commandrow(std::string_view name) { return findrow(commandrows(), name); }
 
 } // namespace sv

@@ -1,6 +1,8 @@
 // The Add menu's signatures: each opens its property dialog on the object
 // about to be inserted; Cancel drops the object.
 #include "window/commands_add.h"
+
+#include "window/commandregistry.h"
 #include "window/attributeedits.h"
 #include "window/commandsupport.h"
 
@@ -159,5 +161,26 @@ void settimesigchoice(Tobjectrecord &o, int style, int upper, int lower)
         break;
     }
 }
+
+namespace {
+
+const Tcommandrow addrows[] = {
+    {"PlaceClef", "Add1", 5010, "", "&Clef", "Ctrl+C", false,
+     [](TMDIChild &w) { placeclef(w); },
+     rule::notationstave},
+    {"PlaceTimeSignature", "Add1", 5020, "", "&Time signature", "Ctrl+T", false,
+     [](TMDIChild &w) { placetimesignature(w); },
+     rule::notationstave},
+    {"PlaceKeysignature", "Add1", 5030, "", "&Key signature", "Ctrl+K", false,
+     [](TMDIChild &w) { placekeysignature(w); },
+     rule::notationstave},
+    {"miOtherAdd", "Add1", 5080, "", "&Other...", "", false,
+     inert,
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> addcommandrows() { return addrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_bar.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include "dialogs/barform.h"
@@ -236,7 +237,7 @@ void acBarmaintainExecute(TMDIChild &w)
     case 4: acMoveLastDownExecute(w); break;
     default: break;
     }
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -257,5 +258,50 @@ void miForcebarnumbertobeClick(TMDIChild &w)
                  uint8_t(focusobject), true, "");
     edit.commit(Tedit::redrawpage);
 }
+
+namespace {
+
+const Tcommandrow barrows[] = {
+    {"tbhrest", "Add1", 5090, "", "&Multi-bar rest", "", false,
+     [](TMDIChild &w) { acmultbarcompressExecute(w); },
+     nullptr},
+    {"miBarnumber", "Bars1", 7010, "", "&Bar number...", "", false,
+     [](TMDIChild &w) { miBarnumberClick(w); },
+     nullptr},
+    {"miForcebarnumbertobe", "Bars1", 7020, "", "&Force bar number to be...", "", false,
+     [](TMDIChild &w) { miForcebarnumbertobeClick(w); },
+     nullptr},
+    {"acBarmaintain", "miBarMaintenance1", 7030, "", "Bar &maintenance", "", false,
+     [](TMDIChild &w) { acBarmaintainExecute(w); },
+     nullptr},
+    {"acRenBars", "miBarMaintenance1", 7040, "miBarMaintenance2", "&Bar numbering", "", false,
+     [](TMDIChild &w) { acRenBarsExecute(w); },
+     nullptr},
+    {"acmultbarcompress", "Bars1", 7050, "", "&Compress multi-bar rests", "", false,
+     [](TMDIChild &w) { acmultbarcompressExecute(w); },
+     nullptr},
+    {"miMergetomultibarrest", "Bars1", 7060, "", "Merge to multi-bar rest", "", false,
+     [](TMDIChild &w) { acmultbarcompressExecute(w); },
+     nullptr},
+    {"miMake1sttimebar", "Bars1", 7100, "", "Make 1st time bar", "", false,
+     [](TMDIChild &w) { miMake1sttimebarClick(w); },
+     nullptr},
+    {"miMake2ndtimebar", "Bars1", 7110, "", "Make 2nd time bar", "", false,
+     [](TMDIChild &w) { miMake2ndtimebarClick(w); },
+     nullptr},
+    {"acMoveFirstUp", "Bars1", 7130, "", "Move first bar up", "", false,
+     [](TMDIChild &w) { acMoveFirstUpExecute(w); },
+     rule::systemabove, Tundokind::step},
+    {"acMoveLastDown", "Bars1", 7140, "", "Move last bar down", "", false,
+     [](TMDIChild &w) { acMoveLastDownExecute(w); },
+     rule::systembelow, Tundokind::step},
+    {"miMultibarrestvalue", "pumSymbol", 7150, "", "Change multi-bar rest value", "", false,
+     [](TMDIChild &w) { miMultibarrestvalueClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> barcommandrows() { return barrows; }
 
 } // namespace sv

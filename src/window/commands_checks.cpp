@@ -1,5 +1,6 @@
 #include "window/commands_checks.h"
 
+#include "window/commandregistry.h"
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
@@ -196,5 +197,23 @@ void acCheckbarlenExecute(TMDIChild &w)
     }
     showmessagebox(barheading(" length check"), text, mtinformation, mbok);
 }
+
+namespace {
+
+const Tcommandrow checksrows[] = {
+    {"miCheckbarlength", "Bars1,pumstave", 7070, "", "Check this one bar length", "", false,
+     [](TMDIChild &w) { acCheckbarlenExecute(w); },
+     nullptr},
+    {"acBarcheck", "Bars1,Tools1", 7080, "mibarcheck", "Check bar lengths", "Shift+F8", false,
+     [](TMDIChild &w) { acBarcheckExecute(w); },
+     nullptr},
+    {"acchecklastbar", "Bars1,pumbarline", 7090, "", "Check last bar", "", false,
+     [](TMDIChild &w) { acchecklastbarExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> checkscommandrows() { return checksrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_cleanup.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/extentform.h"
 
 #include "model/edit.h"
@@ -130,10 +131,34 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
         extentstaves(chooser.extent(), first, last);
         if (first != 0) n = guessagain(first, last);
         // The functions are not in the undo journal, but they are saved.
-        if (n > 0) w.setmodified(true);
+        if (n > 0) w.changedwithoutundo();
     }
     showmessagebox(heading, std::to_string(n) + " text type" + pluralsuffix(n) + " actually needed changing",
                    mtinformation, mbok);
 }
+
+namespace {
+
+const Tcommandrow cleanuprows[] = {
+    {"miDeleteoffscreenobjects", "MItoolsOther", 9240, "", "Delete off-screen objects", "", false,
+     [](TMDIChild &w) { miDeleteoffscreenobjectsClick(w); },
+     nullptr},
+    {"miSeparateHyphensinLyrics", "MItoolsOther", 9250, "", "Separate hyphens in lyrics", "", false,
+     [](TMDIChild &w) { miSeparateHyphensinLyricsClick(w); },
+     nullptr},
+    {"miDelDuplicFermata", "MItoolsOther", 9270, "", "Delete duplicate fermata", "", false,
+     [](TMDIChild &w) { miDelDuplicFermataClick(w); },
+     nullptr},
+    {"acHuntthepiano", "MItoolsOther", 9280, "", "Hunt the piano", "", false,
+     [](TMDIChild &w) { acHuntthepianoExecute(w); },
+     nullptr},
+    {"miGuesstexttypesfromscratch", "MItoolsOther", 9310, "", "Guess text types from scratch", "", false,
+     [](TMDIChild &w) { miGuesstexttypesfromscratchClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> cleanupcommandrows() { return cleanuprows; }
 
 } // namespace sv

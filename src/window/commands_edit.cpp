@@ -1,5 +1,7 @@
 #include "window/commands_edit.h"
 
+#include "window/commandregistry.h"
+
 #include "layout/barnumbers.h"
 #include "layout/undorestore.h"
 #include "model/common.h"
@@ -166,10 +168,6 @@ void deletekey(TMDIChild &w)
 
 void installeditcommands(TMDIChild &w)
 {
-    if (w.acUndo) {
-        w.acUndo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
-        w.acUndo->setShortcutContext(Qt::WindowShortcut);
-    }
     if (QAction *a = w.action(QStringLiteral("acDeleteBlk")); a && w.toolbarblockactions) {
         a->setToolTip(QStringLiteral("Delete selected objects"));
         a->setStatusTip(QStringLiteral("Delete selected objects"));
@@ -177,5 +175,62 @@ void installeditcommands(TMDIChild &w)
     }
     updateundoitem(w);
 }
+
+namespace {
+
+const Tcommandrow editrows[] = {
+    {"acUndo", "Edit1", 2010, "Undo1", "&Undo", "Alt+Backspace", false,
+     [](TMDIChild &w) { acUndoExecute(w); },
+     rule::undoable},
+    {"acToggleEdit", "Edit1", 2020, "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true,
+     nullptr,
+     rule::textcommands},
+    {"miBreve", "miDefaultlength", 2140, "", "Breve (&1)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(0); },
+     nullptr},
+    {"miSemibreve", "miDefaultlength", 2150, "", "Semibreve (&2)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(1); },
+     nullptr},
+    {"miMinim", "miDefaultlength", 2160, "", "Minim (&3)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(2); },
+     nullptr},
+    {"miCrotchet", "miDefaultlength", 2170, "", "Crotchet (&4)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(3); },
+     nullptr},
+    {"miQuaver", "miDefaultlength", 2180, "", "Quaver (&5)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(4); },
+     nullptr},
+    {"miSemiquaver", "miDefaultlength", 2190, "", "Semiquaver (&6)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(5); },
+     nullptr},
+    {"miDemisemiquaver", "miDefaultlength", 2200, "", "Demisemiquaver (&7)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(6); },
+     nullptr},
+    {"miHemidemisemiquaver", "miDefaultlength", 2210, "", "Hemidemisemiquaver (&8)", "", true,
+     [](TMDIChild &w) { w.defaultlengthitemclick(7); },
+     nullptr},
+    {"miUp", "miDefaultstem", 2220, "", "&Up", "", true,
+     [](TMDIChild &w) { w.defaultstemitemclick(0); },
+     nullptr},
+    {"miDown", "miDefaultstem", 2230, "", "&Down", "", true,
+     [](TMDIChild &w) { w.defaultstemitemclick(1); },
+     nullptr},
+    {"miNone", "miDefaultstem", 2240, "", "&None", "", true,
+     [](TMDIChild &w) { w.defaultstemitemclick(2); },
+     nullptr},
+    {"miAutomatic", "miDefaultstem", 2250, "", "&Automatic", "", true,
+     [](TMDIChild &w) { w.defaultstemitemclick(3); },
+     nullptr},
+    {"acDelFocusobject", "", 0, "", "Delete", "", false,
+     [](TMDIChild &w) { acDelFocusobjectExecute(w); },
+     nullptr},
+    {"acDeleteBlk", "", 0, "", "Delete", "", false,
+     [](TMDIChild &w) { acDeleteBlkExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> editcommandrows() { return editrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_export.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/wordexport.h"
 
 #include "window/mdichild.h"
@@ -315,5 +316,41 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
                        "or the destination is full.",
                        mterror, mbok);
 }
+
+namespace {
+
+const Tcommandrow exportrows[] = {
+    {"miPCXoutputitem", "miExport", 1110, "", "Picture of this &page...", "", false,
+     [](TMDIChild &w) { acPCXoutputExecute(w); },
+     rule::musicreadyadvanced},
+    {"mipcxall", "miExport", 1120, "", "Pictures of &all pages...", "", false,
+     [](TMDIChild &w) { acPCXallExecute(w); },
+     nullptr},
+    {"miExportasWorddocument2", "miExport", 1140, "", "&Word document...", "", false,
+     [](TMDIChild &w) { acExportWordExecute(w); },
+     nullptr},
+    {"toclipboard", "miExport", 1150, "", "To &clipboard", "", false,
+     [](TMDIChild &w) { acPagetoClipExecute(w); },
+     nullptr},
+    {"miSaveMidi", "miExport", 1160, "", "&MIDI file...", "", false,
+     [](TMDIChild &w) { w.AsMidiFile1Click(); },
+     nullptr},
+    {"acPCXoutput", "miExport", 1170, "", "Export current page to picture &file", "", false,
+     [](TMDIChild &w) { acPCXoutputExecute(w); },
+     nullptr},
+    {"acPCXall", "miExport", 1180, "", "Export all pages to picture file(s)", "", false,
+     [](TMDIChild &w) { acPCXallExecute(w); },
+     nullptr},
+    {"acPagetoClip", "miExport", 1190, "", "This page to &Clipboard", "", false,
+     [](TMDIChild &w) { acPagetoClipExecute(w); },
+     nullptr},
+    {"acExportWord", "miExport", 1200, "", "Export as &Word document", "", false,
+     [](TMDIChild &w) { acExportWordExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> exportcommandrows() { return exportrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_file.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/smalldialogs.h"
 #include "documents/savescore.h"
 #include "layout/pagination.h"
@@ -53,5 +54,50 @@ void miExporttoPDFClick(TMDIChild &w)
 {
     exportscoretopdf(&w, scorefilename);
 }
+
+namespace {
+
+const Tcommandrow filerows[] = {
+    {"FileNewItem", "File1", 1010, "", "&New", "", false,
+     [](TMDIChild &w) { w.FileNewItemClick(); },
+     nullptr},
+    {"FileOpenItem", "File1", 1020, "", "&Open...", "", false,
+     [](TMDIChild &) { framehooks().openexistingscore(); },
+     nullptr},
+    {"miImportABC", "File1", 1030, "", "Import &ABC...", "", false,
+     [](TMDIChild &) { framehooks().importabctune(); },
+     nullptr},
+    {"FileSaveItem", "File1", 1040, "", "&Save", "Ctrl+S", false,
+     [](TMDIChild &w) { w.acSaveExecute(); },
+     rule::scoreshownready},
+    {"FileSaveAsItem", "File1", 1050, "", "Save &As...", "", false,
+     [](TMDIChild &w) { w.FileSaveAsItemClick(); },
+     rule::scoreshownready},
+    {"Savepartofscore", "File1", 1070, "", "Save part of sco&re...", "", false,
+     [](TMDIChild &w) { SavepartofscoreClick(w); },
+     rule::musicreadyadvanced},
+    {"miExporttoPDF", "miExport", 1100, "", "Export to &PDF...", "", false,
+     [](TMDIChild &w) { miExporttoPDFClick(w); },
+     nullptr},
+    {"acExportABC", "miExport", 1130, "miExportABC", "&ABC notation...", "", false,
+     [](TMDIChild &w) { acExportABCExecute(w); },
+     nullptr},
+    {"acPrint", "File1", 1210, "FilePrintItem", "&Print...", "", false,
+     [](TMDIChild &w) { w.acPrintExecute(); },
+     rule::scoreshownready},
+    {"PrintOptions", "File1", 1220, "", "P&rint setup...", "", false,
+     [](TMDIChild &w) { w.PrintOptionsClick(); },
+     rule::scoreshownready},
+    {"acClose", "File1", 1240, "", "&Close", "Ctrl+F4", false,
+     [](TMDIChild &w) { w.acCloseExecute(); },
+     rule::musiccommands},
+    {"FileExitItem", "File1", 1250, "", "E&xit", "", false,
+     [](TMDIChild &w) { w.FileExitItemClick(); },
+     rule::always},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> filecommandrows() { return filerows; }
 
 } // namespace sv

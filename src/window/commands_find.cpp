@@ -1,5 +1,6 @@
 #include "window/commands_find.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/findtextform.h"
 #include "window/mdichild.h"
 
@@ -33,5 +34,20 @@ void acFindAllExecute(TMDIChild &w)
     if (QAction *search = frame ? frame->findChild<QAction *>(QStringLiteral("miTextSearch")) : nullptr)
         search->trigger();
 }
+
+namespace {
+
+const Tcommandrow findrows[] = {
+    {"acFindAll", "Edit1", 2070, "", "&Find all...", "", false,
+     [](TMDIChild &w) { acFindAllExecute(w); },
+     nullptr},
+    {"acFindhere", "Edit1", 2080, "", "Find &here...", "", false,
+     [](TMDIChild &w) { acFindhereExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> findcommandrows() { return findrows; }
 
 } // namespace sv

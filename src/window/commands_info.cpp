@@ -1,5 +1,6 @@
 #include "window/commands_info.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/scoreinfo.h"
 #include "dialogs/staveinfo.h"
 #include "dialogs/textinfo.h"
@@ -130,7 +131,7 @@ void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
 int showscoreinformation(TMDIChild &w, int page)
 {
     TInfoForm form;
-    form.setmodified = [&w] { w.setmodified(true); };
+    form.setmodified = [&w] { w.changedwithoutundo(); };
     form.runchange = [&w](QDialog &d) { return w.showdialog(d); };
     form.tabs->setCurrentIndex(page);
     w.showdialog(form);
@@ -142,5 +143,35 @@ void acInfoScoreExecute(TMDIChild &w)
 {
     lastinfopage = showscoreinformation(w, lastinfopage);
 }
+
+namespace {
+
+const Tcommandrow inforows[] = {
+    {"InformationItem", "File1", 1230, "", "&Information...", "", false,
+     [](TMDIChild &w) { acInfoScoreExecute(w); },
+     rule::scoreshownready},
+    {"mibarInformation", "Bars1", 7120, "", "Advanced information", "", false,
+     [](TMDIChild &w) { mibarInformationClick(w); },
+     nullptr},
+    {"midiagnostic", "Tools1", 9190, "", "Diagnostic", "", false,
+     [](TMDIChild &w) { midiagnosticClick(w); },
+     nullptr},
+    {"miTextInformation", "pumtext", 10100, "", "Information", "", false,
+     [](TMDIChild &w) { miTextInformationClick(w); },
+     nullptr},
+    {"miInformation", "pumstave", 10120, "", "Information", "", false,
+     [](TMDIChild &w) { miInformationClick(w); },
+     nullptr},
+    {"miStaveGuide", "pumstave", 10130, "", "Notation guide", "", false,
+     [](TMDIChild &w) { miStaveGuideClick(w); },
+     nullptr},
+    {"miLayoutGuide", "pumpage", 10140, "", "Notation guide", "", false,
+     [](TMDIChild &w) { miLayoutGuideClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> infocommandrows() { return inforows; }
 
 } // namespace sv

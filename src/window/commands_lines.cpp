@@ -1,4 +1,6 @@
 #include "window/commands_lines.h"
+
+#include "window/commandregistry.h"
 #include "window/attributeedits_lines.h"
 
 #include "services/programsettings.h"
@@ -282,20 +284,6 @@ void deletepedalpoint(TMDIChild &w, int32_t x)
 
 namespace {
 
-template <typename F>
-QAction *item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
-{
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
-    return a;
-}
-
 QToolButton *button(QToolBar *bar, const char *name, const char *hint)
 {
     if (!bar) return nullptr;
@@ -336,8 +324,7 @@ void installlinecommands(TMDIChild &w)
     };
     for (const Tstyle &c : {Tstyle{"acDash", "Dotted (dashed) line", 1}, {"acWiggly", "Wavy line", 2},
                             {"aclineBreak", "With break", 3}}) {
-        QAction *a = item(w, "", c.name, c.caption, [style = c.style](TMDIChild &x) { setlinestyle(x, style); });
-        if (w.ToolBarLine) w.ToolBarLine->addAction(a);
+        if (QAction *a = w.action(QString::fromLatin1(c.name)); a && w.ToolBarLine) w.ToolBarLine->addAction(a);
     }
     if (w.sesize) {
         w.sesize->setRange(3, 50);
@@ -372,19 +359,65 @@ void installlinecommands(TMDIChild &w)
                          [slur] { slur(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
     if (w.tbslurover) QObject::connect(w.tbslurover, &QToolButton::clicked, &w, [slur] { slur(true); });
 
-    item(w, "pumcurve", "acMerge2curves", "Merge two curves", acMerge2curvesExecute);
-    item(w, "pumcurve", "acDelcurve", "Delete curve", acDelcurveExecute);
-    item(w, "pumcurve", "miCreateAnchorpoint", "Create Anchor point", miCreateAnchorpointClick);
-    item(w, "pumcurve", "miInvertCurvepop", "Invert Curve", miInvertCurveClick);
-    item(w, "", "miInvertCurve", "In&vert curve", miInvertCurveClick);
-    item(w, "", "miflatcurve", "&Flatten curve", miflatcurveClick);
-    item(w, "pumNote", "miConvertslurtocurve", "Convert slur to curve", miConvertslurtocurveClick);
-    item(w, "pumline", "miPedallingLinepop", "Convert to pedalling line", miPedallingLineClick);
-    item(w, "", "miPedallingLine", "Pe&dalling line", miPedallingLineClick);
-    item(w, "pumline", "miaddpedpoint", "Add pedalling point here",
-         [](TMDIChild &x) { addpedalpoint(x, x.rightclickx); });
-    item(w, "pumline", "miDelpedpoint", "Delete pedalling point",
-         [](TMDIChild &x) { deletepedalpoint(x, x.rightclickx); });
+    for (const char *name : {"acMerge2curves", "acDelcurve", "miCreateAnchorpoint", "miInvertCurvepop"})
+        placerow(w, "pumcurve", name);
+    placerow(w, "pumNote", "miConvertslurtocurve");
+    for (const char *name : {"miPedallingLinepop", "miaddpedpoint", "miDelpedpoint"}) placerow(w, "pumline", name);
 }
+
+namespace {
+
+const Tcommandrow linesrows[] = {
+    {"miflatcurve", "Edit1", 2120, "", "&Flatten curve", "", false,
+     [](TMDIChild &w) { miflatcurveClick(w); },
+     nullptr},
+    {"miInvertCurve", "Edit1", 2130, "", "In&vert curve", "", false,
+     [](TMDIChild &w) { miInvertCurveClick(w); },
+     nullptr},
+    {"miPedallingLine", "Add1", 5060, "", "Pe&dalling line", "", false,
+     [](TMDIChild &w) { miPedallingLineClick(w); },
+     nullptr},
+    {"acUniformHairpins", "MItoolsOther", 9260, "", "Uniform hairpins", "", false,
+     [](TMDIChild &w) { acUniformHairpinsExecute(w); },
+     nullptr},
+    {"acDash", "", 0, "", "Dotted (dashed) line", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 1); },
+     nullptr},
+    {"acWiggly", "", 0, "", "Wavy line", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 2); },
+     nullptr},
+    {"aclineBreak", "", 0, "", "With break", "", false,
+     [](TMDIChild &w) { setlinestyle(w, 3); },
+     nullptr},
+    // The pop-ups' items, placed by installlinecommands.
+    {"acMerge2curves", "pumcurve", 12010, "", "Merge two curves", "", false,
+     [](TMDIChild &w) { acMerge2curvesExecute(w); },
+     nullptr},
+    {"acDelcurve", "pumcurve", 12020, "", "Delete curve", "", false,
+     [](TMDIChild &w) { acDelcurveExecute(w); },
+     nullptr},
+    {"miCreateAnchorpoint", "pumcurve", 12030, "", "Create Anchor point", "", false,
+     [](TMDIChild &w) { miCreateAnchorpointClick(w); },
+     nullptr},
+    {"miInvertCurvepop", "pumcurve", 12040, "", "Invert Curve", "", false,
+     [](TMDIChild &w) { miInvertCurveClick(w); },
+     nullptr},
+    {"miConvertslurtocurve", "pumNote", 12050, "", "Convert slur to curve", "", false,
+     [](TMDIChild &w) { miConvertslurtocurveClick(w); },
+     nullptr},
+    {"miPedallingLinepop", "pumline", 12060, "", "Convert to pedalling line", "", false,
+     [](TMDIChild &w) { miPedallingLineClick(w); },
+     nullptr},
+    {"miaddpedpoint", "pumline", 12070, "", "Add pedalling point here", "", false,
+     [](TMDIChild &w) { addpedalpoint(w, w.rightclickx); },
+     nullptr},
+    {"miDelpedpoint", "pumline", 12080, "", "Delete pedalling point", "", false,
+     [](TMDIChild &w) { deletepedalpoint(w, w.rightclickx); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> linescommandrows() { return linesrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_lyric.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include "layout/stavehelpers.h"
@@ -178,5 +179,23 @@ std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
     lyricwidth = musictextwidth(font, text);
     return text;
 }
+
+namespace {
+
+const Tcommandrow lyricrows[] = {
+    {"tbChordname", "Add1", 5050, "", "C&hord name", "", false,
+     [](TMDIChild &w) { acChordmodeExecute(w); },
+     nullptr},
+    {"acChordmode", "", 0, "", "Chord name", "Shift+F9", false,
+     [](TMDIChild &w) { acChordmodeExecute(w); },
+     nullptr},
+    {"acLyric", "", 0, "", "&Lyrics", "Ctrl+F9", false,
+     [](TMDIChild &w) { acLyricExecute(w); },
+     rule::musiccommands},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> lyriccommandrows() { return lyricrows; }
 
 } // namespace sv

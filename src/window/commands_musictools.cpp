@@ -1,5 +1,6 @@
 #include "window/commands_musictools.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/ghbdialog.h"
 #include "dialogs/xposeform.h"
 #include "dialogs/tabtoolsform.h"
@@ -70,7 +71,7 @@ void miTABtoolsClick(TMDIChild &w)
         createtabstave(first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
         strongrepaginate(scoreoptions.lsg, Tedit::unrecorded);
-        w.setmodified(true);
+        w.changedwithoutundo();
     }
     w.drawall(uint8_t(w.shownpage));
 }
@@ -83,5 +84,29 @@ void acRefreshTABExecute(TMDIChild &w)
     filltabstave(c, true, tabshowsrhythm(c) == 1, false);
     edit.commit();
 }
+
+namespace {
+
+const Tcommandrow musictoolsrows[] = {
+    {"Transpose", "Staves1", 6060, "", "&Transpose...", "", false,
+     [](TMDIChild &w) { acTransposeExecute(w); },
+     rule::musicmode},
+    {"FormatforGHB1", "Page1", 8060, "", "Format for &GHB", "", false,
+     [](TMDIChild &w) { FormatforGHB1Click(w); },
+     nullptr},
+    {"miFormatforGHB", "MItoolsOther", 9290, "", "Format for GHB", "", false,
+     [](TMDIChild &w) { FormatforGHB1Click(w); },
+     nullptr},
+    {"micourtesykeysigchanges", "MItoolsOther", 9300, "", "Add courtesy keysig changes at stave end", "", false,
+     [](TMDIChild &w) { micourtesykeysigchangesClick(w); },
+     nullptr, Tundokind::step},
+    {"miTABtoolsitem", "miTABtools", 9320, "", "TAB tools for fretted instruments", "", false,
+     [](TMDIChild &w) { miTABtoolsClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> musictoolscommandrows() { return musictoolsrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_notes.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/tupletform.h"
 
 #include <QCheckBox>
@@ -307,45 +308,23 @@ void acExtPropExecute(TMDIChild &)
 
 namespace {
 
-template <typename F>
-void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
+// The other spellings of the focus note, asked for when chosen.
+void respellchoice(TMDIChild &w, int choice)
 {
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
+    if (focusstave < 0 || focusobject <= 0) return;
+    std::string choices;
+    enharmonicchange(uint16_t(focusstave), focusobject, false, choices);
+    respellfocus(w, choices, choice);
 }
 
 } // namespace
 
 void installnotecommands(TMDIChild &w)
 {
-    struct Taccidentalitem {
-        const char *name, *caption;
-        int kind;
-    };
-    for (const Taccidentalitem &c :
-         {Taccidentalitem{"miNoteSharp2", "Double sharp", 2}, {"miNoteSharp", "Sharp", 1}, {"minoteNatural", "Natural", 0},
-          {"miNoteFlat", "Flat", -1}, {"minoteflat2", "Double flat", -2}, {"miNote3Qsharp", "Three-quarter sharp", 4},
-          {"miNoteQsharp", "Quarter sharp", 3}, {"miNoteQFlat", "Quarter flat", -3},
-          {"miNote3Qflat", "Three-quarter flat", -4}})
-        item(w, "pumNote", c.name, c.caption, [kind = c.kind](TMDIChild &x) { setnoteaccidental(x, int8_t(kind)); });
-    // The Add menu's quarter-tone items give the focus note the same accidentals.
-    for (const Taccidentalitem &c : {Taccidentalitem{"miQuartersharp", "", 3}, {"miQuarterflat", "", -3},
-                                     {"miThreequartersharp", "", 4}, {"miThreequarterflat", "", -4}})
-        if (QAction *a = w.action(QString::fromLatin1(c.name)))
-            QObject::connect(a, &QAction::triggered, &w, [&w, kind = c.kind] { setnoteaccidental(w, int8_t(kind)); });
-    item(w, "pumNote", "miDelNoteAcc", "Delete accidental", [](TMDIChild &x) { deletenoteaccidental(x); });
-    item(w, "pumNote", "acTripletise", "Make triplet", acTripletiseExecute);
-    item(w, "pumNote", "miPrincipalBeamonly", "Principal beam only", miPrincipalBeamonlyClick);
-    item(w, "pumNote", "miReversestemofall", "Reverse these stems", miReversestemofallClick);
-    item(w, "pumNote", "miOptimisenotestems", "Optimise note stems", miOptimisenotestemsClick);
-    item(w, "pumNote", "miMaketiedotted", "Make tie dotted", miMaketiedottedClick);
-    item(w, "", "acExtProp", "Extended properties", acExtPropExecute);
+    for (const char *name : {"miNoteSharp2", "miNoteSharp", "minoteNatural", "miNoteFlat", "minoteflat2", "miNote3Qsharp",
+                             "miNoteQsharp", "miNoteQFlat", "miNote3Qflat", "miDelNoteAcc", "acTripletise",
+                             "miPrincipalBeamonly", "miReversestemofall", "miOptimisenotestems", "miMaketiedotted"})
+        placerow(w, "pumNote", name);
     if (w.tbtriplets) {
         w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
         QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
@@ -367,18 +346,84 @@ void installnotecommands(TMDIChild &w)
         else w.ToolBar1->addWidget(b);
         QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
     }
-    // The other spellings of the focus note, asked for when chosen.
-    for (const int choice : {1, 2}) {
-        const std::string name = "miEH" + std::to_string(choice);
-        item(w, "pumNote", name.c_str(), choice == 1 ? "Enharmonic change 1" : "Enharmonic change 2",
-             [choice](TMDIChild &x) {
-                 if (focusstave < 0 || focusobject <= 0) return;
-                 std::string choices;
-                 enharmonicchange(uint16_t(focusstave), focusobject, false, choices);
-                 respellfocus(x, choices, choice);
-             });
-    }
+    for (const char *name : {"miEH1", "miEH2"}) placerow(w, "pumNote", name);
     if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
 }
+
+namespace {
+
+const Tcommandrow notesrows[] = {
+    {"miQuartersharp", "miNoteAccidentals", 5100, "", "Quarter sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 3); },
+     nullptr},
+    {"miQuarterflat", "miNoteAccidentals", 5110, "", "Quarter flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -3); },
+     nullptr},
+    {"miThreequartersharp", "miNoteAccidentals", 5120, "", "Three-quarter sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 4); },
+     nullptr},
+    {"miThreequarterflat", "miNoteAccidentals", 5130, "", "Three-quarter flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -4); },
+     nullptr},
+    {"acExtProp", "Tools1", 9170, "", "E&xtended properties", "", false,
+     [](TMDIChild &w) { acExtPropExecute(w); },
+     nullptr},
+    // The note pop-up's items, placed by installnotecommands.
+    {"miNoteSharp2", "pumNote", 12270, "", "Double sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 2); },
+     nullptr},
+    {"miNoteSharp", "pumNote", 12280, "", "Sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 1); },
+     nullptr},
+    {"minoteNatural", "pumNote", 12290, "", "Natural", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 0); },
+     nullptr},
+    {"miNoteFlat", "pumNote", 12300, "", "Flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -1); },
+     nullptr},
+    {"minoteflat2", "pumNote", 12310, "", "Double flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -2); },
+     nullptr},
+    {"miNote3Qsharp", "pumNote", 12320, "", "Three-quarter sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 4); },
+     nullptr},
+    {"miNoteQsharp", "pumNote", 12330, "", "Quarter sharp", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, 3); },
+     nullptr},
+    {"miNoteQFlat", "pumNote", 12340, "", "Quarter flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -3); },
+     nullptr},
+    {"miNote3Qflat", "pumNote", 12350, "", "Three-quarter flat", "", false,
+     [](TMDIChild &w) { setnoteaccidental(w, -4); },
+     nullptr},
+    {"miDelNoteAcc", "pumNote", 12360, "", "Delete accidental", "", false,
+     [](TMDIChild &w) { deletenoteaccidental(w); },
+     nullptr},
+    {"acTripletise", "pumNote", 12370, "", "Make triplet", "", false,
+     [](TMDIChild &w) { acTripletiseExecute(w); },
+     nullptr},
+    {"miPrincipalBeamonly", "pumNote", 12380, "", "Principal beam only", "", false,
+     [](TMDIChild &w) { miPrincipalBeamonlyClick(w); },
+     nullptr},
+    {"miReversestemofall", "pumNote", 12390, "", "Reverse these stems", "", false,
+     [](TMDIChild &w) { miReversestemofallClick(w); },
+     nullptr},
+    {"miOptimisenotestems", "pumNote", 12400, "", "Optimise note stems", "", false,
+     [](TMDIChild &w) { miOptimisenotestemsClick(w); },
+     nullptr},
+    {"miMaketiedotted", "pumNote", 12410, "", "Make tie dotted", "", false,
+     [](TMDIChild &w) { miMaketiedottedClick(w); },
+     nullptr},
+    {"miEH1", "pumNote", 12420, "", "Enharmonic change 1", "", false,
+     [](TMDIChild &w) { respellchoice(w, 1); },
+     nullptr},
+    {"miEH2", "pumNote", 12430, "", "Enharmonic change 2", "", false,
+     [](TMDIChild &w) { respellchoice(w, 2); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> notescommandrows() { return notesrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_objects.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/globalattform.h"
 #include "dialogs/ornamentform.h"
 #include "dialogs/tremulobeams.h"
@@ -620,33 +621,15 @@ void item(TMDIChild &w, const char *menu, const char *name, const char *caption,
 
 void installobjectcommands(TMDIChild &w)
 {
-    item(w, "", "acDeleteOb", "Delete", acDeleteObExecute);
-    item(w, "", "acAlignV", "Align selected objects vertically", [](TMDIChild &x) { alignselection(x, 0); });
-    item(w, "", "acAlignH", "Align selected objects horizontally", [](TMDIChild &x) { alignselection(x, 1); });
-    item(w, "", "tbAbort2", "Abandon selecting", tbAbort2Click);
-    item(w, "", "acVisible", "Make invisible", acVisibleExecute);
     for (const char *name : {"acAlignV", "acAlignH", "tbAbort2"})
         if (QAction *a = w.action(QString::fromLatin1(name)); a && w.toolbarblockactions) {
             a->setToolTip(a->text());
             w.toolbarblockactions->addAction(a);
         }
 
-    item(w, "pumNote", "acBeam", "Beam to previous", acBeamExecute);
-    item(w, "pumNote", "acUnbeam", "Unbeam", acUnbeamExecute);
-    item(w, "pumNote", "acReverseStem", "Reverse Stem", acReverseStemExecute);
-    item(w, "pumNote", "miFlatbeam", "Flat beam", miFlatbeamClick);
-    if (w.acCrossStaveBeam) {
-        w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
-        QObject::connect(w.acCrossStaveBeam, &QAction::triggered, &w, [&w] { acCrossStaveBeamExecute(w); });
-    }
-    if (w.acbeamtremulo) {
-        w.acbeamtremulo->setText(QStringLiteral("Tremulo beaming"));
-        w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
-        QObject::connect(w.acbeamtremulo, &QAction::triggered, &w, [&w] { acbeamtremuloExecute(w); });
-    }
-
-    if (w.acAttributes) QObject::connect(w.acAttributes, &QAction::triggered, &w, [&w] { acAttributesExecute(w); });
-    item(w, "", "acsetGA", "Set general attributes", acsetGAExecute);
+    for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam"}) placerow(w, "pumNote", name);
+    if (w.acCrossStaveBeam) w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
+    if (w.acbeamtremulo) w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
     struct Ttagged {
         const char *name, *caption;
         int tag;
@@ -668,11 +651,8 @@ void installobjectcommands(TMDIChild &w)
         item(w, "pumaccidental", c.name, c.caption,
              [tag = c.tag](TMDIChild &x) { setfocusaccidentalkind(x, int8_t(tag)); });
     item(w, "pumaccidental", "miCourtesy", "Courtesy", miCourtesyClick);
-    const char *dynamics[] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
-    for (int i = 0; i < 8; ++i) {
-        const std::string name = std::string("mi") + dynamics[i];
-        item(w, "pumSymbol", name.c_str(), dynamics[i], [tag = i - 4](TMDIChild &x) { setfocusdynamic(x, tag); });
-    }
+    for (const char *name : {"mippp", "mipp", "mip", "mimp", "mimf", "mif", "miff", "mifff"})
+        placerow(w, "pumSymbol", name);
     QMenu *symbols = w.menu(QStringLiteral("pumSymbol"));
     if (symbols && !w.menu(QStringLiteral("miChangeSize"))) {
         QMenu *sizes = symbols->addMenu(QStringLiteral("Change Size"));
@@ -691,12 +671,90 @@ void installobjectcommands(TMDIChild &w)
             for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
         });
     }
-    item(w, "pumSymbol", "miOrnamentProperties", "Ornament Properties", miOrnamentPropertiesClick);
-    if (QAction *a = w.action(QStringLiteral("acMoveObUp")))
-        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, -1); });
-    if (QAction *a = w.action(QStringLiteral("acMoveObDn")))
-        QObject::connect(a, &QAction::triggered, &w, [&w] { acMoveObExecute(w, 1); });
+    placerow(w, "pumSymbol", "miOrnamentProperties");
     item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
 }
+
+namespace {
+
+const Tcommandrow objectsrows[] = {
+    {"acsetGA", "Edit1", 2040, "", "Set &attributes...", "", false,
+     [](TMDIChild &w) { acsetGAExecute(w); },
+     nullptr},
+    {"acMoveObUp", "Edit1", 2090, "", "Re-attach to previous stave", "", false,
+     [](TMDIChild &w) { acMoveObExecute(w, -1); },
+     nullptr},
+    {"acMoveObDn", "Edit1", 2100, "", "Re-attach to next stave", "", false,
+     [](TMDIChild &w) { acMoveObExecute(w, 1); },
+     nullptr},
+    {"acAttributes", "", 0, "", "&Attributes...", "", false,
+     [](TMDIChild &w) { acAttributesExecute(w); },
+     rule::musiccommands},
+    {"acCrossStaveBeam", "", 0, "", "Cross-stave beam", "", false,
+     [](TMDIChild &w) { acCrossStaveBeamExecute(w); },
+     nullptr},
+    {"acbeamtremulo", "", 0, "", "Tremulo beaming", "", false,
+     [](TMDIChild &w) { acbeamtremuloExecute(w); },
+     nullptr},
+    {"acDeleteOb", "", 0, "", "Delete", "", false,
+     [](TMDIChild &w) { acDeleteObExecute(w); },
+     nullptr},
+    {"acAlignV", "", 0, "", "Align selected objects vertically", "", false,
+     [](TMDIChild &w) { alignselection(w, 0); },
+     nullptr},
+    {"acAlignH", "", 0, "", "Align selected objects horizontally", "", false,
+     [](TMDIChild &w) { alignselection(w, 1); },
+     nullptr},
+    {"tbAbort2", "", 0, "", "Abandon selecting", "", false,
+     [](TMDIChild &w) { tbAbort2Click(w); },
+     nullptr},
+    {"acVisible", "", 0, "", "Make invisible", "", false,
+     [](TMDIChild &w) { acVisibleExecute(w); },
+     nullptr},
+    // The pop-ups' items, placed by installobjectcommands.
+    {"acBeam", "pumNote", 12220, "", "Beam to previous", "", false,
+     [](TMDIChild &w) { acBeamExecute(w); },
+     nullptr},
+    {"acUnbeam", "pumNote", 12230, "", "Unbeam", "", false,
+     [](TMDIChild &w) { acUnbeamExecute(w); },
+     nullptr},
+    {"acReverseStem", "pumNote", 12240, "", "Reverse Stem", "", false,
+     [](TMDIChild &w) { acReverseStemExecute(w); },
+     nullptr},
+    {"miFlatbeam", "pumNote", 12250, "", "Flat beam", "", false,
+     [](TMDIChild &w) { miFlatbeamClick(w); },
+     nullptr},
+    {"mippp", "pumSymbol", 12140, "", "ppp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -4); },
+     nullptr},
+    {"mipp", "pumSymbol", 12150, "", "pp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -3); },
+     nullptr},
+    {"mip", "pumSymbol", 12160, "", "p", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -2); },
+     nullptr},
+    {"mimp", "pumSymbol", 12170, "", "mp", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, -1); },
+     nullptr},
+    {"mimf", "pumSymbol", 12180, "", "mf", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 0); },
+     nullptr},
+    {"mif", "pumSymbol", 12190, "", "f", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 1); },
+     nullptr},
+    {"miff", "pumSymbol", 12200, "", "ff", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 2); },
+     nullptr},
+    {"mifff", "pumSymbol", 12210, "", "fff", "", false,
+     [](TMDIChild &w) { setfocusdynamic(w, 3); },
+     nullptr},
+    {"miOrnamentProperties", "pumSymbol", 12260, "", "Ornament Properties", "", false,
+     [](TMDIChild &w) { miOrnamentPropertiesClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> objectscommandrows() { return objectsrows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_page.h"
 
+#include "window/commandregistry.h"
+#include "window/headfoot.h"
 #include "window/commandsupport.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
@@ -247,7 +249,7 @@ void acPageNumExecute(TMDIChild &w)
     scoreoptions.pnalt = dialog.alternatelocation();
     scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
     scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -256,7 +258,6 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
     TVertJust dialog(&w);
     if (w.showdialog(dialog) != mryes) return;
     respacestaves(uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
-    w.setmodified(true);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)
@@ -283,5 +284,41 @@ void miStrongRepaginateClick(TMDIChild &w)
     w.drawall(1);
     updatepagecount();
 }
+
+namespace {
+
+const Tcommandrow pagerows[] = {
+    {"Repaginateitem", "Page1", 8010, "", "Re&paginate", "Shift+F5", false,
+     [](TMDIChild &w) { w.RepaginateitemClick(); },
+     rule::musicready},
+    {"PageLayoutitem", "Page1", 8020, "", "Page &layout...", "", false,
+     [](TMDIChild &w) { acPageLayoutExecute(w); },
+     rule::musicready},
+    {"Stavesizeitem", "Page1", 8030, "", "Stave &size...", "", false,
+     [](TMDIChild &w) { acPageLayoutExecute(w); },
+     rule::musicready},
+    {"DefineHeadersFooters", "Page1", 8040, "", "&Headers and footers", "", false,
+     [](TMDIChild &w) { acHeadFootExecute(w); },
+     rule::musicready},
+    {"acPageNum", "Page1", 8050, "", "Page &numbers...", "", false,
+     [](TMDIChild &w) { acPageNumExecute(w); },
+     nullptr},
+    {"AdjustStaveverticalspacing1", "Page1", 8070, "", "&Adjust vertical stave spacing", "", false,
+     [](TMDIChild &w) { AdjustStaveverticalspacing1Click(w); },
+     nullptr},
+    {"miStrongRepaginate", "Page1", 8080, "", "Strong repaginate", "Ctrl+F5", false,
+     [](TMDIChild &w) { miStrongRepaginateClick(w); },
+     nullptr},
+    {"miPageBreakAfter", "pumstave", 8090, "", "Page break after", "", true,
+     [](TMDIChild &w) { miPageBreakAfterClick(w); },
+     nullptr},
+    {"acHeadFoot", "", 0, "", "&Header and footer", "", false,
+     [](TMDIChild &w) { acHeadFootExecute(w); },
+     rule::textcommands},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> pagecommandrows() { return pagerows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_partextract.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include <cstdint>
@@ -16,8 +17,20 @@ void acPartExtractExecute(TMDIChild &w)
         w.showdialog(wizard);
         changed = wizard.changedscore;
     }
-    if (changed) w.setmodified(true);
+    if (changed) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
+
+namespace {
+
+const Tcommandrow partextractrows[] = {
+    {"acPartExtract", "Tools1", 9020, "", "&Part extraction...", "", false,
+     [](TMDIChild &w) { acPartExtractExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> partextractcommandrows() { return partextractrows; }
 
 } // namespace sv

@@ -127,7 +127,7 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     points[size_t(curvepointcount)] = QPoint(x, y);
     drawanchormark(x, y, anchorcolour, true);
     drawcurvepreview(w);
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.repaintpage();
 }
 

@@ -1,5 +1,6 @@
 // Edit > Properties and Alter attributes: the property dialog of an object
 // kind on the object being worked on or on the selection, as one edit.
+#include "window/commandregistry.h"
 #include "window/attributeedits.h"
 #include "window/commands_stave.h"
 
@@ -217,5 +218,20 @@ void installpropertiescommands(TMDIChild &w)
         if (w.toolbarblockactions) w.toolbarblockactions->addAction(a);
     }
 }
+
+namespace {
+
+const Tcommandrow propertiesrows[] = {
+    {"acProperties", "Edit1", 2030, "", "&Properties...", "", false,
+     [](TMDIChild &w) { acPropertiesExecute(w); },
+     nullptr},
+    {"acChgAttr", "", 0, "", "Alter attributes", "", false,
+     [](TMDIChild &w) { acChgAttrExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> propertiescommandrows() { return propertiesrows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_score.h"
 
+#include "window/commandregistry.h"
+
 #include "layout/mergescore.h"
 #include "layout/staveops.h"
 #include "documents/ui/savedialogs.h"
@@ -134,5 +136,32 @@ void MergeFileBeforeClick(TMDIChild &w)
 }
 
 void SaveasTemplateClick(TMDIChild &) { savetemplatedialog(scorefilename, 1); }
+
+namespace {
+
+const Tcommandrow scorerows[] = {
+    {"SaveasTemplate", "File1", 1060, "", "Save as &Template", "", false,
+     [](TMDIChild &w) { SaveasTemplateClick(w); },
+     rule::musicreadyadvanced},
+    {"MergeFileBefore", "File1", 1080, "", "Merge score &before this stave...", "", false,
+     [](TMDIChild &w) { MergeFileBeforeClick(w); },
+     rule::musicreadyadvanced},
+    {"MergeFileAfter", "File1", 1090, "", "&Merge score after this stave...", "", false,
+     [](TMDIChild &w) { MergeFileAfterClick(w); },
+     rule::musicreadyadvanced},
+    {"DeleteStaveitem", "Staves1", 6030, "", "Delete this stave", "", false,
+     [](TMDIChild &w) { deletestavecommand(w); },
+     rule::musicmode},
+    {"Sortstaveitem", "Staves1", 6050, "", "S&ort...", "", false,
+     [](TMDIChild &w) { sortstavecommand(w); },
+     rule::musicadvanced},
+    {"acDelstave", "", 0, "", "&Delete stave", "", false,
+     [](TMDIChild &w) { deletestavecommand(w); },
+     rule::morestaves},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> scorecommandrows() { return scorerows; }
 
 } // namespace sv

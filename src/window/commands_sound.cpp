@@ -1,5 +1,6 @@
 #include "window/commands_sound.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/swungdialog.h"
 #include "layout/barqueries.h"
 #include "model/common.h"
@@ -67,52 +68,43 @@ void echo(TMDIChild &w, uint8_t status, int data1, int data2)
 struct Tplayinbutton {
     const char *name;
     int tag;
-    const char *hint;
-    const char *caption;
+    const char *hint; // the caption is the row's
 };
 
 const Tplayinbutton octavebuttons[] = {
-    {"tbmidoctm2", -2, "Set the keyboard two octaves low", "-2"},
-    {"tbmidoctm1", -1, "Set the keyboard one octaves low", "-1"},
-    {"tbmidoct0", 0, "Set the keyboard at pitch", "0"},
-    {"tbmidoctp1", 1, "Set the keyboard one octaves high", "+1"},
-    {"tbmidoctp2", 2, "Set the keyboard two octaves high", "+2"},
+    {"tbmidoctm2", -2, "Set the keyboard two octaves low"},
+    {"tbmidoctm1", -1, "Set the keyboard one octaves low"},
+    {"tbmidoct0", 0, "Set the keyboard at pitch"},
+    {"tbmidoctp1", 1, "Set the keyboard one octaves high"},
+    {"tbmidoctp2", 2, "Set the keyboard two octaves high"},
 };
 const Tplayinbutton spacingbuttons[] = {
-    {"tbmidisp1", 20, "Close note spacing", "Close"},
-    {"tbmidisp1_5", 30, "Medium note spacing", "Medium"},
-    {"tbmidisp2", 40, "Wide note spacing", "Wide"},
-    {"tbmidisptab", -1, "Note spacing in tabs", "Tabs"},
+    {"tbmidisp1", 20, "Close note spacing"},
+    {"tbmidisp1_5", 30, "Medium note spacing"},
+    {"tbmidisp2", 40, "Wide note spacing"},
+    {"tbmidisptab", -1, "Note spacing in tabs"},
 };
 const Tplayinbutton stembuttons[] = {
-    {"tbmidistemup", 0, "Set stems up", "Up"},
-    {"tbmidistemdown", 1, "Set stems down", "Down"},
-    {"tbmidistemauto", 3, "Set stem by note position", "Auto"},
-    {"tbmidistemboth", 5, "Divide stems as for parts", "Parts"},
-    {"tbhymnstem", 6, "Stems as hymn tune", "Hymn"},
+    {"tbmidistemup", 0, "Set stems up"},
+    {"tbmidistemdown", 1, "Set stems down"},
+    {"tbmidistemauto", 3, "Set stem by note position"},
+    {"tbmidistemboth", 5, "Divide stems as for parts"},
+    {"tbhymnstem", 6, "Stems as hymn tune"},
 };
 
-QActionGroup *makebuttons(TMDIChild &w, const Tplayinbutton *buttons, size_t n, int down,
-                          void (*clicked)(TMDIChild &, int))
+QActionGroup *makebuttons(TMDIChild &w, const Tplayinbutton *buttons, size_t n, int down)
 {
     auto *group = new QActionGroup(&w);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (size_t i = 0; i < n; ++i) {
         const Tplayinbutton &b = buttons[i];
-        auto *a = new QAction(QString::fromLatin1(b.caption), &w);
-        a->setObjectName(QString::fromLatin1(b.name));
+        QAction *a = w.action(QString::fromLatin1(b.name));
         a->setToolTip(QString::fromLatin1(b.hint));
         a->setStatusTip(QString::fromLatin1(b.hint));
-        a->setCheckable(true);
         a->setChecked(b.tag == down);
         a->setData(b.tag);
         group->addAction(a);
         if (w.toolbarMidiIn) w.toolbarMidiIn->addAction(a);
-        const int tag = b.tag;
-        QObject::connect(a, &QAction::triggered, &w, [&w, a, tag, clicked] {
-            a->setChecked(true); // a grouped button stays down when pressed again
-            clicked(w, tag);
-        });
     }
     if (w.toolbarMidiIn) w.toolbarMidiIn->addSeparator();
     return group;
@@ -124,6 +116,14 @@ void stemclick(TMDIChild &w, int tag)
 {
     if (tag == playinstemhymn) tbhymnstemClick(w);
     else w.midistemchoice = uint8_t(tag);
+}
+
+// A grouped button stays down when pressed again.
+void pressplayin(TMDIChild &w, const char *name, void (*clicked)(TMDIChild &, int))
+{
+    QAction *a = w.action(QString::fromLatin1(name));
+    a->setChecked(true);
+    clicked(w, a->data().toInt());
 }
 
 bool hymnbuttondown(TMDIChild &w)
@@ -442,7 +442,7 @@ void miChangePatchClick(TMDIChild &w, bool stemdown)
     if (!playsettingshook().chooseinstrument(chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
     propagatepatchchanges(uint16_t(focusstave));
-    w.setmodified(true);
+    w.changedwithoutundo();
 }
 
 void mipatchnameClick(TMDIChild &) { showmessagebox("Instrument change", "No change made", mtconfirmation, mbok); }
@@ -453,7 +453,7 @@ void miChangebeatsperminuteClick(TMDIChild &w)
     if (!o) return;
     std::string text = std::to_string(o->tempo.tbpm);
     if (!askforstring("Tempo change", "New Beats/min", text)) {
-        w.setmodified(true);
+        w.changedwithoutundo();
         return;
     }
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -468,7 +468,7 @@ void miChangebeatsperminuteClick(TMDIChild &w)
     drawobject(uint16_t(focusstave), focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
     drawobject(uint16_t(focusstave), focusobject, inkcolour, false, false, false);
-    w.setmodified(true);
+    w.changedwithoutundo();
 }
 
 void miChangepercmapClick(TMDIChild &w)
@@ -656,14 +656,9 @@ void tbswungClick(TMDIChild &w)
 
 void installsoundcommands(TMDIChild &w)
 {
-    makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave, octaveclick);
-    makebuttons(w, spacingbuttons, std::size(spacingbuttons), 30, spacingclick);
-    makebuttons(w, stembuttons, std::size(stembuttons), 3, stemclick);
-    if (w.acMidiIn) {
-        w.acMidiIn->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F2));
-        w.acMidiIn->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(w.acMidiIn, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
-    }
+    makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave);
+    makebuttons(w, spacingbuttons, std::size(spacingbuttons), 30);
+    makebuttons(w, stembuttons, std::size(stembuttons), 3);
     if (QAction *hidden = w.action(QStringLiteral("miKeyboardin")))
         QObject::connect(hidden, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
     if (w.timeredraw) QObject::connect(w.timeredraw, &QTimer::timeout, &w, [&w] { timeredrawTimer(w); });
@@ -675,13 +670,6 @@ void installsoundcommands(TMDIChild &w)
         if (QAction *a = w.action(QString::fromLatin1(name)))
             QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
     };
-    wire("miAddTempo", miAddTempoClick);
-    wire("miChangebeatsperminute", miChangebeatsperminuteClick);
-    wire("miChangepercmap", miChangepercmapClick);
-    wire("minoteInfo", minoteInfoClick);
-    wire("acswung", acswungExecute);
-    wire("miSwungDuplets", acswungExecute);
-    wire("acInstrumentchange", acInstrumentchangeExecute);
     wire("mipatchname", mipatchnameClick);
     // The patch menu's own items head it.
     if (QMenu *patch = w.menu(QStringLiteral("pumpatch"))) {
@@ -713,5 +701,101 @@ void installsoundcommands(TMDIChild &w)
         QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbswungClick(w); });
     }
 }
+
+namespace {
+
+const Tcommandrow soundrows[] = {
+    {"acMidiIn", "Mode1", 4010, "tbMidiIn", "&MIDI keyboard", "Alt+F2", true,
+     [](TMDIChild &w) { acMidiInExecute(w); },
+     rule::redrawcommands},
+    {"acInstrumentchange", "Mode1", 4020, "", "Instrument Change", "Shift+F12", false,
+     [](TMDIChild &w) { acInstrumentchangeExecute(w); },
+     nullptr},
+    {"miAddTempo", "Add1", 5040, "", "Tem&po mark", "", false,
+     [](TMDIChild &w) { miAddTempoClick(w); },
+     rule::notationstave},
+    {"miSwungDuplets", "Tools1", 9110, "", "S&wung duplets", "", false,
+     [](TMDIChild &w) { acswungExecute(w); },
+     nullptr},
+    {"miSet", "Tools1", 9120, "", "S&et...", "", false,
+     nullptr,
+     nullptr},
+    {"acsound", "Sound1", 10010, "", "&Play", "F2", false,
+     [](TMDIChild &w) { w.acsoundExecute(); },
+     rule::scorehasnotes},
+    {"acPlaysystem", "Sound1", 10020, "", "Play system", "", false,
+     [](TMDIChild &w) { w.acPlaysystemExecute(); },
+     nullptr},
+    {"acPlayAll", "Sound1", 10030, "", "Play whole score", "", false,
+     [](TMDIChild &w) { w.acPlayAllExecute(); },
+     nullptr},
+    {"miPlayagain", "Sound1", 10040, "", "Play &again", "Shift+F2", false,
+     [](TMDIChild &w) { w.miPlayagainClick(); },
+     nullptr},
+    {"tbfeedback", "Sound1", 10050, "", "Audible &feedback", "", true,
+     nullptr,
+     nullptr},
+    {"acswung", "Sound1", 10060, "", "Swung Duplets", "", false,
+     [](TMDIChild &w) { acswungExecute(w); },
+     nullptr},
+    {"miChangebeatsperminute", "pumtempo", 10070, "", "Change beats per minute", "", false,
+     [](TMDIChild &w) { miChangebeatsperminuteClick(w); },
+     nullptr},
+    {"miChangepercmap", "pumNote", 10080, "", "Change percussion map", "", false,
+     [](TMDIChild &w) { miChangepercmapClick(w); },
+     nullptr},
+    {"minoteInfo", "pumNote", 10090, "", "Info", "", false,
+     [](TMDIChild &w) { minoteInfoClick(w); },
+     nullptr},
+    {"tbMidiOff", "", 0, "", "Turn off Midi Input", "", false,
+     [](TMDIChild &w) { w.tbMidiOffClick(); },
+     nullptr},
+    {"tbmidoctm2", "", 0, "", "-2", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidoctm2", octaveclick); },
+     nullptr},
+    {"tbmidoctm1", "", 0, "", "-1", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidoctm1", octaveclick); },
+     nullptr},
+    {"tbmidoct0", "", 0, "", "0", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidoct0", octaveclick); },
+     nullptr},
+    {"tbmidoctp1", "", 0, "", "+1", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidoctp1", octaveclick); },
+     nullptr},
+    {"tbmidoctp2", "", 0, "", "+2", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidoctp2", octaveclick); },
+     nullptr},
+    {"tbmidisp1", "", 0, "", "Close", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidisp1", spacingclick); },
+     nullptr},
+    {"tbmidisp1_5", "", 0, "", "Medium", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidisp1_5", spacingclick); },
+     nullptr},
+    {"tbmidisp2", "", 0, "", "Wide", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidisp2", spacingclick); },
+     nullptr},
+    {"tbmidisptab", "", 0, "", "Tabs", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidisptab", spacingclick); },
+     nullptr},
+    {"tbmidistemup", "", 0, "", "Up", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidistemup", stemclick); },
+     nullptr},
+    {"tbmidistemdown", "", 0, "", "Down", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidistemdown", stemclick); },
+     nullptr},
+    {"tbmidistemauto", "", 0, "", "Auto", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidistemauto", stemclick); },
+     nullptr},
+    {"tbmidistemboth", "", 0, "", "Parts", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbmidistemboth", stemclick); },
+     nullptr},
+    {"tbhymnstem", "", 0, "", "Hymn", "", true,
+     [](TMDIChild &w) { pressplayin(w, "tbhymnstem", stemclick); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> soundcommandrows() { return soundrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_stave.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/bindform.h"
 #include "dialogs/form8va.h"
 
@@ -397,6 +398,7 @@ void pumstavePopup(TMDIChild &w)
     }
     enable(w, "acMoveFirstUp", first > 1 && systemstavecount(uint16_t(first - 1)) == count);
     enable(w, "acMoveLastDown", last < stavecount && systemstavecount(uint16_t(last + 1)) == count);
+    w.menustatestale(); // the next enabling puts the Bar menu's rules back
     if (c == laststaveonpage(uint16_t(w.shownpage))) {
         for (const char *name : {"acBracebelow", "acNobracebelow", "acJoindown", "acnojoindown"})
             enable(w, name, false);
@@ -436,58 +438,111 @@ void pumstavePopup(TMDIChild &w)
 
 void installstavecommands(TMDIChild &w)
 {
-    struct Titem {
-        const char *name, *caption;
-        void (*handler)(TMDIChild &);
-    };
-    // Commands of the stave pop-up that the window's tables do not make.
-    const Titem made[] = {
-        {"acStaveAttributes", "Properties", acStaveAttributesExecute},
-        {"acJoindown", "Join to stave below", acJoindownExecute},
-        {"acnojoindown", "Separate from stave below", acnojoindownExecute},
-        {"acBracebelow", "Brace with stave below", acBracebelowExecute},
-        {"acNobracebelow", "Do not brace below", acNobracebelowExecute},
-        {"accutleft", "Make &left of system at cursor", accutleftExecute},
-        {"accutright", "Make &right of system at cursor", accutrightExecute},
-        {"miInsertemptystaves", "Insert empty staves in system", miInsertemptystavesClick},
-        {"miDeleteemptystaves2", "Delete empty staves in system", miDeleteemptystaves2Click},
-        {"miStaveSmall", "Change stave size", changestavesize},
-        {"mi8vahere", "Start 8va here", ac8vaExecute},
-        {"mistavestatistics", "System density", nullptr},
-        {"acRefreshTAB", "Refresh TAB", acRefreshTABExecute},
-    };
+    // The stave pop-up's own commands head it, before the Bar and Stave menus' items it shares.
+    const char *const own[] = {"acStaveAttributes", "acJoindown",           "acnojoindown", "acBracebelow",
+                               "acNobracebelow",    "accutleft",            "accutright",   "miInsertemptystaves",
+                               "miDeleteemptystaves2", "miStaveSmall",      "mi8vahere",    "mistavestatistics",
+                               "acRefreshTAB"};
     QMenu *popup = w.menu(QStringLiteral("pumstave"));
-    QAction *before = popup && !popup->actions().isEmpty() ? popup->actions().first() : nullptr;
-    auto put = [&](QAction *a) {
-        if (popup && a) popup->insertAction(before, a);
+    if (!popup) return;
+    const auto isown = [&own](const QAction *a) {
+        return std::any_of(std::begin(own), std::end(own),
+                           [a](const char *name) { return a->objectName() == QLatin1String(name); });
     };
-    for (const Titem &i : made) {
-        QAction *a = item(w, i.name);
-        if (!a) {
-            a = new QAction(QString::fromLatin1(i.caption), &w);
-            a->setObjectName(QString::fromLatin1(i.name));
-            w.addAction(a);
-        }
-        if (i.handler) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
-        put(a);
-        if (std::string(i.name) == "acNobracebelow" || std::string(i.name) == "accutright") {
-            if (popup) popup->insertSeparator(before);
-        }
+    QAction *before = nullptr;
+    for (QAction *a : popup->actions())
+        if (!before && !isown(a)) before = a;
+    auto put = [&](QAction *a) {
+        if (a) popup->insertAction(before, a);
+    };
+    for (const char *name : own) {
+        put(item(w, name));
+        if (std::string(name) == "acNobracebelow" || std::string(name) == "accutright") popup->insertSeparator(before);
     }
     for (const char *name : {"NewstaveAbove", "NewstaveBelow", "acDelstave", "acMoveFirstUp", "acMoveLastDown",
                              "miMake1sttimebar", "miMake2ndtimebar"})
         put(item(w, name));
-    if (popup) popup->insertSeparator(before);
-    // The Stave menu's items.
-    const Titem menu[] = {
-        {"NewstaveAbove", nullptr, acNewstaveaboveExecute}, {"NewstaveBelow", nullptr, acNewstavebelowExecute},
-        {"Bindtonext", nullptr, acStaveAttributesExecute},  {"acFillSystem", nullptr, acFillSystemExecute},
-        {"chopleft", nullptr, accutleftExecute},            {"Chopright", nullptr, accutrightExecute},
-        {"ac8va", nullptr, ac8vaExecute},
-    };
-    for (const Titem &i : menu)
-        if (QAction *a = item(w, i.name)) QObject::connect(a, &QAction::triggered, &w, [&w, h = i.handler] { h(w); });
-    if (popup) QObject::connect(popup, &QMenu::aboutToShow, &w, [&w] { pumstavePopup(w); });
+    popup->insertSeparator(before);
+    QObject::connect(popup, &QMenu::aboutToShow, &w, [&w] { pumstavePopup(w); });
 }
+
+namespace {
+
+const Tcommandrow staverows[] = {
+    {"ac8va", "Add1", 5070, "", "&Octave marking", "", false,
+     [](TMDIChild &w) { ac8vaExecute(w); },
+     nullptr},
+    {"NewstaveAbove", "Staves1", 6010, "", "Add new stave above", "", false,
+     [](TMDIChild &w) { acNewstaveaboveExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"NewstaveBelow", "Staves1", 6020, "", "Add new stave below", "", false,
+     [](TMDIChild &w) { acNewstavebelowExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"Bindtonext", "Staves1", 6040, "", "&Bind to next", "", false,
+     [](TMDIChild &w) { acStaveAttributesExecute(w); },
+     rule::musicmode},
+    {"miGotoStaveNamed", "Staves1", 6070, "", "&Next stave named...", "", false,
+     [](TMDIChild &w) { w.miGotoStaveNamedClick(); },
+     nullptr},
+    {"acstavenamemaintenance", "Staves1", 6080, "", "Stave name maintenance", "", false,
+     inert,
+     nullptr},
+    {"acDelEmptyStaves", "Staves1", 6090, "", "Delete &empty staves", "", false,
+     [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
+     nullptr},
+    {"acFillSystem", "Staves1", 6100, "", "&Fill system", "", false,
+     [](TMDIChild &w) { acFillSystemExecute(w); },
+     nullptr},
+    {"chopleft", "Staves1", 6180, "", "Chop l&eft", "", false,
+     [](TMDIChild &w) { accutleftExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"Chopright", "Staves1", 6190, "", "Chop &right", "", false,
+     [](TMDIChild &w) { accutrightExecute(w); },
+     rule::musicmode},
+    // The stave pop-up's own commands; it puts them before the items it shares.
+    {"acStaveAttributes", "pumstave", 11010, "", "Properties", "", false,
+     [](TMDIChild &w) { acStaveAttributesExecute(w); },
+     nullptr},
+    {"acJoindown", "pumstave", 11020, "", "Join to stave below", "", false,
+     [](TMDIChild &w) { acJoindownExecute(w); },
+     nullptr},
+    {"acnojoindown", "pumstave", 11030, "", "Separate from stave below", "", false,
+     [](TMDIChild &w) { acnojoindownExecute(w); },
+     nullptr},
+    {"acBracebelow", "pumstave", 11040, "", "Brace with stave below", "", false,
+     [](TMDIChild &w) { acBracebelowExecute(w); },
+     nullptr},
+    {"acNobracebelow", "pumstave", 11050, "", "Do not brace below", "", false,
+     [](TMDIChild &w) { acNobracebelowExecute(w); },
+     nullptr},
+    {"accutleft", "pumstave", 11060, "", "Make &left of system at cursor", "", false,
+     [](TMDIChild &w) { accutleftExecute(w); },
+     nullptr},
+    {"accutright", "pumstave", 11070, "", "Make &right of system at cursor", "", false,
+     [](TMDIChild &w) { accutrightExecute(w); },
+     nullptr},
+    {"miInsertemptystaves", "pumstave", 11080, "", "Insert empty staves in system", "", false,
+     [](TMDIChild &w) { miInsertemptystavesClick(w); },
+     nullptr},
+    {"miDeleteemptystaves2", "pumstave", 11090, "", "Delete empty staves in system", "", false,
+     [](TMDIChild &w) { miDeleteemptystaves2Click(w); },
+     nullptr},
+    {"miStaveSmall", "pumstave", 11100, "", "Change stave size", "", false,
+     [](TMDIChild &w) { changestavesize(w); },
+     nullptr},
+    {"mi8vahere", "pumstave", 11110, "", "Start 8va here", "", false,
+     [](TMDIChild &w) { ac8vaExecute(w); },
+     nullptr},
+    {"mistavestatistics", "pumstave", 11120, "", "System density", "", false,
+     inert,
+     nullptr},
+    {"acRefreshTAB", "pumstave", 11130, "", "Refresh TAB", "", false,
+     [](TMDIChild &w) { acRefreshTABExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> stavecommandrows() { return staverows; }
 
 } // namespace sv

@@ -1,5 +1,7 @@
 #include "window/commands_system.h"
 
+#include "window/commandregistry.h"
+
 #include "layout/systemwizard.h"
 
 #include "window/commandsupport.h"
@@ -130,5 +132,44 @@ void acTimeAlignExecute(TMDIChild &w)
     timealign(currentstave, 3, 0);
     edit.commit();
 }
+
+namespace {
+
+const Tcommandrow systemrows[] = {
+    {"acnewsystembelow", "Staves1", 6110, "", "New system &below", "", false,
+     [](TMDIChild &w) { acnewsystembelowExecute(w); },
+     nullptr, Tundokind::step},
+    {"acNewsystemabove", "Staves1", 6120, "", "New system &above", "", false,
+     [](TMDIChild &w) { acNewsystemaboveExecute(w); },
+     nullptr, Tundokind::step},
+    {"acDelsystem", "Staves1", 6130, "", "Delete s&ystem", "", false,
+     [](TMDIChild &w) { acDelsystemExecute(w); },
+     rule::notwholescore, Tundokind::step},
+    {"acSysWiz", "Staves1", 6140, "", "System &wizard...", "", false,
+     [](TMDIChild &w) { acSysWizExecute(w); },
+     nullptr},
+    {"AppendNewSystem", "Staves1", 6150, "", "Append &new system", "Ctrl+N", false,
+     [](TMDIChild &w) { acNewsystemExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"PlaceAnotherSystem", "Staves1", 6160, "", "&Another system", "", false,
+     [](TMDIChild &w) { acNewsystemExecute(w); },
+     rule::musicmode},
+    {"pushleft", "Staves1", 6170, "", "Compre&ss left or right", "", false,
+     [](TMDIChild &w) { w.pushleftClick(); },
+     rule::musicmode},
+    {"acJustifyall", "Staves1", 6200, "", "&Justify system", "Ctrl+J", false,
+     [](TMDIChild &w) { acJustifyallExecute(w); },
+     nullptr, Tundokind::step},
+    {"acTimeAlign", "Staves1", 6210, "", "Align Notes by &Time", "", false,
+     [](TMDIChild &w) { acTimeAlignExecute(w); },
+     nullptr},
+    {"acNewsystem", "", 0, "", "&New system", "", false,
+     [](TMDIChild &w) { acNewsystemExecute(w); },
+     rule::redrawcommands},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> systemcommandrows() { return systemrows; }
 
 } // namespace sv

@@ -449,7 +449,7 @@ void movetextobjects(TMDIChild &w, int32_t dy)
         r->objects[k].y += dy;
         drawobject(currentstave, k, transposecolour, false, false, true);
     }
-    w.setmodified(true);
+    w.changedwithoutundo();
     w.repaintpage();
 }
 

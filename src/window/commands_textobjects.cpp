@@ -1,5 +1,6 @@
 #include "window/commands_textobjects.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/favfontform.h"
 #include "services/programsettings.h"
 
@@ -270,7 +271,7 @@ void miCompressFontlistClick(TMDIChild &w)
     mergeduplicatefonts(n);
     showinfomessage(std::to_string(n) + " fonts remain");
     // Font numbers have no undo step; a renumbered score at least asks to be saved.
-    if (table() != before) w.setmodified(true);
+    if (table() != before) w.changedwithoutundo();
 }
 
 void miEnharmonicchangeClick(TMDIChild &w)
@@ -297,32 +298,11 @@ void tbFontchangeClick(TMDIChild &w)
     w.movemousetopoint(textposition);
 }
 
-namespace {
-
-template <typename F>
-void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
-{
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
-}
-
-} // namespace
-
 void installtextobjectcommands(TMDIChild &w)
 {
-    item(w, "", "miCentertext", "Centralise text", centretextobject);
-    item(w, "pumtext", "miCentertextpop", "Centre text", centretextobject);
-    item(w, "pumtext", "miEdittext", "Quick change text", miEdittextClick);
-    item(w, "pumtext", "miConverttoproperaccidentals", "Convert to proper accidentals",
-         miConverttoproperaccidentalsClick);
-    item(w, "pumtext", "miChoosefromfavouritefonts", "Choose from favourite fonts", tbFavFontsClick);
-    item(w, "pumtext", "miChoosefromanyfont", "Choose from any font", miChoosefromanyfontClick);
+    for (const char *name : {"miCentertextpop", "miEdittext", "miConverttoproperaccidentals",
+                             "miChoosefromfavouritefonts", "miChoosefromanyfont"})
+        placerow(w, "pumtext", name);
     if (w.comboFonts) {
         w.comboFonts->setToolTip(QStringLiteral("Font name"));
         QObject::connect(w.comboFonts, &QComboBox::textActivated, &w,
@@ -379,5 +359,39 @@ void installtextobjectcommands(TMDIChild &w)
                 w.repaintpage();
             });
 }
+
+namespace {
+
+const Tcommandrow textobjectsrows[] = {
+    {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
+     [](TMDIChild &w) { centretextobject(w); },
+     nullptr},
+    {"miCompressFontlist", "Tools1", 9200, "", "Compress font list", "", false,
+     [](TMDIChild &w) { miCompressFontlistClick(w); },
+     nullptr},
+    {"miEnharmonicchange", "pumtext", 10110, "", "Enharmonic change", "", false,
+     [](TMDIChild &w) { miEnharmonicchangeClick(w); },
+     nullptr},
+    // The text pop-up's items, placed by installtextobjectcommands.
+    {"miCentertextpop", "pumtext", 12090, "", "Centre text", "", false,
+     [](TMDIChild &w) { centretextobject(w); },
+     nullptr},
+    {"miEdittext", "pumtext", 12100, "", "Quick change text", "", false,
+     [](TMDIChild &w) { miEdittextClick(w); },
+     nullptr},
+    {"miConverttoproperaccidentals", "pumtext", 12110, "", "Convert to proper accidentals", "", false,
+     [](TMDIChild &w) { miConverttoproperaccidentalsClick(w); },
+     nullptr},
+    {"miChoosefromfavouritefonts", "pumtext", 12120, "", "Choose from favourite fonts", "", false,
+     [](TMDIChild &w) { tbFavFontsClick(w); },
+     nullptr},
+    {"miChoosefromanyfont", "pumtext", 12130, "", "Choose from any font", "", false,
+     [](TMDIChild &w) { miChoosefromanyfontClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> textobjectscommandrows() { return textobjectsrows; }
 
 } // namespace sv

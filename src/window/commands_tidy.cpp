@@ -1,5 +1,6 @@
 #include "window/commands_tidy.h"
 
+#include "window/commandregistry.h"
 #include "dialogs/tidydialog.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
@@ -188,5 +189,17 @@ void acTidyToolsExecute(TMDIChild &w)
     if (report && bits != 0) showmessagebox("Tidy Report", "Perfect! No changes needed.", mtinformation, mbok);
     // Leaving without commit puts the staves back and drops the step.
 }
+
+namespace {
+
+const Tcommandrow tidyrows[] = {
+    {"acTidyTools", "Tools1", 9040, "", "Ti&dy tools...", "Alt+F6", false,
+     [](TMDIChild &w) { acTidyToolsExecute(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> tidycommandrows() { return tidyrows; }
 
 } // namespace sv

@@ -1,5 +1,6 @@
 #include "window/commands_toolbar.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include "services/mydialoglib.h"
@@ -135,5 +136,29 @@ void miHidethisbutton1Click(TMDIChild &w)
     showmessagebox("Hide button", loadstr(msgrestorebuttons), mtinformation, mbok);
     invisibletools = hiddenbuttonlist(w);
 }
+
+namespace {
+
+const Tcommandrow toolbarrows[] = {
+    {"miRestoreallbuttons1", "View1", 3020, "", "Hide side toolbar", "", false,
+     [](TMDIChild &w) { miRestoreallbuttons1Click(w); },
+     nullptr},
+    {"acHideBut", "View1", 3030, "", "Hide &button", "", false,
+     [](TMDIChild &w) { acHideButExecute(w); },
+     nullptr},
+    {"miRemovebutton", "pumhidebut", 7170, "", "Remove button from toolbar", "", false,
+     [](TMDIChild &w) { acHideButExecute(w); },
+     nullptr},
+    {"miRestoreallbuttons2", "pumhidebut", 7180, "", "Restore all buttons", "", false,
+     [](TMDIChild &w) { miRestoreallbuttons1Click(w); },
+     nullptr},
+    {"miHidethisbutton1", "pumhidebut", 7190, "", "Reduce to text single button", "", false,
+     [](TMDIChild &w) { miHidethisbutton1Click(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> toolbarcommandrows() { return toolbarrows; }
 
 } // namespace sv

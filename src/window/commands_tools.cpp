@@ -1,5 +1,6 @@
 #include "window/commands_tools.h"
 
+#include "window/commandregistry.h"
 #include "window/mdichild.h"
 
 #include "window/commandsupport.h"
@@ -202,5 +203,62 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
     Tpianoredform form(w);
     w.showdialog(form);
 }
+
+namespace {
+
+const Tcommandrow toolsrows[] = {
+    {"acStyleCheck", "Tools1", 9010, "", "&Style check", "", false,
+     [](TMDIChild &w) { acStyleCheckExecute(w); },
+     rule::never},
+    {"acReflow", "Tools1", 9030, "", "&Reflow...", "Ctrl+F7", false,
+     [](TMDIChild &w) { w.acReflowExecute(); },
+     nullptr},
+    {"acBarNeaten", "Tools1", 9050, "", "Neaten music", "F6", false,
+     [](TMDIChild &w) { acBarNeatenExecute(w); },
+     nullptr},
+    {"NeatenBars", "Tools1", 9060, "miNeatenstave", "&Neaten this system", "Shift+F6", false,
+     [](TMDIChild &w) { NeatenBarsClick(w); },
+     nullptr, Tundokind::step},
+    {"miNeatenthispage", "Tools1", 9070, "", "&Neaten this page", "", false,
+     [](TMDIChild &w) { miNeatenthispageClick(w); },
+     nullptr, Tundokind::step},
+    {"Neatenwholescore1", "Tools1", 9080, "", "&Neaten whole score", "Ctrl+F6", false,
+     [](TMDIChild &w) { Neatenwholescore1Click(w); },
+     nullptr, Tundokind::step},
+    {"miChoirtoPianoReduction", "Tools1", 9090, "", "&Choir to piano reduction", "", false,
+     [](TMDIChild &w) { miChoirtoPianoReductionClick(w); },
+     nullptr},
+    {"miDoubleHalvenotevalues", "Tools1", 9100, "", "&Double or halve note values", "", false,
+     [](TMDIChild &w) { miDoubleHalvenotevaluesClick(w); },
+     nullptr},
+    {"miRequestSpot", "Tools1", 9130, "", "Request &spot", "", false,
+     inert,
+     nullptr},
+    {"miAutotuplet", "Tools1", 9140, "", "&Automatic tuplets", "", false,
+     inert,
+     nullptr},
+    {"miDelTempOb", "Tools1", 9150, "", "Delete &temporary objects", "", false,
+     inert,
+     rule::never},
+    {"miTimingstoText", "Tools1", 9160, "", "Timings to te&xt", "", false,
+     inert,
+     rule::never},
+    {"AlignNotes1", "Tools1", 9180, "", "&Fix up note alignment", "", false,
+     [](TMDIChild &w) { AlignNotes1Click(w); },
+     nullptr},
+    {"miChecks", "Tools1", 9210, "", "Check Fonts", "", false,
+     [](TMDIChild &w) { miChecksClick(w); },
+     nullptr},
+    {"miHyphenationcheck", "Tools1", 9220, "", "Hyphenation check", "", false,
+     [](TMDIChild &w) { miHyphenationcheckClick(w); },
+     nullptr},
+    {"miPagecoverage", "MItoolsOther", 9230, "", "Page coverage information", "", false,
+     [](TMDIChild &w) { miPagecoverageClick(w); },
+     nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> toolscommandrows() { return toolsrows; }
 
 } // namespace sv

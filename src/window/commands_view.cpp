@@ -1,6 +1,8 @@
 // The window's view switches and its own settings keys.
 #include "window/commands_view.h"
 
+#include "window/commandregistry.h"
+
 #include "model/common.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -119,20 +121,8 @@ void FormActivate(TMDIChild &w)
 
 void installviewcommands(TMDIChild &w)
 {
-    auto on = [&w](const char *name, auto handler) {
-        if (QAction *a = w.action(QString::fromLatin1(name))) QObject::connect(a, &QAction::triggered, &w, handler);
-    };
-    if (QAction *a = w.action(QStringLiteral("miRuler"))) {
-        a->setShortcut(QKeySequence(Qt::Key_F4));
-        a->setChecked(w.showruler);
-    }
-    if (QAction *a = w.action(QStringLiteral("acInvisible"))) {
-        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-        a->setChecked(hideinvisible == 0);
-    }
-    on("miRuler", [&w] { miRulerClick(w); });
-    on("acInvisible", [&w] { acInvisibleExecute(w); });
-    on("acOptions", [&w] { acOptionsExecute(w); });
+    if (QAction *a = w.action(QStringLiteral("miRuler"))) a->setChecked(w.showruler);
+    if (QAction *a = w.action(QStringLiteral("acInvisible"))) a->setChecked(hideinvisible == 0);
     auto *pumRulers = new QMenu(&w);
     pumRulers->setObjectName(QStringLiteral("pumRulers"));
     pumRulers->addAction(QStringLiteral("Hide rulers"), &w, [&w] {
@@ -149,5 +139,41 @@ void installviewcommands(TMDIChild &w)
     for (QLabel *ruler : {w.ImrulerT, w.ImrulerL})
         if (ruler) ruler->installEventFilter(watch);
 }
+
+namespace {
+
+const Tcommandrow viewrows[] = {
+    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "Ctrl+Y", true,
+     [](TMDIChild &w) { acInvisibleExecute(w); },
+     nullptr},
+    {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,
+     nullptr,
+     rule::musiccommands},
+    {"miRuler", "View1", 3010, "", "With rulers", "F4", true,
+     [](TMDIChild &w) { miRulerClick(w); },
+     nullptr},
+    {"pageRedraw", "View1", 3040, "", "&Redraw page", "", false,
+     [](TMDIChild &w) { w.acRedrawExecute(); },
+     rule::pageshownready},
+    {"Redrawstave1", "View1", 3050, "", "Redraw stave", "", false,
+     [](TMDIChild &w) { w.Redrawstave1Click(); },
+     nullptr},
+    {"acPageTop", "View1", 3060, "", "Top of page", "", false,
+     [](TMDIChild &w) { w.acPageTopExecute(); },
+     nullptr},
+    {"acPageBottom", "View1", 3070, "", "Page bottom", "", false,
+     [](TMDIChild &w) { w.acPageBottomExecute(); },
+     nullptr},
+    {"tbuseropts", "", 0, "", "User options", "", false,
+     inert,
+     nullptr},
+    {"acOptions", "", 0, "", "&Options...", "", false,
+     [](TMDIChild &w) { acOptionsExecute(w); },
+     rule::musiccommands},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> viewcommandrows() { return viewrows; }
 
 } // namespace sv

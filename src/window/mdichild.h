@@ -57,6 +57,17 @@ struct Tmenustate {
     uint8_t stavetype = 0;
     // A step can be undone.
     bool undoable = false;
+    // The mode the window last switched its mode commands to: the one asked
+    // for, which the window may not have reached.
+    uint8_t commandmode = 0;
+    // The cursor stave and its system, for the page, stave and system moves.
+    // Print preview keeps those of the view it came from.
+    bool navigating = false; // music mode, when they were taken
+    bool stavevalid = false;
+    uint16_t stave = 0, stavecount = 0;
+    int32_t page = 0, lastpage = 0;
+    uint16_t systemfirst = 1, systemlast = 0;
+    bool hasnotes = false;
     bool operator==(const Tmenustate &) const = default;
 };
 
@@ -97,6 +108,9 @@ public:
 
     // Records the flag and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
+    // The score changed in a way the program takes no undo step for:
+    // modified until saved, whatever Undo does. Edits mark themselves.
+    void changedwithoutundo() { setmodified(true); }
     // The caption and flag alone, as the edits' position says.
     void showmodified(bool flag);
     void setfocusopen(bool open);
@@ -614,6 +628,10 @@ public:
     // Enables the items that follow the menu state; does nothing when the
     // state is the one last applied and no other code has set those items.
     void enablemenusbymode();
+    // The same without the frame's stave items: after the window's own changes.
+    void applymenurules();
+    // The menu state as this window sees it.
+    Tmenustate menustate() const;
     // Other code set an item that follows the menu state: apply all next time.
     void menustatestale() { menusapplied_ = false; }
     bool menusappliedfor(const Tmenustate &state) const { return menusapplied_ && state == appliedmenustate_; }
@@ -684,6 +702,8 @@ private:
     std::vector<Tbinding> menubindings_;
     Tmenustate appliedmenustate_;
     bool menusapplied_ = false;
+    // Music (1): until the first switch the mode commands stand enabled, as made.
+    uint8_t commandmode_ = 1;
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<Twindowhooks> hooks_;

@@ -6,6 +6,7 @@
 
 #include "model/common.h"
 #include "model/modelhelpers.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "services/colourlib.h"
 #include "services/mydialoglib.h"
@@ -185,6 +186,35 @@ Tmenustate currentmenustate()
     m.userlevel = userlevel;
     m.undoable = canundo();
     m.stavetype = currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave]->stype : 0;
+    m.navigating = editmode == emmusic;
+    m.stavevalid = currentstave >= 1 && currentstave <= stavecount && staves[currentstave];
+    m.stave = currentstave;
+    m.stavecount = stavecount;
+    m.page = m.stavevalid ? staves[currentstave]->pagen : 0;
+    m.lastpage = stavecount >= 1 && staves[stavecount] ? staves[stavecount]->pagen : 0;
+    m.systemfirst = 1;
+    m.systemlast = stavecount;
+    if (m.stavevalid) systemextent(currentstave, m.systemfirst, m.systemlast);
+    m.hasnotes = m.navigating && TMDIChild::scorehasnotes();
+    return m;
+}
+
+Tmenustate TMDIChild::menustate() const
+{
+    Tmenustate m = currentmenustate();
+    m.commandmode = commandmode_;
+    if (m.mode == empreview) {
+        const Tmenustate &kept = appliedmenustate_;
+        m.navigating = kept.navigating;
+        m.stavevalid = kept.stavevalid;
+        m.stave = kept.stave;
+        m.stavecount = kept.stavecount;
+        m.page = kept.page;
+        m.lastpage = kept.lastpage;
+        m.systemfirst = kept.systemfirst;
+        m.systemlast = kept.systemlast;
+        m.hasnotes = kept.hasnotes;
+    }
     return m;
 }
 
@@ -200,7 +230,12 @@ void TMDIChild::bindmenurules()
 void TMDIChild::enablemenusbymode()
 {
     framehooks().refreshstaveactions();
-    const Tmenustate state = currentmenustate();
+    applymenurules();
+}
+
+void TMDIChild::applymenurules()
+{
+    const Tmenustate state = menustate();
     if (menubindings_.empty()) bindmenurules();
     else if (menusapplied_ && state == appliedmenustate_) return;
     for (const Tbinding &b : menubindings_)

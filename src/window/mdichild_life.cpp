@@ -108,24 +108,8 @@ void TMDIChild::formcreate()
     Tframehooks &frame = framehooks();
     createmenus();
     setpopupheadings();
-    auto on = [this](const char *name, auto handler) {
-        QObject::connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
     installwindowexplain(*this);
-    on("acDelstave", [this] { deletestavecommand(*this); });
-    on("acNewsystem", [this] { acNewsystemExecute(*this); });
     installtoolbarbuttons(*this);
-    on("acHeadFoot", [this] { acHeadFootExecute(*this); });
-    on("acLyric", [this] { acLyricExecute(*this); });
-    action(QStringLiteral("acLyric"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    // The mode and page actions, made before the table, outside it.
-    on("acSave", [this] { acSaveExecute(); });
-    on("acRedraw", [this] { acRedrawExecute(); });
-    on("acPreview", [this] { acPreviewExecute(); });
-    on("acNextpage", [this] { acNextpageExecute(); });
-    on("acPrevPage", [this] { acPrevPageExecute(); });
-    on("acTop", [this] { acTopExecute(); });
-    on("acEnd", [this] { acEndExecute(); });
     installeditcommands(*this);
     installstavecommands(*this);
     installpopupcommands(*this);
@@ -147,7 +131,6 @@ void TMDIChild::formcreate()
     action(QStringLiteral("acMidiIn"))->setVisible(midiinenabled);
 
     action(QStringLiteral("acStyleCheck"))->setVisible(false);
-    action(QStringLiteral("acStyleCheck"))->setEnabled(false);
     showdebugmenus();
     frame.setscorewindowopen(true);
     scoreloaded = false;
@@ -177,7 +160,6 @@ void TMDIChild::formcreate()
     }
     action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
     action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
-    action(QStringLiteral("acMidiIn"))->setEnabled(frame.midikeyboard());
     action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
     action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
 
@@ -186,8 +168,6 @@ void TMDIChild::formcreate()
                              "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
                              "miRequestSpot", "miAutotuplet", "sepRequestSpot"})
         action(QString::fromLatin1(name))->setVisible(false);
-    action(QStringLiteral("miDelTempOb"))->setEnabled(false);
-    action(QStringLiteral("miTimingstoText"))->setEnabled(false);
     labtoolbar->hide();
     action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
     setterminologycaptions();

@@ -2,6 +2,7 @@
 // entry and teardown actions, the command states that follow the mode, and
 // the commands that ask for a mode.
 #include "window/mdichild.h"
+#include "window/commandregistry.h"
 #include "window/commands_place.h"
 #include "window/commands_preview.h"
 #include "window/commands_text.h"
@@ -86,12 +87,14 @@ Qt::CursorShape cursorshape(int16_t c)
     }
 }
 
-QAction *makeaction(TMDIChild *w, const char *name, const QString &caption, const QKeySequence &keys = {})
+QAction *rowaction(TMDIChild *w, const char *name)
 {
-    auto *a = new QAction(caption, w);
+    const Tcommandrow *row = commandrow(name);
+    auto *a = new QAction(QString::fromLatin1(row->caption), w);
     a->setObjectName(QLatin1String(name));
-    a->setShortcut(keys);
+    a->setShortcut(QKeySequence(QString::fromLatin1(row->shortcut)));
     a->setShortcutContext(Qt::WindowShortcut);
+    a->setCheckable(row->checkable);
     w->addAction(a);
     return a;
 }
@@ -126,71 +129,54 @@ const char *TMDIChild::editmodename(uint8_t m)
 
 void TMDIChild::createmodeactions()
 {
-    acOptions = makeaction(this, "acOptions", QStringLiteral("&Options..."));
-    acLyric = makeaction(this, "acLyric", QStringLiteral("&Lyrics"));
-    acLinemode = makeaction(this, "acLinemode", QStringLiteral("&Line"), QKeySequence(Qt::Key_F11));
-    acSymbol = makeaction(this, "acSymbol", QStringLiteral("S&ymbol"), QKeySequence(Qt::CTRL | Qt::Key_F12));
-    acShape = makeaction(this, "acShape", QStringLiteral("S&hape"), QKeySequence(Qt::CTRL | Qt::Key_F10));
-    acBlockMode = makeaction(this, "acBlockMode", QStringLiteral("&Block"), QKeySequence(Qt::Key_F3));
-    acAttributes = makeaction(this, "acAttributes", QStringLiteral("&Attributes..."));
-    acHairpin = makeaction(this, "acHairpin", QStringLiteral("&Hairpin"), QKeySequence(Qt::CTRL | Qt::Key_F11));
-    acCurve = makeaction(this, "acCurve", QStringLiteral("&Curve"), QKeySequence(Qt::Key_F12));
-    acClose = makeaction(this, "acClose", QStringLiteral("&Close"));
-    acSave = makeaction(this, "acSave", QStringLiteral("&Save"));
-    acPrint = makeaction(this, "acPrint", QStringLiteral("&Print..."));
-    actextmode = makeaction(this, "actextmode", QStringLiteral("&Text"), QKeySequence(Qt::Key_F9));
-    acHeadFoot = makeaction(this, "acHeadFoot", QStringLiteral("&Header and footer"));
-    acUndo = makeaction(this, "acUndo", QStringLiteral("&Undo"));
-    acToggleEdit = makeaction(this, "acToggleEdit", QStringLiteral("Lock/unlock for editing"));
-    acRedraw = makeaction(this, "acRedraw", QStringLiteral("&Redraw"));
-    acNewsystem = makeaction(this, "acNewsystem", QStringLiteral("&New system"));
-    acMidiIn = makeaction(this, "acMidiIn", QStringLiteral("&MIDI keyboard"));
-    acPreview = makeaction(this, "acPreview", QStringLiteral("Pre&view"));
-    acCrossStaveBeam = makeaction(this, "acCrossStaveBeam", QStringLiteral("Cross-stave beam"));
-    acbeamtremulo = makeaction(this, "acbeamtremulo", QStringLiteral("Beam tremolo"));
-    acNextpage = makeaction(this, "acNextpage", QStringLiteral("&Next page"));
-    acPrevPage = makeaction(this, "acPrevPage", QStringLiteral("&Previous page"));
-    acTop = makeaction(this, "acTop", QStringLiteral("Top"));
-    acEnd = makeaction(this, "acEnd", QStringLiteral("End"));
-    acsound = makeaction(this, "acsound", QStringLiteral("&Play"));
-    acDelstave = makeaction(this, "acDelstave", QStringLiteral("&Delete stave"));
-    acDelsystem = makeaction(this, "acDelsystem", QStringLiteral("Delete s&ystem"));
-    acMoveLastDown = makeaction(this, "acMoveLastDown", QStringLiteral("Move last bar down"));
-    acMoveFirstUp = makeaction(this, "acMoveFirstUp", QStringLiteral("Move first bar up"));
-    EnterMusic = makeaction(this, "EnterMusic", QStringLiteral("&Music"), QKeySequence(Qt::Key_F7));
-    pushleft = makeaction(this, "pushleft", QStringLiteral("Compre&ss left or right"));
-    miScreeninfo = makeaction(this, "miScreeninfo", QStringLiteral("Screen &information"));
-    FileSaveItem = makeaction(this, "FileSaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    // Ctrl+N belongs to Append new system alone: a key shared is a key that does nothing.
-    PlaceAnotherSystem = makeaction(this, "PlaceAnotherSystem", QStringLiteral("&Another system"));
-    AppendNewSystem = makeaction(this, "AppendNewSystem", QStringLiteral("Append &new system"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_N));
-    PlaceClef = makeaction(this, "PlaceClef", QStringLiteral("&Clef"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Repaginateitem = makeaction(this, "Repaginateitem", QStringLiteral("Re&paginate"), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    // Made before the menus, for the tool bars that show them; their rows give caption, key and handler.
+    acOptions = rowaction(this, "acOptions");
+    acLyric = rowaction(this, "acLyric");
+    acLinemode = rowaction(this, "acLinemode");
+    acSymbol = rowaction(this, "acSymbol");
+    acShape = rowaction(this, "acShape");
+    acBlockMode = rowaction(this, "acBlockMode");
+    acAttributes = rowaction(this, "acAttributes");
+    acHairpin = rowaction(this, "acHairpin");
+    acCurve = rowaction(this, "acCurve");
+    acClose = rowaction(this, "acClose");
+    acSave = rowaction(this, "acSave");
+    acPrint = rowaction(this, "acPrint");
+    actextmode = rowaction(this, "actextmode");
+    acHeadFoot = rowaction(this, "acHeadFoot");
+    acUndo = rowaction(this, "acUndo");
+    acToggleEdit = rowaction(this, "acToggleEdit");
+    acRedraw = rowaction(this, "acRedraw");
+    acNewsystem = rowaction(this, "acNewsystem");
+    acMidiIn = rowaction(this, "acMidiIn");
+    acPreview = rowaction(this, "acPreview");
+    acCrossStaveBeam = rowaction(this, "acCrossStaveBeam");
+    acbeamtremulo = rowaction(this, "acbeamtremulo");
+    acNextpage = rowaction(this, "acNextpage");
+    acPrevPage = rowaction(this, "acPrevPage");
+    acTop = rowaction(this, "acTop");
+    acEnd = rowaction(this, "acEnd");
+    acsound = rowaction(this, "acsound");
+    acDelstave = rowaction(this, "acDelstave");
+    acDelsystem = rowaction(this, "acDelsystem");
+    acMoveLastDown = rowaction(this, "acMoveLastDown");
+    acMoveFirstUp = rowaction(this, "acMoveFirstUp");
+    EnterMusic = rowaction(this, "EnterMusic");
+    pushleft = rowaction(this, "pushleft");
+    miScreeninfo = rowaction(this, "miScreeninfo");
+    FileSaveItem = rowaction(this, "FileSaveItem");
+    PlaceAnotherSystem = rowaction(this, "PlaceAnotherSystem");
+    AppendNewSystem = rowaction(this, "AppendNewSystem");
+    PlaceClef = rowaction(this, "PlaceClef");
+    Repaginateitem = rowaction(this, "Repaginateitem");
     Repaginateitem->setStatusTip(QStringLiteral("Work out what staves fit on what pages"));
-    Pagenumber1 = makeaction(this, "Pagenumber1", QStringLiteral("&Page number..."));
+    Pagenumber1 = rowaction(this, "Pagenumber1");
     Pagenumber1->setStatusTip(QStringLiteral("Jump to page number"));
-    Systemnumber1 = makeaction(this, "Systemnumber1", QStringLiteral("&System number..."));
+    Systemnumber1 = rowaction(this, "Systemnumber1");
     Systemnumber1->setStatusTip(QStringLiteral("Jump to system number"));
-    Stavenumber1 = makeaction(this, "Stavenumber1", QStringLiteral("Sta&ve number..."));
+    Stavenumber1 = rowaction(this, "Stavenumber1");
     Stavenumber1->setStatusTip(QStringLiteral("Jump to stave number"));
-    for (QAction *a : {acLinemode, acSymbol, acShape, acBlockMode, acHairpin, acCurve, actextmode})
-        a->setCheckable(true);
     acHeadFoot->setData(47);
-
-    connect(EnterMusic, &QAction::triggered, this, [this] { EnterMusicClick(); });
-    connect(actextmode, &QAction::triggered, this, [this] { actextmodeExecute(); });
-    connect(acLinemode, &QAction::triggered, this, [this] { acLinemodeExecute(); });
-    connect(acCurve, &QAction::triggered, this, [this] { acCurveExecute(); });
-    connect(acHairpin, &QAction::triggered, this, [this] { acHairpinExecute(); });
-    connect(acSymbol, &QAction::triggered, this, [this] { acSymbolExecute(); });
-    connect(acBlockMode, &QAction::triggered, this, [this] { acBlockModeExecute(); });
-    connect(acShape, &QAction::triggered, this, [this] { acShapeExecute(); });
-    connect(pushleft, &QAction::triggered, this, [this] { pushleftClick(); });
-    connect(Repaginateitem, &QAction::triggered, this, [this] { RepaginateitemClick(); });
-    connect(Pagenumber1, &QAction::triggered, this, [this] { Pagenumber1Click(); });
-    connect(Systemnumber1, &QAction::triggered, this, [this] { Systemnumber1Click(); });
-    connect(Stavenumber1, &QAction::triggered, this, [this] { Stavenumber1Click(); });
     connect(tbshape, &QToolButton::clicked, this, [this] { acShapeExecute(); });
 
     Timer1 = new QTimer(this);
@@ -202,14 +188,9 @@ void TMDIChild::createmodeactions()
 
 void TMDIChild::setcommandstates(uint8_t m)
 {
-    for (QAction *a : {acOptions, acLyric, acLinemode, acSymbol, acShape, acBlockMode, acAttributes, acHairpin,
-                       acCurve, acClose, acSave, acPrint, miScreeninfo})
-        a->setEnabled(m == emmusic);
+    commandmode_ = m;
+    applymenurules();
     for (QToolButton *b : {tbLyric0, tbstrings, tbnotepos, tblyric2, tbChordname2}) b->setEnabled(m == emmusic);
-    for (QAction *a : {actextmode, acHeadFoot, acUndo, acToggleEdit}) a->setEnabled(in(m, {1, 20, 21}));
-    for (QAction *a : {acRedraw, acNewsystem, acMidiIn}) a->setEnabled(in(m, {1, 25}));
-    acPreview->setEnabled(in(m, {1, 19}));
-    menustatestale(); // Print and Undo follow the menu state too
     tbexplain0->setEnabled(m != emmovingobject);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
@@ -531,23 +512,10 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
 
 void TMDIChild::updatenavigationactions()
 {
+    // Their rules read the cursor stave from the menu state.
     if (editmode == empreview) return;
-    const bool music = editmode == emmusic;
-    const bool valid = currentstave >= 1 && currentstave <= stavecount && staves[currentstave];
-    const int32_t page = valid ? staves[currentstave]->pagen : 0;
-    const int32_t lastpage = stavecount >= 1 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-    uint16_t first = 1, last = stavecount;
-    if (valid) systemextent(currentstave, first, last);
-    acNextpage->setEnabled(music && valid && page < lastpage);
-    acPrevPage->setEnabled(music && valid && page > 1);
-    acTop->setEnabled(music && currentstave > 1);
-    acEnd->setEnabled(music && stavecount > 1 && currentstave < stavecount);
-    acsound->setEnabled(music && scorehasnotes());
-    acDelstave->setEnabled(music && stavecount > 1);
     updateundoitem(*this);
-    acDelsystem->setEnabled(music && valid && (first != 1 || last != stavecount));
-    acMoveLastDown->setEnabled(music && valid && last < stavecount);
-    acMoveFirstUp->setEnabled(music && valid && first > 1);
+    applymenurules();
 }
 
 void TMDIChild::EnterMusicClick()
@@ -615,5 +583,69 @@ void TMDIChild::pushleftClick()
 {
     setmode(emcompressing);
 }
+
+namespace {
+
+// The edit modes' and the page moves' commands: in no menu, on tool bars and keys.
+const Tcommandrow moderows[] = {
+    {"EnterMusic", "", 0, "", "&Music", "F7", false,
+     [](TMDIChild &w) { w.EnterMusicClick(); },
+     nullptr},
+    {"actextmode", "", 0, "", "&Text", "F9", true,
+     [](TMDIChild &w) { w.actextmodeExecute(); },
+     rule::textcommands},
+    {"acLinemode", "", 0, "", "&Line", "F11", true,
+     [](TMDIChild &w) { w.acLinemodeExecute(); },
+     rule::musiccommands},
+    {"acCurve", "", 0, "", "&Curve", "F12", true,
+     [](TMDIChild &w) { w.acCurveExecute(); },
+     rule::musiccommands},
+    {"acHairpin", "", 0, "", "&Hairpin", "Ctrl+F11", true,
+     [](TMDIChild &w) { w.acHairpinExecute(); },
+     rule::musiccommands},
+    {"acSymbol", "", 0, "", "S&ymbol", "Ctrl+F12", true,
+     [](TMDIChild &w) { w.acSymbolExecute(); },
+     rule::musiccommands},
+    {"acBlockMode", "", 0, "", "&Block", "F3", true,
+     [](TMDIChild &w) { w.acBlockModeExecute(); },
+     rule::musiccommands},
+    {"acShape", "", 0, "", "S&hape", "Ctrl+F10", true,
+     [](TMDIChild &w) { w.acShapeExecute(); },
+     rule::musiccommands},
+    {"acPreview", "", 0, "", "Pre&view", "", false,
+     [](TMDIChild &w) { w.acPreviewExecute(); },
+     rule::previewcommand},
+    {"acNextpage", "", 0, "", "&Next page", "", false,
+     [](TMDIChild &w) { w.acNextpageExecute(); },
+     rule::nextpage},
+    {"acPrevPage", "", 0, "", "&Previous page", "", false,
+     [](TMDIChild &w) { w.acPrevPageExecute(); },
+     rule::previouspage},
+    {"acTop", "", 0, "", "Top", "", false,
+     [](TMDIChild &w) { w.acTopExecute(); },
+     rule::notfirststave},
+    {"acEnd", "", 0, "", "End", "", false,
+     [](TMDIChild &w) { w.acEndExecute(); },
+     rule::notlaststave},
+    {"Pagenumber1", "", 0, "", "&Page number...", "", false,
+     [](TMDIChild &w) { w.Pagenumber1Click(); },
+     nullptr},
+    {"Systemnumber1", "", 0, "", "&System number...", "", false,
+     [](TMDIChild &w) { w.Systemnumber1Click(); },
+     nullptr},
+    {"Stavenumber1", "", 0, "", "Sta&ve number...", "", false,
+     [](TMDIChild &w) { w.Stavenumber1Click(); },
+     nullptr},
+    {"acRedraw", "", 0, "", "&Redraw", "", false,
+     [](TMDIChild &w) { w.acRedrawExecute(); },
+     rule::redrawcommands},
+    {"acSave", "", 0, "", "&Save", "", false,
+     [](TMDIChild &w) { w.acSaveExecute(); },
+     rule::musiccommands},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> modecommandrows() { return moderows; }
 
 } // namespace sv

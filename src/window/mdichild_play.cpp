@@ -79,12 +79,7 @@ void TMDIChild::createplayactions()
     make(miPlayagain, "miPlayagain", QStringLiteral("Play &again"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     make(tbMidiOff, "tbMidiOff", QStringLiteral("Turn off Midi Input"), {});
     if (toolbarMidiIn) toolbarMidiIn->addAction(tbMidiOff);
-    connect(acsound, &QAction::triggered, this, [this] { acsoundExecute(); });
     connect(acPlaystave, &QAction::triggered, this, [this] { acPlaystaveExecute(); });
-    connect(acPlaysystem, &QAction::triggered, this, [this] { acPlaysystemExecute(); });
-    connect(acPlayAll, &QAction::triggered, this, [this] { acPlayAllExecute(); });
-    connect(miPlayagain, &QAction::triggered, this, [this] { miPlayagainClick(); });
-    connect(tbMidiOff, &QAction::triggered, this, [this] { tbMidiOffClick(); });
 }
 
 // ---- Commands

@@ -37,6 +37,10 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QActionGroup>
+#include <QMenuBar>
 
 namespace {
 
@@ -457,6 +461,80 @@ TEST_F(Framemenus, OpenStillOpensAScoreFile)
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_EQ(scorefilename, score.toStdString());
     EXPECT_EQ(form.history.entries().front(), score.toStdString());
+    form.FormClose();
+}
+
+// How many handlers a signal has: QObject keeps the count to itself.
+struct Receivers : QObject {
+    static int of(const QObject *o, const char *signal) { return (o->*(&Receivers::receivers))(signal); }
+};
+
+TEST_F(Framemenus, EveryItemOfTheFrameIsARowsAndOpeningWaitsForTheOpenScore)
+{
+    std::set<std::string> names, keys;
+    for (const Tframecommandrow &c : framecommandrows()) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        EXPECT_NE(c.handler, nullptr) << c.name;
+        if (c.shortcut[0]) {
+            EXPECT_TRUE(keys.insert(c.shortcut).second) << c.shortcut;
+        }
+        EXPECT_EQ(framecommandrow(c.name), &c);
+    }
+    TMainForm form({});
+    form.FormActivate();
+    std::map<QAction *, const Tframecommandrow *> rowof;
+    for (const Tframecommandrow &c : framecommandrows()) {
+        SCOPED_TRACE(c.name);
+        QAction *a = find(form, c.name);
+        ASSERT_NE(a, nullptr);
+        rowof[a] = &c;
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+        EXPECT_EQ(a->isCheckable(), c.checkable);
+        int shown = a->actionGroup() ? 1 : 0;
+        for (const QWidget *w : form.findChildren<QWidget *>()) {
+            if (qobject_cast<const QMenu *>(w)) shown += w->actions().contains(a);
+            if (auto *b = qobject_cast<const QToolButton *>(w)) shown += b->defaultAction() == a;
+        }
+        EXPECT_EQ(Receivers::of(a, SIGNAL(triggered(bool))) - shown, 1) << "the row's handler alone";
+    }
+    // The menus the rows build, and the tool bar, hold nothing else but the
+    // history entries (files, not commands).
+    int items = 0;
+    for (QAction *bar : form.menuBar()->actions()) {
+        const QString title = bar->text().remove(QLatin1Char('&'));
+        for (QAction *a : bar->menu()->actions()) {
+            if (a->isSeparator() || a->property("historyentry").isValid()) continue;
+            ++items;
+            ASSERT_TRUE(rowof.count(a)) << title.toStdString() << " > " << a->text().toStdString();
+            EXPECT_EQ(QString::fromLatin1(rowof[a]->menus), title);
+        }
+    }
+    EXPECT_GE(items, 35);
+    for (QAction *a : form.ToolBar1->actions())
+        EXPECT_TRUE(a->isSeparator() || rowof.count(a)) << a->text().toStdString();
+
+    // New, Open and the sample wait while a score is open.
+    const QString score = dir.filePath(QStringLiteral("one.svq"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/one-note-plain.svq"), score));
+    framedialogrunner = [&](QDialog &d) {
+        auto *open = qobject_cast<QFileDialog *>(&d);
+        if (!open) return int(QDialog::Rejected);
+        open->selectFile(score);
+        return int(QDialog::Accepted);
+    };
+    // (Qt reports a hidden item disabled: the sample is hidden without a samples folder.)
+    for (QAction *a : {form.acNewfile, form.acOpenFile, form.acExit}) EXPECT_TRUE(a->isEnabled());
+    form.acOpenFile->trigger();
+    ASSERT_NE(form.scorechild(), nullptr);
+    for (QAction *a : {form.acNewfile, form.acOpenFile, form.acOpenSample}) EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(form.acExit->isEnabled());
+    const QPointer<TMDIChild> child = form.scorechild();
+    child->close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(child.isNull());
+    for (QAction *a : {form.acNewfile, form.acOpenFile}) EXPECT_TRUE(a->isEnabled());
     form.FormClose();
 }
 

@@ -9,9 +9,11 @@
 #include "window/commands_stave.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -78,9 +80,6 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
     stave(100);
     extents();
     TMDIChild &w = open();
-    // Items that do nothing yet: shown, or kept hidden, without a handler.
-    const std::set<std::string> unhandled = {"miOtherAdd",  "acstavenamemaintenance", "tbuseropts", "miRequestSpot",
-                                             "miAutotuplet", "miDelTempOb",           "miTimingstoText"};
     std::map<QAction *, const Tcommandrow *> rowof;
     for (const Tcommandrow &c : commandrows()) {
         SCOPED_TRACE(c.name);
@@ -88,21 +87,29 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->objectName(), QString::fromLatin1(c.name));
         EXPECT_TRUE(rowof.emplace(a, &c).second) << "one item per row";
-        // Each menu and tool bar that shows the item listens to it too.
-        int shown = 0;
-        for (const QWidget *m : w.findChildren<QWidget *>())
-            if (qobject_cast<const QMenu *>(m) || qobject_cast<const QToolBar *>(m)) shown += m->actions().contains(a);
+        // Each menu that shows the item, each button that stands for it and
+        // the group it belongs to listen to it too.
+        int shown = a->actionGroup() ? 1 : 0;
+        for (const QWidget *m : w.findChildren<QWidget *>()) {
+            if (qobject_cast<const QMenu *>(m)) shown += m->actions().contains(a);
+            if (auto *b = qobject_cast<const QToolButton *>(m)) shown += b->defaultAction() == a;
+        }
         const int handlers = Receivers::of(a, SIGNAL(triggered(bool))) - shown;
-        if (c.handler) EXPECT_EQ(handlers, 1) << "the row's handler alone";
-        else if (unhandled.count(c.name)) EXPECT_EQ(handlers, 0) << "still without a handler";
-        else if (!c.checkable && !a->menu()) EXPECT_GE(handlers, 1) << "a handler";
-        if (c.checkable) EXPECT_TRUE(a->isCheckable());
-        if (c.shortcut[0]) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+        if (c.handler) {
+            EXPECT_EQ(handlers, 1) << "the row's handler alone";
+        } else {
+            // Only a check mark that other code reads, or a submenu, goes without.
+            EXPECT_TRUE(c.checkable || a->menu()) << "a row without a handler";
+            EXPECT_EQ(handlers, 0) << "bound outside its row";
+        }
+        EXPECT_EQ(a->isCheckable(), c.checkable);
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
         for (const std::string &menu : split(c.menus)) {
             QMenu *m = w.menu(QString::fromStdString(menu));
             ASSERT_NE(m, nullptr) << menu;
             EXPECT_TRUE(m->actions().contains(a)) << "in " << menu;
         }
+        EXPECT_EQ(c.place == 0, !c.menus[0]) << "a place when in a menu";
         // An alias finds its own command and hides no other item.
         for (const std::string &alias : split(c.aliases)) {
             const QString name = QString::fromStdString(alias);
@@ -110,6 +117,23 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             for (QAction *other : w.findChildren<QAction *>(name)) EXPECT_EQ(other, a) << alias;
         }
     }
+    // Every tool bar button that runs a command runs a row's.
+    int buttons = 0;
+    for (QToolBar *bar : w.findChildren<QToolBar *>())
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator()) continue;
+            QWidget *widget = bar->widgetForAction(a);
+            auto *button = qobject_cast<QToolButton *>(widget);
+            QAction *command = button && button->defaultAction() ? button->defaultAction() : nullptr;
+            if (!widget) command = a; // an item the bar shows as its own button
+            if (!command) continue;
+            ++buttons;
+            const auto row = rowof.find(command);
+            ASSERT_TRUE(row != rowof.end()) << bar->objectName().toStdString() << " > "
+                                           << command->objectName().toStdString() << " has no row";
+            EXPECT_TRUE(row->second->handler) << command->objectName().toStdString();
+        }
+    EXPECT_GT(buttons, 10);
     // Every item of the table's menus is a row's.
     int items = 0;
     for (const Tmenurow &row : menurows())
@@ -133,36 +157,55 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
 
 TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
 {
-    stave(100);
+    // A system of two staves on page 1, one stave on page 2; a note on the last.
+    stave(100, 1, true);
+    stave(200, 1);
+    Tstaverecord &last = stave(100, 2);
     extents();
     TMDIChild &w = open();
-    sv::currentstave = 1;
     struct State {
-        uint8_t mode;
+        uint8_t mode, commandmode;
         bool inserting;
-        uint8_t level;
-        uint8_t stavetype;
+        uint8_t level, stavetype;
         bool undoable;
+        uint16_t stave;
+        bool notes;
     };
     const State states[] = {
-        {emmusic, false, 2, 0, false}, {emmusic, true, 2, 0, true},  {emmusic, false, 1, 0, true},
-        {emmusic, false, 2, 3, false}, {empreview, false, 2, 0, true}, {emhead, false, 2, 0, false},
-        {emtext, false, 2, 5, true},   {emmusic, false, 2, 0, true},
+        {emmusic, emmusic, false, 2, 0, false, 1, false}, {emmusic, emmusic, true, 2, 0, true, 1, true},
+        {emmusic, emmusic, false, 1, 0, true, 2, true},   {emmusic, emmusic, false, 2, 3, false, 3, true},
+        {empreview, empreview, false, 2, 0, true, 1, true}, {emhead, emhead, false, 2, 0, false, 2, false},
+        {emtext, emtext, false, 2, 5, true, 3, true},     {emkeyboard, emkeyboard, false, 2, 0, true, 1, true},
+        {emmusic, emmusic, false, 2, 0, true, 3, true},   {emmusic, emmusic, false, 2, 0, true, 2, false},
     };
+    std::map<std::string, std::set<bool>> outcomes;
     for (const State &s : states) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << ", stave " << s.stave);
+        w.setcommandstates(s.commandmode);
         editmode = s.mode;
         inserting = s.inserting;
         userlevel = s.level;
-        staves[1]->stype = s.stavetype;
+        currentstave = s.stave;
+        staves[s.stave]->stype = s.stavetype;
         undorecordcount = s.undoable ? 1 : 0;
+        last.nobj = 1;
+        if (s.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
         w.enablemenusbymode();
-        const Tmenustate m = currentmenustate();
+        const Tmenustate m = w.menustate();
         for (const Tcommandrow &c : commandrows()) {
             if (!c.enabled) continue;
+            outcomes[c.name].insert(c.enabled(m));
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
-            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name << " in mode " << int(s.mode);
+            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
         }
+        staves[s.stave]->stype = 0;
+    }
+    // Every rule is decided by these states: each row's item was seen both
+    // enabled and disabled, but for the ones that never change.
+    for (const Tcommandrow &c : commandrows()) {
+        if (!c.enabled || c.enabled == rule::always || c.enabled == rule::never) continue;
+        EXPECT_EQ(outcomes[c.name].size(), 2u) << c.name << " is decided by none of the states";
     }
 
     // Code that sets a ruled item by itself does not outlast the next enabling,
@@ -175,6 +218,140 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     EXPECT_TRUE(clef->isEnabled());
     w.enablemenusbymode();
     EXPECT_FALSE(clef->isEnabled());
+}
+
+// The rules as the window's Parts state them, one case each way.
+TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
+{
+    stave(100, 1, true);
+    stave(200, 1);
+    Tstaverecord &last = stave(100, 2);
+    extents();
+    TMDIChild &w = open();
+    struct Case {
+        const char *item;
+        uint8_t mode;
+        uint16_t stave;
+        bool notes, inserting;
+        uint8_t level;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"acNextpage", emmusic, 1, true, false, 2, true},      {"acNextpage", emmusic, 3, true, false, 2, false},
+        {"acPrevPage", emmusic, 3, true, false, 2, true},      {"acPrevPage", emmusic, 2, true, false, 2, false},
+        {"acTop", emmusic, 2, true, false, 2, true},           {"acTop", emmusic, 1, true, false, 2, false},
+        {"acEnd", emmusic, 2, true, false, 2, true},           {"acEnd", emmusic, 3, true, false, 2, false},
+        {"acsound", emmusic, 1, true, false, 2, true},         {"acsound", emmusic, 1, false, false, 2, false},
+        {"acDelstave", emmusic, 1, true, false, 2, true},      {"acDelstave", emtext, 1, true, false, 2, false},
+        {"acDelsystem", emmusic, 3, true, false, 2, true},     {"acDelsystem", emline, 3, true, false, 2, false},
+        {"acMoveLastDown", emmusic, 2, true, false, 2, true},  {"acMoveLastDown", emmusic, 3, true, false, 2, false},
+        {"acMoveFirstUp", emmusic, 3, true, false, 2, true},   {"acMoveFirstUp", emmusic, 1, true, false, 2, false},
+        {"acLinemode", emmusic, 1, true, false, 2, true},      {"acLinemode", emtext, 1, true, false, 2, false},
+        {"actextmode", emfoot, 1, true, false, 2, true},       {"actextmode", emline, 1, true, false, 2, false},
+        {"acRedraw", emkeyboard, 1, true, false, 2, true},     {"acRedraw", emhead, 1, true, false, 2, false},
+        {"acPreview", empreview, 1, true, false, 2, true},     {"acPreview", emtext, 1, true, false, 2, false},
+        {"FileSaveItem", empreview, 1, true, false, 2, true},  {"FileSaveItem", emmusic, 1, true, true, 2, false},
+        {"SaveasTemplate", emmusic, 1, true, false, 2, true},  {"SaveasTemplate", emmusic, 1, true, false, 1, false},
+        {"pageRedraw", emhead, 1, true, false, 2, true},       {"pageRedraw", empreview, 1, true, false, 2, false},
+        {"miDelTempOb", emmusic, 1, true, false, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " in mode " << int(c.mode) << " on stave " << c.stave);
+        w.setcommandstates(c.mode);
+        editmode = c.mode;
+        currentstave = c.stave;
+        inserting = c.inserting;
+        userlevel = c.level;
+        last.nobj = 1;
+        if (c.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
+        w.enablemenusbymode();
+        EXPECT_EQ(c.enabled, commandrow(c.item)->enabled(w.menustate()));
+        QAction *a = w.action(QString::fromLatin1(c.item));
+        EXPECT_TRUE(!a->isVisible() || a->isEnabled() == c.enabled);
+    }
+    // Print preview keeps the moves of the view it came from.
+    w.setcommandstates(emmusic);
+    editmode = emmusic;
+    currentstave = 1;
+    w.enablemenusbymode();
+    ASSERT_TRUE(w.acNextpage->isEnabled());
+    w.setcommandstates(empreview);
+    editmode = empreview;
+    currentstave = 3;
+    w.enablemenusbymode();
+    EXPECT_TRUE(w.acNextpage->isEnabled());
+}
+
+// The stave pop-up: its own commands first, then the Stave and Bar menus'
+// items it shares, then the rows that name it.
+TEST_F(Commandregistry, TheStavePopupKeepsItsOrder)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    std::vector<std::string> names;
+    for (const QAction *a : w.menu(QStringLiteral("pumstave"))->actions())
+        names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+    const std::vector<std::string> expected = {
+        "acStaveAttributes", "acJoindown", "acnojoindown", "acBracebelow", "acNobracebelow", "-", "accutleft",
+        "accutright", "-", "miInsertemptystaves", "miDeleteemptystaves2", "miStaveSmall", "mi8vahere",
+        "mistavestatistics", "acRefreshTAB", "NewstaveAbove", "NewstaveBelow", "acDelstave", "acMoveFirstUp",
+        "acMoveLastDown", "miMake1sttimebar", "miMake2ndtimebar", "-", "miCheckbarlength", "miPageBreakAfter",
+        "miInformation", "miStaveGuide"};
+    EXPECT_EQ(names, expected);
+}
+
+// The object pop-ups are built in steps (the pop-up table, the items every
+// object menu carries, then each command file's rows): each item keeps the
+// place its step gives it. Empty names are the submenus'.
+TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    const std::pair<const char *, const char *> popups[] = {
+        {"pumNote",
+         "miNoteGA miChangepercmap minoteInfo miEnharmonicChangeNote1 - acVisible acsetGA "
+         "acDelFocusobject acFocusGuide acProperties acBeam acUnbeam acReverseStem miFlatbeam "
+         "miNoteSharp2 miNoteSharp minoteNatural miNoteFlat minoteflat2 miNote3Qsharp miNoteQsharp "
+         "miNoteQFlat miNote3Qflat miDelNoteAcc acTripletise miPrincipalBeamonly "
+         "miReversestemofall miOptimisenotestems miMaketiedotted miEH1 miEH2 miConvertslurtocurve "
+         "miAddastext"},
+        {"pumcurve",
+         "miCurveGA miCurvethickness miCurveNormal miCurveDotted miCurveEditorial miCurveFlat - "
+         "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "acMerge2curves acDelcurve miCreateAnchorpoint miInvertCurvepop"},
+        {"pumline",
+         "miLineGA miLinethickness miLineNormal miLineDashed miLineWavy acLineLegs - acMoveObUp "
+         "acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miPedallingLinepop miaddpedpoint miDelpedpoint"},
+        {"pumtext",
+         "miTextGA miTextInformation miEnharmonicchange mitexttype - miBold miItalic miUnderline - "
+         "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miCentertextpop miEdittext miConverttoproperaccidentals miChoosefromfavouritefonts "
+         "miChoosefromanyfont"},
+        {"pumClef",
+         "miClefGA - - - acVisible acsetGA acDelFocusobject acFocusGuide acProperties miTrebleclef "
+         "miBassclef miAltoclef miTenorclef miPerc1clef miPerc2clef miNormalclef miSmallclef "
+         "miNooctaveclef miOctavedownclef miOctaveupclef"},
+        {"pumaccidental",
+         "miAccGA - miAccSmall miAccNormal - acVisible acsetGA acDelFocusobject acFocusGuide "
+         "acProperties miDoublesharp miSharp miNatural miFlat miDoubleflat miAccQuarterflat "
+         "miAccQuartersharp miAccThreequarterflat miAccThreequartersharp miCourtesy"},
+        {"pumSymbol",
+         "miSymGA miMultibarrestvalue - acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject "
+         "acFocusGuide acProperties mippp mipp mip mimp mimf mif miff mifff  miOrnamentProperties"},
+        {"pumkeysig",
+         "miksGA miks7 miks6 miks5 miks4 miks3 miks2 miks1 miks0 miksm1 miksm2 miksm3 miksm4 "
+         "miksm5 miksm6 miksm7 - - acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
+         "miksEnharmonicChange"},
+    };
+    for (const auto &[popup, expected] : popups) {
+        std::string names;
+        for (const QAction *a : w.menu(QString::fromLatin1(popup))->actions())
+            names += (names.empty() ? "" : " ") + (a->isSeparator() ? std::string("-") : a->objectName().toStdString());
+        EXPECT_EQ(names, expected) << popup;
+    }
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(Undoeverycommandtable, EveryOneStepRowHasACase)
         tested.insert(row->name);
     }
     for (const Tcommandrow &row : commandrows())
-        if (row.undo == Tundokind::step) EXPECT_TRUE(tested.count(row.name)) << row.name << " has no case";
+        EXPECT_TRUE(row.undo != Tundokind::step || tested.count(row.name)) << row.name << " has no case";
 }
 
 TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
