@@ -698,6 +698,7 @@ private:
     struct Tbinding {
         QPointer<QAction> action;
         bool (*enabled)(const Tmenustate &);
+        int8_t applied = -1; // what the rule last set, -1 before the first time
     };
     std::vector<Tbinding> menubindings_;
     Tmenustate appliedmenustate_;

@@ -238,8 +238,16 @@ void TMDIChild::applymenurules()
     const Tmenustate state = menustate();
     if (menubindings_.empty()) bindmenurules();
     else if (menusapplied_ && state == appliedmenustate_) return;
-    for (const Tbinding &b : menubindings_)
-        if (b.action) b.action->setEnabled(b.enabled(state));
+    // Most state changes (a key starting or ending an insertion) change few
+    // rules' answers: only those actions are touched.
+    for (Tbinding &b : menubindings_) {
+        QAction *a = b.action;
+        if (!a) continue;
+        const bool on = b.enabled(state);
+        if (b.applied == int8_t(on) && a->isEnabled() == on) continue;
+        a->setEnabled(on);
+        b.applied = int8_t(on);
+    }
     appliedmenustate_ = state;
     menusapplied_ = true;
 }
