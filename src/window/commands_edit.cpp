@@ -63,9 +63,10 @@ void linkreach(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
 void updateundoitem(TMDIChild &w)
 {
     if (!w.acUndo) return;
-    bool known = false;
+    // Looked up once: this runs on every key.
+    static const Tcommandrow *const row = commandrow("Undo1");
     const Tmenustate state = currentmenustate();
-    w.acUndo->setEnabled(menuitemenabled("Undo1", state, known));
+    w.acUndo->setEnabled(row && row->enabled && row->enabled(state));
     if (!w.menusappliedfor(state)) w.menustatestale();
 }
 

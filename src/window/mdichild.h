@@ -737,8 +737,6 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-// Whether the named item is enabled; known is false for a name no rule covers.
-bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known);
 Tmenustate currentmenustate();
 // Back to the real dialog and a minute of 60000 ms.
 void resetwindowfiling();

@@ -171,13 +171,6 @@ QAction *actionnamed(QWidget &window, const char *name)
 
 } // namespace
 
-bool menuitemenabled(std::string_view name, const Tmenustate &state, bool &known)
-{
-    const Tcommandrow *row = commandrow(name);
-    known = row && row->enabled;
-    return known && row->enabled(state);
-}
-
 Tmenustate currentmenustate()
 {
     Tmenustate m;
