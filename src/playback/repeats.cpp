@@ -117,6 +117,15 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
                 offset -= items[j].time - e.time;
                 items[j].repeatsign = false;
                 items[j].volta = false;
+            } else {
+                // No second-time bar: the music after the first-time bar's
+                // repeat end is the second time.
+                size_t k = i + 1;
+                while (k < n && !(items[k].repeatsign && items[k].repeatend)) ++k;
+                if (k < n) {
+                    offset -= items[k].time - e.time;
+                    j = k + 1;
+                }
             }
             armed = true;
             i = j;

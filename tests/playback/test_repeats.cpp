@@ -69,3 +69,11 @@ TEST(Repeats, ASecondEndRepeatsFromTheFirst)
     EXPECT_EQ(walk({note(0), end(1), note(1), end(2), note(2)}),
               (Steps{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {2, 2}, {3, 2}, {4, 2}}));
 }
+
+TEST(Repeats, AFirstTimeBarWithoutASecondIsLeftOutTheSecondTime)
+{
+    // A |: B [1: C :| D E  plays A B C B D E: the music after the repeat end is the second time
+    std::vector<Trepeatitem> items = {note(0), start(1), note(1), volta(2), note(2), end(3), note(3), note(4)};
+    EXPECT_EQ(walk(items), (Steps{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
+                                  {2, 2}, {3, 2}, {6, 1}, {7, 1}}));
+}
