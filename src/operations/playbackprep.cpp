@@ -78,8 +78,10 @@ void linkgracenote(uint16_t s, int g)
     for (int k = grace.note.b_lf, steps = 0; k; k = r.objects[k].note.b_lf)
         if (k > lastobject(r) || ++steps > lastobject(r) || !isnote(r.objects[k]) || r.objects[k].note.nsize != 1)
             return;
+    // A chord of small notes leads as one grace, through its last note.
     for (int i = 1; i <= lastobject(r); ++i)
-        if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x) return;
+        if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x && (r.objects[i].note.nsize != 1 || i > g))
+            return;
     const int i = gracetarget(r, g);
     if (i && gracereaches(grace, r.objects[i])) link(s, i, g);
 }
@@ -128,11 +130,19 @@ bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 2
 
 } // namespace
 
-// The normal-sized note a small note leads to: the next one; 0 when none.
+// The normal-sized note a small note leads to: the next one, or a rest
+// before it, in whose time the graces then sound; 0 when none.
 int gracetarget(const Tstaverecord &r, int g)
 {
-    for (int i = g + 1; i <= lastobject(r); ++i)
-        if (isnote(r.objects[i]) && r.objects[i].note.nsize == 0) return i;
+    for (int i = g + 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.nsize != 0) continue;
+        if (!o.note.rest) return i;
+        // A note of another part standing there is still the one.
+        for (int j = i + 1; j <= lastobject(r); ++j)
+            if (isnote(r.objects[j]) && r.objects[j].note.nsize == 0 && r.objects[j].x == o.x) return j;
+        return i;
+    }
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace sv {
 
@@ -540,7 +541,43 @@ void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, doubl
     performance.push_back(p);
 }
 
-void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double offset, int ornament)
+// The small notes that sound as one grace with small note g: g and those
+// standing at its place (a grace chord).
+std::vector<int> gracechord(const Tstaverecord &r, int g)
+{
+    std::vector<int> notes;
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (isnotenotrest(r.objects[k]) && r.objects[k].note.nsize == 1 && r.objects[k].x == r.objects[g].x) notes.push_back(k);
+    return notes;
+}
+
+// Small notes no beam joins (crotchet graces, say) lead to the note in turn,
+// each as near the next as a grace to its note: the run before small note g,
+// g first.
+std::vector<int> gracerun(const Tstaverecord &r, int g)
+{
+    std::vector<int> run{g};
+    for (int k = g - 1; k >= 1; --k) {
+        const Tobjectrecord &o = r.objects[k], &next = r.objects[run.back()];
+        if (o.typ == okaccidental) continue;
+        if (!isnotenotrest(o) || o.note.nsize != 1) break;
+        if (o.x == next.x) continue;
+        if (o.note.b_lf || o.note.b_rt || !gracereaches(o, next)) break;
+        run.push_back(k);
+    }
+    return run;
+}
+
+// An ornamented note's figure; for graces also the small notes each grace
+// element sounds, the note nearest the main note first.
+struct Tornamentfigure {
+    Tornamentcase c;
+    std::vector<Tfigureelement> elements;
+    std::vector<int> graces;
+    bool graced = false;
+};
+
+Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int ornament)
 {
     const uint16_t s = e.stave;
     const Tstaverecord &r = *staves[s];
@@ -554,7 +591,8 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
                                      upkind ? upkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p + 1))));
     const int low = roundeven(pitchat(s, note.x, note.note.p - 1,
                                       lowkind ? lowkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p - 1))));
-    Tornamentcase c;
+    Tornamentfigure f;
+    Tornamentcase &c = f.c;
     c.symbol = orn.sy;
     c.length = e.length;
     c.upper = up - main;
@@ -567,48 +605,76 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
     c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
-    std::vector<float> gracepitches; // as c.graces: a grace sounds at its own pitch, a quarter tone included
     if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
-        c.smallnote = true;
-        gracepitches.push_back(pitchat(s, orn.x, orn.note.p, accidentalbefore(s, orn.x + 1, orn.note.p)));
-        c.smalloffset = roundeven(gracepitches.back()) - main;
+        f.graces = gracerun(r, ornament);
+        c.smallnote = f.graces.size() == 1;
         c.smallcode = orn.note.d;
     } else if (orn.typ == oknote) {
         // An acciaccatura, or a beamed group of small notes: its chain by the
         // left links, each grace once, in the time of the note it decorates.
-        c.symbol = orn.note.s == 1 ? 92 : 91;
         std::vector<bool> seen(size_t(lastobject(r)) + 1, false);
         for (int k = ornament; k >= 1 && k <= lastobject(r) && !seen[size_t(k)]; k = r.objects[k].note.b_lf) {
             seen[size_t(k)] = true;
             if (r.objects[k].typ != oknote) break;
-            // Each grace at the accidental in force where it stands, its own included.
-            const Tobjectrecord &g = r.objects[k];
-            gracepitches.push_back(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p)));
-            c.graces.push_back(roundeven(gracepitches.back()) - main);
+            f.graces.push_back(k);
         }
     }
-    std::vector<Tfigureelement> figure = realiseornament(c);
+    f.graced = orn.typ == oknote;
+    if (f.graced && !c.smallnote) c.symbol = orn.note.s == 1 ? 92 : 91;
+    for (int k : f.graces) {
+        const Tobjectrecord &g = r.objects[k];
+        const int offset = roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main;
+        if (c.smallnote) c.smalloffset = offset;
+        else c.graces.push_back(offset);
+    }
+    f.elements = realiseornament(c);
+    return f;
+}
+
+// How long the graces of an ornamented note play before it; 0 for other ornaments.
+double gracelead(const Buildstate &b, const Tscoreevent &e, int ornament)
+{
+    const Tornamentfigure f = ornamentfigure(b, e, ornament);
+    double lead = 0;
+    for (size_t k = 0; f.graced && k + 1 < f.elements.size(); ++k) lead += f.elements[k].length;
+    return lead;
+}
+
+void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double offset, int ornament)
+{
+    const uint16_t s = e.stave;
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &note = r.objects[e.object];
+    const Tornamentfigure f = ornamentfigure(b, e, ornament);
     // The speed settled here is written back; the rollback restores it.
-    if (orn.typ == oksymbol) staves[s]->objects[ornament].sypar5 = int8_t(c.trillspeed);
-    const int velocity = roundeven((1 - r.quiet * 0.01) * note.note.velocity);
+    if (r.objects[ornament].typ == oksymbol) staves[s]->objects[ornament].sypar5 = int8_t(f.c.trillspeed);
+    // A rest has no loudness of its own: graces before it sound at theirs.
+    const Tobjectrecord &voiced = note.note.rest ? r.objects[ornament] : note;
+    const int velocity = roundeven((1 - r.quiet * 0.01) * voiced.note.velocity);
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
-    const int shift = int(e.notekey) - main;
-    const bool graces = c.smallnote || c.symbol == 91 || c.symbol == 92;
-    for (size_t k = 0; k < figure.size(); ++k) {
-        const Tfigureelement &f = figure[k];
-        const uint8_t role = !graces ? nrornament : k + 1 < figure.size() ? nrgrace : nrgracemain;
-        if (role == nrgrace && k < gracepitches.size()) {
-            // Keyed as plain notes are: the key below, a quarter tone on the bent track.
-            const float pitch = gracepitches[c.smallnote ? 0 : gracepitches.size() - 1 - k];
-            const int octave = int(e.notekey) - int(std::floor(pitchat(s, note.x, note.note.p, mainkind)));
-            addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + f.length, velocity, false, role);
-            performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
-                pitch != std::floor(pitch);
+    const float mainpitch = pitchat(s, note.x, note.note.p, accidentalbefore(s, note.x + 1, note.note.p));
+    const int shift = int(e.notekey) - roundeven(mainpitch);
+    const int octave = note.note.rest ? 0 : int(e.notekey) - int(std::floor(mainpitch));
+    for (size_t k = 0; k < f.elements.size(); ++k) {
+        const Tfigureelement &el = f.elements[k];
+        const uint8_t role = !f.graced ? nrornament : k + 1 < f.elements.size() ? nrgrace : nrgracemain;
+        // Graces before a rest sound in its time.
+        if (note.note.rest && role != nrgrace) break;
+        if (role == nrgrace && k < f.graces.size()) {
+            // Each grace at its own pitch, a quarter tone included, keyed as
+            // plain notes are: the key below, a quarter tone on the bent track.
+            for (int g : gracechord(r, f.graces[f.graces.size() - 1 - k])) {
+                const Tobjectrecord &grace = r.objects[g];
+                const float pitch = pitchat(s, grace.x, grace.note.p, accidentalbefore(s, grace.x + 1, grace.note.p));
+                addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + el.length, velocity, false, role);
+                performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
+                    pitch != std::floor(pitch);
+            }
         } else {
-            addnote(b, e, track, main + shift + f.offset, t, t + f.length, velocity, false, role);
+            addnote(b, e, track, roundeven(mainpitch) + shift + el.offset, t, t + el.length, velocity, false, role);
         }
-        t += f.length;
+        t += el.length;
     }
 }
 
@@ -668,6 +734,14 @@ void makeperformance(Buildstate &b)
     }
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
+    // Graces before a chord lead the whole chord: its other notes start
+    // with the note the graces lead to.
+    std::map<std::tuple<uint16_t, int32_t, int32_t>, double> leads;
+    for (const Tscoreevent &e : scoreevents) {
+        if (e.kind != 0 || e.object == 0 || e.rest || e.silent || b.options.nofile) continue;
+        if (const uint8_t link = ornamentlink(e.stave, e.object); link && staves[e.stave]->objects[link].typ == oknote)
+            leads[{e.stave, e.key, e.voice}] = gracelead(b, e, link);
+    }
     struct {
         bool active = false, justset = false, down = false;
         int low = 0, high = 0;
@@ -735,11 +809,12 @@ void makeperformance(Buildstate &b)
         const double secs = fixed ? 60.0 / b.options.tempo
                                   : 60.0 / std::max(1.0, double(obj.objecttempo > 0 ? obj.objecttempo : b.initialtempo) * b.speed);
         if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
-        if (e.rest || e.silent) continue;
+        if (e.silent && !e.rest) continue;
         if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
             continue;
         }
+        if (e.rest) continue;
         if (const int partner = tremolopartner(r, e.object)) {
             // Two chords in alternation: the first at odd repetitions, the second at even.
             const Tobjectrecord &second = r.objects[partner];
@@ -773,7 +848,10 @@ void makeperformance(Buildstate &b)
         double delay = 0;
         if (arpeggio.active && obj.note.p >= arpeggio.low && obj.note.p <= arpeggio.high)
             delay = arpeggiodelay(e.stave, e.object, arpeggio.down);
-        addnote(b, e, voicetrack, e.notekey, t + delay, t + e.value, velocity, true);
+        const auto lead = leads.find({e.stave, e.key, e.voice});
+        if (lead != leads.end()) delay += lead->second;
+        addnote(b, e, voicetrack, e.notekey, std::min(t + delay, t + e.value), t + e.value, velocity, true,
+                lead != leads.end() ? nrgracemain : nrplain);
     }
 }
 

@@ -337,9 +337,11 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
 // pitches in order.
 struct Twritten {
     int pitch, onset, end;
-    std::vector<int> graces;
+    std::vector<std::pair<int, int>> graces; // pitch, onset
     int stave = 0;
     bool plain = false;
+    bool led = false; // a note of a chord that graces lead: it starts with the graced note
+    bool sounds = true; // false for graces before a rest
 };
 
 // The score's notes as written notes: a figure (grace group, ornament,
@@ -355,12 +357,24 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
             continue;
         }
         auto f = figure.find({n.stave, n.object});
+        if (f == figure.end() && n.role == sv::nrgracemain) {
+            // The graces lead the whole chord: its other notes start with the graced one.
+            const auto graced = std::find_if(out.rbegin(), out.rend(), [&](const Twritten &w) {
+                return w.stave == n.stave && !w.graces.empty() && w.onset <= n.onset && n.onset < w.end;
+            });
+            if (graced != out.rend()) {
+                out.push_back({n.pitch, graced->onset, graced->onset + n.written, {}, n.stave, false, true});
+                continue;
+            }
+        }
         if (f == figure.end() || n.onset >= out[f->second].end - 5) {
             figure[{n.stave, n.object}] = out.size();
-            out.push_back({n.writtenpitch, n.onset, n.onset + n.written, {}});
+            out.push_back({n.writtenpitch, n.onset, n.onset + n.written, {}, n.stave});
+            out.back().sounds = n.role != sv::nrgrace;
             f = figure.find({n.stave, n.object});
         }
-        if (n.role == sv::nrgrace) out[f->second].graces.push_back(n.pitch);
+        if (n.role == sv::nrgrace) out[f->second].graces.push_back({n.pitch, n.onset});
+        else out[f->second].sounds = true;
         // The main note sounds as written; a grace before it may bend otherwise.
         if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
     }
@@ -408,33 +422,40 @@ std::string differences(const std::vector<Tplayed> &score, std::vector<Tplayed> 
         w.onset -= s0;
         if (w.onset >= until) continue;
         if (w.end >= 0) w.end -= s0;
-        const bool drum = w.end < 0, graced = !w.graces.empty();
+        const bool drum = w.end < 0, graced = !w.graces.empty() || w.led;
         size_t hit = exported.size();
-        for (size_t i = 0; i < exported.size() && hit == exported.size(); ++i) {
+        for (size_t i = 0; i < exported.size() && hit == exported.size() && w.sounds; ++i) {
             const Tplayed &e = exported[i];
             if (used[i] || e.pitch != w.pitch || (e.length < 0) != drum) continue;
             const bool starts = graced ? e.onset >= w.onset - slack && e.onset < w.end : std::abs(e.onset - w.onset) <= slack;
             if (starts && (drum || std::abs(e.onset + e.length - w.end) <= slack)) hit = i;
         }
-        if (hit == exported.size()) {
+        if (hit == exported.size() && w.sounds) {
             fault("note " + at(w.pitch, w.onset) + " to " + std::to_string(w.end) + " not played");
             continue;
         }
-        used[hit] = true;
-        int from = exported[hit].onset;
+        // Graces before a rest sound in its time.
+        int from = w.end;
+        if (w.sounds) {
+            used[hit] = true;
+            from = exported[hit].onset;
+        }
         for (auto g = w.graces.rbegin(); g != w.graces.rend(); ++g) {
+            // The notes of a grace chord start together.
+            const bool chord = g != w.graces.rbegin() && g->second == std::prev(g)->second;
             size_t grace = exported.size();
             for (size_t i = 0; i < exported.size(); ++i)
-                if (!used[i] && exported[i].pitch == *g && exported[i].onset < from && exported[i].onset >= w.onset - slack)
+                if (!used[i] && exported[i].pitch == g->first && (exported[i].onset < from || (chord && exported[i].onset == from)) &&
+                    exported[i].onset >= w.onset - slack)
                     grace = i;
             if (grace == exported.size()) {
-                fault("grace " + std::to_string(*g / 2) + " of the note " + at(w.pitch, w.onset) + " not played");
+                fault("grace " + std::to_string(g->first / 2) + " of the note " + at(w.pitch, w.onset) + " not played");
                 break;
             }
             used[grace] = true;
             from = exported[grace].onset;
         }
-        if (graced && std::abs(from - w.onset) > slack) fault("the graces of the note " + at(w.pitch, w.onset) + " start at " + std::to_string(from));
+        if (!w.graces.empty() && std::abs(from - w.onset) > slack) fault("the graces of the note " + at(w.pitch, w.onset) + " start at " + std::to_string(from));
     }
     long extra = 0;
     for (size_t i = 0; i < exported.size(); ++i) extra += !used[i] && exported[i].onset < until;
@@ -469,17 +490,11 @@ const std::map<std::string, Tknown> knowndifferences = {
                            "playback reaches: silent"}},
     {"accordion.abc:3", {21120, "a repeat end closing the second ending: the playback plays the section with both "
                                 "endings once more, abc2midi a third time with neither"}},
-    {"sample.abc:4", {7200, "{cd}c under L:1/4 makes crotchet graces, which no beam joins: the playback sounds "
-                            "only the last"}},
-    {"sample.abc:12", {10320, "abc2midi leaves out the graces of a note as short as {gBd}B/; a grace before a "
-                              "chord delays the whole chord in abc2midi, one note of it in the playback"}},
-    {"sample3.abc:1", {5760, "graces before a rest ({AB}z): abc2midi sounds them, the playback leaves out graces "
-                             "that decorate no note"}},
-    {"sample3.abc:4", {7440, "a grace chord ({[FA]}[GB]): the playback leaves it out and plays the chord on time, "
-                             "abc2midi sounds it and delays the chord"}},
+    {"sample.abc:4", {8640, "{dedc}d under L:1/4: four crotchet graces before a crotchet, which abc2midi leaves out "
+                            "as longer than their note, in the original tune too"}},
+    {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "
+                              "sixteen graces before D4"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
-    {"sample4.abc:2", {4320, "a grace before a chord ({G}[CA]3): abc2midi delays the whole chord, the playback one "
-                             "note of it"}},
 };
 
 struct Tchecked {

@@ -9,7 +9,9 @@
 #include "services/programstate.h"
 #include "smfreader.h"
 
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "../model/scorebuilder.h"
 
@@ -233,6 +235,53 @@ TEST_F(Performance, AGroupOfGraceNotesTakesItsTimeFromItsNote)
     EXPECT_GT(h[1].on, h[0].on);
     EXPECT_GT(h[2].on, h[1].on);
     EXPECT_EQ(h[3].on, 96u);  // the group takes nothing from the bar
+}
+
+// Every written grace sounds, before the notes it leads to, whatever the
+// shape of the group or of what follows it. Keys from C4, ticks of 96 a
+// crotchet at 120 a minute.
+TEST_F(Performance, EveryWrittenGraceSoundsBeforeWhatItLeadsTo)
+{
+    struct Tcase {
+        const char *what;
+        std::vector<std::array<int, 4>> objects; // x, stave position, duration code, 0 note 1 small 2 rest
+        std::vector<std::pair<int, uint32_t>> heard;  // key, onset
+    };
+    const Tcase cases[] = {
+        {"a grace before a chord leads every note of it",
+         {{60, -2, 4, 1}, {80, -6, 3, 0}, {80, -4, 3, 0}, {110, -5, 3, 0}},
+         {{7, 0}, {0, 48}, {4, 48}, {2, 96}}},
+        {"a chord of small notes sounds together",
+         {{60, -2, 4, 1}, {60, 0, 4, 1}, {80, -6, 3, 0}, {110, -5, 3, 0}},
+         {{7, 0}, {11, 0}, {0, 48}, {2, 96}}},
+        {"small crotchets no beam joins sound in turn",
+         {{60, -2, 3, 1}, {70, -1, 3, 1}, {80, -6, 3, 0}, {110, -5, 3, 0}},
+         {{7, 0}, {9, 16}, {0, 32}, {2, 96}}},
+        {"graces before a rest sound in its time",
+         {{60, -2, 4, 1}, {70, -1, 4, 1}, {80, 0, 3, 2}, {110, -5, 3, 0}},
+         {{7, 0}, {9, 16}, {2, 96}}},
+        {"a grace chord before a chord",
+         {{60, -2, 4, 1}, {60, 0, 4, 1}, {80, -6, 3, 0}, {80, -4, 3, 0}, {110, -5, 3, 0}},
+         {{7, 0}, {11, 0}, {0, 48}, {4, 48}, {2, 96}}},
+    };
+    for (const Tcase &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        timesig(a, 20, 4, 4);
+        for (const auto &o : c.objects) {
+            Tobjectrecord &n = note(a, o[0], o[1], uint8_t(o[2]));
+            n.note.nsize = o[3] == 1 ? 1 : 0;
+            n.note.rest = o[3] == 2;
+        }
+        std::vector<std::pair<int, uint32_t>> got;
+        for (const Heard &h : heard(options())) got.push_back({h.key - 60, h.on});
+        std::sort(got.begin(), got.end(), [](const auto &p, const auto &q) {
+            return std::tie(p.second, p.first) < std::tie(q.second, q.first);
+        });
+        EXPECT_EQ(got, c.heard);
+    }
 }
 
 TEST_F(Performance, AnOverfullFirstBarIsNoPickup)
