@@ -393,11 +393,19 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
     lastbarx = runningx;
 }
 
+// Room an accidental takes before its note. A quarter-tone sign is as wide
+// as the sign it is drawn from: the quarter flat a flat, the three-quarter
+// flat a double flat, the sharps a sharp.
+int abcaccidentalwidth(int accidental)
+{
+    static constexpr int widths[9] = {15, 10, 15, 10, 10, 10, 12, 10, 10};
+    return widths[std::clamp(accidental, -4, 4) + 4];
+}
+
 void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
 {
-    static constexpr int widths[5] = {15, 10, 10, 10, 12};
     // A further note of a chord keeps the chord's x: its accidental takes no room.
-    if (e.chordstate != 2) runningx += widths[std::clamp(e.accidental, -2, 2) + 2];
+    if (e.chordstate != 2) runningx += abcaccidentalwidth(e.accidental);
     Tobjectrecord *o = appendobject(r);
     if (!o) return;
     const int p = staveposition(e);
@@ -426,8 +434,7 @@ int previousnote(const Tstaverecord &r, bool grace)
 int32_t clearabcevent(Tstaverecord &r, int i)
 {
     const Tabcevent &e = abcevents[size_t(i)];
-    static constexpr int accwidths[5] = {15, 10, 10, 10, 12};
-    int32_t x = runningx + (e.accidental != abcnoaccidental ? accwidths[std::clamp(e.accidental, -2, 2) + 2] : 0);
+    int32_t x = runningx + (e.accidental != abcnoaccidental ? abcaccidentalwidth(e.accidental) : 0);
     const int prev = previousnote(r, e.grace);
     if (prev && e.chordstate == 0) {
         static constexpr int dotspace[4] = {0, 10, 13, 17};

@@ -425,6 +425,30 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     EXPECT_EQ(heard, expected);
 }
 
+// A quarter-tone sign takes the room of the sign it is drawn from, so a
+// grace before such a note stands near enough to it to be heard.
+TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
+{
+    Tabccharset unsupported;
+    std::string path, title;
+    ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nM:4/4\nQ:1/4=135\nK:C\n"
+                                    "G A c _B A G F _/E  D _/E  F G A c {_B} A2 {G} F4 |\n"
+                                    "FFF A2 G2 {F} _/E_/E_/E G2 F2 {_/E} DDDF2 _/E2|\n"),
+                              1, unsupported, path, title, 0, dir.path().toStdString()));
+    resetscore();
+    resetfonttable();
+    resetrecordformat();
+    ASSERT_TRUE(openconvertedabc(path).ok);
+    Tbuildoptions options;
+    options.nomessages = true;
+    ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("g.mid").toStdString(), options));
+    std::vector<std::pair<int, bool>> graces; // key, a quarter tone above it
+    for (const Tperformanceevent &p : performance)
+        if (p.kind == pknoteon && p.role == nrgrace) graces.push_back({p.data1, p.quartertone});
+    const std::vector<std::pair<int, bool>> expected = {{70, false}, {67, false}, {65, false}, {63, true}};
+    EXPECT_EQ(graces, expected);
+}
+
 TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 {
     load("X:1\nM:4/4\nL:1/8\nK: Dphr ^F\nDEFG F2 F2|\n");
