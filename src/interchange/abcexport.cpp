@@ -247,6 +247,7 @@ struct Tlinewriter {
     long long time = 0;          // in 1/abcwhole of a whole note
     bool barused = false;        // a note or rest since the last bar line
     bool anybar = false;
+    int ending = 0;              // the ending begun since the last repeat sign
     int events = 0;              // notes and rests written
     std::vector<Tbarcut> cuts;   // bar lines with no tuplet or ending across them
 
@@ -501,6 +502,12 @@ struct Tlinewriter {
         }
         anybar = true;
         barused = false;
+        // A repeat end closing a second ending ends the section, as the
+        // performance plays it, and a later repeat end goes back to it:
+        // written so, no player goes round once more.
+        if (this->ending >= 2 && (btyp == 3 || btyp == 4)) btyp = 2;
+        if (btyp >= 2 && btyp <= 4) this->ending = 0;
+        if (ending) this->ending = ending;
         line += bartext(btyp);
         if (ending) line += "[" + std::to_string(ending);
         else if (countdown == 0) cuts.push_back({line.size(), events});
@@ -963,7 +970,10 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
             }
             if (closed && (start == std::string::npos || end > start)) break;
             if (start != std::string::npos) {
-                l.erase(start + 1, 1);
+                // An ending must be closed by more than a plain bar line.
+                const size_t ending = l.rfind("|[", start);
+                if (ending != std::string::npos && l.find_first_of(':', ending) == start + 1) l.replace(start, 2, "||");
+                else l.erase(start + 1, 1);
                 break;
             }
         }

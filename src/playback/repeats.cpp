@@ -91,6 +91,7 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
     const size_t n = items.size();
     long lateststart = -1; // the beginning of the piece
     bool armed = true;
+    bool secondtime = false; // in the second-time bar, no repeat sign met since
     double offset = 0;
     size_t i = 0;
     // Each sign jumps back at most once per arrival; this bounds a walk the
@@ -117,6 +118,7 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
                 offset -= items[j].time - e.time;
                 items[j].repeatsign = false;
                 items[j].volta = false;
+                secondtime = true;
             } else {
                 // No second-time bar: the music after the first-time bar's
                 // repeat end is the second time.
@@ -130,7 +132,9 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
             armed = true;
             i = j;
         } else if (e.repeatend) {
-            if (armed) {
+            // A repeat end closing the second-time bar ends the section: the
+            // first pass through it is already the second time.
+            if (armed && !secondtime) {
                 offset += e.time - (lateststart >= 0 ? items[size_t(lateststart)].time : 0.0);
                 armed = false;
                 i = size_t(lateststart + 1);
@@ -140,7 +144,9 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
                 lateststart = long(i);
                 ++i;
             }
+            secondtime = false;
         } else {
+            secondtime = false;
             lateststart = long(i);
             armed = true;
             ++i;

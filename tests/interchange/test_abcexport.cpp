@@ -218,6 +218,28 @@ TEST_F(Abcexport, ReexportedTunesKeepTheirSigns)
     }
 }
 
+// A repeat end closing a second ending ends the section, and a later repeat
+// end goes back to it, as the performance plays them: written so that ABC
+// players take no third time round.
+TEST_F(Abcexport, ARepeatEndClosingASecondEndingEndsTheSection)
+{
+    const struct {
+        const char *abc, *written;
+    } cases[] = {
+        {"|:AB|1 c:|2 d:|\n", "|: A4 B4 |[1 c4 :|[2 d4 ||"},
+        {"|:AB|1 c:|2 d:| ef|1 g:|2 a:|\n", "|: A4 B4 |[1 c4 :|[2 d4 |: e4 f4 |[1 g4 :|[2 a4 ||"},
+        {"|:AB|1 c:|2 d:: ef:|\n", "|: A4 B4 |[1 c4 :|[2 d4 |: e4 f4 :|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.abc);
+        resetscore();
+        load(std::string("X:1\nM:2/4\nL:1/4\nK:C\n") + c.abc);
+        std::string all;
+        for (const std::string &l : buildabctext(abcexportdefaults())) all += l + "\n";
+        EXPECT_NE(all.find("\n" + std::string(c.written) + "\n"), std::string::npos) << all;
+    }
+}
+
 TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
 {
     load("X:1\nM:4/4\nL:1/8\nK:C\nA2 B2 A2 A2|\n");

@@ -484,8 +484,6 @@ struct Tknown {
     const char *why;
 };
 const std::map<std::string, Tknown> knowndifferences = {
-    {"accordion.abc:3", {21120, "a repeat end closing the second ending: the playback plays the section with both "
-                                "endings once more, abc2midi a third time with neither"}},
     {"sample.abc:4", {8640, "{dedc}d under L:1/4: four crotchet graces before a crotchet, which abc2midi leaves out "
                             "as longer than their note, in the original tune too"}},
     {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "

@@ -77,3 +77,12 @@ TEST(Repeats, AFirstTimeBarWithoutASecondIsLeftOutTheSecondTime)
     EXPECT_EQ(walk(items), (Steps{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
                                   {2, 2}, {3, 2}, {6, 1}, {7, 1}}));
 }
+
+TEST(Repeats, ARepeatEndClosingTheSecondTimeBarEndsTheSection)
+{
+    // |: A [1: B :| [2: C :| D  plays A B A C D, and a later repeat end repeats from there
+    std::vector<Trepeatitem> items = {start(0), note(0), volta(1), note(1), end(2), volta(2), note(2), end(3),
+                                      note(3), end(4), note(4)};
+    EXPECT_EQ(walk(items), (Steps{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {1, 2}, {2, 2}, {5, 1}, {6, 1},
+                                  {7, 1}, {8, 1}, {9, 1}, {8, 2}, {9, 2}, {10, 2}}));
+}
