@@ -619,8 +619,8 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
             f.graces.push_back(k);
         }
     }
-    f.graced = orn.typ == oknote;
-    if (f.graced && !c.smallnote) c.symbol = orn.note.s == 1 ? 92 : 91;
+    if (orn.typ == oknote && !c.smallnote) c.symbol = orn.note.s == 1 ? 92 : 91;
+    f.graced = c.smallnote || c.symbol == 91 || c.symbol == 92;
     for (int k : f.graces) {
         const Tobjectrecord &g = r.objects[k];
         const int offset = roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main;
