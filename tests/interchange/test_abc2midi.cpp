@@ -417,8 +417,8 @@ std::string playeddifference(const Ttune &t)
         const std::string m = plainmusic(line);
         if (std::regex_search(m, std::regex("K:[^\\]]*[+-]8")))
             return "an octave clef, a sign on the stave; abc2midi sounds its notes an octave away";
-        if (std::regex_search(m, std::regex("\\}\\s*[zZx]")))
-            return "grace notes before a rest, which decorate no note";
+        if (std::regex_search(m, std::regex("\\|\\s*[0-9][.,-][0-9]")))
+            return "an ending for more than one pass (|1.2), which the reader takes for a first ending";
         if (std::regex_search(m, std::regex("\\}[_=^]?[A-Ga-g][,']*<")))
             return "grace notes before a note shortened by '<', which abc2midi leaves out";
         if (std::regex_search(m, std::regex("[_^][0-9]*/[0-9]*[A-Ga-g]")))
