@@ -310,6 +310,39 @@ TEST(SvdocMovebar, AMovedBarSoundsAsItDid)
     std::filesystem::remove_all(dir);
 }
 
+// A bar the line break cuts (the first line ends in its first notes, the
+// next opens with the rest, or with the barline closing it): moving a bar
+// up or down keeps the two parts together and in order.
+TEST(SvdocMovebar, ABarTheLineBreakCutsMovesWhole)
+{
+    const std::string book = "/usr/share/doc/abcmidi/examples/demo.abc";
+    if (!std::filesystem::exists(book)) GTEST_SKIP() << "no ABC book at hand";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_cutbar-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
+                      midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // 1: the second line opens with the repeat barline closing the cut bar;
+    // 5: with the last notes of the cut bar.
+    for (const char *number : {"1", "5"}) {
+        ASSERT_EQ(run(std::string(SV_SVABC) + " " + book + " " + tune + " --tune " + number + " > /dev/null 2>&1"), 0)
+            << number;
+        const auto before = sounds(tune);
+        ASSERT_FALSE(before.empty()) << number;
+        for (const char *move : {"up 2", "down 1"}) {
+            ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + tune + " " + out + " " + move + " > /dev/null 2>&1"), 0)
+                << number << " " << move;
+            EXPECT_EQ(sounds(out), before) << "tune " << number << " " << move;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The neaten moves every column: grace notes, their accidentals and
 // ornament symbols are heard by where they stand from their notes, so each
 // score and tune must play the same notes before and after it.
