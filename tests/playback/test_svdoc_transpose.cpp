@@ -343,6 +343,46 @@ TEST(SvdocMovebar, ABarTheLineBreakCutsMovesWhole)
     std::filesystem::remove_all(dir);
 }
 
+// Ties at a system break as the import leaves them: a tie into the next
+// line ("G4-|" before a line opening on B), and a chord whose notes are
+// linked to notes of other pitches. A moved bar keeps each tie a tie, ties
+// no note to a later one of its pitch, and strikes every note it struck.
+TEST(SvdocMovebar, TiesAtTheBreakJoinWhatTheyJoined)
+{
+    const struct {
+        const char *book, *number, *move;
+    } cases[] = {
+        {"/usr/share/doc/abcmidi/examples/demo.abc", "8", "up 2"},
+        {"/usr/share/doc/abcmidi/examples/demo.abc", "8", "down 1"},
+        {"/usr/share/doc/abcm2ps/examples/sample4.abc", "5", "down 1"},
+    };
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_breakties-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
+                      midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    int checked = 0;
+    for (const auto &c : cases) {
+        if (!std::filesystem::exists(c.book)) continue;
+        const std::string name = std::string(c.book) + " " + c.number + " " + c.move;
+        ASSERT_EQ(run(std::string(SV_SVABC) + " " + c.book + " " + tune + " --tune " + c.number + " > /dev/null 2>&1"), 0)
+            << name;
+        const auto before = sounds(tune);
+        ASSERT_FALSE(before.empty()) << name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + tune + " " + out + " " + c.move + " > /dev/null 2>&1"), 0)
+            << name;
+        EXPECT_EQ(sounds(out), before) << name;
+        ++checked;
+    }
+    std::filesystem::remove_all(dir);
+    if (checked == 0) GTEST_SKIP() << "no ABC books at hand";
+}
+
 // The neaten moves every column: grace notes, their accidentals and
 // ornament symbols are heard by where they stand from their notes, so each
 // score and tune must play the same notes before and after it.
