@@ -175,17 +175,6 @@ int32_t openbarend(uint16_t first, uint16_t last, int32_t lastbarline)
     return end;
 }
 
-// Whether any note of the staves first..last stands in [from, to].
-bool notesbetween(uint16_t first, uint16_t last, int32_t from, int32_t to)
-{
-    for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
-        for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].typ == oknote && r.objects[k].x >= from && r.objects[k].x <= to) return true;
-    }
-    return false;
-}
-
 void problem(const std::string &text)
 {
     showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
@@ -272,8 +261,7 @@ void movelastbardown(uint16_t s)
     // down to meet the rest.
     if (const int32_t end = l1.count >= 1 ? openbarend(s1, e1, l1.last()) : 0; end > 0 && l1.count < 255)
         l1.x[size_t(l1.count++)] = end;
-    // Moving a system's only bar would leave it without music.
-    if (l1.count < 2 || !notesbetween(s1, e1, INT32_MIN, l1.at(l1.count - 1))) {
+    if (l1.count < 2) {
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
         return;
     }
@@ -326,7 +314,7 @@ void movefirstbarup(uint16_t s)
     Tedit edit(s1, e2, uorange);
     barlinebeforeopeningrest(s2);
     const Barlist l1 = positions(s1), l2 = positions(s2);
-    if (l2.count < 2 || !notesbetween(s2, e2, l2.at(2) + 1, INT32_MAX)) {
+    if (l2.count < 2) {
         problem("No clear bars found in this system : move not performed");
         return;
     }

@@ -176,48 +176,6 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
-// A system of one bar would be left with no music: the move is refused and
-// both systems stay as they were.
-TEST_F(Barmoves, TheOnlyBarOfASystemStays)
-{
-    struct Case {
-        const char *name;
-        bool down;
-        std::vector<int> upper, lower;   // note x; a barline 100 after each
-    };
-    const Case cases[] = {
-        {"down from a one-bar system", true, {100}, {100, 300}},
-        {"down from a one-bar system opening with a barline", true, {100}, {100}},
-        {"up from a one-bar system", false, {100, 300}, {100}},
-    };
-    for (const Case &c : cases) {
-        resetscore();
-        createstavezero();
-        links.messages.clear();
-        Tstaverecord &a = addstave();
-        if (c.upper.size() == 1 && c.lower.size() == 1) barline(a, 60, 2);
-        for (int x : c.upper) {
-            addnote(a, x, 1);
-            barline(a, x + 100);
-        }
-        Tstaverecord &b = addstave();
-        for (int x : c.lower) {
-            addnote(b, x, 2);
-            barline(b, x + 100);
-        }
-        const std::vector<uint8_t> upperkinds = kinds(a), lowerkinds = kinds(b);
-        if (c.down) movelastbardown(1);
-        else movefirstbarup(2);
-        EXPECT_EQ(kinds(*staves[1]), upperkinds) << c.name;
-        EXPECT_EQ(kinds(*staves[2]), lowerkinds) << c.name;
-        EXPECT_EQ(links.messages.size(), 1u) << c.name;
-        if (links.messages.empty()) continue;
-        EXPECT_EQ(links.messages[0].text, c.down ? "No clearly defined bars found in this system - Move not performed"
-                                                 : "No clear bars found in this system : move not performed")
-            << c.name;
-    }
-}
-
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
 {
     Tstaverecord &a = addstave();
