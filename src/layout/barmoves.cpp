@@ -69,6 +69,27 @@ Barlist positions(uint16_t s)
     return l;
 }
 
+// The entry standing in before a system's first note is placed 15 before
+// it, which can reach back over the opening clef, key or time signature
+// when the music starts close to them: those are not part of the bar.
+void keepopeningsigns(Barlist &l, uint16_t first, uint16_t last)
+{
+    if (l.count < 2) return;
+    const Tstaverecord &head = *staves[first];
+    for (int k = 1; k <= lastobject(head); ++k)
+        if (head.objects[k].typ == okbarline && head.objects[k].x == l.at(1)) return;
+    int32_t signs = INT32_MIN;
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == oknote || o.typ == okbarline) break;
+            if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) signs = std::max<int32_t>(signs, o.x);
+        }
+    }
+    if (signs >= l.at(1) && signs + 1 < l.at(2)) l.x[0] = signs + 1;
+}
+
 void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
@@ -175,6 +196,16 @@ int32_t openbarend(uint16_t first, uint16_t last, int32_t lastbarline)
     return end;
 }
 
+bool notesbefore(uint16_t first, uint16_t last, int32_t x)
+{
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x < x) return true;
+    }
+    return false;
+}
+
 void problem(const std::string &text)
 {
     showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
@@ -269,6 +300,7 @@ void movelastbardown(uint16_t s)
     if (barlinecount(*staves[s2]) == 0) addopeningbarline(s2, e2);
     Barlist l2 = positions(s2);
     if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
+    keepopeningsigns(l2, s2, e2);
     const int32_t w = l1.last() - l1.at(l1.count - 1);
     // The lower system's own bars keep the signs they opened under, after
     // the bar that now comes first; that bar keeps the time it stood in.
@@ -280,7 +312,11 @@ void movelastbardown(uint16_t s)
     }
     addmaxx(s2, e2, w);
     blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
-    blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
+    // The system's only bar takes its opening barline (a repeat start) with
+    // it: left behind, it would stand before nothing.
+    const int32_t from = notesbefore(s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
+    blockmove(s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
+              l2.at(1) + 1 + (w - 1), true);
     restatesigns(s2, l2.at(1) + w, lowerhead, upperend);
     for (size_t n = 0; n < lowerhead.size(); ++n) {
         const uint16_t j = uint16_t(s2 + n);
@@ -313,7 +349,9 @@ void movefirstbarup(uint16_t s)
     systemextent(uint16_t(s2 - 1), s1, e1);
     Tedit edit(s1, e2, uorange);
     barlinebeforeopeningrest(s2);
-    const Barlist l1 = positions(s1), l2 = positions(s2);
+    const Barlist l1 = positions(s1);
+    Barlist l2 = positions(s2);
+    keepopeningsigns(l2, s2, e2);
     if (l2.count < 2) {
         problem("No clear bars found in this system : move not performed");
         return;
