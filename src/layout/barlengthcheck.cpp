@@ -16,6 +16,7 @@
 #include "services/terminology.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -62,15 +63,24 @@ void formatrealdecimals(int n, std::string &text, double value)
     text = buffer;
 }
 
-int32_t collectbarlengtherrors(uint16_t s, bool irregular)
+namespace {
+
+// The walk of one grid. With `skipempty` (a stave timed alone), a bar that
+// holds no timed event says nothing of its length: the next onset sets the
+// expectation afresh instead of being reported; bars are then numbered by
+// the barlines passed less `lead`, as the group numbers them.
+std::vector<Tbarerror> gridbarerrors(uint16_t s, bool irregular, bool skipempty, int32_t lead = 0)
 {
-    bool started = false, pending = false;
-    int32_t bars = 0, added = 0;
+    std::vector<Tbarerror> found;
+    bool started = false, pending = false, emptybar = false;
+    int32_t bars = 0, passed = 0;
     double lastbarline = 0, barlinebefore = 0, lastlength = 0, lastonset = 0;
     for (const Ttimegridevent &e : timegridevents) {
         if (e.kind == gridbarline) {
+            ++passed;
             if (started) {
                 ++bars;
+                if (pending) emptybar = true;
                 pending = true;
                 barlinebefore = lastbarline;
                 lastbarline = e.time;
@@ -79,19 +89,127 @@ int32_t collectbarlengtherrors(uint16_t s, bool irregular)
             }
         } else if (e.kind == gridtimed || e.kind == gridend) {
             started = true;
-            if (pending && std::fabs(e.time - (lastbarline + lastlength)) > 0.001 &&
-                std::fabs(e.time - lastonset) > 0.001) {
-                if (midievents.size() == midievents.capacity()) midievents.reserve(midievents.size() + 128);
-                midievents.push_back({s, uint8_t(bars), e.time - lastonset, lastbarline - barlinebefore,
-                                      uint8_t(irregular)});
-                ++added;
+            if (pending && skipempty && emptybar) {
+                if (e.kind == gridtimed) lastlength = e.time - lastbarline;
+            } else if (pending && std::fabs(e.time - (lastbarline + lastlength)) > 0.001 &&
+                       std::fabs(e.time - lastonset) > 0.001) {
+                found.push_back({s, uint8_t(skipempty ? passed - lead : bars), e.time - lastonset, lastbarline - barlinebefore, uint8_t(irregular)});
                 lastlength = e.time - lastbarline;
             }
             lastonset = e.time;
             pending = false;
+            emptybar = false;
         }
     }
-    return added;
+    return found;
+}
+
+void appendbarerrors(const std::vector<Tbarerror> &found)
+{
+    for (const Tbarerror &e : found) {
+        if (midievents.size() == midievents.capacity()) midievents.reserve(midievents.size() + 128);
+        midievents.push_back(e);
+    }
+}
+
+bool buildgrid(uint16_t first, uint16_t last, uint16_t headset, bool brace)
+{
+    resettimegrid();
+    collectsystemevents(first, last, headset, brace);
+    aligneventtimes(first, last);
+    return !computebartimes(first, last, 0);
+}
+
+// 1 when the grid's first barline comes before any timed event.
+int32_t leadingbarline()
+{
+    for (const Ttimegridevent &e : timegridevents) {
+        if (e.kind == gridbarline) return 1;
+        if (e.kind == gridtimed) return 0;
+    }
+    return 0;
+}
+
+double firstbarlinetime()
+{
+    for (const Ttimegridevent &e : timegridevents)
+        if (e.kind == gridbarline) return e.time;
+    return 0;
+}
+
+bool hastimedevents(uint16_t s)
+{
+    for (const Ttimegridevent &e : timegridevents)
+        if (e.stave == s && e.kind == gridtimed) return true;
+    return false;
+}
+
+// The group's grid lines its staves up by x, so one stave's extra or missing
+// beat moves every stave after it or is hidden by the others, and notes
+// drawn a little out of line read as a wrong bar. Each stave is timed on its
+// own under the system's barlines: a bar wrong on every stave is listed
+// once, under the group's first; a bar wrong on some staves only is listed
+// under each of them.
+std::vector<Tbarerror> groupbarerrors(uint16_t first, uint16_t last, uint16_t headset, bool brace,
+                                      bool &irregular)
+{
+    irregular = buildgrid(first, last, headset, brace);
+    std::vector<Tbarerror> group = gridbarerrors(first, irregular, false);
+    if (first == last) return group;
+    const int32_t lead = leadingbarline();
+    std::vector<std::vector<Ttimegridevent>> grids;
+    std::vector<uint16_t> timed;
+    double pickup = -1;
+    for (uint32_t t = first; t <= last; ++t) {
+        buildgrid(uint16_t(t), uint16_t(t), headset, brace);
+        if (!hastimedevents(uint16_t(t))) continue;
+        grids.push_back(timegridevents);
+        timed.push_back(uint16_t(t));
+        if (leadingbarline() == 0) pickup = std::max(pickup, firstbarlinetime());
+    }
+    // Alone, each stave would take its own first bar as the upbeat; the
+    // longest of them is the one the others must fill.
+    std::vector<std::vector<Tbarerror>> own;
+    for (size_t i = 0; i < grids.size(); ++i) {
+        timegridevents = grids[i];
+        if (leadingbarline() == 0 && pickup >= 0) {
+            const double shift = pickup - firstbarlinetime();
+            for (Ttimegridevent &e : timegridevents)
+                if (e.kind == gridbarline) e.time += shift;
+        }
+        own.push_back(gridbarerrors(timed[i], irregular, true, lead));
+    }
+    if (own.empty()) return group;
+    std::vector<int> bars;
+    for (const auto &list : own)
+        for (const Tbarerror &e : list) bars.push_back(e.bar);
+    std::sort(bars.begin(), bars.end());
+    bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+    std::vector<Tbarerror> found;
+    for (const int bar : bars) {
+        std::vector<const Tbarerror *> wrong;
+        for (const auto &list : own)
+            for (const Tbarerror &e : list)
+                if (e.bar == bar) wrong.push_back(&e);
+        if (wrong.size() < own.size()) {
+            for (const Tbarerror *e : wrong) found.push_back(*e);
+            continue;
+        }
+        const auto ingroup = std::find_if(group.begin(), group.end(), [bar](const Tbarerror &e) { return e.bar == bar; });
+        Tbarerror e = ingroup != group.end() ? *ingroup : *wrong.front();
+        e.stave = first;
+        found.push_back(e);
+    }
+    return found;
+}
+
+} // namespace
+
+int32_t collectbarlengtherrors(uint16_t s, bool irregular)
+{
+    const std::vector<Tbarerror> found = gridbarerrors(s, irregular, false);
+    appendbarerrors(found);
+    return int32_t(found.size());
 }
 
 int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
@@ -124,10 +242,9 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
                 copybarlinestostave(sysfirst, uint16_t(t), false);
                 compactstave(uint16_t(t), false);
             }
-        resettimegrid();
-        collectsystemevents(first, last, headset, brace);
-        aligneventtimes(first, last);
-        const bool irregular = !computebartimes(first, last, 0);
+        bool irregular = false;
+        const std::vector<Tbarerror> found = groupbarerrors(first, last, headset, brace, irregular);
+        if (first != last) buildgrid(first, last, headset, brace);
         if (debugoption('$')) {
             int odd = 0;
             for (const Ttimegridevent &e : timegridevents) {
@@ -137,7 +254,7 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
                 ui.drawgridtime(text, e.x - 3, staves[e.stave]->sy + (odd++ % 2 ? 30 : 22));
             }
         }
-        collectbarlengtherrors(first, irregular);
+        appendbarerrors(found);
         if (showprogress) {
             ui.setprogresstext(formatted(loadstr(msgcheckingpage), int(staves[s]->pagen), termstave().c_str(), int(s)));
             ui.setprogressposition(int(std::lround(double(s - a + 1) * 100.0 / double(b - a + 1))));

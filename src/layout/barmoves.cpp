@@ -69,6 +69,27 @@ Barlist positions(uint16_t s)
     return l;
 }
 
+// The entry standing in before a system's first note is placed 15 before
+// it, which can reach back over the opening clef, key or time signature
+// when the music starts close to them: those are not part of the bar.
+void keepopeningsigns(Barlist &l, uint16_t first, uint16_t last)
+{
+    if (l.count < 2) return;
+    const Tstaverecord &head = *staves[first];
+    for (int k = 1; k <= lastobject(head); ++k)
+        if (head.objects[k].typ == okbarline && head.objects[k].x == l.at(1)) return;
+    int32_t signs = INT32_MIN;
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == oknote || o.typ == okbarline) break;
+            if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) signs = std::max<int32_t>(signs, o.x);
+        }
+    }
+    if (signs >= l.at(1) && signs + 1 < l.at(2)) l.x[0] = signs + 1;
+}
+
 void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
@@ -160,6 +181,31 @@ void repairopenings(uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
     }
 }
 
+// Where the music of a system that runs on past its last barline (a bar
+// the line break cuts, closed on the next line) ends, a little after its
+// last note; 0 when the system closes with a barline.
+int32_t openbarend(uint16_t first, uint16_t last, int32_t lastbarline)
+{
+    int32_t end = 0;
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x > lastbarline)
+                end = std::max(end, objectrightx(s, k, false) + 10);
+    }
+    return end;
+}
+
+bool notesbefore(uint16_t first, uint16_t last, int32_t x)
+{
+    for (uint16_t s = first; s <= last; ++s) {
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x < x) return true;
+    }
+    return false;
+}
+
 void problem(const std::string &text)
 {
     showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
@@ -241,7 +287,11 @@ void movelastbardown(uint16_t s)
     systemextent(s, s1, e1);
     if (e1 >= stavecount) return;
     systemextent(uint16_t(e1 + 1), s2, e2);
-    const Barlist l1 = positions(s1);
+    Barlist l1 = positions(s1);
+    // The bar the break cuts is the last bar: its part on this line moves
+    // down to meet the rest.
+    if (const int32_t end = l1.count >= 1 ? openbarend(s1, e1, l1.last()) : 0; end > 0 && l1.count < 255)
+        l1.x[size_t(l1.count++)] = end;
     if (l1.count < 2) {
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
         return;
@@ -250,6 +300,7 @@ void movelastbardown(uint16_t s)
     if (barlinecount(*staves[s2]) == 0) addopeningbarline(s2, e2);
     Barlist l2 = positions(s2);
     if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
+    keepopeningsigns(l2, s2, e2);
     const int32_t w = l1.last() - l1.at(l1.count - 1);
     // The lower system's own bars keep the signs they opened under, after
     // the bar that now comes first; that bar keeps the time it stood in.
@@ -261,7 +312,11 @@ void movelastbardown(uint16_t s)
     }
     addmaxx(s2, e2, w);
     blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
-    blockmove(s1, e1, s2, e2, l1.at(l1.count - 1) + 1, l1.last(), l2.at(1) + 1, l2.at(1) + 1 + (w - 1), true);
+    // The system's only bar takes its opening barline (a repeat start) with
+    // it: left behind, it would stand before nothing.
+    const int32_t from = notesbefore(s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
+    blockmove(s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
+              l2.at(1) + 1 + (w - 1), true);
     restatesigns(s2, l2.at(1) + w, lowerhead, upperend);
     for (size_t n = 0; n < lowerhead.size(); ++n) {
         const uint16_t j = uint16_t(s2 + n);
@@ -294,11 +349,18 @@ void movefirstbarup(uint16_t s)
     systemextent(uint16_t(s2 - 1), s1, e1);
     Tedit edit(s1, e2, uorange);
     barlinebeforeopeningrest(s2);
-    const Barlist l1 = positions(s1), l2 = positions(s2);
+    const Barlist l1 = positions(s1);
+    Barlist l2 = positions(s2);
+    keepopeningsigns(l2, s2, e2);
     if (l2.count < 2) {
         problem("No clear bars found in this system : move not performed");
         return;
     }
+    // Music after the upper system's last barline is the start of the bar
+    // the break cuts: the moved bar goes after it, and the lower system's
+    // opening barline, closing that bar, goes up with it.
+    const int32_t openend = openbarend(s1, e1, l1.last());
+    const int32_t at = openend > 0 ? openend : l1.last();
     // The break is merged when the lower system opens with a real barline,
     // not with the entry standing in before its first note.
     Tstaverecord &lower = *staves[s2];
@@ -308,7 +370,7 @@ void movefirstbarup(uint16_t s)
             openswithbarline = lower.objects[i].x == l2.at(1);
             break;
         }
-    if (openswithbarline) {
+    if (openswithbarline && openend == 0) {
         for (int i = 1; i <= lastobject(lower); ++i) {
             Tobjectrecord &o = lower.objects[i];
             if (o.typ != okbarline || o.x != l2.at(1)) continue;
@@ -329,14 +391,14 @@ void movefirstbarup(uint16_t s)
         lowerhead.push_back(signsbefore(uint16_t(i - s1 + s2), l2.at(1) + 1));
         upperend.push_back(signsbefore(i, INT16_MAX));
     }
-    addmaxx(s1, e1, w);
-    blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), l1.last(), l1.last() + w, true);
+    addmaxx(s1, e1, w + (at - l1.last()));
+    blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
     blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(s2, false);
-    restatesigns(s1, l1.last(), lowerhead, upperend);
+    restatesigns(s1, at, lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
     justifysystem(s2, firstmusicx(s2, e2), false);
-    addmaxx(s1, e1, -w);
+    addmaxx(s1, e1, -(w + (at - l1.last())));
     justifysystem(s1, musicstartx(s1), false);
     resolvependingties(s1, e1);
     justifybarsbyink(s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |

@@ -16,6 +16,7 @@
 #include "operations/accidentals.h"
 #include "operations/notepitches.h"
 #include "operations/performancetiming.h"
+#include "operations/playbackprep.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -294,6 +295,17 @@ void reattachaccidentals(uint16_t s)
     *staves[s] = copy;
 }
 
+void keepaccidentalsbeforenotes(uint16_t s)
+{
+    Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &n = r.objects[k];
+        if (n.typ != oknote || n.note.nalink < 1 || n.note.nalink > lastobject(r)) continue;
+        Tobjectrecord &acc = r.objects[n.note.nalink];
+        if (acc.typ == okaccidental && acc.x > n.x) acc.x = n.x;
+    }
+}
+
 void markfirstbarrests(uint16_t first, uint16_t last)
 {
     clearselection();
@@ -563,6 +575,11 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
 
     mergecolumnpairs(ncaccidental, ncnote, ncnote, 2);
     display("after accid-note");
+    // Grace notes before a note with an accidental go with it as those
+    // before a plain note do: spread over a widened gap they would stand
+    // too far off to be heard with it. Their columns leave out the flags.
+    mergecolumnpairs(ncgrace, ncnote, ncnote, 8);
+    display("after grace-accid-note");
     static constexpr int32_t barnote[3] = {5, 10, 15};
     mergecolumnpairs(ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
     mergecolumnpairs(ncbarline, ncmultirest, ncmultirest, 10);
@@ -711,7 +728,14 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
         arrangechordaccidentals(t, 0);
         reattachaccidentals(t);
     }
+    std::vector<Tornamentplace> ornaments;
+    for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
     neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
+    restoreornamentplaces(ornaments);
+    // Merging columns can draw a note nearer its accidental than the
+    // accidental's own column moved; an accidental right of its note no
+    // longer sounds on it.
+    for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(t);
     restorefirstbarrests();
     for (uint16_t t = first; t <= last; ++t) centrebarrests(t);
     clearselection();

@@ -271,39 +271,72 @@ void cleanselectiontielinks()
         const Tselectionentry *e = entry(i);
         Tnotedata *n = e ? plainnoteat(e->stave, e->object) : nullptr;
         if (!n) continue;
+        // Only a tie between notes of one pitch can be found again across
+        // the break; any other link is dropped.
         if (n->t_lf != 0 && n->t_lf != tieacrosssystem && !isselected(e->stave, n->t_lf)) {
-            if (Tnotedata *p = noteat(e->stave, n->t_lf)) p->t_rt = tieacrosssystem;
-            n->t_lf = tieacrosssystem;
+            Tnotedata *p = noteat(e->stave, n->t_lf);
+            const bool same = p && p->p == n->p;
+            if (p) p->t_rt = same ? tieacrosssystem : 0;
+            n->t_lf = same ? tieacrosssystem : 0;
         }
         if (n->t_rt != 0 && n->t_rt != tieacrosssystem && !isselected(e->stave, n->t_rt)) {
-            if (Tnotedata *p = noteat(e->stave, n->t_rt)) p->t_lf = tieacrosssystem;
-            n->t_rt = tieacrosssystem;
+            Tnotedata *p = noteat(e->stave, n->t_rt);
+            const bool same = p && p->p == n->p;
+            if (p) p->t_lf = same ? tieacrosssystem : 0;
+            n->t_rt = same ? tieacrosssystem : 0;
         }
     }
 }
 
+namespace {
+
+// The note of pitch p among the normal-size notes and rests at the first x
+// met walking from k by step; 0 when that column holds none, -1 when there
+// is no such column (the tie still crosses the break).
+int neighbourofpitch(uint16_t s, int k, int step, int8_t p)
+{
+    const Tstaverecord &r = *staves[s];
+    const int32_t x = r.objects[k].x;
+    int32_t column = -1;
+    for (int i = k + step; i >= 1 && i <= lastobject(r); i += step) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.nsize != 0 || o.x == x) continue;
+        if (column >= 0 && o.x != column) break;
+        column = o.x;
+        if (!o.note.rest && o.note.p == p) return i;
+    }
+    return column >= 0 ? 0 : -1;
+}
+
+} // namespace
+
+// A tie joins a note to the next column's note of its pitch; with none
+// there the marker is dropped rather than tying to a later note, and with
+// no column at all it still crosses the break.
 void tiepartnerbefore(uint16_t s, int k)
 {
     Tnotedata *n = noteat(s, k);
     if (!n) return;
-    for (int i = k - 1; i >= 1; --i)
-        if (Tnotedata *m = plainnoteat(s, i); m && m->p == n->p) {
-            m->t_rt = uint8_t(k);
-            n->t_lf = uint8_t(i);
-            return;
-        }
+    const int i = neighbourofpitch(s, k, -1, n->p);
+    if (i <= 0) {
+        if (i == 0) n->t_lf = 0;
+        return;
+    }
+    staves[s]->objects[i].note.t_rt = uint8_t(k);
+    n->t_lf = uint8_t(i);
 }
 
 void tiepartnerafter(uint16_t s, int k)
 {
     Tnotedata *n = noteat(s, k);
     if (!n) return;
-    for (int i = k + 1; i <= lastobject(*staves[s]); ++i)
-        if (Tnotedata *m = plainnoteat(s, i); m && m->p == n->p) {
-            m->t_lf = uint8_t(k);
-            n->t_rt = uint8_t(i);
-            return;
-        }
+    const int i = neighbourofpitch(s, k, 1, n->p);
+    if (i <= 0) {
+        if (i == 0) n->t_rt = 0;
+        return;
+    }
+    staves[s]->objects[i].note.t_lf = uint8_t(k);
+    n->t_rt = uint8_t(i);
 }
 
 int resolvependingties(uint16_t a, uint16_t b)

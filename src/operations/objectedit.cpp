@@ -370,8 +370,9 @@ bool copyselectiontostaves(bool move, bool shiftvertically)
                     relink(n.b_lf);
                     relink(n.b_rt);
                 }
-                relink(n.t_lf);
-                relink(n.t_rt);
+                // A tie across the system break names no object.
+                if (n.t_lf != tieacrosssystem) relink(n.t_lf);
+                if (n.t_rt != tieacrosssystem) relink(n.t_rt);
                 break;
             }
             case oktie:

@@ -86,18 +86,17 @@ void linkgracenote(uint16_t s, int g)
     if (i && gracereaches(grace, r.objects[i])) link(s, i, g);
 }
 
-int linkornamentsymbol(uint16_t s, int k)
+// The note ornament symbol k sounds on and whether it is taken as lying
+// midway after that note; 0 when none.
+int ornamenttarget(const Tstaverecord &r, int k, bool &midway)
 {
-    const Tstaverecord &r = *staves[s];
     const Tobjectrecord &o = r.objects[k];
     const uint8_t n = o.sy;
+    midway = false;
     if (inset(n, {105, 106, 110, 120, 129, 130, 136, 161, 168}) && o.y > r.sy) return 0;
     const int32_t x = o.x + (n == 162 ? 10 : 0);
     const int nearest = nearestnote(r, x, k);
-    if (nearest && std::abs(r.objects[nearest].x - x) < 20) {
-        link(s, nearest, k);
-        return 1;
-    }
+    if (nearest && std::abs(r.objects[nearest].x - x) < 20) return nearest;
     int before = 0, after = 0;
     for (int i = lastobject(r); i >= 1 && !before; --i)
         if (isnote(r.objects[i]) && r.objects[i].x < x) before = i;
@@ -106,10 +105,25 @@ int linkornamentsymbol(uint16_t s, int k)
     const int32_t dbefore = before ? x - r.objects[before].x : 0;
     const int32_t dafter = after ? r.objects[after].x - x : 0;
     if (before && inset(n, {105, 106, 120, 136, 168}) && std::abs(dbefore - dafter) < 20) {
-        link(s, before, k);
-        return 1;
+        midway = true;
+        return before;
     }
     return 0;
+}
+
+bool isornamentsymbol(const Tobjectrecord &o)
+{
+    return o.typ == oksymbol &&
+           inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162, 164, 166, 168});
+}
+
+int linkornamentsymbol(uint16_t s, int k)
+{
+    bool midway = false;
+    const int note = ornamenttarget(*staves[s], k, midway);
+    if (note == 0) return 0;
+    link(s, note, k);
+    return 1;
 }
 
 bool isdynamicorhairpin(const Tobjectrecord &o)
@@ -171,8 +185,7 @@ int linkornaments(uint16_t s, uint8_t options)
         const Tobjectrecord &o = r.objects[i];
         if (isnote(o) && o.note.nsize == 1 && !(options & 2)) linkgracenote(s, i);
         else if (isnote(o) && o.note.nsize == 5) linkacciaccatura(s, i);
-        else if (o.typ == oksymbol && inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162,
-                                                   164, 166, 168}))
+        else if (isornamentsymbol(o))
             count += linkornamentsymbol(s, i);
     }
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -451,6 +464,43 @@ void restoregraceplaces(const std::vector<Tgraceplace> &places)
             if (!accidentals && (!isnote(o) || o.note.nsize != 1)) continue;
             o.x = int16_t(to.x + g.offset);
         }
+}
+
+void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places)
+{
+    if (!isstave(s)) return;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (!isornamentsymbol(r.objects[k])) continue;
+        bool midway = false;
+        const int n = ornamenttarget(r, k, midway);
+        if (n == 0) continue;
+        Tornamentplace p{s, k, n, 0, r.objects[k].x - r.objects[n].x, 0};
+        if (midway) {
+            for (int i = 1; i <= lastobject(r) && !p.after; ++i)
+                if (isnote(r.objects[i]) && r.objects[i].x > r.objects[k].x) p.after = i;
+            const int32_t span = r.objects[p.after].x - r.objects[n].x;
+            p.fraction = span > 0 ? double(p.offset) / span : 0;
+        }
+        places.push_back(p);
+    }
+}
+
+void restoreornamentplaces(const std::vector<Tornamentplace> &places)
+{
+    for (const Tornamentplace &p : places) {
+        if (!isstave(p.s)) continue;
+        Tstaverecord &r = *staves[p.s];
+        if (p.k > lastobject(r) || p.note > lastobject(r) || p.after > lastobject(r)) continue;
+        Tobjectrecord &o = r.objects[p.k];
+        const Tobjectrecord &to = r.objects[p.note];
+        if (!isornamentsymbol(o) || !isnote(to)) continue;
+        if (p.after == 0) {
+            o.x = int16_t(to.x + p.offset);
+        } else if (isnote(r.objects[p.after])) {
+            o.x = int16_t(to.x + std::lround(p.fraction * (r.objects[p.after].x - to.x)));
+        }
+    }
 }
 
 } // namespace sv

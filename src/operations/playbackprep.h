@@ -39,6 +39,19 @@ void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places);
 // Puts them back at their distances (object numbers unchanged meanwhile).
 void restoregraceplaces(const std::vector<Tgraceplace> &places);
 
+// Where each ornament symbol of s stands from the note it sounds on (or,
+// for one read as lying midway after its note, how far across to the next
+// note): it is heard only while it stands so.
+struct Tornamentplace {
+    uint16_t s;
+    int k, note, after;  // the symbol, its note, the next note when midway
+    int32_t offset;      // x from the note
+    double fraction;     // across to the next note when midway
+};
+void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places);
+// Puts them back (object numbers unchanged meanwhile).
+void restoreornamentplaces(const std::vector<Tornamentplace> &places);
+
 // Velocities from dynamic marks, hairpins and emphasis for staves first..last;
 // marks and hairpins of a brace group, or global ones, act on its other
 // staves through temporary copies (replicatedynamics).

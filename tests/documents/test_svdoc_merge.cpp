@@ -106,3 +106,54 @@ TEST(Svdocbarcheck, ListsTheShortBarAndExitsZeroEitherWay)
 }
 
 } // namespace
+
+// The trio's staves, each timed under the system's barlines: the wrong bar is
+// named on the stave that holds it, a bar hidden by the other staves' notes
+// is found, notes drawn a little out of line are no fault, and a bar wrong
+// on every stave is listed once.
+TEST(Svdocbarcheck, NamesTheStaveAndBarThatAreWrong)
+{
+    struct Change {
+        std::string from, to;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Change> changes;
+        std::string output;
+    };
+    const std::string violabar1 = "Object 6 [ x 260; y 188; typ=note; p 3; s 3; d 1/4;]";
+    const std::string violabar2 = "Object 8 [ x 320; y 184; typ=note; p 4; s 3; d 1/2;]";
+    const Case cases[] = {
+        {"viola's first bar a crotchet long",
+         {{violabar1, "Object 6 [ x 260; y 188; typ=note; p 3; s 3; d 1/2;]"}},
+         "stave 2 bar 1: 2 crotchets since the last onset, bar before 3 crotchets\n1 bar found wrong\n"},
+        {"viola's second bar a crotchet long",
+         {{violabar2, "Object 8 [ x 320; y 184; typ=note; p 4; s 3; d 1/2; dots 1;]"}},
+         "stave 2 bar 2: 1 crotchets since the last onset, bar before 3 crotchets\n1 bar found wrong\n"},
+        {"viola's second bar a crotchet short",
+         {{violabar2, "Object 8 [ x 320; y 184; typ=note; p 4; s 3; d 1/4;]"}},
+         "stave 2 bar 2: 1 crotchets since the last onset, bar before 3 crotchets\n1 bar found wrong\n"},
+        {"viola's third beat drawn before the violin's", {{"Object 6 [ x 260; y 188;", "Object 6 [ x 240; y 188;"}},
+         "0 bars found wrong\n"},
+        {"every stave's second bar a crotchet long",
+         {{"Object 14 [ x 460; y 88; typ=note; p 3; s 3; d 1/4;]", "Object 14 [ x 460; y 88; typ=note; p 3; s 3; d 1/2;]"},
+          {"Object 9 [ x 460; y 180; typ=note; p 5; s 3; d 1/4;]", "Object 9 [ x 460; y 180; typ=note; p 5; s 3; d 1/2;]"},
+          {"Object 8 [ x 460; y 308; typ=note; p -2; s 3; d 1/4;]", "Object 8 [ x 460; y 308; typ=note; p -2; s 3; d 1/2;]"}},
+         "stave 1 bar 2: 2 crotchets since the last onset, bar before 3 crotchets\n1 bar found wrong\n"},
+    };
+    QTemporaryDir dir;
+    const std::string trio = documenttest::readfile(fixture("trio-treble-alto-bass-d-major-plain.svq"));
+    for (const Case &c : cases) {
+        std::string text = trio;
+        for (const Change &change : c.changes) {
+            const size_t at = text.find(change.from);
+            ASSERT_NE(at, std::string::npos) << c.name << ": " << change.from;
+            text.replace(at, change.from.size(), change.to);
+        }
+        const std::string file = dir.path().toStdString() + "/trio.svq";
+        documenttest::writefile(file, text);
+        const Svdocrun r = svdoc({"barcheck", QString::fromStdString(file)});
+        EXPECT_EQ(r.code, 0) << c.name;
+        EXPECT_EQ(r.out, c.output) << c.name;
+    }
+}

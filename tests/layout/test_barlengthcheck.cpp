@@ -100,12 +100,12 @@ TEST_F(Barlengthcheck, LowerStaveOfAGroupIsMeasuredByTheFirstStavesBarlinesAndLe
     Tstaverecord &lower = addstave();
     lower.pagen = 1;
     // Bar 2 of the lower stave holds five crotchets: the bar runs a beat
-    // long and what follows starts late.
+    // long and what follows starts late; the entry names the lower stave.
     for (int x : {40, 60, 80, 100, 140, 150, 160, 180, 200, 240, 260, 280, 300}) addnote(lower, x, 0, 3).note.s = 1;
     const int before = lower.nobj;
     bool aborted = false;
     ASSERT_EQ(checked(1, 2, aborted), 1);
-    EXPECT_EQ(midievents[1].stave, 1);
+    EXPECT_EQ(midievents[1].stave, 2);
     EXPECT_EQ(midievents[1].bar, 2);
     EXPECT_EQ(staves[2]->nobj, before);
     for (int k = 1; k <= staves[2]->nobj; ++k) EXPECT_EQ(staves[2]->objects[k].typ, oknote);

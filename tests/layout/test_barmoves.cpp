@@ -176,6 +176,40 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
+// The upper system's only bar, opened by a repeat start, goes down with
+// that barline; the lower system's music starts close after its key
+// signature, which stays where it opens the system, before every note.
+TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
+{
+    Tstaverecord &a = addstave();
+    clef(a, 20, cleftreble);
+    key(a, 40, 2);
+    barline(a, 60, 2);
+    addnote(a, 100, 1);
+    barline(a, 200);
+    Tstaverecord &b = addstave();
+    clef(b, 20, cleftreble);
+    key(b, 40, 2);
+    addnote(b, 50, 3);
+    barline(b, 150);
+    addnote(b, 250, 4);
+    barline(b, 350);
+    movelastbardown(1);
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(pitches(*staves[1]), std::vector<int>{});
+    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(kinds(*staves[1]), (std::vector<uint8_t>{okclef, okkeysig})) << "nothing left behind";
+    const std::vector<uint8_t> lower = kinds(*staves[2]);
+    ASSERT_GE(lower.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(lower.begin(), lower.begin() + 4),
+              (std::vector<uint8_t>{okclef, okkeysig, okbarline, oknote}))
+        << "the key opens the system, the repeat start opens the moved bar";
+    int start = 0;
+    for (int k = 1; k <= staves[2]->nobj; ++k)
+        if (staves[2]->objects[k].typ == okbarline && staves[2]->objects[k].barline.btyp == 2) ++start;
+    EXPECT_EQ(start, 1);
+}
+
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
 {
     Tstaverecord &a = addstave();

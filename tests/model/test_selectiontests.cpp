@@ -253,3 +253,56 @@ TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
     EXPECT_EQ(a.objects[1].note.t_lf, 255);
     EXPECT_EQ(a.objects[3].note.t_rt, 255);
 }
+
+// A tie marker at a break finds its partner only in the neighbouring column:
+// a later note of the pitch is another note, and a link between two pitches
+// is no tie to carry across the break.
+TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> notes;  // x, position
+        int k;                                   // the note marked as tied across
+        int8_t marked;                           // +1: it ties on; -1: it ties back
+        uint8_t left;                            // the marker afterwards
+        int partner;                             // object tied to, 0 for none
+    };
+    // (Compaction first moves a forward marker to the last note of its pitch.)
+    const Case cases[] = {
+        {"the column before has it", {{100, 2}, {150, 2}}, 2, -1, 1, 1},
+        {"the column before in a chord", {{100, 0}, {100, 2}, {150, 2}}, 3, -1, 2, 2},
+        {"only an earlier column has it", {{100, 2}, {150, 4}, {200, 2}}, 3, -1, 0, 0},
+        {"nothing before: still across", {{100, 2}}, 1, -1, 255, 0},
+        {"the next column lacks it", {{100, 2}, {150, 4}}, 1, 1, 0, 0},
+        {"nothing after: still across", {{100, 4}, {150, 2}}, 2, 1, 255, 0},
+    };
+    for (const Case &c : cases) {
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        for (const auto &[x, p] : c.notes) addnote(a, int16_t(x), int8_t(p));
+        const int k = c.k;
+        (c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf) = 255;
+        resolvependingties(1, 1);
+        EXPECT_EQ(c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf, c.left) << c.name;
+        if (c.partner) EXPECT_EQ(c.marked > 0 ? a.objects[c.partner].note.t_lf : a.objects[c.partner].note.t_rt, k) << c.name;
+    }
+
+    // Selected notes tied to notes of another pitch outside the selection.
+    resetscore();
+    createstavezero();
+    Tstaverecord &a = addstave();
+    addnote(a, 100, 2);
+    addnote(a, 150, 4);
+    addnote(a, 200, 4);
+    a.objects[1].note.t_rt = 2;
+    a.objects[2].note.t_lf = 1;
+    a.objects[2].note.t_rt = 3;
+    a.objects[3].note.t_lf = 2;
+    select({{1, 2}});
+    cleanselectiontielinks();
+    EXPECT_EQ(a.objects[1].note.t_rt, 0);
+    EXPECT_EQ(a.objects[2].note.t_lf, 0);
+    EXPECT_EQ(a.objects[2].note.t_rt, 255);
+    EXPECT_EQ(a.objects[3].note.t_lf, 255);
+}

@@ -1,7 +1,8 @@
 // The whole score transposed from the command line sounds exactly the
 // distance higher or lower, and transposing back gives the notes again; a
 // choir reduced to piano plays every choral note twice, once on the piano;
-// a bar moved to another system sounds as it did.
+// a bar moved to another system sounds as it did; a neatened score sounds
+// as it did.
 #ifdef SV_SVDOC
 #include "smfreader.h"
 
@@ -306,6 +307,133 @@ TEST(SvdocMovebar, AMovedBarSoundsAsItDid)
             << c.fixture << " " << c.move;
         EXPECT_EQ(sounds(out), before) << c.fixture << " " << c.move;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A bar the line break cuts (the first line ends in its first notes, the
+// next opens with the rest, or with the barline closing it): moving a bar
+// up or down keeps the two parts together and in order.
+TEST(SvdocMovebar, ABarTheLineBreakCutsMovesWhole)
+{
+    const std::string book = "/usr/share/doc/abcmidi/examples/demo.abc";
+    if (!std::filesystem::exists(book)) GTEST_SKIP() << "no ABC book at hand";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_cutbar-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
+                      midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // 1: the second line opens with the repeat barline closing the cut bar;
+    // 5: with the last notes of the cut bar.
+    for (const char *number : {"1", "5"}) {
+        ASSERT_EQ(run(std::string(SV_SVABC) + " " + book + " " + tune + " --tune " + number + " > /dev/null 2>&1"), 0)
+            << number;
+        const auto before = sounds(tune);
+        ASSERT_FALSE(before.empty()) << number;
+        for (const char *move : {"up 2", "down 1"}) {
+            ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + tune + " " + out + " " + move + " > /dev/null 2>&1"), 0)
+                << number << " " << move;
+            EXPECT_EQ(sounds(out), before) << "tune " << number << " " << move;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Ties at a system break as the import leaves them: a tie into the next
+// line ("G4-|" before a line opening on B), and a chord whose notes are
+// linked to notes of other pitches. A moved bar keeps each tie a tie, ties
+// no note to a later one of its pitch, and strikes every note it struck.
+TEST(SvdocMovebar, TiesAtTheBreakJoinWhatTheyJoined)
+{
+    const struct {
+        const char *book, *number, *move;
+    } cases[] = {
+        {"/usr/share/doc/abcmidi/examples/demo.abc", "8", "up 2"},
+        {"/usr/share/doc/abcmidi/examples/demo.abc", "8", "down 1"},
+        {"/usr/share/doc/abcm2ps/examples/sample4.abc", "5", "down 1"},
+    };
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_breakties-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
+                      midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    int checked = 0;
+    for (const auto &c : cases) {
+        if (!std::filesystem::exists(c.book)) continue;
+        const std::string name = std::string(c.book) + " " + c.number + " " + c.move;
+        ASSERT_EQ(run(std::string(SV_SVABC) + " " + c.book + " " + tune + " --tune " + c.number + " > /dev/null 2>&1"), 0)
+            << name;
+        const auto before = sounds(tune);
+        ASSERT_FALSE(before.empty()) << name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " movebar " + tune + " " + out + " " + c.move + " > /dev/null 2>&1"), 0)
+            << name;
+        EXPECT_EQ(sounds(out), before) << name;
+        ++checked;
+    }
+    std::filesystem::remove_all(dir);
+    if (checked == 0) GTEST_SKIP() << "no ABC books at hand";
+}
+
+// The neaten moves every column: grace notes, their accidentals and
+// ornament symbols are heard by where they stand from their notes, so each
+// score and tune must play the same notes before and after it.
+TEST(SvdocNeaten, EveryScoreAndTuneSoundsAsBefore)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_neaten-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tune = (dir / "tune.svq").string(), out = (dir / "neat.svq").string(),
+                      midi = (dir / "m.mid").string();
+    const auto sounds = [&](const std::string &score) {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    int played = 0, tunes = 0;
+    // Under a plain name: tune titles hold blanks and brackets.
+    const auto check = [&](const std::filesystem::path &score, const std::string &name) {
+        std::filesystem::copy_file(score, tune, std::filesystem::copy_options::overwrite_existing);
+        const auto before = sounds(tune);
+        if (before.empty()) return false;
+        ++played;
+        EXPECT_EQ(run(std::string(SV_SVDOC) + " neaten " + tune + " " + out + " > /dev/null 2>&1"), 0) << name;
+        EXPECT_EQ(sounds(out), before) << name;
+        return true;
+    };
+    std::vector<std::filesystem::path> fixtures;
+    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
+        if (e.path().extension() == ".svq") fixtures.push_back(e.path());
+    std::sort(fixtures.begin(), fixtures.end());
+    for (const auto &f : fixtures) check(f, f.filename().string());
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        std::vector<std::filesystem::path> books;
+        for (const auto &e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".abc") books.push_back(e.path());
+        std::sort(books.begin(), books.end());
+        for (const std::filesystem::path &book : books) {
+            const std::filesystem::path converted = dir / book.stem();
+            std::filesystem::create_directories(converted);
+            run(std::string(SV_SVABC) + " '" + book.string() + "' '" + converted.string() + "' > /dev/null 2>&1");
+            std::vector<std::filesystem::path> files;
+            for (const auto &e : std::filesystem::directory_iterator(converted)) files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            for (const std::filesystem::path &file : files)
+                tunes += check(file, book.filename().string() + " " + file.filename().string());
+            std::filesystem::remove_all(converted);
+        }
+    }
+    EXPECT_GE(played - tunes, 15) << "the fixtures play";
+    if (std::filesystem::is_directory("/usr/share/doc/abcmidi/examples")) EXPECT_GE(tunes, 60) << "most tunes play";
     std::filesystem::remove_all(dir);
 }
 
