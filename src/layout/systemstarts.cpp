@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/compression.h"
 #include "layout/inkcolumns.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
 #include "layout/spacinggaps.h"
@@ -15,6 +16,7 @@
 #include "services/terminology.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -194,7 +196,9 @@ int32_t tidysystemstart(uint16_t s)
     bool can = false;
     compressstep(sf, 2, d, can, false, false);
     if (!can) return 0;
+    const std::vector<Tnoteattachment> attachments = noteattachments(sf, sl);
     compresssystem(sf, sl, d, music, 2);
+    keepnoteattachments(attachments, INT32_MIN);
     return 1;
 }
 

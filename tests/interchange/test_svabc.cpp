@@ -463,10 +463,6 @@ struct Tknown {
     const char *why;
 };
 const std::map<std::string, Tknown> knowndifferences = {
-    {"daramud.abc:1", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
-                              "playback reaches: silent"}},
-    {"demo.abc:9", {10560, "the grace of {F}_/E stands 42 units before its quarter-tone note, past the 40 the "
-                           "playback reaches: silent"}},
     {"accordion.abc:3", {21120, "a repeat end closing the second ending: the playback plays the section with both "
                                 "endings once more, abc2midi a third time with neither"}},
     {"sample.abc:4", {7200, "{cd}c under L:1/4 makes crotchet graces, which no beam joins: the playback sounds "
