@@ -9,6 +9,7 @@
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "operations/playbackprep.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
 
@@ -28,10 +29,6 @@ uint8_t textflags(const Tobjectrecord &o) { return o.typ == oktext ? o.text.tatt
 int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize == 1; }
-
-// How far before a note (or the next grace) a grace is heard with it; the
-// note's own accidental stands between them and takes 15 more.
-int32_t gracereach(const Tobjectrecord &o) { return 25 + (o.note.nalink ? 15 : 0); }
 
 
 } // namespace
@@ -113,7 +110,9 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
             if (o.typ == oknote && o.note.s == 2) {
                 const int32_t n = notenear(before, x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
-            } else if (o.typ == oknote) {
+            } else if (o.typ == oknote || o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
+                // A sign keeps its order with the notes it governs; by its
+                // right edge a wide one would pass them.
                 o.x = clamp16(scale(x));
             } else {
                 const int32_t e = rights[size_t(k)];
@@ -157,6 +156,13 @@ std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
                     if (!a.before || m.x > r.objects[a.before].x) a.before = j;
                 }
                 names.push_back(a);
+            } else if (isornamentsymbol(o)) {
+                int after = 0;
+                if (const int n = ornamentnote(r, k, &after)) {
+                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                    if (after) a.after = after, a.afterx = r.objects[after].x;
+                    names.push_back(a);
+                }
             } else if (o.typ == oknote && o.note.nsize == 0) {
                 // The graces before it, each near enough to the next.
                 int next = k;
@@ -191,6 +197,9 @@ void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_
         if (a.k > lastobject(r) || a.note > lastobject(r)) continue;
         const Tobjectrecord &note = r.objects[a.note];
         int64_t x = int64_t(a.x) + note.x - a.notex;
+        // Midway between two notes: as far from the middle as before.
+        if (a.after && a.after <= lastobject(r))
+            x = int64_t(a.x) + (int64_t(note.x) + r.objects[a.after].x - a.notex - a.afterx) / 2;
         if (isgrace(r.objects[a.k])) {
             // Spread or squeezed with the music, but still heard with the
             // next one: before it and within its reach.
@@ -207,6 +216,17 @@ void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_
         if (a.before && a.before <= lastobject(r))
             x = std::max<int64_t>(x, r.objects[a.before].x + 1 - a.lead);
         r.objects[a.k].x = clamp16(x);
+        if (isornamentsymbol(r.objects[a.k]) && ornamentnote(r, a.k) != a.note) {
+            // Squeezed nearer the next note than its own: beside its own.
+            const int32_t room = a.after && a.after <= lastobject(r) ? (r.objects[a.after].x - note.x - 1) / 2 : 19;
+            const int32_t shift = r.objects[a.k].sy == 162 ? 10 : 0;
+            const int32_t beside = std::clamp<int32_t>(a.x + shift - a.notex, -19, std::min(19, room));
+            for (const int64_t tried : {int64_t(note.x) + beside - shift, int64_t(moved[i])}) {
+                r.objects[a.k].x = clamp16(tried);
+                if (ornamentnote(r, a.k) == a.note) break;
+            }
+            if (ornamentnote(r, a.k) != a.note) r.objects[a.k].x = clamp16(x);
+        }
     }
 }
 

@@ -13,7 +13,8 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly = f
 int justifycurrentsystem(int32_t x0, bool withmessage);
 
 // What the playback hears with a note by where it stands: the accidental
-// before it, the grace notes that lead to it, a chord name over it. Music
+// before it, the grace notes that lead to it, its ornament symbol, a chord
+// name over it. Music
 // that is spread or squeezed keeps them at their distances from the note.
 struct Tnoteattachment {
     uint16_t s;
@@ -23,6 +24,9 @@ struct Tnoteattachment {
     // right of the note before (0 when none).
     int before = 0;
     int32_t lead = 0;
+    // An ornament heard with the note before for standing midway to after.
+    int after = 0;
+    int32_t afterx = 0;
 };
 std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last);
 // Moves each object with its note; only objects that stood right of from.

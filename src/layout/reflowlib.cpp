@@ -603,7 +603,11 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
             const Tobjectrecord &o = st.objects[k];
             Tpagepoint p{o.x, o.y};
             objectreferencepoint(s, k, p);
-            const int32_t px = o.typ == okaccidental ? o.x - 3 : p.x;
+            // Accidentals count a little left of their x; a signature by its
+            // x, as a wide one drawn past the closing barline belongs to the
+            // bar it ends.
+            const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+            const int32_t px = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
             const bool text = istextobject(o);
             const bool inside = (px >= a && px <= e) || (s == source && k == first);
             if (inside && o.typ != oknothing && !(o.gaset & galinestart) &&

@@ -5,6 +5,7 @@
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/stavewalk.h"
+#include "operations/playbackprep.h"
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
 // both sides.
 struct Heardbar {
     int acclow, acchigh, chordlow, chordhigh, grace1, grace2, gracenote, name, named, nameprevious;
+    int turn, turnbefore, turnafter, key, keynote;
 };
 
 Heardbar buildheardbar(Tstaverecord &a)
@@ -124,6 +126,17 @@ Heardbar buildheardbar(Tstaverecord &a)
     h.name = a.nobj;
     h.named = note(400, 3);
     note(430, 2);
+    // A turn about midway between two notes, heard with the first; a wide
+    // key change just before the note it governs.
+    h.turnbefore = note(500, 1);
+    Tobjectrecord &turn = add(oksymbol, 539);
+    turn.sy = 105;
+    turn.y = a.sy - 30;
+    h.turn = a.nobj;
+    h.turnafter = note(560, 2);
+    add(okkeysig, 600).keysig.ks = 7;
+    h.key = a.nobj;
+    h.keynote = note(604, 0);
     add(okbarline, 700);
     name.x = int16_t(400 - 2 - textwidth(1, h.name) / 2);
     return h;
@@ -157,6 +170,9 @@ protected:
         }
         EXPECT_EQ(chordnamenote(1, h.name), h.named);
         EXPECT_LT(o[h.nameprevious].x, o[h.named].x);
+        EXPECT_EQ(ornamentnote(a, h.turn), h.turnbefore);
+        EXPECT_LT(o[h.turnbefore].x, o[h.turnafter].x);
+        EXPECT_LT(o[h.key].x, o[h.keynote].x);
     }
 };
 

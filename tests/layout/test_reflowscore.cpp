@@ -332,12 +332,14 @@ static std::vector<int> keysatnotes()
 }
 
 // A key change standing after a system's last barline is as wide as its
-// sharps: the bar that follows it in a new system must not run into it.
+// sharps: the bar that follows it in a new system must not run into it. Near
+// the stave's end it is drawn past it, and still goes with its bar.
 TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
 {
     std::size_t offered = 1;
+    for (const int16_t keyx : {955, 990})
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
-        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1) + ", key at " + std::to_string(keyx));
         resetscore();
         createstavezero();
         resetundo();
@@ -345,7 +347,7 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
         scoreoptions.platewidth = 1000;
         build(3, 1);
         Tstaverecord &r = *staves[1];
-        add(r, okkeysig, 955, r.sy).keysig.ks = 7;
+        add(r, okkeysig, keyx, r.sy).keysig.ks = 7;
         for (uint16_t s : {2, 3})
             for (int k = 1; k <= staves[s]->nobj; ++k)
                 if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 7;
