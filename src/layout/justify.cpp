@@ -30,7 +30,6 @@ int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, IN
 
 bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize == 1; }
 
-
 } // namespace
 
 int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
@@ -132,7 +131,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 
 std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
 {
-    std::vector<Tnoteattachment> graces, accidentals, names;
+    std::vector<Tnoteattachment> graces, accidentals, names, unheard;
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         if (!isstave(s)) continue;
         const Tstaverecord &r = *staves[s];
@@ -163,6 +162,13 @@ std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
                     if (after) a.after = after, a.afterx = r.objects[after].x;
                     names.push_back(a);
                 }
+            } else if (isgrace(o) && !o.note.b_rt) {
+                const int n = gracetarget(r, k);
+                if (n && r.objects[n].x != o.x && !gracereaches(o, r.objects[n])) {
+                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                    a.unheard = true;
+                    unheard.push_back(a);
+                }
             } else if (o.typ == oknote && o.note.nsize == 0) {
                 // The graces before it, each near enough to the next.
                 int next = k;
@@ -181,6 +187,7 @@ std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
     // Graces move before the accidentals that may keep to them.
     graces.insert(graces.end(), accidentals.begin(), accidentals.end());
     graces.insert(graces.end(), names.begin(), names.end());
+    graces.insert(graces.end(), unheard.begin(), unheard.end());
     return graces;
 }
 
@@ -196,6 +203,32 @@ void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_
         Tstaverecord &r = *staves[a.s];
         if (a.k > lastobject(r) || a.note > lastobject(r)) continue;
         const Tobjectrecord &note = r.objects[a.note];
+        if (a.unheard) {
+            if (!gracereaches(r.objects[a.k], note)) continue;
+            // Back out of reach; the graces beamed before it close up
+            // behind it, but never pass the note before, which they would
+            // then lead to. Their accidentals go with them.
+            std::vector<std::pair<int, int32_t>> group;  // right to left
+            int32_t x = note.x - gracereach(note) - 1;
+            for (int g = a.k, steps = 0; g >= 1 && g <= lastobject(r) && isgrace(r.objects[g]) && steps < 250;
+                 g = r.objects[g].note.b_lf, ++steps) {
+                x = std::min<int32_t>(x, r.objects[g].x);
+                group.emplace_back(g, x--);
+            }
+            int32_t previous = INT32_MIN;
+            for (int j = 1; j <= lastobject(r); ++j)
+                if (r.objects[j].typ == oknote && !isgrace(r.objects[j]) && r.objects[j].x < r.objects[a.k].x)
+                    previous = std::max<int32_t>(previous, r.objects[j].x);
+            if (group.empty() || group.back().second <= previous) continue;
+            for (const auto &[g, to] : group) {
+                const int32_t shift = to - r.objects[g].x;
+                for (const Tnoteattachment &c : attachments)
+                    if (c.s == a.s && c.note == g && r.objects[c.k].typ == okaccidental)
+                        r.objects[c.k].x = clamp16(int64_t(r.objects[c.k].x) + shift);
+                r.objects[g].x = clamp16(to);
+            }
+            continue;
+        }
         int64_t x = int64_t(a.x) + note.x - a.notex;
         // Midway between two notes: as far from the middle as before.
         if (a.after && a.after <= lastobject(r))

@@ -27,6 +27,8 @@ struct Tnoteattachment {
     // An ornament heard with the note before for standing midway to after.
     int after = 0;
     int32_t afterx = 0;
+    // A grace too far from its note to be heard with it stays so.
+    bool unheard = false;
 };
 std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last);
 // Moves each object with its note; only objects that stood right of from.

@@ -81,7 +81,7 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
 // both sides.
 struct Heardbar {
     int acclow, acchigh, chordlow, chordhigh, grace1, grace2, gracenote, name, named, nameprevious;
-    int turn, turnbefore, turnafter, key, keynote;
+    int turn, turnbefore, turnafter, key, keynote, fargrace, fartarget;
 };
 
 Heardbar buildheardbar(Tstaverecord &a)
@@ -137,6 +137,9 @@ Heardbar buildheardbar(Tstaverecord &a)
     add(okkeysig, 600).keysig.ks = 7;
     h.key = a.nobj;
     h.keynote = note(604, 0);
+    // A grace too far from its note to be heard with it.
+    h.fargrace = note(640, 3, 1);
+    h.fartarget = note(670, 2);
     add(okbarline, 700);
     name.x = int16_t(400 - 2 - textwidth(1, h.name) / 2);
     return h;
@@ -173,6 +176,8 @@ protected:
         EXPECT_EQ(ornamentnote(a, h.turn), h.turnbefore);
         EXPECT_LT(o[h.turnbefore].x, o[h.turnafter].x);
         EXPECT_LT(o[h.key].x, o[h.keynote].x);
+        EXPECT_FALSE(gracereaches(o[h.fargrace], o[h.fartarget])) << o[h.fargrace].x << " " << o[h.fartarget].x;
+        EXPECT_LT(o[h.keynote].x, o[h.fargrace].x);
     }
 };
 
