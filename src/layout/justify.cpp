@@ -4,9 +4,12 @@
 #include "model/common.h"
 #include "model/defaultnames.h"
 #include "model/notelinks.h"
+#include "model/objectpoints.h"
+#include "model/stavewalk.h"
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "operations/playbackprep.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
 
@@ -24,6 +27,8 @@ bool istext(const Tobjectrecord &o) { return o.typ == oktext || o.typ == okfullt
 uint8_t textflags(const Tobjectrecord &o) { return o.typ == oktext ? o.text.tatt : o.ftext.fatt; }
 
 int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize == 1; }
 
 } // namespace
 
@@ -68,6 +73,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
     }
     if (stretchonly && rightmost > staves[s]->maxx) return 1;
     Tedit edit(f, l, f == l ? uoinplace : uorange);
+    const std::vector<Tnoteattachment> attachments = noteattachments(f, l);
     const double factor = double(staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };
 
@@ -103,7 +109,9 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
             if (o.typ == oknote && o.note.s == 2) {
                 const int32_t n = notenear(before, x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
-            } else if (o.typ == oknote) {
+            } else if (o.typ == oknote || o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
+                // A sign keeps its order with the notes it governs; by its
+                // right edge a wide one would pass them.
                 o.x = clamp16(scale(x));
             } else {
                 const int32_t e = rights[size_t(k)];
@@ -111,6 +119,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
             }
         }
     }
+    keepnoteattachments(attachments, x0);
     edit.commit(Tedit::redrawnone);
     if (offplate && withmessage)
         showmessagebox("Justifying",
@@ -118,6 +127,140 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
                        "objects are lost.",
                        mtwarning, mbok);
     return 1;
+}
+
+std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
+{
+    std::vector<Tnoteattachment> graces, accidentals, names, unheard;
+    for (uint16_t s = first; s <= last && s >= first; ++s) {
+        if (!isstave(s)) continue;
+        const Tstaverecord &r = *staves[s];
+        uint8_t clef = clefnone;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == okclef) clef = o.clef.clef;
+            if (o.typ == okaccidental) {
+                // A chord's accidentals stand in columns up to some way before it.
+                const int n = accidentalnote(r, k, clef);
+                if (n && r.objects[n].x >= o.x && r.objects[n].x - o.x <= 80)
+                    accidentals.push_back({s, k, n, o.x, r.objects[n].x});
+            } else if (istext(o) && (textflags(o) & tatransposable) && !(textflags(o) & tacontinuation)) {
+                const int n = chordnamenote(s, k);
+                if (!n) continue;
+                Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                a.lead = textwidth(s, k) / 2 - 5;
+                for (int j = 1; j <= lastobject(r); ++j) {
+                    const Tobjectrecord &m = r.objects[j];
+                    if (m.typ != oknote || m.note.nsize == 1 || m.note.nsize == 5 || m.x >= r.objects[n].x) continue;
+                    if (!a.before || m.x > r.objects[a.before].x) a.before = j;
+                }
+                names.push_back(a);
+            } else if (isornamentsymbol(o)) {
+                int after = 0;
+                if (const int n = ornamentnote(r, k, &after)) {
+                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                    if (after) a.after = after, a.afterx = r.objects[after].x;
+                    names.push_back(a);
+                }
+            } else if (isgrace(o) && !o.note.b_rt) {
+                const int n = gracetarget(r, k);
+                if (n && r.objects[n].x != o.x && !gracereaches(o, r.objects[n])) {
+                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                    a.unheard = true;
+                    unheard.push_back(a);
+                }
+            } else if (o.typ == oknote && o.note.nsize == 0) {
+                // The graces before it, each near enough to the next.
+                int next = k;
+                for (int j = k - 1; j >= 1; --j) {
+                    const Tobjectrecord &g = r.objects[j];
+                    if (g.typ == okbarline || (g.typ == oknote && !isgrace(g))) break;
+                    if (!isgrace(g)) continue;
+                    const Tobjectrecord &n = r.objects[next];
+                    if (g.x >= n.x || n.x - g.x > gracereach(n)) break;
+                    graces.push_back({s, j, next, g.x, n.x});
+                    next = j;
+                }
+            }
+        }
+    }
+    // Graces move before the accidentals that may keep to them.
+    graces.insert(graces.end(), accidentals.begin(), accidentals.end());
+    graces.insert(graces.end(), names.begin(), names.end());
+    graces.insert(graces.end(), unheard.begin(), unheard.end());
+    return graces;
+}
+
+void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_t from)
+{
+    // Where the move put each of them, before any is put back.
+    std::vector<int32_t> moved;
+    for (const Tnoteattachment &a : attachments)
+        moved.push_back(isstave(a.s) && a.k <= lastobject(*staves[a.s]) ? staves[a.s]->objects[a.k].x : a.x);
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+        const Tnoteattachment &a = attachments[i];
+        if (a.x <= from || !isstave(a.s)) continue;
+        Tstaverecord &r = *staves[a.s];
+        if (a.k > lastobject(r) || a.note > lastobject(r)) continue;
+        const Tobjectrecord &note = r.objects[a.note];
+        if (a.unheard) {
+            if (!gracereaches(r.objects[a.k], note)) continue;
+            // Back out of reach; the graces beamed before it close up
+            // behind it, but never pass the note before, which they would
+            // then lead to. Their accidentals go with them.
+            std::vector<std::pair<int, int32_t>> group;  // right to left
+            int32_t x = note.x - gracereach(note) - 1;
+            for (int g = a.k, steps = 0; g >= 1 && g <= lastobject(r) && isgrace(r.objects[g]) && steps < 250;
+                 g = r.objects[g].note.b_lf, ++steps) {
+                x = std::min<int32_t>(x, r.objects[g].x);
+                group.emplace_back(g, x--);
+            }
+            int32_t previous = INT32_MIN;
+            for (int j = 1; j <= lastobject(r); ++j)
+                if (r.objects[j].typ == oknote && !isgrace(r.objects[j]) && r.objects[j].x < r.objects[a.k].x)
+                    previous = std::max<int32_t>(previous, r.objects[j].x);
+            if (group.empty() || group.back().second <= previous) continue;
+            for (const auto &[g, to] : group) {
+                const int32_t shift = to - r.objects[g].x;
+                for (const Tnoteattachment &c : attachments)
+                    if (c.s == a.s && c.note == g && r.objects[c.k].typ == okaccidental)
+                        r.objects[c.k].x = clamp16(int64_t(r.objects[c.k].x) + shift);
+                r.objects[g].x = clamp16(to);
+            }
+            continue;
+        }
+        int64_t x = int64_t(a.x) + note.x - a.notex;
+        // Midway between two notes: as far from the middle as before.
+        if (a.after && a.after <= lastobject(r))
+            x = int64_t(a.x) + (int64_t(note.x) + r.objects[a.after].x - a.notex - a.afterx) / 2;
+        if (isgrace(r.objects[a.k])) {
+            // Spread or squeezed with the music, but still heard with the
+            // next one: before it and within its reach.
+            const auto same = [&](const Tnoteattachment &b) { return b.s == a.s && b.k == a.note; };
+            const auto it = std::find_if(attachments.begin(), attachments.end(), same);
+            const int32_t nextmoved = it == attachments.end() ? note.x : moved[std::size_t(it - attachments.begin())];
+            const int32_t gap = std::clamp<int32_t>(nextmoved - moved[i], 1, gracereach(note));
+            x = note.x - gap;
+        } else if (r.objects[a.k].typ == okaccidental) {
+            // Nearer its note in a squeeze, clear of the note before, but
+            // never past it.
+            x = std::clamp<int64_t>(moved[i], x, note.x);
+        }
+        if (a.before && a.before <= lastobject(r))
+            x = std::max<int64_t>(x, r.objects[a.before].x + 1 - a.lead);
+        r.objects[a.k].x = clamp16(x);
+        if (isornamentsymbol(r.objects[a.k]) && ornamentnote(r, a.k) != a.note) {
+            // Squeezed nearer the next note than its own: beside its own.
+            const int32_t room = a.after && a.after <= lastobject(r) ? (r.objects[a.after].x - note.x - 1) / 2 : 19;
+            const int32_t shift = r.objects[a.k].sy == 162 ? 10 : 0;
+            const int32_t beside = std::clamp<int32_t>(a.x + shift - a.notex, -19, std::min(19, room));
+            for (const int64_t tried : {int64_t(note.x) + beside - shift, int64_t(moved[i])}) {
+                r.objects[a.k].x = clamp16(tried);
+                if (ornamentnote(r, a.k) == a.note) break;
+            }
+            if (ornamentnote(r, a.k) != a.note) r.objects[a.k].x = clamp16(x);
+        }
+    }
 }
 
 int justifycurrentsystem(int32_t x0, bool withmessage) { return justifysystem(currentstave, x0, withmessage); }

@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/inkcolumns.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
@@ -290,7 +291,9 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
         newcol[c] = roundeven32(pos);
         pos += ink[c] ? 1.0 : f;
     }
+    const std::vector<Tnoteattachment> attachments = noteattachments(first, last);
     moveobjectsbycolumns(first, last, newcol, true);
+    keepnoteattachments(attachments, m);
 }
 
 int32_t askimmobiletexts(uint16_t s)

@@ -594,6 +594,12 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
     systemextent(source, sf, sl);
     std::vector<std::vector<int>> taken;
     taken.resize(std::size_t(n));
+    // A plain barline that opens a later system before any of its notes
+    // makes no bar there; amid a system it would be an empty bar that plays.
+    int32_t firstnote = INT32_MAX;
+    for (uint16_t s = sf; s <= sl && s >= sf; ++s)
+        for (int k = 1; k <= lastobject(*staves[s]); ++k)
+            if (staves[s]->objects[k].typ == oknote) firstnote = std::min<int32_t>(firstnote, staves[s]->objects[k].x);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
@@ -603,9 +609,14 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
             const Tobjectrecord &o = st.objects[k];
             Tpagepoint p{o.x, o.y};
             objectreferencepoint(s, k, p);
-            const int32_t px = o.typ == okaccidental ? o.x - 3 : p.x;
+            // Accidentals count a little left of their x; a signature by its
+            // x, as a wide one drawn past the closing barline belongs to the
+            // bar it ends.
+            const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+            const int32_t px = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
             const bool text = istextobject(o);
             const bool inside = (px >= a && px <= e) || (s == source && k == first);
+            if (o.typ == okbarline && o.barline.btyp <= 1 && o.x < firstnote && sf > 1) continue;
             if (inside && o.typ != oknothing && !(o.gaset & galinestart) &&
                 !(text && (istextcontinuation(o) || (o.gaset & gaimmobile) ||
                            (o.typ == oktext && (o.text.tatt & taimmobile)))) &&

@@ -921,6 +921,10 @@ int32_t pullintofirstbar(uint16_t s)
     systemextent(s, first, last);
     const int32_t start = firstmusicx(first, last);
     Tstaverecord &r = *staves[s];
+    int32_t openingx = INT32_MAX;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == okclef || r.objects[i].typ == okkeysig || r.objects[i].typ == oktimesig)
+            openingx = std::min<int32_t>(openingx, r.objects[i].x);
     int32_t moved = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
@@ -932,6 +936,10 @@ int32_t pullintofirstbar(uint16_t s)
         }
         if (o.typ == okfulltext && istextcontinuation(o)) continue;
         if (o.x <= r.minx || o.x > start) continue;
+        // A chord name after the opening's first sign travels with the bar
+        // of the note it names; pulled to the music start it would name the
+        // note after.
+        if (o.typ == okfulltext && (o.ftext.fatt & tatransposable) && o.x >= openingx) continue;
         const int32_t width = o.typ == okline ? o.line.relx : o.typ == okhairpin ? o.hairpin.hwid : 0;
         const bool endsbefore = (o.typ == okline || o.typ == okhairpin) && o.x + width <= start;
         const int32_t x = endsbefore ? std::min<int32_t>(start - width, r.maxx) : start + 1;

@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/compression.h"
 #include "layout/inkcolumns.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
 #include "layout/spacinggaps.h"
@@ -15,6 +16,7 @@
 #include "services/terminology.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -163,6 +165,9 @@ int32_t tidysystemstart(uint16_t s)
         music = tx + *timeright + aftertime[level];
     }
     music += musicleft;
+    // A sign drawn left of its x still governs by its x: the music starts
+    // after it, or its first bar would go without it.
+    music = std::max(music, std::max({cx, kx, tx}) + 1);
     if (debugoption('L')) {
         const int32_t top = staves[sf]->sy - 20, bottom = staves[sl]->sy + 20;
         marker(cx + *clefright, top, bottom, 0xFF0000);
@@ -175,6 +180,16 @@ int32_t tidysystemstart(uint16_t s)
             marker(tx + *timeright, top, bottom, 0xFF);
         }
         marker(music - musicleft, top, bottom, 0xFF00);
+    }
+
+    // The music moves first: signs placed beyond where it started would be
+    // carried off again by its compression.
+    bool can = false;
+    compressstep(sf, 2, d, can, false, false);
+    if (can) {
+        const std::vector<Tnoteattachment> attachments = noteattachments(sf, sl);
+        compresssystem(sf, sl, d, music, 2);
+        keepnoteattachments(attachments, INT32_MIN);
     }
 
     for (uint16_t t = sf; t <= sl; ++t) {
@@ -191,11 +206,7 @@ int32_t tidysystemstart(uint16_t s)
         }
     }
 
-    bool can = false;
-    compressstep(sf, 2, d, can, false, false);
-    if (!can) return 0;
-    compresssystem(sf, sl, d, music, 2);
-    return 1;
+    return can ? 1 : 0;
 }
 
 int32_t tidystavestarts(uint16_t first, uint16_t last)

@@ -16,6 +16,21 @@ bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.res
 
 } // namespace
 
+int accidentalnote(const Tstaverecord &st, int i, uint8_t clef)
+{
+    const int n = lastobject(st);
+    if (i < 1 || i > n || st.objects[i].typ != okaccidental) return 0;
+    const Tobjectrecord &a = st.objects[i];
+    for (int j = i + 1; j <= n; ++j) {
+        const Tobjectrecord &o = st.objects[j];
+        if (o.typ == okbarline) break;
+        if (o.typ == okaccidental && o.acc.ap == a.acc.ap) break;
+        if (o.typ == okclef && o.clef.clef != clef) break;
+        if (isplainnote(o) && o.note.p == a.acc.ap) return j;
+    }
+    return 0;
+}
+
 int linkaccidentals(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return 0;
@@ -26,18 +41,10 @@ int linkaccidentals(uint16_t s)
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okclef) clef = a.clef.clef;
-        if (a.typ != okaccidental) continue;
-        for (int j = i + 1; j <= n; ++j) {
-            Tobjectrecord &o = st.objects[j];
-            if (o.typ == okbarline) break;
-            if (o.typ == okaccidental && o.acc.ap == a.acc.ap) break;
-            if (o.typ == okclef && o.clef.clef != clef) break;
-            if (isplainnote(o) && o.note.p == a.acc.ap) {
-                o.note.naccid = a.acc.atyp;
-                o.note.nalink = uint8_t(i);
-                ++made;
-                break;
-            }
+        if (const int j = accidentalnote(st, i, clef)) {
+            st.objects[j].note.naccid = a.acc.atyp;
+            st.objects[j].note.nalink = uint8_t(i);
+            ++made;
         }
     }
     return made;

@@ -17,6 +17,10 @@ struct Tstaverecord;
 bool objectsurvives(Tobjectrecord &o, Tstaverecord &r);
 inline bool isliveobject(Tobjectrecord &object, Tstaverecord &stave) { return objectsurvives(object, stave); }
 
+// The note that accidental i sounds on: the next note at its position
+// before a barline, another accidental there or a change from the clef in
+// force; 0 when none.
+int accidentalnote(const Tstaverecord &st, int i, uint8_t clef);
 // Gives every note the accidental object that stands before it at its
 // position in the bar; returns how many notes got one.
 int linkaccidentals(uint16_t s);

@@ -86,44 +86,11 @@ void linkgracenote(uint16_t s, int g)
     if (i && gracereaches(grace, r.objects[i])) link(s, i, g);
 }
 
-// The note ornament symbol k sounds on and whether it is taken as lying
-// midway after that note; 0 when none.
-int ornamenttarget(const Tstaverecord &r, int k, bool &midway)
-{
-    const Tobjectrecord &o = r.objects[k];
-    const uint8_t n = o.sy;
-    midway = false;
-    if (inset(n, {105, 106, 110, 120, 129, 130, 136, 161, 168}) && o.y > r.sy) return 0;
-    const int32_t x = o.x + (n == 162 ? 10 : 0);
-    const int nearest = nearestnote(r, x, k);
-    if (nearest && std::abs(r.objects[nearest].x - x) < 20) return nearest;
-    int before = 0, after = 0;
-    for (int i = lastobject(r); i >= 1 && !before; --i)
-        if (isnote(r.objects[i]) && r.objects[i].x < x) before = i;
-    for (int i = 1; i <= lastobject(r) && !after; ++i)
-        if (isnote(r.objects[i]) && r.objects[i].x > x) after = i;
-    const int32_t dbefore = before ? x - r.objects[before].x : 0;
-    const int32_t dafter = after ? r.objects[after].x - x : 0;
-    if (before && inset(n, {105, 106, 120, 136, 168}) && std::abs(dbefore - dafter) < 20) {
-        midway = true;
-        return before;
-    }
-    return 0;
-}
-
-bool isornamentsymbol(const Tobjectrecord &o)
-{
-    return o.typ == oksymbol &&
-           inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162, 164, 166, 168});
-}
-
 int linkornamentsymbol(uint16_t s, int k)
 {
-    bool midway = false;
-    const int note = ornamenttarget(*staves[s], k, midway);
-    if (note == 0) return 0;
-    link(s, note, k);
-    return 1;
+    const int note = ornamentnote(*staves[s], k);
+    if (note) link(s, note, k);
+    return note ? 1 : 0;
 }
 
 bool isdynamicorhairpin(const Tobjectrecord &o)
@@ -160,11 +127,45 @@ int gracetarget(const Tstaverecord &r, int g)
     return 0;
 }
 
-bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
+int32_t gracereach(const Tobjectrecord &note)
 {
     // The note's own accidental stands between them and takes 15 more.
-    const int32_t reach = 25 + (note.note.nalink ? 15 : 0);
-    return note.x != grace.x && note.x - grace.x <= reach;
+    return 25 + (note.note.nalink ? 15 : 0);
+}
+
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
+{
+    return note.x != grace.x && note.x - grace.x <= gracereach(note);
+}
+
+bool isornamentsymbol(const Tobjectrecord &o)
+{
+    return o.typ == oksymbol &&
+           inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162, 164, 166, 168});
+}
+
+int ornamentnote(const Tstaverecord &r, int k, int *after)
+{
+    if (after) *after = 0;
+    if (k < 1 || k > lastobject(r) || !isornamentsymbol(r.objects[k])) return 0;
+    const Tobjectrecord &o = r.objects[k];
+    const uint8_t n = o.sy;
+    if (inset(n, {105, 106, 110, 120, 129, 130, 136, 161, 168}) && o.y > r.sy) return 0;
+    const int32_t x = o.x + (n == 162 ? 10 : 0);
+    const int nearest = nearestnote(r, x, k);
+    if (nearest && std::abs(r.objects[nearest].x - x) < 20) return nearest;
+    int before = 0, next = 0;
+    for (int i = lastobject(r); i >= 1 && !before; --i)
+        if (isnote(r.objects[i]) && r.objects[i].x < x) before = i;
+    for (int i = 1; i <= lastobject(r) && !next; ++i)
+        if (isnote(r.objects[i]) && r.objects[i].x > x) next = i;
+    const int32_t dbefore = before ? x - r.objects[before].x : 0;
+    const int32_t dafter = next ? r.objects[next].x - x : 0;
+    if (before && inset(n, {105, 106, 120, 136, 168}) && std::abs(dbefore - dafter) < 20) {
+        if (after) *after = next;
+        return before;
+    }
+    return 0;
 }
 
 uint8_t ornamentlink(uint16_t s, int k)
@@ -472,14 +473,12 @@ void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places)
     const Tstaverecord &r = *staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!isornamentsymbol(r.objects[k])) continue;
-        bool midway = false;
-        const int n = ornamenttarget(r, k, midway);
+        int after = 0;
+        const int n = ornamentnote(r, k, &after);
         if (n == 0) continue;
-        Tornamentplace p{s, k, n, 0, r.objects[k].x - r.objects[n].x, 0};
-        if (midway) {
-            for (int i = 1; i <= lastobject(r) && !p.after; ++i)
-                if (isnote(r.objects[i]) && r.objects[i].x > r.objects[k].x) p.after = i;
-            const int32_t span = r.objects[p.after].x - r.objects[n].x;
+        Tornamentplace p{s, k, n, after, r.objects[k].x - r.objects[n].x, 0};
+        if (after) {
+            const int32_t span = r.objects[after].x - r.objects[n].x;
             p.fraction = span > 0 ? double(p.offset) / span : 0;
         }
         places.push_back(p);

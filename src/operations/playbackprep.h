@@ -24,8 +24,16 @@ int linkornaments(uint16_t s, uint8_t options);
 
 // The normal-sized note that small note g leads to; 0 when none.
 int gracetarget(const Tstaverecord &r, int g);
-// Whether a grace stands near enough to its note to be heard with it.
+// How far before a note (or the next grace of a group) a grace is heard
+// with it; whether it stands near enough.
+int32_t gracereach(const Tobjectrecord &note);
 bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note);
+
+// Symbols the playback sounds as ornaments of a note.
+bool isornamentsymbol(const Tobjectrecord &o);
+// The note ornament symbol k of r is played on, 0 for none. A turn heard
+// with the note before for standing midway also gives the note after.
+int ornamentnote(const Tstaverecord &r, int k, int *after = nullptr);
 
 // Where each grace note of s stands from the note it leads to, and the
 // accidentals just before it: a grace is heard with its note only within a

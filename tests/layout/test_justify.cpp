@@ -1,6 +1,11 @@
 #include "layout/justify.h"
 #include "layout/objectextents.h"
+#include "layout/reflowbars.h"
+#include "layout/systemstarts.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/stavewalk.h"
+#include "operations/playbackprep.h"
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -68,6 +73,142 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
     EXPECT_EQ(a.objects[4].x + a.objects[4].line.relx, 600);
     EXPECT_EQ(a.objects[5].x, 405) << "the stemless note keeps its offset from its neighbour";
     EXPECT_EQ(a.objects[6].x, 400) << "immobile";
+}
+
+// A bar with what the playback hears by position: a chord whose accidentals
+// stand in columns before it, a grace group just before its note, and a
+// wide chord name centred a little left of its note, with notes close on
+// both sides.
+struct Heardbar {
+    int acclow, acchigh, chordlow, chordhigh, grace1, grace2, gracenote, name, named, nameprevious;
+    int turn, turnbefore, turnafter, key, keynote, fargrace, fartarget;
+};
+
+Heardbar buildheardbar(Tstaverecord &a)
+{
+    auto add = [&a](uint8_t kind, int x) -> Tobjectrecord & {
+        Tobjectrecord &o = a.objects[++a.nobj];
+        initobjectkind(o, kind);
+        o.x = int16_t(x);
+        o.y = a.sy;
+        return o;
+    };
+    auto note = [&](int x, int p, uint8_t size = 0) {
+        Tobjectrecord &o = add(oknote, x);
+        o.note.p = int8_t(p);
+        o.note.d = 3;
+        o.note.naccid = int8_t(naccidnone);
+        o.note.nsize = size;
+        return int(a.nobj);
+    };
+    auto accidental = [&](int x, int p) {
+        Tobjectrecord &o = add(okaccidental, x);
+        o.acc.ap = int8_t(p);
+        o.acc.atyp = 1;
+        return int(a.nobj);
+    };
+    Heardbar h{};
+    add(okclef, 30);
+    note(120, 0);
+    note(150, 4);
+    h.acclow = accidental(170, 0);
+    h.acchigh = accidental(182, 4);
+    h.chordlow = note(200, 0);
+    h.chordhigh = note(200, 4);
+    h.grace1 = note(284, 3, 1);
+    h.grace2 = note(292, 2, 1);
+    h.gracenote = note(300, 1);
+    h.nameprevious = note(370, 2);
+    Tobjectrecord &name = add(oktext, 0);
+    name.y = a.sy - 40;
+    name.text.text = "Cmaj7(#11)";
+    name.text.tatt = tatransposable;
+    h.name = a.nobj;
+    h.named = note(400, 3);
+    note(430, 2);
+    // A turn about midway between two notes, heard with the first; a wide
+    // key change just before the note it governs.
+    h.turnbefore = note(500, 1);
+    Tobjectrecord &turn = add(oksymbol, 539);
+    turn.sy = 105;
+    turn.y = a.sy - 30;
+    h.turn = a.nobj;
+    h.turnafter = note(560, 2);
+    add(okkeysig, 600).keysig.ks = 7;
+    h.key = a.nobj;
+    h.keynote = note(604, 0);
+    // A grace too far from its note to be heard with it.
+    h.fargrace = note(640, 3, 1);
+    h.fartarget = note(670, 2);
+    add(okbarline, 700);
+    name.x = int16_t(400 - 2 - textwidth(1, h.name) / 2);
+    return h;
+}
+
+class Heardbyposition : public Justify {
+protected:
+    Heardbar h{};
+    void SetUp() override
+    {
+        Justify::SetUp();
+        h = buildheardbar(addstave());
+        ASSERT_GT(textwidth(1, h.name), 40) << "a name wider than the gaps around its note";
+        check("as built");
+    }
+    void check(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        const Tstaverecord &a = *staves[1];
+        const auto &o = a.objects;
+        EXPECT_EQ(accidentalnote(a, h.acclow, clefnone), h.chordlow);
+        EXPECT_EQ(accidentalnote(a, h.acchigh, clefnone), h.chordhigh);
+        // Never further from their notes than they stood, nor past them.
+        EXPECT_TRUE(o[h.chordlow].x - o[h.acclow].x >= 0 && o[h.chordlow].x - o[h.acclow].x <= 30) << o[h.acclow].x;
+        EXPECT_TRUE(o[h.chordhigh].x - o[h.acchigh].x >= 0 && o[h.chordhigh].x - o[h.acchigh].x <= 18)
+            << o[h.acchigh].x;
+        // Each grace before the next and near enough to be heard with it.
+        for (const auto &[grace, next] : {std::pair{h.grace1, h.grace2}, std::pair{h.grace2, h.gracenote}}) {
+            EXPECT_GT(o[next].x - o[grace].x, 0) << grace;
+            EXPECT_LE(o[next].x - o[grace].x, 25) << grace;
+        }
+        EXPECT_EQ(chordnamenote(1, h.name), h.named);
+        EXPECT_LT(o[h.nameprevious].x, o[h.named].x);
+        EXPECT_EQ(ornamentnote(a, h.turn), h.turnbefore);
+        EXPECT_LT(o[h.turnbefore].x, o[h.turnafter].x);
+        EXPECT_LT(o[h.key].x, o[h.keynote].x);
+        EXPECT_FALSE(gracereaches(o[h.fargrace], o[h.fartarget])) << o[h.fargrace].x << " " << o[h.fartarget].x;
+        EXPECT_LT(o[h.keynote].x, o[h.fargrace].x);
+    }
+};
+
+TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
+{
+    // From 50: the barline's right edge to 1100 spreads, then to 400 squeezes.
+    for (const int16_t right : {1100, 400}) {
+        staves[1]->maxx = right;
+        ASSERT_EQ(justifysystem(1, 50, false), 1);
+        const int32_t barline = staves[1]->objects[staves[1]->nobj].x;
+        EXPECT_TRUE(barline > right - 20 && barline < right) << barline;
+        check("justified to " + std::to_string(right));
+    }
+}
+
+TEST_F(Heardbyposition, ASqueezeToAReflowWidthKeepsThem)
+{
+    squeezestaves(1, 1, 700, 360);
+    EXPECT_LT(staves[1]->objects[staves[1]->nobj].x, 400);
+    check("squeezed");
+}
+
+TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
+{
+    // Music far from its clef is moved up by a compression.
+    Tstaverecord &a = *staves[1];
+    for (int k = 2; k <= a.nobj; ++k) a.objects[k].x = int16_t(a.objects[k].x + 200);
+    a.maxx = 920;
+    ASSERT_EQ(tidystavestarts(1, 1), 1);
+    EXPECT_LT(a.objects[2].x, 320);
+    check("tidied");
 }
 
 } // namespace

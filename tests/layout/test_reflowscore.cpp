@@ -1,6 +1,8 @@
 #include "layout/reflowbars.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
+#include "layout/reflowsupport.h"
+#include "model/compact.h"
 #include "model/presets.h"
 #include "model/scorequeries.h"
 #include "model/selection.h"
@@ -275,6 +277,51 @@ TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
     EXPECT_EQ(after, before) << "the closing barline goes again";
 }
 
+// A later system that opens with a key and time change and a barline before
+// its first note: there the barline makes no bar; amid a new system it would be an
+// empty bar that the playback counts.
+TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
+{
+    std::size_t offered = 1;
+    for (std::size_t scheme = 0; scheme < offered; ++scheme) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        resetscore();
+        createstavezero();
+        resetundo();
+        resetreflowlib();
+        scoreoptions.platewidth = 1000;
+        build(2);
+        for (uint16_t s : {3, 4}) {
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 3;
+            Tobjectrecord &time = add(*staves[s], oktimesig, 80, staves[s]->sy);
+            time.timesig.top = 2;
+            time.timesig.bot = 4;
+        }
+        add(*staves[3], okbarline, 100, staves[3]->sy);
+        for (uint16_t s : {3, 4}) compactstave(s, true);
+        chooser.pick = [&](const Treflowchoice &c) {
+            offered = c.schemes.size();
+            return int(scheme);
+        };
+        ASSERT_GT(reflow(), 0);
+        for (uint16_t f = 1; f <= stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+            const Tstaverecord &r = *staves[f];
+            // Courtesy signs stand in a bar of their own at a system's end.
+            const int32_t end = lastbarlinex(f);
+            bool notes = false, opening = true;
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &o = r.objects[k];
+                if (o.typ == oknote) notes = true, opening = false;
+                if (o.typ != okbarline) continue;
+                EXPECT_TRUE(notes || opening || o.x == end) << "stave " << f << ": an empty bar ends at " << o.x;
+                notes = false;
+            }
+        }
+    }
+    EXPECT_GT(offered, 1u);
+}
+
 // Staves wider than the page: the rebuilt systems must fit the page, since
 // every stave is limited to it afterwards and what stood beyond went.
 TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
@@ -332,12 +379,14 @@ static std::vector<int> keysatnotes()
 }
 
 // A key change standing after a system's last barline is as wide as its
-// sharps: the bar that follows it in a new system must not run into it.
+// sharps: the bar that follows it in a new system must not run into it. Near
+// the stave's end it is drawn past it, and still goes with its bar.
 TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
 {
     std::size_t offered = 1;
+    for (const int16_t keyx : {955, 990})
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
-        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1) + ", key at " + std::to_string(keyx));
         resetscore();
         createstavezero();
         resetundo();
@@ -345,7 +394,7 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
         scoreoptions.platewidth = 1000;
         build(3, 1);
         Tstaverecord &r = *staves[1];
-        add(r, okkeysig, 955, r.sy).keysig.ks = 7;
+        add(r, okkeysig, keyx, r.sy).keysig.ks = 7;
         for (uint16_t s : {2, 3})
             for (int k = 1; k <= staves[s]->nobj; ++k)
                 if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 7;

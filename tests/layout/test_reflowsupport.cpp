@@ -1,5 +1,7 @@
 #include "layout/reflowsupport.h"
 #include "layout/barqueries.h"
+#include "model/compact.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "services/mydialoglib.h"
@@ -467,6 +469,39 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
     EXPECT_EQ(a.objects[9].x, 5);
     EXPECT_EQ(a.objects[10].x, 400);
     EXPECT_EQ(a.objects[2].x, 100) << "notes are not marks";
+}
+
+// A chord name before the first note is heard with that note; put at the
+// music start it would stand over the note after, so it stays and travels
+// with its bar. Other texts there, and a name before the opening, go in.
+TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
+{
+    Tstaverecord &a = *staves[1];
+    add(a, okkeysig, 45, a.sy).keysig.ks = 3;
+    Tobjectrecord &time = add(a, oktimesig, 75, a.sy);
+    time.timesig.top = 3;
+    time.timesig.bot = 4;
+    compactstave(1, true);
+    const int32_t start = firstmusicx(1, 2);
+    ASSERT_GT(start, 75);
+    ASSERT_LT(start, 100);
+    addnote(a, 130, 1);
+    auto text = [&](int x, uint8_t flags) {
+        Tobjectrecord &t = add(a, okfulltext, x, a.sy - 40);
+        t.ftext.fstr = "Am7";
+        t.ftext.fatt = flags;
+        return int(a.nobj);
+    };
+    const int name = text(60, tatransposable);
+    const int plain = text(60, 0);
+    const int early = text(15, tatransposable);
+    const int first = chordnamenote(1, name);
+    ASSERT_EQ(a.objects[first].x, 100);
+    EXPECT_EQ(pullintofirstbar(1), 2);
+    EXPECT_EQ(a.objects[name].x, 60);
+    EXPECT_EQ(chordnamenote(1, name), first);
+    EXPECT_EQ(a.objects[plain].x, start + 1);
+    EXPECT_EQ(a.objects[early].x, start + 1);
 }
 
 } // namespace

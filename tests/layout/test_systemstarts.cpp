@@ -4,6 +4,8 @@
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
 
+#include <map>
+
 namespace {
 
 using namespace sv;
@@ -112,6 +114,43 @@ TEST_F(Systemstarts, AKeyChangeAfterTheFirstNoteStays)
     EXPECT_EQ(a.objects[2].x, 70) << "the opening key 30 after the clef";
     EXPECT_EQ(a.objects[4].x, 260);
     EXPECT_EQ(a.objects[4].keysig.ks, -1);
+}
+
+// Signs crammed before music that starts close after the clef: the opening
+// they need reaches past where the music stood, and the music still comes
+// after every one of them, on every stave.
+TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
+{
+    for (const uint8_t first : {okbarline, oknote}) {
+        SCOPED_TRACE(first == okbarline ? "a barline first" : "a note first");
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        for (Tstaverecord *r : {&a, &b}) {
+            add(*r, okclef, 30, r->sy);
+            add(*r, okkeysig, 45, r->sy).keysig.ks = 7;
+            Tobjectrecord &t = add(*r, oktimesig, 55, r->sy);
+            t.timesig.top = 3;
+            t.timesig.bot = 4;
+            if (first == okbarline && r == &a) add(a, okbarline, 66, a.sy);
+            for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
+        }
+        add(a, okbarline, 790, a.sy);
+        ASSERT_EQ(tidystavestarts(1, 1), 1);
+        for (uint16_t s : {1, 2}) {
+            const Tstaverecord &r = *staves[s];
+            std::map<uint8_t, int32_t> at;  // the first x of each kind
+            for (int k = 1; k <= r.nobj; ++k) {
+                const uint8_t kind = r.objects[k].typ == oknote ? okbarline : r.objects[k].typ;
+                at[kind] = at.count(kind) ? std::min<int32_t>(at[kind], r.objects[k].x) : r.objects[k].x;
+            }
+            EXPECT_LT(at[okclef], at[okkeysig]) << s;
+            EXPECT_LT(at[okkeysig], at[oktimesig]) << s;
+            EXPECT_LT(at[oktimesig], at[okbarline]) << "stave " << s << ": the music after the time signature";
+            EXPECT_GT(at[oktimesig], 66) << "stave " << s << ": an opening wider than the room it had";
+        }
+    }
 }
 
 } // namespace
