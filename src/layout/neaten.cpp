@@ -1,6 +1,7 @@
 #include "layout/neaten.h"
 
 #include "layout/barqueries.h"
+#include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
 #include "model/objects.h"
@@ -728,10 +729,18 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
         arrangechordaccidentals(t, 0);
         reattachaccidentals(t);
     }
+    // Ornament symbols and chord names are heard with a note by where they
+    // stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
+    std::vector<Tnoteattachment> names = noteattachments(first, last);
+    std::erase_if(names, [](const Tnoteattachment &a) {
+        const uint8_t kind = staves[a.s]->objects[a.k].typ;
+        return kind != oktext && kind != okfulltext;
+    });
     neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(ornaments);
+    keepnoteattachments(names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the
     // accidental's own column moved; an accidental right of its note no
     // longer sounds on it.
