@@ -916,12 +916,19 @@ const Kindmasks kindmasks;
 
 namespace {
 
-// What a kind's object holds when only its kind has been given.
+// What a kind's object holds when only its kind has been given; that of
+// kind Nothing is the cleared object. Objects are set by copying these in,
+// which costs a few vector moves where clearing them costs a string store.
 const std::array<Tobjectrecord, objectkindcount> kindrecords = [] {
     std::array<Tobjectrecord, objectkindcount> records;
     for (int kind = 0; kind < objectkindcount; ++kind) initobjectkind(records[size_t(kind)], uint8_t(kind));
     return records;
 }();
+
+inline void setobject(Tobjectrecord &o, int kind)
+{
+    std::memcpy(static_cast<void *>(&o), &kindrecords[size_t(kind)], sizeof o);
+}
 
 // A stave read in place keeps its old objects until each slot is first
 // written, and loses those not written when the stave's keys end: no slot
@@ -959,10 +966,10 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
     bool fresh = outside;
     if (rewrite && !rewrite->written[size_t(n)]) {
         rewrite->written.set(size_t(n));
-        if (n < rewrite->stale && !outside) initobjectrecord(o);
+        if (n < rewrite->stale && !outside) setobject(o, oknothing);
         fresh = true;
     }
-    if (outside) initobjectrecord(o);
+    if (outside) setobject(o, oknothing);
     bool cpatch2seen = false;
     for (;;) {
         t = c.next();
@@ -990,7 +997,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
             const int16_t x = o.x;
             const int32_t y = o.y;
             const uint8_t sy = o.sy, gaset = o.gaset;
-            initobjectkind(o, static_cast<uint8_t>(kind < 0 ? 0 : kind));
+            setobject(o, kind < 0 ? 0 : kind);
             o.x = x;
             o.y = y;
             o.sy = sy;
