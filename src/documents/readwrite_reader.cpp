@@ -873,7 +873,7 @@ namespace {
 // Whether a key belongs to the payload of a kind. Kinds share one payload
 // area, so a key of another kind would set bytes this kind reads as
 // something else (a flag holding 6, say): such keys are skipped.
-bool keyfitskind(Key k, uint8_t kind)
+constexpr bool keyfitskind(Key k, uint8_t kind)
 {
     if (k >= k_clef && k <= k_dn8) return kind == okclef;
     if (k == k_ks || k == k_nat) return kind == okkeysig;
@@ -902,7 +902,7 @@ bool keyfitskind(Key k, uint8_t kind)
 // keyfitskind as one bit per kind, looked up once per key read.
 struct Kindmasks {
     uint32_t mask[kcount] = {};
-    Kindmasks()
+    constexpr Kindmasks()
     {
         for (int k = 0; k < kcount; ++k)
             for (uint8_t kind = 0; kind < 32; ++kind)
@@ -910,7 +910,7 @@ struct Kindmasks {
     }
     bool fits(Key k, uint8_t kind) const { return kind >= 32 || (mask[k] >> kind & 1u); }
 };
-const Kindmasks kindmasks;
+constexpr Kindmasks kindmasks;
 
 } // namespace
 
