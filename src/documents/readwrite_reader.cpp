@@ -527,6 +527,12 @@ void skipto(Linecursor &c, std::string_view word)
     }
 }
 
+// An opening bracket, which almost always is the next token.
+[[gnu::always_inline]] inline void skipopening(Linecursor &c)
+{
+    if (!c.next().is('[')) skipto(c, "[");
+}
+
 // The key of a token; quoted tokens are never keys.
 [[gnu::always_inline]] inline Key keyof(const Token &t)
 {
@@ -952,7 +958,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
         if (!parseint(t.text, n)) scoretext.incomplete();
     }
     if (n < 0 || n >= objectslots) scoretext.incomplete();
-    skipto(c, "[");
+    skipopening(c);
     if (n == 0 && skipobject0) {
         skipto(c, "]");
         return;
