@@ -527,6 +527,12 @@ void skipto(Linecursor &c, std::string_view word)
     }
 }
 
+// An opening bracket, which almost always is the next token.
+[[gnu::always_inline]] inline void skipopening(Linecursor &c)
+{
+    if (!c.next().is('[')) skipto(c, "[");
+}
+
 // The key of a token; quoted tokens are never keys.
 [[gnu::always_inline]] inline Key keyof(const Token &t)
 {
@@ -873,7 +879,7 @@ namespace {
 // Whether a key belongs to the payload of a kind. Kinds share one payload
 // area, so a key of another kind would set bytes this kind reads as
 // something else (a flag holding 6, say): such keys are skipped.
-bool keyfitskind(Key k, uint8_t kind)
+constexpr bool keyfitskind(Key k, uint8_t kind)
 {
     if (k >= k_clef && k <= k_dn8) return kind == okclef;
     if (k == k_ks || k == k_nat) return kind == okkeysig;
@@ -902,7 +908,7 @@ bool keyfitskind(Key k, uint8_t kind)
 // keyfitskind as one bit per kind, looked up once per key read.
 struct Kindmasks {
     uint32_t mask[kcount] = {};
-    Kindmasks()
+    constexpr Kindmasks()
     {
         for (int k = 0; k < kcount; ++k)
             for (uint8_t kind = 0; kind < 32; ++kind)
@@ -910,13 +916,40 @@ struct Kindmasks {
     }
     bool fits(Key k, uint8_t kind) const { return kind >= 32 || (mask[k] >> kind & 1u); }
 };
-const Kindmasks kindmasks;
+constexpr Kindmasks kindmasks;
 
 } // namespace
 
 namespace {
 
-void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
+// What a kind's object holds when only its kind has been given; that of
+// kind Nothing is the cleared object. Objects are set by copying these in,
+// which costs a few vector moves where clearing them costs a string store.
+const std::array<Tobjectrecord, objectkindcount> kindrecords = [] {
+    std::array<Tobjectrecord, objectkindcount> records;
+    for (int kind = 0; kind < objectkindcount; ++kind) initobjectkind(records[size_t(kind)], uint8_t(kind));
+    return records;
+}();
+
+inline void setobject(Tobjectrecord &o, int kind)
+{
+    std::memcpy(static_cast<void *>(&o), &kindrecords[size_t(kind)], sizeof o);
+}
+
+// A stave read in place keeps its old objects until each slot is first
+// written, and loses those not written when the stave's keys end: no slot
+// is cleared only to be written over.
+struct Staverewrite {
+    Tobjectslots &slots;
+    int stale;          // slots below this may hold the old stave's objects
+    Tobjectset written;
+    explicit Staverewrite(Tobjectslots &s) : slots(s), stale(s.used()) {}
+    Staverewrite(const Staverewrite &) = delete;
+    Staverewrite &operator=(const Staverewrite &) = delete;
+    ~Staverewrite() { slots.settle(written); }
+};
+
+void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staverewrite *rewrite)
 {
     Token t;
     int32_t n;
@@ -925,7 +958,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
         if (!parseint(t.text, n)) scoretext.incomplete();
     }
     if (n < 0 || n >= objectslots) scoretext.incomplete();
-    skipto(c, "[");
+    skipopening(c);
     if (n == 0 && skipobject0) {
         skipto(c, "]");
         return;
@@ -933,7 +966,16 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
     Tobjectrecord &o = stave.objects[n];
     // A cleared stave prepares slots 1..maxobjects only; the others start
     // empty here, so absent keys read as their defaults there too.
-    if (n == 0 || n > maxobjects) initobjectrecord(o);
+    const bool outside = n == 0 || n > maxobjects;
+    // Fresh: every field as initobjectkind leaves it but x, y, sy and gaset,
+    // so a kind needs no clearing of the rest.
+    bool fresh = outside;
+    if (rewrite && !rewrite->written[size_t(n)]) {
+        rewrite->written.set(size_t(n));
+        if (n < rewrite->stale && !outside) setobject(o, oknothing);
+        fresh = true;
+    }
+    if (outside) setobject(o, oknothing);
     bool cpatch2seen = false;
     for (;;) {
         t = c.next();
@@ -943,6 +985,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
             skipvalue(c, t);
             continue;
         }
+        fresh = fresh && (unsigned(key - k_x) <= unsigned(k_typ - k_x) || key == k_sy);
         switch (key) {
         case k_x: o.x = static_cast<int16_t>(intvalue(c, t, 0)); break;
         case k_y: o.y = intvalue(c, t, 0); break;
@@ -950,10 +993,17 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
         case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_typ: {
             const int kind = objectkindindex(rawvalue(c, t));
+            if (fresh) {
+                const Tobjectrecord &k = kindrecords[size_t(kind < 0 ? 0 : kind)];
+                o.typ = k.typ;
+                std::memcpy(o.payload, k.payload, sizeof o.payload);
+                cpatch2seen = false;
+                break;
+            }
             const int16_t x = o.x;
             const int32_t y = o.y;
             const uint8_t sy = o.sy, gaset = o.gaset;
-            initobjectkind(o, static_cast<uint8_t>(kind < 0 ? 0 : kind));
+            setobject(o, kind < 0 ? 0 : kind);
             o.x = x;
             o.y = y;
             o.sy = sy;
@@ -1110,7 +1160,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0)
     if (o.typ == okpatch && !cpatch2seen) o.patch.cpatch2 = o.patch.cpatch1;
 }
 
-void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0)
+void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrite &rewrite)
 {
     skipto(c, "[");
     for (;;) {
@@ -1167,7 +1217,7 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0)
             r.objects.reserve(r.nobj + 1);
             break;
         case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
-        case k_object: readobjectline(c, r, skipobject0); break;
+        case k_object: readobjectline(c, r, skipobject0, &rewrite); break;
         default: skipvalue(c, t); break;
         }
     }
@@ -1178,7 +1228,7 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0)
 void readobjectline(Tstaverecord &stave, bool skipobject0)
 {
     Linecursor c;
-    readobjectline(c, stave, skipobject0);
+    readobjectline(c, stave, skipobject0, nullptr);
 }
 
 void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial)
@@ -1198,10 +1248,13 @@ void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool 
         const bool thrownaway = skipstave0 && k == 0;
         static std::unique_ptr<Tstaverecord> scratch;
         std::unique_ptr<Tstaverecord> &slot = thrownaway ? scratch : staves[k + staveoffset];
-        if (slot) initstaverecord(*slot);
+        if (slot) initstavefields(*slot);
         else slot = newstaverecord();
         slot->lines = 5;
-        readstavekeys(c, *slot, partial || thrownaway);
+        {
+            Staverewrite rewrite(slot->objects);
+            readstavekeys(c, *slot, partial || thrownaway, rewrite);
+        }
         if (thrownaway) continue;
         context.lastcomplete = k + staveoffset;
         if (context.convertsimpletexts && k + staveoffset >= 1) {

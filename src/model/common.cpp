@@ -82,9 +82,14 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
     }
 }
 
-void initstaverecord(Tstaverecord &r)
+void initstavefields(Tstaverecord &r)
 {
     std::memset(static_cast<void *>(static_cast<Tstavefields *>(&r)), 0, sizeof(Tstavefields));
+}
+
+void initstaverecord(Tstaverecord &r)
+{
+    initstavefields(r);
     // The storage stays for the record's next contents: a stave read in
     // place takes no allocation.
     r.objects.clearfrom(0);
@@ -133,6 +138,16 @@ void Tobjectslots::clearfrom(int k)
 {
     for (int i = std::max(k, 0); i < used_; ++i) blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
     used_ = int16_t(std::min<int>(used_, std::max(k, 0)));
+}
+
+void Tobjectslots::settle(const Tobjectset &written)
+{
+    int last = -1;
+    for (int i = 0; i < used_; ++i) {
+        if (written[size_t(i)]) last = i;
+        else blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
+    }
+    used_ = int16_t(last + 1);
 }
 
 void Tobjectslots::assign(const Tobjectslots &other)

@@ -538,6 +538,10 @@ public:
     void clear() { release(); }
     // Slots from k on cleared (their storage kept).
     void clearfrom(int k);
+    // Ends a rewrite that left the old slots in place: the slots below
+    // used() not in `written` read cleared, and used() ends past the last
+    // one written.
+    void settle(const Tobjectset &written);
 
     // What an unwritten slot k reads as.
     static const Tobjectrecord &cleared(int k);
@@ -833,6 +837,8 @@ void initobjectrecord(Tobjectrecord &o);
 void initobjectkind(Tobjectrecord &o, uint8_t kind);
 // Every field zero and every object slot cleared (see Tobjectslots).
 void initstaverecord(Tstaverecord &r);
+// Every field but the objects zero; the object slots as they were.
+void initstavefields(Tstaverecord &r);
 // First stave of a score in a cleared record.
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
 void initscoreoptions(Tscoreoptions &o);

@@ -2,11 +2,13 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "documenttest.h"
+#include "../support/stavebytes.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -380,6 +382,138 @@ TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
     EXPECT_EQ(sv::stavecount, 1);
     EXPECT_EQ(sv::staves[1]->objects[1].typ, sv::oknote);
     EXPECT_TRUE(sv::staves[0]);
+}
+
+// The one-note fixture with stave 1 holding the given object lines.
+std::string withobjects(int nobj, const std::string &lines)
+{
+    const std::string text = replaced(readfile(fixture("one-note-plain.svq")), "nobj 1;", "nobj " + std::to_string(nobj) + ";");
+    return replaced(text, "Object 1 [ x 120; y 100; typ=note; p 0; s 3; d 1/4;]", lines);
+}
+
+// A stave of many objects of several kinds, one beyond the stave's limit.
+std::string crowdedscore()
+{
+    std::string lines;
+    for (int k = 1; k <= 60; ++k) {
+        const std::string n = std::to_string(k);
+        lines += "Object " + n + " [ x " + std::to_string(5 * k) + "; y 90; sypar2 3; omag 4; spare 9; ";
+        if (k % 3 == 0) lines += "typ=hair; hwid 40; high 6;]\n";
+        else if (k % 3 == 1) lines += "typ=note; p " + std::to_string(k % 7) + "; d 1/8; b_lf 3; naccid 2;]\n";
+        else lines += "typ=ltext; fstr \"poco " + n + "\"; fangle 30;]\n";
+    }
+    lines += "Object 200 [ x 9; typ=curv; cgrad 10; c_lf 4;]\nObject 251 [ x 9; typ=clef; clef perc2;]\n";
+    return withobjects(251, lines);
+}
+
+std::vector<std::vector<uint8_t>> staveimages()
+{
+    std::vector<std::vector<uint8_t>> images;
+    for (int s = 0; s <= sv::stavecount; ++s) images.push_back(svtest::stavebytes(*sv::staves[s]));
+    return images;
+}
+
+// A stave read over the record of a larger one ends as the same stave
+// read into a new record: nothing of the old objects shows through, in
+// slots the new stave skips, writes twice or writes partly.
+TEST_F(TaggedReader, AStaveReadInPlaceEqualsOneReadAfresh)
+{
+    const struct {
+        int nobj;
+        const char *lines;
+    } cases[] = {
+        {0, ""},
+        {3, "Object 1 [ x 5; typ=note;]\nObject 3 [ typ=hair; hwid 2;]\n"},
+        {2, "Object 2 [ x 5; typ=note; p 2;]\nObject 2 [ d 1/2; ]\n"},
+        {6, "Object 2 [ sypar1 4; x 5; typ=hair;]\nObject 4 [ typ=note; p 3; typ=curv;]\n"
+            "Object 5 [ x 1; y 2; sy 3; gaset 1; typ=tempo; tbpm 90; ]\nObject 6 [ x 3; ]\n"},
+        {251, "Object 251 [ x 4; typ=note;]\nObject 251 [ p 2;]\nObject 70 [ x 1; typ=note;]\n"},
+        {9, "Object 9 [ x 4; typ=ltext; fstr \"a\";]\nObject 1 [ typ=NEWPATCH; cpatch1 5; ]\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string text = withobjects(c.nobj, c.lines);
+        sv::resetscore();
+        ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+        const auto afresh = staveimages();
+
+        sv::resetscore();
+        ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+        ASSERT_EQ(sv::staves[1]->objects[60].hairpin.hwid, 40);
+        const sv::Tstaverecord *record = sv::staves[1].get();
+        ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+        ASSERT_EQ(sv::staves[1].get(), record); // read in place
+        EXPECT_TRUE(staveimages() == afresh);
+        EXPECT_EQ(sv::staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
+    }
+}
+
+// A read that fails part way through a stave leaves that stave as it
+// would be in a new record.
+TEST_F(TaggedReader, AStaveCutShortInPlaceEqualsOneCutShortAfresh)
+{
+    std::string text = withobjects(5, "Object 1 [ x 5; typ=note;]\nObject 4 [ x 6; typ=hair; hwid 3;]\n"
+                                      "Object 5 [ x 7; typ=note; p 2;]\n");
+    text = text.substr(0, text.find("p 2;"));
+    const auto images = [] {
+        std::vector<std::vector<uint8_t>> v;
+        for (int s = 0; s <= 1; ++s) v.push_back(svtest::stavebytes(*sv::staves[s]));
+        return v;
+    };
+    sv::resetscore();
+    ASSERT_EQ(readscore(text), 1);
+    const auto afresh = images();
+    sv::resetscore();
+    ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(text), 1);
+    EXPECT_TRUE(images() == afresh);
+    EXPECT_EQ(sv::staves[1]->objects[5].x, 7);
+    EXPECT_EQ(sv::staves[1]->objects[6].typ, sv::oknothing);
+}
+
+// A kind given after other keys: the keys every kind keeps (x, y, sy,
+// gaset) stay, any other key given before it is cleared, and the kind's
+// defaults apply; whether or not the slot held an object before.
+TEST_F(TaggedReader, AKindClearsWhatCameBeforeItButPlaceAndSymbol)
+{
+    using Make = std::function<void(sv::Tobjectrecord &)>;
+    const struct {
+        int number;
+        const char *keys;
+        Make expected;
+    } cases[] = {
+        {3, "x 7; y 9; typ=note;", [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::oknote); o.x = 7; o.y = 9; }},
+        {3, "sypar1 5; omag 2; x 7; typ=hair;",
+         [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::okhairpin); o.x = 7; }},
+        {3, "typ=note; p 3; typ=hair;", [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::okhairpin); }},
+        {3, "x 7; typ=note; typ=hair; hwid 9;",
+         [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::okhairpin); o.x = 7; o.hairpin.hwid = 9; }},
+        {3, "gaset 2; sy 5; spare 3; typ=curv;",
+         [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::okcurve); o.gaset = 2; o.sy = 5; }},
+        {3, "x 7; typ=bogus;", [](sv::Tobjectrecord &o) { sv::initobjectkind(o, 0); o.x = 7; }},
+        {3, "x 7; spare 4;", [](sv::Tobjectrecord &o) { sv::initobjectrecord(o); o.x = 7; o.spare = 4; }},
+        {3, "typ=NEWPATCH; cpatch1 5;",
+         [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::okpatch); o.patch.cpatch1 = o.patch.cpatch2 = 5; }},
+        {251, "omag 2; x 3; typ=note; p 1;",
+         [](sv::Tobjectrecord &o) { sv::initobjectkind(o, sv::oknote); o.x = 3; o.note.p = 1; }},
+    };
+    for (const bool over : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + (over ? " over a crowded stave" : ""));
+            sv::resetscore();
+            if (over) {
+                ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+            }
+            const std::string n = std::to_string(c.number);
+            ASSERT_EQ(readscore(withobjects(c.number, "Object " + n + " [ " + c.keys + "]\n")), 0)
+                << sv::scorereaderror;
+            sv::Tobjectrecord expected;
+            c.expected(expected);
+            const sv::Tobjectrecord &got = sv::staves[1]->objects[c.number];
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof expected), 0)
+                << "typ " << int(got.typ) << " x " << got.x << " y " << got.y << " sy " << int(got.sy);
+        }
+    }
 }
 
 TEST_F(TaggedReader, ScrambledAndPlainReadAlike)

@@ -171,6 +171,42 @@ TEST_F(Records, ObjectSlotsHoldWhatIsWrittenAndReadTheRestCleared)
     EXPECT_THROW(r.objects[objectslots].x = 1, std::out_of_range);
 }
 
+// Settling after a rewrite: slots the rewrite wrote keep what it wrote,
+// every other slot reads cleared, and used() ends past the last written.
+TEST_F(Records, SettlingKeepsTheSlotsWrittenAndClearsTheRest)
+{
+    auto same = [](const Tobjectrecord &a, const Tobjectrecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Case {
+        std::vector<int> before; // slots holding objects of the old contents
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {}},        {{1, 2, 3}, {2}},         {{5, 60}, {1, 2, 3, 4}},
+        {{0, 251}, {0}},        {{}, {7, 100}},           {{3, 200}, {3, 201, 251}},
+    };
+    for (const Case &c : cases) {
+        Tstaverecord r{};
+        for (int k : c.before) r.objects[k].x = int16_t(-1 - k);
+        Tobjectset written;
+        for (int k : c.written) {
+            r.objects[k].x = int16_t(k + 1);
+            written.set(size_t(k));
+        }
+        r.objects.settle(written);
+        const int used = c.written.empty() ? 0 : *std::max_element(c.written.begin(), c.written.end()) + 1;
+        EXPECT_EQ(r.objects.used(), used);
+        const Tstaverecord &view = r;
+        for (int k = 0; k < objectslots; ++k) {
+            Tobjectrecord want = Tobjectslots::cleared(k);
+            if (written[size_t(k)]) want.x = int16_t(k + 1);
+            EXPECT_TRUE(same(view.objects[k], want)) << k;
+        }
+        // A copy carries the written slots only.
+        const Tstaverecord copy(r);
+        for (int k = 0; k < objectslots; ++k) EXPECT_TRUE(same(copy.objects[k], view.objects[k])) << k;
+    }
+}
+
 TEST_F(Records, NewStaveFollowsThePipeOption)
 {
     auto r = newstaverecord();
