@@ -2,6 +2,7 @@
 #include "model/edit.h"
 
 #include "model/selection.h"
+#include "model/tempo.h"
 
 #include <algorithm>
 
@@ -282,6 +283,7 @@ void resetscore()
     for (auto &g : stavegroups) g = Tstavegroup{};
     for (auto &f : scorefonts) f = Tscorefont{};
     resetedits();
+    clearobjecttempos();
 }
 
 } // namespace sv

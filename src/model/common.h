@@ -441,24 +441,22 @@ struct Tobjectrecord {
         };
         int8_t sypar[8];
     };
+    // Grouped by width to leave no padding between fields: a large score
+    // holds hundreds of thousands of these records.
     uint16_t spare;
-    float objecttempo;  // playback: crotchets per minute in force
-    float tempofactor;  // playback: percentage factor in force
-    float timepos;      // timing pass: time position in crotchets
     uint8_t gaset;
-    int16_t x;
-    int32_t y;
     uint8_t sy;         // symbol number or sub-kind; 254 none
+    float timepos;      // timing pass: time position in crotchets
+    int16_t x;
+    int16_t omag;
+    int32_t y;
     int8_t slots;       // work: slot count or attached-text index
     uint8_t ttyp;       // text type ("ttyp" / "ftyp")
     uint8_t tal;        // text alignment 0 L, 1 C, 2 R, 3 X ("tal" / "fal")
-    int16_t omag;
     uint8_t weight;     // layout work byte
-    int16_t drawnwidth; // work: drawn width of texts
     int16_t extleft;    // work: cached extents
     int16_t extright;
     int32_t work32;     // work field of the stave operations
-    uint8_t work8[4];
     uint8_t typ;        // object kind
     union {
         uint8_t payload[objectpayloadsize];
@@ -483,6 +481,7 @@ struct Tobjectrecord {
 };
 
 static_assert(std::is_trivially_copyable_v<Tobjectrecord>);
+static_assert(sizeof(Tobjectrecord) == 40 + objectpayloadsize, "padding crept into the object header");
 
 // ---------------------------------------------------------------------------
 // Stave record

@@ -29,7 +29,7 @@ const std::vector<const char *> americannames = {"Double whole note",  "Whole no
 
 } // namespace
 
-std::vector<std::string> notereportlines(const std::string &heading, const Tobjectrecord &o)
+std::vector<std::string> notereportlines(const std::string &heading, const Tobjectrecord &o, Tobjecttempo t)
 {
     const Tnotedata &n = o.note;
     std::vector<std::string> l;
@@ -56,8 +56,8 @@ std::vector<std::string> notereportlines(const std::string &heading, const Tobje
                                             n.head));
     l.push_back("Tremulobars = " + num(n.tbars) + " Beam/stem: " + tf(n.btrem) + "/" + tf(n.strem));
     l.push_back("Dur mod = " + num(n.dm & 0xFF) + "/" + num(n.dm >> 8));
-    l.push_back("Tempo (cpm x factor)=" + num(std::llrint(o.objecttempo)) + " x " +
-                num(std::llrint(double(o.tempofactor) * 100)) + "%");
+    l.push_back("Tempo (cpm x factor)=" + num(std::llrint(t.objecttempo)) + " x " +
+                num(std::llrint(double(t.tempofactor) * 100)) + "%");
     l.push_back("");
     l.push_back("Showtail=" + truefalse(n.showtail));
     l.push_back("Wrongside=" + truefalse(n.wrongside));
@@ -78,15 +78,18 @@ void notereport(int which)
 {
     Tobjectrecord o;
     std::string heading;
+    uint16_t s;
     if (which == 0) {
         if (!getobject(focusstave, focusobject, o)) return;
         heading = "Focus object";
+        s = uint16_t(focusstave);
     } else {
         if (selectioncount < 1 || !getselectedobject(1, o)) return;
         heading = "Stv " + num(selection[1].stave) + " obj " + num(selection[1].object);
+        s = selection[1].stave;
     }
     uihooks().startreport("Note attributes");
-    for (const std::string &line : notereportlines(heading, o)) uihooks().addreportline(line);
+    for (const std::string &line : notereportlines(heading, o, objecttempoat(s, o.x))) uihooks().addreportline(line);
     uihooks().showreport();
 }
 

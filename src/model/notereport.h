@@ -2,14 +2,15 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/tempo.h"
 
 #include <string>
 #include <vector>
 
 namespace sv {
 
-// The report's lines for note o; heading is its first line.
-std::vector<std::string> notereportlines(const std::string &heading, const Tobjectrecord &o);
+// The report's lines for note o at tempo t; heading is its first line.
+std::vector<std::string> notereportlines(const std::string &heading, const Tobjectrecord &o, Tobjecttempo t);
 // which 0: the focus object; above 0: the object of the first selection entry.
 void notereport(int which);
 

@@ -35,4 +35,17 @@ void tempowordtest();
 
 void resettempowords();
 
+// The tempo a performance build finds in force at an object: crotchets per
+// minute and the percentage factor; zeros where no build set them.
+struct Tobjecttempo {
+    float objecttempo = 0;
+    float tempofactor = 0;
+};
+// Objects of stave s from x on are at tempo t; a later call wins over an
+// earlier one from its own x on.
+void setobjecttempo(uint16_t s, int32_t fromx, Tobjecttempo t);
+Tobjecttempo objecttempoat(uint16_t s, int32_t x);
+// Forgets every tempo set, as the end of a build does.
+void clearobjecttempos();
+
 } // namespace sv

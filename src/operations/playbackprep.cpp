@@ -8,6 +8,7 @@
 #include "model/systems.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -348,13 +349,8 @@ double settempofields(uint16_t first, uint16_t last, double tempo)
         if (!isstave(uint16_t(t)) || !isfirstofsystem(uint16_t(t))) continue;
         uint16_t a, b;
         systemextent(uint16_t(t), a, b);
-        for (uint32_t s = a; s <= b; ++s) {
-            if (!isstave(uint16_t(s))) continue;
-            for (int i = 1; i <= lastobject(*staves[s]); ++i) {
-                staves[s]->objects[i].objecttempo = float(tempo);
-                staves[s]->objects[i].tempofactor = float(factor);
-            }
-        }
+        for (uint32_t s = a; s <= b; ++s)
+            if (isstave(uint16_t(s))) setobjecttempo(uint16_t(s), INT32_MIN, {float(tempo), float(factor)});
         const Tstaverecord &top = *staves[a];
         for (int i = 1; i <= lastobject(top); ++i) {
             const Tobjectrecord &m = top.objects[i];
@@ -362,14 +358,8 @@ double settempofields(uint16_t first, uint16_t last, double tempo)
             if (m.tempo.tetyp == 0) tempo = tempomarkvalue(m.tempo);
             else if (m.tempo.tetyp == 1) tempo *= tempochangefactor(m.tempo);
             else factor = tempochangefactor(m.tempo);
-            for (uint32_t s = a; s <= b; ++s) {
-                if (!isstave(uint16_t(s))) continue;
-                for (int j = 1; j <= lastobject(*staves[s]); ++j)
-                    if (staves[s]->objects[j].x >= m.x) {
-                        staves[s]->objects[j].objecttempo = float(tempo);
-                        staves[s]->objects[j].tempofactor = float(factor);
-                    }
-            }
+            for (uint32_t s = a; s <= b; ++s)
+                if (isstave(uint16_t(s))) setobjecttempo(uint16_t(s), m.x, {float(tempo), float(factor)});
         }
     }
     return tempo;

@@ -76,6 +76,7 @@ public:
         scoreoptions.secspercrotchet = seconds;
         for (uint32_t s = 0; s <= count_ && s < records_.size(); ++s)
             if (records_[s] && staves[s]) *staves[s] = *records_[s];
+        clearobjecttempos();
     }
 
 private:
@@ -424,7 +425,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.data[1] = ob.timesig.bot;
                 } else if (ob.typ == oktempo && top) {
                     ev.kind = 4;
-                    ev.data[0] = roundeven(double(ob.objecttempo) * (ob.tempo.tetyp == 2 ? ob.tempofactor : 1.0));
+                    const Tobjecttempo at = objecttempoat(uint16_t(t), ob.x);
+                    ev.data[0] = roundeven(double(at.objecttempo) * (ob.tempo.tetyp == 2 ? at.tempofactor : 1.0));
                 } else if (ob.typ == okarpeggiando) {
                     // Top and foot of the mark as stave positions.
                     const int half = std::max(1, linespacing[std::min<int>(r.size, 2)] / 2);
@@ -597,7 +599,8 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     c.length = e.length;
     c.upper = up - main;
     c.lower = low - main;
-    c.tempo = note.objecttempo > 0 ? int32_t(note.objecttempo) : b.initialtempo;
+    const float tempo = objecttempoat(s, note.x).objecttempo;
+    c.tempo = tempo > 0 ? int32_t(tempo) : b.initialtempo;
     c.trillspeed = uint8_t(orn.sypar5);
     c.baroque = orn.sypar3 != 0;
     c.durationcode = note.note.d;
@@ -806,8 +809,9 @@ void makeperformance(Buildstate &b)
         const Tstaverecord &r = *staves[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
+        const float tempo = fixed ? 0 : objecttempoat(e.stave, obj.x).objecttempo;
         const double secs = fixed ? 60.0 / b.options.tempo
-                                  : 60.0 / std::max(1.0, double(obj.objecttempo > 0 ? obj.objecttempo : b.initialtempo) * b.speed);
+                                  : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
         if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
         if (e.silent && !e.rest) continue;
         if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {

@@ -33,8 +33,6 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     n.note.tbars = 2;
     n.note.strem = true;
     n.note.dm = 0x0203;
-    n.objecttempo = 119.6f;
-    n.tempofactor = 0.76f;
     n.note.stemstartx = 121;
     n.note.stemstarty = 90;
     n.note.stemendx = 121;
@@ -48,6 +46,11 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     n.note.spare = 9;
     n.slots = -4;
     addnote(st, 200, 0);
+    // The tempo a build left in force at the note's x, not the one from
+    // just past it, nor another stave's.
+    sv::setobjecttempo(1, 100, {119.6f, 0.76f});
+    sv::setobjecttempo(1, 121, {60.0f, 2.0f});
+    sv::setobjecttempo(2, 0, {90.0f, 1.0f});
     sv::focusstave = 1;
     sv::focusobject = 1;
     sv::selectobject(1, 2); // the focus is reported all the same

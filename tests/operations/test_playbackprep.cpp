@@ -114,8 +114,44 @@ TEST_F(Playbackprep, TempoInForce)
     addnote(b, 150, 0);
     // From stave 1 the piece's own starting tempo (120 here) counts, not the one given.
     EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
-    EXPECT_FLOAT_EQ(b.objects[1].objecttempo, 120);
-    EXPECT_FLOAT_EQ(b.objects[2].objecttempo, 180);
+    EXPECT_FLOAT_EQ(objecttempoat(2, b.objects[1].x).objecttempo, 120);
+    EXPECT_FLOAT_EQ(objecttempoat(2, b.objects[2].x).objecttempo, 180);
+}
+
+// Marks act in the order they stand on the top stave, each from its own x
+// on, so a later mark to the left overrides an earlier one to its right;
+// a system outside the range gets nothing.
+TEST_F(Playbackprep, TempoInForceFollowsTheMarksInTheirOrder)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    addstave();
+    Tobjectrecord &absolute = add(a, oktempo, 400, a.sy - 30);
+    absolute.tempo.tetyp = 0; // crotchet = 90
+    absolute.tempo.tdur = 3;
+    absolute.tempo.tbpm = 90;
+    Tobjectrecord &percent = add(a, oktempo, 100, a.sy - 30);
+    percent.tempo.tetyp = 2; // +50%
+    percent.tempo.tpercent = 50;
+    Tobjectrecord &change = add(a, oktempo, 600, a.sy - 30);
+    change.tempo.tetyp = 1; // crotchet = minim
+    change.tempo.tdur = 3;
+    change.tempo.tdur2 = 2;
+    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
+    struct Case {
+        int32_t x;
+        float tempo, factor;
+    };
+    for (const Case c : {Case{0, 120, 1}, Case{99, 120, 1}, Case{100, 90, 1.5f}, Case{399, 90, 1.5f},
+                         Case{400, 90, 1.5f}, Case{599, 90, 1.5f}, Case{600, 180, 1.5f}, Case{2000, 180, 1.5f}})
+        for (uint16_t s : {1, 2}) {
+            const Tobjecttempo t = objecttempoat(s, c.x);
+            EXPECT_FLOAT_EQ(t.objecttempo, c.tempo) << s << " at " << c.x;
+            EXPECT_FLOAT_EQ(t.tempofactor, c.factor) << s << " at " << c.x;
+        }
+    EXPECT_EQ(objecttempoat(3, 150).objecttempo, 0);
+    clearobjecttempos();
+    EXPECT_EQ(objecttempoat(1, 150).objecttempo, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "documents/readwrite.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/tempo.h"
 #include "playback/tracks.h"
 #include "services/programstate.h"
 #include "smfreader.h"
@@ -424,6 +425,36 @@ TEST_F(Performance, FixedAndAutomaticTempo)
         if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) tempos.push_back(e.bytes);
     ASSERT_EQ(tempos.size(), 2u);
     EXPECT_EQ(tempos.back(), (std::vector<uint8_t>{0xFF, 0x51, 0x12, 0x4F, 0x80})); // 50 a minute
+}
+
+// Each mark sounds at the tempo in force where it stands, a percentage
+// mark as that tempo times its factor; nothing of it outlasts the build.
+TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &absolute = add(a, oktempo, 40, a.sy - 30);
+    absolute.tempo.tdur = 3;
+    absolute.tempo.tbpm = 100;
+    Tobjectrecord &percent = add(a, oktempo, 100, a.sy - 30);
+    percent.tempo.tetyp = 2;
+    percent.tempo.tpercent = 50;
+    Tobjectrecord &change = add(a, oktempo, 160, a.sy - 30);
+    change.tempo.tetyp = 1; // crotchet = minim
+    change.tempo.tdur = 3;
+    change.tempo.tdur2 = 2;
+    for (int x = 40; x <= 190; x += 30) note(a, x);
+    Tbuildoptions automatic = options();
+    automatic.tempo = -120;
+    ASSERT_TRUE(buildmidifile(path, automatic));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<uint32_t> micros;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51) {
+            const uint32_t m = uint32_t(e.bytes[2]) << 16 | uint32_t(e.bytes[3]) << 8 | e.bytes[4];
+            if (micros.empty() || micros.back() != m) micros.push_back(m);
+        }
+    EXPECT_EQ(micros, (std::vector<uint32_t>{600000, 400000, 300000})); // 100, 150, 200 a minute
+    EXPECT_EQ(objecttempoat(1, 120).objecttempo, 0);
 }
 
 TEST_F(Performance, TheScoreIsTheSameAfterwards)
