@@ -91,7 +91,7 @@ std::span<const Tcommandrow> commandrows()
         for (std::span<const Tcommandrow> (*file)() :
              {addcommandrows, barcommandrows, checkscommandrows, cleanupcommandrows, editcommandrows,
               exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
-              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows,
+              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows, popupcommandrows,
               partextractcommandrows, propertiescommandrows, scorecommandrows, soundcommandrows,
               stavecommandrows, systemcommandrows, textobjectscommandrows, tidycommandrows, toolbarcommandrows,
               toolscommandrows, viewcommandrows})

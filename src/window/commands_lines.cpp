@@ -377,7 +377,7 @@ const Tcommandrow linesrows[] = {
     {"miPedallingLine", "Add1", 5060, "", "Pe&dalling line", "", false,
      [](TMDIChild &w) { miPedallingLineClick(w); },
      nullptr},
-    {"acUniformHairpins", "MItoolsOther", 9260, "", "Uniform hairpins", "", false,
+    {"acUniformHairpins", "MItoolsOther,pumHairpin", 9260, "", "Uniform hairpins", "", false,
      [](TMDIChild &w) { acUniformHairpinsExecute(w); },
      nullptr},
     {"acDash", "", 0, "", "Dotted (dashed) line", "", false,

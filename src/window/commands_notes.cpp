@@ -346,7 +346,6 @@ void installnotecommands(TMDIChild &w)
         else w.ToolBar1->addWidget(b);
         QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
     }
-    for (const char *name : {"miEH1", "miEH2"}) placerow(w, "pumNote", name);
     if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
 }
 
@@ -414,10 +413,10 @@ const Tcommandrow notesrows[] = {
     {"miMaketiedotted", "pumNote", 12410, "", "Make tie dotted", "", false,
      [](TMDIChild &w) { miMaketiedottedClick(w); },
      nullptr},
-    {"miEH1", "pumNote", 12420, "", "Enharmonic change 1", "", false,
+    {"miEH1", "miEnharmonicChangeNote1", 12420, "", "Enharmonic change 1", "", false,
      [](TMDIChild &w) { respellchoice(w, 1); },
      nullptr},
-    {"miEH2", "pumNote", 12430, "", "Enharmonic change 2", "", false,
+    {"miEH2", "miEnharmonicChangeNote1", 12430, "", "Enharmonic change 2", "", false,
      [](TMDIChild &w) { respellchoice(w, 2); },
      nullptr},
 };
