@@ -124,6 +124,7 @@ std::span<const Tcommandrow> barcommandrows();
 std::span<const Tcommandrow> checkscommandrows();
 std::span<const Tcommandrow> cleanupcommandrows();
 std::span<const Tcommandrow> editcommandrows();
+std::span<const Tcommandrow> explaincommandrows();
 std::span<const Tcommandrow> exportcommandrows();
 std::span<const Tcommandrow> filecommandrows();
 std::span<const Tcommandrow> findcommandrows();

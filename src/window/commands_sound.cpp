@@ -1,6 +1,7 @@
 #include "window/commands_sound.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "dialogs/swungdialog.h"
 #include "layout/barqueries.h"
 #include "model/common.h"
@@ -630,7 +631,7 @@ void enableswingbutton(TMDIChild &w)
     QToolButton *b = w.ToolBar1 ? w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung")) : nullptr;
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (b) b->setEnabled(swingselection(s, k1, k2));
+    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b) a->setEnabled(swingselection(s, k1, k2));
 }
 
 void tbswungClick(TMDIChild &w)
@@ -674,7 +675,7 @@ void installsoundcommands(TMDIChild &w)
         b->setToolTip(QStringLiteral("Swung or hornpipe playback rhythm"));
         b->setEnabled(false);
         w.ToolBar1->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbswungClick(w); });
+        rowbutton(w, b, "tbswung");
     }
 }
 
@@ -724,6 +725,7 @@ const Tcommandrow soundrows[] = {
      [](TMDIChild &w) { minoteInfoClick(w); },
      nullptr},
     // The patch menu's own items head it.
+    {"tbswung", "", 0, "", "Swing", "", false, [](TMDIChild &w) { tbswungClick(w); }, nullptr},
     {"miChangePatch", "pumpatch", 10091, "", "Change instrument", "", false,
      [](TMDIChild &w) { miChangePatchClick(w, false); },
      nullptr},

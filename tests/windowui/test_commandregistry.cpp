@@ -124,7 +124,11 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             for (QAction *other : w.findChildren<QAction *>(name)) EXPECT_EQ(other, a) << alias;
         }
     }
-    // Every tool bar button that runs a command runs a row's.
+    // Every tool bar button runs a row's command, but for these, which run
+    // none when clicked: the attachment and note-position buttons work
+    // while held, and the others wait for their commands.
+    const std::set<std::string> inert = {"tbstrings", "tbnotepos", "tbLyric0",  "tblyric2",
+                                         "tbChordname2", "tbpreview", "tbmidiin2"};
     int buttons = 0;
     for (QToolBar *bar : w.findChildren<QToolBar *>())
         for (QAction *a : bar->actions()) {
@@ -133,6 +137,13 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             auto *button = qobject_cast<QToolButton *>(widget);
             QAction *command = button && button->defaultAction() ? button->defaultAction() : nullptr;
             if (!widget) command = a; // an item the bar shows as its own button
+            if (button && !command && inert.count(button->objectName().toStdString())) {
+                EXPECT_EQ(Receivers::of(button, SIGNAL(clicked(bool))), 0) << "a handler outside the rows";
+                continue;
+            }
+            if (button && !command)
+                ADD_FAILURE() << bar->objectName().toStdString() << " > " << button->objectName().toStdString()
+                              << " runs no row";
             if (!command) continue;
             ++buttons;
             const auto row = rowof.find(command);
@@ -184,6 +195,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
         {empreview, empreview, false, 2, 0, true, 1, true}, {emhead, emhead, false, 2, 0, false, 2, false},
         {emtext, emtext, false, 2, 5, true, 3, true},     {emkeyboard, emkeyboard, false, 2, 0, true, 1, true},
         {emmusic, emmusic, false, 2, 0, true, 3, true},   {emmusic, emmusic, false, 2, 0, true, 2, false},
+        {emmovingobject, emmovingobject, false, 2, 0, false, 1, true},
     };
     std::map<std::string, std::set<bool>> outcomes;
     for (const State &s : states) {
@@ -205,6 +217,9 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
             EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
+            // The buttons that run the row follow it, their bars shown or not.
+            for (const QToolButton *b : w.findChildren<QToolButton *>())
+                if (b->defaultAction() == a) EXPECT_EQ(b->isEnabled(), c.enabled(m)) << b->objectName().toStdString();
         }
         staves[s.stave]->stype = 0;
     }
