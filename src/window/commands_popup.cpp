@@ -35,7 +35,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 namespace sv {
