@@ -90,8 +90,8 @@ std::span<const Tcommandrow> commandrows()
         std::vector<Tcommandrow> all;
         for (std::span<const Tcommandrow> (*file)() :
              {addcommandrows, barcommandrows, checkscommandrows, cleanupcommandrows, editcommandrows,
-              exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
-              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows,
+              explaincommandrows, exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
+              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows, popupcommandrows,
               partextractcommandrows, propertiescommandrows, scorecommandrows, soundcommandrows,
               stavecommandrows, systemcommandrows, textobjectscommandrows, tidycommandrows, toolbarcommandrows,
               toolscommandrows, viewcommandrows})

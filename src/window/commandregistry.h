@@ -13,6 +13,7 @@ namespace sv {
 class TMDIChild;
 class TMainForm;
 struct Tmenustate;
+struct Tpopupstate;
 
 // What the frame's items depend on.
 struct Tframestate {
@@ -41,6 +42,10 @@ template <typename Owner, typename State> struct Trow {
     // Null when no state of the menus decides it.
     bool (*enabled)(const State &);
     Tundokind undo = Tundokind::none;
+    // An object menu's item: enabled and ticked by the object under the
+    // mouse as its menu opens; null when the object decides nothing.
+    bool (*objectenabled)(const Tpopupstate &) = nullptr;
+    bool (*objectchecked)(const Tpopupstate &) = nullptr;
 };
 using Tcommandrow = Trow<TMDIChild, Tmenustate>;
 using Tframecommandrow = Trow<TMainForm, Tframestate>;
@@ -119,6 +124,7 @@ std::span<const Tcommandrow> barcommandrows();
 std::span<const Tcommandrow> checkscommandrows();
 std::span<const Tcommandrow> cleanupcommandrows();
 std::span<const Tcommandrow> editcommandrows();
+std::span<const Tcommandrow> explaincommandrows();
 std::span<const Tcommandrow> exportcommandrows();
 std::span<const Tcommandrow> filecommandrows();
 std::span<const Tcommandrow> findcommandrows();
@@ -131,6 +137,7 @@ std::span<const Tcommandrow> notescommandrows();
 std::span<const Tcommandrow> objectscommandrows();
 std::span<const Tcommandrow> pagecommandrows();
 std::span<const Tcommandrow> partextractcommandrows();
+std::span<const Tcommandrow> popupcommandrows();
 std::span<const Tcommandrow> propertiescommandrows();
 std::span<const Tcommandrow> scorecommandrows();
 std::span<const Tcommandrow> soundcommandrows();

@@ -2,6 +2,8 @@
 
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
+#include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "window/mdichild.h"
 
 #include <QAction>
@@ -47,12 +49,29 @@ void installwindowexplain(TMDIChild &window)
             if (QWidget *button = bar->widgetForAction(a))
                 if (button->objectName().isEmpty() && !a->objectName().isEmpty())
                     button->setObjectName(a->objectName());
-    if (window.tbexplain0)
-        QObject::connect(window.tbexplain0, &QToolButton::clicked, &window, [help] {
-            if (!isonprimarymonitor()) return;
-            help->collectexplanations();
-            help->enterhelpmode();
-        });
+    rowbutton(window, window.tbexplain0, "tbexplain0");
 }
+
+namespace {
+
+// Click a control next to have it explained.
+void tbexplain0Click(TMDIChild &w)
+{
+    TMFMHelp *help = TMFMHelp::of(&w);
+    if (!help || !isonprimarymonitor()) return;
+    help->collectexplanations();
+    help->enterhelpmode();
+}
+
+// Not while an object is being moved.
+bool explainable(const Tmenustate &m) { return m.commandmode != emmovingobject; }
+
+const Tcommandrow explainrows[] = {
+    {"tbexplain0", "", 0, "", "?", "", false, tbexplain0Click, explainable},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> explaincommandrows() { return explainrows; }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "window/commands_lines.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "window/attributeedits_lines.h"
 
 #include "services/programsettings.h"
@@ -295,6 +296,15 @@ QToolButton *button(QToolBar *bar, const char *name, const char *hint)
     return b;
 }
 
+// Bit 0 a dashed curve, bit 1 a vertical one, as their buttons show.
+void readcurvebuttons(TMDIChild &w)
+{
+    const QAction *solid = w.action(QStringLiteral("tbsolidcurve"));
+    const QAction *vertical = w.action(QStringLiteral("tbvertcurve"));
+    w.curveflags = uint8_t((w.curveflags & ~3) | (solid && !solid->isChecked() ? 1 : 0) |
+                           (vertical && vertical->isChecked() ? 2 : 0));
+}
+
 void pressonly(const std::array<QToolButton *, 6> &buttons, int down)
 {
     for (int i = 0; i < 6; ++i)
@@ -305,19 +315,15 @@ void pressonly(const std::array<QToolButton *, 6> &buttons, int down)
 
 void installlinecommands(TMDIChild &w)
 {
+    // The hairpin bar's thicknesses are the line bar's.
+    const char *const thickness[6] = {"acLine0", "acLine1", "acLine2", "acLine3", "acLine4", "acLine5"};
+    const char *const curvethickness[6] = {"tbCurve0", "tbcurve1", "tbCurve2", "tbCurve3", "tbCurve4", "tbCurve5"};
     for (int i = 0; i < 6; ++i) {
-        if (w.tbLine[i])
-            QObject::connect(w.tbLine[i], &QToolButton::clicked, &w, [&w, i] {
-                w.linethickness = i;
-                pressonly(w.tbLine, i);
-            });
-        if (w.tbCurve[i])
-            QObject::connect(w.tbCurve[i], &QToolButton::clicked, &w, [&w, i] {
-                w.curvethickness = i;
-                pressonly(w.tbCurve, i);
-            });
+        rowbutton(w, w.tbLine[i], thickness[i]);
+        if (i < 4) rowbutton(w, w.tbhairpin[i], thickness[i]);
+        rowbutton(w, w.tbCurve[i], curvethickness[i]);
     }
-    if (w.tbsolidline) QObject::connect(w.tbsolidline, &QToolButton::clicked, &w, [&w] { setlinestyle(w, 0); });
+    rowbutton(w, w.tbsolidline, "tbsolidline");
     struct Tstyle {
         const char *name, *caption;
         uint8_t style;
@@ -334,30 +340,14 @@ void installlinecommands(TMDIChild &w)
             w.dotgap = uint8_t(v);
         });
     }
-    if (w.tbsolidcurve)
-        QObject::connect(w.tbsolidcurve, &QToolButton::toggled, &w, [&w](bool solid) {
-            w.curveflags = uint8_t(solid ? (w.curveflags & ~1) : (w.curveflags | 1));
-        });
-    if (w.tbvertcurve)
-        QObject::connect(w.tbvertcurve, &QToolButton::toggled, &w, [&w](bool down) {
-            w.curveflags = uint8_t(down ? (w.curveflags | 2) : (w.curveflags & ~2));
-        });
-    if (QToolButton *b = button(w.ToolBarLine, "tbEndLinemode", "End line mode"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.endlinemode(); });
-    if (QToolButton *b = button(w.ToolBarLine, "tblinechgattr", "Alter attributes of selected object(s)"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tblinechgattrClick(w); });
-    if (QToolButton *b = button(w.ToolBarCurve, "tbendcurvemode", "End curve mode"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
-            finishcurve(w);
-            w.setmode(emmusic);
-        });
-    if (QToolButton *b = button(w.ToolBarHairpin, "tbabort", "Abort hairpin mode"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { w.setmode(emmusic); });
-    auto slur = [&w](bool over) { joinwithslur(w, over); };
-    if (w.tbslur)
-        QObject::connect(w.tbslur, &QToolButton::clicked, &w,
-                         [slur] { slur(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
-    if (w.tbslurover) QObject::connect(w.tbslurover, &QToolButton::clicked, &w, [slur] { slur(true); });
+    rowbutton(w, w.tbsolidcurve, "tbsolidcurve");
+    rowbutton(w, w.tbvertcurve, "tbvertcurve");
+    rowbutton(w, button(w.ToolBarLine, "tbEndLinemode", "End line mode"), "tbEndLinemode");
+    rowbutton(w, button(w.ToolBarLine, "tblinechgattr", "Alter attributes of selected object(s)"), "tblinechgattr");
+    rowbutton(w, button(w.ToolBarCurve, "tbendcurvemode", "End curve mode"), "tbendcurvemode");
+    rowbutton(w, button(w.ToolBarHairpin, "tbabort", "Abort hairpin mode"), "tbabort");
+    rowbutton(w, w.tbslur, "tbslur");
+    rowbutton(w, w.tbslurover, "tbslurover");
 
     for (const char *name : {"acMerge2curves", "acDelcurve", "miCreateAnchorpoint", "miInvertCurvepop"})
         placerow(w, "pumcurve", name);
@@ -367,7 +357,49 @@ void installlinecommands(TMDIChild &w)
 
 namespace {
 
+void linebutton(TMDIChild &w, int i)
+{
+    w.linethickness = i;
+    pressonly(w.tbLine, i);
+}
+
+void curvebutton(TMDIChild &w, int i)
+{
+    w.curvethickness = i;
+    pressonly(w.tbCurve, i);
+}
+
 const Tcommandrow linesrows[] = {
+    // The line, curve and hairpin bars' buttons.
+    {"acLine0", "", 0, "", "0", "", true, [](TMDIChild &w) { linebutton(w, 0); }, nullptr},
+    {"acLine1", "", 0, "", "1", "", true, [](TMDIChild &w) { linebutton(w, 1); }, nullptr},
+    {"acLine2", "", 0, "", "2", "", true, [](TMDIChild &w) { linebutton(w, 2); }, nullptr},
+    {"acLine3", "", 0, "", "3", "", true, [](TMDIChild &w) { linebutton(w, 3); }, nullptr},
+    {"acLine4", "", 0, "", "4", "", true, [](TMDIChild &w) { linebutton(w, 4); }, nullptr},
+    {"acLine5", "", 0, "", "5", "", true, [](TMDIChild &w) { linebutton(w, 5); }, nullptr},
+    {"tbCurve0", "", 0, "", "0", "", true, [](TMDIChild &w) { curvebutton(w, 0); }, nullptr},
+    {"tbcurve1", "", 0, "", "1", "", true, [](TMDIChild &w) { curvebutton(w, 1); }, nullptr},
+    {"tbCurve2", "", 0, "", "2", "", true, [](TMDIChild &w) { curvebutton(w, 2); }, nullptr},
+    {"tbCurve3", "", 0, "", "3", "", true, [](TMDIChild &w) { curvebutton(w, 3); }, nullptr},
+    {"tbCurve4", "", 0, "", "4", "", true, [](TMDIChild &w) { curvebutton(w, 4); }, nullptr},
+    {"tbCurve5", "", 0, "", "5", "", true, [](TMDIChild &w) { curvebutton(w, 5); }, nullptr},
+    {"tbsolidline", "", 0, "", "Solid", "", true, [](TMDIChild &w) { setlinestyle(w, 0); }, nullptr},
+    {"tbsolidcurve", "", 0, "", "Solid", "", true, readcurvebuttons, nullptr},
+    {"tbvertcurve", "", 0, "", "Vertical", "", true, readcurvebuttons, nullptr},
+    {"tbEndLinemode", "", 0, "", "End line mode", "", false, [](TMDIChild &w) { w.endlinemode(); }, nullptr},
+    {"tblinechgattr", "", 0, "", "Alter attributes of selected object(s)", "", false,
+     [](TMDIChild &w) { tblinechgattrClick(w); }, nullptr},
+    {"tbendcurvemode", "", 0, "", "End curve mode", "", false,
+     [](TMDIChild &w) {
+         finishcurve(w);
+         w.setmode(emmusic);
+     },
+     nullptr},
+    {"tbabort", "", 0, "", "Abort hairpin mode", "", false, [](TMDIChild &w) { w.setmode(emmusic); }, nullptr},
+    // Shift held makes the slur button draw over the notes.
+    {"tbslur", "", 0, "", "Slur", "", false,
+     [](TMDIChild &w) { joinwithslur(w, QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); }, nullptr},
+    {"tbslurover", "", 0, "", "Slur over", "", false, [](TMDIChild &w) { joinwithslur(w, true); }, nullptr},
     {"miflatcurve", "Edit1", 2120, "", "&Flatten curve", "", false,
      [](TMDIChild &w) { miflatcurveClick(w); },
      nullptr},
@@ -377,7 +409,7 @@ const Tcommandrow linesrows[] = {
     {"miPedallingLine", "Add1", 5060, "", "Pe&dalling line", "", false,
      [](TMDIChild &w) { miPedallingLineClick(w); },
      nullptr},
-    {"acUniformHairpins", "MItoolsOther", 9260, "", "Uniform hairpins", "", false,
+    {"acUniformHairpins", "MItoolsOther,pumHairpin", 9260, "", "Uniform hairpins", "", false,
      [](TMDIChild &w) { acUniformHairpinsExecute(w); },
      nullptr},
     {"acDash", "", 0, "", "Dotted (dashed) line", "", false,

@@ -1,6 +1,7 @@
 #include "window/commands_notes.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "dialogs/tupletform.h"
 
 #include <QCheckBox>
@@ -327,13 +328,12 @@ void installnotecommands(TMDIChild &w)
         placerow(w, "pumNote", name);
     if (w.tbtriplets) {
         w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
-        QObject::connect(w.tbtriplets, &QToolButton::clicked, &w, [&w] { maketuplets(w, 3, 2, 3); });
+        rowbutton(w, w.tbtriplets, "tbtriplets");
     }
     struct Ttuplet {
         const char *name, *text;
-        uint8_t a, b;
     };
-    for (const Ttuplet &t : {Ttuplet{"tbquintuplet", "Quintuplet", 5, 4}, {"tbduplet", "Duplet", 2, 3}}) {
+    for (const Ttuplet &t : {Ttuplet{"tbquintuplet", "Quintuplet"}, {"tbduplet", "Duplet"}}) {
         if (!w.ToolBar1 || w.ToolBar1->findChild<QToolButton *>(QString::fromLatin1(t.name))) continue;
         auto *b = new QToolButton(w.ToolBar1);
         b->setObjectName(QString::fromLatin1(t.name));
@@ -344,15 +344,19 @@ void installnotecommands(TMDIChild &w)
             if (w.ToolBar1->widgetForAction(a) == w.tbslur) before = a;
         if (before) w.ToolBar1->insertWidget(before, b);
         else w.ToolBar1->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, &w, [&w, t] { maketuplets(w, t.a, t.b, t.a); });
+        rowbutton(w, b, t.name);
     }
-    for (const char *name : {"miEH1", "miEH2"}) placerow(w, "pumNote", name);
-    if (w.tbtuplet) QObject::connect(w.tbtuplet, &QToolButton::clicked, &w, [&w] { tbtupletClick(w); });
+    rowbutton(w, w.tbtuplet, "tbtuplet");
 }
 
 namespace {
 
 const Tcommandrow notesrows[] = {
+    // The tuplet buttons of the main tool bar.
+    {"tbtuplet", "", 0, "", "Tuplet", "", false, [](TMDIChild &w) { tbtupletClick(w); }, nullptr},
+    {"tbtriplets", "", 0, "", "Triplets", "", false, [](TMDIChild &w) { maketuplets(w, 3, 2, 3); }, nullptr},
+    {"tbquintuplet", "", 0, "", "Quintuplet", "", false, [](TMDIChild &w) { maketuplets(w, 5, 4, 5); }, nullptr},
+    {"tbduplet", "", 0, "", "Duplet", "", false, [](TMDIChild &w) { maketuplets(w, 2, 3, 2); }, nullptr},
     {"miQuartersharp", "miNoteAccidentals", 5100, "", "Quarter sharp", "", false,
      [](TMDIChild &w) { setnoteaccidental(w, 3); },
      nullptr},
@@ -414,10 +418,10 @@ const Tcommandrow notesrows[] = {
     {"miMaketiedotted", "pumNote", 12410, "", "Make tie dotted", "", false,
      [](TMDIChild &w) { miMaketiedottedClick(w); },
      nullptr},
-    {"miEH1", "pumNote", 12420, "", "Enharmonic change 1", "", false,
+    {"miEH1", "miEnharmonicChangeNote1", 12420, "", "Enharmonic change 1", "", false,
      [](TMDIChild &w) { respellchoice(w, 1); },
      nullptr},
-    {"miEH2", "pumNote", 12430, "", "Enharmonic change 2", "", false,
+    {"miEH2", "miEnharmonicChangeNote1", 12430, "", "Enharmonic change 2", "", false,
      [](TMDIChild &w) { respellchoice(w, 2); },
      nullptr},
 };

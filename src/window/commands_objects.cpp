@@ -595,30 +595,6 @@ void acAttributesExecute(TMDIChild &w)
     acStaveAttributesExecute(w);
 }
 
-// ------------------------------------------------ actions and pop-up items
-
-namespace {
-
-QAction *makeitem(TMDIChild &w, const char *menu, const char *name, const char *caption)
-{
-    QAction *a = w.action(QString::fromLatin1(name));
-    if (!a) {
-        a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    if (QMenu *m = menu[0] ? w.menu(QString::fromLatin1(menu)) : nullptr) m->addAction(a);
-    return a;
-}
-
-template <typename F>
-void item(TMDIChild &w, const char *menu, const char *name, const char *caption, F handler)
-{
-    QObject::connect(makeitem(w, menu, name, caption), &QAction::triggered, &w, [&w, handler] { handler(w); });
-}
-
-} // namespace
-
 void installobjectcommands(TMDIChild &w)
 {
     for (const char *name : {"acAlignV", "acAlignH", "tbAbort2"})
@@ -630,52 +606,31 @@ void installobjectcommands(TMDIChild &w)
     for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam"}) placerow(w, "pumNote", name);
     if (w.acCrossStaveBeam) w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
     if (w.acbeamtremulo) w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));
-    struct Ttagged {
-        const char *name, *caption;
-        int tag;
-    };
-    for (const Ttagged &c : {Ttagged{"miTrebleclef", "Treble", 0}, {"miBassclef", "Bass", 1}, {"miAltoclef", "Alto", 2},
-                             {"miTenorclef", "Tenor", 3}, {"miPerc1clef", "Percussion 1", 5},
-                             {"miPerc2clef", "Percussion 2", 6}})
-        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclef(x, uint8_t(tag)); });
-    for (const Ttagged &c : {Ttagged{"miNormalclef", "Normal size", 0}, {"miSmallclef", "Small", 1}})
-        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclefsize(x, uint8_t(tag)); });
-    for (const Ttagged &c : {Ttagged{"miNooctaveclef", "No octave sign", 0}, {"miOctavedownclef", "With octave down sign", 1},
-                             {"miOctaveupclef", "With octave up sign", 2}})
-        item(w, "pumClef", c.name, c.caption, [tag = c.tag](TMDIChild &x) { setfocusclefoctave(x, tag); });
-    for (const Ttagged &c : {Ttagged{"miDoublesharp", "Double sharp", 2}, {"miSharp", "Sharp", 1},
-                             {"miNatural", "Natural", 0}, {"miFlat", "Flat", -1}, {"miDoubleflat", "Double flat", -2},
-                             {"miAccQuarterflat", "Quarter flat", -3}, {"miAccQuartersharp", "Quarter sharp", 3},
-                             {"miAccThreequarterflat", "Three-quarter flat", -4},
-                             {"miAccThreequartersharp", "Three-quarter sharp", 4}})
-        item(w, "pumaccidental", c.name, c.caption,
-             [tag = c.tag](TMDIChild &x) { setfocusaccidentalkind(x, int8_t(tag)); });
-    item(w, "pumaccidental", "miCourtesy", "Courtesy", miCourtesyClick);
+    // After the items every object menu carries.
+    for (const char *name : {"miTrebleclef", "miBassclef", "miAltoclef", "miTenorclef", "miPerc1clef", "miPerc2clef",
+                             "miNormalclef", "miSmallclef", "miNooctaveclef", "miOctavedownclef", "miOctaveupclef"})
+        placerow(w, "pumClef", name);
+    for (const char *name : {"miDoublesharp", "miSharp", "miNatural", "miFlat", "miDoubleflat", "miAccQuarterflat",
+                             "miAccQuartersharp", "miAccThreequarterflat", "miAccThreequartersharp", "miCourtesy"})
+        placerow(w, "pumaccidental", name);
     for (const char *name : {"mippp", "mipp", "mip", "mimp", "mimf", "mif", "miff", "mifff"})
         placerow(w, "pumSymbol", name);
-    QMenu *symbols = w.menu(QStringLiteral("pumSymbol"));
-    if (symbols && !w.menu(QStringLiteral("miChangeSize"))) {
-        QMenu *sizes = symbols->addMenu(QStringLiteral("Change Size"));
-        sizes->setObjectName(QStringLiteral("miChangeSize"));
-        for (int tag = -25; tag <= 25; tag += 5) {
-            const QString caption = tag == 0 ? QStringLiteral("Standard") : QStringLiteral("%1%").arg(100 + tag);
-            QAction *a = sizes->addAction(caption);
-            a->setCheckable(true);
-            a->setObjectName(QStringLiteral("s%1").arg(100 + tag));
-            QObject::connect(a, &QAction::triggered, &w, [&w, tag] { setfocussymbolsize(w, tag); });
-        }
-        // The item nearest the symbol's size carries the mark.
-        QObject::connect(sizes, &QMenu::aboutToShow, &w, [sizes] {
-            const Tobjectrecord *o = focusrecord();
-            const int mark = nearestsizetag(o ? o->omag : 0);
-            for (QAction *a : sizes->actions()) a->setChecked(a->objectName() == QStringLiteral("s%1").arg(100 + mark));
-        });
-    }
+    if (QMenu *sizes = w.menu(QStringLiteral("miChangeSize")))
+        w.menu(QStringLiteral("pumSymbol"))->addAction(sizes->menuAction());
     placerow(w, "pumSymbol", "miOrnamentProperties");
-    item(w, "pumkeysig", "miksEnharmonicChange", "Enharmonic Change", miksEnharmonicChangeClick);
+    placerow(w, "pumkeysig", "miksEnharmonicChange");
 }
 
 namespace {
+
+int sizetick(const Tpopupstate &p) { return nearestsizetag(p.focus ? p.focus->omag : 0); }
+
+// Flat beams are for beamed notes shorter than a crotchet.
+bool flatbeamable(const Tpopupstate &p)
+{
+    const Tnotedata &n = p.copy.note;
+    return isnote(p.copy) && n.d > 3 && (n.b_lf > 0 || n.b_rt > 0);
+}
 
 const Tcommandrow objectsrows[] = {
     {"acsetGA", "Edit1", 2040, "", "Set &attributes...", "", false,
@@ -683,10 +638,10 @@ const Tcommandrow objectsrows[] = {
      nullptr},
     {"acMoveObUp", "Edit1", 2090, "", "Re-attach to previous stave", "", false,
      [](TMDIChild &w) { acMoveObExecute(w, -1); },
-     nullptr},
+     nullptr, Tundokind::none, canmoveup},
     {"acMoveObDn", "Edit1", 2100, "", "Re-attach to next stave", "", false,
      [](TMDIChild &w) { acMoveObExecute(w, 1); },
-     nullptr},
+     nullptr, Tundokind::none, canmovedown},
     {"acAttributes", "", 0, "", "&Attributes...", "", false,
      [](TMDIChild &w) { acAttributesExecute(w); },
      rule::musiccommands},
@@ -714,16 +669,18 @@ const Tcommandrow objectsrows[] = {
     // The pop-ups' items, placed by installobjectcommands.
     {"acBeam", "pumNote", 12220, "", "Beam to previous", "", false,
      [](TMDIChild &w) { acBeamExecute(w); },
-     nullptr},
+     nullptr, Tundokind::none,
+     [](const Tpopupstate &p) { return isnote(p.copy) && p.copy.note.d > 3 && p.copy.note.b_lf == 0; }},
     {"acUnbeam", "pumNote", 12230, "", "Unbeam", "", false,
      [](TMDIChild &w) { acUnbeamExecute(w); },
-     nullptr},
+     nullptr, Tundokind::none,
+     [](const Tpopupstate &p) { return isnote(p.copy) && p.copy.note.d > 3 && p.copy.note.b_lf > 0; }},
     {"acReverseStem", "pumNote", 12240, "", "Reverse Stem", "", false,
      [](TMDIChild &w) { acReverseStemExecute(w); },
-     nullptr},
-    {"miFlatbeam", "pumNote", 12250, "", "Flat beam", "", false,
+     nullptr, Tundokind::none, [](const Tpopupstate &p) { return isnote(p.copy) && p.copy.note.s <= 1; }},
+    {"miFlatbeam", "pumNote", 12250, "", "Flat beam", "", true,
      [](TMDIChild &w) { miFlatbeamClick(w); },
-     nullptr},
+     nullptr, Tundokind::none, flatbeamable, [](const Tpopupstate &p) { return flatbeamable(p) && p.copy.note.flatb; }},
     {"mippp", "pumSymbol", 12140, "", "ppp", "", false,
      [](TMDIChild &w) { setfocusdynamic(w, -4); },
      nullptr},
@@ -751,6 +708,84 @@ const Tcommandrow objectsrows[] = {
     {"miOrnamentProperties", "pumSymbol", 12260, "", "Ornament Properties", "", false,
      [](TMDIChild &w) { miOrnamentPropertiesClick(w); },
      nullptr},
+    {"miksEnharmonicChange", "pumkeysig", 12270, "", "Enharmonic Change", "", false,
+     [](TMDIChild &w) { miksEnharmonicChangeClick(w); },
+     nullptr, Tundokind::none, [](const Tpopupstate &p) { return enharmonickey(p.copy); }},
+    // The clef and accidental menus' items, each ticked by the copy.
+    {"miTrebleclef", "pumClef", 12300, "", "Treble", "", true, [](TMDIChild &w) { setfocusclef(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.clef == 0; }},
+    {"miBassclef", "pumClef", 12310, "", "Bass", "", true, [](TMDIChild &w) { setfocusclef(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.clef == 1; }},
+    {"miAltoclef", "pumClef", 12320, "", "Alto", "", true, [](TMDIChild &w) { setfocusclef(w, 2); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.clef == 2; }},
+    {"miTenorclef", "pumClef", 12330, "", "Tenor", "", true, [](TMDIChild &w) { setfocusclef(w, 3); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.clef == 3; }},
+    {"miPerc1clef", "pumClef", 12340, "", "Percussion 1", "", false, [](TMDIChild &w) { setfocusclef(w, 5); },
+     nullptr},
+    {"miPerc2clef", "pumClef", 12350, "", "Percussion 2", "", false, [](TMDIChild &w) { setfocusclef(w, 6); },
+     nullptr},
+    {"miNormalclef", "pumClef", 12360, "", "Normal size", "", true, [](TMDIChild &w) { setfocusclefsize(w, 0); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.csize != 1; }},
+    {"miSmallclef", "pumClef", 12370, "", "Small", "", true, [](TMDIChild &w) { setfocusclefsize(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.clef.csize == 1; }},
+    {"miNooctaveclef", "pumClef", 12380, "", "No octave sign", "", true,
+     [](TMDIChild &w) { setfocusclefoctave(w, 0); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return !p.copy.clef.up8 && !p.copy.clef.dn8; }},
+    {"miOctavedownclef", "pumClef", 12390, "", "With octave down sign", "", true,
+     [](TMDIChild &w) { setfocusclefoctave(w, 1); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return bool(p.copy.clef.dn8); }},
+    {"miOctaveupclef", "pumClef", 12400, "", "With octave up sign", "", true,
+     [](TMDIChild &w) { setfocusclefoctave(w, 2); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return bool(p.copy.clef.up8); }},
+    {"miDoublesharp", "pumaccidental", 12410, "", "Double sharp", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, 2); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == 2; }},
+    {"miSharp", "pumaccidental", 12420, "", "Sharp", "", true, [](TMDIChild &w) { setfocusaccidentalkind(w, 1); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.acc.atyp == 1; }},
+    {"miNatural", "pumaccidental", 12430, "", "Natural", "", true, [](TMDIChild &w) { setfocusaccidentalkind(w, 0); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.acc.atyp == 0; }},
+    {"miFlat", "pumaccidental", 12440, "", "Flat", "", true, [](TMDIChild &w) { setfocusaccidentalkind(w, -1); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.copy.acc.atyp == -1; }},
+    {"miDoubleflat", "pumaccidental", 12450, "", "Double flat", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, -2); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == -2; }},
+    {"miAccQuarterflat", "pumaccidental", 12460, "", "Quarter flat", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, -3); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == -3; }},
+    {"miAccQuartersharp", "pumaccidental", 12470, "", "Quarter sharp", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, 3); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == 3; }},
+    {"miAccThreequarterflat", "pumaccidental", 12480, "", "Three-quarter flat", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, -4); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == -4; }},
+    {"miAccThreequartersharp", "pumaccidental", 12490, "", "Three-quarter sharp", "", true,
+     [](TMDIChild &w) { setfocusaccidentalkind(w, 4); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return p.copy.acc.atyp == 4; }},
+    // The symbol's sizes: the one nearest its size is ticked.
+    {"s75", "miChangeSize", 12510, "", "75%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, -25); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == -25; }},
+    {"s80", "miChangeSize", 12520, "", "80%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, -20); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == -20; }},
+    {"s85", "miChangeSize", 12530, "", "85%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, -15); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == -15; }},
+    {"s90", "miChangeSize", 12540, "", "90%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, -10); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == -10; }},
+    {"s95", "miChangeSize", 12550, "", "95%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, -5); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == -5; }},
+    {"s100", "miChangeSize", 12560, "", "Standard", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 0; }},
+    {"s105", "miChangeSize", 12570, "", "105%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 5); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 5; }},
+    {"s110", "miChangeSize", 12580, "", "110%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 10); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 10; }},
+    {"s115", "miChangeSize", 12590, "", "115%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 15); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 15; }},
+    {"s120", "miChangeSize", 12600, "", "120%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 20); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 20; }},
+    {"s125", "miChangeSize", 12610, "", "125%", "", true, [](TMDIChild &w) { setfocussymbolsize(w, 25); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return sizetick(p) == 25; }},
+    {"miCourtesy", "pumaccidental", 12500, "", "Courtesy", "", true, [](TMDIChild &w) { miCourtesyClick(w); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(p.copy.acc.abrk); }},
 };
 
 } // namespace

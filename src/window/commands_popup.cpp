@@ -20,10 +20,12 @@
 #include "operations/scoreservices.h"
 #include "operations/textattributes.h"
 #include "render/editmarks.h"
+#include "services/helprouter.h"
 #include "services/library1.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
 #include "window/attributeedits_lines.h"
+#include "window/commandregistry.h"
 #include "window/commandsupport.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
@@ -33,160 +35,83 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 namespace sv {
 
 namespace {
 
-// One item of an object menu: the menu (or submenu) it sits in, its name,
-// caption and Tag.
-struct Titemdef {
-    const char *menu;
-    const char *name;
-    const char *caption;
-    int tag;
-};
-
-constexpr int gatag = 999;
-
-// Submenus of the object menus: parent, name, caption.
-const char *const submenus[][3] = {
+// The menus the object menus make for themselves: the patch menu, which has
+// no heading, and their submenus.
+const Tmenurow ownmenus[] = {
+    {"", "pumpatch", ""},
     {"pumline", "miLinethickness", "Line thickness"},
     {"pumcurve", "miCurvethickness", "Thickness"},
     {"pumHairpin", "miHairpinthickness", "Thickness"},
     {"pumNote", "miEnharmonicChangeNote1", "Enharmonic change"},
+    {"pumSymbol", "miChangeSize", "Change Size"},
 };
 
-const Titemdef items[] = {
-    {"pumClef", "miClefGA", "", gatag},
-    {"pumClef", "miTrebleclef", "Treble", 0},
-    {"pumClef", "miBassclef", "Bass", 1},
-    {"pumClef", "miAltoclef", "Alto", 2},
-    {"pumClef", "miTenorclef", "Tenor", 3},
-    {"pumClef", "-", "", 0},
-    {"pumClef", "miNormalclef", "Normal size", 0},
-    {"pumClef", "miSmallclef", "Small", 1},
-    {"pumClef", "-", "", 0},
-    {"pumClef", "miNooctaveclef", "No octave sign", 0},
-    {"pumClef", "miOctavedownclef", "With octave down sign", 1},
-    {"pumClef", "miOctaveupclef", "With octave up sign", 2},
+// The order the object menus' own items take after the items other code
+// placed in them; "-" a separator. The special-attributes item heads its
+// menu. Submenus' items go by their rows' places.
+const char *const layout[][2] = {
+    {"pumClef", "miClefGA"}, {"pumClef", "miTrebleclef"}, {"pumClef", "miBassclef"}, {"pumClef", "miAltoclef"},
+    {"pumClef", "miTenorclef"}, {"pumClef", "-"}, {"pumClef", "miNormalclef"}, {"pumClef", "miSmallclef"},
+    {"pumClef", "-"}, {"pumClef", "miNooctaveclef"}, {"pumClef", "miOctavedownclef"}, {"pumClef", "miOctaveupclef"},
 
-    {"pumkeysig", "miksGA", "", gatag},
-    {"pumkeysig", "miks7", "7 sharps", 7},
-    {"pumkeysig", "miks6", "6 sharps", 6},
-    {"pumkeysig", "miks5", "5 sharps", 5},
-    {"pumkeysig", "miks4", "4 sharps", 4},
-    {"pumkeysig", "miks3", "3 sharps", 3},
-    {"pumkeysig", "miks2", "2 sharps", 2},
-    {"pumkeysig", "miks1", "1 sharp", 1},
-    {"pumkeysig", "miks0", "C major", 0},
-    {"pumkeysig", "miksm1", "1 flat", -1},
-    {"pumkeysig", "miksm2", "2 flats", -2},
-    {"pumkeysig", "miksm3", "3 flats", -3},
-    {"pumkeysig", "miksm4", "4 flats", -4},
-    {"pumkeysig", "miksm5", "5 flats", -5},
-    {"pumkeysig", "miksm6", "6 flats", -6},
-    {"pumkeysig", "miksm7", "7 flats", -7},
-    {"pumkeysig", "-", "", 0},
-    {"pumkeysig", "miksEnharmonicChange", "Enharmonic Change", 0},
+    {"pumkeysig", "miksGA"}, {"pumkeysig", "miks7"}, {"pumkeysig", "miks6"}, {"pumkeysig", "miks5"},
+    {"pumkeysig", "miks4"}, {"pumkeysig", "miks3"}, {"pumkeysig", "miks2"}, {"pumkeysig", "miks1"},
+    {"pumkeysig", "miks0"}, {"pumkeysig", "miksm1"}, {"pumkeysig", "miksm2"}, {"pumkeysig", "miksm3"},
+    {"pumkeysig", "miksm4"}, {"pumkeysig", "miksm5"}, {"pumkeysig", "miksm6"}, {"pumkeysig", "miksm7"},
+    {"pumkeysig", "-"}, {"pumkeysig", "miksEnharmonicChange"},
 
-    {"pumTimeSig", "miTimeSigGA", "", gatag},
+    {"pumTimeSig", "miTimeSigGA"},
 
-    {"pumbarline", "miBarlineGA", "", gatag},
-    {"pumbarline", "miBarlinenumberIs", "", 0},
-    {"pumbarline", "-", "", 0},
-    {"pumbarline", "miBarNormal", "Normal", 0},
-    {"pumbarline", "miBarDouble", "Double", 1},
-    {"pumbarline", "miBarRepeatstart", "Repeat start", 2},
-    {"pumbarline", "miBarRepeatend", "Repeat end", 3},
-    {"pumbarline", "miBarRepeatboth", "Repeat both", 4},
-    {"pumbarline", "miBarEndsection", "End section", 5},
-    {"pumbarline", "miBarDotted", "Dotted", 6},
-    {"pumbarline", "miBarDoubledotted", "Double-dotted", 7},
-    {"pumbarline", "miBarHalf", "Half", 8},
-    {"pumbarline", "-", "", 0},
-    {"pumbarline", "miIndependent", "Independent", 1},
-    {"pumbarline", "miSystembarline", "System barline", 0},
+    {"pumbarline", "miBarlineGA"}, {"pumbarline", "miBarlinenumberIs"}, {"pumbarline", "-"},
+    {"pumbarline", "miBarNormal"}, {"pumbarline", "miBarDouble"}, {"pumbarline", "miBarRepeatstart"},
+    {"pumbarline", "miBarRepeatend"}, {"pumbarline", "miBarRepeatboth"}, {"pumbarline", "miBarEndsection"},
+    {"pumbarline", "miBarDotted"}, {"pumbarline", "miBarDoubledotted"}, {"pumbarline", "miBarHalf"},
+    {"pumbarline", "-"}, {"pumbarline", "miIndependent"}, {"pumbarline", "miSystembarline"},
 
-    {"pumaccidental", "miAccGA", "", gatag},
-    {"pumaccidental", "miDoublesharp", "Double sharp", 2},
-    {"pumaccidental", "miSharp", "Sharp", 1},
-    {"pumaccidental", "miNatural", "Natural", 0},
-    {"pumaccidental", "miFlat", "Flat", -1},
-    {"pumaccidental", "miDoubleflat", "Double flat", -2},
-    {"pumaccidental", "miAccQuarterflat", "Quarter flat", -3},
-    {"pumaccidental", "miAccQuartersharp", "Quarter sharp", 3},
-    {"pumaccidental", "miAccThreequarterflat", "Three-quarter flat", -4},
-    {"pumaccidental", "miAccThreequartersharp", "Three-quarter sharp", 4},
-    {"pumaccidental", "-", "", 0},
-    {"pumaccidental", "miAccSmall", "Small", 1},
-    {"pumaccidental", "miAccNormal", "Normal", 0},
-    {"pumaccidental", "miCourtesy", "Courtesy", 1},
+    {"pumaccidental", "miAccGA"}, {"pumaccidental", "miDoublesharp"}, {"pumaccidental", "miSharp"},
+    {"pumaccidental", "miNatural"}, {"pumaccidental", "miFlat"}, {"pumaccidental", "miDoubleflat"},
+    {"pumaccidental", "miAccQuarterflat"}, {"pumaccidental", "miAccQuartersharp"},
+    {"pumaccidental", "miAccThreequarterflat"}, {"pumaccidental", "miAccThreequartersharp"},
+    {"pumaccidental", "-"}, {"pumaccidental", "miAccSmall"}, {"pumaccidental", "miAccNormal"},
+    {"pumaccidental", "miCourtesy"},
 
-    {"pumshape", "miShapeGA", "", gatag},
-    {"pumshape", "miCircle", "Circle", 0},
-    {"pumshape", "miSquare", "Square", 1},
-    {"pumshape", "miRectangle", "Rectangle", 2},
-    {"pumshape", "miEllipse", "Ellipse", 3},
-    {"pumshape", "-", "", 0},
-    {"pumshape", "miShapeWhite", "White", 1},
-    {"pumshape", "miShapeNormal", "Normal", 0},
-    {"pumshape", "-", "", 0},
-    {"pumshape", "miShapeSolid", "Solid", 1},
-    {"pumshape", "miShapeOutline", "Outline", 0},
+    {"pumshape", "miShapeGA"}, {"pumshape", "miCircle"}, {"pumshape", "miSquare"}, {"pumshape", "miRectangle"},
+    {"pumshape", "miEllipse"}, {"pumshape", "-"}, {"pumshape", "miShapeWhite"}, {"pumshape", "miShapeNormal"},
+    {"pumshape", "-"}, {"pumshape", "miShapeSolid"}, {"pumshape", "miShapeOutline"},
 
-    {"pumline", "miLineGA", "", gatag},
-    {"pumline", "miLineNormal", "Normal", 0},
-    {"pumline", "miLineDashed", "Dashed", 1},
-    {"pumline", "miLineWavy", "Wavy", 2},
-    {"miLinethickness", "miLinethick0", "0", 0},
-    {"miLinethickness", "miLinethick1", "1", 1},
-    {"miLinethickness", "miLinethick2", "2", 2},
-    {"miLinethickness", "miLinethick3", "3", 3},
-    {"miLinethickness", "miLinethick4", "4", 4},
-    {"miLinethickness", "miLinethick5", "5", 5},
-    {"pumline", "acLineLegs", "Legs and arrows", 0},
+    {"pumline", "miLineGA"}, {"pumline", "miLineNormal"}, {"pumline", "miLineDashed"}, {"pumline", "miLineWavy"},
+    {"pumline", "acLineLegs"},
 
-    {"pumcurve", "miCurveGA", "", gatag},
-    {"pumcurve", "miCurveNormal", "Normal", 0},
-    {"pumcurve", "miCurveDotted", "Dotted", 0},
-    {"pumcurve", "miCurveEditorial", "Editorial", 1},
-    {"pumcurve", "miCurveFlat", "Flat", 2},
-    {"miCurvethickness", "miCurvethick0", "0", 0},
-    {"miCurvethickness", "miCurvethick1", "1", 1},
-    {"miCurvethickness", "miCurvethick2", "2", 2},
-    {"miCurvethickness", "miCurvethick3", "3", 3},
-    {"miCurvethickness", "miCurvethick4", "4", 4},
-    {"miCurvethickness", "miCurvethick5", "5", 5},
+    {"pumcurve", "miCurveGA"}, {"pumcurve", "miCurveNormal"}, {"pumcurve", "miCurveDotted"},
+    {"pumcurve", "miCurveEditorial"}, {"pumcurve", "miCurveFlat"},
 
-    {"pumHairpin", "miHairpinGA", "", gatag},
-    {"miHairpinthickness", "miHairpinthick0", "0", 0},
-    {"miHairpinthickness", "miHairpinthick1", "1", 1},
-    {"miHairpinthickness", "miHairpinthick2", "2", 2},
-    {"miHairpinthickness", "miHairpinthick3", "3", 3},
+    {"pumHairpin", "miHairpinGA"},
 
-    {"pumtwiddly", "miArpUp", "Up arrow", 0},
-    {"pumtwiddly", "miArpDown", "Down arrow", 0},
+    {"pumtwiddly", "miArpUp"}, {"pumtwiddly", "miArpDown"},
 
-    {"pumtext", "miTextGA", "", gatag},
-    {"pumtext", "mitexttype", "", 0},
-    {"pumtext", "-", "", 0},
-    {"pumtext", "miBold", "Bold", 0},
-    {"pumtext", "miItalic", "Italic", 1},
-    {"pumtext", "miUnderline", "Underline", 2},
+    {"pumtext", "miTextGA"}, {"pumtext", "mitexttype"}, {"pumtext", "-"}, {"pumtext", "miBold"},
+    {"pumtext", "miItalic"}, {"pumtext", "miUnderline"},
 
-    {"pumSymbol", "miSymGA", "", gatag},
+    {"pumSymbol", "miSymGA"},
 
-    {"pumpatch", "mipatchname", "", 0},
+    {"pumpatch", "mipatchname"},
 
-    {"pumtempo", "miTempoGA", "", gatag},
+    {"pumtempo", "miTempoGA"},
 
-    {"pumNote", "miNoteGA", "", gatag},
-    {"miEnharmonicChangeNote1", "miEH1", "", 1},
-    {"miEnharmonicChangeNote1", "miEH2", "", 2},
+    {"pumNote", "miNoteGA"},
 };
+
+bool isga(const char *name)
+{
+    const std::string_view n = name;
+    return n.size() > 2 && n.substr(n.size() - 2) == "GA";
+}
 
 // Kinds with a pop-up whose objects can be hidden, and those that move.
 bool hideable(uint8_t kind) { return kind != okhairpin && kind != okarpeggiando; }
@@ -228,21 +153,9 @@ const char *deletecaption(uint8_t kind)
 
 QAction *item(TMDIChild &w, const char *name) { return w.action(QString::fromLatin1(name)); }
 
-void check(TMDIChild &w, const char *name, bool on)
-{
-    if (QAction *a = item(w, name)) a->setChecked(on);
-}
-
 void show(TMDIChild &w, const char *name, bool on)
 {
     if (QAction *a = item(w, name)) a->setVisible(on);
-}
-
-// Ticks the items of menu whose Tag is value, among the items named.
-void tickbytag(TMDIChild &w, std::initializer_list<const char *> names, int value)
-{
-    for (const char *name : names)
-        if (QAction *a = item(w, name)) a->setChecked(a->data().toInt() == value);
 }
 
 bool istext(uint8_t kind)
@@ -289,15 +202,7 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
     const char *const names[3] = {"miBold", "miItalic", "miUnderline"};
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
-        QAction *a = item(w, names[i]);
-        if (selectioncount > 0) {
-            const int state = selectionstyle(bit);
-            a->setVisible(state >= 0);
-            a->setChecked(state == 1);
-        } else {
-            a->setVisible(true);
-            a->setChecked(textstyle(t) & bit);
-        }
+        item(w, names[i])->setVisible(selectioncount <= 0 || selectionstyle(bit) >= 0);
     }
     const uint8_t function = std::min<uint8_t>(t.ttyp, 15);
     std::string caption = std::string("Text type ") + functionnames[function] + ": Align " +
@@ -338,17 +243,8 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "acReverseStem", note);
     show(w, "miFlatbeam", note);
     show(w, "miShowtail", debugoption('?'));
-    check(w, "miShowtail", n.showtail);
     show(w, "acBeam", note && n.showtail);
     show(w, "acUnbeam", note && n.showtail);
-    if (QAction *a = item(w, "acBeam")) a->setEnabled(note && n.d > 3 && n.b_lf == 0);
-    if (QAction *a = item(w, "acUnbeam")) a->setEnabled(note && n.d > 3 && n.b_lf > 0);
-    if (QAction *a = item(w, "acReverseStem")) a->setEnabled(note && n.s <= 1);
-    if (QAction *a = item(w, "miFlatbeam")) {
-        const bool on = note && n.d > 3 && (n.b_lf > 0 || n.b_rt > 0);
-        a->setEnabled(on);
-        a->setChecked(on && n.flatb);
-    }
     // Enharmonic spellings of the note.
     std::string alternatives;
     if (r && note && !perc) enharmonicchange(uint16_t(focusstave), focusobject, false, alternatives);
@@ -428,6 +324,36 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
     return true;
 }
 
+Tpopupstate popupstate()
+{
+    Tpopupstate p;
+    p.copy = inserttemplate;
+    p.focus = focusslot();
+    p.selected = selectioncount;
+    const uint16_t s = uint16_t(std::max(focusstave, 0));
+    p.stavevalid = isstave(s);
+    p.firstonpage = p.stavevalid && isfirstonpage(s);
+    p.lastonpage = p.stavevalid && islastonpage(s);
+    p.multistave = ismultistavesystem(currentstave);
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t bit = uint8_t(1 << i);
+        if (selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(bit));
+        else p.textstyle[i] = istext(p.copy.typ) && (textstyle(p.copy) & bit) ? 1 : 0;
+    }
+    return p;
+}
+
+void applypopuprules(QMenu *menu, const Tpopupstate &p)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu()) applypopuprules(a->menu(), p);
+        const Tcommandrow *row = a->isSeparator() ? nullptr : commandrow(a->objectName().toStdString());
+        if (!row) continue;
+        if (row->objectenabled) a->setEnabled(row->objectenabled(p));
+        if (row->objectchecked) a->setChecked(row->objectchecked(p));
+    }
+}
+
 void objectmenupopup(TMDIChild &w, const char *menu)
 {
     Tobjectrecord &t = inserttemplate;
@@ -435,27 +361,16 @@ void objectmenupopup(TMDIChild &w, const char *menu)
     const bool invisible = t.gaset & gainvisible;
     if (m == "pumClef") {
         gaitem(w, "miClefGA");
-        tickbytag(w, {"miTrebleclef", "miBassclef", "miAltoclef", "miTenorclef"}, t.clef.clef);
-        check(w, "miSmallclef", t.clef.csize == 1);
-        check(w, "miNormalclef", t.clef.csize != 1);
-        check(w, "miNooctaveclef", !t.clef.up8 && !t.clef.dn8);
-        check(w, "miOctavedownclef", t.clef.dn8);
-        check(w, "miOctaveupclef", t.clef.up8);
         setvisibilitycaption(w, invisible);
     } else if (m == "pumkeysig") {
         gaitem(w, "miksGA");
-        tickbytag(w, {"miks7", "miks6", "miks5", "miks4", "miks3", "miks2", "miks1", "miks0", "miksm1", "miksm2",
-                      "miksm3", "miksm4", "miksm5", "miksm6", "miksm7"},
-                  t.keysig.ks);
-        QAction *eh = item(w, "miksEnharmonicChange");
         const int ks = t.keysig.ks;
         const int other = ks > 0 ? ks - 12 : ks + 12;
-        const bool on = std::abs(ks) >= 5 && std::abs(ks) <= 7;
-        eh->setEnabled(on);
-        eh->setText(on ? QStringLiteral("Enharmonic change to %1 %2")
-                             .arg(std::abs(other))
-                             .arg(other > 0 ? QStringLiteral("sharps") : QStringLiteral("flats"))
-                       : QStringLiteral("Enharmonic change"));
+        item(w, "miksEnharmonicChange")
+            ->setText(enharmonickey(t) ? QStringLiteral("Enharmonic change to %1 %2")
+                                             .arg(std::abs(other))
+                                             .arg(other > 0 ? QStringLiteral("sharps") : QStringLiteral("flats"))
+                                       : QStringLiteral("Enharmonic change"));
         setvisibilitycaption(w, invisible);
     } else if (m == "pumTimeSig") {
         gaitem(w, "miTimeSigGA");
@@ -467,12 +382,6 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         number->setText(QString::fromStdString(fillslots(
             "%s number is %d %s",
             {termbarcap(), inttoshortstr(t.barline.bn), t.barline.fbn > 0 ? std::string("(forced)") : ""})));
-        tickbytag(w, {"miBarNormal", "miBarDouble", "miBarRepeatstart", "miBarRepeatend", "miBarRepeatboth",
-                      "miBarEndsection", "miBarDotted", "miBarDoubledotted", "miBarHalf"},
-                  t.barline.btyp);
-        check(w, "miIndependent", t.barline.bind);
-        check(w, "miSystembarline", !t.barline.bind);
-        item(w, "miIndependent")->setEnabled(ismultistavesystem(currentstave));
         setvisibilitycaption(w, invisible);
     } else if (m == "pumaccidental") {
         gaitem(w, "miAccGA");
@@ -480,49 +389,22 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         for (const char *name :
              {"miAccQuarterflat", "miAccQuartersharp", "miAccThreequarterflat", "miAccThreequartersharp"})
             show(w, name, quarter);
-        tickbytag(w, {"miDoublesharp", "miSharp", "miNatural", "miFlat", "miDoubleflat", "miAccQuarterflat",
-                      "miAccQuartersharp", "miAccThreequarterflat", "miAccThreequartersharp"},
-                  t.acc.atyp);
-        check(w, "miAccSmall", t.acc.asz == 1);
-        check(w, "miAccNormal", !t.acc.abrk);
-        check(w, "miCourtesy", t.acc.abrk);
         setvisibilitycaption(w, invisible);
     } else if (m == "pumshape") {
         gaitem(w, "miShapeGA");
-        tickbytag(w, {"miCircle", "miSquare", "miRectangle", "miEllipse"}, t.draw.dtyp);
-        check(w, "miShapeWhite", t.draw.dwhite);
-        check(w, "miShapeNormal", !t.draw.dwhite);
-        check(w, "miShapeSolid", t.draw.solid);
-        check(w, "miShapeOutline", !t.draw.solid);
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     } else if (m == "pumline") {
         gaitem(w, "miLineGA");
-        tickbytag(w, {"miLineNormal", "miLineDashed", "miLineWavy"}, t.line.ltyp);
-        tickbytag(w, {"miLinethick0", "miLinethick1", "miLinethick2", "miLinethick3", "miLinethick4", "miLinethick5"},
-                  t.line.ldep);
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     } else if (m == "pumcurve") {
         gaitem(w, "miCurveGA");
-        check(w, "miCurveNormal", t.curve.catt == 0);
-        check(w, "miCurveDotted", t.curve.catt & 1);
-        check(w, "miCurveEditorial", t.curve.catt & 2);
-        check(w, "miCurveFlat", t.curve.catt & 4);
-        tickbytag(w, {"miCurvethick0", "miCurvethick1", "miCurvethick2", "miCurvethick3", "miCurvethick4",
-                      "miCurvethick5"},
-                  t.curve.cdep);
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     } else if (m == "pumHairpin") {
         gaitem(w, "miHairpinGA");
-        tickbytag(w, {"miHairpinthick0", "miHairpinthick1", "miHairpinthick2", "miHairpinthick3"}, t.hairpin.deep);
         enablemoveactions(w);
-    } else if (m == "pumtwiddly") {
-        if (const Tobjectrecord *o = focusslot()) {
-            check(w, "miArpUp", o->arpeggio.aup);
-            check(w, "miArpDown", o->arpeggio.adn);
-        }
     } else if (m == "pumtext") {
         gaitem(w, "miTextGA");
         textpopup(w, t);
@@ -543,6 +425,7 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     }
+    if (QMenu *shown = w.menu(QString::fromLatin1(menu))) applypopuprules(shown, popupstate());
     w.menuheight = 0;
 }
 
@@ -565,16 +448,14 @@ void storetemplate(TMDIChild &w)
 
 void enablemoveactions(TMDIChild &w)
 {
-    QAction *up = item(w, "acMoveObUp"), *down = item(w, "acMoveObDn");
-    if (!up || !down) return;
     const bool few = selectioncount < 2;
-    up->setVisible(few);
-    down->setVisible(few);
-    const bool one = selectioncount <= 1;
-    const uint16_t s = uint16_t(std::max(focusstave, 0));
-    up->setEnabled(one && isstave(s) && !isfirstonpage(s));
-    down->setEnabled(one && isstave(s) && !islastonpage(s));
+    for (const char *name : {"acMoveObUp", "acMoveObDn"})
+        if (QAction *a = item(w, name)) a->setVisible(few);
 }
+
+bool canmoveup(const Tpopupstate &p) { return p.selected <= 1 && p.stavevalid && !p.firstonpage; }
+bool canmovedown(const Tpopupstate &p) { return p.selected <= 1 && p.stavevalid && !p.lastonpage; }
+bool enharmonickey(const Tobjectrecord &keysig) { return std::abs(keysig.keysig.ks) >= 5 && std::abs(keysig.keysig.ks) <= 7; }
 
 void setvisibilitycaption(TMDIChild &w, bool invisible)
 {
@@ -653,51 +534,30 @@ void togglefontstyle(TMDIChild &w, int style)
 
 void installpopupcommands(TMDIChild &w)
 {
-    if (!w.menu(QStringLiteral("pumpatch"))) {
-        auto *patch = new QMenu(&w);
-        patch->setObjectName(QStringLiteral("pumpatch"));
-        w.registermenu(patch);
-    }
-    for (const auto &sub : submenus) {
-        QMenu *parent = w.menu(QString::fromLatin1(sub[0]));
-        QMenu *made = parent->addMenu(QString::fromLatin1(sub[2]));
-        made->setObjectName(QString::fromLatin1(sub[1]));
-        made->menuAction()->setObjectName(QString::fromLatin1(sub[1]));
+    for (const Tmenurow &own : ownmenus) {
+        if (w.menu(QString::fromLatin1(own.name))) continue;
+        QMenu *made = own.parent[0] ? w.menu(QString::fromLatin1(own.parent))->addMenu(QString::fromLatin1(own.caption))
+                                    : new QMenu(&w);
+        made->setObjectName(QString::fromLatin1(own.name));
+        if (own.parent[0]) made->menuAction()->setObjectName(QString::fromLatin1(own.name));
         w.registermenu(made);
     }
-    // The commands every object menu carries, made here when the window's
-    // tables have not made them.
-    for (const auto &[name, caption] : {std::pair{"acVisible", "Make invisible"},
-                                       std::pair{"acFocusGuide", "Notation guide"}}) {
-        if (item(w, name)) continue;
-        auto *a = new QAction(QString::fromLatin1(caption), &w);
-        a->setObjectName(QString::fromLatin1(name));
-        w.addAction(a);
-    }
-    for (const Titemdef &d : items) {
-        QMenu *m = w.menu(QString::fromLatin1(d.menu));
+    // Their rows, now that the menus are there.
+    for (const Tcommandrow &c : commandrows())
+        for (const QString &name : QString::fromLatin1(c.menus).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            for (const Tmenurow &own : ownmenus)
+                if (name == QLatin1String(own.name)) placerow(w, own.name, c.name);
+    for (const auto &[menu, name] : layout) {
+        QMenu *m = w.menu(QString::fromLatin1(menu));
         if (!m) continue;
-        if (d.name[0] == '-') {
-            m->addSeparator();
-            continue;
-        }
-        auto *a = new QAction(QString::fromLatin1(d.caption), &w);
-        a->setObjectName(QString::fromLatin1(d.name));
-        a->setData(d.tag);
-        a->setCheckable(d.tag != gatag && std::string(d.name) != "mitexttype" &&
-                        std::string(d.name) != "miBarlinenumberIs" && std::string(d.name) != "mipatchname" &&
-                        std::string(d.name) != "acLineLegs" && std::string(d.name).rfind("miEH", 0) != 0 &&
-                        std::string(d.name) != "miksEnharmonicChange");
-        w.addAction(a);
-        // The special attributes head the menu.
-        if (d.tag == gatag) m->insertAction(m->actions().value(0, nullptr), a);
-        else m->addAction(a);
+        if (name[0] == '-') m->addSeparator();
+        else if (!isga(name)) placerow(w, menu, name);
+        else if (QAction *a = item(w, name)) m->insertAction(m->actions().value(0, nullptr), a);
     }
     // The note menu's items that other tables made.
-    QMenu *note = w.menu(QStringLiteral("pumNote"));
     for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam", "miShowtail"})
-        if (QAction *a = item(w, name)) note->addAction(a);
-    if (QAction *a = item(w, "acUniformHairpins")) w.menu(QStringLiteral("pumHairpin"))->addAction(a);
+        placerow(w, "pumNote", name);
+    placerow(w, "pumHairpin", "acUniformHairpins");
     const char *const menus[] = {"pumClef", "pumkeysig", "pumTimeSig", "pumbarline", "pumNote",
                                  "pumaccidental", "pumline", "pumcurve", "pumSymbol", "pumtwiddly",
                                  "pumtext", "pumHairpin", "pumshape", "pumtempo", "pumpatch"};
@@ -716,153 +576,327 @@ void installpopupcommands(TMDIChild &w)
         const char *menuname = menus[i];
         QObject::connect(m, &QMenu::aboutToShow, &w, [&w, menuname] { objectmenupopup(w, menuname); });
     }
-
-    auto on = [&w](const char *name, auto handler) {
-        if (QAction *a = item(w, name)) QObject::connect(a, &QAction::triggered, &w, [&w, a, handler] { handler(w, a); });
-    };
-    auto copyof = [](uint8_t kind) { return inserttemplate.typ == kind; };
-    for (const char *name : {"miBarNormal", "miBarDouble", "miBarRepeatstart", "miBarRepeatend", "miBarRepeatboth",
-                             "miBarEndsection", "miBarDotted", "miBarDoubledotted", "miBarHalf"})
-        on(name, [](TMDIChild &w, QAction *a) { setbarlinetype(w, uint8_t(a->data().toInt())); });
-    for (const char *name : {"miIndependent", "miSystembarline"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okbarline)) return;
-            inserttemplate.barline.bind = a->data().toInt() == 1;
-            storetemplate(w);
-        });
-    for (const char *name : {"miks7", "miks6", "miks5", "miks4", "miks3", "miks2", "miks1", "miks0", "miksm1",
-                             "miksm2", "miksm3", "miksm4", "miksm5", "miksm6", "miksm7"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okkeysig)) return;
-            inserttemplate.keysig.ks = int8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    on("miAccSmall", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okaccidental)) return;
-        inserttemplate.acc.asz = inserttemplate.acc.asz == 1 ? 0 : 1;
-        storetemplate(w);
-    });
-    for (const char *name : {"miSquare", "miCircle"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okdrawobject)) return;
-            Tobjectrecord &t = inserttemplate;
-            if (t.draw.dtyp == 2 || t.draw.dtyp == 3) {
-                const int hx = t.draw.p1x / 2, hy = t.draw.p1y / 2;
-                t.x = int16_t(t.x + hx);
-                t.y += hy;
-                t.draw.p1x = int16_t(std::min(hx, hy));
-            }
-            t.draw.dtyp = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    for (const char *name : {"miRectangle", "miEllipse"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okdrawobject)) return;
-            Tobjectrecord &t = inserttemplate;
-            if (t.draw.dtyp <= 1) {
-                const int16_t r = t.draw.p1x;
-                t.draw.p1x = t.draw.p1y = int16_t(2 * r);
-                t.x = int16_t(t.x - r);
-                t.y -= r;
-            }
-            t.draw.dtyp = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    on("miShapeOutline", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okdrawobject)) return;
-        inserttemplate.draw.solid = false;
-        storetemplate(w);
-    });
-    on("miShapeSolid", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okdrawobject)) return;
-        inserttemplate.draw.solid = true;
-        storetemplate(w);
-    });
-    on("miShapeWhite", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okdrawobject)) return;
-        inserttemplate.draw.dwhite = true;
-        inserttemplate.draw.solid = true;
-        storetemplate(w);
-    });
-    on("miShapeNormal", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okdrawobject)) return;
-        inserttemplate.draw.dwhite = false;
-        storetemplate(w);
-    });
-    for (const char *name : {"miLinethick0", "miLinethick1", "miLinethick2", "miLinethick3", "miLinethick4",
-                             "miLinethick5"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okline)) return;
-            inserttemplate.line.ldep = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    for (const char *name : {"miHairpinthick0", "miHairpinthick1", "miHairpinthick2", "miHairpinthick3"})
-        on(name, [copyof](TMDIChild &w, QAction *a) {
-            if (!copyof(okhairpin)) return;
-            inserttemplate.hairpin.deep = uint8_t(a->data().toInt());
-            storetemplate(w);
-        });
-    // The arrows change the object itself; kept as one undo step all the
-    // same, so that the change is saved and can be taken back.
-    for (const char *name : {"miArpUp", "miArpDown"})
-        on(name, [](TMDIChild &w, QAction *a) {
-            Tobjectrecord *o = focusslot();
-            if (!o || o->typ != okarpeggiando) return;
-            Tedit edit{uint16_t(focusstave)};
-            w.showfocusobject(papercolour, true, false);
-            if (std::string(a->objectName().toLatin1().constData()) == "miArpUp") o->arpeggio.aup = !o->arpeggio.aup;
-            else o->arpeggio.adn = !o->arpeggio.adn;
-            inserttemplate.arpeggio = o->arpeggio;
-            edit.commit();
-        });
-    // A curve's thickness and style belong to every anchor of the curve.
-    auto curvechange = [](TMDIChild &w, const std::function<void(Tcurvedata &)> &change) {
-        Tobjectrecord *o = focusslot();
-        if (!o || o->typ != okcurve || focusstave < 1) return;
-        const uint16_t s = uint16_t(focusstave);
-        Tstaverecord &r = *staves[s];
-        inserttemplate = *o;
-        change(inserttemplate.curve);
-        Tedit edit(s);
-        int first = focusobject;
-        for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
-                            r.objects[first].curve.c_lf <= lastobject(r);
-             ++guard)
-            first = r.objects[first].curve.c_lf;
-        for (int k = first, guard = 0; k >= 1 && k <= lastobject(r) && guard < objectslots;
-             k = r.objects[k].curve.c_rt, ++guard) {
-            r.objects[k].curve.cdep = inserttemplate.curve.cdep;
-            r.objects[k].curve.catt = inserttemplate.curve.catt;
-            if (r.objects[k].curve.c_rt == 0) break;
-        }
-        putfocuscopy(w);
-        edit.commit();
-    };
-    for (const char *name : {"miCurvethick0", "miCurvethick1", "miCurvethick2", "miCurvethick3", "miCurvethick4",
-                             "miCurvethick5"})
-        on(name, [curvechange](TMDIChild &w, QAction *a) {
-            const uint8_t depth = uint8_t(a->data().toInt());
-            curvechange(w, [depth](Tcurvedata &c) { c.cdep = depth; });
-        });
-    on("miCurveNormal", [curvechange](TMDIChild &w, QAction *) {
-        curvechange(w, [](Tcurvedata &c) { c.catt = 0; });
-    });
-    for (const char *name : {"miCurveDotted", "miCurveEditorial", "miCurveFlat"})
-        on(name, [curvechange](TMDIChild &w, QAction *a) {
-            const uint8_t bit = uint8_t(1 << a->data().toInt());
-            curvechange(w, [bit](Tcurvedata &c) { c.catt ^= bit; });
-        });
-    // The clef, accidental kind, courtesy and key enharmonic items are the
-    // object commands' own; a plain accidental is set back here.
-    on("miAccNormal", [copyof](TMDIChild &w, QAction *) {
-        if (!copyof(okaccidental) || !inserttemplate.acc.abrk) return;
-        inserttemplate.acc.abrk = false;
-        inserttemplate.x = int16_t(inserttemplate.x + 5);
-        storetemplate(w);
-    });
-    on("acLineLegs", [](TMDIChild &w, QAction *) { acLineLegsExecute(w); });
-    for (const char *name : {"miBold", "miItalic", "miUnderline"})
-        on(name, [](TMDIChild &w, QAction *a) { togglefontstyle(w, a->data().toInt()); });
 }
+
+void acFocusGuideExecute(TMDIChild &)
+{
+    const Tobjectrecord *o = focusslot();
+    if (!o) return;
+    // A rest has a page of its own when it is the first selected object.
+    Tobjectrecord first;
+    const bool rest = o->typ == oknote && selectioncount >= 1 && getselectedobject(1, first) &&
+                      first.typ == oknote && first.note.rest;
+    showobjecthelp(o->typ, rest);
+}
+
+namespace {
+
+// The quick commands: each changes the edit copy, when it is of its kind,
+// and stores it back as one undo step.
+template <typename F> void changecopy(TMDIChild &w, uint8_t kind, F change)
+{
+    if (inserttemplate.typ != kind) return;
+    change(inserttemplate);
+    storetemplate(w);
+}
+
+void setbarbinding(TMDIChild &w, bool independent)
+{
+    changecopy(w, okbarline, [independent](Tobjectrecord &t) { t.barline.bind = independent; });
+}
+
+void setkeysignature(TMDIChild &w, int8_t ks)
+{
+    changecopy(w, okkeysig, [ks](Tobjectrecord &t) { t.keysig.ks = ks; });
+}
+
+// Circle 0 and square 1 keep the centre of a rectangle or ellipse they were.
+void setroundshape(TMDIChild &w, uint8_t kind)
+{
+    changecopy(w, okdrawobject, [kind](Tobjectrecord &t) {
+        if (t.draw.dtyp == 2 || t.draw.dtyp == 3) {
+            const int hx = t.draw.p1x / 2, hy = t.draw.p1y / 2;
+            t.x = int16_t(t.x + hx);
+            t.y += hy;
+            t.draw.p1x = int16_t(std::min(hx, hy));
+        }
+        t.draw.dtyp = kind;
+    });
+}
+
+// Rectangle 2 and ellipse 3 span the circle or square they were.
+void setboxshape(TMDIChild &w, uint8_t kind)
+{
+    changecopy(w, okdrawobject, [kind](Tobjectrecord &t) {
+        if (t.draw.dtyp <= 1) {
+            const int16_t r = t.draw.p1x;
+            t.draw.p1x = t.draw.p1y = int16_t(2 * r);
+            t.x = int16_t(t.x - r);
+            t.y -= r;
+        }
+        t.draw.dtyp = kind;
+    });
+}
+
+void setlinethickness(TMDIChild &w, uint8_t depth)
+{
+    changecopy(w, okline, [depth](Tobjectrecord &t) { t.line.ldep = depth; });
+}
+
+void sethairpinthickness(TMDIChild &w, uint8_t depth)
+{
+    changecopy(w, okhairpin, [depth](Tobjectrecord &t) { t.hairpin.deep = depth; });
+}
+
+// The arrows change the object itself; kept as one undo step all the same,
+// so that the change is saved and can be taken back.
+void togglearrow(TMDIChild &w, bool up)
+{
+    Tobjectrecord *o = focusslot();
+    if (!o || o->typ != okarpeggiando) return;
+    Tedit edit{uint16_t(focusstave)};
+    w.showfocusobject(papercolour, true, false);
+    if (up) o->arpeggio.aup = !o->arpeggio.aup;
+    else o->arpeggio.adn = !o->arpeggio.adn;
+    inserttemplate.arpeggio = o->arpeggio;
+    edit.commit();
+}
+
+// A curve's thickness and style belong to every anchor of the curve.
+template <typename F> void changecurve(TMDIChild &w, F change)
+{
+    Tobjectrecord *o = focusslot();
+    if (!o || o->typ != okcurve || focusstave < 1) return;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    inserttemplate = *o;
+    change(inserttemplate.curve);
+    Tedit edit(s);
+    int first = focusobject;
+    for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
+                        r.objects[first].curve.c_lf <= lastobject(r);
+         ++guard)
+        first = r.objects[first].curve.c_lf;
+    for (int k = first, guard = 0; k >= 1 && k <= lastobject(r) && guard < objectslots;
+         k = r.objects[k].curve.c_rt, ++guard) {
+        r.objects[k].curve.cdep = inserttemplate.curve.cdep;
+        r.objects[k].curve.catt = inserttemplate.curve.catt;
+        if (r.objects[k].curve.c_rt == 0) break;
+    }
+    putfocuscopy(w);
+    edit.commit();
+}
+
+void setcurvethickness(TMDIChild &w, uint8_t depth)
+{
+    changecurve(w, [depth](Tcurvedata &c) { c.cdep = depth; });
+}
+
+// Dotted 0, editorial 1 and flat 2 are bits of the curve's style.
+void togglecurvestyle(TMDIChild &w, int bit)
+{
+    changecurve(w, [bit](Tcurvedata &c) { c.catt ^= uint8_t(1 << bit); });
+}
+
+// Predicates over the object under the mouse.
+const Tobjectrecord &objectcopy(const Tpopupstate &p) { return p.copy; }
+
+const Tcommandrow popupitemrows[] = {
+    // Every object menu carries it.
+    {"acFocusGuide", "", 0, "", "Notation guide", "", false, acFocusGuideExecute, nullptr},
+    {"miClefGA", "pumClef", 13000, "", "No special attributes", "", false, inert, nullptr},
+    {"miksGA", "pumkeysig", 13010, "", "No special attributes", "", false, inert, nullptr},
+    {"miks7", "pumkeysig", 13020, "", "7 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 7); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 7; }},
+    {"miks6", "pumkeysig", 13030, "", "6 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 6); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 6; }},
+    {"miks5", "pumkeysig", 13040, "", "5 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 5); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 5; }},
+    {"miks4", "pumkeysig", 13050, "", "4 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 4); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 4; }},
+    {"miks3", "pumkeysig", 13060, "", "3 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 3); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 3; }},
+    {"miks2", "pumkeysig", 13070, "", "2 sharps", "", true, [](TMDIChild &w) { setkeysignature(w, 2); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 2; }},
+    {"miks1", "pumkeysig", 13080, "", "1 sharp", "", true, [](TMDIChild &w) { setkeysignature(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 1; }},
+    {"miks0", "pumkeysig", 13090, "", "C major", "", true, [](TMDIChild &w) { setkeysignature(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == 0; }},
+    {"miksm1", "pumkeysig", 13100, "", "1 flat", "", true, [](TMDIChild &w) { setkeysignature(w, -1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -1; }},
+    {"miksm2", "pumkeysig", 13110, "", "2 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -2); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -2; }},
+    {"miksm3", "pumkeysig", 13120, "", "3 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -3); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -3; }},
+    {"miksm4", "pumkeysig", 13130, "", "4 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -4); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -4; }},
+    {"miksm5", "pumkeysig", 13140, "", "5 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -5); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -5; }},
+    {"miksm6", "pumkeysig", 13150, "", "6 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -6); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -6; }},
+    {"miksm7", "pumkeysig", 13160, "", "7 flats", "", true, [](TMDIChild &w) { setkeysignature(w, -7); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).keysig.ks == -7; }},
+
+    {"miTimeSigGA", "pumTimeSig", 13200, "", "No special attributes", "", false, inert, nullptr},
+
+    {"miBarlineGA", "pumbarline", 13300, "", "No special attributes", "", false, inert, nullptr},
+    {"miBarlinenumberIs", "pumbarline", 13310, "", "Bar number", "", false, inert, nullptr},
+    {"miBarNormal", "pumbarline", 13320, "", "Normal", "", true, [](TMDIChild &w) { setbarlinetype(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 0; }},
+    {"miBarDouble", "pumbarline", 13330, "", "Double", "", true, [](TMDIChild &w) { setbarlinetype(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 1; }},
+    {"miBarRepeatstart", "pumbarline", 13340, "", "Repeat start", "", true,
+     [](TMDIChild &w) { setbarlinetype(w, 2); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 2; }},
+    {"miBarRepeatend", "pumbarline", 13350, "", "Repeat end", "", true, [](TMDIChild &w) { setbarlinetype(w, 3); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 3; }},
+    {"miBarRepeatboth", "pumbarline", 13360, "", "Repeat both", "", true,
+     [](TMDIChild &w) { setbarlinetype(w, 4); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 4; }},
+    {"miBarEndsection", "pumbarline", 13370, "", "End section", "", true,
+     [](TMDIChild &w) { setbarlinetype(w, 5); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 5; }},
+    {"miBarDotted", "pumbarline", 13380, "", "Dotted", "", true, [](TMDIChild &w) { setbarlinetype(w, 6); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 6; }},
+    {"miBarDoubledotted", "pumbarline", 13390, "", "Double-dotted", "", true,
+     [](TMDIChild &w) { setbarlinetype(w, 7); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 7; }},
+    {"miBarHalf", "pumbarline", 13400, "", "Half", "", true, [](TMDIChild &w) { setbarlinetype(w, 8); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).barline.btyp == 8; }},
+    {"miIndependent", "pumbarline", 13410, "", "Independent", "", true, [](TMDIChild &w) { setbarbinding(w, true); },
+     nullptr, Tundokind::none, [](const Tpopupstate &p) { return p.multistave; },
+     [](const Tpopupstate &p) { return bool(objectcopy(p).barline.bind); }},
+    {"miSystembarline", "pumbarline", 13420, "", "System barline", "", true,
+     [](TMDIChild &w) { setbarbinding(w, false); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return !objectcopy(p).barline.bind; }},
+
+    {"miAccGA", "pumaccidental", 13500, "", "No special attributes", "", false, inert, nullptr},
+    {"miAccSmall", "pumaccidental", 13510, "", "Small", "", true,
+     [](TMDIChild &w) {
+         changecopy(w, okaccidental, [](Tobjectrecord &t) { t.acc.asz = t.acc.asz == 1 ? 0 : 1; });
+     },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).acc.asz == 1; }},
+    // A plain accidental again, back beside its note.
+    {"miAccNormal", "pumaccidental", 13520, "", "Normal", "", true,
+     [](TMDIChild &w) {
+         if (!inserttemplate.acc.abrk) return;
+         changecopy(w, okaccidental, [](Tobjectrecord &t) {
+             t.acc.abrk = false;
+             t.x = int16_t(t.x + 5);
+         });
+     },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return !objectcopy(p).acc.abrk; }},
+
+    {"miShapeGA", "pumshape", 13600, "", "No special attributes", "", false, inert, nullptr},
+    {"miCircle", "pumshape", 13610, "", "Circle", "", true, [](TMDIChild &w) { setroundshape(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).draw.dtyp == 0; }},
+    {"miSquare", "pumshape", 13620, "", "Square", "", true, [](TMDIChild &w) { setroundshape(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).draw.dtyp == 1; }},
+    {"miRectangle", "pumshape", 13630, "", "Rectangle", "", true, [](TMDIChild &w) { setboxshape(w, 2); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).draw.dtyp == 2; }},
+    {"miEllipse", "pumshape", 13640, "", "Ellipse", "", true, [](TMDIChild &w) { setboxshape(w, 3); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).draw.dtyp == 3; }},
+    {"miShapeWhite", "pumshape", 13650, "", "White", "", true,
+     [](TMDIChild &w) {
+         changecopy(w, okdrawobject, [](Tobjectrecord &t) {
+             t.draw.dwhite = true;
+             t.draw.solid = true;
+         });
+     },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(objectcopy(p).draw.dwhite); }},
+    {"miShapeNormal", "pumshape", 13660, "", "Normal", "", true,
+     [](TMDIChild &w) { changecopy(w, okdrawobject, [](Tobjectrecord &t) { t.draw.dwhite = false; }); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return !objectcopy(p).draw.dwhite; }},
+    {"miShapeSolid", "pumshape", 13670, "", "Solid", "", true,
+     [](TMDIChild &w) { changecopy(w, okdrawobject, [](Tobjectrecord &t) { t.draw.solid = true; }); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(objectcopy(p).draw.solid); }},
+    {"miShapeOutline", "pumshape", 13680, "", "Outline", "", true,
+     [](TMDIChild &w) { changecopy(w, okdrawobject, [](Tobjectrecord &t) { t.draw.solid = false; }); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return !objectcopy(p).draw.solid; }},
+
+    // The line's style items show its style; the line bar's buttons set it.
+    {"miLineGA", "pumline", 13700, "", "No special attributes", "", false, inert, nullptr},
+    {"miLineNormal", "pumline", 13710, "", "Normal", "", true, inert, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).line.ltyp == 0; }},
+    {"miLineDashed", "pumline", 13720, "", "Dashed", "", true, inert, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).line.ltyp == 1; }},
+    {"miLineWavy", "pumline", 13730, "", "Wavy", "", true, inert, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).line.ltyp == 2; }},
+    {"miLinethick0", "miLinethickness", 13740, "", "0", "", true, [](TMDIChild &w) { setlinethickness(w, 0); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 0; }},
+    {"miLinethick1", "miLinethickness", 13750, "", "1", "", true, [](TMDIChild &w) { setlinethickness(w, 1); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 1; }},
+    {"miLinethick2", "miLinethickness", 13760, "", "2", "", true, [](TMDIChild &w) { setlinethickness(w, 2); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 2; }},
+    {"miLinethick3", "miLinethickness", 13770, "", "3", "", true, [](TMDIChild &w) { setlinethickness(w, 3); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 3; }},
+    {"miLinethick4", "miLinethickness", 13780, "", "4", "", true, [](TMDIChild &w) { setlinethickness(w, 4); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 4; }},
+    {"miLinethick5", "miLinethickness", 13790, "", "5", "", true, [](TMDIChild &w) { setlinethickness(w, 5); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).line.ldep == 5; }},
+    {"acLineLegs", "pumline", 13800, "", "Legs and arrows", "", false, [](TMDIChild &w) { acLineLegsExecute(w); },
+     nullptr},
+
+    {"miCurveGA", "pumcurve", 13900, "", "No special attributes", "", false, inert, nullptr},
+    {"miCurveNormal", "pumcurve", 13910, "", "Normal", "", true,
+     [](TMDIChild &w) { changecurve(w, [](Tcurvedata &c) { c.catt = 0; }); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).curve.catt == 0; }},
+    {"miCurveDotted", "pumcurve", 13920, "", "Dotted", "", true, [](TMDIChild &w) { togglecurvestyle(w, 0); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(objectcopy(p).curve.catt & 1); }},
+    {"miCurveEditorial", "pumcurve", 13930, "", "Editorial", "", true, [](TMDIChild &w) { togglecurvestyle(w, 1); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(objectcopy(p).curve.catt & 2); }},
+    {"miCurveFlat", "pumcurve", 13940, "", "Flat", "", true, [](TMDIChild &w) { togglecurvestyle(w, 2); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return bool(objectcopy(p).curve.catt & 4); }},
+    {"miCurvethick0", "miCurvethickness", 13950, "", "0", "", true, [](TMDIChild &w) { setcurvethickness(w, 0); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 0; }},
+    {"miCurvethick1", "miCurvethickness", 13960, "", "1", "", true, [](TMDIChild &w) { setcurvethickness(w, 1); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 1; }},
+    {"miCurvethick2", "miCurvethickness", 13970, "", "2", "", true, [](TMDIChild &w) { setcurvethickness(w, 2); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 2; }},
+    {"miCurvethick3", "miCurvethickness", 13980, "", "3", "", true, [](TMDIChild &w) { setcurvethickness(w, 3); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 3; }},
+    {"miCurvethick4", "miCurvethickness", 13990, "", "4", "", true, [](TMDIChild &w) { setcurvethickness(w, 4); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 4; }},
+    {"miCurvethick5", "miCurvethickness", 14000, "", "5", "", true, [](TMDIChild &w) { setcurvethickness(w, 5); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return objectcopy(p).curve.cdep == 5; }},
+
+    {"miHairpinGA", "pumHairpin", 14100, "", "No special attributes", "", false, inert, nullptr},
+    {"miHairpinthick0", "miHairpinthickness", 14110, "", "0", "", true,
+     [](TMDIChild &w) { sethairpinthickness(w, 0); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).hairpin.deep == 0; }},
+    {"miHairpinthick1", "miHairpinthickness", 14120, "", "1", "", true,
+     [](TMDIChild &w) { sethairpinthickness(w, 1); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).hairpin.deep == 1; }},
+    {"miHairpinthick2", "miHairpinthickness", 14130, "", "2", "", true,
+     [](TMDIChild &w) { sethairpinthickness(w, 2); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).hairpin.deep == 2; }},
+    {"miHairpinthick3", "miHairpinthickness", 14140, "", "3", "", true,
+     [](TMDIChild &w) { sethairpinthickness(w, 3); }, nullptr, Tundokind::none, nullptr,
+     [](const Tpopupstate &p) { return objectcopy(p).hairpin.deep == 3; }},
+
+    // The arrows are ticked from the object itself.
+    {"miArpUp", "pumtwiddly", 14200, "", "Up arrow", "", true, [](TMDIChild &w) { togglearrow(w, true); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.focus && p.focus->arpeggio.aup; }},
+    {"miArpDown", "pumtwiddly", 14210, "", "Down arrow", "", true, [](TMDIChild &w) { togglearrow(w, false); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.focus && p.focus->arpeggio.adn; }},
+
+    {"miTextGA", "pumtext", 14300, "", "No special attributes", "", false, inert, nullptr},
+    {"mitexttype", "pumtext", 14310, "", "Text type", "", false, inert, nullptr},
+    {"miBold", "pumtext", 14320, "", "Bold", "", true, [](TMDIChild &w) { togglefontstyle(w, 0); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.textstyle[0] == 1; }},
+    {"miItalic", "pumtext", 14330, "", "Italic", "", true, [](TMDIChild &w) { togglefontstyle(w, 1); }, nullptr,
+     Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.textstyle[1] == 1; }},
+    {"miUnderline", "pumtext", 14340, "", "Underline", "", true, [](TMDIChild &w) { togglefontstyle(w, 2); },
+     nullptr, Tundokind::none, nullptr, [](const Tpopupstate &p) { return p.textstyle[2] == 1; }},
+
+    {"miSymGA", "pumSymbol", 14400, "", "No special attributes", "", false, inert, nullptr},
+    {"miTempoGA", "pumtempo", 14410, "", "No special attributes", "", false, inert, nullptr},
+    {"miNoteGA", "pumNote", 14420, "", "No special attributes", "", false, inert, nullptr},
+};
+
+} // namespace
+
+std::span<const Tcommandrow> popupcommandrows() { return popupitemrows; }
+std::span<const Tmenurow> objectmenumenus() { return ownmenus; }
 
 } // namespace sv

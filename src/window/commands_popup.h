@@ -4,13 +4,43 @@
 // store it back as one undo step.
 #pragma once
 
+#include "model/common.h"
+
 #include <QPoint>
 
 #include <cstdint>
+#include <span>
+
+class QMenu;
 
 namespace sv {
 
 class TMDIChild;
+struct Tmenurow;
+
+// The menus the object menus make for themselves: the patch menu (no
+// parent) and their submenus.
+std::span<const Tmenurow> objectmenumenus();
+
+// What an object menu's rules read as it opens: the object under the
+// mouse (its edit copy) and what lies around it.
+struct Tpopupstate {
+    Tobjectrecord copy{};
+    const Tobjectrecord *focus = nullptr; // the object itself; null when gone
+    int selected = 0;                     // objects selected
+    bool stavevalid = false;              // the focus stave, and where it is on its page
+    bool firstonpage = false;
+    bool lastonpage = false;
+    bool multistave = false;              // the cursor stave's system has more than one stave
+    int8_t textstyle[3] = {};             // bold, italic, underline: 1 every text has it, 0 none, -1 mixed
+};
+Tpopupstate popupstate();
+// Enables and ticks the items of a menu, and of its submenus, by their rows.
+void applypopuprules(QMenu *menu, const Tpopupstate &p);
+bool canmoveup(const Tpopupstate &p);
+bool canmovedown(const Tpopupstate &p);
+// Five to seven sharps or flats have an enharmonic key.
+bool enharmonickey(const Tobjectrecord &keysig);
 
 // The menu of a kind; empty for kinds that have none.
 const char *objectmenuname(uint8_t kind);
@@ -25,6 +55,7 @@ void objectmenupopup(TMDIChild &w, const char *menu);
 void storetemplate(TMDIChild &w);
 // The edit copy written over the focus object, nothing more.
 void putfocuscopy(TMDIChild &w);
+// The move items are shown for at most one selected object.
 void enablemoveactions(TMDIChild &w);
 void setvisibilitycaption(TMDIChild &w, bool invisible);
 void setbarlinetype(TMDIChild &w, uint8_t type);
@@ -32,7 +63,10 @@ void setbarlinetype(TMDIChild &w, uint8_t type);
 // selected text.
 void togglefontstyle(TMDIChild &w, int style);
 
-// Makes the items of the object menus and connects their commands.
+// The notation guide's page of the focus object's kind.
+void acFocusGuideExecute(TMDIChild &w);
+
+// Places the rows of the object menus and the items every menu carries.
 void installpopupcommands(TMDIChild &w);
 
 } // namespace sv

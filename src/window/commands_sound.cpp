@@ -1,6 +1,7 @@
 #include "window/commands_sound.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "dialogs/swungdialog.h"
 #include "layout/barqueries.h"
 #include "model/common.h"
@@ -630,7 +631,7 @@ void enableswingbutton(TMDIChild &w)
     QToolButton *b = w.ToolBar1 ? w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung")) : nullptr;
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (b) b->setEnabled(swingselection(s, k1, k2));
+    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b) a->setEnabled(swingselection(s, k1, k2));
 }
 
 void tbswungClick(TMDIChild &w)
@@ -666,31 +667,7 @@ void installsoundcommands(TMDIChild &w)
     TPercmapform::hear = [](uint8_t note) {
         if (TMDIChild *active = scorewindow()) active->playnote(note, 127);
     };
-    auto wire = [&w](const char *name, void (*handler)(TMDIChild &)) {
-        if (QAction *a = w.action(QString::fromLatin1(name)))
-            QObject::connect(a, &QAction::triggered, &w, [&w, handler] { handler(w); });
-    };
-    wire("mipatchname", mipatchnameClick);
-    // The patch menu's own items head it.
-    if (QMenu *patch = w.menu(QStringLiteral("pumpatch"))) {
-        QAction *first = patch->actions().value(0, nullptr);
-        for (const auto &[name, caption, stemdown] :
-             {std::tuple{"miChangePatch", "Change instrument", false},
-              std::tuple{"miChangestemdowninstrument2", "Change stem down instrument", true}}) {
-            auto *a = new QAction(QString::fromLatin1(caption), &w);
-            a->setObjectName(QString::fromLatin1(name));
-            w.addAction(a);
-            patch->insertAction(first, a);
-            QObject::connect(a, &QAction::triggered, &w, [&w, down = stemdown] { miChangePatchClick(w, down); });
-        }
-    }
-    if (QMenu *note = w.menu(QStringLiteral("pumNote")); note && !w.action(QStringLiteral("miAddastext"))) {
-        auto *a = new QAction(QStringLiteral("Add as text"), &w);
-        a->setObjectName(QStringLiteral("miAddastext"));
-        w.addAction(a);
-        note->addAction(a);
-        QObject::connect(a, &QAction::triggered, &w, [&w] { miAddastextClick(w); });
-    }
+    placerow(w, "pumNote", "miAddastext");
     if (w.ToolBar1 && !w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung"))) {
         auto *b = new QToolButton(w.ToolBar1);
         b->setObjectName(QStringLiteral("tbswung"));
@@ -698,7 +675,7 @@ void installsoundcommands(TMDIChild &w)
         b->setToolTip(QStringLiteral("Swung or hornpipe playback rhythm"));
         b->setEnabled(false);
         w.ToolBar1->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbswungClick(w); });
+        rowbutton(w, b, "tbswung");
     }
 }
 
@@ -746,6 +723,20 @@ const Tcommandrow soundrows[] = {
      nullptr},
     {"minoteInfo", "pumNote", 10090, "", "Info", "", false,
      [](TMDIChild &w) { minoteInfoClick(w); },
+     nullptr},
+    // The patch menu's own items head it.
+    {"tbswung", "", 0, "", "Swing", "", false, [](TMDIChild &w) { tbswungClick(w); }, nullptr},
+    {"miChangePatch", "pumpatch", 10091, "", "Change instrument", "", false,
+     [](TMDIChild &w) { miChangePatchClick(w, false); },
+     nullptr},
+    {"miChangestemdowninstrument2", "pumpatch", 10092, "", "Change stem down instrument", "", false,
+     [](TMDIChild &w) { miChangePatchClick(w, true); },
+     nullptr},
+    {"mipatchname", "pumpatch", 10093, "", "Instrument", "", false,
+     [](TMDIChild &w) { mipatchnameClick(w); },
+     nullptr},
+    {"miAddastext", "pumNote", 10094, "", "Add as text", "", false,
+     [](TMDIChild &w) { miAddastextClick(w); },
      nullptr},
     {"tbMidiOff", "", 0, "", "Turn off Midi Input", "", false,
      [](TMDIChild &w) { w.tbMidiOffClick(); },

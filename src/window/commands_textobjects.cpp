@@ -1,6 +1,7 @@
 #include "window/commands_textobjects.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 #include "dialogs/favfontform.h"
 #include "services/programsettings.h"
 
@@ -313,15 +314,10 @@ void installtextobjectcommands(TMDIChild &w)
         QObject::connect(w.Combofontsizes, &QComboBox::textActivated, &w,
                          [&w](const QString &size) { settypedfontsize(w, size.toStdString()); });
     }
-    struct Tflagbutton {
-        QToolButton *button;
-        uint8_t bit;
-    };
-    for (const Tflagbutton &b : {Tflagbutton{w.tbGlobal, 1}, {w.tbImmobile, 2}, {w.tbtranspose, 4}, {w.tbBoxed, 8}})
-        if (b.button)
-            QObject::connect(b.button, &QToolButton::clicked, &w, [bit = b.bit](bool down) {
-                textflags = uint8_t(down ? (textflags | bit) : (textflags & ~bit));
-            });
+    rowbutton(w, w.tbGlobal, "tbGlobal");
+    rowbutton(w, w.tbImmobile, "tbImmobile");
+    rowbutton(w, w.tbtranspose, "tbtranspose");
+    rowbutton(w, w.tbBoxed, "tbBoxed");
     auto button = [&w](const char *name, const char *text, const char *hint) -> QToolButton * {
         if (!w.toolbartext) return nullptr;
         auto *b = new QToolButton(w.toolbartext);
@@ -331,38 +327,64 @@ void installtextobjectcommands(TMDIChild &w)
         w.toolbartext->addWidget(b);
         return b;
     };
-    if (QToolButton *b = button("tbFontchange", "Font", "Change font"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFontchangeClick(w); });
-    if (QToolButton *b = button("tbFavFonts", "Fav", "Use Favourite Font"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbFavFontsClick(w); });
-    if (QToolButton *b = button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] { tbalterfavfontClick(w); });
-    if (QToolButton *b = button("tbAbortText", "Abort", "Abort this text"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
-            if (editmode == emtext) w.FormKeyPress(char(27), 0);
-        });
-    if (QToolButton *b = button("tbTxtCentre", "Centre", "Centre this text"))
-        QObject::connect(b, &QToolButton::clicked, &w, [&w] {
-            if (editmode == emtext) centretypedtext(w);
-        });
-    struct Tstylebutton {
-        QToolButton *button;
-        uint8_t bit;
-    };
-    for (const Tstylebutton &b : {Tstylebutton{w.tbBold, fontbold}, {w.tbItalic, fontitalic},
-                                  {w.tbUnderline, fontunderline}})
-        if (b.button)
-            QObject::connect(b.button, &QToolButton::clicked, &w, [&w, bit = b.bit](bool down) {
-                drawtypedtext(w);
-                defaultfont.style = uint8_t(down ? (defaultfont.style | bit) : (defaultfont.style & ~bit));
-                drawtypedtext(w);
-                w.repaintpage();
-            });
+    rowbutton(w, button("tbFontchange", "Font", "Change font"), "tbFontchange");
+    rowbutton(w, button("tbFavFonts", "Fav", "Use Favourite Font"), "tbFavFonts");
+    rowbutton(w, button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"), "tbalterfavfont");
+    rowbutton(w, button("tbAbortText", "Abort", "Abort this text"), "tbAbortText");
+    rowbutton(w, button("tbTxtCentre", "Centre", "Centre this text"), "tbTxtCentre");
+    rowbutton(w, w.tbBold, "tbBold");
+    rowbutton(w, w.tbItalic, "tbItalic");
+    rowbutton(w, w.tbUnderline, "tbUnderline");
 }
 
 namespace {
 
+// A text flag as its button shows it.
+void textflagbutton(TMDIChild &w, const char *name, uint8_t bit)
+{
+    const bool down = w.action(QString::fromLatin1(name))->isChecked();
+    textflags = uint8_t(down ? (textflags | bit) : (textflags & ~bit));
+}
+
+// The typed text's style as its button shows it.
+void textstylebutton(TMDIChild &w, const char *name, uint8_t bit)
+{
+    const bool down = w.action(QString::fromLatin1(name))->isChecked();
+    drawtypedtext(w);
+    defaultfont.style = uint8_t(down ? (defaultfont.style | bit) : (defaultfont.style & ~bit));
+    drawtypedtext(w);
+    w.repaintpage();
+}
+
+} // namespace
+
+namespace {
+
 const Tcommandrow textobjectsrows[] = {
+    // The text bar's buttons.
+    {"tbGlobal", "", 0, "", "Global", "", true, [](TMDIChild &w) { textflagbutton(w, "tbGlobal", 1); }, nullptr},
+    {"tbImmobile", "", 0, "", "Immobile", "", true, [](TMDIChild &w) { textflagbutton(w, "tbImmobile", 2); },
+     nullptr},
+    {"tbtranspose", "", 0, "", "Transposable", "", true, [](TMDIChild &w) { textflagbutton(w, "tbtranspose", 4); },
+     nullptr},
+    {"tbBoxed", "", 0, "", "Boxed", "", true, [](TMDIChild &w) { textflagbutton(w, "tbBoxed", 8); }, nullptr},
+    {"tbBold", "", 0, "", "B", "", true, [](TMDIChild &w) { textstylebutton(w, "tbBold", fontbold); }, nullptr},
+    {"tbItalic", "", 0, "", "I", "", true, [](TMDIChild &w) { textstylebutton(w, "tbItalic", fontitalic); }, nullptr},
+    {"tbUnderline", "", 0, "", "U", "", true, [](TMDIChild &w) { textstylebutton(w, "tbUnderline", fontunderline); },
+     nullptr},
+    {"tbFontchange", "", 0, "", "Font", "", false, [](TMDIChild &w) { tbFontchangeClick(w); }, nullptr},
+    {"tbFavFonts", "", 0, "", "Fav", "", false, [](TMDIChild &w) { tbFavFontsClick(w); }, nullptr},
+    {"tbalterfavfont", "", 0, "", "Edit fav", "", false, [](TMDIChild &w) { tbalterfavfontClick(w); }, nullptr},
+    {"tbAbortText", "", 0, "", "Abort", "", false,
+     [](TMDIChild &w) {
+         if (editmode == emtext) w.FormKeyPress(char(27), 0);
+     },
+     nullptr},
+    {"tbTxtCentre", "", 0, "", "Centre", "", false,
+     [](TMDIChild &w) {
+         if (editmode == emtext) centretypedtext(w);
+     },
+     nullptr},
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
      [](TMDIChild &w) { centretextobject(w); },
      nullptr},

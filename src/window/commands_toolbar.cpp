@@ -84,6 +84,18 @@ std::string hiddenbuttonlist(TMDIChild &w)
     return list;
 }
 
+void rowbutton(TMDIChild &w, QToolButton *button, const char *row)
+{
+    QAction *a = w.action(QString::fromLatin1(row));
+    if (!button || !a) return;
+    if (!button->text().isEmpty()) a->setIconText(button->text());
+    if (!button->toolTip().isEmpty()) a->setToolTip(button->toolTip());
+    if (!button->icon().isNull()) a->setIcon(button->icon());
+    if (button->isCheckable()) a->setChecked(button->isChecked());
+    if (!button->isEnabled()) a->setEnabled(false);
+    button->setDefaultAction(a);
+}
+
 void acHideButExecute(TMDIChild &w)
 {
     Ttoolbarstate &state = toolbarstate(w);

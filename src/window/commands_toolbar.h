@@ -6,6 +6,7 @@
 #include <string>
 
 class QToolBar;
+class QToolButton;
 
 namespace sv {
 
@@ -27,5 +28,9 @@ std::string hiddenbuttonlist(TMDIChild &w);
 void acHideButExecute(TMDIChild &w);
 void miRestoreallbuttons1Click(TMDIChild &w);
 void miHidethisbutton1Click(TMDIChild &w);
+
+// The button runs the row's command and follows its item's state (enabled,
+// checked); it keeps its own text, hint and icon, which the item takes on.
+void rowbutton(TMDIChild &w, QToolButton *button, const char *row);
 
 } // namespace sv

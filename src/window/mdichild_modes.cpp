@@ -177,7 +177,6 @@ void TMDIChild::createmodeactions()
     Stavenumber1 = rowaction(this, "Stavenumber1");
     Stavenumber1->setStatusTip(QStringLiteral("Jump to stave number"));
     acHeadFoot->setData(47);
-    connect(tbshape, &QToolButton::clicked, this, [this] { acShapeExecute(); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(250);
@@ -191,7 +190,6 @@ void TMDIChild::setcommandstates(uint8_t m)
     commandmode_ = m;
     applymenurules();
     for (QToolButton *b : {tbLyric0, tbstrings, tbnotepos, tblyric2, tbChordname2}) b->setEnabled(m == emmusic);
-    tbexplain0->setEnabled(m != emmovingobject);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
     acSymbol->setChecked(m == emsymbol);
@@ -302,7 +300,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         else if (focusstave >= 0 && focusobject > 0)
             drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
         for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
-        for (QToolButton *b : {tbtuplet, tbtriplets, tbslur}) b->setEnabled(false);
+        for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
         tbslurover->hide();
         tbslur->hide();
         break;

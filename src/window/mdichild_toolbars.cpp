@@ -152,6 +152,7 @@ void TMDIChild::createmodecontrols()
                  {"tbHairpin", acHairpin},  {"tbSymbol", acSymbol},  {"tbBlock", acBlockMode},
                  {"tbmidiin", acMidiIn},    {"tbshape", acShape}};
     for (const auto &t : tools) makebutton(ToolBarLeft, t.name, QString())->setDefaultAction(t.action);
+    tbshape->setDefaultAction(acShape); // the main bar's shape button too
     createplayactions();
     TimerNovice = new QTimer(this);
     TimerNovice->setInterval(100);

@@ -3,9 +3,11 @@
 // applied whenever the menu state changes.
 #include "windowfixture.h"
 
+#include "documents/fonttable.h"
 #include "model/modelhelpers.h"
 #include "model/undo.h"
 #include "window/commandregistry.h"
+#include "window/commands_popup.h"
 #include "window/commands_stave.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +58,10 @@ TEST(Commandtable, NamesAliasesMenusAndKeysAreUnique)
         EXPECT_TRUE(menus.insert(m.name).second) << m.name;
     }
     for (const Tpopuprow &p : popuprows()) EXPECT_TRUE(menus.insert(p.name).second) << p.name;
+    for (const Tmenurow &m : objectmenumenus()) {
+        EXPECT_TRUE(!m.parent[0] || menus.count(m.parent)) << m.name << " after its parent";
+        EXPECT_TRUE(menus.insert(m.name).second) << m.name;
+    }
 
     std::map<std::string, const char *> names; // name or alias -> its row
     std::map<std::string, const char *> keys;
@@ -117,7 +124,11 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             for (QAction *other : w.findChildren<QAction *>(name)) EXPECT_EQ(other, a) << alias;
         }
     }
-    // Every tool bar button that runs a command runs a row's.
+    // Every tool bar button runs a row's command, but for these, which run
+    // none when clicked: the attachment and note-position buttons work
+    // while held, and the others wait for their commands.
+    const std::set<std::string> inert = {"tbstrings", "tbnotepos", "tbLyric0",  "tblyric2",
+                                         "tbChordname2", "tbpreview", "tbmidiin2"};
     int buttons = 0;
     for (QToolBar *bar : w.findChildren<QToolBar *>())
         for (QAction *a : bar->actions()) {
@@ -126,6 +137,13 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             auto *button = qobject_cast<QToolButton *>(widget);
             QAction *command = button && button->defaultAction() ? button->defaultAction() : nullptr;
             if (!widget) command = a; // an item the bar shows as its own button
+            if (button && !command && inert.count(button->objectName().toStdString())) {
+                EXPECT_EQ(Receivers::of(button, SIGNAL(clicked(bool))), 0) << "a handler outside the rows";
+                continue;
+            }
+            if (button && !command)
+                ADD_FAILURE() << bar->objectName().toStdString() << " > " << button->objectName().toStdString()
+                              << " runs no row";
             if (!command) continue;
             ++buttons;
             const auto row = rowof.find(command);
@@ -177,6 +195,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
         {empreview, empreview, false, 2, 0, true, 1, true}, {emhead, emhead, false, 2, 0, false, 2, false},
         {emtext, emtext, false, 2, 5, true, 3, true},     {emkeyboard, emkeyboard, false, 2, 0, true, 1, true},
         {emmusic, emmusic, false, 2, 0, true, 3, true},   {emmusic, emmusic, false, 2, 0, true, 2, false},
+        {emmovingobject, emmovingobject, false, 2, 0, false, 1, true},
     };
     std::map<std::string, std::set<bool>> outcomes;
     for (const State &s : states) {
@@ -198,6 +217,9 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
             EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
+            // The buttons that run the row follow it, their bars shown or not.
+            for (const QToolButton *b : w.findChildren<QToolButton *>())
+                if (b->defaultAction() == a) EXPECT_EQ(b->isEnabled(), c.enabled(m)) << b->objectName().toStdString();
         }
         staves[s.stave]->stype = 0;
     }
@@ -303,7 +325,7 @@ TEST_F(Commandregistry, TheStavePopupKeepsItsOrder)
 
 // The object pop-ups are built in steps (the pop-up table, the items every
 // object menu carries, then each command file's rows): each item keeps the
-// place its step gives it. Empty names are the submenus'.
+// place its step gives it.
 TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
 {
     stave(100);
@@ -315,16 +337,19 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
          "acDelFocusobject acFocusGuide acProperties acBeam acUnbeam acReverseStem miFlatbeam "
          "miNoteSharp2 miNoteSharp minoteNatural miNoteFlat minoteflat2 miNote3Qsharp miNoteQsharp "
          "miNoteQFlat miNote3Qflat miDelNoteAcc acTripletise miPrincipalBeamonly "
-         "miReversestemofall miOptimisenotestems miMaketiedotted miEH1 miEH2 miConvertslurtocurve "
+         "miReversestemofall miOptimisenotestems miMaketiedotted miConvertslurtocurve "
          "miAddastext"},
+        {"miEnharmonicChangeNote1", "miEH1 miEH2"},
         {"pumcurve",
          "miCurveGA miCurvethickness miCurveNormal miCurveDotted miCurveEditorial miCurveFlat - "
          "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
          "acMerge2curves acDelcurve miCreateAnchorpoint miInvertCurvepop"},
+        {"miCurvethickness", "miCurvethick0 miCurvethick1 miCurvethick2 miCurvethick3 miCurvethick4 miCurvethick5"},
         {"pumline",
          "miLineGA miLinethickness miLineNormal miLineDashed miLineWavy acLineLegs - acMoveObUp "
          "acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
          "miPedallingLinepop miaddpedpoint miDelpedpoint"},
+        {"miLinethickness", "miLinethick0 miLinethick1 miLinethick2 miLinethick3 miLinethick4 miLinethick5"},
         {"pumtext",
          "miTextGA miTextInformation miEnharmonicchange mitexttype - miBold miItalic miUnderline - "
          "acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
@@ -340,17 +365,222 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
          "miAccQuartersharp miAccThreequarterflat miAccThreequartersharp miCourtesy"},
         {"pumSymbol",
          "miSymGA miMultibarrestvalue - acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject "
-         "acFocusGuide acProperties mippp mipp mip mimp mimf mif miff mifff  miOrnamentProperties"},
+         "acFocusGuide acProperties mippp mipp mip mimp mimf mif miff mifff miChangeSize miOrnamentProperties"},
+        {"miChangeSize", "s75 s80 s85 s90 s95 s100 s105 s110 s115 s120 s125"},
         {"pumkeysig",
          "miksGA miks7 miks6 miks5 miks4 miks3 miks2 miks1 miks0 miksm1 miksm2 miksm3 miksm4 "
          "miksm5 miksm6 miksm7 - - acVisible acsetGA acDelFocusobject acFocusGuide acProperties "
          "miksEnharmonicChange"},
+        {"pumTimeSig", "miTimeSigGA - acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
+        {"pumbarline",
+         "miBarlineGA acchecklastbar miBarlinenumberIs - miBarNormal miBarDouble miBarRepeatstart miBarRepeatend "
+         "miBarRepeatboth miBarEndsection miBarDotted miBarDoubledotted miBarHalf - miIndependent miSystembarline - "
+         "acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
+        {"pumtwiddly", "miArpUp miArpDown - acsetGA acDelFocusobject acFocusGuide acProperties"},
+        {"pumHairpin",
+         "miHairpinGA miHairpinthickness acUniformHairpins - acMoveObUp acMoveObDn acsetGA acDelFocusobject "
+         "acFocusGuide acProperties"},
+        {"miHairpinthickness", "miHairpinthick0 miHairpinthick1 miHairpinthick2 miHairpinthick3"},
+        {"pumshape",
+         "miShapeGA miCircle miSquare miRectangle miEllipse - miShapeWhite miShapeNormal - miShapeSolid "
+         "miShapeOutline - acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
+        {"pumtempo",
+         "miTempoGA miChangebeatsperminute - acMoveObUp acMoveObDn acVisible acsetGA acDelFocusobject "
+         "acFocusGuide acProperties"},
+        {"pumpatch",
+         "miChangePatch miChangestemdowninstrument2 mipatchname - acVisible acsetGA acDelFocusobject "
+         "acFocusGuide acProperties"},
     };
     for (const auto &[popup, expected] : popups) {
         std::string names;
-        for (const QAction *a : w.menu(QString::fromLatin1(popup))->actions())
+        QMenu *m = w.menu(QString::fromLatin1(popup));
+        ASSERT_NE(m, nullptr) << popup;
+        for (const QAction *a : m->actions())
             names += (names.empty() ? "" : " ") + (a->isSeparator() ? std::string("-") : a->objectName().toStdString());
         EXPECT_EQ(names, expected) << popup;
+    }
+}
+
+// Every item of the pop-ups and their submenus is one row's, run by that
+// row's handler alone.
+TEST_F(Commandregistry, EveryPopupItemIsARowWithItsHandler)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    std::map<std::string, std::string> itemof; // row name -> the pop-up that first showed it
+    int items = 0;
+    std::function<void(QMenu *, const std::string &)> walk = [&](QMenu *m, const std::string &popup) {
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator()) continue;
+            if (a->menu()) {
+                walk(a->menu(), popup);
+                continue;
+            }
+            ++items;
+            const std::string name = a->objectName().toStdString();
+            SCOPED_TRACE(popup + " > " + name + " \"" + a->text().toStdString() + "\"");
+            const Tcommandrow *row = commandrow(name);
+            ASSERT_NE(row, nullptr) << "no row";
+            EXPECT_STREQ(row->name, name.c_str());
+            EXPECT_EQ(w.action(QString::fromStdString(name)), a) << "the window knows one item by the name";
+            ASSERT_NE(row->handler, nullptr);
+            int shown = a->actionGroup() ? 1 : 0;
+            for (const QMenu *other : w.findChildren<QMenu *>()) shown += other->actions().contains(a);
+            EXPECT_EQ(Receivers::of(a, SIGNAL(triggered(bool))) - shown, 1) << "the row's handler alone";
+            itemof.emplace(name, popup);
+        }
+    };
+    for (const Tpopuprow &p : popuprows()) walk(w.menu(QString::fromLatin1(p.name)), p.name);
+    walk(w.menu(QStringLiteral("pumpatch")), "pumpatch");
+    EXPECT_GT(items, 150);
+    // A row that names a pop-up is in it.
+    for (const Tcommandrow &c : commandrows())
+        for (const std::string &menu : split(c.menus))
+            if (menu.rfind("pum", 0) == 0 || menu.rfind("mi", 0) == 0) {
+                QMenu *m = w.menu(QString::fromStdString(menu));
+                ASSERT_NE(m, nullptr) << menu;
+                EXPECT_TRUE(m->actions().contains(w.action(QString::fromLatin1(c.name)))) << c.name << " in " << menu;
+            }
+}
+
+
+// The object menus' rules are their rows' predicates over the object under
+// the mouse: every ruled item, in every menu it opens with, shows what its
+// row's rule says, and each rule is decided by some object of the fixture.
+TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
+{
+    Tstaverecord &first = stave(100, 1, true);
+    Tstaverecord &second = stave(200, 1);
+    stave(100, 2);
+    auto add = [](Tstaverecord &r, uint8_t kind, auto set) { set(svtest::add(r, kind, 60 + 2 * r.nobj, r.sy)); };
+    for (int ks = -7; ks <= 7; ++ks) add(first, okkeysig, [ks](Tobjectrecord &o) { o.keysig.ks = int8_t(ks); });
+    for (int b = 0; b <= 8; ++b)
+        add(first, okbarline, [b](Tobjectrecord &o) {
+            o.barline.btyp = uint8_t(b);
+            o.barline.bind = b % 2;
+        });
+    for (int c = 0; c <= 3; ++c)
+        add(first, okclef, [c](Tobjectrecord &o) {
+            o.clef.clef = uint8_t(c);
+            o.clef.csize = c == 1;
+            o.clef.up8 = c == 2;
+            o.clef.dn8 = c == 3;
+        });
+    for (int a = -4; a <= 4; ++a)
+        add(first, okaccidental, [a](Tobjectrecord &o) {
+            o.acc.atyp = int8_t(a);
+            o.acc.asz = a > 0;
+            o.acc.abrk = a < 0;
+        });
+    for (int d = 0; d <= 5; ++d)
+        add(d % 2 ? first : second, okline, [d](Tobjectrecord &o) {
+            o.line.ldep = uint8_t(d);
+            o.line.ltyp = uint8_t(d % 3);
+        });
+    for (int d = 0; d <= 5; ++d)
+        add(first, okcurve, [d](Tobjectrecord &o) {
+            o.curve.cdep = uint8_t(d);
+            o.curve.catt = uint8_t(d);
+        });
+    for (int d = 0; d <= 3; ++d) add(first, okhairpin, [d](Tobjectrecord &o) { o.hairpin.deep = uint8_t(d); });
+    for (int d = 0; d <= 3; ++d)
+        add(first, okdrawobject, [d](Tobjectrecord &o) {
+            o.draw.dtyp = uint8_t(d);
+            o.draw.dwhite = d % 2;
+            o.draw.solid = d / 2;
+        });
+    for (int a = 0; a <= 3; ++a)
+        add(first, okarpeggiando, [a](Tobjectrecord &o) {
+            o.arpeggio.aup = a & 1;
+            o.arpeggio.adn = a & 2;
+        });
+    for (int size = -25; size <= 25; size += 5)
+        add(first, oksymbol, [size](Tobjectrecord &o) {
+            o.sy = 140;
+            o.omag = int16_t(size);
+        });
+    for (uint8_t style = 0; style < 8; ++style) {
+        Tscorefont font = scorefonts[0];
+        font.style = style;
+        const uint8_t number = findoraddfont(font);
+        add(first, oktext, [number](Tobjectrecord &o) {
+            o.payload[0] = number;
+            o.text.text = "x";
+        });
+    }
+    // Quavers unbeamed, beamed on the left, beamed on the right, a crotchet and a rest.
+    const struct {
+        uint8_t d, s;
+        int lf, rt;
+        bool flat, rest;
+    } notes[] = {{4, 0, 0, 0, false, false}, {4, 1, 2, 0, true, false}, {5, 2, 0, 3, false, false},
+                 {3, 3, 0, 0, true, false},  {4, 0, 0, 0, false, true}};
+    for (const auto &n : notes) {
+        Tobjectrecord &o = svtest::note(first, 60 + 2 * first.nobj, 0, n.d);
+        o.note.s = n.s;
+        o.note.b_lf = uint8_t(n.lf);
+        o.note.b_rt = uint8_t(n.rt);
+        o.note.flatb = n.flat;
+        o.note.rest = n.rest;
+    }
+    extents();
+    TMDIChild &w = open();
+    std::map<std::string, std::set<bool>> enabled, checked;
+    int ruled = 0;
+    std::function<void(QMenu *, const Tpopupstate &)> check = [&](QMenu *m, const Tpopupstate &p) {
+        for (QAction *a : m->actions()) {
+            if (a->menu()) check(a->menu(), p);
+            const Tcommandrow *row = a->isSeparator() ? nullptr : commandrow(a->objectName().toStdString());
+            if (!row) continue;
+            if (row->objectenabled) {
+                ++ruled;
+                enabled[row->name].insert(row->objectenabled(p));
+                if (a->isVisible()) EXPECT_EQ(a->isEnabled(), row->objectenabled(p)) << row->name; // Qt disables what is hidden
+            }
+            if (row->objectchecked) {
+                ++ruled;
+                checked[row->name].insert(row->objectchecked(p));
+                EXPECT_EQ(a->isChecked(), row->objectchecked(p)) << row->name;
+            }
+        }
+    };
+    for (uint16_t cursor : {uint16_t(1), uint16_t(3)}) {
+        currentstave = cursor; // a system of two staves, then one alone
+        for (uint16_t s : {uint16_t(1), uint16_t(2)})
+            for (int k = 1; k <= lastobject(*staves[s]); ++k) {
+                SCOPED_TRACE(testing::Message() << "stave " << s << " object " << k << " kind "
+                                                << int(staves[s]->objects[k].typ));
+                if (!popupobjectmenu(w, QPoint(10, 10), s, k)) continue;
+                QMenu *m = w.menu(QString::fromLatin1(objectmenuname(staves[s]->objects[k].typ)));
+                m->hide();
+                check(m, popupstate());
+            }
+    }
+    EXPECT_GT(ruled, 500);
+    for (const Tcommandrow &c : commandrows()) {
+        if (c.objectenabled) EXPECT_EQ(enabled[c.name].size(), 2u) << c.name << " enabled by no object or by all";
+        if (c.objectchecked) EXPECT_EQ(checked[c.name].size(), 2u) << c.name << " ticked by no object or by all";
+    }
+    // A few as their menus state them.
+    const struct {
+        int k; // on the first stave, after its clef
+        const char *item;
+        bool enabled, ticked;
+    } cases[] = {
+        {2, "miksm7", true, true},         {14, "miksEnharmonicChange", true, false},
+        {13, "miksEnharmonicChange", false, false}, {18, "miBarDouble", true, true},
+        {18, "miIndependent", true, true}, {17, "miSystembarline", true, true},
+        {27, "miBassclef", true, true},    {27, "miSmallclef", true, true},
+        {27, "miNormalclef", true, false},
+    };
+    currentstave = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, c.k));
+        w.menu(QString::fromLatin1(objectmenuname(first.objects[c.k].typ)))->hide();
+        EXPECT_EQ(w.action(QString::fromLatin1(c.item))->isEnabled(), c.enabled);
+        EXPECT_EQ(w.action(QString::fromLatin1(c.item))->isChecked(), c.ticked);
     }
 }
 

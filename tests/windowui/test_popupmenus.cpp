@@ -8,6 +8,7 @@
 #include "model/modelhelpers.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "services/helprouter.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "window/commands_popup.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 
 #include <array>
+#include <vector>
 #include <string>
 
 namespace {
@@ -380,6 +382,48 @@ TEST_F(Popupmenus, NoteMenuNamesTheNoteAndItsOtherSpellings)
     EXPECT_EQ(item("miChangepercmap")->isVisible(), false);
     rightclick(1, 3);
     EXPECT_FALSE(spellings->menuAction()->isVisible()) << "a rest has no spelling";
+}
+
+
+// "Notation guide" opens the guide's page of the object under the mouse; a
+// rest, as the first selected object, has a page of its own.
+TEST_F(Popupmenus, NotationGuideOpensThePageOfTheObjectUnderTheMouse)
+{
+    struct Viewer : Thelpviewer {
+        std::vector<int32_t> topics;
+        bool htmlhelp(const std::string &, int, int32_t data) override
+        {
+            topics.push_back(data);
+            return true;
+        }
+        bool textpopup(int, int, const std::string &, int32_t, const std::string &) override { return true; }
+        bool winhelp(const std::string &, int, int32_t) override { return false; }
+        void cursorposition(int &x, int &y) override { x = y = 0; }
+    } viewer;
+    installhelpviewer(&viewer);
+    THelpRouter router;
+    notationguideavailable = true;
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    svtest::note(r, 140, 0, 3).note.rest = true;
+    extents();
+    open();
+    const struct {
+        int k, selected; // selected: 0 none
+        int32_t topic;
+    } cases[] = {{1, 0, 5000}, {2, 0, 3000}, {2, 3, 7000}, {2, 2, 3000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " with " << c.selected << " selected");
+        resetselection();
+        ASSERT_NE(rightclick(1, c.k), nullptr);
+        if (c.selected) selectobject(1, c.selected);
+        viewer.topics.clear();
+        item("acFocusGuide")->trigger();
+        EXPECT_EQ(viewer.topics, std::vector<int32_t>{c.topic});
+    }
+    resetselection();
+    installhelpviewer(nullptr);
+    notationguideavailable = false;
 }
 
 } // namespace

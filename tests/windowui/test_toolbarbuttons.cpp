@@ -135,4 +135,61 @@ TEST_F(Toolbarbuttons, EveryToolHasASideButtonThatEntersItsMode)
     ASSERT_NE(window->ToolBarLeft->findChild<QToolButton *>(QStringLiteral("tbmidiin")), nullptr);
 }
 
+
+// The mode bars' buttons run their rows: a click sets what the button
+// stands for, shows it down, and the thickness buttons of the line and
+// hairpin bars are the same commands.
+TEST_F(Toolbarbuttons, ModeBarButtonsSetWhatTheyStandFor)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    for (int i : {3, 0, 5}) {
+        SCOPED_TRACE(i);
+        w.tbLine[size_t(i)]->click();
+        EXPECT_EQ(w.linethickness, i);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(w.tbLine[size_t(k)]->isChecked(), k == i) << k;
+            if (k < 4) EXPECT_EQ(w.tbhairpin[size_t(k)]->isChecked(), k == i) << k;
+        }
+    }
+    w.tbhairpin[2]->click();
+    EXPECT_EQ(w.linethickness, 2);
+    EXPECT_TRUE(w.tbLine[2]->isChecked());
+    w.tbCurve[4]->click();
+    EXPECT_EQ(w.curvethickness, 4);
+    EXPECT_TRUE(w.tbCurve[4]->isChecked());
+    EXPECT_FALSE(w.tbCurve[0]->isChecked());
+
+    w.curveflags = 0;
+    w.tbsolidcurve->setChecked(true);
+    w.tbvertcurve->setChecked(false);
+    w.tbsolidcurve->click();
+    EXPECT_EQ(w.curveflags, 1) << "dashed";
+    w.tbvertcurve->click();
+    EXPECT_EQ(w.curveflags, 3);
+    w.tbsolidcurve->click();
+    EXPECT_EQ(w.curveflags, 2);
+
+    const struct {
+        QToolButton *button;
+        uint8_t bit;
+    } flags[] = {{w.tbGlobal, 1}, {w.tbImmobile, 2}, {w.tbtranspose, 4}, {w.tbBoxed, 8}};
+    textflags = 0;
+    for (const auto &f : flags) {
+        f.button->click();
+        EXPECT_EQ(textflags & f.bit, f.bit) << f.button->objectName().toStdString();
+        EXPECT_TRUE(f.button->isChecked());
+    }
+    EXPECT_EQ(textflags, 15);
+    w.tbBoxed->click();
+    EXPECT_EQ(textflags, 7);
+    const uint8_t style = defaultfont.style;
+    w.tbItalic->click();
+    EXPECT_EQ(defaultfont.style, style ^ fontitalic);
+    EXPECT_EQ(w.tbItalic->isChecked(), bool(defaultfont.style & fontitalic));
+    w.tbItalic->click();
+    EXPECT_EQ(defaultfont.style, style);
+}
+
 } // namespace
