@@ -137,4 +137,60 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
     }
 }
 
+
+// Every command a fixture's menus offer, run at a cursor stave: whatever it
+// changes in the saved document, one Undo gives back to the byte. The only
+// changes kept without a step are the bar numbers Repaginate renews and the
+// play commands' remembered choice of what to play.
+TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
+{
+    struct Place {
+        const char *fixture;
+        uint16_t stave;
+    };
+    const Place places[] = {{"trio-treble-alto-bass-d-major-plain.svq", 1},
+                            {"satb-treble-tenor-plain.svq", 2},
+                            {"six-eight-and-common-time-plain.svq", 1}};
+    // File commands write or read other files; these two wait for a name.
+    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed"};
+    const std::set<std::string> keptwithoutstep = {"Repaginateitem", "acPlaysystem", "acPlayAll"};
+    const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    int changed = 0;
+    for (const Place &p : places)
+        for (const Tcommandrow &row : commandrows()) {
+            if (!row.handler || (row.place >= 1000 && row.place < 2000) || skipped.count(row.name)) continue;
+            SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
+            resetmydialoglib();
+            ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(p.fixture)).toStdString()));
+            createsuppressedmessages();
+            undolevels = 20;
+            undoopen();
+            open();
+            editmode = emmusic;
+            currentstave = p.stave;
+            window->drawall(1);
+            markscoresaved();
+            const int32_t records = undorecordcount;
+            const std::string saved = document();
+            QAction *command = window->action(QString::fromLatin1(row.name));
+            if (!command || !command->isEnabled()) continue;
+            TMDIChild::dialogrunner = [](QDialog &) { return int(mrcancel); };
+            hooks.answers.clear();
+            command->trigger();
+            if (document() == saved) continue;
+            ++changed;
+            if (keptwithoutstep.count(row.name)) {
+                EXPECT_EQ(undorecordcount, records);
+                continue;
+            }
+            EXPECT_GT(undorecordcount, records) << "changed without an undo step";
+            EXPECT_FALSE(editopen());
+            undolaststep();
+            EXPECT_EQ(firstdifference(document(), saved), "");
+            EXPECT_FALSE(scoremodified()) << "back at the saved position";
+            EXPECT_EQ(undorecordcount, records);
+        }
+    EXPECT_GT(changed, 40) << changed;
+}
+
 } // namespace
