@@ -151,8 +151,9 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     const Place places[] = {{"trio-treble-alto-bass-d-major-plain.svq", 1},
                             {"satb-treble-tenor-plain.svq", 2},
                             {"six-eight-and-common-time-plain.svq", 1}};
-    // File commands write or read other files; these two wait for a name.
-    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed"};
+    // File commands write or read other files; these two wait for a name, and
+    // the system wizard runs a dialog of its own.
+    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed", "acSysWiz"};
     const std::set<std::string> keptwithoutstep = {"Repaginateitem", "acPlaysystem", "acPlayAll"};
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     int changed = 0;
