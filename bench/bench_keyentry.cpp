@@ -101,8 +101,12 @@ struct Session {
         sv::resetundo();
         sv::resetscore();
     }
+    // As the event loop delivers a key: the shortcut override first, which
+    // the window's menu states may act on, then press and release.
     void type(int key, const QString &text)
     {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &override);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(window.get(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -28,6 +28,7 @@ class QAction;
 class QComboBox;
 class QDialog;
 class QFileDialog;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -44,6 +45,7 @@ class Tsystemhooks;
 class TPlayForm;
 class Tplaywindowlink;
 class Tappmessagehook;
+class Tstatewatch;
 struct Tprintchoice;
 
 // The widget showing the page image: it paints from the image itself.
@@ -637,6 +639,13 @@ public:
     bool menusappliedfor(const Tmenustate &state) const { return menusapplied_ && state == appliedmenustate_; }
     // Binds the items to their rules once every item exists.
     void bindmenurules();
+    // Items seen only in closed menus are disabled when a menu of theirs
+    // opens or a key that may be theirs is pressed: these disable them at
+    // once, all of them or those the key may reach.
+    void applywaitingstates();
+    void applywaitingstates(const QKeyEvent &key);
+    // False when the item's rule disables it.
+    bool itemready(QAction *item);
     void pumpagePopup(QMenu *menu);
     void showquartertoneitems();
     void setkeyboardduration(int32_t duration);
@@ -699,8 +708,12 @@ private:
         QPointer<QAction> action;
         bool (*enabled)(const Tmenustate &);
         int8_t applied = -1; // what the rule last set, -1 before the first time
+        bool waiting = false; // disabled by its rule, still shown enabled
     };
+    static void showdisabled(Tbinding &b);
     std::vector<Tbinding> menubindings_;
+    bool anywaiting_ = false;
+    Tstatewatch *statewatch_ = nullptr;
     Tmenustate appliedmenustate_;
     bool menusapplied_ = false;
     // Music (1): until the first switch the mode commands stand enabled, as made.

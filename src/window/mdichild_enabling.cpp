@@ -22,11 +22,14 @@
 #include "window/windowhooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSet>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
@@ -169,7 +172,68 @@ QAction *actionnamed(QWidget &window, const char *name)
     return nullptr;
 }
 
+// An item seen only in menus, none of them open; the window holds it for its key.
+bool inclosedmenusonly(const QAction &a, const QWidget &window)
+{
+    bool inmenu = false;
+    for (const QObject *o : a.associatedObjects()) {
+        if (o == &window) continue;
+        const auto *m = qobject_cast<const QMenu *>(o);
+        if (!m || m->isVisible()) return false;
+        inmenu = true;
+    }
+    return inmenu;
+}
+
+// Whether the shortcut map may take the key for the item's shortcut. Wide
+// on purpose: keyboard layouts give a key other codes with Shift, and Latin
+// ones with Ctrl or Alt.
+bool keymayreach(const QAction &a, const QKeyEvent &e)
+{
+    constexpr Qt::KeyboardModifiers mods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers pressed = e.modifiers() & mods;
+    for (const QKeySequence &s : a.shortcuts())
+        for (int i = 0; i < s.count(); ++i) {
+            const QKeyCombination k = s[i];
+            const Qt::KeyboardModifiers held = k.keyboardModifiers() & mods;
+            if (int(k.key()) == e.key() || held == pressed || (held & pressed & ~Qt::ShiftModifier)) return true;
+        }
+    return false;
+}
+
 } // namespace
+
+// Sees every key before the shortcut map looks for its action, and the
+// opening of the menus that hold items whose state waits.
+class Tstatewatch : public QObject {
+public:
+    explicit Tstatewatch(TMDIChild &window) : QObject(&window), window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~Tstatewatch() override
+    {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            window_.applywaitingstates(*static_cast<const QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
+    void watch(QMenu *menu)
+    {
+        if (menus_.contains(menu)) return;
+        menus_.insert(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this] { window_.applywaitingstates(); });
+        connect(menu, &QObject::destroyed, this, [this, menu] { menus_.remove(menu); });
+    }
+
+private:
+    TMDIChild &window_;
+    QSet<const QObject *> menus_;
+};
+
 
 Tmenustate currentmenustate()
 {
@@ -214,10 +278,12 @@ Tmenustate TMDIChild::menustate() const
 void TMDIChild::bindmenurules()
 {
     menubindings_.clear();
+    anywaiting_ = false;
     for (const Tcommandrow &c : commandrows())
         if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
             menubindings_.push_back({a, c.enabled});
     menusapplied_ = false;
+    if (!statewatch_) statewatch_ = new Tstatewatch(*this);
 }
 
 void TMDIChild::enablemenusbymode()
@@ -232,17 +298,70 @@ void TMDIChild::applymenurules()
     if (menubindings_.empty()) bindmenurules();
     else if (menusapplied_ && state == appliedmenustate_) return;
     // Most state changes (a key starting or ending an insertion) change few
-    // rules' answers: only those actions are touched.
+    // rules' answers: only those actions are touched. An item seen only in
+    // closed menus is disabled when a menu of its opens or its key may be
+    // pressed, and its command refuses to run meanwhile: a letter and Enter
+    // then touch no item at all. Enabling is at once, so that code and the
+    // accessibility bridge triggering an item find it enabled.
     for (Tbinding &b : menubindings_) {
         QAction *a = b.action;
         if (!a) continue;
         const bool on = b.enabled(state);
-        if (b.applied == int8_t(on) && a->isEnabled() == on) continue;
+        if (b.applied == int8_t(on) && a->isEnabled() == on) {
+            b.waiting = false;
+            continue;
+        }
+        if (!on && inclosedmenusonly(*a, *this)) {
+            b.waiting = true;
+            anywaiting_ = true;
+            for (QObject *o : a->associatedObjects())
+                if (auto *m = qobject_cast<QMenu *>(o)) statewatch_->watch(m);
+            continue;
+        }
         a->setEnabled(on);
         b.applied = int8_t(on);
+        b.waiting = false;
     }
     appliedmenustate_ = state;
     menusapplied_ = true;
+}
+
+void TMDIChild::showdisabled(Tbinding &b)
+{
+    if (QAction *a = b.action) a->setEnabled(false);
+    b.applied = 0;
+    b.waiting = false;
+}
+
+void TMDIChild::applywaitingstates()
+{
+    if (!anywaiting_) return;
+    for (Tbinding &b : menubindings_)
+        if (b.waiting) showdisabled(b);
+    anywaiting_ = false;
+}
+
+void TMDIChild::applywaitingstates(const QKeyEvent &key)
+{
+    if (!anywaiting_) return;
+    bool left = false;
+    for (Tbinding &b : menubindings_) {
+        if (!b.waiting) continue;
+        if (b.action && keymayreach(*b.action, key)) showdisabled(b);
+        else left = true;
+    }
+    anywaiting_ = left;
+}
+
+bool TMDIChild::itemready(QAction *item)
+{
+    if (!anywaiting_) return true;
+    for (Tbinding &b : menubindings_)
+        if (b.waiting && b.action == item) {
+            showdisabled(b);
+            return false;
+        }
+    return true;
 }
 
 void TMDIChild::pumpagePopup(QMenu *menu)

@@ -91,7 +91,11 @@ void TMDIChild::createmenus()
         if (c.checkable) a->setCheckable(true);
         for (const QString &name : QString::fromLatin1(c.menus).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (QMenu *m = menu(name)) m->addAction(a);
-        if (c.handler) QObject::connect(a, &QAction::triggered, this, [this, h = c.handler] { h(*this); });
+        // An item in closed menus may still stand enabled against its rule.
+        if (c.handler)
+            QObject::connect(a, &QAction::triggered, this, [this, a, h = c.handler] {
+                if (itemready(a)) h(*this);
+            });
         actions_.insert(QString::fromLatin1(c.name).toLower(), a);
         for (const QString &alias : QString::fromLatin1(c.aliases).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!findChild<QAction *>(alias, Qt::FindDirectChildrenOnly)) actions_.insert(alias.toLower(), a);

@@ -2,6 +2,7 @@
 // with its menus, key, check mark and handler, and the rows' enabling rules
 // applied whenever the menu state changes.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "model/modelhelpers.h"
 #include "model/undo.h"
@@ -197,7 +198,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             outcomes[c.name].insert(c.enabled(m));
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
-            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
+            EXPECT_EQ(svtest::shownenabled(a), c.enabled(m)) << c.name;
         }
         staves[s.stave]->stype = 0;
     }
@@ -213,11 +214,11 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     editmode = emtext;
     w.enablemenusbymode();
     QAction *clef = w.action(QStringLiteral("PlaceClef"));
-    EXPECT_FALSE(clef->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(clef));
     enableplaceitems(w);
-    EXPECT_TRUE(clef->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(clef));
     w.enablemenusbymode();
-    EXPECT_FALSE(clef->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(clef));
 }
 
 // The rules as the window's Parts state them, one case each way.
@@ -267,19 +268,19 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
         w.enablemenusbymode();
         EXPECT_EQ(c.enabled, commandrow(c.item)->enabled(w.menustate()));
         QAction *a = w.action(QString::fromLatin1(c.item));
-        EXPECT_TRUE(!a->isVisible() || a->isEnabled() == c.enabled);
+        EXPECT_TRUE(!a->isVisible() || svtest::shownenabled(a) == c.enabled);
     }
     // Print preview keeps the moves of the view it came from.
     w.setcommandstates(emmusic);
     editmode = emmusic;
     currentstave = 1;
     w.enablemenusbymode();
-    ASSERT_TRUE(w.acNextpage->isEnabled());
+    ASSERT_TRUE(svtest::shownenabled(w.acNextpage));
     w.setcommandstates(empreview);
     editmode = empreview;
     currentstave = 3;
     w.enablemenusbymode();
-    EXPECT_TRUE(w.acNextpage->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w.acNextpage));
 }
 
 // The stave pop-up: its own commands first, then the Stave and Bar menus'

@@ -5,6 +5,7 @@
 #include "window/mdichild.h"
 
 #include "editfixture.h"
+#include "menushown.h"
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
@@ -185,19 +186,19 @@ TEST_F(Editcommands, UndoItemFollowsTheJournalThePendingNoteAndTheMode)
     Tstaverecord &r = stave(100);
     add(r, okclef, 30, 100).clef.clef = cleftreble;
     open();
-    EXPECT_FALSE(w->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo));
     letter('c');
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "nothing stored yet";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "nothing stored yet";
     type(Qt::Key_Space, " ");
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     letter('d');
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "a note is pending";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "a note is pending";
     type(Qt::Key_Escape);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->setmode(emtext);
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "Undo is a Music command";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "Undo is a Music command";
     w->setmode(emmusic);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     // Pending, the command does nothing even when reached.
     letter('e');
     const int before = r.nobj;
