@@ -172,31 +172,16 @@ QAction *actionnamed(QWidget &window, const char *name)
     return nullptr;
 }
 
-// An item seen only in menus, none of them open; the window holds it for its key.
-bool inclosedmenusonly(const QAction &a, const QWidget &window)
-{
-    bool inmenu = false;
-    for (const QObject *o : a.associatedObjects()) {
-        if (o == &window) continue;
-        const auto *m = qobject_cast<const QMenu *>(o);
-        if (!m || m->isVisible()) return false;
-        inmenu = true;
-    }
-    return inmenu;
-}
+constexpr Qt::KeyboardModifiers keymodifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// Whether the shortcut map may take the key for the item's shortcut. Wide
-// on purpose: keyboard layouts give a key other codes with Shift, and Latin
-// ones with Ctrl or Alt.
-bool keymayreach(const QAction &a, const QKeyEvent &e)
+bool keymayreach(const QList<QKeySequence> &keys, int key, Qt::KeyboardModifiers pressed)
 {
-    constexpr Qt::KeyboardModifiers mods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const Qt::KeyboardModifiers pressed = e.modifiers() & mods;
-    for (const QKeySequence &s : a.shortcuts())
+    for (const QKeySequence &s : keys)
         for (int i = 0; i < s.count(); ++i) {
             const QKeyCombination k = s[i];
-            const Qt::KeyboardModifiers held = k.keyboardModifiers() & mods;
-            if (int(k.key()) == e.key() || held == pressed || (held & pressed & ~Qt::ShiftModifier)) return true;
+            const Qt::KeyboardModifiers held = k.keyboardModifiers() & keymodifiers;
+            if (int(k.key()) == key || held == pressed || (held & pressed & ~Qt::ShiftModifier)) return true;
         }
     return false;
 }
@@ -277,13 +262,60 @@ Tmenustate TMDIChild::menustate() const
 
 void TMDIChild::bindmenurules()
 {
+    // What the old bindings left waiting is shown first.
+    applywaitingstates();
     menubindings_.clear();
+    waiting_.clear();
     anywaiting_ = false;
     for (const Tcommandrow &c : commandrows())
         if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
             menubindings_.push_back({a, c.enabled});
     menusapplied_ = false;
     if (!statewatch_) statewatch_ = new Tstatewatch(*this);
+    for (QMenu *m : findChildren<QMenu *>()) statewatch_->watch(m);
+    delete bindingwatch_;
+    bindingwatch_ = new QObject(this);
+    bindingkeys_ = std::make_shared<Tbindingkeys>();
+    bindingkeys_->keys.resize(menubindings_.size());
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        QAction *a = menubindings_[i].action;
+        bindingkeys_->keys[i] = a->shortcuts();
+        QObject::connect(a, &QAction::changed, bindingwatch_, [a, i, k = bindingkeys_] {
+            QList<QKeySequence> now = a->shortcuts();
+            if (now == k->keys[i]) return;
+            k->keys[i] = std::move(now);
+            k->changed = true;
+        });
+    }
+}
+
+void TMDIChild::lookat(Tbinding &b)
+{
+    const QList<QObject *> shownin = b.action->associatedObjects();
+    b.shownat = int(shownin.size());
+    bool inmenu = false, elsewhere = false;
+    for (QObject *o : shownin) {
+        if (o == this) continue;
+        if (auto *m = qobject_cast<QMenu *>(o)) {
+            statewatch_->watch(m);
+            inmenu = true;
+        } else {
+            elsewhere = true;
+        }
+    }
+    b.menuonly = inmenu && !elsewhere;
+}
+
+void TMDIChild::watchmenu(QMenu *menu)
+{
+    if (!statewatch_) statewatch_ = new Tstatewatch(*this);
+    statewatch_->watch(menu);
+}
+
+bool TMDIChild::waitable(Tbinding &b)
+{
+    if (b.action->associatedObjects().size() != b.shownat) lookat(b);
+    return b.menuonly;
 }
 
 void TMDIChild::enablemenusbymode()
@@ -303,62 +335,112 @@ void TMDIChild::applymenurules()
     // pressed, and its command refuses to run meanwhile: a letter and Enter
     // then touch no item at all. Enabling is at once, so that code and the
     // accessibility bridge triggering an item find it enabled.
-    for (Tbinding &b : menubindings_) {
-        QAction *a = b.action;
-        if (!a) continue;
-        const bool on = b.enabled(state);
-        if (b.applied == int8_t(on) && a->isEnabled() == on) {
-            b.waiting = false;
-            continue;
+    // With a menu open an item's change is seen at once.
+    const bool menuopen = QApplication::activePopupWidget();
+    bool (*rule)(const Tmenustate &) = nullptr;
+    bool on = false;
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        Tbinding &b = menubindings_[i];
+        if (!b.action) continue;
+        // Neighbouring rows often share their rule.
+        if (b.enabled != rule) {
+            rule = b.enabled;
+            on = rule(state);
         }
-        if (!on && inclosedmenusonly(*a, *this)) {
-            b.waiting = true;
-            anywaiting_ = true;
-            for (QObject *o : a->associatedObjects())
-                if (auto *m = qobject_cast<QMenu *>(o)) statewatch_->watch(m);
-            continue;
-        }
-        a->setEnabled(on);
-        b.applied = int8_t(on);
-        b.waiting = false;
+        applybinding(i, on, menuopen);
     }
     appliedmenustate_ = state;
     menusapplied_ = true;
 }
 
-void TMDIChild::showdisabled(Tbinding &b)
+void TMDIChild::applybinding(size_t i, bool on, bool menuopen)
 {
+    Tbinding &b = menubindings_[i];
+    QAction *a = b.action;
+    if (b.waiting && !on) return;
+    // Qt disables a hidden item by itself and enables it again when shown.
+    if (b.applied == int8_t(on) && (a->isEnabled() == on || (on && !a->isVisible()))) {
+        b.waiting = false;
+        return;
+    }
+    if (!on && !menuopen && waitable(b)) {
+        b.waiting = true;
+        anywaiting_ = true;
+        if (!b.listed && !bindingkeys_->keys[i].isEmpty()) {
+            b.listed = true;
+            waiting_.push_back(uint16_t(i));
+        }
+        return;
+    }
+    a->setEnabled(on);
+    b.applied = int8_t(on);
+    b.waiting = false;
+}
+
+void TMDIChild::applyitemrule(QAction *item)
+{
+    // The item asked for last is most often asked for again.
+    size_t i = itemruleindex_;
+    if (i >= menubindings_.size() || menubindings_[i].action != item)
+        for (i = 0; i < menubindings_.size() && menubindings_[i].action != item;) ++i;
+    if (i < menubindings_.size()) {
+        itemruleindex_ = i;
+        applybinding(i, menubindings_[i].enabled(menustate()), QApplication::activePopupWidget());
+        return;
+    }
+    if (const Tcommandrow *row = commandrow(item->objectName().toStdString()); row && row->enabled)
+        item->setEnabled(row->enabled(menustate()));
+}
+
+void TMDIChild::showdisabled(size_t i)
+{
+    Tbinding &b = menubindings_[i];
+    b.waiting = false;
     if (QAction *a = b.action) a->setEnabled(false);
     b.applied = 0;
-    b.waiting = false;
 }
 
 void TMDIChild::applywaitingstates()
 {
     if (!anywaiting_) return;
-    for (Tbinding &b : menubindings_)
-        if (b.waiting) showdisabled(b);
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        if (menubindings_[i].waiting) showdisabled(i);
+        menubindings_[i].listed = false;
+    }
+    waiting_.clear();
     anywaiting_ = false;
 }
 
 void TMDIChild::applywaitingstates(const QKeyEvent &key)
 {
     if (!anywaiting_) return;
-    bool left = false;
-    for (Tbinding &b : menubindings_) {
-        if (!b.waiting) continue;
-        if (b.action && keymayreach(*b.action, key)) showdisabled(b);
-        else left = true;
+    if (bindingkeys_->changed) {
+        bindingkeys_->changed = false;
+        waiting_.clear();
+        for (size_t i = 0; i < menubindings_.size(); ++i) {
+            Tbinding &b = menubindings_[i];
+            b.listed = b.waiting && !bindingkeys_->keys[i].isEmpty();
+            if (b.listed) waiting_.push_back(uint16_t(i));
+        }
     }
-    anywaiting_ = left;
+    const int code = key.key();
+    const Qt::KeyboardModifiers pressed = key.modifiers() & keymodifiers;
+    size_t kept = 0;
+    for (const uint16_t i : waiting_) {
+        Tbinding &b = menubindings_[i];
+        if (b.waiting && keymayreach(bindingkeys_->keys[i], code, pressed)) showdisabled(i);
+        if (b.waiting) waiting_[kept++] = i;
+        else b.listed = false;
+    }
+    waiting_.resize(kept);
 }
 
 bool TMDIChild::itemready(QAction *item)
 {
     if (!anywaiting_) return true;
-    for (Tbinding &b : menubindings_)
-        if (b.waiting && b.action == item) {
-            showdisabled(b);
+    for (size_t i = 0; i < menubindings_.size(); ++i)
+        if (menubindings_[i].waiting && menubindings_[i].action == item) {
+            showdisabled(i);
             return false;
         }
     return true;

@@ -40,6 +40,7 @@ QMenu *TMDIChild::menu(const QString &name) const
 
 void TMDIChild::registermenu(QMenu *m)
 {
+    watchmenu(m);
     menus_.insert(m->objectName().toLower(), m);
     actions_.insert(m->objectName().toLower(), m->menuAction());
 }
@@ -61,12 +62,14 @@ void TMDIChild::createmenus()
                                  : MainMenu2->addMenu(QString::fromLatin1(m.caption));
         made->setObjectName(QString::fromLatin1(m.name));
         made->menuAction()->setObjectName(QString::fromLatin1(m.name));
+        watchmenu(made);
         menus_.insert(QString::fromLatin1(m.name).toLower(), made);
         actions_.insert(QString::fromLatin1(m.name).toLower(), made->menuAction());
     }
     for (const Tpopuprow &p : popuprows()) {
         auto *popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(p.name));
+        watchmenu(popup);
         menus_.insert(QString::fromLatin1(p.name).toLower(), popup);
     }
     labtoolbar = new QLabel(this);

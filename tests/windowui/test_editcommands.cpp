@@ -105,7 +105,7 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     Tstaverecord &r = stave(100);
     add(r, okclef, 30, 100).clef.clef = cleftreble;
     open();
-    EXPECT_FALSE(undoitem()->isEnabled()) << "nothing to undo yet";
+    EXPECT_FALSE(svtest::shownenabled(undoitem())) << "nothing to undo yet";
     letter('c');
     type(Qt::Key_Space, " ");
     letter('e');
@@ -113,7 +113,7 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     ASSERT_EQ(r.nobj, 3);
     ASSERT_EQ(r.objects[3].note.p, 3);
     ASSERT_EQ(undoitem(), w->acUndo) << "the menu item is the Undo command";
-    EXPECT_TRUE(undoitem()->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(undoitem()));
     w->setmodified(false);
 
     undoitem()->trigger();
@@ -122,11 +122,11 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     EXPECT_EQ(r.objects[2].typ, oknote);
     EXPECT_EQ(r.objects[2].note.p, 1) << "the first one, the C, stays";
     EXPECT_TRUE(w->modified);
-    EXPECT_TRUE(undoitem()->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(undoitem()));
 
     undoitem()->trigger();
     EXPECT_EQ(r.nobj, 1);
-    EXPECT_FALSE(undoitem()->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(undoitem()));
     // The key still reaches the command, which says there is nothing left.
     hooks.messages.clear();
     key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
@@ -236,7 +236,7 @@ TEST_F(Editcommands, DeleteKeyRemovesTheNoteUnderThePointerWithItsAccidental)
     EXPECT_EQ(focusobject, -1);
     EXPECT_FALSE(w->focusopen);
     EXPECT_TRUE(w->modified);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "one step takes it all back";
     EXPECT_FALSE(canundo());
@@ -347,7 +347,7 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
         type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));
         EXPECT_NE(saved(), before) << "the key changed the note";
         EXPECT_TRUE(w->modified);
-        EXPECT_TRUE(w->acUndo->isEnabled());
+        EXPECT_TRUE(svtest::shownenabled(w->acUndo));
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before);
         EXPECT_FALSE(canundo());

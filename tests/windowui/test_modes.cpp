@@ -168,7 +168,7 @@ TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     EXPECT_TRUE(w->actextmode->isChecked());
     EXPECT_FALSE(w->acSave->isEnabled());
-    EXPECT_FALSE(w->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo));
     EXPECT_FALSE(w->acRedraw->isEnabled());
     const QImage during = w->pageimage.image().copy();
     w->setmode(emmusic);
