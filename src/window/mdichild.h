@@ -730,7 +730,18 @@ private:
     struct Tbindingkeys {
         std::vector<QList<QKeySequence>> keys;
         bool changed = false;
+        // The item, or an item of its group, changed since the rules last
+        // looked at it.
+        std::vector<char> touched, grouptouched;
     };
+    // The bindings of one rule, and the rule's answer when last applied.
+    struct Tbindinggroup {
+        bool (*enabled)(const Tmenustate &);
+        uint16_t first, end;
+        int8_t answer = -1;
+    };
+    std::vector<Tbindinggroup> bindinggroups_;
+    std::vector<uint16_t> groupof_;
     std::shared_ptr<Tbindingkeys> bindingkeys_;
     // The waiting bindings with a shortcut, by index.
     std::vector<uint16_t> waiting_;

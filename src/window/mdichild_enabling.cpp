@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace sv {
@@ -270,6 +271,18 @@ void TMDIChild::bindmenurules()
     for (const Tcommandrow &c : commandrows())
         if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
             menubindings_.push_back({a, c.enabled});
+    // A state change changes few rules' answers: the items go by rule.
+    std::stable_sort(menubindings_.begin(), menubindings_.end(), [](const Tbinding &x, const Tbinding &y) {
+        return reinterpret_cast<std::uintptr_t>(x.enabled) < reinterpret_cast<std::uintptr_t>(y.enabled);
+    });
+    bindinggroups_.clear();
+    groupof_.assign(menubindings_.size(), 0);
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        if (bindinggroups_.empty() || bindinggroups_.back().enabled != menubindings_[i].enabled)
+            bindinggroups_.push_back({menubindings_[i].enabled, uint16_t(i), uint16_t(i)});
+        bindinggroups_.back().end = uint16_t(i + 1);
+        groupof_[i] = uint16_t(bindinggroups_.size() - 1);
+    }
     menusapplied_ = false;
     if (!statewatch_) statewatch_ = new Tstatewatch(*this);
     for (QMenu *m : findChildren<QMenu *>()) statewatch_->watch(m);
@@ -277,10 +290,13 @@ void TMDIChild::bindmenurules()
     bindingwatch_ = new QObject(this);
     bindingkeys_ = std::make_shared<Tbindingkeys>();
     bindingkeys_->keys.resize(menubindings_.size());
+    bindingkeys_->touched.assign(menubindings_.size(), 1);
+    bindingkeys_->grouptouched.assign(bindinggroups_.size(), 1);
     for (size_t i = 0; i < menubindings_.size(); ++i) {
         QAction *a = menubindings_[i].action;
         bindingkeys_->keys[i] = a->shortcuts();
-        QObject::connect(a, &QAction::changed, bindingwatch_, [a, i, k = bindingkeys_] {
+        QObject::connect(a, &QAction::changed, bindingwatch_, [a, i, g = groupof_[i], k = bindingkeys_] {
+            k->touched[i] = k->grouptouched[g] = 1;
             QList<QKeySequence> now = a->shortcuts();
             if (now == k->keys[i]) return;
             k->keys[i] = std::move(now);
@@ -337,17 +353,22 @@ void TMDIChild::applymenurules()
     // accessibility bridge triggering an item find it enabled.
     // With a menu open an item's change is seen at once.
     const bool menuopen = QApplication::activePopupWidget();
-    bool (*rule)(const Tmenustate &) = nullptr;
-    bool on = false;
-    for (size_t i = 0; i < menubindings_.size(); ++i) {
-        Tbinding &b = menubindings_[i];
-        if (!b.action) continue;
-        // Neighbouring rows often share their rule.
-        if (b.enabled != rule) {
-            rule = b.enabled;
-            on = rule(state);
+    const bool all = !menusapplied_;
+    for (size_t g = 0; g < bindinggroups_.size(); ++g) {
+        Tbindinggroup &group = bindinggroups_[g];
+        const bool on = group.enabled(state);
+        // Nothing changed an item of a rule whose answer stands.
+        if (!all && group.answer == int8_t(on) && !bindingkeys_->grouptouched[g]) continue;
+        group.answer = int8_t(on);
+        bindingkeys_->grouptouched[g] = 0;
+        for (size_t i = group.first; i < group.end; ++i) {
+            Tbinding &b = menubindings_[i];
+            if (!b.action) continue;
+            char &touched = bindingkeys_->touched[i];
+            if (!all && !touched && (b.waiting ? !on : b.applied == int8_t(on))) continue;
+            touched = 0;
+            applybinding(i, on, menuopen);
         }
-        applybinding(i, on, menuopen);
     }
     appliedmenustate_ = state;
     menusapplied_ = true;
@@ -373,6 +394,7 @@ void TMDIChild::applybinding(size_t i, bool on, bool menuopen)
         return;
     }
     a->setEnabled(on);
+    bindingkeys_->touched[i] = 0;
     b.applied = int8_t(on);
     b.waiting = false;
 }
@@ -385,6 +407,8 @@ void TMDIChild::applyitemrule(QAction *item)
         for (i = 0; i < menubindings_.size() && menubindings_[i].action != item;) ++i;
     if (i < menubindings_.size()) {
         itemruleindex_ = i;
+        // Its rule's group is looked at again with the others.
+        bindingkeys_->grouptouched[groupof_[i]] = 1;
         applybinding(i, menubindings_[i].enabled(menustate()), QApplication::activePopupWidget());
         return;
     }
@@ -397,6 +421,7 @@ void TMDIChild::showdisabled(size_t i)
     Tbinding &b = menubindings_[i];
     b.waiting = false;
     if (QAction *a = b.action) a->setEnabled(false);
+    bindingkeys_->touched[i] = 0;
     b.applied = 0;
 }
 
