@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -353,6 +356,104 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
             names += (names.empty() ? "" : " ") + (a->isSeparator() ? std::string("-") : a->objectName().toStdString());
         EXPECT_EQ(names, expected) << popup;
     }
+}
+
+// Items held only in menus take their rules' answers as their menu opens:
+// a menu opened during an insertion shows the commands it disables.
+TEST_F(Commandregistry, AMenuOpenedDuringAnInsertionShowsTheRulesStates)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    w.enablemenusbymode();
+    QMenu *file = w.menu(QStringLiteral("File1"));
+    const char *const ruled[] = {"FileSaveItem", "FileSaveAsItem", "acPrint", "PrintOptions", "InformationItem"};
+    for (const char *n : ruled) ASSERT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    inserting = true;
+    w.enablemenusbymode();
+    for (const char *n : ruled) ASSERT_FALSE(commandrow(n)->enabled(w.menustate())) << n;
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(file->isVisible());
+    for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n << " in the open menu";
+    // A change while the menu is open shows at once.
+    inserting = false;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    inserting = true;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    file->hide();
+    // Enabling does not wait for a menu.
+    inserting = false;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+}
+
+// The shortcut map takes a key only for an enabled item: before it looks,
+// the items that key may reach are disabled as their rules say, so that a
+// disabled command's key goes on to the window as it always did.
+TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    w.enablemenusbymode();
+    QAction *save = w.action(QStringLiteral("FileSaveItem"));
+    QAction *undo = w.action(QStringLiteral("acUndo"));
+    ASSERT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
+    undorecordcount = 1;
+    w.enablemenusbymode();
+    ASSERT_TRUE(save->isEnabled());
+    ASSERT_TRUE(undo->isEnabled());
+    inserting = true;
+    w.enablemenusbymode();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QAction *reached;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, save},
+        {Qt::Key_Backspace, Qt::AltModifier, undo},
+    };
+    for (const Case &c : cases) {
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers);
+        QCoreApplication::sendEvent(&w, &override);
+        EXPECT_FALSE(c.reached->isEnabled()) << c.reached->objectName().toStdString();
+    }
+    // After the insertion the items are enabled for the next key at once.
+    inserting = false;
+    w.enablemenusbymode();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(undo->isEnabled());
+}
+
+// An item its rule disables runs nothing, even chosen before any menu of
+// its opened.
+TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    int dialogs = 0;
+    TMDIChild::dialogrunner = [&](QDialog &) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    QAction *transpose = w.action(QStringLiteral("Transpose"));
+    editmode = emtext;
+    w.enablemenusbymode();
+    ASSERT_FALSE(commandrow("Transpose")->enabled(w.menustate()));
+    transpose->trigger();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(transpose->isEnabled());
+    editmode = emmusic;
+    w.enablemenusbymode();
+    ASSERT_TRUE(transpose->isEnabled());
+    transpose->trigger();
+    EXPECT_EQ(dialogs, 1) << "the command runs when its rule allows it";
+    TMDIChild::dialogrunner = nullptr;
 }
 
 } // namespace
