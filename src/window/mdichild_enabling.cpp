@@ -21,6 +21,7 @@
 #include "window/mdichild_entry.h"
 #include "window/windowhooks.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
@@ -176,6 +177,13 @@ QAction *actionnamed(QWidget &window, const char *name)
 constexpr Qt::KeyboardModifiers keymodifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
+// With a menu open, or an accessibility client that reads the items of
+// closed menus, an item's change is seen at once.
+bool seenatonce()
+{
+    return QApplication::activePopupWidget() || QAccessible::isActive();
+}
+
 bool keymayreach(const QList<QKeySequence> &keys, int key, Qt::KeyboardModifiers pressed)
 {
     for (const QKeySequence &s : keys)
@@ -219,7 +227,6 @@ private:
     TMDIChild &window_;
     QSet<const QObject *> menus_;
 };
-
 
 Tmenustate currentmenustate()
 {
@@ -351,8 +358,7 @@ void TMDIChild::applymenurules()
     // pressed, and its command refuses to run meanwhile: a letter and Enter
     // then touch no item at all. Enabling is at once, so that code and the
     // accessibility bridge triggering an item find it enabled.
-    // With a menu open an item's change is seen at once.
-    const bool menuopen = QApplication::activePopupWidget();
+    const bool menuopen = seenatonce();
     const bool all = !menusapplied_;
     for (size_t g = 0; g < bindinggroups_.size(); ++g) {
         Tbindinggroup &group = bindinggroups_[g];
@@ -409,7 +415,7 @@ void TMDIChild::applyitemrule(QAction *item)
         itemruleindex_ = i;
         // Its rule's group is looked at again with the others.
         bindingkeys_->grouptouched[groupof_[i]] = 1;
-        applybinding(i, menubindings_[i].enabled(menustate()), QApplication::activePopupWidget());
+        applybinding(i, menubindings_[i].enabled(menustate()), seenatonce());
         return;
     }
     if (const Tcommandrow *row = commandrow(item->objectName().toStdString()); row && row->enabled)
