@@ -101,12 +101,24 @@ struct Session {
         sv::resetundo();
         sv::resetscore();
     }
-    void type(int key, const QString &text)
+    // As the event loop delivers a key: the shortcut override first, which
+    // the window's menu states may act on, then press and release.
+    void send(int key, const QString &text)
     {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &override);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(window.get(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(window.get(), &release);
+    }
+    // The timed keys, kept out of line so that a profile can take them alone.
+    [[gnu::noinline]] void type(int key, const QString &text) { send(key, text); }
+    // A key and the events that follow it, the repaint among them.
+    [[gnu::noinline]] void keyandevents(int key, const QString &text)
+    {
+        send(key, text);
+        QCoreApplication::processEvents();
     }
 };
 
@@ -117,7 +129,7 @@ void BM_LetterToPendingNote(benchmark::State &state)
     for (auto _ : state) {
         session.type(Qt::Key_E, QStringLiteral("e"));
         state.PauseTiming();
-        session.type(Qt::Key_Escape, QStringLiteral("\x1b"));
+        session.send(Qt::Key_Escape, QStringLiteral("\x1b"));
         state.ResumeTiming();
     }
     state.counters["objects"] = sv::staves[shownstave]->nobj;
@@ -157,10 +169,8 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
     const uint8_t before = r.nobj;
     for (auto _ : state) {
         sv::cursorx = 790;
-        session.type(Qt::Key_E, QStringLiteral("e"));
-        QCoreApplication::processEvents();
-        session.type(Qt::Key_Return, QStringLiteral("\r"));
-        QCoreApplication::processEvents();
+        session.keyandevents(Qt::Key_E, QStringLiteral("e"));
+        session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
         if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
         for (int k = 1; k <= r.nobj; ++k)

@@ -210,8 +210,8 @@ void acBarmaintainExecute(TMDIChild &w)
     form.setnumberposition(scoreoptions.barnumtype);
     form.setboxednumbers(scoreoptions.boxedbarnums);
     form.setbarnumber(stavecount < 2 ? 1 : staves[1]->sbarn);
-    form.setmoveenabled(w.acMoveFirstUp && w.acMoveFirstUp->isEnabled(),
-                        w.acMoveLastDown && w.acMoveLastDown->isEnabled());
+    form.setmoveenabled(w.acMoveFirstUp && w.itemready(w.acMoveFirstUp) && w.acMoveFirstUp->isEnabled(),
+                        w.acMoveLastDown && w.itemready(w.acMoveLastDown) && w.acMoveLastDown->isEnabled());
     if (w.showdialog(form) != mrok) return;
     const uint8_t oldposition = scoreoptions.barnumtype;
     scoreoptions.scorefont = form.numberfont();

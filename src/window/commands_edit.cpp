@@ -62,12 +62,8 @@ void linkreach(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
 
 void updateundoitem(TMDIChild &w)
 {
-    if (!w.acUndo) return;
-    // Looked up once: this runs on every key.
-    static const Tcommandrow *const row = commandrow("Undo1");
-    const Tmenustate state = currentmenustate();
-    w.acUndo->setEnabled(row && row->enabled && row->enabled(state));
-    if (!w.menusappliedfor(state)) w.menustatestale();
+    // The journal's depth decides the Undo item alone.
+    if (w.acUndo) w.applyitemrule(w.acUndo);
 }
 
 void acUndoExecute(TMDIChild &w)

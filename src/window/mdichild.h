@@ -9,6 +9,8 @@
 #include "services/scorefont.h"
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -28,6 +30,7 @@ class QAction;
 class QComboBox;
 class QDialog;
 class QFileDialog;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -44,6 +47,7 @@ class Tsystemhooks;
 class TPlayForm;
 class Tplaywindowlink;
 class Tappmessagehook;
+class Tstatewatch;
 struct Tprintchoice;
 
 // The widget showing the page image: it paints from the image itself.
@@ -634,9 +638,20 @@ public:
     Tmenustate menustate() const;
     // Other code set an item that follows the menu state: apply all next time.
     void menustatestale() { menusapplied_ = false; }
-    bool menusappliedfor(const Tmenustate &state) const { return menusapplied_ && state == appliedmenustate_; }
     // Binds the items to their rules once every item exists.
     void bindmenurules();
+    // A menu that may hold such items: as it opens, they are disabled
+    // before the menu's own code sets its items.
+    void watchmenu(QMenu *menu);
+    // Items seen only in closed menus are disabled when a menu of theirs
+    // opens or a key that may be theirs is pressed: these disable them at
+    // once, all of them or those the key may reach.
+    void applywaitingstates();
+    void applywaitingstates(const QKeyEvent &key);
+    // False when the item's rule disables it.
+    bool itemready(QAction *item);
+    // One item's rule applied as the others are.
+    void applyitemrule(QAction *item);
     void pumpagePopup(QMenu *menu);
     void showquartertoneitems();
     void setkeyboardduration(int32_t duration);
@@ -698,9 +713,42 @@ private:
     struct Tbinding {
         QPointer<QAction> action;
         bool (*enabled)(const Tmenustate &);
-        int8_t applied = -1; // what the rule last set, -1 before the first time
+        int8_t applied = -1;   // what the rule last set, -1 before the first time
+        bool waiting = false;  // disabled by its rule, still shown enabled
+        bool listed = false;   // in waiting_
+        bool menuonly = false; // shown only in menus when last looked at
+        int shownat = -1;      // in how many places it was shown then
     };
+    void showdisabled(size_t i);
+    void applybinding(size_t i, bool on, bool menuopen);
+    // The item is shown in menus only, none of them open.
+    bool waitable(Tbinding &b);
+    void lookat(Tbinding &b);
     std::vector<Tbinding> menubindings_;
+    // The items' shortcuts, following the items' changes; shared with the
+    // connections, which may outlive the window's members.
+    struct Tbindingkeys {
+        std::vector<QList<QKeySequence>> keys;
+        bool changed = false;
+        // The item, or an item of its group, changed since the rules last
+        // looked at it.
+        std::vector<char> touched, grouptouched;
+    };
+    // The bindings of one rule, and the rule's answer when last applied.
+    struct Tbindinggroup {
+        bool (*enabled)(const Tmenustate &);
+        uint16_t first, end;
+        int8_t answer = -1;
+    };
+    std::vector<Tbindinggroup> bindinggroups_;
+    std::vector<uint16_t> groupof_;
+    std::shared_ptr<Tbindingkeys> bindingkeys_;
+    // The waiting bindings with a shortcut, by index.
+    std::vector<uint16_t> waiting_;
+    bool anywaiting_ = false;
+    size_t itemruleindex_ = 0;
+    Tstatewatch *statewatch_ = nullptr;
+    QObject *bindingwatch_ = nullptr;
     Tmenustate appliedmenustate_;
     bool menusapplied_ = false;
     // Music (1): until the first switch the mode commands stand enabled, as made.

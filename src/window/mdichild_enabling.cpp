@@ -21,18 +21,23 @@
 #include "window/mdichild_entry.h"
 #include "window/windowhooks.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSet>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace sv {
@@ -169,7 +174,59 @@ QAction *actionnamed(QWidget &window, const char *name)
     return nullptr;
 }
 
+constexpr Qt::KeyboardModifiers keymodifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// With a menu open, or an accessibility client that reads the items of
+// closed menus, an item's change is seen at once.
+bool seenatonce()
+{
+    return QApplication::activePopupWidget() || QAccessible::isActive();
+}
+
+bool keymayreach(const QList<QKeySequence> &keys, int key, Qt::KeyboardModifiers pressed)
+{
+    for (const QKeySequence &s : keys)
+        for (int i = 0; i < s.count(); ++i) {
+            const QKeyCombination k = s[i];
+            const Qt::KeyboardModifiers held = k.keyboardModifiers() & keymodifiers;
+            if (int(k.key()) == key || held == pressed || (held & pressed & ~Qt::ShiftModifier)) return true;
+        }
+    return false;
+}
+
 } // namespace
+
+// Sees every key before the shortcut map looks for its action, and the
+// opening of the menus that hold items whose state waits.
+class Tstatewatch : public QObject {
+public:
+    explicit Tstatewatch(TMDIChild &window) : QObject(&window), window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~Tstatewatch() override
+    {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            window_.applywaitingstates(*static_cast<const QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
+    void watch(QMenu *menu)
+    {
+        if (menus_.contains(menu)) return;
+        menus_.insert(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this] { window_.applywaitingstates(); });
+        connect(menu, &QObject::destroyed, this, [this, menu] { menus_.remove(menu); });
+    }
+
+private:
+    TMDIChild &window_;
+    QSet<const QObject *> menus_;
+};
 
 Tmenustate currentmenustate()
 {
@@ -213,11 +270,75 @@ Tmenustate TMDIChild::menustate() const
 
 void TMDIChild::bindmenurules()
 {
+    // What the old bindings left waiting is shown first.
+    applywaitingstates();
     menubindings_.clear();
+    waiting_.clear();
+    anywaiting_ = false;
     for (const Tcommandrow &c : commandrows())
         if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
             menubindings_.push_back({a, c.enabled});
+    // A state change changes few rules' answers: the items go by rule.
+    std::stable_sort(menubindings_.begin(), menubindings_.end(), [](const Tbinding &x, const Tbinding &y) {
+        return reinterpret_cast<std::uintptr_t>(x.enabled) < reinterpret_cast<std::uintptr_t>(y.enabled);
+    });
+    bindinggroups_.clear();
+    groupof_.assign(menubindings_.size(), 0);
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        if (bindinggroups_.empty() || bindinggroups_.back().enabled != menubindings_[i].enabled)
+            bindinggroups_.push_back({menubindings_[i].enabled, uint16_t(i), uint16_t(i)});
+        bindinggroups_.back().end = uint16_t(i + 1);
+        groupof_[i] = uint16_t(bindinggroups_.size() - 1);
+    }
     menusapplied_ = false;
+    if (!statewatch_) statewatch_ = new Tstatewatch(*this);
+    for (QMenu *m : findChildren<QMenu *>()) statewatch_->watch(m);
+    delete bindingwatch_;
+    bindingwatch_ = new QObject(this);
+    bindingkeys_ = std::make_shared<Tbindingkeys>();
+    bindingkeys_->keys.resize(menubindings_.size());
+    bindingkeys_->touched.assign(menubindings_.size(), 1);
+    bindingkeys_->grouptouched.assign(bindinggroups_.size(), 1);
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        QAction *a = menubindings_[i].action;
+        bindingkeys_->keys[i] = a->shortcuts();
+        QObject::connect(a, &QAction::changed, bindingwatch_, [a, i, g = groupof_[i], k = bindingkeys_] {
+            k->touched[i] = k->grouptouched[g] = 1;
+            QList<QKeySequence> now = a->shortcuts();
+            if (now == k->keys[i]) return;
+            k->keys[i] = std::move(now);
+            k->changed = true;
+        });
+    }
+}
+
+void TMDIChild::lookat(Tbinding &b)
+{
+    const QList<QObject *> shownin = b.action->associatedObjects();
+    b.shownat = int(shownin.size());
+    bool inmenu = false, elsewhere = false;
+    for (QObject *o : shownin) {
+        if (o == this) continue;
+        if (auto *m = qobject_cast<QMenu *>(o)) {
+            statewatch_->watch(m);
+            inmenu = true;
+        } else {
+            elsewhere = true;
+        }
+    }
+    b.menuonly = inmenu && !elsewhere;
+}
+
+void TMDIChild::watchmenu(QMenu *menu)
+{
+    if (!statewatch_) statewatch_ = new Tstatewatch(*this);
+    statewatch_->watch(menu);
+}
+
+bool TMDIChild::waitable(Tbinding &b)
+{
+    if (b.action->associatedObjects().size() != b.shownat) lookat(b);
+    return b.menuonly;
 }
 
 void TMDIChild::enablemenusbymode()
@@ -232,17 +353,128 @@ void TMDIChild::applymenurules()
     if (menubindings_.empty()) bindmenurules();
     else if (menusapplied_ && state == appliedmenustate_) return;
     // Most state changes (a key starting or ending an insertion) change few
-    // rules' answers: only those actions are touched.
-    for (Tbinding &b : menubindings_) {
-        QAction *a = b.action;
-        if (!a) continue;
-        const bool on = b.enabled(state);
-        if (b.applied == int8_t(on) && a->isEnabled() == on) continue;
-        a->setEnabled(on);
-        b.applied = int8_t(on);
+    // rules' answers: only those actions are touched. An item seen only in
+    // closed menus is disabled when a menu of its opens or its key may be
+    // pressed, and its command refuses to run meanwhile: a letter and Enter
+    // then touch no item at all. Enabling is at once, so that code and the
+    // accessibility bridge triggering an item find it enabled.
+    const bool menuopen = seenatonce();
+    const bool all = !menusapplied_;
+    for (size_t g = 0; g < bindinggroups_.size(); ++g) {
+        Tbindinggroup &group = bindinggroups_[g];
+        const bool on = group.enabled(state);
+        // Nothing changed an item of a rule whose answer stands.
+        if (!all && group.answer == int8_t(on) && !bindingkeys_->grouptouched[g]) continue;
+        group.answer = int8_t(on);
+        bindingkeys_->grouptouched[g] = 0;
+        for (size_t i = group.first; i < group.end; ++i) {
+            Tbinding &b = menubindings_[i];
+            if (!b.action) continue;
+            char &touched = bindingkeys_->touched[i];
+            if (!all && !touched && (b.waiting ? !on : b.applied == int8_t(on))) continue;
+            touched = 0;
+            applybinding(i, on, menuopen);
+        }
     }
     appliedmenustate_ = state;
     menusapplied_ = true;
+}
+
+void TMDIChild::applybinding(size_t i, bool on, bool menuopen)
+{
+    Tbinding &b = menubindings_[i];
+    QAction *a = b.action;
+    if (b.waiting && !on) return;
+    // Qt disables a hidden item by itself and enables it again when shown.
+    if (b.applied == int8_t(on) && (a->isEnabled() == on || (on && !a->isVisible()))) {
+        b.waiting = false;
+        return;
+    }
+    if (!on && !menuopen && waitable(b)) {
+        b.waiting = true;
+        anywaiting_ = true;
+        if (!b.listed && !bindingkeys_->keys[i].isEmpty()) {
+            b.listed = true;
+            waiting_.push_back(uint16_t(i));
+        }
+        return;
+    }
+    a->setEnabled(on);
+    bindingkeys_->touched[i] = 0;
+    b.applied = int8_t(on);
+    b.waiting = false;
+}
+
+void TMDIChild::applyitemrule(QAction *item)
+{
+    // The item asked for last is most often asked for again.
+    size_t i = itemruleindex_;
+    if (i >= menubindings_.size() || menubindings_[i].action != item)
+        for (i = 0; i < menubindings_.size() && menubindings_[i].action != item;) ++i;
+    if (i < menubindings_.size()) {
+        itemruleindex_ = i;
+        // Its rule's group is looked at again with the others.
+        bindingkeys_->grouptouched[groupof_[i]] = 1;
+        applybinding(i, menubindings_[i].enabled(menustate()), seenatonce());
+        return;
+    }
+    if (const Tcommandrow *row = commandrow(item->objectName().toStdString()); row && row->enabled)
+        item->setEnabled(row->enabled(menustate()));
+}
+
+void TMDIChild::showdisabled(size_t i)
+{
+    Tbinding &b = menubindings_[i];
+    b.waiting = false;
+    if (QAction *a = b.action) a->setEnabled(false);
+    bindingkeys_->touched[i] = 0;
+    b.applied = 0;
+}
+
+void TMDIChild::applywaitingstates()
+{
+    if (!anywaiting_) return;
+    for (size_t i = 0; i < menubindings_.size(); ++i) {
+        if (menubindings_[i].waiting) showdisabled(i);
+        menubindings_[i].listed = false;
+    }
+    waiting_.clear();
+    anywaiting_ = false;
+}
+
+void TMDIChild::applywaitingstates(const QKeyEvent &key)
+{
+    if (!anywaiting_) return;
+    if (bindingkeys_->changed) {
+        bindingkeys_->changed = false;
+        waiting_.clear();
+        for (size_t i = 0; i < menubindings_.size(); ++i) {
+            Tbinding &b = menubindings_[i];
+            b.listed = b.waiting && !bindingkeys_->keys[i].isEmpty();
+            if (b.listed) waiting_.push_back(uint16_t(i));
+        }
+    }
+    const int code = key.key();
+    const Qt::KeyboardModifiers pressed = key.modifiers() & keymodifiers;
+    size_t kept = 0;
+    for (const uint16_t i : waiting_) {
+        Tbinding &b = menubindings_[i];
+        if (b.waiting && keymayreach(bindingkeys_->keys[i], code, pressed)) showdisabled(i);
+        if (b.waiting) waiting_[kept++] = i;
+        else b.listed = false;
+    }
+    waiting_.resize(kept);
+}
+
+bool TMDIChild::itemready(QAction *item)
+{
+    if (!anywaiting_) return true;
+    for (size_t i = 0; i < menubindings_.size(); ++i)
+        if (menubindings_[i].waiting && menubindings_[i].action == item) {
+            showdisabled(i);
+            return false;
+        }
+    return true;
 }
 
 void TMDIChild::pumpagePopup(QMenu *menu)

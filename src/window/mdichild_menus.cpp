@@ -40,6 +40,7 @@ QMenu *TMDIChild::menu(const QString &name) const
 
 void TMDIChild::registermenu(QMenu *m)
 {
+    watchmenu(m);
     menus_.insert(m->objectName().toLower(), m);
     actions_.insert(m->objectName().toLower(), m->menuAction());
 }
@@ -61,12 +62,14 @@ void TMDIChild::createmenus()
                                  : MainMenu2->addMenu(QString::fromLatin1(m.caption));
         made->setObjectName(QString::fromLatin1(m.name));
         made->menuAction()->setObjectName(QString::fromLatin1(m.name));
+        watchmenu(made);
         menus_.insert(QString::fromLatin1(m.name).toLower(), made);
         actions_.insert(QString::fromLatin1(m.name).toLower(), made->menuAction());
     }
     for (const Tpopuprow &p : popuprows()) {
         auto *popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(p.name));
+        watchmenu(popup);
         menus_.insert(QString::fromLatin1(p.name).toLower(), popup);
     }
     labtoolbar = new QLabel(this);
@@ -91,7 +94,11 @@ void TMDIChild::createmenus()
         if (c.checkable) a->setCheckable(true);
         for (const QString &name : QString::fromLatin1(c.menus).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (QMenu *m = menu(name)) m->addAction(a);
-        if (c.handler) QObject::connect(a, &QAction::triggered, this, [this, h = c.handler] { h(*this); });
+        // An item in closed menus may still stand enabled against its rule.
+        if (c.handler)
+            QObject::connect(a, &QAction::triggered, this, [this, a, h = c.handler] {
+                if (itemready(a)) h(*this);
+            });
         actions_.insert(QString::fromLatin1(c.name).toLower(), a);
         for (const QString &alias : QString::fromLatin1(c.aliases).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!findChild<QAction *>(alias, Qt::FindDirectChildrenOnly)) actions_.insert(alias.toLower(), a);

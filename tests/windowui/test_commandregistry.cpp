@@ -2,6 +2,7 @@
 // with its menus, key, check mark and handler, and the rows' enabling rules
 // applied whenever the menu state changes.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "documents/fonttable.h"
 #include "model/modelhelpers.h"
@@ -12,6 +13,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
+#include <QDialog>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -216,7 +220,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             outcomes[c.name].insert(c.enabled(m));
             QAction *a = w.action(QString::fromLatin1(c.name));
             if (!a->isVisible()) continue; // Qt disables what is hidden
-            EXPECT_EQ(a->isEnabled(), c.enabled(m)) << c.name;
+            EXPECT_EQ(svtest::shownenabled(a), c.enabled(m)) << c.name;
             // The buttons that run the row follow it, their bars shown or not.
             for (const QToolButton *b : w.findChildren<QToolButton *>())
                 if (b->defaultAction() == a) EXPECT_EQ(b->isEnabled(), c.enabled(m)) << b->objectName().toStdString();
@@ -235,11 +239,11 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     editmode = emtext;
     w.enablemenusbymode();
     QAction *clef = w.action(QStringLiteral("PlaceClef"));
-    EXPECT_FALSE(clef->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(clef));
     enableplaceitems(w);
-    EXPECT_TRUE(clef->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(clef));
     w.enablemenusbymode();
-    EXPECT_FALSE(clef->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(clef));
 }
 
 // The rules as the window's Parts state them, one case each way.
@@ -289,19 +293,19 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
         w.enablemenusbymode();
         EXPECT_EQ(c.enabled, commandrow(c.item)->enabled(w.menustate()));
         QAction *a = w.action(QString::fromLatin1(c.item));
-        EXPECT_TRUE(!a->isVisible() || a->isEnabled() == c.enabled);
+        EXPECT_TRUE(!a->isVisible() || svtest::shownenabled(a) == c.enabled);
     }
     // Print preview keeps the moves of the view it came from.
     w.setcommandstates(emmusic);
     editmode = emmusic;
     currentstave = 1;
     w.enablemenusbymode();
-    ASSERT_TRUE(w.acNextpage->isEnabled());
+    ASSERT_TRUE(svtest::shownenabled(w.acNextpage));
     w.setcommandstates(empreview);
     editmode = empreview;
     currentstave = 3;
     w.enablemenusbymode();
-    EXPECT_TRUE(w.acNextpage->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w.acNextpage));
 }
 
 // The stave pop-up: its own commands first, then the Stave and Bar menus'
@@ -582,6 +586,104 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         EXPECT_EQ(w.action(QString::fromLatin1(c.item))->isEnabled(), c.enabled);
         EXPECT_EQ(w.action(QString::fromLatin1(c.item))->isChecked(), c.ticked);
     }
+}
+
+// Items held only in menus take their rules' answers as their menu opens:
+// a menu opened during an insertion shows the commands it disables.
+TEST_F(Commandregistry, AMenuOpenedDuringAnInsertionShowsTheRulesStates)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    w.enablemenusbymode();
+    QMenu *file = w.menu(QStringLiteral("File1"));
+    const char *const ruled[] = {"FileSaveItem", "FileSaveAsItem", "acPrint", "PrintOptions", "InformationItem"};
+    for (const char *n : ruled) ASSERT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    inserting = true;
+    w.enablemenusbymode();
+    for (const char *n : ruled) ASSERT_FALSE(commandrow(n)->enabled(w.menustate())) << n;
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(file->isVisible());
+    for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n << " in the open menu";
+    // A change while the menu is open shows at once.
+    inserting = false;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    inserting = true;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+    file->hide();
+    // Enabling does not wait for a menu.
+    inserting = false;
+    w.enablemenusbymode();
+    for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
+}
+
+// The shortcut map takes a key only for an enabled item: before it looks,
+// the items that key may reach are disabled as their rules say, so that a
+// disabled command's key goes on to the window as it always did.
+TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    w.enablemenusbymode();
+    QAction *save = w.action(QStringLiteral("FileSaveItem"));
+    QAction *undo = w.action(QStringLiteral("acUndo"));
+    ASSERT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
+    undorecordcount = 1;
+    w.enablemenusbymode();
+    ASSERT_TRUE(save->isEnabled());
+    ASSERT_TRUE(undo->isEnabled());
+    inserting = true;
+    w.enablemenusbymode();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QAction *reached;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, save},
+        {Qt::Key_Backspace, Qt::AltModifier, undo},
+    };
+    for (const Case &c : cases) {
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers);
+        QCoreApplication::sendEvent(&w, &override);
+        EXPECT_FALSE(c.reached->isEnabled()) << c.reached->objectName().toStdString();
+    }
+    // After the insertion the items are enabled for the next key at once.
+    inserting = false;
+    w.enablemenusbymode();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(undo->isEnabled());
+}
+
+// An item its rule disables runs nothing, even chosen before any menu of
+// its opened.
+TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    int dialogs = 0;
+    TMDIChild::dialogrunner = [&](QDialog &) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    QAction *transpose = w.action(QStringLiteral("Transpose"));
+    editmode = emtext;
+    w.enablemenusbymode();
+    ASSERT_FALSE(commandrow("Transpose")->enabled(w.menustate()));
+    transpose->trigger();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(transpose->isEnabled());
+    editmode = emmusic;
+    w.enablemenusbymode();
+    ASSERT_TRUE(transpose->isEnabled());
+    transpose->trigger();
+    EXPECT_EQ(dialogs, 1) << "the command runs when its rule allows it";
+    TMDIChild::dialogrunner = nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "window/mdichild.h"
 
 #include "editfixture.h"
+#include "menushown.h"
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
@@ -104,7 +105,7 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     Tstaverecord &r = stave(100);
     add(r, okclef, 30, 100).clef.clef = cleftreble;
     open();
-    EXPECT_FALSE(undoitem()->isEnabled()) << "nothing to undo yet";
+    EXPECT_FALSE(svtest::shownenabled(undoitem())) << "nothing to undo yet";
     letter('c');
     type(Qt::Key_Space, " ");
     letter('e');
@@ -112,7 +113,7 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     ASSERT_EQ(r.nobj, 3);
     ASSERT_EQ(r.objects[3].note.p, 3);
     ASSERT_EQ(undoitem(), w->acUndo) << "the menu item is the Undo command";
-    EXPECT_TRUE(undoitem()->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(undoitem()));
     w->setmodified(false);
 
     undoitem()->trigger();
@@ -121,11 +122,11 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     EXPECT_EQ(r.objects[2].typ, oknote);
     EXPECT_EQ(r.objects[2].note.p, 1) << "the first one, the C, stays";
     EXPECT_TRUE(w->modified);
-    EXPECT_TRUE(undoitem()->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(undoitem()));
 
     undoitem()->trigger();
     EXPECT_EQ(r.nobj, 1);
-    EXPECT_FALSE(undoitem()->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(undoitem()));
     // The key still reaches the command, which says there is nothing left.
     hooks.messages.clear();
     key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
@@ -185,19 +186,19 @@ TEST_F(Editcommands, UndoItemFollowsTheJournalThePendingNoteAndTheMode)
     Tstaverecord &r = stave(100);
     add(r, okclef, 30, 100).clef.clef = cleftreble;
     open();
-    EXPECT_FALSE(w->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo));
     letter('c');
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "nothing stored yet";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "nothing stored yet";
     type(Qt::Key_Space, " ");
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     letter('d');
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "a note is pending";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "a note is pending";
     type(Qt::Key_Escape);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->setmode(emtext);
-    EXPECT_FALSE(w->acUndo->isEnabled()) << "Undo is a Music command";
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << "Undo is a Music command";
     w->setmode(emmusic);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     // Pending, the command does nothing even when reached.
     letter('e');
     const int before = r.nobj;
@@ -235,7 +236,7 @@ TEST_F(Editcommands, DeleteKeyRemovesTheNoteUnderThePointerWithItsAccidental)
     EXPECT_EQ(focusobject, -1);
     EXPECT_FALSE(w->focusopen);
     EXPECT_TRUE(w->modified);
-    EXPECT_TRUE(w->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "one step takes it all back";
     EXPECT_FALSE(canundo());
@@ -346,7 +347,7 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
         type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));
         EXPECT_NE(saved(), before) << "the key changed the note";
         EXPECT_TRUE(w->modified);
-        EXPECT_TRUE(w->acUndo->isEnabled());
+        EXPECT_TRUE(svtest::shownenabled(w->acUndo));
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before);
         EXPECT_FALSE(canundo());

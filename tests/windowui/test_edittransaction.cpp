@@ -3,6 +3,7 @@
 // left without commit leaves the score as it was, byte for byte, and no
 // step behind.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "layout/undorestore.h"
 #include "model/compact.h"
@@ -100,7 +101,7 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     EXPECT_EQ(undorecordcount, 1);
     EXPECT_TRUE(window->modified);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" (modified)")));
-    EXPECT_TRUE(window->acUndo->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(window->acUndo));
     EXPECT_TRUE(window->action(QStringLiteral("Undo1"))->isEnabled());
 
     const QImage drawn = pagewithoutcursor();
@@ -166,7 +167,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         EXPECT_FALSE(canundo());
         EXPECT_EQ(undorecordcount, 0);
         EXPECT_FALSE(window->modified);
-        EXPECT_FALSE(window->acUndo->isEnabled());
+        EXPECT_FALSE(svtest::shownenabled(window->acUndo));
         EXPECT_EQ(svtest::differing(shown, pagewithoutcursor()), 0) << "the page shows the score as it was";
     }
 }
@@ -211,7 +212,7 @@ TEST_F(Edittransaction, UndoOffStillRestores)
     }
     EXPECT_EQ(staves[2]->nobj, 3);
     EXPECT_TRUE(window->modified);
-    EXPECT_FALSE(window->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(window->acUndo));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // found by name; the keyboard radio items; the flash message and the
 // selection count.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "model/modelhelpers.h"
 #include "services/colourlib.h"
@@ -55,46 +56,46 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     sv::currentstave = 1;
     sv::userlevel = 2;
     w.enablemenusbymode();
-    for (const char *n : names) EXPECT_TRUE(a[n]->isEnabled()) << n;
-    EXPECT_FALSE(unknown->isEnabled()) << "no rule, no change";
+    for (const char *n : names) EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
+    EXPECT_FALSE(svtest::shownenabled(unknown)) << "no rule, no change";
 
     sv::inserting = true;
     w.enablemenusbymode();
     for (const char *n : {"FileSaveItem", "FilePrintItem", "InformationItem", "SaveasTemplate", "pageRedraw"})
-        EXPECT_FALSE(a[n]->isEnabled()) << n;
+        EXPECT_FALSE(svtest::shownenabled(a[n])) << n;
     for (const char *n : {"AppendNewSystem", "Transpose", "PlaceClef", "FileExitItem"})
-        EXPECT_TRUE(a[n]->isEnabled()) << n;
+        EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
 
     sv::inserting = false;
     sv::userlevel = 1;
     w.enablemenusbymode();
     for (const char *n : {"SaveasTemplate", "MergeFileAfter", "miPCXoutputitem", "Sortstaveitem"})
-        EXPECT_FALSE(a[n]->isEnabled()) << n;
-    EXPECT_TRUE(a["FileSaveItem"]->isEnabled());
+        EXPECT_FALSE(svtest::shownenabled(a[n])) << n;
+    EXPECT_TRUE(svtest::shownenabled(a["FileSaveItem"]));
 
     sv::userlevel = 2;
     for (uint8_t type : {2, 3, 4}) {
         sv::staves[1]->stype = type;
         w.enablemenusbymode();
         for (const char *n : {"PlaceClef", "PlaceKeysignature", "PlaceTimeSignature", "miAddTempo"})
-            EXPECT_FALSE(a[n]->isEnabled()) << n << " type " << int(type);
-        EXPECT_TRUE(a["Transpose"]->isEnabled());
+            EXPECT_FALSE(svtest::shownenabled(a[n])) << n << " type " << int(type);
+        EXPECT_TRUE(svtest::shownenabled(a["Transpose"]));
     }
     sv::staves[1]->stype = 1;
     w.enablemenusbymode();
-    EXPECT_TRUE(a["PlaceClef"]->isEnabled()) << "a drum stave is no TAB stave";
+    EXPECT_TRUE(svtest::shownenabled(a["PlaceClef"])) << "a drum stave is no TAB stave";
 
     // Preview keeps Save and Print; the header page keeps Redraw only.
     sv::editmode = sv::empreview;
     w.enablemenusbymode();
-    EXPECT_TRUE(a["FileSaveItem"]->isEnabled());
-    EXPECT_FALSE(a["AppendNewSystem"]->isEnabled());
-    EXPECT_FALSE(a["pageRedraw"]->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(a["FileSaveItem"]));
+    EXPECT_FALSE(svtest::shownenabled(a["AppendNewSystem"]));
+    EXPECT_FALSE(svtest::shownenabled(a["pageRedraw"]));
     sv::editmode = sv::emhead;
     w.enablemenusbymode();
-    EXPECT_TRUE(a["pageRedraw"]->isEnabled());
-    EXPECT_FALSE(a["FileSaveItem"]->isEnabled());
-    EXPECT_TRUE(a["FileExitItem"]->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(a["pageRedraw"]));
+    EXPECT_FALSE(svtest::shownenabled(a["FileSaveItem"]));
+    EXPECT_TRUE(svtest::shownenabled(a["FileExitItem"]));
 }
 
 TEST_F(Menus, KeyboardRadioItemsAndPopups)

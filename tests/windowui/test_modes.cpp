@@ -3,6 +3,7 @@
 #include "window/mdichild.h"
 
 #include "editfixture.h"
+#include "menushown.h"
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
@@ -167,7 +168,7 @@ TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     EXPECT_TRUE(w->actextmode->isChecked());
     EXPECT_FALSE(w->acSave->isEnabled());
-    EXPECT_FALSE(w->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(w->acUndo));
     EXPECT_FALSE(w->acRedraw->isEnabled());
     const QImage during = w->pageimage.image().copy();
     w->setmode(emmusic);
@@ -337,24 +338,24 @@ TEST_F(Modes, NavigationCommandsFollowTheCursorStave)
     scorepagecount = 2;
     currentstave = 1;
     w->updatenavigationactions();
-    EXPECT_TRUE(w->acNextpage->isEnabled());
-    EXPECT_FALSE(w->acPrevPage->isEnabled());
-    EXPECT_FALSE(w->acTop->isEnabled());
-    EXPECT_TRUE(w->acEnd->isEnabled());
-    EXPECT_TRUE(w->acDelsystem->isEnabled());
-    EXPECT_TRUE(w->acMoveLastDown->isEnabled());
-    EXPECT_FALSE(w->acMoveFirstUp->isEnabled());
-    EXPECT_TRUE(w->acsound->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(w->acNextpage));
+    EXPECT_FALSE(svtest::shownenabled(w->acPrevPage));
+    EXPECT_FALSE(svtest::shownenabled(w->acTop));
+    EXPECT_TRUE(svtest::shownenabled(w->acEnd));
+    EXPECT_TRUE(svtest::shownenabled(w->acDelsystem));
+    EXPECT_TRUE(svtest::shownenabled(w->acMoveLastDown));
+    EXPECT_FALSE(svtest::shownenabled(w->acMoveFirstUp));
+    EXPECT_TRUE(svtest::shownenabled(w->acsound));
     currentstave = 3;
     w->updatenavigationactions();
-    EXPECT_FALSE(w->acNextpage->isEnabled());
-    EXPECT_TRUE(w->acPrevPage->isEnabled());
-    EXPECT_FALSE(w->acEnd->isEnabled());
-    EXPECT_FALSE(w->acMoveLastDown->isEnabled());
-    EXPECT_TRUE(w->acMoveFirstUp->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(w->acNextpage));
+    EXPECT_TRUE(svtest::shownenabled(w->acPrevPage));
+    EXPECT_FALSE(svtest::shownenabled(w->acEnd));
+    EXPECT_FALSE(svtest::shownenabled(w->acMoveLastDown));
+    EXPECT_TRUE(svtest::shownenabled(w->acMoveFirstUp));
     w->setmode(emline);
     w->updatenavigationactions();
-    EXPECT_FALSE(w->acPrevPage->isEnabled()) << "only in Music";
+    EXPECT_FALSE(svtest::shownenabled(w->acPrevPage)) << "only in Music";
     w->setmode(emmusic);
 }
 

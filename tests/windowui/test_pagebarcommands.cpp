@@ -2,6 +2,7 @@
 // page width changes, the page layout, page coverage, multi-bar rest counts
 // and first- and second-time bars.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "layout/undorestore.h"
 #include "model/undo.h"
@@ -288,7 +289,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
 {
     twosystems();
     window->setcurrentstave(3, true);
-    ASSERT_TRUE(item("acDelsystem")->isEnabled());
+    ASSERT_TRUE(svtest::shownenabled(item("acDelsystem")));
     hooks.answers = {mrcancel};
     item("acDelsystem")->trigger();
     EXPECT_EQ(stavecount, 4);
@@ -302,7 +303,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     EXPECT_TRUE(window->modified);
 
     // The item is disabled now; the command itself still refuses.
-    EXPECT_FALSE(item("acDelsystem")->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(item("acDelsystem")));
     hooks.messages.clear();
     acDelsystemExecute(*window);
     EXPECT_EQ(stavecount, 2);

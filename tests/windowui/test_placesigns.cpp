@@ -3,6 +3,7 @@
 // Default length and stem menus with their ticks, and the menus refreshed
 // while an insertion is pending.
 #include "keyfixture.h"
+#include "menushown.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/undo.h"
@@ -235,20 +236,20 @@ TEST_F(Placesigns, DefaultLengthItemChangesTheOpenFocusNote)
 TEST_F(Placesigns, SaveAndPrintFollowAPendingInsertion)
 {
     w->enablemenusbymode();
-    ASSERT_TRUE(item("FileSaveItem")->isEnabled());
+    ASSERT_TRUE(svtest::shownenabled(item("FileSaveItem")));
     type(Qt::Key_C, QStringLiteral("c"));
-    EXPECT_FALSE(item("FileSaveItem")->isEnabled()) << "a note is pending";
-    EXPECT_FALSE(item("acPrint")->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(item("FileSaveItem"))) << "a note is pending";
+    EXPECT_FALSE(svtest::shownenabled(item("acPrint")));
     type(Qt::Key_Escape, QString());
-    EXPECT_TRUE(item("FileSaveItem")->isEnabled()) << "abandoned";
-    EXPECT_TRUE(item("acPrint")->isEnabled());
+    EXPECT_TRUE(svtest::shownenabled(item("FileSaveItem"))) << "abandoned";
+    EXPECT_TRUE(svtest::shownenabled(item("acPrint")));
 
     type(Qt::Key_S, QStringLiteral("s"));
     ASSERT_TRUE(inserting) << "a pending sharp";
-    EXPECT_FALSE(item("FileSaveItem")->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(item("FileSaveItem")));
     type(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_FALSE(inserting);
-    EXPECT_TRUE(item("FileSaveItem")->isEnabled()) << "completed";
+    EXPECT_TRUE(svtest::shownenabled(item("FileSaveItem"))) << "completed";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The score window's tempo, percussion map and swing commands, and the
 // Percussion Map dialog.
 #include "keyfixture.h"
+#include "menushown.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/pitch.h"
@@ -333,7 +334,7 @@ TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
         EXPECT_EQ(staves[1]->objects[k].patch.cpatch1, 20) << c.item;
         EXPECT_EQ(staves[1]->objects[k].patch.cpatch2, 20) << c.item;
         EXPECT_TRUE(w->modified) << c.item;
-        EXPECT_FALSE(w->acUndo->isEnabled()) << c.item;
+        EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << c.item;
         // Cancel changes nothing.
         chooser.choice.reset();
         w->action(QString::fromLatin1(c.item))->trigger();

@@ -2,6 +2,7 @@
 // refusals keep the dialog open with the score untouched, Cancel and a
 // declined confirmation change nothing. Also the stave information window.
 #include "windowfixture.h"
+#include "menushown.h"
 
 #include "dialogs/staveinfo.h"
 #include "dialogs/xposeform.h"
@@ -144,7 +145,7 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
         EXPECT_TRUE(window->modified);
         EXPECT_EQ(transposedistance, c.distance) << "the choices are remembered";
         EXPECT_EQ(transposeextent, c.extent);
-        ASSERT_TRUE(window->acUndo->isEnabled());
+        ASSERT_TRUE(svtest::shownenabled(window->acUndo));
         hooks.answers.push_back(mrok);
         window->acUndo->trigger();
         EXPECT_EQ(saved(), before) << "one step takes it all back";
@@ -218,7 +219,7 @@ TEST_F(Transposedialog, RefusalsAndCancelLeaveTheDocumentAsItWas)
         }
         EXPECT_NE(window->dialogresult, mryes) << c.what;
         EXPECT_EQ(saved(), before) << c.what;
-        EXPECT_FALSE(window->acUndo->isEnabled()) << c.what;
+        EXPECT_FALSE(svtest::shownenabled(window->acUndo)) << c.what;
     }
 }
 
@@ -279,7 +280,7 @@ TEST_F(Transposedialog, MusicBeforeTheKeySignatureKeepsTheDialogOpenAndTheScoreU
     });
     EXPECT_EQ(hooks.messages.back().text.rfind("Stave number(s) 1 have notes", 0), 0u) << hooks.messages.back().text;
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(window->acUndo->isEnabled());
+    EXPECT_FALSE(svtest::shownenabled(window->acUndo));
 }
 
 TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
