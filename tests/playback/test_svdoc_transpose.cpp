@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -50,6 +51,31 @@ std::vector<Heard> heard(const std::string &score, const std::string &midi)
     }
     std::sort(v.begin(), v.end());
     return v;
+}
+
+// Each tune of the ABC books at hand, converted by svabc into a folder under
+// dir and named by its book and file.
+void eachconvertedtune(const std::filesystem::path &dir,
+                       const std::function<void(const std::filesystem::path &, const std::string &)> &tune)
+{
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        std::vector<std::filesystem::path> books;
+        for (const auto &e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".abc") books.push_back(e.path());
+        std::sort(books.begin(), books.end());
+        for (const std::filesystem::path &book : books) {
+            const std::filesystem::path converted = dir / book.stem();
+            std::filesystem::create_directories(converted);
+            run(std::string(SV_SVABC) + " '" + book.string() + "' '" + converted.string() + "' > /dev/null 2>&1");
+            std::vector<std::filesystem::path> files;
+            for (const auto &e : std::filesystem::directory_iterator(converted)) files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            for (const std::filesystem::path &file : files)
+                tune(file, book.filename().string() + " " + file.filename().string());
+            std::filesystem::remove_all(converted);
+        }
+    }
 }
 
 std::vector<Heard> raised(std::vector<Heard> v, int n)
@@ -149,36 +175,19 @@ TEST(SvdocTranspose, EveryTuneOfTheAbcBooksComesBack)
         return c;
     };
     int tunes = 0;
-    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
-        if (!std::filesystem::is_directory(folder)) continue;
-        std::vector<std::filesystem::path> books;
-        for (const auto &e : std::filesystem::directory_iterator(folder))
-            if (e.path().extension() == ".abc") books.push_back(e.path());
-        std::sort(books.begin(), books.end());
-        for (const std::filesystem::path &book : books) {
-            const std::filesystem::path converted = dir / book.stem();
-            std::filesystem::create_directories(converted);
-            run(std::string(SV_SVABC) + " '" + book.string() + "' '" + converted.string() + "' > /dev/null 2>&1");
-            std::vector<std::filesystem::path> files;
-            for (const auto &e : std::filesystem::directory_iterator(converted)) files.push_back(e.path());
-            std::sort(files.begin(), files.end());
-            for (const std::filesystem::path &file : files) {
-                const std::string name = book.filename().string() + " " + file.filename().string();
-                std::filesystem::rename(file, tune);
-                const std::vector<Heard> original = heard(tune, midi);
-                if (original.empty()) continue;
-                ++tunes;
-                for (int n : {2, -5, 7}) {
-                    const std::string xpose = std::string(SV_SVDOC) + " transpose ";
-                    ASSERT_EQ(run(xpose + tune + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1"), 0) << name;
-                    EXPECT_EQ(classes(heard(up, midi), 0), classes(original, n)) << name << " by " << n;
-                    ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << name;
-                    EXPECT_EQ(heard(back, midi), original) << name << " back from " << n;
-                }
-            }
-            std::filesystem::remove_all(converted);
+    eachconvertedtune(dir, [&](const std::filesystem::path &file, const std::string &name) {
+        std::filesystem::rename(file, tune);
+        const std::vector<Heard> original = heard(tune, midi);
+        if (original.empty()) return;
+        ++tunes;
+        for (int n : {2, -5, 7}) {
+            const std::string xpose = std::string(SV_SVDOC) + " transpose ";
+            ASSERT_EQ(run(xpose + tune + " " + up + " " + std::to_string(n) + " > /dev/null 2>&1"), 0) << name;
+            EXPECT_EQ(classes(heard(up, midi), 0), classes(original, n)) << name << " by " << n;
+            ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << name;
+            EXPECT_EQ(heard(back, midi), original) << name << " back from " << n;
         }
-    }
+    });
     if (tunes == 0) GTEST_SKIP() << "no ABC books at hand";
     EXPECT_GE(tunes, 60) << "most tunes of the books play";
     std::filesystem::remove_all(dir);
@@ -414,24 +423,7 @@ TEST(SvdocNeaten, EveryScoreAndTuneSoundsAsBefore)
         if (e.path().extension() == ".svq") fixtures.push_back(e.path());
     std::sort(fixtures.begin(), fixtures.end());
     for (const auto &f : fixtures) check(f, f.filename().string());
-    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
-        if (!std::filesystem::is_directory(folder)) continue;
-        std::vector<std::filesystem::path> books;
-        for (const auto &e : std::filesystem::directory_iterator(folder))
-            if (e.path().extension() == ".abc") books.push_back(e.path());
-        std::sort(books.begin(), books.end());
-        for (const std::filesystem::path &book : books) {
-            const std::filesystem::path converted = dir / book.stem();
-            std::filesystem::create_directories(converted);
-            run(std::string(SV_SVABC) + " '" + book.string() + "' '" + converted.string() + "' > /dev/null 2>&1");
-            std::vector<std::filesystem::path> files;
-            for (const auto &e : std::filesystem::directory_iterator(converted)) files.push_back(e.path());
-            std::sort(files.begin(), files.end());
-            for (const std::filesystem::path &file : files)
-                tunes += check(file, book.filename().string() + " " + file.filename().string());
-            std::filesystem::remove_all(converted);
-        }
-    }
+    eachconvertedtune(dir, [&](const std::filesystem::path &file, const std::string &name) { tunes += check(file, name); });
     EXPECT_GE(played - tunes, 15) << "the fixtures play";
     if (std::filesystem::is_directory("/usr/share/doc/abcmidi/examples")) EXPECT_GE(tunes, 60) << "most tunes play";
     std::filesystem::remove_all(dir);
