@@ -136,6 +136,16 @@ void BM_LetterToPendingNote(benchmark::State &state)
 }
 BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
 
+// Takes the stored note away again, outside the timing.
+void takeback(benchmark::State &state, Session &session, sv::Tstaverecord &r, uint8_t before)
+{
+    if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
+    sv::compactstave(shownstave, true);
+    session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
+}
+
 void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
 {
     Session session;
@@ -146,11 +156,7 @@ void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
         session.type(Qt::Key_E, QStringLiteral("e"));
         session.type(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
-        for (int k = 1; k <= r.nobj; ++k)
-            if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
-        sv::compactstave(shownstave, true);
-        session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
+        takeback(state, session, r, before);
         state.ResumeTiming();
     }
 }
@@ -172,11 +178,7 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
         session.keyandevents(Qt::Key_E, QStringLiteral("e"));
         session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
-        for (int k = 1; k <= r.nobj; ++k)
-            if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
-        sv::compactstave(shownstave, true);
-        session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
+        takeback(state, session, r, before);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -53,6 +53,15 @@ std::vector<Heard> heard(const std::string &score, const std::string &midi)
     return v;
 }
 
+// What a score plays, as (onset, key, length) in order, tracks aside.
+std::vector<std::tuple<uint32_t, int, uint32_t>> soundsof(const std::string &score, const std::string &midi)
+{
+    std::vector<std::tuple<uint32_t, int, uint32_t>> v;
+    for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 // Each tune of the ABC books at hand, converted by svabc into a folder under
 // dir and named by its book and file.
 void eachconvertedtune(const std::filesystem::path &dir,
@@ -294,12 +303,7 @@ TEST(SvdocMovebar, AMovedBarSoundsAsItDid)
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_movebar-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "moved.svq").string(), midi = (dir / "m.mid").string();
-    const auto sounds = [&](const std::string &score) {
-        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
-        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
-        std::sort(v.begin(), v.end());
-        return v;
-    };
+    const auto sounds = [&](const std::string &score) { return soundsof(score, midi); };
     const struct {
         const char *fixture, *move;   // treble and bass systems in keys of 0..4 sharps and flats; 6/8 then C
     } cases[] = {
@@ -330,12 +334,7 @@ TEST(SvdocMovebar, ABarTheLineBreakCutsMovesWhole)
     std::filesystem::create_directories(dir);
     const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
                       midi = (dir / "m.mid").string();
-    const auto sounds = [&](const std::string &score) {
-        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
-        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
-        std::sort(v.begin(), v.end());
-        return v;
-    };
+    const auto sounds = [&](const std::string &score) { return soundsof(score, midi); };
     // 1: the second line opens with the repeat barline closing the cut bar;
     // 5: with the last notes of the cut bar.
     for (const char *number : {"1", "5"}) {
@@ -369,12 +368,7 @@ TEST(SvdocMovebar, TiesAtTheBreakJoinWhatTheyJoined)
     std::filesystem::create_directories(dir);
     const std::string tune = (dir / "tune.svq").string(), out = (dir / "moved.svq").string(),
                       midi = (dir / "m.mid").string();
-    const auto sounds = [&](const std::string &score) {
-        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
-        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
-        std::sort(v.begin(), v.end());
-        return v;
-    };
+    const auto sounds = [&](const std::string &score) { return soundsof(score, midi); };
     int checked = 0;
     for (const auto &c : cases) {
         if (!std::filesystem::exists(c.book)) continue;
@@ -401,12 +395,7 @@ TEST(SvdocNeaten, EveryScoreAndTuneSoundsAsBefore)
     std::filesystem::create_directories(dir);
     const std::string tune = (dir / "tune.svq").string(), out = (dir / "neat.svq").string(),
                       midi = (dir / "m.mid").string();
-    const auto sounds = [&](const std::string &score) {
-        std::vector<std::tuple<uint32_t, int, uint32_t>> v;
-        for (const Heard &h : heard(score, midi)) v.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
-        std::sort(v.begin(), v.end());
-        return v;
-    };
+    const auto sounds = [&](const std::string &score) { return soundsof(score, midi); };
     int played = 0, tunes = 0;
     // Under a plain name: tune titles hold blanks and brackets.
     const auto check = [&](const std::filesystem::path &score, const std::string &name) {
