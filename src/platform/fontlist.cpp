@@ -8,18 +8,30 @@
 
 namespace sv {
 
+namespace {
+
+// The configuration the program's text is drawn with, brought up to date
+// with fonts installed since it was read; loading a fresh one costs more
+// than a page's drawing. Released with FcConfigDestroy.
+FcConfig *currentconfig()
+{
+    FcInitBringUptoDate();
+    return FcConfigReference(nullptr);
+}
+
+} // namespace
+
 std::vector<std::string> installedfontfamilies()
 {
     std::vector<std::string> names;
-    FcConfig *config = FcInitLoadConfigAndFonts();
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(currentconfig(), FcConfigDestroy);
     if (!config) return names;
-    std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configguard(config, FcConfigDestroy);
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
     std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> fields(FcObjectSetBuild(FC_FAMILY, nullptr),
                                                                       FcObjectSetDestroy);
     if (!pattern || !fields) return names;
-    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(config, pattern.get(), fields.get()),
-                                                                   FcFontSetDestroy);
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+        FcFontList(config.get(), pattern.get(), fields.get()), FcFontSetDestroy);
     if (!fonts) return names;
     for (int i = 0; i < fonts->nfont; ++i) {
         FcChar8 *family = nullptr;
@@ -33,13 +45,12 @@ std::vector<std::string> installedfontfamilies()
 
 std::string aliasedfontfamily(const std::string &family, const std::vector<std::string> &installed)
 {
-    FcConfig *config = FcInitLoadConfigAndFonts();
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(currentconfig(), FcConfigDestroy);
     if (!config) return {};
-    std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configguard(config, FcConfigDestroy);
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
     if (!pattern) return {};
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
-    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     // Aliases fontconfig holds equivalent (the metric-compatible ones) keep
     // the family's strong binding; generic fallbacks are bound weakly.
     FcPatternIter it;
