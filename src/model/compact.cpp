@@ -524,13 +524,12 @@ void compactstave(uint16_t s, bool dropbarlines)
     const bool moved = drawingorder(st, n, perm);
     uint8_t inverse[256] = {};
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
+    // In place, the renumbering through map above has already left every
+    // link inside 1..n and told the partners across staves.
     if (moved) {
         for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
         for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
         for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
-    } else {
-        // The renumbering still drops links past the last object.
-        for (int i = 1; i <= n; ++i) renumber(s, i, st.objects[i], inverse);
     }
 
     rechaincurves(st, s);
@@ -653,7 +652,8 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
         byx[i - 1] = uint8_t(i);
         xs[i] = st.objects[i].x;
     }
-    std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
+    if (!std::is_sorted(xs + 1, xs + n + 1))
+        std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
     int16_t rank[256];
     for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
     uint8_t near[256];
