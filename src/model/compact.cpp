@@ -153,11 +153,16 @@ void repairnote(int s, int k, Tstaverecord &st)
     if (n.bodn && !answers(s + 1, n.b_rt, [](const Tnotedata &p) { return bool(p.b_bup); })) n.bodn = false;
 }
 
-void repairlinks(int s, Tstaverecord &st)
+// True when the stave holds an accidental.
+bool repairlinks(int s, Tstaverecord &st)
 {
+    bool accidentals = false;
     for (int k = 1; k <= st.nobj; ++k) {
         Tobjectrecord &o = st.objects[k];
         switch (o.typ) {
+        case okaccidental:
+            accidentals = true;
+            break;
         case okclef:
             o.sy = clefsymbolnumber(o.clef);
             break;
@@ -197,6 +202,7 @@ void repairlinks(int s, Tstaverecord &st)
             break;
         }
     }
+    return accidentals;
 }
 
 // Two flags that mean the same: either one set sets both.
@@ -492,9 +498,11 @@ void compactstave(uint16_t s, bool dropbarlines)
     Tstaverecord &st = *stp;
     st.nobj = uint8_t(lastobject(st));
 
-    repairlinks(s, st);
+    // Without an accidental, linking accidentals changes nothing; none
+    // comes into being below.
+    const bool accidentals = repairlinks(s, st);
     findduplicateobjects(s, true, false);
-    linkaccidentals(s);
+    if (accidentals) linkaccidentals(s);
 
     fixattributes(s, st);
 
@@ -533,7 +541,7 @@ void compactstave(uint16_t s, bool dropbarlines)
     }
 
     rechaincurves(st, s);
-    linkaccidentals(s);
+    if (accidentals) linkaccidentals(s);
     if (s == currentstave) uihooks().showstatusline();
 }
 
