@@ -361,7 +361,8 @@ void cachemultirestcounts(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return;
     Tstaverecord &r = *staves[s];
-    for (int k = 1; k <= lastobject(r); ++k)
+    const int n = lastobject(r);
+    for (int k = 1; k <= n; ++k)
         if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(s, k);
 }
 

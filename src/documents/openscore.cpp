@@ -243,6 +243,59 @@ void opentemplatepage()
 
 } // namespace
 
+bool settleopenedstaves(int version, bool handover)
+{
+    // Each step reaches no further than the staves next to its own (a
+    // compaction mends beams across staves). So the steps run in one sweep,
+    // each a few staves behind the one before it: every pair of steps that
+    // can meet on a stave still runs in the order of a sweep per step, and
+    // a stave is read into the cache once rather than once per step.
+    constexpr uint32_t extentslag = 1, handoverlag = 3, versionlag = 4, tidylag = 5;
+    const uint32_t last = stavecount;
+    bool badcurves = false;
+    const auto due = [&](uint32_t at, uint32_t lag) -> uint16_t {
+        return at > lag && at - lag <= last ? uint16_t(at - lag) : 0;
+    };
+    const auto tidy = [](uint16_t s) {
+        if (!staves[s]) return;
+        removeorphantextpieces(*staves[s]);
+        if (s >= 1) compactstave(s, true);
+    };
+    // The next stave's objects are asked of memory while this one's steps run.
+    const auto fetch = [](uint32_t s) {
+        if (s > stavecount || !staves[s]) return;
+        const Tstaverecord &r = *staves[s];
+        for (int k = 0; k <= lastobject(r); ++k) {
+            const char *p = reinterpret_cast<const char *>(&r.objects[k]);
+            for (size_t b = 0; b < sizeof(Tobjectrecord); b += 64) __builtin_prefetch(p + b);
+        }
+    };
+    for (uint32_t at = 1; at <= last + tidylag; ++at) {
+        fetch(at + 1);
+        if (at <= last) {
+            cachemultirestcounts(uint16_t(at));
+            badcurves = checkcurvelinks(uint16_t(at), uint16_t(at)) || badcurves;
+        }
+        if (const uint16_t s = due(at, extentslag); s && staves[s]) updatestave(s);
+        if (const uint16_t s = due(at, handoverlag); s && staves[s] && handover) {
+            curvestoties(s);
+            separatelyrichyphens(*staves[s]);
+            beamedtupletmarks(*staves[s]);
+            convertaccidentalchars(*staves[s]);
+        }
+        // A record file carries its version like a tagged one; converting
+        // it as older than it is would move its rests and symbols again on
+        // every open.
+        if (const uint16_t s = due(at, versionlag)) convertbyversion(version, s, s);
+        if (const uint16_t s = due(at, tidylag)) {
+            if (s == 1) tidy(0);
+            tidy(s);
+        }
+    }
+    if (last == 0) tidy(0);
+    return badcurves;
+}
+
 int checkscorefile(const std::string &name, bool skip)
 {
     if (skip) return cfrecord;
@@ -390,37 +443,21 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         opentemplatepage();
     }
     mendpagenumbers();
-    for (uint32_t s = 1; s <= stavecount; ++s) cachemultirestcounts(uint16_t(s));
-    if (checkcurvelinks(1, stavecount)) showreadingerror(loadstr(msgbadcurves));
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) updatestave(uint16_t(s));
-    if (state.imported && state.ok) {
-        // A hand-over file of an import: what the import could not settle
-        // is settled here, then the file has served its purpose.
-        for (uint32_t s = 1; s <= stavecount; ++s) {
-            if (!staves[s]) continue;
-            curvestoties(uint16_t(s));
-            separatelyrichyphens(*staves[s]);
-            beamedtupletmarks(*staves[s]);
-            convertaccidentalchars(*staves[s]);
-        }
+    // A hand-over file of an import: what the import could not settle is
+    // settled here, then the file has served its purpose.
+    const bool handover = state.imported && state.ok;
+    const bool badcurves = settleopenedstaves(result.version, handover);
+    if (badcurves) showreadingerror(loadstr(msgbadcurves));
+    if (handover) {
         if (unclaimhandoverfile(path)) std::remove(path.c_str());
         result.imported = true;
     }
-    // A record file carries its version like a tagged one; converting it as
-    // older than it is would move its rests and symbols again on every open.
-    convertbyversion(result.version, 1, stavecount);
     setghbmusicoption(state.ghb != 0);
     if (stavecount > 0) {
         currentstave = 1;
         uihooks().showpage(1);
     }
     if (uihooks().hasscorewindow()) uihooks().enablemenus();
-    for (uint32_t s = 0; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        removeorphantextpieces(*staves[s]);
-        if (s >= 1) compactstave(uint16_t(s), true);
-    }
     undoopen();
     uihooks().setmodified(false);
     ++fontmetricsgeneration;

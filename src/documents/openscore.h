@@ -60,6 +60,13 @@ void claimhandoverfile(const std::string &path);
 // message boxes. astemplate: the user opens it as a template.
 Tscoreopening readscorefile(const std::string &name, bool astemplate);
 
+// The steps of opening after the page numbers are mended, for every stave:
+// multi-bar rest counts, broken curve chains cleared, compaction and
+// extents, a hand-over file's settling, conversion from the file's version,
+// orphan text pieces removed and a last compaction. True when a curve chain
+// was broken.
+bool settleopenedstaves(int version, bool handover);
+
 // Shows the fonts the score names that this computer does not have;
 // 1 when it showed them, else 0.
 int checkscorefonts();

@@ -153,11 +153,16 @@ void repairnote(int s, int k, Tstaverecord &st)
     if (n.bodn && !answers(s + 1, n.b_rt, [](const Tnotedata &p) { return bool(p.b_bup); })) n.bodn = false;
 }
 
-void repairlinks(int s, Tstaverecord &st)
+// True when the stave holds an accidental.
+bool repairlinks(int s, Tstaverecord &st)
 {
+    bool accidentals = false;
     for (int k = 1; k <= st.nobj; ++k) {
         Tobjectrecord &o = st.objects[k];
         switch (o.typ) {
+        case okaccidental:
+            accidentals = true;
+            break;
         case okclef:
             o.sy = clefsymbolnumber(o.clef);
             break;
@@ -197,6 +202,7 @@ void repairlinks(int s, Tstaverecord &st)
             break;
         }
     }
+    return accidentals;
 }
 
 // Two flags that mean the same: either one set sets both.
@@ -492,9 +498,11 @@ void compactstave(uint16_t s, bool dropbarlines)
     Tstaverecord &st = *stp;
     st.nobj = uint8_t(lastobject(st));
 
-    repairlinks(s, st);
+    // Without an accidental, linking accidentals changes nothing; none
+    // comes into being below.
+    const bool accidentals = repairlinks(s, st);
     findduplicateobjects(s, true, false);
-    linkaccidentals(s);
+    if (accidentals) linkaccidentals(s);
 
     fixattributes(s, st);
 
@@ -524,17 +532,16 @@ void compactstave(uint16_t s, bool dropbarlines)
     const bool moved = drawingorder(st, n, perm);
     uint8_t inverse[256] = {};
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
+    // In place, the renumbering through map above has already left every
+    // link inside 1..n and told the partners across staves.
     if (moved) {
         for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
         for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
         for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
-    } else {
-        // The renumbering still drops links past the last object.
-        for (int i = 1; i <= n; ++i) renumber(s, i, st.objects[i], inverse);
     }
 
     rechaincurves(st, s);
-    linkaccidentals(s);
+    if (accidentals) linkaccidentals(s);
     if (s == currentstave) uihooks().showstatusline();
 }
 
@@ -653,7 +660,8 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
         byx[i - 1] = uint8_t(i);
         xs[i] = st.objects[i].x;
     }
-    std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
+    if (!std::is_sorted(xs + 1, xs + n + 1))
+        std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
     int16_t rank[256];
     for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
     uint8_t near[256];

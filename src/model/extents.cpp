@@ -206,7 +206,16 @@ Font measuringfont(uint8_t font)
 int32_t scoretextheight(uint8_t font, const std::string &text)
 {
     (void)text; // every line of a font is as high
-    return textlineheight(measuringfont(font));
+    // A score's texts come in a few fonts, measured stave after stave: the
+    // font last measured keeps its height.
+    thread_local Font lastfont;
+    thread_local int32_t lastheight = -1;
+    Font f = measuringfont(font);
+    if (lastheight < 0 || !(f == lastfont)) {
+        lastheight = textlineheight(f);
+        lastfont = std::move(f);
+    }
+    return lastheight;
 }
 
 int32_t scoremusictextwidth(uint8_t font, const std::string &text)

@@ -1,10 +1,13 @@
 #include "model/common.h"
 #include "model/extents.h"
 #include "model/presets.h"
+#include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "scorebuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace sv;
 
@@ -151,6 +154,37 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     computestaveextents(old);
     EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(1, "Hi"));
     EXPECT_EQ(scoretextheight(1, "Hi"), bigheight);
+}
+
+// One font number measured again after its table entry changes, and
+// numbers of different fonts in turn: each height is the one a canvas
+// measures in that font at that moment.
+TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
+{
+    struct Tentry {
+        uint8_t number;
+        Tscorefont font;
+    };
+    const Tentry entries[] = {
+        {1, {true, "Arial", 10, 0, 0, 0}},
+        {1, {true, "Arial", 30, 0, 0, 0}},
+        {2, {true, "Arial", 10, 0, 0, 0}},
+        {1, {true, "Arial", 30, 0, 0, 0}},
+        {1, {true, "Courier New", 30, fontbold, 0, 0}},
+        {1, {true, "Arial", 18, fontitalic, 0, 0}},
+        {1, {false, "Arial", 40, 0, 0, 0}},   // unassigned: the score font measures
+    };
+    scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    std::set<int> heights;
+    for (const Tentry &e : entries) {
+        scorefonts[e.number] = e.font;
+        Bitmap bitmap(10, 10);
+        bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : scorefonts[0]);
+        const int height = bitmap.canvas().TextHeight("Mg");
+        EXPECT_EQ(scoretextheight(e.number, "Mg"), height) << e.font.name << " " << e.font.size;
+        heights.insert(height);
+    }
+    EXPECT_GE(heights.size(), 4u);
 }
 
 TEST_F(Extents, CurvesWidenToTheirDrawnReach)
