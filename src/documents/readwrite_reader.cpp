@@ -83,6 +83,23 @@ inline uint32_t separatorbits(const char *p)
 #endif
 }
 
+// The token [first, end) of d as a plain decimal of at most nine digits,
+// with or without a minus; false for anything else.
+[[gnu::always_inline]] inline bool plaindecimal(const char *d, size_t first, size_t end, int32_t &value)
+{
+    const bool negative = d[first] == '-';
+    const size_t start = first + negative;
+    const size_t digits = end - start;
+    if (digits == 0 || digits > 9) return false;
+    uint32_t v = 0;
+    for (size_t i = start; i < end; ++i) {
+        if (d[i] < '0' || d[i] > '9') return false;
+        v = v * 10 + uint32_t(d[i] - '0');
+    }
+    value = negative ? -int32_t(v) : int32_t(v);
+    return true;
+}
+
 // The open score text: the whole file in memory, one pending line at a time.
 struct Scoretext {
     std::string owned;      // the text when the reader read it itself
@@ -361,20 +378,9 @@ struct Linecursor {
     // path then reads.
     [[gnu::always_inline]] bool shortdecimal(int32_t &value)
     {
-        if (!inplace || taken >= count) return false;
-        const size_t first = starts[taken], end = ends[taken];
-        const bool negative = d[first] == '-';
-        const size_t start = first + negative;
-        const size_t digits = end - start;
-        if (digits == 0 || digits > 9) return false;
-        uint32_t v = 0;
-        for (size_t i = start; i < end; ++i) {
-            if (d[i] < '0' || d[i] > '9') return false;
-            v = v * 10 + uint32_t(d[i] - '0');
-        }
+        if (!inplace || taken >= count || !plaindecimal(d, starts[taken], ends[taken], value)) return false;
+        pos = ends[taken];
         ++taken;
-        pos = end;
-        value = negative ? -int32_t(v) : int32_t(v);
         return true;
     }
 };
@@ -917,13 +923,15 @@ constexpr bool keyfitskind(Key k, uint8_t kind)
 
 // How an object key is read, looked up once per key: keyfitskind as one
 // bit per kind and, for a key whose value goes straight into a field, the
-// field. Such a value, a number or a boolean read as 0 or 1, is cut to the
-// field's width as an assignment to it would.
+// field. Such a value, a number, a boolean read as 0 or 1 or a duration's
+// index, is cut to the field's width as an assignment to it would.
+enum class Fieldvalue : uint8_t { own, number, boolean, duration };
+
 struct Objectfield {
     uint32_t kinds = 0;
     uint8_t offset = 0;
-    uint8_t size = 0;       // 0: the key is read its own way
-    bool boolean = false;
+    uint8_t size = 0;
+    Fieldvalue value = Fieldvalue::own; // own: the key is read its own way
     int32_t fallback = 0;   // a number key given no value
     bool fits(uint8_t kind) const { return kind >= 32 || (kinds >> kind & 1u); }
 };
@@ -937,16 +945,22 @@ struct Objectfields {
         for (int k = 0; k < kcount; ++k)
             for (uint8_t kind = 0; kind < 32; ++kind)
                 if (keyfitskind(static_cast<Key>(k), kind)) key[k].kinds |= 1u << kind;
-        const auto number = [&](Key k, size_t offset, size_t size, int32_t fallback) {
+        const auto field = [&](Key k, size_t offset, size_t size, Fieldvalue value, int32_t fallback) {
             if (size != 1 && size != 2 && size != 4) throw "a field no number fits";
+            if (value != Fieldvalue::number && size != 1) throw "a flag or duration wider than a byte";
             key[k].offset = static_cast<uint8_t>(offset);
             key[k].size = static_cast<uint8_t>(size);
+            key[k].value = value;
             key[k].fallback = fallback;
         };
+        const auto number = [&](Key k, size_t offset, size_t size, int32_t fallback) {
+            field(k, offset, size, Fieldvalue::number, fallback);
+        };
         const auto boolean = [&](Key k, size_t offset, size_t size) {
-            if (size != 1) throw "a flag wider than a byte";
-            number(k, offset, size, 0);
-            key[k].boolean = true;
+            field(k, offset, size, Fieldvalue::boolean, 0);
+        };
+        const auto duration = [&](Key k, size_t offset, size_t size) {
+            field(k, offset, size, Fieldvalue::duration, 0);
         };
         number(k_x, SV_FIELD(x), 0);
         number(k_y, SV_FIELD(y), 0);
@@ -1068,6 +1082,9 @@ struct Objectfields {
         boolean(k_adn, SV_FIELD(arpeggio.adn));
         boolean(k_solid, SV_FIELD(draw.solid));
         boolean(k_dwhite, SV_FIELD(draw.dwhite));
+        duration(k_d, SV_FIELD(note.d));
+        duration(k_tdur, SV_FIELD(tempo.tdur));
+        duration(k_tdur2, SV_FIELD(tempo.tdur2));
     }
 };
 
@@ -1075,7 +1092,7 @@ struct Objectfields {
 
 constexpr Objectfields objectfields;
 
-inline void setfield(Tobjectrecord &o, const Objectfield &f, int32_t value)
+[[gnu::always_inline]] inline void setfield(Tobjectrecord &o, const Objectfield &f, int32_t value)
 {
     auto *const at = reinterpret_cast<unsigned char *>(&o) + f.offset;
     if (f.size == 1) {
@@ -1119,6 +1136,73 @@ struct Staverewrite {
     ~Staverewrite() { slots.settle(written); }
 };
 
+// Whether a key leaves an object fresh: see readobjectline.
+constexpr bool keepsfresh(Key key)
+{
+    return unsigned(key - k_x) <= unsigned(k_typ - k_x) || key == k_sy;
+}
+
+// The token [start, end) of the pending line as a word for findpadded:
+// unquoted, no bracket, and its first eight bytes readable.
+[[gnu::always_inline]] inline bool paddedword(const Linecursor &c, size_t start, size_t end)
+{
+    const char *const w = c.d + start;
+    return *w != '"' && !(end - start == 1 && (*w == '[' || *w == ']')) && w + sizeof(uint64_t) <= c.readable;
+}
+
+// Sets a fresh object's kind: see readobjectline.
+[[gnu::always_inline]] inline void setfreshkind(Tobjectrecord &o, int kind)
+{
+    const Tobjectrecord &k = kindrecords[size_t(kind < 0 ? 0 : kind)];
+    o.typ = k.typ;
+    std::memcpy(o.payload, k.payload, sizeof o.payload);
+}
+
+// The keys of an object that follow in the pending line with their values,
+// when a value is a plain decimal or a word going straight into a field,
+// or the kind of a fresh object: read here as the token path reads them,
+// without making tokens. Stops at anything else, which the token path then
+// reads.
+[[gnu::always_inline]] inline void readplainkeys(Linecursor &c, Tobjectrecord &o, bool &fresh, bool &cpatch2seen)
+{
+    if (!c.inplace) return;
+    const char *const d = c.d;
+    const uint32_t first = c.taken, count = c.count;
+    uint8_t kind = o.typ;
+    bool stillfresh = fresh;
+    uint32_t k = first;
+    while (k + 1 < count) {
+        const size_t start = c.starts[k], end = c.ends[k];
+        if (d + start + sizeof(uint64_t) > c.readable || (end < c.n && d[end] == ';')) break;
+        const Key key = findkeypadded(d + start, end - start);
+        const Objectfield &field = objectfields.key[key];
+        if (!field.fits(kind)) break;
+        const size_t vstart = c.starts[k + 1], vend = c.ends[k + 1];
+        int32_t value;
+        if (field.value == Fieldvalue::number) {
+            if (!plaindecimal(d, vstart, vend, value)) break;
+        } else if (field.value == Fieldvalue::duration && paddedword(c, vstart, vend)) {
+            value = durationtable.findpadded(d + vstart, vend - vstart);
+            if (value < 0) value = 3;
+        } else if (key == k_typ && stillfresh && paddedword(c, vstart, vend)) {
+            setfreshkind(o, objectkindtable.findpadded(d + vstart, vend - vstart));
+            kind = o.typ;
+            cpatch2seen = false;
+            k += 2;
+            continue;
+        } else {
+            break;
+        }
+        stillfresh = stillfresh && keepsfresh(key);
+        setfield(o, field, value);
+        k += 2;
+    }
+    if (k == first) return;
+    c.taken = k;
+    c.pos = c.ends[k - 1];
+    fresh = stillfresh;
+}
+
 void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staverewrite *rewrite)
 {
     Token t;
@@ -1148,6 +1232,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
     if (outside) setobject(o, oknothing);
     bool cpatch2seen = false;
     for (;;) {
+        readplainkeys(c, o, fresh, cpatch2seen);
         t = c.next();
         if (t.is(']')) break;
         const Key key = keyof(c, t);
@@ -1156,18 +1241,19 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
             skipvalue(c, t);
             continue;
         }
-        fresh = fresh && (unsigned(key - k_x) <= unsigned(k_typ - k_x) || key == k_sy);
-        if (field.size != 0) {
-            setfield(o, field, field.boolean ? int32_t(boolvalue(c, t)) : intvalue(c, t, field.fallback));
+        fresh = fresh && keepsfresh(key);
+        if (field.value != Fieldvalue::own) {
+            setfield(o, field,
+                     field.value == Fieldvalue::number    ? intvalue(c, t, field.fallback)
+                     : field.value == Fieldvalue::boolean ? int32_t(boolvalue(c, t))
+                                                          : int32_t(durationvalue(c, t)));
             continue;
         }
         switch (key) {
         case k_typ: {
             const int kind = wordvalue(c, t, objectkindtable);
             if (fresh) {
-                const Tobjectrecord &k = kindrecords[size_t(kind < 0 ? 0 : kind)];
-                o.typ = k.typ;
-                std::memcpy(o.payload, k.payload, sizeof o.payload);
+                setfreshkind(o, kind);
                 cpatch2seen = false;
                 break;
             }
@@ -1184,7 +1270,6 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
         }
         case k_tal: case k_fal: o.tal = alignmentvalue(c, t); break;
         case k_clef: o.clef.clef = clefvalue(c, t); break;
-        case k_d: o.note.d = durationvalue(c, t); break;
         case k_dm: o.note.dm = fractionvalue(c, t); break;
         case k_flatt: if (boolvalue(c, t)) o.note.tieatt |= tieflat; break;
         case k_dottie: if (boolvalue(c, t)) o.note.tieatt |= tiedotted; break;
@@ -1199,9 +1284,7 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
         case k_ffnt: readfontnumber(c, t, o.ftext.ffnt); break;
         case k_hglobal: setflagbit(o.gaset, boolvalue(c, t)); break;
         case k_dglobal: setflagbit(o.draw.dflags, boolvalue(c, t)); break;
-        case k_tdur: o.tempo.tdur = durationvalue(c, t); break;
         case k_trel: if (boolvalue(c, t)) o.tempo.tetyp = 1; break;
-        case k_tdur2: o.tempo.tdur2 = durationvalue(c, t); break;
         case k_cpatch2:
             o.patch.cpatch2 = intvalue(c, t, 0);
             cpatch2seen = true;
