@@ -1301,7 +1301,9 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
     for (;;) {
         const Token t = c.next();
         if (t.is(']')) return;
-        const Key key = keyof(c, t);
+        // Most lines of a stave are objects, the key spelt as the writer
+        // spells it: known without a search.
+        const Key key = !t.quoted && t.text == "Object" ? k_object : keyof(c, t);
         switch (key) {
         case k_sy: r.sy = intvalue(c, t, 2147483647); break;
         case k_miny: r.miny = intvalue(c, t, 2147483647); break;
