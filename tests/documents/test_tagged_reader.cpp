@@ -406,6 +406,12 @@ std::string crowdedscore()
     return withobjects(251, lines);
 }
 
+// Object lines of stave 1 and the count its nobj gives.
+struct Objectlines {
+    int nobj;
+    const char *lines;
+};
+
 std::vector<std::vector<uint8_t>> staveimages()
 {
     std::vector<std::vector<uint8_t>> images;
@@ -418,10 +424,7 @@ std::vector<std::vector<uint8_t>> staveimages()
 // slots the new stave skips, writes twice or writes partly.
 TEST_F(TaggedReader, AStaveReadInPlaceEqualsOneReadAfresh)
 {
-    const struct {
-        int nobj;
-        const char *lines;
-    } cases[] = {
+    const Objectlines cases[] = {
         {0, ""},
         {3, "Object 1 [ x 5; typ=note;]\nObject 3 [ typ=hair; hwid 2;]\n"},
         {2, "Object 2 [ x 5; typ=note; p 2;]\nObject 2 [ d 1/2; ]\n"},
@@ -538,10 +541,7 @@ std::string onetokenaline(const std::string &text)
 // new score or over a crowded one.
 TEST_F(TaggedReader, KeysReadAlikeWhetherTheyShareALineOrNot)
 {
-    const struct {
-        int nobj;
-        const char *lines;
-    } cases[] = {
+    const Objectlines cases[] = {
         {2, "Object 1 [ x 120; y -100; typ=note; p -3; s 3; d 1/4; bar 12; b_rt 4;]\n"
             "Object 2 [ x 130; y 96; typ=note; p 2; s 3; d 1/8; dm 3/2; bar 12; b_lf 1;]\n"},
         {1, "Object 1 [ x 5; y 123456789; typ=note; p 1234567890; s -2147483648; fbx 99999999999;]\n"},
