@@ -17,10 +17,12 @@ std::string_view keyname(Key k)
     return k > knone && k < kcount ? detail::keytext(k) : std::string_view();
 }
 
+const Wordtable<9, 5> durationtable([](size_t i) { return std::string_view(durationkeywords[i]); });
+const Wordtable<objectkindcount, 7> objectkindtable([](size_t i) { return std::string_view(objectkeywords[i]); });
+
 int durationindex(std::string_view text)
 {
-    static const Wordtable<9, 5> table([](size_t i) { return std::string_view(durationkeywords[i]); });
-    return table.find(text);
+    return durationtable.find(text);
 }
 
 int clefindex(std::string_view token)
@@ -31,8 +33,7 @@ int clefindex(std::string_view token)
 
 int objectkindindex(std::string_view text)
 {
-    static const Wordtable<objectkindcount, 7> table([](size_t i) { return std::string_view(objectkeywords[i]); });
-    return table.find(text);
+    return objectkindtable.find(text);
 }
 
 } // namespace tagged

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "documents/wordtable.h"
+#include "model/common.h"
 
 #include <cstdint>
 #include <string_view>
@@ -105,6 +106,11 @@ inline Key findkey(std::string_view text)
 
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
+
+// The words of durationkeywords and objectkeywords, for callers that look
+// them up in place.
+extern const Wordtable<9, 5> durationtable;
+extern const Wordtable<objectkindcount, 7> objectkindtable;
 
 // Index in durationkeywords, clefkeywords or objectkeywords, letters in any
 // case; -1 when none.

@@ -10,8 +10,10 @@
 #include "services/strings.h"
 
 #include <bit>
+#include <cstddef>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +81,23 @@ inline uint32_t separatorbits(const char *p)
     for (size_t i = 0; i < separatorblock; ++i) bits |= uint32_t(isseparator(p[i])) << i;
     return bits;
 #endif
+}
+
+// The token [first, end) of d as a plain decimal of at most nine digits,
+// with or without a minus; false for anything else.
+[[gnu::always_inline]] inline bool plaindecimal(const char *d, size_t first, size_t end, int32_t &value)
+{
+    const bool negative = d[first] == '-';
+    const size_t start = first + negative;
+    const size_t digits = end - start;
+    if (digits == 0 || digits > 9) return false;
+    uint32_t v = 0;
+    for (size_t i = start; i < end; ++i) {
+        if (d[i] < '0' || d[i] > '9') return false;
+        v = v * 10 + uint32_t(d[i] - '0');
+    }
+    value = negative ? -int32_t(v) : int32_t(v);
+    return true;
 }
 
 // The open score text: the whole file in memory, one pending line at a time.
@@ -264,6 +283,7 @@ Scoretext scoretext;
 // lives, its reader reads only through it.
 struct Linecursor {
     const char *d = nullptr;
+    const char *readable = nullptr;
     size_t n = 0;
     size_t pos = 0;
     bool inplace = false; // no token pushed back: tokens are read from the line here
@@ -281,6 +301,7 @@ struct Linecursor {
     void load()
     {
         d = scoretext.line.data();
+        readable = scoretext.readable;
         n = scoretext.line.size();
         pos = scoretext.linepos;
         inplace = !scoretext.haspeeked;
@@ -296,20 +317,13 @@ struct Linecursor {
         count = taken = 0;
         if (pos >= n) return;
         static_assert(maxlinelength < 256);
-        uint64_t sep[4];
-        const char *const readable = scoretext.readable;
-        for (size_t b = 0; b * separatorblock <= n; ++b) {
-            const char *block = d + b * separatorblock;
-            uint32_t bits;
-            if (block + separatorblock <= readable) {
-                bits = separatorbits(block);
-            } else {
-                bits = 0;
-                for (size_t i = 0; i < separatorblock && block + i < readable; ++i)
-                    bits |= uint32_t(isseparator(block[i])) << i;
-            }
-            if (b % 4 == 0) sep[b / 4] = 0;
-            sep[b / 4] |= uint64_t(bits) << (b % 4 * separatorblock);
+        uint64_t sep[4] = {};
+        const size_t blocks = n / separatorblock + 1;
+        if (d + blocks * separatorblock <= readable) {
+            for (size_t b = 0; b < blocks; ++b)
+                sep[b / 4] |= uint64_t(separatorbits(d + b * separatorblock)) << (b % 4 * separatorblock);
+        } else {
+            for (size_t i = 0; i < n; ++i) sep[i / 64] |= uint64_t(isseparator(d[i])) << (i % 64);
         }
         // Bytes before pos and from the line's end on count as separators.
         uint32_t k = 0, e = 0;
@@ -364,20 +378,9 @@ struct Linecursor {
     // path then reads.
     [[gnu::always_inline]] bool shortdecimal(int32_t &value)
     {
-        if (!inplace || taken >= count) return false;
-        const size_t first = starts[taken], end = ends[taken];
-        const bool negative = d[first] == '-';
-        const size_t start = first + negative;
-        const size_t digits = end - start;
-        if (digits == 0 || digits > 9) return false;
-        uint32_t v = 0;
-        for (size_t i = start; i < end; ++i) {
-            if (d[i] < '0' || d[i] > '9') return false;
-            v = v * 10 + uint32_t(d[i] - '0');
-        }
+        if (!inplace || taken >= count || !plaindecimal(d, starts[taken], ends[taken], value)) return false;
+        pos = ends[taken];
         ++taken;
-        pos = end;
-        value = negative ? -int32_t(v) : int32_t(v);
         return true;
     }
 };
@@ -414,7 +417,7 @@ std::string_view lowercase(std::string_view s)
 
 // The value token of a key: none when the key ended its statement or the
 // next token closes or opens a block.
-bool valuetoken(Linecursor &c, const Token &key, Token &value)
+[[gnu::always_inline]] inline bool valuetoken(Linecursor &c, const Token &key, Token &value)
 {
     if (key.endsstatement) return false;
     value = c.next();
@@ -461,12 +464,6 @@ uint16_t fractionvalue(Linecursor &c, const Token &key)
     if (slash == std::string_view::npos || !parseint(t.substr(0, slash), a) || !parseint(t.substr(slash + 1), b))
         return 0;
     return static_cast<uint16_t>((static_cast<uint32_t>(a) & 0xFF) | ((static_cast<uint32_t>(b) & 0xFF) << 8));
-}
-
-uint8_t durationvalue(Linecursor &c, const Token &key)
-{
-    const int i = durationindex(rawvalue(c, key));
-    return static_cast<uint8_t>(i < 0 ? 3 : i);
 }
 
 uint8_t clefvalue(Linecursor &c, const Token &key)
@@ -533,14 +530,33 @@ void skipto(Linecursor &c, std::string_view word)
     if (!c.next().is('[')) skipto(c, "[");
 }
 
-// The key of a token; quoted tokens are never keys.
-[[gnu::always_inline]] inline Key keyof(const Token &t)
+// Whether the first eight bytes from a token's text may all be read: it
+// lies in the cursor's line.
+[[gnu::always_inline]] inline bool padded(const Linecursor &c, std::string_view text)
+{
+    return text.data() >= c.d && text.data() + sizeof(uint64_t) <= c.readable;
+}
+
+// The key of a token the cursor just gave; quoted tokens are never keys.
+[[gnu::always_inline]] inline Key keyof(const Linecursor &c, const Token &t)
 {
     if (t.quoted) return knone;
-    const char *const text = t.text.data();
-    if (text >= scoretext.line.data() && text + sizeof(uint64_t) <= scoretext.readable)
-        return findkeypadded(text, t.text.size());
-    return findkey(t.text);
+    return padded(c, t.text) ? findkeypadded(t.text.data(), t.text.size()) : findkey(t.text);
+}
+
+// The index of a key's value in a table of words; -1 for none.
+template <size_t N, uint32_t Bits>
+[[gnu::always_inline]] inline int wordvalue(Linecursor &c, const Token &key, const Wordtable<N, Bits> &table)
+{
+    Token v;
+    if (!valuetoken(c, key, v)) return -1;
+    return padded(c, v.text) ? table.findpadded(v.text.data(), v.text.size()) : table.find(v.text);
+}
+
+uint8_t durationvalue(Linecursor &c, const Token &key)
+{
+    const int i = wordvalue(c, key, durationtable);
+    return static_cast<uint8_t>(i < 0 ? 3 : i);
 }
 
 void setflagbit(uint8_t &flags, bool on)
@@ -652,7 +668,7 @@ int readfileheader(double &screenratio, int &version)
         for (;;) {
             const Token t = c.next();
             if (t.is(']')) break;
-            switch (keyof(t)) {
+            switch (keyof(c, t)) {
             case k_fileversion: version = intvalue(c, t, 0); break;
             case k_maker: o.maker = stringvalue(c, t); break;
             case k_progver: o.progver = stringvalue(c, t); break;
@@ -717,7 +733,7 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
     for (;;) {
         const Token t = c.next();
         if (t.is('[')) break;
-        switch (keyof(t)) {
+        switch (keyof(c, t)) {
         case k_title: o.title = stringvalue(c, t); break;
         case k_description: o.description = stringvalue(c, t); break;
         case k_width: ps.width = intvalue(c, t, 2147483647) / 1000.0; break;
@@ -818,7 +834,7 @@ void readgroupblock()
             for (;;) {
                 const Token e = c.next();
                 if (e.is(']')) break;
-                if (keyof(e) == k_groupdata) {
+                if (keyof(c, e) == k_groupdata) {
                     const std::string text = stringvalue(c, e);
                     if (findsamegroup(text) == 0) unknowngroups.push_back(text);
                 } else {
@@ -856,7 +872,7 @@ void readfontblock(uint8_t &nfonts, int base)
         for (;;) {
             const Token e = c.next();
             if (e.is(']')) break;
-            switch (keyof(e)) {
+            switch (keyof(c, e)) {
             case k_fname: font.name = stringvalue(c, e); break;
             case k_fsize: font.size = intvalue(c, e, 12); break;
             case k_fstyle: font.style = stylevalue(c, e); break;
@@ -905,18 +921,189 @@ constexpr bool keyfitskind(Key k, uint8_t kind)
     return true; // header keys
 }
 
-// keyfitskind as one bit per kind, looked up once per key read.
-struct Kindmasks {
-    uint32_t mask[kcount] = {};
-    constexpr Kindmasks()
+// How an object key is read, looked up once per key: keyfitskind as one
+// bit per kind and, for a key whose value goes straight into a field, the
+// field. Such a value, a number, a boolean read as 0 or 1 or a duration's
+// index, is cut to the field's width as an assignment to it would.
+enum class Fieldvalue : uint8_t { own, number, boolean, duration };
+
+struct Objectfield {
+    uint32_t kinds = 0;
+    uint8_t offset = 0;
+    uint8_t size = 0;
+    Fieldvalue value = Fieldvalue::own; // own: the key is read its own way
+    int32_t fallback = 0;   // a number key given no value
+    bool fits(uint8_t kind) const { return kind >= 32 || (kinds >> kind & 1u); }
+};
+
+#define SV_FIELD(member) offsetof(Tobjectrecord, member), sizeof(std::declval<Tobjectrecord &>().member)
+
+struct Objectfields {
+    Objectfield key[kcount] = {};
+    constexpr Objectfields()
     {
         for (int k = 0; k < kcount; ++k)
             for (uint8_t kind = 0; kind < 32; ++kind)
-                if (keyfitskind(static_cast<Key>(k), kind)) mask[k] |= 1u << kind;
+                if (keyfitskind(static_cast<Key>(k), kind)) key[k].kinds |= 1u << kind;
+        const auto field = [&](Key k, size_t offset, size_t size, Fieldvalue value, int32_t fallback) {
+            if (size != 1 && size != 2 && size != 4) throw "a field no number fits";
+            if (value != Fieldvalue::number && size != 1) throw "a flag or duration wider than a byte";
+            key[k].offset = static_cast<uint8_t>(offset);
+            key[k].size = static_cast<uint8_t>(size);
+            key[k].value = value;
+            key[k].fallback = fallback;
+        };
+        const auto number = [&](Key k, size_t offset, size_t size, int32_t fallback) {
+            field(k, offset, size, Fieldvalue::number, fallback);
+        };
+        const auto boolean = [&](Key k, size_t offset, size_t size) {
+            field(k, offset, size, Fieldvalue::boolean, 0);
+        };
+        const auto duration = [&](Key k, size_t offset, size_t size) {
+            field(k, offset, size, Fieldvalue::duration, 0);
+        };
+        number(k_x, SV_FIELD(x), 0);
+        number(k_y, SV_FIELD(y), 0);
+        number(k_sy, SV_FIELD(sy), 254);
+        number(k_gaset, SV_FIELD(gaset), 0);
+        number(k_sypar1, SV_FIELD(sypar1), 0);
+        number(k_sypar2, SV_FIELD(sypar2), 0);
+        number(k_sypar3, SV_FIELD(sypar3), 0);
+        number(k_sypar4, SV_FIELD(sypar4), 0);
+        number(k_sypar5, SV_FIELD(sypar5), 0);
+        number(k_sypar6, SV_FIELD(sypar6), 0);
+        number(k_sypar7, SV_FIELD(sypar7), 0);
+        number(k_sypar8, SV_FIELD(sypar8), 0);
+        number(k_spare, SV_FIELD(spare), 0);
+        number(k_omag, SV_FIELD(omag), 0);
+        number(k_ttyp, SV_FIELD(ttyp), 0);
+        number(k_ftyp, SV_FIELD(ttyp), 0);
+        number(k_csize, SV_FIELD(clef.csize), 0);
+        number(k_ks, SV_FIELD(keysig.ks), 0);
+        number(k_top, SV_FIELD(timesig.top), 0);
+        number(k_bot, SV_FIELD(timesig.bot), 0);
+        number(k_spec, SV_FIELD(timesig.spec), 0);
+        number(k_btyp, SV_FIELD(barline.btyp), 0);
+        number(k_bn, SV_FIELD(barline.bn), 0);
+        number(k_fbn, SV_FIELD(barline.fbn), 0);
+        number(k_p, SV_FIELD(note.p), 0);
+        number(k_s, SV_FIELD(note.s), 0);
+        number(k_st, SV_FIELD(note.s), 0);
+        number(k_dots, SV_FIELD(note.dots), 0);
+        number(k_naccid, SV_FIELD(note.naccid), 0);
+        number(k_nalink, SV_FIELD(note.nalink), 0);
+        number(k_emp, SV_FIELD(note.emp), 0);
+        number(k_stac, SV_FIELD(note.stac), 0);
+        number(k_tbars, SV_FIELD(note.tbars), 0);
+        number(k_head, SV_FIELD(note.head), 0);
+        number(k_t_lf, SV_FIELD(note.t_lf), 0);
+        number(k_t_rt, SV_FIELD(note.t_rt), 0);
+        number(k_nsize, SV_FIELD(note.nsize), 0);
+        number(k_b_lf, SV_FIELD(note.b_lf), 0);
+        number(k_b_rt, SV_FIELD(note.b_rt), 0);
+        number(k_linc, SV_FIELD(note.linc), 0);
+        number(k_fbx, SV_FIELD(note.fbx), 0);
+        number(k_fby, SV_FIELD(note.fby), 0);
+        number(k_bar, SV_FIELD(note.bar), 0);
+        number(k_ap, SV_FIELD(acc.ap), 0);
+        number(k_atyp, SV_FIELD(acc.atyp), 0);
+        number(k_asz, SV_FIELD(acc.asz), 0);
+        number(k_datx, SV_FIELD(acc.datx), 0);
+        number(k_relx, SV_FIELD(line.relx), 0);
+        number(k_rely, SV_FIELD(line.rely), 0);
+        number(k_ltyp, SV_FIELD(line.ltyp), 0);
+        number(k_ldep, SV_FIELD(line.ldep), 1);
+        number(k_seg, SV_FIELD(line.seg), 0);
+        number(k_gap, SV_FIELD(line.gap), 0);
+        number(k_leg, SV_FIELD(line.leg), 0);
+        number(k_legdir, SV_FIELD(line.legdir), 0);
+        number(k_wend, SV_FIELD(line.wend), 0);
+        number(k_arrowtype, SV_FIELD(line.arrowtype), 0);
+        number(k_lid, SV_FIELD(line.lid), 0);
+        number(k_cdep, SV_FIELD(curve.cdep), 2);
+        number(k_c_lf, SV_FIELD(curve.c_lf), 0);
+        number(k_c_rt, SV_FIELD(curve.c_rt), 0);
+        number(k_cminy, SV_FIELD(curve.cminy), 0);
+        number(k_cmaxy, SV_FIELD(curve.cmaxy), 0);
+        number(k_catt, SV_FIELD(curve.catt), 0);
+        number(k_cgrad, SV_FIELD(curve.cgrad), 90);
+        number(k_cid, SV_FIELD(curve.cid), 0);
+        number(k_rot, SV_FIELD(symbol.rot), 0);
+        number(k_rep, SV_FIELD(symbol.rep), 0);
+        number(k_repx, SV_FIELD(symbol.repx), 0);
+        number(k_repy, SV_FIELD(symbol.repy), 0);
+        number(k_ntw, SV_FIELD(arpeggio.ntw), 0);
+        number(k_link, SV_FIELD(text.link), 0);
+        number(k_tatt, SV_FIELD(text.tatt), 0);
+        number(k_emel, SV_FIELD(text.emel), 0);
+        number(k_flink, SV_FIELD(ftext.flink), 0);
+        number(k_fangle, SV_FIELD(ftext.fangle), 0);
+        number(k_fmel, SV_FIELD(ftext.fmel), 0);
+        number(k_fmidi, SV_FIELD(ftext.fmidi), 0);
+        number(k_fwire, SV_FIELD(ftext.fwire), 0);
+        number(k_fatt, SV_FIELD(ftext.fatt), 0);
+        number(k_hwid, SV_FIELD(hairpin.hwid), 0);
+        number(k_high, SV_FIELD(hairpin.high), 0);
+        number(k_deep, SV_FIELD(hairpin.deep), 1);
+        number(k_hvol, SV_FIELD(hairpin.hvol), 127);
+        number(k_hid, SV_FIELD(hairpin.hid), 0);
+        number(k_dtyp, SV_FIELD(draw.dtyp), 0);
+        number(k_p1x, SV_FIELD(draw.p1x), 0);
+        number(k_p1y, SV_FIELD(draw.p1y), 0);
+        number(k_tdots, SV_FIELD(tempo.tdots), 0);
+        number(k_tetyp, SV_FIELD(tempo.tetyp), 0);
+        number(k_tbpm, SV_FIELD(tempo.tbpm), 0);
+        number(k_tdots2, SV_FIELD(tempo.tdots2), 0);
+        number(k_tpercent, SV_FIELD(tempo.tpercent), 0);
+        number(k_cpatch1, SV_FIELD(patch.cpatch1), -1);
+        boolean(k_up8, SV_FIELD(clef.up8));
+        boolean(k_dn8, SV_FIELD(clef.dn8));
+        boolean(k_nat, SV_FIELD(keysig.nat));
+        boolean(k_fig1, SV_FIELD(timesig.fig1));
+        boolean(k_bind, SV_FIELD(barline.bind));
+        boolean(k_show, SV_FIELD(barline.show));
+        boolean(k_rest, SV_FIELD(note.rest));
+        boolean(k_btrem, SV_FIELD(note.btrem));
+        boolean(k_strem, SV_FIELD(note.strem));
+        boolean(k_white, SV_FIELD(note.white));
+        boolean(k_legato, SV_FIELD(note.legato));
+        boolean(k_cue, SV_FIELD(note.cue));
+        boolean(k_t_ov, SV_FIELD(note.t_ov));
+        boolean(k_flatb, SV_FIELD(note.flatb));
+        boolean(k_singleb, SV_FIELD(note.singleb));
+        boolean(k_b_bup, SV_FIELD(note.b_bup));
+        boolean(k_b_bdn, SV_FIELD(note.b_bdn));
+        boolean(k_boup, SV_FIELD(note.boup));
+        boolean(k_bodn, SV_FIELD(note.bodn));
+        boolean(k_xautosh, SV_FIELD(note.xautosh));
+        boolean(k_abrk, SV_FIELD(acc.abrk));
+        boolean(k_auser, SV_FIELD(acc.auser));
+        boolean(k_aup, SV_FIELD(arpeggio.aup));
+        boolean(k_adn, SV_FIELD(arpeggio.adn));
+        boolean(k_solid, SV_FIELD(draw.solid));
+        boolean(k_dwhite, SV_FIELD(draw.dwhite));
+        duration(k_d, SV_FIELD(note.d));
+        duration(k_tdur, SV_FIELD(tempo.tdur));
+        duration(k_tdur2, SV_FIELD(tempo.tdur2));
     }
-    bool fits(Key k, uint8_t kind) const { return kind >= 32 || (mask[k] >> kind & 1u); }
 };
-constexpr Kindmasks kindmasks;
+
+#undef SV_FIELD
+
+constexpr Objectfields objectfields;
+
+[[gnu::always_inline]] inline void setfield(Tobjectrecord &o, const Objectfield &f, int32_t value)
+{
+    auto *const at = reinterpret_cast<unsigned char *>(&o) + f.offset;
+    if (f.size == 1) {
+        *at = static_cast<unsigned char>(value);
+    } else if (f.size == 2) {
+        const uint16_t half = static_cast<uint16_t>(value);
+        std::memcpy(at, &half, sizeof half);
+    } else {
+        std::memcpy(at, &value, sizeof value);
+    }
+}
 
 } // namespace
 
@@ -949,6 +1136,73 @@ struct Staverewrite {
     ~Staverewrite() { slots.settle(written); }
 };
 
+// Whether a key leaves an object fresh: see readobjectline.
+constexpr bool keepsfresh(Key key)
+{
+    return unsigned(key - k_x) <= unsigned(k_typ - k_x) || key == k_sy;
+}
+
+// The token [start, end) of the pending line as a word for findpadded:
+// unquoted, no bracket, and its first eight bytes readable.
+[[gnu::always_inline]] inline bool paddedword(const Linecursor &c, size_t start, size_t end)
+{
+    const char *const w = c.d + start;
+    return *w != '"' && !(end - start == 1 && (*w == '[' || *w == ']')) && w + sizeof(uint64_t) <= c.readable;
+}
+
+// Sets a fresh object's kind: see readobjectline.
+[[gnu::always_inline]] inline void setfreshkind(Tobjectrecord &o, int kind)
+{
+    const Tobjectrecord &k = kindrecords[size_t(kind < 0 ? 0 : kind)];
+    o.typ = k.typ;
+    std::memcpy(o.payload, k.payload, sizeof o.payload);
+}
+
+// The keys of an object that follow in the pending line with their values,
+// when a value is a plain decimal or a word going straight into a field,
+// or the kind of a fresh object: read here as the token path reads them,
+// without making tokens. Stops at anything else, which the token path then
+// reads.
+[[gnu::always_inline]] inline void readplainkeys(Linecursor &c, Tobjectrecord &o, bool &fresh, bool &cpatch2seen)
+{
+    if (!c.inplace) return;
+    const char *const d = c.d;
+    const uint32_t first = c.taken, count = c.count;
+    uint8_t kind = o.typ;
+    bool stillfresh = fresh;
+    uint32_t k = first;
+    while (k + 1 < count) {
+        const size_t start = c.starts[k], end = c.ends[k];
+        if (d + start + sizeof(uint64_t) > c.readable || (end < c.n && d[end] == ';')) break;
+        const Key key = findkeypadded(d + start, end - start);
+        const Objectfield &field = objectfields.key[key];
+        if (!field.fits(kind)) break;
+        const size_t vstart = c.starts[k + 1], vend = c.ends[k + 1];
+        int32_t value;
+        if (field.value == Fieldvalue::number) {
+            if (!plaindecimal(d, vstart, vend, value)) break;
+        } else if (field.value == Fieldvalue::duration && paddedword(c, vstart, vend)) {
+            value = durationtable.findpadded(d + vstart, vend - vstart);
+            if (value < 0) value = 3;
+        } else if (key == k_typ && stillfresh && paddedword(c, vstart, vend)) {
+            setfreshkind(o, objectkindtable.findpadded(d + vstart, vend - vstart));
+            kind = o.typ;
+            cpatch2seen = false;
+            k += 2;
+            continue;
+        } else {
+            break;
+        }
+        stillfresh = stillfresh && keepsfresh(key);
+        setfield(o, field, value);
+        k += 2;
+    }
+    if (k == first) return;
+    c.taken = k;
+    c.pos = c.ends[k - 1];
+    fresh = stillfresh;
+}
+
 void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staverewrite *rewrite)
 {
     Token t;
@@ -978,25 +1232,28 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
     if (outside) setobject(o, oknothing);
     bool cpatch2seen = false;
     for (;;) {
+        readplainkeys(c, o, fresh, cpatch2seen);
         t = c.next();
         if (t.is(']')) break;
-        const Key key = keyof(t);
-        if (!kindmasks.fits(key, o.typ)) {
+        const Key key = keyof(c, t);
+        const Objectfield &field = objectfields.key[key];
+        if (!field.fits(o.typ)) {
             skipvalue(c, t);
             continue;
         }
-        fresh = fresh && (unsigned(key - k_x) <= unsigned(k_typ - k_x) || key == k_sy);
+        fresh = fresh && keepsfresh(key);
+        if (field.value != Fieldvalue::own) {
+            setfield(o, field,
+                     field.value == Fieldvalue::number    ? intvalue(c, t, field.fallback)
+                     : field.value == Fieldvalue::boolean ? int32_t(boolvalue(c, t))
+                                                          : int32_t(durationvalue(c, t)));
+            continue;
+        }
         switch (key) {
-        case k_x: o.x = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_y: o.y = intvalue(c, t, 0); break;
-        case k_sy: o.sy = static_cast<uint8_t>(intvalue(c, t, 254)); break;
-        case k_gaset: o.gaset = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_typ: {
-            const int kind = objectkindindex(rawvalue(c, t));
+            const int kind = wordvalue(c, t, objectkindtable);
             if (fresh) {
-                const Tobjectrecord &k = kindrecords[size_t(kind < 0 ? 0 : kind)];
-                o.typ = k.typ;
-                std::memcpy(o.payload, k.payload, sizeof o.payload);
+                setfreshkind(o, kind);
                 cpatch2seen = false;
                 break;
             }
@@ -1011,145 +1268,23 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
             cpatch2seen = false;
             break;
         }
-        case k_sypar1: case k_sypar2: case k_sypar3: case k_sypar4:
-        case k_sypar5: case k_sypar6: case k_sypar7: case k_sypar8:
-            o.sypar[key - k_sypar1] = static_cast<int8_t>(intvalue(c, t, 0));
-            break;
-        case k_spare: o.spare = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        case k_omag: o.omag = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_ttyp: case k_ftyp: o.ttyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_tal: case k_fal: o.tal = alignmentvalue(c, t); break;
-        // clef, key and time signatures, barlines
         case k_clef: o.clef.clef = clefvalue(c, t); break;
-        case k_csize: o.clef.csize = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_up8: o.clef.up8 = boolvalue(c, t); break;
-        case k_dn8: o.clef.dn8 = boolvalue(c, t); break;
-        case k_ks: o.keysig.ks = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_nat: o.keysig.nat = boolvalue(c, t); break;
-        case k_top: o.timesig.top = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_bot: o.timesig.bot = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_fig1: o.timesig.fig1 = boolvalue(c, t); break;
-        case k_spec: o.timesig.spec = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_btyp: o.barline.btyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_bn: o.barline.bn = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        case k_fbn: o.barline.fbn = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        case k_bind: o.barline.bind = boolvalue(c, t); break;
-        case k_show: o.barline.show = boolvalue(c, t); break;
-        // notes
-        case k_p: o.note.p = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_s: case k_st: o.note.s = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_d: o.note.d = durationvalue(c, t); break;
-        case k_rest: o.note.rest = boolvalue(c, t); break;
-        case k_dots: o.note.dots = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_naccid: o.note.naccid = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_nalink: o.note.nalink = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_emp: o.note.emp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_stac: o.note.stac = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_tbars: o.note.tbars = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_btrem: o.note.btrem = boolvalue(c, t); break;
-        case k_strem: o.note.strem = boolvalue(c, t); break;
-        case k_head: o.note.head = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_white: o.note.white = boolvalue(c, t); break;
-        case k_legato: o.note.legato = boolvalue(c, t); break;
         case k_dm: o.note.dm = fractionvalue(c, t); break;
-        case k_cue: o.note.cue = boolvalue(c, t); break;
-        case k_t_lf: o.note.t_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_t_rt: o.note.t_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_t_ov: o.note.t_ov = boolvalue(c, t); break;
-        case k_nsize: o.note.nsize = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_b_lf: o.note.b_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_b_rt: o.note.b_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_linc: o.note.linc = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_fbx: o.note.fbx = intvalue(c, t, 0); break;
-        case k_fby: o.note.fby = intvalue(c, t, 0); break;
-        case k_flatb: o.note.flatb = boolvalue(c, t); break;
         case k_flatt: if (boolvalue(c, t)) o.note.tieatt |= tieflat; break;
         case k_dottie: if (boolvalue(c, t)) o.note.tieatt |= tiedotted; break;
         case k_invtie: if (boolvalue(c, t)) o.note.tieatt |= tieinvisible; break;
-        case k_singleb: o.note.singleb = boolvalue(c, t); break;
-        case k_b_bup: o.note.b_bup = boolvalue(c, t); break;
-        case k_b_bdn: o.note.b_bdn = boolvalue(c, t); break;
-        case k_boup: o.note.boup = boolvalue(c, t); break;
-        case k_bodn: o.note.bodn = boolvalue(c, t); break;
-        case k_bar: o.note.bar = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        case k_xautosh: o.note.xautosh = boolvalue(c, t); break;
-        // accidentals
-        case k_ap: o.acc.ap = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_atyp: o.acc.atyp = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_asz: o.acc.asz = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_abrk: o.acc.abrk = boolvalue(c, t); break;
-        case k_auser: o.acc.auser = boolvalue(c, t); break;
-        case k_datx: o.acc.datx = intvalue(c, t, 0); break;
-        // lines
-        case k_relx: o.line.relx = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_rely: o.line.rely = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_ltyp: o.line.ltyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_ldep: o.line.ldep = static_cast<uint8_t>(intvalue(c, t, 1)); break;
-        case k_seg: o.line.seg = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_gap: o.line.gap = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_leg: o.line.leg = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_legdir: o.line.legdir = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_wend: o.line.wend = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_arrowtype: o.line.arrowtype = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_lglobal: setflagbit(o.line.lflags, boolvalue(c, t)); break;
         case k_pedpts: readpedpoints(c, t, o.line); break;
-        case k_lid: o.line.lid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        // curve anchors
-        case k_cdep: o.curve.cdep = static_cast<uint8_t>(intvalue(c, t, 2)); break;
-        case k_c_lf: o.curve.c_lf = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_c_rt: o.curve.c_rt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_cminy: o.curve.cminy = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_cmaxy: o.curve.cmaxy = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_catt: o.curve.catt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_cgrad: o.curve.cgrad = static_cast<int8_t>(intvalue(c, t, 90)); break;
         case k_cglobal: setflagbit(o.curve.cflags, boolvalue(c, t)); break;
-        case k_cid: o.curve.cid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        // symbols and arpeggiandos
-        case k_rot: o.symbol.rot = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_rep: o.symbol.rep = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_repx: o.symbol.repx = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_repy: o.symbol.repy = static_cast<int16_t>(intvalue(c, t, 0)); break;
         case k_oglobal: setflagbit(o.gaset, boolvalue(c, t)); break;
-        case k_ntw: o.arpeggio.ntw = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_aup: o.arpeggio.aup = boolvalue(c, t); break;
-        case k_adn: o.arpeggio.adn = boolvalue(c, t); break;
-        // texts
         case k_text: o.text.text = stringvalue(c, t); break;
-        case k_link: o.text.link = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_font: readfontnumber(c, t, o.text.font); break;
-        case k_tatt: o.text.tatt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_emel: o.text.emel = static_cast<int16_t>(intvalue(c, t, 0)); break;
         case k_fstr: o.ftext.fstr = stringvalue(c, t); break;
         case k_ffnt: readfontnumber(c, t, o.ftext.ffnt); break;
-        case k_flink: o.ftext.flink = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_fangle: o.ftext.fangle = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_fmel: o.ftext.fmel = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_fmidi: o.ftext.fmidi = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_fwire: o.ftext.fwire = static_cast<int8_t>(intvalue(c, t, 0)); break;
-        case k_fatt: o.ftext.fatt = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        // hairpins and drawn objects
-        case k_hwid: o.hairpin.hwid = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_high: o.hairpin.high = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_deep: o.hairpin.deep = static_cast<uint8_t>(intvalue(c, t, 1)); break;
-        case k_hvol: o.hairpin.hvol = static_cast<int16_t>(intvalue(c, t, 127)); break;
         case k_hglobal: setflagbit(o.gaset, boolvalue(c, t)); break;
-        case k_hid: o.hairpin.hid = static_cast<uint16_t>(intvalue(c, t, 0)); break;
-        case k_dtyp: o.draw.dtyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_solid: o.draw.solid = boolvalue(c, t); break;
-        case k_dwhite: o.draw.dwhite = boolvalue(c, t); break;
-        case k_p1x: o.draw.p1x = static_cast<int16_t>(intvalue(c, t, 0)); break;
-        case k_p1y: o.draw.p1y = static_cast<int16_t>(intvalue(c, t, 0)); break;
         case k_dglobal: setflagbit(o.draw.dflags, boolvalue(c, t)); break;
-        // tempo marks and patch changes
-        case k_tdur: o.tempo.tdur = durationvalue(c, t); break;
-        case k_tdots: o.tempo.tdots = static_cast<uint8_t>(intvalue(c, t, 0)); break;
         case k_trel: if (boolvalue(c, t)) o.tempo.tetyp = 1; break;
-        case k_tetyp: o.tempo.tetyp = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_tbpm: o.tempo.tbpm = intvalue(c, t, 0); break;
-        case k_tdur2: o.tempo.tdur2 = durationvalue(c, t); break;
-        case k_tdots2: o.tempo.tdots2 = static_cast<uint8_t>(intvalue(c, t, 0)); break;
-        case k_tpercent: o.tempo.tpercent = intvalue(c, t, 0); break;
-        case k_cpatch1: o.patch.cpatch1 = intvalue(c, t, -1); break;
         case k_cpatch2:
             o.patch.cpatch2 = intvalue(c, t, 0);
             cpatch2seen = true;
@@ -1166,7 +1301,9 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
     for (;;) {
         const Token t = c.next();
         if (t.is(']')) return;
-        const Key key = keyof(t);
+        // Most lines of a stave are objects, the key spelt as the writer
+        // spells it: known without a search.
+        const Key key = !t.quoted && t.text == "Object" ? k_object : keyof(c, t);
         switch (key) {
         case k_sy: r.sy = intvalue(c, t, 2147483647); break;
         case k_miny: r.miny = intvalue(c, t, 2147483647); break;

@@ -406,6 +406,12 @@ std::string crowdedscore()
     return withobjects(251, lines);
 }
 
+// Object lines of stave 1 and the count its nobj gives.
+struct Objectlines {
+    int nobj;
+    const char *lines;
+};
+
 std::vector<std::vector<uint8_t>> staveimages()
 {
     std::vector<std::vector<uint8_t>> images;
@@ -418,10 +424,7 @@ std::vector<std::vector<uint8_t>> staveimages()
 // slots the new stave skips, writes twice or writes partly.
 TEST_F(TaggedReader, AStaveReadInPlaceEqualsOneReadAfresh)
 {
-    const struct {
-        int nobj;
-        const char *lines;
-    } cases[] = {
+    const Objectlines cases[] = {
         {0, ""},
         {3, "Object 1 [ x 5; typ=note;]\nObject 3 [ typ=hair; hwid 2;]\n"},
         {2, "Object 2 [ x 5; typ=note; p 2;]\nObject 2 [ d 1/2; ]\n"},
@@ -514,6 +517,66 @@ TEST_F(TaggedReader, AKindClearsWhatCameBeforeItButPlaceAndSymbol)
                 << "typ " << int(got.typ) << " x " << got.x << " y " << got.y << " sy " << int(got.sy);
         }
     }
+}
+
+// The text with a line end after every run of separators outside quotes:
+// each token of it on a line of its own.
+std::string onetokenaline(const std::string &text)
+{
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out += c;
+        if (c == '"') quoted = !quoted;
+        const bool separator = c == ' ' || c == '\t' || c == ';' || c == '=';
+        const bool next = i + 1 < text.size() && std::strchr(" \t;=", text[i + 1]) != nullptr;
+        if (!quoted && separator && !next) out += '\n';
+    }
+    return out;
+}
+
+// Keys and values that share a line are read as they are when each stands
+// on a line of its own: the same stave, byte for byte, whether read into a
+// new score or over a crowded one.
+TEST_F(TaggedReader, KeysReadAlikeWhetherTheyShareALineOrNot)
+{
+    const Objectlines cases[] = {
+        {2, "Object 1 [ x 120; y -100; typ=note; p -3; s 3; d 1/4; bar 12; b_rt 4;]\n"
+            "Object 2 [ x 130; y 96; typ=note; p 2; s 3; d 1/8; dm 3/2; bar 12; b_lf 1;]\n"},
+        {1, "Object 1 [ x 5; y 123456789; typ=note; p 1234567890; s -2147483648; fbx 99999999999;]\n"},
+        {1, "Object 1 [ x; y 7; typ=note; p; d; s 4; bar ]\n"},
+        {1, "Object 1 [ x \"12\"; typ=\"note\"; d \"1/8\"; p 3;]\n"},
+        {1, "Object 1 [ typ=hair; x 3; p 4; hwid 20; d 1/2; high 5;]\n"},
+        {1, "Object 1 [ x 3; typ=note; p 5; typ=tempo; tdur 1/4; tdur2 1/8; tbpm 90; d 1/2;]\n"},
+        {1, "Object 1 [ x 4 y 5; typ=note; p 2 s 1; d 1/16 dots 1;]\n"},
+        {1, "Object 1 [ typ=note; p +3; s $2; d 1/3; naccid -; bar 7 ]\n"},
+        {1, "Object 1 [ X 5; TYP=NOTE; D 1/4; P 2; Rest T;]\n"},
+        {1, "Object 1 [ x 5; typ=note; p ]\n"},
+        {1, "Object 1 [ x 5; typ=note; d [ ] p 4;]\n"},
+        {1, "Object 1 [ typ=newpatch; cpatch1 7; x 5;]\n"},
+        {1, "Object 1 [ x 5; typ=bogus; p 2; y 3;]\n"},
+        {3, "Object 3 [ x 5; omag 2; typ=note; p 2;]\nObject 3 [ typ=hair; hwid 4; x 6;]\n"},
+        {3, "Object 3 [ x 5;]\nObject 3 [ typ=note; d 1/2; p 1;]\n"},
+    };
+    for (const bool over : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.lines) + (over ? " over a crowded stave" : ""));
+            std::vector<std::vector<uint8_t>> images[2];
+            for (const bool split : {false, true}) {
+                sv::resetscore();
+                if (over) {
+                    ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+                }
+                const std::string lines = split ? onetokenaline(c.lines) : std::string(c.lines);
+                ASSERT_EQ(readscore(withobjects(c.nobj, lines)), 0) << sv::scorereaderror;
+                images[split] = staveimages();
+            }
+            EXPECT_TRUE(images[0] == images[1]);
+        }
+    }
+    // The split text is what it should be: one token a line.
+    EXPECT_EQ(onetokenaline("x 5; typ=\"a b\";"), "x \n5; \ntyp=\n\"a b\";\n");
 }
 
 TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
