@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -69,6 +71,10 @@ void installtoolbarbuttons(TMDIChild &w)
     auto *filter = new Trightpress(w);
     for (QAction *a : w.ToolBar1->actions())
         if (isbutton(w.ToolBar1, a)) w.ToolBar1->widgetForAction(a)->installEventFilter(filter);
+    for (auto [button, row] : {std::pair{w.tbLyric0, "tbLyric0"}, std::pair{w.tblyric2, "tblyric2"},
+                               std::pair{w.tbChordname2, "tbChordname2"}, std::pair{w.tbpreview, "tbpreview"},
+                               std::pair{w.tbmidiin2, "tbmidiin2"}})
+        rowbutton(w, button, row);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
         setbuttonvisible(w.ToolBar1, name.trimmed(), false);
 }
