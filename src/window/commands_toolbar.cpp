@@ -2,6 +2,7 @@
 
 #include "window/commandregistry.h"
 #include "window/mdichild.h"
+#include "window/presshold.h"
 
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
@@ -75,6 +76,7 @@ void installtoolbarbuttons(TMDIChild &w)
                                std::pair{w.tbChordname2, "tbChordname2"}, std::pair{w.tbpreview, "tbpreview"},
                                std::pair{w.tbmidiin2, "tbmidiin2"}})
         rowbutton(w, button, row);
+    installheldbuttons(w);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
         setbuttonvisible(w.ToolBar1, name.trimmed(), false);
 }
