@@ -1,10 +1,9 @@
 // The attachment and note-position buttons of the main tool bar: lines over
 // the page while the button is held, gone at its release.
-#include "windowfixture.h"
+#include "dialogfixture.h"
 
 #include "model/staves.h"
 #include "model/undo.h"
-#include "window/presshold.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -14,19 +13,9 @@ namespace {
 
 using namespace sv;
 
-class Heldbuttons : public svtest::WindowTest {
+class Heldbuttons : public svtest::DialogTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        undolevels = 10;
-        undoopen();
-    }
-    void TearDown() override
-    {
-        resetundo();
-        WindowTest::TearDown();
-    }
+    static void rest(Tstaverecord &r, int x, int p, uint8_t d) { svtest::note(r, x, p, d).note.rest = true; }
     void mouse(QToolButton *b, QEvent::Type type, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const QPointF at(b->width() / 2.0, b->height() / 2.0);
@@ -53,10 +42,8 @@ TEST_F(Heldbuttons, NotePositionsShowWhileTheButtonIsDown)
     svtest::note(upper, 120, 0, 3);
     svtest::note(lower, 160, 2, 3);
     svtest::note(lower, 120, -1, 3); // the same x as the upper note's: one line
-    Tobjectrecord &wholerest = svtest::note(alone, 250, 0, 1);
-    wholerest.note.rest = true;
-    Tobjectrecord &rest = svtest::note(alone, 300, 0, 3);
-    rest.note.rest = true;
+    rest(alone, 250, 0, 1); // a whole-bar rest
+    rest(alone, 300, 0, 3);
     extents();
     TMDIChild &w = open();
     w.setcommandstates(emmusic);
@@ -87,10 +74,9 @@ TEST_F(Heldbuttons, NotePositionsShowWhileTheButtonIsDown)
 TEST_F(Heldbuttons, AttachmentLinesShowWhileTheButtonIsDown)
 {
     Tstaverecord &r = stave(200);
-    Tobjectrecord &high = svtest::note(r, 300, 8, 3);
-    high.note.rest = true;
-    Tobjectrecord &middle = svtest::note(r, 150, 2, 3);
-    middle.note.rest = true;
+    rest(r, 300, 8, 3);
+    rest(r, 150, 2, 3);
+    const Tobjectrecord &high = r.objects[2];
     extents();
     TMDIChild &w = open();
     w.setcommandstates(emmusic);
