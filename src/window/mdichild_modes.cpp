@@ -617,7 +617,8 @@ const Tcommandrow moderows[] = {
     {"acPreview", "", 0, "", "Pre&view", "", false,
      [](TMDIChild &w) { w.acPreviewExecute(); },
      rule::previewcommand},
-    {"tbpreview", "", 0, "", "Preview", "", true, [](TMDIChild &w) { w.acPreviewExecute(); }, rule::previewcommand},
+    // The button stays enabled in every mode; the command acts in music and preview only.
+    {"tbpreview", "", 0, "", "Preview", "", true, [](TMDIChild &w) { w.acPreviewExecute(); }, nullptr},
     {"acNextpage", "", 0, "", "&Next page", "", false,
      [](TMDIChild &w) { w.acNextpageExecute(); },
      rule::nextpage},

@@ -811,6 +811,11 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
         EXPECT_FALSE(w.tblyric2->isEnabled());
         EXPECT_FALSE(w.tbChordname2->isEnabled());
     }
+    // The preview button stands enabled in every mode but previews from music only.
+    ASSERT_EQ(editmode, emtext);
+    EXPECT_TRUE(w.tbpreview->isEnabled());
+    w.tbpreview->click();
+    EXPECT_EQ(editmode, emtext);
     w.setmode(emmusic);
     EXPECT_TRUE(w.tbLyric0->isEnabled());
 
