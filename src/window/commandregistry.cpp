@@ -70,6 +70,8 @@ const Tmenurow menus[] = {
     {"Tools1", "MItoolsOther", "Othe&r..."}, {"Bars1", "miBarMaintenance1", "Bar &maintenance"},
     {"Edit1", "miDefaultlength", "Default &length"}, {"Edit1", "miDefaultstem", "Default &stem direction"},
     {"Add1", "miNoteAccidentals", "Note &accidentals"}, {"Tools1", "miTABtools", "&TAB tools"},
+    {"Tools1", "miSet", "S&et..."}, {"miSet", "miSetlength", "Default Note Length"},
+    {"miSet", "miSetstem", "Default Stem Direction"}, {"miSet", "miSetoctave", "Midi Input Octave shift"},
 };
 
 const Tpopuprow popups[] = {

@@ -28,7 +28,9 @@ enum class Tundokind : uint8_t { none, step };
 // One command of the score window (Owner TMDIChild) or of the frame (TMainForm).
 template <typename Owner, typename State> struct Trow {
     const char *name;     // the item's object name
-    const char *menus;    // the menus it sits in, comma separated; empty for key and tool bar commands
+    // The menus it sits in, comma separated; empty for key and tool bar
+    // commands. A row named as a menu is that submenu's item.
+    const char *menus;
     // Where it sits: a menu's items go by their places. File items are in the
     // 1000s, Edit 2000s, and so on along the menu bar; pop-up items from 11000,
     // placed again by their pop-up's code; 0 when in no menu.
@@ -46,6 +48,9 @@ template <typename Owner, typename State> struct Trow {
     // mouse as its menu opens; null when the object decides nothing.
     bool (*objectenabled)(const Tpopupstate &) = nullptr;
     bool (*objectchecked)(const Tpopupstate &) = nullptr;
+    // A tick that follows a value the item sets: read as a menu holding the
+    // item opens; null when nothing but the click ticks it.
+    bool (*ticked)(const Owner &) = nullptr;
 };
 using Tcommandrow = Trow<TMDIChild, Tmenustate>;
 using Tframecommandrow = Trow<TMainForm, Tframestate>;

@@ -76,7 +76,8 @@ bool entertextmode(TMDIChild &w)
 {
     if (editmode == emmusic) {
         w.setmode(emtext);
-        for (QToolButton *b : {w.tblyric2, w.tbChordname2}) b->setEnabled(false);
+        for (const char *button : {"tblyric2", "tbChordname2"})
+            if (QAction *a = w.action(QString::fromLatin1(button))) a->setEnabled(false);
         return editmode == emtext;
     }
     return editmode == emtext;
@@ -191,6 +192,11 @@ const Tcommandrow lyricrows[] = {
      nullptr},
     {"acLyric", "", 0, "", "&Lyrics", "Ctrl+F9", false,
      [](TMDIChild &w) { acLyricExecute(w); },
+     rule::musiccommands},
+    // The main tool bar's text-kind buttons.
+    {"tbLyric0", "", 0, "", "Lyric", "", false, [](TMDIChild &w) { acLyricExecute(w); }, rule::musiccommands},
+    {"tblyric2", "", 0, "", "Lyrics", "", false, [](TMDIChild &w) { acLyricExecute(w); }, rule::musiccommands},
+    {"tbChordname2", "", 0, "", "Chords", "", false, [](TMDIChild &w) { acChordmodeExecute(w); },
      rule::musiccommands},
 };
 

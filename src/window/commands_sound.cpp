@@ -40,7 +40,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -133,55 +132,14 @@ bool hymnbuttondown(TMDIChild &w)
     return a && a->isChecked();
 }
 
-// The "S&et" menu on the Tools menu's item: the Midi Input command and the
-// default note length, stem direction and keyboard octave.
-void makesetmenu(TMDIChild &w)
-{
-    QAction *item = w.action(QStringLiteral("miSet"));
-    if (!item) return;
-    auto *set = new QMenu(&w);
-    set->setObjectName(QStringLiteral("miSetmenu"));
-    item->setMenu(set);
-    if (w.acMidiIn) {
-        auto *midi = set->addAction(QStringLiteral("Midi Input"));
-        midi->setObjectName(QStringLiteral("miMidiInput"));
-        QObject::connect(midi, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
-    }
-    struct Item {
-        const char *name, *caption;
-        int tag;
-    };
-    // Each item is ticked, as its menu opens, when its tag is the current value.
-    auto submenu = [&](const char *title, std::initializer_list<Item> items, int (*current)(),
-                       void (*clicked)(TMDIChild &, int)) {
-        QMenu *m = set->addMenu(QString::fromLatin1(title));
-        for (const Item &i : items) {
-            QAction *a = m->addAction(QString::fromLatin1(i.caption));
-            a->setObjectName(QString::fromLatin1(i.name));
-            a->setCheckable(true);
-            a->setData(i.tag);
-            const int tag = i.tag;
-            QObject::connect(a, &QAction::triggered, &w, [&w, tag, clicked] { clicked(w, tag); });
-        }
-        QObject::connect(m, &QMenu::aboutToShow, &w, [m, current] {
-            for (QAction *a : m->actions()) a->setChecked(a->data().toInt() == current());
-        });
-    };
-    submenu("Default Note Length",
-            {{"miSetBreve", "Breve (&1)", 1}, {"miSetSemibreve", "Semibreve (&2)", 2}, {"miSetMinim", "Minim ", 3},
-             {"miSetCrotchet", "Crotchet", 4}, {"miSetQuaver", "Quaver", 5}, {"miSetSemiquaver", "Semiquaver", 6},
-             {"miSetDemisemiquaver", "Demisemiquaver", 7}, {"miHemidemisemiquaver", "Hemidemisemiquaver", 8}},
-            [] { return int(defaultnote.d) + 1; },
-            [](TMDIChild &w, int tag) { w.setdefaultlength(uint8_t(tag - 1)); });
-    submenu("Default Stem Direction",
-            {{"miSetAutomatic", "Automatic (&I)", 3}, {"miSetUp", "Up (&J)", 0}, {"miSetDown", "Down (&P)", 1},
-             {"miNone", "None (&O)", 2}},
-            [] { return int(defaultnote.s); }, [](TMDIChild &w, int tag) { w.setstemdirection(uint8_t(tag)); });
-    submenu("Midi Input Octave shift",
-            {{"miMidOcp3", "+3", 3}, {"miMidOcp2", "+2", 2}, {"miMidOcp1", "+1", 1}, {"miMidOc0", "At pitch", 0},
-             {"miMidOcm1", "-1", -1}, {"miMidOcm2", "-2", -2}, {"miMidOcm3", "-3", -3}},
-            [] { return int(keyboardoctave); }, [](TMDIChild &, int tag) { keyboardoctave = tag; });
-}
+// The "S&et" menu's items: the default note length and stem direction, and
+// the keyboard's octave shift, each ticked at the current value.
+template <uint8_t D> void setlength(TMDIChild &w) { w.setdefaultlength(D); }
+template <uint8_t D> bool lengthis(const TMDIChild &) { return defaultnote.d == D; }
+template <uint8_t S> void setstem(TMDIChild &w) { w.setstemdirection(S); }
+template <uint8_t S> bool stemis(const TMDIChild &) { return defaultnote.s == S; }
+template <int O> void setoctave(TMDIChild &) { keyboardoctave = O; }
+template <int O> bool octaveis(const TMDIChild &) { return keyboardoctave == O; }
 
 } // namespace
 
@@ -660,10 +618,7 @@ void installsoundcommands(TMDIChild &w)
     makebuttons(w, octavebuttons, std::size(octavebuttons), keyboardoctave);
     makebuttons(w, spacingbuttons, std::size(spacingbuttons), 30);
     makebuttons(w, stembuttons, std::size(stembuttons), 3);
-    if (QAction *hidden = w.action(QStringLiteral("miKeyboardin")))
-        QObject::connect(hidden, &QAction::triggered, &w, [&w] { acMidiInExecute(w); });
     if (w.timeredraw) QObject::connect(w.timeredraw, &QTimer::timeout, &w, [&w] { timeredrawTimer(w); });
-    makesetmenu(w);
     TPercmapform::hear = [](uint8_t note) {
         if (TMDIChild *active = scorewindow()) active->playnote(note, 127);
     };
@@ -697,6 +652,50 @@ const Tcommandrow soundrows[] = {
     {"miSet", "Tools1", 9120, "", "S&et...", "", false,
      nullptr,
      nullptr},
+    {"miMidiInput", "miSet", 9400, "", "Midi Input", "", false,
+     [](TMDIChild &w) { acMidiInExecute(w); },
+     nullptr},
+    {"miSetlength", "miSet", 9410, "", "Default Note Length", "", false, nullptr, nullptr},
+    {"miSetstem", "miSet", 9420, "", "Default Stem Direction", "", false, nullptr, nullptr},
+    {"miSetoctave", "miSet", 9430, "", "Midi Input Octave shift", "", false, nullptr, nullptr},
+    {"miSetBreve", "miSetlength", 9440, "", "Breve (&1)", "", true, setlength<0>, nullptr, Tundokind::none, nullptr,
+     nullptr, lengthis<0>},
+    {"miSetSemibreve", "miSetlength", 9450, "", "Semibreve (&2)", "", true, setlength<1>, nullptr, Tundokind::none,
+     nullptr, nullptr, lengthis<1>},
+    {"miSetMinim", "miSetlength", 9460, "", "Minim ", "", true, setlength<2>, nullptr, Tundokind::none, nullptr,
+     nullptr, lengthis<2>},
+    {"miSetCrotchet", "miSetlength", 9470, "", "Crotchet", "", true, setlength<3>, nullptr, Tundokind::none, nullptr,
+     nullptr, lengthis<3>},
+    {"miSetQuaver", "miSetlength", 9480, "", "Quaver", "", true, setlength<4>, nullptr, Tundokind::none, nullptr,
+     nullptr, lengthis<4>},
+    {"miSetSemiquaver", "miSetlength", 9490, "", "Semiquaver", "", true, setlength<5>, nullptr, Tundokind::none,
+     nullptr, nullptr, lengthis<5>},
+    {"miSetDemisemiquaver", "miSetlength", 9500, "", "Demisemiquaver", "", true, setlength<6>, nullptr,
+     Tundokind::none, nullptr, nullptr, lengthis<6>},
+    {"miSetHemidemisemiquaver", "miSetlength", 9510, "", "Hemidemisemiquaver", "", true, setlength<7>, nullptr,
+     Tundokind::none, nullptr, nullptr, lengthis<7>},
+    {"miSetAutomatic", "miSetstem", 9520, "", "Automatic (&I)", "", true, setstem<3>, nullptr, Tundokind::none,
+     nullptr, nullptr, stemis<3>},
+    {"miSetUp", "miSetstem", 9530, "", "Up (&J)", "", true, setstem<0>, nullptr, Tundokind::none, nullptr, nullptr,
+     stemis<0>},
+    {"miSetDown", "miSetstem", 9540, "", "Down (&P)", "", true, setstem<1>, nullptr, Tundokind::none, nullptr,
+     nullptr, stemis<1>},
+    {"miSetNone", "miSetstem", 9550, "", "None (&O)", "", true, setstem<2>, nullptr, Tundokind::none, nullptr,
+     nullptr, stemis<2>},
+    {"miMidOcp3", "miSetoctave", 9560, "", "+3", "", true, setoctave<3>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<3>},
+    {"miMidOcp2", "miSetoctave", 9570, "", "+2", "", true, setoctave<2>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<2>},
+    {"miMidOcp1", "miSetoctave", 9580, "", "+1", "", true, setoctave<1>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<1>},
+    {"miMidOc0", "miSetoctave", 9590, "", "At pitch", "", true, setoctave<0>, nullptr, Tundokind::none, nullptr,
+     nullptr, octaveis<0>},
+    {"miMidOcm1", "miSetoctave", 9600, "", "-1", "", true, setoctave<-1>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<-1>},
+    {"miMidOcm2", "miSetoctave", 9610, "", "-2", "", true, setoctave<-2>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<-2>},
+    {"miMidOcm3", "miSetoctave", 9620, "", "-3", "", true, setoctave<-3>, nullptr, Tundokind::none, nullptr, nullptr,
+     octaveis<-3>},
     {"acsound", "Sound1", 10010, "", "&Play", "F2", false,
      [](TMDIChild &w) { w.acsoundExecute(); },
      rule::scorehasnotes},
@@ -738,6 +737,7 @@ const Tcommandrow soundrows[] = {
     {"miAddastext", "pumNote", 10094, "", "Add as text", "", false,
      [](TMDIChild &w) { miAddastextClick(w); },
      nullptr},
+    {"tbmidiin2", "", 0, "", "MIDI in", "", true, [](TMDIChild &w) { acMidiInExecute(w); }, rule::redrawcommands},
     {"tbMidiOff", "", 0, "", "Turn off Midi Input", "", false,
      [](TMDIChild &w) { w.tbMidiOffClick(); },
      nullptr},

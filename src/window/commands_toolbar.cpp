@@ -2,6 +2,7 @@
 
 #include "window/commandregistry.h"
 #include "window/mdichild.h"
+#include "window/presshold.h"
 
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace sv {
 
@@ -69,6 +72,11 @@ void installtoolbarbuttons(TMDIChild &w)
     auto *filter = new Trightpress(w);
     for (QAction *a : w.ToolBar1->actions())
         if (isbutton(w.ToolBar1, a)) w.ToolBar1->widgetForAction(a)->installEventFilter(filter);
+    for (auto [button, row] : {std::pair{w.tbLyric0, "tbLyric0"}, std::pair{w.tblyric2, "tblyric2"},
+                               std::pair{w.tbChordname2, "tbChordname2"}, std::pair{w.tbpreview, "tbpreview"},
+                               std::pair{w.tbmidiin2, "tbmidiin2"}})
+        rowbutton(w, button, row);
+    installheldbuttons(w);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
         setbuttonvisible(w.ToolBar1, name.trimmed(), false);
 }

@@ -82,6 +82,8 @@ void TMDIChild::createmenus()
     for (const Tcommandrow &c : commandrows()) {
         // The mode code made some commands already: they go into the menus as they are.
         QAction *a = findChild<QAction *>(QString::fromLatin1(c.name), Qt::FindDirectChildrenOnly);
+        // A submenu's row places the item the menu table made.
+        if (QMenu *submenu = a ? nullptr : menu(QString::fromLatin1(c.name))) a = submenu->menuAction();
         if (!a) {
             a = new QAction(QString::fromLatin1(c.caption), this);
             a->setObjectName(QString::fromLatin1(c.name));
@@ -99,6 +101,10 @@ void TMDIChild::createmenus()
             QObject::connect(a, &QAction::triggered, this, [this, a, h = c.handler] {
                 if (itemready(a)) h(*this);
             });
+        if (c.ticked)
+            for (const QString &name : QString::fromLatin1(c.menus).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (QMenu *m = menu(name))
+                    QObject::connect(m, &QMenu::aboutToShow, this, [this, a, t = c.ticked] { a->setChecked(t(*this)); });
         actions_.insert(QString::fromLatin1(c.name).toLower(), a);
         for (const QString &alias : QString::fromLatin1(c.aliases).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!findChild<QAction *>(alias, Qt::FindDirectChildrenOnly)) actions_.insert(alias.toLower(), a);

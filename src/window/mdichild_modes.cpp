@@ -189,7 +189,7 @@ void TMDIChild::setcommandstates(uint8_t m)
 {
     commandmode_ = m;
     applymenurules();
-    for (QToolButton *b : {tbLyric0, tbstrings, tbnotepos, tblyric2, tbChordname2}) b->setEnabled(m == emmusic);
+    for (QToolButton *b : {tbstrings, tbnotepos}) b->setEnabled(m == emmusic);
     actextmode->setChecked(m == emtext);
     acLinemode->setChecked(m == emline);
     acSymbol->setChecked(m == emsymbol);
@@ -199,8 +199,10 @@ void TMDIChild::setcommandstates(uint8_t m)
     acCurve->setChecked(m == emcurve);
     if (m == emmusic) acPreview->setText(QStringLiteral("Pre&view"));
     if (m == empreview) acPreview->setText(QStringLiteral("Close pre&view"));
-    tbpreview->setChecked(m == empreview);
-    tbpreview->setToolTip(m == empreview ? QStringLiteral("Return to normal view") : QStringLiteral("Preview this page"));
+    if (QAction *preview = action(QStringLiteral("tbpreview"))) {
+        preview->setChecked(m == empreview);
+        preview->setToolTip(m == empreview ? QStringLiteral("Return to normal view") : QStringLiteral("Preview this page"));
+    }
     if (m == emmusic) acHeadFoot->setData(47);
     if (headfoot(m)) acHeadFoot->setData(48);
 }
@@ -500,7 +502,9 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         uihooks().showsavingstatus(false);
         uihooks().showtoolstatus();
         break;
-    case emkeyboard: tbmidiin2->setChecked(false); break;
+    case emkeyboard:
+        if (QAction *midiin = action(QStringLiteral("tbmidiin2"))) midiin->setChecked(false);
+        break;
     case empreview: closepreview(*this); break;
     default: break;
     }
@@ -613,6 +617,8 @@ const Tcommandrow moderows[] = {
     {"acPreview", "", 0, "", "Pre&view", "", false,
      [](TMDIChild &w) { w.acPreviewExecute(); },
      rule::previewcommand},
+    // The button stays enabled in every mode; the command acts in music and preview only.
+    {"tbpreview", "", 0, "", "Preview", "", true, [](TMDIChild &w) { w.acPreviewExecute(); }, nullptr},
     {"acNextpage", "", 0, "", "&Next page", "", false,
      [](TMDIChild &w) { w.acNextpageExecute(); },
      rule::nextpage},

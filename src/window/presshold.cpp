@@ -17,8 +17,22 @@
 #include "services/library1.h"
 #include "services/terminology.h"
 #include "model/toolstate.h"
+#include "model/undo.h"
+#include "model/compact.h"
+#include "model/edit.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/staves.h"
+#include "render/editmarks.h"
+#include "services/uihooks.h"
 
+#include <QEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace sv {
 
@@ -33,7 +47,131 @@ uint16_t staveatpoint(const TMDIChild &w, QPoint p)
     return 0;
 }
 
+bool tiedtostave(const Tobjectrecord &o)
+{
+    switch (o.typ) {
+    case oknote: return o.note.rest && std::abs(o.note.p) > 2; // a rest away from the middle line
+    case okoldtext: case okline: case okcurve: case oksymbol: case okarpeggiando: case oktext: case okhairpin:
+    case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case oktempo: case okpatch:
+        return !isimmobiletext(o);
+    default: return false;
+    }
+}
+
+// Lines from the stave to each object tied to it, drawn inverted.
+void drawattachments(uint16_t s)
+{
+    if (!isstave(s)) return;
+    const Tstaverecord &r = *staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (!tiedtostave(r.objects[k])) continue;
+        Tpagepoint c{r.objects[k].x, r.objects[k].y};
+        objectreferencepoint(s, k, c);
+        drawtetherline(s, c.x, c.y, 1);
+    }
+}
+
+// A line down each system of the page at every x where a note stands,
+// drawn inverted.
+void drawnotepositions(TMDIChild &w, uint16_t page)
+{
+    Canvas &c = w.pageimage.canvas();
+    const Pen keep = c.pen;
+    c.pen = Pen{0xFF00FFu, 1, PenStyle::Solid, PenMode::Xor}; // green on white paper
+    std::vector<int32_t> xs;
+    uint16_t first = 0, last = 0;
+    auto drawsystem = [&] {
+        if (first == 0) return;
+        const int32_t top = staves[first]->sy - doublestavespacing(first);
+        const int32_t bottom = staves[last]->sy + doublestavespacing(last);
+        for (int32_t x : xs) {
+            c.MoveTo(x, top);
+            c.LineTo(x, bottom);
+        }
+        xs.clear();
+    };
+    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= stavecount; ++s) {
+        if (first == 0 || isfirstofsystem(uint16_t(s))) {
+            drawsystem();
+            first = uint16_t(s);
+        }
+        last = uint16_t(s);
+        const Tstaverecord &r = *staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || (o.note.rest && o.note.d == 1)) continue;
+            if (std::find(xs.begin(), xs.end(), int32_t(o.x)) == xs.end()) xs.push_back(o.x);
+        }
+    }
+    drawsystem();
+    c.pen = keep;
+}
+
+void drawpageattachments(TMDIChild &w)
+{
+    const uint16_t page = uint16_t(w.shownpage);
+    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= stavecount; ++s)
+        drawattachments(uint16_t(s));
+}
+
+const Qt::KeyboardModifiers modifierkeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+void stringspressed(TMDIChild &w, Qt::KeyboardModifiers held)
+{
+    held &= modifierkeys;
+    if (!held) {
+        drawpageattachments(w);
+    } else if (held == modifierkeys && isstave(currentstave)) {
+        const uint16_t s = currentstave;
+        // Housekeeping the user does not undo: the score is only marked changed.
+        Tedit edit(s, s, uoinplace, Tedit::unrecorded);
+        compactstave(s, true);
+        edit.commit(Tedit::redrawnone);
+        w.redrawstave(s);
+        w.showeditcursor(true, false);
+        uihooks().beep();
+    }
+}
+
+void stringsreleased(TMDIChild &w, Qt::KeyboardModifiers held)
+{
+    if (held & Qt::ShiftModifier) drawnotepositions(w, uint16_t(w.shownpage));
+    else if (!(held & (Qt::ControlModifier | Qt::AltModifier))) drawpageattachments(w);
+}
+
+// The left button's press and release on the two buttons, with the keys
+// held at each; the buttons still go down and up as usual.
+class Theldbuttons : public QObject {
+public:
+    explicit Theldbuttons(TMDIChild &w) : QObject(&w), window_(w) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if (!press && event->type() != QEvent::MouseButtonRelease) return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !static_cast<QWidget *>(watched)->isEnabled()) return false;
+        if (watched == window_.tbstrings) {
+            if (press) stringspressed(window_, mouse->modifiers());
+            else stringsreleased(window_, mouse->modifiers());
+        } else {
+            drawnotepositions(window_, uint16_t(window_.shownpage));
+        }
+        window_.repaintpage();
+        return false;
+    }
+
+private:
+    TMDIChild &window_;
+};
+
 } // namespace
+
+void installheldbuttons(TMDIChild &w)
+{
+    auto *filter = new Theldbuttons(w);
+    w.tbstrings->installEventFilter(filter);
+    w.tbnotepos->installEventFilter(filter);
+}
 
 void TimerHoldTimer(TMDIChild &w)
 {

@@ -23,6 +23,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -130,9 +132,9 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
     }
     // Every tool bar button runs a row's command, but for these, which run
     // none when clicked: the attachment and note-position buttons work
-    // while held, and the others wait for their commands.
-    const std::set<std::string> inert = {"tbstrings", "tbnotepos", "tbLyric0",  "tblyric2",
-                                         "tbChordname2", "tbpreview", "tbmidiin2"};
+    // while held.
+    const std::set<std::string> inert = {"tbstrings", "tbnotepos"};
+    std::set<std::string> inertseen;
     int buttons = 0;
     for (QToolBar *bar : w.findChildren<QToolBar *>())
         for (QAction *a : bar->actions()) {
@@ -143,6 +145,7 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             if (!widget) command = a; // an item the bar shows as its own button
             if (button && !command && inert.count(button->objectName().toStdString())) {
                 EXPECT_EQ(Receivers::of(button, SIGNAL(clicked(bool))), 0) << "a handler outside the rows";
+                inertseen.insert(button->objectName().toStdString());
                 continue;
             }
             if (button && !command)
@@ -156,6 +159,7 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             EXPECT_TRUE(row->second->handler) << command->objectName().toStdString();
         }
     EXPECT_GT(buttons, 10);
+    EXPECT_EQ(inertseen, inert) << "a button the list names has a row now, or is gone";
     // Every item of the table's menus is a row's.
     int items = 0;
     for (const Tmenurow &row : menurows())
@@ -166,6 +170,13 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
                                         << a->objectName().toStdString() << ") has no row";
         }
     EXPECT_GT(items, 100);
+    // No two items of the window, in menus or pop-ups, go by one name.
+    std::map<QString, QAction *> named;
+    for (QAction *a : w.findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || a->isSeparator()) continue;
+        const auto [at, fresh] = named.emplace(a->objectName().toLower(), a);
+        EXPECT_TRUE(fresh || at->second == a) << a->objectName().toStdString() << " names two items";
+    }
     // No key is taken twice among the window's items.
     std::map<QString, QAction *> keys;
     for (QAction *a : w.findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
@@ -684,6 +695,144 @@ TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
     transpose->trigger();
     EXPECT_EQ(dialogs, 1) << "the command runs when its rule allows it";
     TMDIChild::dialogrunner = nullptr;
+}
+
+// Tools > Set: its items in their order, each ticked at the current value as
+// its menu opens and setting that value when chosen.
+TEST_F(Commandregistry, TheSetMenusItemsTickTheCurrentValueAndSetIt)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    QMenu *set = w.menu(QStringLiteral("miSet"));
+    ASSERT_NE(set, nullptr);
+    const QList<QAction *> tools = w.menu(QStringLiteral("Tools1"))->actions();
+    const qsizetype at = tools.indexOf(set->menuAction());
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(tools[at - 1]->objectName(), "miSwungDuplets") << "Set follows Swung duplets";
+    std::vector<std::string> captions;
+    for (QAction *a : set->actions()) captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Midi Input", "Default Note Length", "Default Stem Direction",
+                                                 "Midi Input Octave shift"}));
+
+    struct Item {
+        const char *name, *caption;
+        int value;
+    };
+    const struct {
+        const char *menu;
+        int (*get)();
+        void (*put)(int);
+        std::vector<Item> items;
+    } menus[] = {
+        {"miSetlength", [] { return int(defaultnote.d); }, [](int v) { defaultnote.d = uint8_t(v); },
+         {{"miSetBreve", "Breve (&1)", 0}, {"miSetSemibreve", "Semibreve (&2)", 1}, {"miSetMinim", "Minim ", 2},
+          {"miSetCrotchet", "Crotchet", 3}, {"miSetQuaver", "Quaver", 4}, {"miSetSemiquaver", "Semiquaver", 5},
+          {"miSetDemisemiquaver", "Demisemiquaver", 6}, {"miSetHemidemisemiquaver", "Hemidemisemiquaver", 7}}},
+        {"miSetstem", [] { return int(defaultnote.s); }, [](int v) { defaultnote.s = uint8_t(v); },
+         {{"miSetAutomatic", "Automatic (&I)", 3}, {"miSetUp", "Up (&J)", 0}, {"miSetDown", "Down (&P)", 1},
+          {"miSetNone", "None (&O)", 2}}},
+        {"miSetoctave", [] { return int(keyboardoctave); }, [](int v) { keyboardoctave = v; },
+         {{"miMidOcp3", "+3", 3}, {"miMidOcp2", "+2", 2}, {"miMidOcp1", "+1", 1}, {"miMidOc0", "At pitch", 0},
+          {"miMidOcm1", "-1", -1}, {"miMidOcm2", "-2", -2}, {"miMidOcm3", "-3", -3}}},
+    };
+    const int oldoctave = keyboardoctave;
+    const Tnotedata oldnote = defaultnote;
+    for (const auto &m : menus) {
+        SCOPED_TRACE(m.menu);
+        QMenu *sub = w.menu(QString::fromLatin1(m.menu));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(set->actions().contains(sub->menuAction()));
+        ASSERT_EQ(sub->actions().size(), qsizetype(m.items.size()));
+        // Only the item of the value is ticked as the menu opens.
+        auto ticked = [&](size_t k) {
+            Q_EMIT sub->aboutToShow();
+            for (size_t i = 0; i < m.items.size(); ++i)
+                EXPECT_EQ(sub->actions()[qsizetype(i)]->isChecked(), i == k) << m.items[i].name;
+        };
+        for (size_t i = 0; i < m.items.size(); ++i) {
+            const Item &item = m.items[i];
+            SCOPED_TRACE(item.name);
+            QAction *a = sub->actions()[qsizetype(i)];
+            EXPECT_EQ(a->objectName(), item.name);
+            EXPECT_EQ(a->text(), item.caption);
+            EXPECT_EQ(w.action(QString::fromLatin1(item.name)), a);
+            const size_t other = (i + 1) % m.items.size();
+            m.put(m.items[other].value);
+            ticked(other);
+            a->trigger();
+            EXPECT_EQ(m.get(), item.value);
+            ticked(i);
+        }
+    }
+    keyboardoctave = oldoctave;
+    defaultnote = oldnote;
+
+    // Midi Input is the MIDI keyboard command.
+    w.midiinlock = std::make_unique<std::mutex>();
+    w.setmode(emmusic);
+    QAction *midi = set->actions()[0];
+    EXPECT_EQ(midi->objectName(), "miMidiInput");
+    midi->trigger();
+    EXPECT_EQ(editmode, emkeyboard);
+    midi->trigger();
+    EXPECT_EQ(editmode, emmusic);
+}
+
+// The main bar's text buttons choose the kind of text, the preview button
+// shows the page as printed and back, and the play-in bar's MIDI button
+// leaves keyboard input: each runs its row, in music mode only.
+TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    currentstave = 1;
+    w.midiinlock = std::make_unique<std::mutex>();
+    const struct {
+        QToolButton *button;
+        uint8_t mode;
+        bool lyric, chord;
+    } cases[] = {
+        {w.tbLyric0, emtext, true, false},
+        {w.tblyric2, emtext, true, false},
+        {w.tbChordname2, emtext, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        w.setmode(emmusic);
+        w.lyricmode = w.chordmode = false;
+        ASSERT_TRUE(c.button->isEnabled());
+        c.button->click();
+        EXPECT_EQ(editmode, c.mode);
+        EXPECT_EQ(w.lyricmode, c.lyric);
+        EXPECT_EQ(w.chordmode, c.chord);
+        EXPECT_FALSE(c.button->isEnabled()) << "music mode only";
+        EXPECT_FALSE(w.tblyric2->isEnabled());
+        EXPECT_FALSE(w.tbChordname2->isEnabled());
+    }
+    // The preview button stands enabled in every mode but previews from music only.
+    ASSERT_EQ(editmode, emtext);
+    EXPECT_TRUE(w.tbpreview->isEnabled());
+    w.tbpreview->click();
+    EXPECT_EQ(editmode, emtext);
+    w.setmode(emmusic);
+    EXPECT_TRUE(w.tbLyric0->isEnabled());
+
+    w.tbpreview->click();
+    EXPECT_EQ(editmode, empreview);
+    EXPECT_TRUE(w.tbpreview->isChecked());
+    EXPECT_EQ(w.tbpreview->toolTip(), "Return to normal view");
+    w.tbpreview->click();
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_FALSE(w.tbpreview->isChecked());
+    EXPECT_EQ(w.tbpreview->toolTip(), "Preview this page");
+
+    w.action(QStringLiteral("acMidiIn"))->trigger();
+    ASSERT_EQ(editmode, emkeyboard);
+    w.tbmidiin2->click();
+    EXPECT_EQ(editmode, emmusic);
+    EXPECT_FALSE(w.tbmidiin2->isChecked()) << "released with the mode";
 }
 
 } // namespace

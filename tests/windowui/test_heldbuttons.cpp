@@ -1,0 +1,141 @@
+// The attachment and note-position buttons of the main tool bar: lines over
+// the page while the button is held, gone at its release.
+#include "dialogfixture.h"
+
+#include "model/staves.h"
+#include "model/undo.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+
+using namespace sv;
+
+class Heldbuttons : public svtest::DialogTest {
+protected:
+    static void rest(Tstaverecord &r, int x, int p, uint8_t d) { svtest::note(r, x, p, d).note.rest = true; }
+    void mouse(QToolButton *b, QEvent::Type type, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QPointF at(b->width() / 2.0, b->height() / 2.0);
+        QMouseEvent e(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, keys);
+        QApplication::sendEvent(b, &e);
+    }
+    // Rows y0..y1 of column x that differ between the two pages.
+    static int changedincolumn(const QImage &a, const QImage &b, int x, int y0, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+};
+
+// A system of two staves and a stave alone: every x where a note or rest
+// stands gets a line down its system, but for whole-bar rests.
+TEST_F(Heldbuttons, NotePositionsShowWhileTheButtonIsDown)
+{
+    Tstaverecord &upper = stave(100, 1, true);
+    Tstaverecord &lower = stave(200, 1);
+    Tstaverecord &alone = stave(400, 1);
+    svtest::note(upper, 120, 0, 3);
+    svtest::note(lower, 160, 2, 3);
+    svtest::note(lower, 120, -1, 3); // the same x as the upper note's: one line
+    rest(alone, 250, 0, 1); // a whole-bar rest
+    rest(alone, 300, 0, 3);
+    extents();
+    TMDIChild &w = open();
+    w.setcommandstates(emmusic);
+    ASSERT_TRUE(w.tbnotepos->isEnabled());
+    const QImage before = page();
+
+    mouse(w.tbnotepos, QEvent::MouseButtonPress);
+    const QImage held = page();
+    const int top1 = upper.sy - doublestavespacing(1), bottom1 = lower.sy + doublestavespacing(2);
+    const int top2 = alone.sy - doublestavespacing(3), bottom2 = alone.sy + doublestavespacing(3);
+    for (int x : {120, 160}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(changedincolumn(before, held, x, top1, bottom1 - 1), bottom1 - top1) << "down the whole system";
+        EXPECT_EQ(changedincolumn(before, held, x, top2 - 5, bottom2 + 5), 0) << "not on the other system";
+    }
+    EXPECT_EQ(changedincolumn(before, held, 300, top2, bottom2 - 1), bottom2 - top2);
+    EXPECT_EQ(changedincolumn(before, held, 300, top1, bottom1), 0);
+    EXPECT_EQ(changedincolumn(before, held, 250, 0, held.height() - 1), 0) << "a whole-bar rest has no line";
+    EXPECT_EQ(svtest::differing(before, held), (bottom1 - top1) * 2 + (bottom2 - top2)) << "nothing else";
+    EXPECT_EQ(held.pixel(120, top1 + 1) & 0xFFFFFF, 0x00FF00u) << "green on the paper";
+
+    mouse(w.tbnotepos, QEvent::MouseButtonRelease);
+    EXPECT_EQ(svtest::differing(before, page()), 0) << "the release takes them away";
+}
+
+// Objects tied to the stave show their tie from the stave's middle line; a
+// rest within two steps of the middle line shows none.
+TEST_F(Heldbuttons, AttachmentLinesShowWhileTheButtonIsDown)
+{
+    Tstaverecord &r = stave(200);
+    rest(r, 300, 8, 3);
+    rest(r, 150, 2, 3);
+    const Tobjectrecord &high = r.objects[2];
+    extents();
+    TMDIChild &w = open();
+    w.setcommandstates(emmusic);
+    const QImage before = page();
+
+    mouse(w.tbstrings, QEvent::MouseButtonPress);
+    const QImage held = page();
+    // The high rest's line runs from the middle line, as far left as the
+    // rest is above it, up to the rest.
+    const int rise = r.sy - high.y;
+    ASSERT_GT(rise, 20);
+    EXPECT_NE(held.pixel(300 - rise, r.sy), before.pixel(300 - rise, r.sy)) << "from the middle line";
+    EXPECT_NE(held.pixel(300 - rise / 2, r.sy - rise / 2), before.pixel(300 - rise / 2, r.sy - rise / 2));
+    EXPECT_EQ(svtest::differing(before, held), rise) << "one line, one pixel a row, for the high rest only";
+
+    mouse(w.tbstrings, QEvent::MouseButtonRelease);
+    EXPECT_EQ(svtest::differing(before, page()), 0);
+
+    // Shift at the release shows the note positions instead.
+    mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier);
+    EXPECT_EQ(svtest::differing(before, page()), 0) << "a press with Shift draws nothing";
+    mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier);
+    const QImage positions = page();
+    mouse(w.tbnotepos, QEvent::MouseButtonPress);
+    EXPECT_EQ(svtest::differing(before, page()), 0) << "the same lines as the note-position button's";
+    EXPECT_GT(svtest::differing(before, positions), 0);
+}
+
+// With Shift, Ctrl and Alt held a press compacts the cursor stave: what is
+// dead goes, the score is marked changed, and no undo step is taken.
+TEST_F(Heldbuttons, APressWithShiftCtrlAndAltCompactsTheCursorStave)
+{
+    Tstaverecord &r = stave(200);
+    svtest::note(r, 300, 0, 3);
+    svtest::add(r, oknothing, 350, r.sy);
+    svtest::note(r, 460, 2, 3);
+    extents();
+    TMDIChild &w = open();
+    w.setcommandstates(emmusic);
+    currentstave = 1;
+    const int objects = staves[1]->nobj;
+    const int steps = undorecordcount;
+    mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(staves[1]->nobj, objects) << "Alt too";
+    mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_FALSE(w.modified);
+    mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(staves[1]->nobj, objects - 1) << "the dead object went";
+    EXPECT_EQ(staves[1]->objects[3].x, 460);
+    EXPECT_EQ(undorecordcount, steps);
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(hooks.beeps, 1);
+    mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+
+    // Out of music mode the buttons do nothing.
+    w.setcommandstates(emtext);
+    const QImage before = page();
+    mouse(w.tbnotepos, QEvent::MouseButtonPress);
+    EXPECT_EQ(svtest::differing(before, page()), 0);
+}
+
+} // namespace
