@@ -373,7 +373,8 @@ bool mendpagenumbers()
         if (!staves[s]) continue;
         Tstaverecord &r = *staves[s];
         const bool joined = s > 1 && staves[s - 1] && staves[s - 1]->join;
-        if (!joined && r.pagen > oldpage) ++newpage;
+        // A first stave never paginated is on page 1.
+        if (!joined && (r.pagen > oldpage || newpage == 0)) ++newpage;
         oldpage = std::max<uint32_t>(oldpage, r.pagen);
         if (r.pagen != newpage) {
             r.pagen = uint16_t(newpage);
