@@ -290,7 +290,7 @@ namespace {
 const Tcommandrow pagerows[] = {
     {"Repaginateitem", "Page1", 8010, "", "Re&paginate", "Shift+F5", false,
      [](TMDIChild &w) { w.RepaginateitemClick(); },
-     rule::musicready},
+     rule::musicready, Tundokind::nostep},
     {"PageLayoutitem", "Page1", 8020, "", "Page &layout...", "", false,
      [](TMDIChild &w) { acPageLayoutExecute(w); },
      rule::musicready},
@@ -311,7 +311,7 @@ const Tcommandrow pagerows[] = {
      nullptr},
     {"miPageBreakAfter", "pumstave", 8090, "", "Page break after", "", true,
      [](TMDIChild &w) { miPageBreakAfterClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acHeadFoot", "", 0, "", "&Header and footer", "", false,
      [](TMDIChild &w) { acHeadFootExecute(w); },
      rule::textcommands},

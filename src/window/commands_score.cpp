@@ -145,19 +145,19 @@ const Tcommandrow scorerows[] = {
      rule::musicreadyadvanced},
     {"MergeFileBefore", "File1", 1080, "", "Merge score &before this stave...", "", false,
      [](TMDIChild &w) { MergeFileBeforeClick(w); },
-     rule::musicreadyadvanced},
+     rule::musicreadyadvanced, Tundokind::step},
     {"MergeFileAfter", "File1", 1090, "", "&Merge score after this stave...", "", false,
      [](TMDIChild &w) { MergeFileAfterClick(w); },
-     rule::musicreadyadvanced},
+     rule::musicreadyadvanced, Tundokind::step},
     {"DeleteStaveitem", "Staves1", 6030, "", "Delete this stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
-     rule::musicmode},
+     rule::musicmode, Tundokind::step},
     {"Sortstaveitem", "Staves1", 6050, "", "S&ort...", "", false,
      [](TMDIChild &w) { sortstavecommand(w); },
      rule::musicadvanced},
     {"acDelstave", "", 0, "", "&Delete stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
-     rule::morestaves},
+     rule::morestaves, Tundokind::step},
 };
 
 } // namespace
