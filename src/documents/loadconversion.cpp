@@ -373,8 +373,7 @@ bool mendpagenumbers()
         if (!staves[s]) continue;
         Tstaverecord &r = *staves[s];
         const bool joined = s > 1 && staves[s - 1] && staves[s - 1]->join;
-        // A first stave never paginated is on page 1.
-        if (!joined && (r.pagen > oldpage || newpage == 0)) ++newpage;
+        if (!joined && r.pagen > oldpage) ++newpage;
         oldpage = std::max<uint32_t>(oldpage, r.pagen);
         if (r.pagen != newpage) {
             r.pagen = uint16_t(newpage);

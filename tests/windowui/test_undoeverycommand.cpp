@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <set>
 #include <string>
@@ -105,7 +106,7 @@ protected:
     // The score as the program writes it, without the header's time lines.
     std::string document()
     {
-        const std::string scratch = QDir::temp().filePath(QStringLiteral("undoeverycommand.svq")).toStdString();
+        const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
         writescorefile(scratch, 0, stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -172,6 +173,7 @@ protected:
         return true;
     }
     int formsshown = 0;
+    QTemporaryDir scratchdir; // of this run alone: other programs run this test too
 };
 
 // The sweeps below see every other row marked as a step take one.
@@ -264,8 +266,10 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())
-        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !unreached.count(row.name))
-            EXPECT_TRUE(seen.count(row.name)) << row.name << " is marked as a step and was never seen taking one";
+        if (row.undo == Tundokind::step && !objectitems.count(row.name))
+            EXPECT_EQ(seen.count(row.name), 1u - unreached.count(row.name))
+                << row.name << (unreached.count(row.name) ? " is seen now: take it off the unreached list"
+                                                          : " is marked as a step and was never seen taking one");
 }
 
 // Every item an object menu offers, for an object of each sort the fixtures
@@ -352,8 +356,10 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     EXPECT_GT(ran, 200) << ran;
     for (const std::string &name : objectmenuitems(*window)) {
         const Tcommandrow *row = commandrow(name);
-        if (row && row->undo == Tundokind::step && !unreached.count(name))
-            EXPECT_TRUE(seen.count(name)) << name << " is marked as a step and was never seen taking one";
+        if (row && row->undo == Tundokind::step)
+            EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
+                << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
+                                                  : " is marked as a step and was never seen taking one");
     }
 }
 
