@@ -390,6 +390,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         opentemplatepage();
     }
     mendpagenumbers();
+    // A single stave never paginated is on page 1: settled here, so that no
+    // later page lookup changes the score outside an edit.
+    if (stavecount == 1 && staves[1] && staves[1]->pagen == 0) staves[1]->pagen = 1;
     for (uint32_t s = 1; s <= stavecount; ++s) cachemultirestcounts(uint16_t(s));
     if (checkcurvelinks(1, stavecount)) showreadingerror(loadstr(msgbadcurves));
     for (uint32_t s = 1; s <= stavecount; ++s)

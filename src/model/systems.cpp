@@ -127,11 +127,10 @@ void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru,
 uint16_t firststaveonpage(uint16_t page)
 {
     if (page == 0) return 0;
-    // A single stave that was never paginated belongs to page 1; a lookup
-    // leaves the score as it is.
-    auto pageof = [](uint32_t s) { return stavecount == 1 ? std::max<uint16_t>(staves[1]->pagen, 1) : staves[s]->pagen; };
+    // A single stave that was never paginated belongs to page 1.
+    if (stavecount == 1) staves[1]->pagen = 1;
     uint32_t s = 1;
-    while (s <= stavecount && pageof(s) < page) ++s;
+    while (s <= stavecount && staves[s]->pagen < page) ++s;
     if (s <= stavecount) return uint16_t(s);
     showinfomessage("Problem with firststaveonpage " + std::to_string(page));
     return 0;
