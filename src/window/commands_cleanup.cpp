@@ -154,7 +154,7 @@ const Tcommandrow cleanuprows[] = {
      nullptr},
     {"miGuesstexttypesfromscratch", "MItoolsOther", 9310, "", "Guess text types from scratch", "", false,
      [](TMDIChild &w) { miGuesstexttypesfromscratchClick(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
 };
 
 } // namespace

@@ -302,7 +302,7 @@ const Tcommandrow pagerows[] = {
      rule::musicready},
     {"acPageNum", "Page1", 8050, "", "Page &numbers...", "", false,
      [](TMDIChild &w) { acPageNumExecute(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
     {"AdjustStaveverticalspacing1", "Page1", 8070, "", "&Adjust vertical stave spacing", "", false,
      [](TMDIChild &w) { AdjustStaveverticalspacing1Click(w); },
      nullptr},
