@@ -278,7 +278,7 @@ const Tcommandrow barrows[] = {
      nullptr},
     {"miForcebarnumbertobe", "Bars1", 7020, "", "&Force bar number to be...", "", false,
      [](TMDIChild &w) { miForcebarnumbertobeClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acBarmaintain", "miBarMaintenance1", 7030, "", "Bar &maintenance", "", false,
      [](TMDIChild &w) { acBarmaintainExecute(w); },
      nullptr, Tundokind::step},

@@ -224,7 +224,7 @@ const Tcommandrow editrows[] = {
      nullptr, Tundokind::step},
     {"acDeleteBlk", "", 0, "", "Delete", "", false,
      [](TMDIChild &w) { acDeleteBlkExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

@@ -93,7 +93,7 @@ namespace {
 const Tcommandrow musictoolsrows[] = {
     {"Transpose", "Staves1", 6060, "", "&Transpose...", "", false,
      [](TMDIChild &w) { acTransposeExecute(w); },
-     rule::musicmode},
+     rule::musicmode, Tundokind::step},
     {"FormatforGHB1", "Page1", 8060, "", "Format for &GHB", "", false,
      [](TMDIChild &w) { FormatforGHB1Click(w); },
      nullptr, Tundokind::nostep},

@@ -353,10 +353,10 @@ namespace {
 
 const Tcommandrow notesrows[] = {
     // The tuplet buttons of the main tool bar.
-    {"tbtuplet", "", 0, "", "Tuplet", "", false, [](TMDIChild &w) { tbtupletClick(w); }, nullptr},
-    {"tbtriplets", "", 0, "", "Triplets", "", false, [](TMDIChild &w) { maketuplets(w, 3, 2, 3); }, nullptr},
-    {"tbquintuplet", "", 0, "", "Quintuplet", "", false, [](TMDIChild &w) { maketuplets(w, 5, 4, 5); }, nullptr},
-    {"tbduplet", "", 0, "", "Duplet", "", false, [](TMDIChild &w) { maketuplets(w, 2, 3, 2); }, nullptr},
+    {"tbtuplet", "", 0, "", "Tuplet", "", false, [](TMDIChild &w) { tbtupletClick(w); }, nullptr, Tundokind::step},
+    {"tbtriplets", "", 0, "", "Triplets", "", false, [](TMDIChild &w) { maketuplets(w, 3, 2, 3); }, nullptr, Tundokind::step},
+    {"tbquintuplet", "", 0, "", "Quintuplet", "", false, [](TMDIChild &w) { maketuplets(w, 5, 4, 5); }, nullptr, Tundokind::step},
+    {"tbduplet", "", 0, "", "Duplet", "", false, [](TMDIChild &w) { maketuplets(w, 2, 3, 2); }, nullptr, Tundokind::step},
     {"miQuartersharp", "miNoteAccidentals", 5100, "", "Quarter sharp", "", false,
      [](TMDIChild &w) { setnoteaccidental(w, 3); },
      nullptr},

@@ -227,7 +227,7 @@ const Tcommandrow propertiesrows[] = {
      nullptr, Tundokind::step},
     {"acChgAttr", "", 0, "", "Alter attributes", "", false,
      [](TMDIChild &w) { acChgAttrExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

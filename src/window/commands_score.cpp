@@ -154,7 +154,7 @@ const Tcommandrow scorerows[] = {
      rule::musicmode, Tundokind::step},
     {"Sortstaveitem", "Staves1", 6050, "", "S&ort...", "", false,
      [](TMDIChild &w) { sortstavecommand(w); },
-     rule::musicadvanced},
+     rule::musicadvanced, Tundokind::step},
     {"acDelstave", "", 0, "", "&Delete stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
      rule::morestaves, Tundokind::step},

@@ -471,7 +471,7 @@ namespace {
 const Tcommandrow staverows[] = {
     {"ac8va", "Add1", 5070, "", "&Octave marking", "", false,
      [](TMDIChild &w) { ac8vaExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"NewstaveAbove", "Staves1", 6010, "", "Add new stave above", "", false,
      [](TMDIChild &w) { acNewstaveaboveExecute(w); },
      rule::musicmode, Tundokind::step},
@@ -489,7 +489,7 @@ const Tcommandrow staverows[] = {
      nullptr},
     {"acDelEmptyStaves", "Staves1", 6090, "", "Delete &empty staves", "", false,
      [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acFillSystem", "Staves1", 6100, "", "&Fill system", "", false,
      [](TMDIChild &w) { acFillSystemExecute(w); },
      nullptr},
@@ -532,13 +532,13 @@ const Tcommandrow staverows[] = {
      nullptr, Tundokind::step},
     {"mi8vahere", "pumstave", 11110, "", "Start 8va here", "", false,
      [](TMDIChild &w) { ac8vaExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"mistavestatistics", "pumstave", 11120, "", "System density", "", false,
      inert,
      nullptr},
     {"acRefreshTAB", "pumstave", 11130, "", "Refresh TAB", "", false,
      [](TMDIChild &w) { acRefreshTABExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

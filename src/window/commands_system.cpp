@@ -162,7 +162,7 @@ const Tcommandrow systemrows[] = {
      nullptr, Tundokind::step},
     {"acTimeAlign", "Staves1", 6210, "", "Align Notes by &Time", "", false,
      [](TMDIChild &w) { acTimeAlignExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acNewsystem", "", 0, "", "&New system", "", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
      rule::redrawcommands, Tundokind::step},

@@ -374,7 +374,7 @@ const Tcommandrow textobjectsrows[] = {
      nullptr},
     {"tbFontchange", "", 0, "", "Font", "", false, [](TMDIChild &w) { tbFontchangeClick(w); }, nullptr},
     {"tbFavFonts", "", 0, "", "Fav", "", false, [](TMDIChild &w) { tbFavFontsClick(w); }, nullptr},
-    {"tbalterfavfont", "", 0, "", "Edit fav", "", false, [](TMDIChild &w) { tbalterfavfontClick(w); }, nullptr},
+    {"tbalterfavfont", "", 0, "", "Edit fav", "", false, [](TMDIChild &w) { tbalterfavfontClick(w); }, nullptr, Tundokind::step},
     {"tbAbortText", "", 0, "", "Abort", "", false,
      [](TMDIChild &w) {
          if (editmode == emtext) w.FormKeyPress(char(27), 0);
@@ -387,7 +387,7 @@ const Tcommandrow textobjectsrows[] = {
      nullptr},
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
      [](TMDIChild &w) { centretextobject(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"miCompressFontlist", "Tools1", 9200, "", "Compress font list", "", false,
      [](TMDIChild &w) { miCompressFontlistClick(w); },
      nullptr, Tundokind::nostep},

@@ -65,6 +65,21 @@ const std::set<std::string> unreached = {
     "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
     "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
     "miConverttoproperaccidentals", "miEnharmonicchange",
+    // They act on a selection, a marked block or the focus object, which
+    // the menu sweep does not make.
+    "acDeleteBlk", "acDeleteOb", "acAlignV", "acAlignH", "acChgAttr", "acCrossStaveBeam", "acbeamtremulo",
+    "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
+    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
+    // The buttons of a drawing mode the sweep does not enter.
+    "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
+    // Their forms act through buttons of their own, or change nothing as
+    // they open.
+    "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
+    "PageLayoutitem", "Stavesizeitem", "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va",
+    "mi8vahere", "Sortstaveitem",
+    // They find nothing to do on the sweep's fixtures.
+    "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
+    "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
 };
 
 // The items of the object menus and of their submenus.
@@ -251,7 +266,9 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     int changed = 0;
     for (const Place &p : places)
         for (const Tcommandrow &row : commandrows()) {
-            if (!row.handler || (row.place >= 1000 && row.place < 2000) || skipped.count(row.name)) continue;
+            if (!row.handler || row.handler == inert || (row.place >= 1000 && row.place < 2000) ||
+                skipped.count(row.name))
+                continue;
             SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
             // A form cancelled changes nothing; accepted as it opens, it may.
             auto run = [&](int formanswer) {
@@ -339,6 +356,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
             SCOPED_TRACE(t.sort + " on " + t.fixture.toStdString() + " " + name);
             const Tcommandrow *row = commandrow(name);
             ASSERT_NE(row, nullptr);
+            if (row->handler == inert) continue;
             auto run = [&](int formanswer) {
                 EXPECT_NE(rightclick(), nullptr);
                 QAction *command = window->action(QString::fromLatin1(name));
