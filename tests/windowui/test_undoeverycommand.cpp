@@ -132,15 +132,16 @@ protected:
         QFile::remove(QString::fromStdString(scratch));
         return text;
     }
-    // The fixture opened afresh at a cursor stave, drawn and saved.
-    void openat(const QString &fixture, uint16_t stave)
+    // The fixture opened afresh at a cursor stave, drawn and saved; in a new
+    // window unless asked to keep the one there is.
+    void openat(const QString &fixture, uint16_t stave, bool newwindow = true)
     {
         resetmydialoglib();
         ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
         createsuppressedmessages();
         undolevels = 20;
         undoopen(); // the reader closes the journal
-        open();
+        if (newwindow || !window) open();
         editmode = emmusic;
         currentstave = stave;
         // Drawing settles the glyphs the records keep for rests.
@@ -334,7 +335,9 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     for (const Target &t : targets) {
         // The menu opened on the object, as the right button opens it.
         auto rightclick = [&]() -> QMenu * {
-            openat(t.fixture, t.stave);
+            // One window, as in the program: the fixture is opened again and
+            // the menu opened on the object again for every item.
+            openat(t.fixture, t.stave, false);
             window->setfocusopen(true); // as the pointer's hover on the object left it
             if (!popupobjectmenu(*window, QPoint(10, 10), t.stave, t.k)) return nullptr;
             QMenu *m = window->menu(QString::fromLatin1(objectmenuname(staves[t.stave]->objects[t.k].typ)));
