@@ -78,14 +78,22 @@ void collectusedfonts()
     });
 }
 
-void compactfonts(uint8_t &n)
+std::array<uint8_t, 256> compactfontnumbers(uint8_t &n)
 {
-    if (stavecount == 0) return;
     collectusedfonts();
     std::array<uint8_t, 256> map{};
     int used = 0;
     for (int j = 1; j <= 255; ++j)
         if (usedfonts.test(j)) map[j] = static_cast<uint8_t>(++used);
+    n = static_cast<uint8_t>(used);
+    return map;
+}
+
+void compactfonts(uint8_t &n)
+{
+    if (stavecount == 0) return;
+    uint8_t used = 0;
+    const std::array<uint8_t, 256> map = compactfontnumbers(used);
     remaptexts(map);
     for (int j = 1; j <= 255; ++j)
         if (map[j] != 0 && map[j] != j) scorefonts[map[j]] = scorefonts[j];

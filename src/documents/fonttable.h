@@ -4,6 +4,7 @@
 
 #include "model/common.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -25,6 +26,9 @@ bool samescorefont(const Tscorefont &a, const Tscorefont &b);
 void collectusedfonts();
 // Renumbers the used fonts 1..n in their old order; the texts follow.
 void compactfonts(uint8_t &n);
+// The numbers compactfonts would give each font (0 for the unused), the
+// score left as it is.
+std::array<uint8_t, 256> compactfontnumbers(uint8_t &n);
 // Folds equal fonts together, then compacts.
 void mergeduplicatefonts(uint8_t &n);
 // The number of an equal font, or of a newly added copy; 1 with a warning

@@ -443,6 +443,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         opentemplatepage();
     }
     mendpagenumbers();
+    // A single stave never paginated is on page 1: settled here, so that no
+    // later page lookup changes the score outside an edit.
+    if (stavecount == 1 && staves[1] && staves[1]->pagen == 0) staves[1]->pagen = 1;
     // A hand-over file of an import: what the import could not settle is
     // settled here, then the file has served its purpose.
     const bool handover = state.imported && state.ok;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -238,6 +239,12 @@ std::string makername()
 
 namespace {
 
+// The font numbers the file gives, when it numbers the used fonts afresh:
+// saving leaves the score's own numbers alone, as the undo steps keep them.
+const std::array<uint8_t, 256> *writtenfonts = nullptr;
+
+uint8_t writtenfont(uint8_t font) { return writtenfonts ? (*writtenfonts)[font] : font; }
+
 void writeobject(Textout &out, Tstaverecord &r, int s, int n)
 {
     Tobjectrecord &o = r.objects[n];
@@ -395,7 +402,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
     case okfootertext: {
         out.string(k_text, o.text.text.view());
         out.integer(k_link, o.text.link, 0);
-        out.integer(k_font, o.text.font);
+        out.integer(k_font, writtenfont(o.text.font));
         out.hex(k_tatt, o.text.tatt);
         out.integer(k_emel, o.text.emel, 0);
         out.integer(k_ttyp, o.ttyp, 0);
@@ -423,7 +430,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         break;
     case okfulltext:
         out.string(k_fstr, o.ftext.fstr.view());
-        out.integer(k_ffnt, o.ftext.ffnt);
+        out.integer(k_ffnt, writtenfont(o.ftext.ffnt));
         out.integer(k_flink, o.ftext.flink, 0);
         out.integer(k_fangle, o.ftext.fangle, 0);
         out.integer(k_fmel, o.ftext.fmel, 0);
@@ -649,8 +656,20 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
         if (used.test(static_cast<size_t>(g)) && !stavegroups[g].name.empty()) groups.push_back(g);
 
     uint8_t nfonts = 0;
-    if (fontcount < 0) compactfonts(nfonts);
-    else nfonts = static_cast<uint8_t>(std::min(fontcount, 255));
+    std::array<uint8_t, 256> fontnumbers{};
+    std::array<uint8_t, 256> fontof{}; // the score's font that each written number is
+    for (int i = 0; i <= 255; ++i) fontof[size_t(i)] = uint8_t(i);
+    if (fontcount < 0 && stavecount > 0) {
+        fontnumbers = compactfontnumbers(nfonts);
+        for (int j = 1; j <= 255; ++j)
+            if (fontnumbers[size_t(j)]) fontof[fontnumbers[size_t(j)]] = uint8_t(j);
+    } else {
+        nfonts = static_cast<uint8_t>(std::min(std::max(fontcount, 0), 255));
+    }
+    struct Numbering {
+        explicit Numbering(const std::array<uint8_t, 256> *map) { writtenfonts = map; }
+        ~Numbering() { writtenfonts = nullptr; }
+    } numbering(fontcount < 0 && stavecount > 0 ? &fontnumbers : nullptr);
 
     out.raw(" ");
     out.integer(k_ngroups, static_cast<int64_t>(groups.size()), 0);
@@ -678,7 +697,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     out.line(" [");
     for (int i = 0; i <= nfonts; ++i) {
         out.line("  FONT " + std::to_string(i) + " of " + std::to_string(nfonts));
-        const Tscorefont &f = scorefonts[static_cast<size_t>(i)];
+        const Tscorefont &f = scorefonts[fontof[static_cast<size_t>(i)]];
         out.raw("   [");
         out.string(k_fname, f.name);
         out.integer(k_fsize, f.size);

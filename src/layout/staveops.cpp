@@ -324,8 +324,9 @@ void joinstaves(bool showdialog)
         showmessageboxcentred("Joining Staves", "", loadstr(msglaststave), mterror, mbok, 0, false);
         return;
     }
-    Tedit edit(c, c, uopair);
     const uint16_t f = firststaveofsystem(c);
+    // The bars are numbered again from the system's first stave on.
+    Tedit edit(std::min(f, c), uint16_t(stavecount), uorange);
     if (!showdialog) {
         const bool released = staves[c]->join;
         if (released || c < stavecount) releaseorjoin(c, f, released);
@@ -336,10 +337,10 @@ void joinstaves(bool showdialog)
         if (!staveophooks().staveattributesdialog(a)) return;
         applystaveattributes(c, f, a);
     }
+    refreshbarnumbers();
     edit.commit(Tedit::redrawnone);
     uihooks().setcursorstave(c);
     uihooks().showstatusline();
-    refreshbarnumbers();
     uihooks().drawpage(uihooks().currentpage());
 }
 

@@ -21,9 +21,10 @@ struct Tframestate {
     bool operator==(const Tframestate &) const = default;
 };
 
-// What a command does to the journal: nothing of its own, or one step that
-// Undo takes back whole.
-enum class Tundokind : uint8_t { none, step };
+// What a command does to the score: nothing; one step that Undo takes back
+// whole; or a change kept without a step, which stays until saved whatever
+// Undo does (the window's changedwithoutundo).
+enum class Tundokind : uint8_t { none, step, nostep };
 
 // One command of the score window (Owner TMDIChild) or of the frame (TMainForm).
 template <typename Owner, typename State> struct Trow {

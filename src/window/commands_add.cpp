@@ -167,10 +167,10 @@ namespace {
 const Tcommandrow addrows[] = {
     {"PlaceClef", "Add1", 5010, "", "&Clef", "Ctrl+C", false,
      [](TMDIChild &w) { placeclef(w); },
-     rule::notationstave},
+     rule::notationstave, Tundokind::none},
     {"PlaceTimeSignature", "Add1", 5020, "", "&Time signature", "Ctrl+T", false,
      [](TMDIChild &w) { placetimesignature(w); },
-     rule::notationstave},
+     rule::notationstave, Tundokind::none},
     {"PlaceKeysignature", "Add1", 5030, "", "&Key signature", "Ctrl+K", false,
      [](TMDIChild &w) { placekeysignature(w); },
      rule::notationstave},

@@ -213,6 +213,7 @@ void acBarmaintainExecute(TMDIChild &w)
     form.setmoveenabled(w.acMoveFirstUp && w.itemready(w.acMoveFirstUp) && w.acMoveFirstUp->isEnabled(),
                         w.acMoveLastDown && w.itemready(w.acMoveLastDown) && w.acMoveLastDown->isEnabled());
     if (w.showdialog(form) != mrok) return;
+    const Tscoreoptions before = scoreoptions;
     const uint8_t oldposition = scoreoptions.barnumtype;
     scoreoptions.scorefont = form.numberfont();
     scoreoptions.barnumtype = uint8_t(form.numberposition());
@@ -220,6 +221,13 @@ void acBarmaintainExecute(TMDIChild &w)
     // number keeps the one the score has.
     if (const int32_t f = form.numberfrequency(); f >= 1) scoreoptions.barnumfreq = uint8_t(std::min(f, 15));
     scoreoptions.boxedbarnums = form.boxednumbers();
+    // The numbering options are kept without a step, whatever the action.
+    const Tscorefont &f = scoreoptions.scorefont, &g = before.scorefont;
+    const bool samefont = f.assigned == g.assigned && f.name == g.name && f.size == g.size && f.style == g.style &&
+                          f.colour == g.colour && f.charset == g.charset;
+    if (!samefont || scoreoptions.barnumtype != before.barnumtype ||
+        scoreoptions.barnumfreq != before.barnumfreq || scoreoptions.boxedbarnums != before.boxedbarnums)
+        w.changedwithoutundo();
     switch (form.chosenaction()) {
     case 1:
         w.gotobar(uint16_t(std::clamp(form.barnumber(), 0, 65535)));
@@ -270,13 +278,13 @@ const Tcommandrow barrows[] = {
      nullptr},
     {"miForcebarnumbertobe", "Bars1", 7020, "", "&Force bar number to be...", "", false,
      [](TMDIChild &w) { miForcebarnumbertobeClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acBarmaintain", "miBarMaintenance1", 7030, "", "Bar &maintenance", "", false,
      [](TMDIChild &w) { acBarmaintainExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acRenBars", "miBarMaintenance1", 7040, "miBarMaintenance2", "&Bar numbering", "", false,
      [](TMDIChild &w) { acRenBarsExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acmultbarcompress", "Bars1", 7050, "", "&Compress multi-bar rests", "", false,
      [](TMDIChild &w) { acmultbarcompressExecute(w); },
      nullptr},
@@ -285,10 +293,10 @@ const Tcommandrow barrows[] = {
      nullptr},
     {"miMake1sttimebar", "Bars1", 7100, "", "Make 1st time bar", "", false,
      [](TMDIChild &w) { miMake1sttimebarClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"miMake2ndtimebar", "Bars1", 7110, "", "Make 2nd time bar", "", false,
      [](TMDIChild &w) { miMake2ndtimebarClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acMoveFirstUp", "Bars1", 7130, "", "Move first bar up", "", false,
      [](TMDIChild &w) { acMoveFirstUpExecute(w); },
      rule::systemabove, Tundokind::step},
@@ -297,7 +305,7 @@ const Tcommandrow barrows[] = {
      rule::systembelow, Tundokind::step},
     {"miMultibarrestvalue", "pumSymbol", 7150, "", "Change multi-bar rest value", "", false,
      [](TMDIChild &w) { miMultibarrestvalueClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

@@ -142,19 +142,19 @@ namespace {
 const Tcommandrow cleanuprows[] = {
     {"miDeleteoffscreenobjects", "MItoolsOther", 9240, "", "Delete off-screen objects", "", false,
      [](TMDIChild &w) { miDeleteoffscreenobjectsClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"miSeparateHyphensinLyrics", "MItoolsOther", 9250, "", "Separate hyphens in lyrics", "", false,
      [](TMDIChild &w) { miSeparateHyphensinLyricsClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"miDelDuplicFermata", "MItoolsOther", 9270, "", "Delete duplicate fermata", "", false,
      [](TMDIChild &w) { miDelDuplicFermataClick(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acHuntthepiano", "MItoolsOther", 9280, "", "Hunt the piano", "", false,
      [](TMDIChild &w) { acHuntthepianoExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"miGuesstexttypesfromscratch", "MItoolsOther", 9310, "", "Guess text types from scratch", "", false,
      [](TMDIChild &w) { miGuesstexttypesfromscratchClick(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
 };
 
 } // namespace

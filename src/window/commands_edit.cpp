@@ -87,8 +87,10 @@ void acDelFocusobjectExecute(TMDIChild &w)
     const Tobjectrecord o = staves[s]->objects[k];
     uint16_t lo = s, hi = s;
     linkreach(s, k, lo, hi);
-    // A patch change carries on to the same part in later systems.
-    if (o.typ == okpatch) hi = stavecount;
+    // A patch change carries on to the same part in later systems, and the
+    // bars after a barline are numbered again to the score's end.
+    const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
+    if (o.typ == okpatch || renumber) hi = stavecount;
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
@@ -98,7 +100,6 @@ void acDelFocusobjectExecute(TMDIChild &w)
         if (a >= 1 && a <= staves[s]->nobj && staves[s]->objects[a].typ == okaccidental) deleteobject(s, a);
     }
     deleteobject(s, uint8_t(k));
-    const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
     if (renumber) refreshbarnumbers();
     compactstave(s, true);
     // The instruments carried on from a patch change go back to the earlier ones.
@@ -220,10 +221,10 @@ const Tcommandrow editrows[] = {
      nullptr},
     {"acDelFocusobject", "", 0, "", "Delete", "", false,
      [](TMDIChild &w) { acDelFocusobjectExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acDeleteBlk", "", 0, "", "Delete", "", false,
      [](TMDIChild &w) { acDeleteBlkExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

@@ -149,7 +149,7 @@ namespace {
 const Tcommandrow inforows[] = {
     {"InformationItem", "File1", 1230, "", "&Information...", "", false,
      [](TMDIChild &w) { acInfoScoreExecute(w); },
-     rule::scoreshownready},
+     rule::scoreshownready, Tundokind::nostep},
     {"mibarInformation", "Bars1", 7120, "", "Advanced information", "", false,
      [](TMDIChild &w) { mibarInformationClick(w); },
      nullptr},

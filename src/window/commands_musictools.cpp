@@ -33,8 +33,11 @@ void FormatforGHB1Click(TMDIChild &w)
         o.temperament = dialog.ghbtemperament();
         o.remove = dialog.nothingchosen();
     }
-    // The formatting is its own edit.
+    // The formatting is its own edit; the temperament is a score option,
+    // which its undo step does not hold.
+    const uint8_t temperament = scoreoptions.temperament;
     formatforghb(o);
+    if (scoreoptions.temperament != temperament) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -90,19 +93,19 @@ namespace {
 const Tcommandrow musictoolsrows[] = {
     {"Transpose", "Staves1", 6060, "", "&Transpose...", "", false,
      [](TMDIChild &w) { acTransposeExecute(w); },
-     rule::musicmode},
+     rule::musicmode, Tundokind::step},
     {"FormatforGHB1", "Page1", 8060, "", "Format for &GHB", "", false,
      [](TMDIChild &w) { FormatforGHB1Click(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
     {"miFormatforGHB", "MItoolsOther", 9290, "", "Format for GHB", "", false,
      [](TMDIChild &w) { FormatforGHB1Click(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
     {"micourtesykeysigchanges", "MItoolsOther", 9300, "", "Add courtesy keysig changes at stave end", "", false,
      [](TMDIChild &w) { micourtesykeysigchangesClick(w); },
      nullptr, Tundokind::step},
     {"miTABtoolsitem", "miTABtools", 9320, "", "TAB tools for fretted instruments", "", false,
      [](TMDIChild &w) { miTABtoolsClick(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
 };
 
 } // namespace

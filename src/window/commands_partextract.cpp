@@ -26,7 +26,7 @@ namespace {
 const Tcommandrow partextractrows[] = {
     {"acPartExtract", "Tools1", 9020, "", "&Part extraction...", "", false,
      [](TMDIChild &w) { acPartExtractExecute(w); },
-     nullptr},
+     nullptr, Tundokind::nostep},
 };
 
 } // namespace

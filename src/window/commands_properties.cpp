@@ -224,10 +224,10 @@ namespace {
 const Tcommandrow propertiesrows[] = {
     {"acProperties", "Edit1", 2030, "", "&Properties...", "", false,
      [](TMDIChild &w) { acPropertiesExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acChgAttr", "", 0, "", "Alter attributes", "", false,
      [](TMDIChild &w) { acChgAttrExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

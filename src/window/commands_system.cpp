@@ -147,13 +147,13 @@ const Tcommandrow systemrows[] = {
      rule::notwholescore, Tundokind::step},
     {"acSysWiz", "Staves1", 6140, "", "System &wizard...", "", false,
      [](TMDIChild &w) { acSysWizExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"AppendNewSystem", "Staves1", 6150, "", "Append &new system", "Ctrl+N", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
      rule::musicmode, Tundokind::step},
     {"PlaceAnotherSystem", "Staves1", 6160, "", "&Another system", "", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
-     rule::musicmode},
+     rule::musicmode, Tundokind::step},
     {"pushleft", "Staves1", 6170, "", "Compre&ss left or right", "", false,
      [](TMDIChild &w) { w.pushleftClick(); },
      rule::musicmode},
@@ -162,10 +162,10 @@ const Tcommandrow systemrows[] = {
      nullptr, Tundokind::step},
     {"acTimeAlign", "Staves1", 6210, "", "Align Notes by &Time", "", false,
      [](TMDIChild &w) { acTimeAlignExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
     {"acNewsystem", "", 0, "", "&New system", "", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
-     rule::redrawcommands},
+     rule::redrawcommands, Tundokind::step},
 };
 
 } // namespace

@@ -195,7 +195,7 @@ namespace {
 const Tcommandrow tidyrows[] = {
     {"acTidyTools", "Tools1", 9040, "", "Ti&dy tools...", "Alt+F6", false,
      [](TMDIChild &w) { acTidyToolsExecute(w); },
-     nullptr},
+     nullptr, Tundokind::step},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
-// Every command of the table that changes the score in one undo step, run on
-// a fixture where it applies and undone once, gives the saved document back
-// byte for byte, whatever the command's routines do inside its edit.
+// Every command says in its row what it does to the score: nothing, one
+// undo step that one Undo takes back to the byte, or a change kept without a
+// step. The commands of the menus and of the object menus, run on fixtures
+// where they apply, are held to what their rows say.
 #include "windowfixture.h"
 
 #include "layout/undorestore.h"
@@ -9,13 +10,17 @@
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commandregistry.h"
+#include "window/commands_popup.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,14 +33,8 @@ struct Case {
     int answer;     // to the command's questions; 0 takes their default button
 };
 
-// Left out: the commands that open a form first (Neaten music, Double or halve
-// note values, Fix up note alignment, Transpose, Sort, Bind to next, System
-// wizard), whose forms are cancelled here; Guess text types from scratch,
-// whose changes are kept without a step; Repaginate, which on a score that
-// fits its pages only renews bar numbers, also without a step; and the
-// commands that find nothing to do on these fixtures (Align notes by time,
-// Strong repaginate, Delete this stave, Chop right, Fill system, Hunt the
-// piano).
+// Commands that need a question answered their own way or a cursor stave
+// of their own; the sweeps below run every row on their fixtures besides.
 const Case cases[] = {
     {"satb-treble-tenor-plain.svq", "NewstaveAbove", 2, 0},
     {"satb-treble-tenor-plain.svq", "NewstaveBelow", 2, 0},
@@ -52,6 +51,53 @@ const Case cases[] = {
     {"six-eight-and-common-time-plain.svq", "acMoveFirstUp", 2, mryes},
     {"six-eight-and-common-time-plain.svq", "acMoveLastDown", 1, mryes},
 };
+
+// Rows marked as a step that the sweeps give no work to, their handlers
+// read instead: each opens its edit as every step does.
+const std::set<std::string> unreached = {
+    // They read other files, or run a dialog of their own.
+    "MergeFileBefore", "MergeFileAfter", "acSysWiz",
+    // Their forms change nothing as they open.
+    "acsetGA", "miChoosefromfavouritefonts", "miEdittext", "miMultibarrestvalue", "miOrnamentProperties",
+    // They need what the fixtures lack: a selected swing pair, a note to beam
+    // back to, two curves that meet, a slur, quarter tones, percussion, a
+    // chord name or accidentals written in a text.
+    "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
+    "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
+    "miConverttoproperaccidentals", "miEnharmonicchange",
+    // They act on a selection, a marked block or the focus object, which
+    // the menu sweep does not make.
+    "acDeleteBlk", "acDeleteOb", "acAlignV", "acAlignH", "acChgAttr", "acCrossStaveBeam", "acbeamtremulo",
+    "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
+    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
+    // The buttons of a drawing mode the sweep does not enter.
+    "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
+    // Their forms act through buttons of their own, or change nothing as
+    // they open.
+    "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
+    "PageLayoutitem", "Stavesizeitem", "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va",
+    "mi8vahere", "Sortstaveitem",
+    // They find nothing to do on the sweep's fixtures.
+    "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
+    "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
+};
+
+// The items of the object menus and of their submenus.
+std::set<std::string> objectmenuitems(TMDIChild &w)
+{
+    std::set<std::string> names;
+    std::vector<QMenu *> menus;
+    for (int kind = 0; kind < 256; ++kind)
+        if (QMenu *m = w.menu(QString::fromLatin1(objectmenuname(uint8_t(kind))))) menus.push_back(m);
+    while (!menus.empty()) {
+        QMenu *m = menus.back();
+        menus.pop_back();
+        for (QAction *a : m->actions())
+            if (a->menu()) menus.push_back(a->menu());
+            else if (!a->isSeparator()) names.insert(a->objectName().toStdString());
+    }
+    return names;
+}
 
 // The first line where the documents differ, empty when they are the same.
 std::string firstdifference(const std::string &a, const std::string &b)
@@ -75,7 +121,7 @@ protected:
     // The score as the program writes it, without the header's time lines.
     std::string document()
     {
-        const std::string scratch = QDir::temp().filePath(QStringLiteral("undoeverycommand.svq")).toStdString();
+        const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
         writescorefile(scratch, 0, stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -86,19 +132,80 @@ protected:
         QFile::remove(QString::fromStdString(scratch));
         return text;
     }
+    // The fixture opened afresh at a cursor stave, drawn and saved; in a new
+    // window unless asked to keep the one there is.
+    void openat(const QString &fixture, uint16_t stave, bool newwindow = true)
+    {
+        resetmydialoglib();
+        ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
+        createsuppressedmessages();
+        undolevels = 20;
+        undoopen(); // the reader closes the journal
+        if (newwindow || !window) open();
+        editmode = emmusic;
+        currentstave = stave;
+        // Drawing settles the glyphs the records keep for rests.
+        window->drawall(1);
+        markscoresaved();
+    }
+    // Runs a command, its forms given the answer and its questions their
+    // default answers, and holds what it did against its row's undo kind.
+    // True when it changed the saved document.
+    bool runandundo(const Tcommandrow &row, QAction *command, int formanswer)
+    {
+        const int32_t records = undorecordcount;
+        const std::string saved = document();
+        formsshown = 0;
+        TMDIChild::dialogrunner = [this, formanswer](QDialog &) {
+            ++formsshown;
+            return formanswer;
+        };
+        hooks.answers.clear();
+        command->trigger();
+        // A command that begins an insertion changes nothing until the
+        // object is placed; Escape leaves it.
+        if (inserting) window->escapekey();
+        if (document() == saved) return false;
+        switch (row.undo) {
+        case Tundokind::none:
+            ADD_FAILURE() << "changed the score, marked as changing nothing: " << firstdifference(document(), saved);
+            break;
+        case Tundokind::nostep:
+            // What it keeps without a step is modified until saved, whatever
+            // Undo does with a step it took besides.
+            if (undorecordcount == records) break;
+            undolaststep();
+            EXPECT_TRUE(scoremodified()) << "marked as keeping a change without a step";
+            break;
+        case Tundokind::step:
+            EXPECT_GT(undorecordcount, records) << "changed without an undo step";
+            EXPECT_FALSE(editopen());
+            undolaststep(); // the Undo command, past its confirmation box
+            EXPECT_EQ(firstdifference(document(), saved), "");
+            EXPECT_FALSE(scoremodified()) << "back at the saved position";
+            EXPECT_EQ(undorecordcount, records) << "one step";
+            break;
+        }
+        return true;
+    }
+    int formsshown = 0;
+    QTemporaryDir scratchdir; // of this run alone: other programs run this test too
 };
 
-TEST(Undoeverycommandtable, EveryOneStepRowHasACase)
+// The sweeps below see every other row marked as a step take one.
+TEST(Undoeverycommandtable, EveryCaseIsAOneStepRow)
 {
-    std::set<std::string> tested;
     for (const Case &c : cases) {
         const Tcommandrow *row = commandrow(c.command);
         ASSERT_NE(row, nullptr) << c.command;
         EXPECT_EQ(row->undo, Tundokind::step) << c.command;
-        tested.insert(row->name);
+        EXPECT_FALSE(unreached.count(c.command)) << c.command;
     }
-    for (const Tcommandrow &row : commandrows())
-        EXPECT_TRUE(row.undo != Tundokind::step || tested.count(row.name)) << row.name << " has no case";
+    for (const std::string &name : unreached) {
+        const Tcommandrow *row = commandrow(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->undo, Tundokind::step) << name;
+    }
 }
 
 TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
@@ -138,10 +245,10 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
 }
 
 
-// Every command a fixture's menus offer, run at a cursor stave: whatever it
-// changes in the saved document, one Undo gives back to the byte. The only
-// changes kept without a step are the bar numbers Repaginate renews and the
-// play commands' remembered choice of what to play.
+// Every command a fixture's menus offer, run at a cursor stave: a change
+// to the saved document must be one its row marks, and one Undo gives a
+// step's change back to the byte. Every row marked as a step outside the
+// object menus is seen so here or in the table above.
 TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
 {
     struct Place {
@@ -154,44 +261,127 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     // File commands write or read other files; these two wait for a name, and
     // the system wizard runs a dialog of its own.
     const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed", "acSysWiz"};
-    const std::set<std::string> keptwithoutstep = {"Repaginateitem", "acPlaysystem", "acPlayAll"};
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    std::set<std::string> seen;
+    for (const Case &c : cases) seen.insert(c.command);
     int changed = 0;
     for (const Place &p : places)
         for (const Tcommandrow &row : commandrows()) {
-            if (!row.handler || (row.place >= 1000 && row.place < 2000) || skipped.count(row.name)) continue;
-            SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
-            resetmydialoglib();
-            ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(p.fixture)).toStdString()));
-            createsuppressedmessages();
-            undolevels = 20;
-            undoopen();
-            open();
-            editmode = emmusic;
-            currentstave = p.stave;
-            window->drawall(1);
-            markscoresaved();
-            const int32_t records = undorecordcount;
-            const std::string saved = document();
-            QAction *command = window->action(QString::fromLatin1(row.name));
-            if (!command || !command->isEnabled()) continue;
-            TMDIChild::dialogrunner = [](QDialog &) { return int(mrcancel); };
-            hooks.answers.clear();
-            command->trigger();
-            if (document() == saved) continue;
-            ++changed;
-            if (keptwithoutstep.count(row.name)) {
-                EXPECT_EQ(undorecordcount, records);
+            if (!row.handler || row.handler == inert || (row.place >= 1000 && row.place < 2000) ||
+                skipped.count(row.name))
                 continue;
-            }
-            EXPECT_GT(undorecordcount, records) << "changed without an undo step";
-            EXPECT_FALSE(editopen());
-            undolaststep();
-            EXPECT_EQ(firstdifference(document(), saved), "");
-            EXPECT_FALSE(scoremodified()) << "back at the saved position";
-            EXPECT_EQ(undorecordcount, records);
+            SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
+            // A form cancelled changes nothing; accepted as it opens, it may.
+            auto run = [&](int formanswer) {
+                openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave);
+                QAction *command = window->action(QString::fromLatin1(row.name));
+                return command && command->isEnabled() && runandundo(row, command, formanswer);
+            };
+            if (!run(mrcancel) && (!formsshown || !run(mrok))) continue;
+            ++changed;
+            seen.insert(row.name);
         }
     EXPECT_GT(changed, 40) << changed;
+    const std::set<std::string> objectitems = objectmenuitems(*window);
+    for (const Tcommandrow &row : commandrows())
+        if (row.undo == Tundokind::step && !objectitems.count(row.name))
+            EXPECT_EQ(seen.count(row.name), 1u - unreached.count(row.name))
+                << row.name << (unreached.count(row.name) ? " is seen now: take it off the unreached list"
+                                                          : " is marked as a step and was never seen taking one");
+}
+
+// Every item an object menu offers, for an object of each sort the fixtures
+// hold, opened as a right click opens it: a change to the saved document
+// must be one its row marks, and one Undo gives a step's change back to the
+// byte.
+TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
+{
+    struct Target {
+        QString fixture;
+        uint16_t stave;
+        int k;
+        std::string sort;
+    };
+    // The first object of each sort: its menu, and for notes and texts
+    // what changes the menu's items.
+    auto sortof = [](const Tobjectrecord &o) {
+        std::string sort = objectmenuname(o.typ);
+        if (o.typ == oknote) sort += o.note.rest ? " rest" : " note";
+        if (o.typ == oksymbol && o.sy == 137) sort += " multi-bar rest";
+        if (o.typ == okline && o.line.ltyp == linepedal) sort += " pedalling";
+        if (sort == "pumtext") sort += " " + std::to_string(o.typ);
+        return sort;
+    };
+    const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    std::vector<Target> targets;
+    std::set<std::string> sorts;
+    // Every object of the fixture made for the object menus, whose objects
+    // are chosen so that every item finds work; then the first object of
+    // each sort on the others.
+    QStringList names = fixtures.entryList({QStringLiteral("*.svq")});
+    names.move(names.indexOf(QStringLiteral("objects-of-every-menu-plain.svq")), 0);
+    for (const QString &name : names) {
+        const QString file = fixtures.filePath(name);
+        if (!svtool::openscore(file.toStdString())) continue; // some are damaged on purpose
+        for (uint16_t s = 1; s <= stavecount; ++s)
+            for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k) {
+                const Tobjectrecord &o = staves[s]->objects[k];
+                if (objectmenuname(o.typ)[0] && (sorts.insert(sortof(o)).second || name == names.front()))
+                    targets.push_back({file, s, k, sortof(o)});
+            }
+    }
+    std::set<std::string> seen;
+    int ran = 0;
+    for (const Target &t : targets) {
+        // The menu opened on the object, as the right button opens it.
+        auto rightclick = [&]() -> QMenu * {
+            // One window, as in the program: the fixture is opened again and
+            // the menu opened on the object again for every item.
+            openat(t.fixture, t.stave, false);
+            window->setfocusopen(true); // as the pointer's hover on the object left it
+            if (!popupobjectmenu(*window, QPoint(10, 10), t.stave, t.k)) return nullptr;
+            QMenu *m = window->menu(QString::fromLatin1(objectmenuname(staves[t.stave]->objects[t.k].typ)));
+            m->hide();
+            return m;
+        };
+        std::vector<std::string> offered;
+        std::vector<QMenu *> menus = {rightclick()};
+        ASSERT_NE(menus.back(), nullptr) << t.sort;
+        while (!menus.empty()) {
+            QMenu *m = menus.back();
+            menus.pop_back();
+            for (QAction *a : m->actions())
+                if (a->menu()) menus.push_back(a->menu());
+                else if (!a->isSeparator() && a->isVisible() && a->isEnabled())
+                    offered.push_back(a->objectName().toStdString());
+        }
+        for (const std::string &name : offered) {
+            SCOPED_TRACE(t.sort + " on " + t.fixture.toStdString() + " " + name);
+            const Tcommandrow *row = commandrow(name);
+            ASSERT_NE(row, nullptr);
+            if (row->handler == inert) continue;
+            auto run = [&](int formanswer) {
+                EXPECT_NE(rightclick(), nullptr);
+                QAction *command = window->action(QString::fromLatin1(name));
+                EXPECT_TRUE(command && command->isEnabled());
+                return command && runandundo(*row, command, formanswer);
+            };
+            ++ran;
+            if (run(mrcancel) || (formsshown && run(mrok))) seen.insert(row->name);
+        }
+        for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+    }
+    std::string found;
+    for (const std::string &sort : sorts) found += sort + "; ";
+    EXPECT_GE(targets.size(), 17u) << found;
+    EXPECT_GT(ran, 200) << ran;
+    for (const std::string &name : objectmenuitems(*window)) {
+        const Tcommandrow *row = commandrow(name);
+        if (row && row->undo == Tundokind::step)
+            EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
+                << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
+                                                  : " is marked as a step and was never seen taking one");
+    }
 }
 
 } // namespace
