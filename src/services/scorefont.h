@@ -15,6 +15,7 @@ struct Tscorefont {
     uint8_t style = 0;       // fontbold | fontitalic | fontunderline | fontstrikeout
     uint32_t colour = 0;     // COLORREF
     uint8_t charset = 0;
+    bool operator==(const Tscorefont &) const = default;
 };
 enum : uint8_t { fontbold = 1, fontitalic = 2, fontunderline = 4, fontstrikeout = 8 };
 

@@ -222,10 +222,7 @@ void acBarmaintainExecute(TMDIChild &w)
     if (const int32_t f = form.numberfrequency(); f >= 1) scoreoptions.barnumfreq = uint8_t(std::min(f, 15));
     scoreoptions.boxedbarnums = form.boxednumbers();
     // The numbering options are kept without a step, whatever the action.
-    const Tscorefont &f = scoreoptions.scorefont, &g = before.scorefont;
-    const bool samefont = f.assigned == g.assigned && f.name == g.name && f.size == g.size && f.style == g.style &&
-                          f.colour == g.colour && f.charset == g.charset;
-    if (!samefont || scoreoptions.barnumtype != before.barnumtype ||
+    if (scoreoptions.scorefont != before.scorefont || scoreoptions.barnumtype != before.barnumtype ||
         scoreoptions.barnumfreq != before.barnumfreq || scoreoptions.boxedbarnums != before.boxedbarnums)
         w.changedwithoutundo();
     switch (form.chosenaction()) {
