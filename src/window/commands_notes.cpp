@@ -114,8 +114,10 @@ void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k)
 void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 {
     if (selectioncount < 1 || !validobject(selection[1].stave, selection[1].object)) return;
-    const uint16_t s = selection[1].stave;
-    Tedit edit(s);
+    // The notes picked may lie on several staves.
+    uint16_t lo = 0, hi = 0;
+    selectionstaverange(lo, hi);
+    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     for (int i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[i];
         if (validobject(e.stave, e.object) && staves[e.stave]->objects[e.object].typ == oknote)

@@ -7,6 +7,7 @@
 #include "layout/undorestore.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
+#include "model/selection.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commandregistry.h"
@@ -65,11 +66,13 @@ const std::set<std::string> unreached = {
     "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
     "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
     "miConverttoproperaccidentals", "miEnharmonicchange",
-    // They act on a selection, a marked block or the focus object, which
-    // the menu sweep does not make.
-    "acDeleteBlk", "acDeleteOb", "acAlignV", "acAlignH", "acChgAttr", "acCrossStaveBeam", "acbeamtremulo",
-    "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
-    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
+    // They act on a selection, but the Selecting mode switches them off as
+    // it begins, and music mode has no selection for them.
+    "acCrossStaveBeam", "acbeamtremulo", "tbtuplet", "tbtriplets", "tbslur",
+    // They act on the selection or the focus object through a form that
+    // changes nothing as it opens: the swing form starts at the pair's own
+    // ratio.
+    "acChgAttr", "miSwungDuplets", "acswung", "tbalterfavfont",
     // The buttons of a drawing mode the sweep does not enter.
     "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
     // Their forms act through buttons of their own, or change nothing as
@@ -80,6 +83,14 @@ const std::set<std::string> unreached = {
     // They find nothing to do on the sweep's fixtures.
     "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
+};
+
+// The rows that act on the selection or on the focus object: the selection
+// sweep gives them their state, and sees them there.
+const std::set<std::string> selectionrows = {
+    "acDeleteBlk", "acDeleteOb", "acAlignV", "acAlignH", "acChgAttr", "acCrossStaveBeam", "acbeamtremulo",
+    "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
+    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
 };
 
 // The items of the object menus and of their submenus.
@@ -284,7 +295,7 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())
-        if (row.undo == Tundokind::step && !objectitems.count(row.name))
+        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !selectionrows.count(row.name))
             EXPECT_EQ(seen.count(row.name), 1u - unreached.count(row.name))
                 << row.name << (unreached.count(row.name) ? " is seen now: take it off the unreached list"
                                                           : " is marked as a step and was never seen taking one");
@@ -377,11 +388,100 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     EXPECT_GT(ran, 200) << ran;
     for (const std::string &name : objectmenuitems(*window)) {
         const Tcommandrow *row = commandrow(name);
-        if (row && row->undo == Tundokind::step)
+        if (row && row->undo == Tundokind::step && !selectionrows.count(name))
             EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
                 << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
                                                   : " is marked as a step and was never seen taking one");
     }
+}
+
+// The rows that act on what the user picked, run where the window leaves
+// them after a click on an object or after shift-clicks over the notes of a
+// bar (or of the bar on two staves, or over every object of it): a change to the saved document must be one its row marks,
+// and one Undo gives a step's change back to the byte.
+TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
+{
+    enum Pick { focus, notes, twostaves, objects };
+    struct Place {
+        const char *fixture;
+        uint16_t stave;
+    };
+    const Place places[] = {{"satb-treble-tenor-plain.svq", 1},
+                            {"objects-of-every-menu-plain.svq", 1},
+                            {"objects-of-every-menu-plain.svq", 2}};
+    const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    // The objects of each bar of stave s, notes alone if asked.
+    auto bars = [](uint16_t s, bool notesonly) {
+        std::vector<std::vector<int>> found(1);
+        for (int k = 1; s <= stavecount && staves[s] && k <= lastobject(*staves[s]); ++k) {
+            const Tobjectrecord &o = staves[s]->objects[k];
+            if (o.typ == okbarline) found.emplace_back();
+            else if (objectmenuname(o.typ)[0] && (!notesonly || (o.typ == oknote && !o.note.rest)))
+                found.back().push_back(k);
+        }
+        return found;
+    };
+    // The fixture opened again and the object clicked: the right button's
+    // path, which fills the focus as the left one does, its menu left shut.
+    auto click = [&](const Place &p, uint16_t s, int k) {
+        openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave, false);
+        window->setfocusopen(true);
+        if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
+        for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+        return true;
+    };
+    // As a shift-click selects in music mode and adds in the Selecting mode.
+    auto shiftclicks = [&](const Place &p, const std::vector<std::pair<uint16_t, int>> &picks) {
+        if (picks.empty() || !click(p, picks.front().first, picks.front().second)) return false;
+        window->setmode(emselecting);
+        for (const auto &[s, k] : picks) changeselection(s, k, 1, 0);
+        return selectioncount == int32_t(picks.size());
+    };
+    std::set<std::string> seen;
+    int ran = 0;
+    for (const Place &p : places) {
+        ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(p.fixture)).toStdString()));
+        const uint16_t next = p.stave + 1;
+        std::vector<std::pair<Pick, std::vector<std::pair<uint16_t, int>>>> states;
+        for (const std::vector<int> &bar : bars(p.stave, false))
+            for (int k : bar) states.push_back({focus, {{p.stave, k}}});
+        const auto onstave = bars(p.stave, true), onnext = bars(next, true), all = bars(p.stave, false);
+        for (size_t b = 0; b < all.size(); ++b)
+            for (Pick pick : {notes, twostaves, objects}) {
+                std::vector<std::pair<uint16_t, int>> picks;
+                for (int k : pick == objects ? all[b] : onstave[b]) picks.emplace_back(p.stave, k);
+                if (pick == twostaves && b < onnext.size())
+                    for (int k : onnext[b]) picks.emplace_back(next, k);
+                if (!picks.empty() && (pick != twostaves || picks.size() > onstave[b].size()))
+                    states.push_back({pick, picks});
+            }
+        for (const auto &[pick, picks] : states)
+            for (const std::string &name : selectionrows) {
+                const Tcommandrow *row = commandrow(name);
+                ASSERT_NE(row, nullptr) << name;
+                SCOPED_TRACE(std::string(p.fixture) + " stave " + std::to_string(p.stave) + " pick " +
+                             std::to_string(int(pick)) + " of " + std::to_string(picks.size()) + " " + name);
+                auto run = [&](int formanswer) {
+                    formsshown = 0;
+                    const bool made = pick == focus ? click(p, picks.front().first, picks.front().second)
+                                                    : shiftclicks(p, picks);
+                    EXPECT_TRUE(made);
+                    QAction *command = window->action(QString::fromLatin1(row->name));
+                    if (!made || !command || !command->isEnabled()) return false;
+                    ++ran;
+                    return runandundo(*row, command, formanswer);
+                };
+                if (run(mrcancel) || (formsshown && run(mrok))) seen.insert(name);
+            }
+    }
+    std::string found;
+    for (const std::string &name : seen) found += name + " ";
+    EXPECT_GT(ran, 20) << ran;
+    for (const std::string &name : selectionrows)
+        EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
+            << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
+                                              : " is marked as a step and was never seen taking one")
+            << "; seen: " << found;
 }
 
 } // namespace
