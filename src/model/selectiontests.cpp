@@ -164,6 +164,18 @@ bool equaldurationpair(int n)
     return true;
 }
 
+bool dupletselection()
+{
+    return selectioncount == 2 && entry(1)->stave == entry(2)->stave && equaldurationpair(2);
+}
+
+bool tupletendsselected()
+{
+    if (selectioncount != 2) return false;
+    const Tselectionentry &e1 = *entry(1), &e2 = *entry(2);
+    return e1.stave == e2.stave && noteat(e1.stave, e1.object) && noteat(e2.stave, e2.object);
+}
+
 bool unselectedvoicenotebetween(uint16_t s, int32_t x1, int32_t x2, uint8_t size, uint8_t stem)
 {
     if (s < 1 || s > stavecount || !staves[s]) return false;
@@ -214,7 +226,7 @@ bool isbeamcandidate(uint16_t s, int k)
 int tupletbutton(bool &enabled)
 {
     enabled = true;
-    if (selectioncount == 2 && entry(1)->stave == entry(2)->stave && equaldurationpair(2)) return 2;
+    if (dupletselection()) return 2;
     if (tupletpossible(5)) return 5;
     enabled = tupletpossible(3);
     return 3;

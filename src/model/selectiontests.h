@@ -19,6 +19,11 @@ bool twonotebeam(uint16_t a, int i, uint16_t b, int j);
 bool twonotebeamend(uint16_t s, int k);
 bool stemsnotmixed(uint16_t s, const Tobjectset &set);
 bool equaldurationpair(int n);
+// Two notes of one stave, the second as long as the first is with its
+// tuplet ratio.
+bool dupletselection();
+// Two notes or rests of one stave: the ends of a tuplet of any count.
+bool tupletendsselected();
 bool unselectedvoicenotebetween(uint16_t s, int32_t x1, int32_t x2, uint8_t size, uint8_t stem);
 // Sorts the selection.
 bool tupletpossible(int n);

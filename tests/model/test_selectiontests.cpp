@@ -3,6 +3,8 @@
 #include "model/selection.h"
 #include "scorebuilder.h"
 
+#include <vector>
+
 using namespace sv;
 
 namespace {
@@ -134,6 +136,42 @@ TEST_F(SelectionTests, OneTupletButtonIsShown)
     select({{1, 1}, {1, 2}, {1, 3}, {1, 4}});
     EXPECT_EQ(tupletbutton(enabled), 3);
     EXPECT_FALSE(enabled);
+}
+
+// The duplet button wants two notes or rests of one stave of one length;
+// the tuplet button takes any two notes or rests of one stave.
+TEST_F(SelectionTests, DupletAndTupletPairs)
+{
+    Tstaverecord &a = addstave();
+    Tstaverecord &b = addstave();
+    quaver(a, 100, 0);                   // 1
+    quaver(a, 130, 2);                   // 2
+    addnote(a, 160, 0);                  // 3: crotchet
+    addnote(a, 190, 0, 4).note.rest = true; // 4: quaver rest
+    add(a, okbarline, 220);              // 5
+    quaver(a, 250, 0).note.dots = 1;     // 6: dotted quaver
+    quaver(b, 100, 0);                   // stave 2, 1
+    const struct {
+        std::vector<std::pair<int, int>> picks;
+        bool duplet, ends;
+    } cases[] = {
+        {{{1, 1}, {1, 2}}, true, true},
+        {{{1, 2}, {1, 1}}, true, true},          // order of picking does not matter
+        {{{1, 1}, {1, 4}}, true, true},          // a rest of the same length
+        {{{1, 1}, {1, 3}}, false, true},         // lengths differ
+        {{{1, 1}, {1, 6}}, false, true},         // a dot counts
+        {{{1, 1}, {2, 1}}, false, false},        // two staves
+        {{{1, 1}, {1, 5}}, false, false},        // a barline
+        {{{1, 1}}, false, false},
+        {{{1, 1}, {1, 2}, {1, 4}}, false, false}, // three
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.picks));
+        clearselection();
+        for (auto [s, k] : c.picks) selectobject(s, k);
+        EXPECT_EQ(dupletselection(), c.duplet);
+        EXPECT_EQ(tupletendsselected(), c.ends);
+    }
 }
 
 TEST_F(SelectionTests, UnselectedVoiceNoteBetweenLooksAtAChordOnce)
