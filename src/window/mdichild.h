@@ -634,6 +634,9 @@ public:
     void enablemenusbymode();
     // The same without the frame's stave items: after the window's own changes.
     void applymenurules();
+    // The Selecting mode's tools (beams, tuplets, swing, slur) enabled by
+    // the selection, and the one tuplet and one slur button shown.
+    void enableselectiontools();
     // The menu state as this window sees it.
     Tmenustate menustate() const;
     // Other code set an item that follows the menu state: apply all next time.

@@ -7,21 +7,25 @@
 #include "window/commands_preview.h"
 #include "window/commands_text.h"
 #include "window/commands_edit.h"
+#include "window/commands_sound.h"
 
 #include "model/common.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/objectpoints.h"
 #include "model/selection.h"
+#include "model/selectiontests.h"
 #include "model/systems.h"
 #include "model/toolstate.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "operations/queries.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "services/programstate.h"
+#include "services/screen.h"
 #include "services/ui/dialogkit.h"
 #include "services/ui/toolsform.h"
 #include "services/uihooks.h"
@@ -432,6 +436,49 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     default: break;
     }
     return true;
+}
+
+namespace {
+
+// A button the user hid from its tool bar stays hidden.
+void showtoolbutton(QToolButton *b, bool show)
+{
+    if (!b) return;
+    if (auto *bar = qobject_cast<QToolBar *>(b->parentWidget()); bar && show)
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == b && !a->isVisible()) return;
+    b->setVisible(show);
+}
+
+void enable(QAction *a, bool on)
+{
+    if (a) a->setEnabled(on);
+}
+
+} // namespace
+
+void TMDIChild::enableselectiontools()
+{
+    enable(acCrossStaveBeam, samestavebeampair() || crossstavebeampair());
+    enable(acbeamtremulo, tremolopairselected());
+    const bool quintuplet = tupletpossible(5), triplet = tupletpossible(3), duplet = dupletselection();
+    enable(action(QStringLiteral("tbquintuplet")), quintuplet);
+    enable(action(QStringLiteral("tbtriplets")), triplet);
+    enable(action(QStringLiteral("tbduplet")), duplet);
+    enableswingbutton(*this);
+    enable(action(QStringLiteral("tbtuplet")), tupletendsselected());
+    const bool slur = canslurselection();
+    enable(action(QStringLiteral("tbslur")), slur);
+    enable(action(QStringLiteral("tbslurover")), slur);
+
+    auto *duplets = ToolBar1 ? ToolBar1->findChild<QToolButton *>(QStringLiteral("tbduplet")) : nullptr;
+    auto *quintuplets = ToolBar1 ? ToolBar1->findChild<QToolButton *>(QStringLiteral("tbquintuplet")) : nullptr;
+    showtoolbutton(duplets, duplet);
+    showtoolbutton(quintuplets, !duplet && quintuplet);
+    showtoolbutton(tbtriplets, !duplet && !quintuplet);
+    const bool shift = shiftdown() || (lastkeyshift & ssshift);
+    showtoolbutton(tbslur, !shift);
+    showtoolbutton(tbslurover, shift);
 }
 
 void TMDIChild::leavemode(uint8_t left, QPoint p)

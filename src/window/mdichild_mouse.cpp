@@ -523,6 +523,8 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     default:
         break;
     }
+    // The release may have started the selection or changed it.
+    if (editmode == emselecting) enableselectiontools();
 }
 
 void TMDIChild::rightpress(int32_t x, int32_t y)

@@ -190,6 +190,7 @@ void TimerHoldTimer(TMDIChild &w)
         changeselection(focusstave, focusobject, selected ? 0 : 1, 2);
         w.showfocusobject(selectingcolour, false, false);
         drawselectionrange(1, selectioncount, selectingcolour);
+        w.enableselectiontools();
         w.holdacted = true;
         w.repaintpage();
         return;

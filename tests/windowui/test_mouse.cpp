@@ -37,9 +37,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -760,6 +764,84 @@ TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
     click(400, 200);
     EXPECT_EQ(editmode, emmusic);
     EXPECT_EQ(selectioncount, 0);
+}
+
+// Shift-clicks made the selection: each two-note tool is enabled by it,
+// and one tuplet button shows.
+TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
+{
+    Tstaverecord &a = stave(100, 1, true);
+    Tstaverecord &b = stave(220, 1);
+    for (int x : {100, 140, 180, 220, 260}) note(a, x, 0, 4); // quavers 1-5
+    note(a, 300, 0, 3);                                      // 6: a crotchet
+    note(b, 105, 0, 4);                                      // 5 from the first quaver
+    note(b, 151, 0, 4);                                      // 11 from the second
+    open();
+    const struct {
+        std::vector<std::pair<int, int>> picks;
+        bool beam, tremolo, tuplet, slur, swing;
+        const char *shown; // the tuplet button that shows
+        bool shownenabled;
+    } cases[] = {
+        {{{1, 1}, {1, 2}}, true, true, true, true, true, "tbduplet", true},
+        {{{1, 5}, {1, 6}}, false, false, true, true, true, "tbtriplets", true}, // 16 + 32 units
+        {{{1, 1}, {1, 3}}, true, true, true, true, false, "tbduplet", true},    // a note between
+        {{{1, 1}, {1, 2}, {1, 3}}, false, false, false, false, false, "tbtriplets", true},
+        {{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}, false, false, false, false, false, "tbquintuplet", true},
+        {{{1, 1}, {1, 2}, {1, 3}, {1, 4}}, false, false, false, false, false, "tbtriplets", false},
+        {{{1, 1}, {2, 1}}, false, false, false, false, false, "tbtriplets", false}, // 5 apart
+        {{{1, 2}, {2, 2}}, true, false, false, false, false, "tbtriplets", false},  // 11 apart
+    };
+    auto button = [&](const char *name) { return w->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name)); };
+    auto enabled = [&](const char *name) { return w->action(QString::fromLatin1(name))->isEnabled(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.picks));
+        w->setmode(emmusic);
+        std::set<std::pair<int, int>> wanted;
+        for (auto [s, k] : c.picks) {
+            const Tobjectrecord &o = staves[s]->objects[k];
+            click(o.note.headx ? o.note.headx : o.x, o.y, Qt::LeftButton, Qt::ShiftModifier);
+            wanted.insert({s, k});
+        }
+        ASSERT_EQ(editmode, emselecting);
+        ASSERT_EQ(selected(), wanted);
+        EXPECT_EQ(w->acCrossStaveBeam->isEnabled(), c.beam);
+        EXPECT_EQ(w->acbeamtremulo->isEnabled(), c.tremolo);
+        EXPECT_EQ(enabled("tbtuplet"), c.tuplet);
+        EXPECT_EQ(enabled("tbslur"), c.slur);
+        EXPECT_EQ(enabled("tbslurover"), c.slur);
+        EXPECT_EQ(enabled("tbswung"), c.swing);
+        for (const char *name : {"tbduplet", "tbquintuplet", "tbtriplets"})
+            EXPECT_EQ(!button(name)->isHidden(), std::string(name) == c.shown) << name;
+        EXPECT_EQ(enabled(c.shown), c.shownenabled);
+    }
+}
+
+// Shift is held through a shift-click: the slur button drawn over the notes
+// shows until Shift comes up.
+TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
+{
+    Tstaverecord &a = stave(100, 1);
+    note(a, 100, 0, 3);
+    note(a, 160, 0, 3);
+    open();
+    for (int k : {1, 2}) click(a.objects[k].note.headx ? a.objects[k].note.headx : a.objects[k].x, 100, Qt::LeftButton,
+                               Qt::ShiftModifier);
+    ASSERT_EQ(selectioncount, 2);
+    EXPECT_FALSE(w->tbslurover->isHidden());
+    EXPECT_TRUE(w->tbslur->isHidden());
+    EXPECT_TRUE(w->tbslur->defaultAction()->isEnabled());
+    w->FormKeyUp(Qt::Key_Shift, 0);
+    EXPECT_FALSE(w->tbslur->isHidden());
+    EXPECT_TRUE(w->tbslurover->isHidden());
+    // A plain click on a note leaves the selection: the tools go off as it
+    // begins again.
+    click(a.objects[1].note.headx ? a.objects[1].note.headx : a.objects[1].x, 100);
+    EXPECT_EQ(editmode, emmusic);
+    focusstave = 1;
+    focusobject = 1;
+    w->setmode(emselecting);
+    EXPECT_FALSE(w->tbslur->defaultAction()->isEnabled());
 }
 
 TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)

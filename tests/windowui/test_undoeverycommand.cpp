@@ -8,6 +8,7 @@
 #include "model/edit.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
+#include "model/selectiontests.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commandregistry.h"
@@ -66,9 +67,9 @@ const std::set<std::string> unreached = {
     "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
     "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
     "miConverttoproperaccidentals", "miEnharmonicchange",
-    // They act on a selection, but the Selecting mode switches them off as
-    // it begins, and music mode has no selection for them.
-    "acCrossStaveBeam", "acbeamtremulo", "tbtuplet", "tbtriplets", "tbslur",
+    // The selection enables them only for a pair the fixtures do not offer:
+    // two quavers free of other beams, or two notes of one length.
+    "acCrossStaveBeam", "acbeamtremulo",
     // They act on the selection or the focus object through a form that
     // changes nothing as it opens: the swing form starts at the pair's own
     // ratio.
@@ -401,7 +402,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
 // and one Undo gives a step's change back to the byte.
 TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
 {
-    enum Pick { focus, notes, twostaves, objects };
+    enum Pick { focus, notes, twostaves, objects, pair, run };
     struct Place {
         const char *fixture;
         uint16_t stave;
@@ -435,6 +436,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
         if (picks.empty() || !click(p, picks.front().first, picks.front().second)) return false;
         window->setmode(emselecting);
         for (const auto &[s, k] : picks) changeselection(s, k, 1, 0);
+        // As the release that made the selection brings its tools up to date.
+        window->enableselectiontools();
         return selectioncount == int32_t(picks.size());
     };
     std::set<std::string> seen;
@@ -455,6 +458,37 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
                 if (!picks.empty() && (pick != twostaves || picks.size() > onstave[b].size()))
                     states.push_back({pick, picks});
             }
+        // The two-note tools: a bar's first two notes, and its first notes
+        // on this stave and the next.
+        for (size_t b = 0; b < onstave.size(); ++b) {
+            if (onstave[b].size() >= 2) states.push_back({pair, {{p.stave, onstave[b][0]}, {p.stave, onstave[b][1]}}});
+            if (!onstave[b].empty() && b < onnext.size() && !onnext[b].empty())
+                states.push_back({pair, {{p.stave, onstave[b][0]}, {next, onnext[b][0]}}});
+        }
+        // The first run of notes and rests whose columns add up to a
+        // quintuplet.
+        if (staves[p.stave]) {
+            const Tstaverecord &r = *staves[p.stave];
+            std::vector<int> column;
+            for (int k = 1; k <= lastobject(r); ++k)
+                if (r.objects[k].typ == oknote) column.push_back(k);
+            bool found = false;
+            for (size_t i = 0; i < column.size() && !found; ++i) {
+                int32_t units = 0, columns = 0;
+                for (size_t j = i; j < column.size() && j < i + 16 && !found; ++j) {
+                    if (j == i || r.objects[column[j]].x != r.objects[column[j - 1]].x) {
+                        units += tupletunits(r.objects[column[j]].note.d);
+                        ++columns;
+                    }
+                    if (columns >= 2 && units % 5 == 0) {
+                        std::vector<std::pair<uint16_t, int>> picks;
+                        for (size_t m = i; m <= j; ++m) picks.emplace_back(p.stave, column[m]);
+                        states.push_back({run, picks});
+                        found = true;
+                    }
+                }
+            }
+        }
         for (const auto &[pick, picks] : states)
             for (const std::string &name : selectionrows) {
                 const Tcommandrow *row = commandrow(name);
