@@ -67,13 +67,11 @@ const std::set<std::string> unreached = {
     "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
     "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
     "miConverttoproperaccidentals", "miEnharmonicchange",
-    // The selection enables them only for a pair the fixtures do not offer:
-    // two quavers free of other beams, or two notes of one length.
-    "acCrossStaveBeam", "acbeamtremulo",
-    // They act on the selection or the focus object through a form that
-    // changes nothing as it opens: the swing form starts at the pair's own
-    // ratio.
-    "acChgAttr", "miSwungDuplets", "acswung", "tbalterfavfont",
+    // Its form starts at the pair's own count of tremolo beams.
+    "acbeamtremulo",
+    // It acts on the selection or the focus object through a form that
+    // changes nothing as it opens.
+    "tbalterfavfont",
     // The buttons of a drawing mode the sweep does not enter.
     "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
     // Their forms act through buttons of their own, or change nothing as
@@ -409,7 +407,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     };
     const Place places[] = {{"satb-treble-tenor-plain.svq", 1},
                             {"objects-of-every-menu-plain.svq", 1},
-                            {"objects-of-every-menu-plain.svq", 2}};
+                            {"objects-of-every-menu-plain.svq", 2},
+                            {"trio-treble-alto-bass-d-major-plain.svq", 1}};
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     // The objects of each bar of stave s, notes alone if asked.
     auto bars = [](uint16_t s, bool notesonly) {
@@ -458,10 +457,11 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
                 if (!picks.empty() && (pick != twostaves || picks.size() > onstave[b].size()))
                     states.push_back({pick, picks});
             }
-        // The two-note tools: a bar's first two notes, and its first notes
-        // on this stave and the next.
+        // The two-note tools: each two neighbouring notes of a bar, and the
+        // bar's first notes on this stave and the next.
         for (size_t b = 0; b < onstave.size(); ++b) {
-            if (onstave[b].size() >= 2) states.push_back({pair, {{p.stave, onstave[b][0]}, {p.stave, onstave[b][1]}}});
+            for (size_t i = 1; i < onstave[b].size(); ++i)
+                states.push_back({pair, {{p.stave, onstave[b][i - 1]}, {p.stave, onstave[b][i]}}});
             if (!onstave[b].empty() && b < onnext.size() && !onnext[b].empty())
                 states.push_back({pair, {{p.stave, onstave[b][0]}, {next, onnext[b][0]}}});
         }
