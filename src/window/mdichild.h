@@ -634,8 +634,8 @@ public:
     void enablemenusbymode();
     // The same without the frame's stave items: after the window's own changes.
     void applymenurules();
-    // The Selecting mode's tools (beams, tuplets, swing, slur) enabled by
-    // the selection, and the one tuplet and one slur button shown.
+    // The Selecting mode's tools (beams, tuplets, swing, slur, curve merge)
+    // enabled by the selection, and the one tuplet and one slur button shown.
     void enableselectiontools();
     // The menu state as this window sees it.
     Tmenustate menustate() const;

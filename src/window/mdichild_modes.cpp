@@ -467,6 +467,7 @@ void TMDIChild::enableselectiontools()
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
     enable(action(QStringLiteral("tbtuplet")), tupletendsselected());
+    enable(action(QStringLiteral("acMerge2curves")), canmergecurves());
     const bool slur = canslurselection();
     enable(action(QStringLiteral("tbslur")), slur);
     enable(action(QStringLiteral("tbslurover")), slur);

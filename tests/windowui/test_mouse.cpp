@@ -817,6 +817,31 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
     }
 }
 
+// Two anchors of different curves can be merged; two of one curve cannot.
+TEST_F(Mouse, CurveMergeFollowsTheShiftClickedAnchors)
+{
+    Tstaverecord &r = stave(100, 1);
+    const int xs[4] = {300, 350, 420, 470};
+    for (int i = 0; i < 4; ++i) {
+        Tobjectrecord &a = add(r, okcurve, xs[i], 60);
+        const bool first = i % 2 == 0;
+        a.curve.c_lf = uint8_t(first ? 0 : i);
+        a.curve.c_rt = uint8_t(first ? i + 2 : 0);
+    }
+    open();
+    const struct {
+        int first, second;
+        bool merge;
+    } cases[] = {{2, 3, true}, {1, 4, true}, {1, 2, false}, {3, 4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
+        w->setmode(emmusic);
+        for (int k : {c.first, c.second}) click(xs[k - 1], 60, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(selected(), (std::set<std::pair<int, int>>{{1, c.first}, {1, c.second}}));
+        EXPECT_EQ(w->action(QStringLiteral("acMerge2curves"))->isEnabled(), c.merge);
+    }
+}
+
 // Shift is held through a shift-click: the slur button drawn over the notes
 // shows until Shift comes up.
 TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
