@@ -214,7 +214,6 @@ void acBarmaintainExecute(TMDIChild &w)
                         w.acMoveLastDown && w.itemready(w.acMoveLastDown) && w.acMoveLastDown->isEnabled());
     if (w.showdialog(form) != mrok) return;
     const Tscoreoptions before = scoreoptions;
-    const uint8_t oldposition = scoreoptions.barnumtype;
     scoreoptions.scorefont = form.numberfont();
     scoreoptions.barnumtype = uint8_t(form.numberposition());
     // The file keeps the frequency in four bits; text that is no whole
@@ -233,7 +232,7 @@ void acBarmaintainExecute(TMDIChild &w)
     case 2: {
         if (stavecount == 0) break;
         Tedit edit(1, stavecount, uorange);
-        if (oldposition == 0 && scoreoptions.barnumtype != 0) showsystembarnumbers();
+        if (before.barnumtype == 0 && scoreoptions.barnumtype != 0) showsystembarnumbers();
         renumberbars(1, stavecount, form.barnumber(), scoreoptions.barnumfreq, true, 0, 0, false, "");
         edit.commit(Tedit::redrawpage);
         return;
