@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +84,12 @@ const std::set<std::string> unreached = {
     // They find nothing to do on the sweep's fixtures.
     "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
+};
+
+// Forms that change nothing as they open: what a user fills in before the
+// button they press, which the fill returns. Run when the sweep accepts a
+// form, for every form the command shows.
+const std::map<std::string, std::function<int(QDialog &)>> formfills = {
 };
 
 // The rows that act on the selection or on the focus object: the selection
@@ -166,9 +174,10 @@ protected:
         const int32_t records = undorecordcount;
         const std::string saved = document();
         formsshown = 0;
-        TMDIChild::dialogrunner = [this, formanswer](QDialog &) {
+        TMDIChild::dialogrunner = [this, formanswer, &row](QDialog &form) {
             ++formsshown;
-            return formanswer;
+            const auto fill = formfills.find(row.name);
+            return formanswer == mrok && fill != formfills.end() ? fill->second(form) : formanswer;
         };
         hooks.answers.clear();
         command->trigger();
