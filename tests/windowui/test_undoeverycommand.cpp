@@ -54,6 +54,7 @@ const Case cases[] = {
     {"satb-treble-tenor-plain.svq", "chopleft", 1, 0},
     {"six-eight-and-common-time-plain.svq", "acMoveFirstUp", 2, mryes},
     {"six-eight-and-common-time-plain.svq", "acMoveLastDown", 1, mryes},
+    {"untidy-score-plain.svq", "acRefreshTAB", 2, 0},
 };
 
 // Rows marked as a step that the sweeps give no work to, their handlers
@@ -81,15 +82,19 @@ const std::set<std::string> unreached = {
     "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
     "PageLayoutitem", "Stavesizeitem", "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va",
     "mi8vahere", "Sortstaveitem",
-    // They find nothing to do on the sweep's fixtures.
-    "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
-    "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
 };
 
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+};
+
+// What a user types into the input boxes a command asks: the gap between
+// systems that a strong repagination asks for.
+const std::map<std::string, std::string> typedanswers = {
+    {"miStrongRepaginate", "40"},
+    {"acDelEmptyStaves", "40"},
 };
 
 // The rows that act on the selection or on the focus object: the selection
@@ -180,6 +185,9 @@ protected:
             return formanswer == mrok && fill != formfills.end() ? fill->second(form) : formanswer;
         };
         hooks.answers.clear();
+        hooks.inputanswers.clear();
+        if (const auto typed = typedanswers.find(row.name); typed != typedanswers.end())
+            hooks.inputanswers.push_back(typed->second);
         command->trigger();
         // A command that begins an insertion changes nothing until the
         // object is placed; Escape leaves it.
@@ -276,7 +284,9 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     };
     const Place places[] = {{"trio-treble-alto-bass-d-major-plain.svq", 1},
                             {"satb-treble-tenor-plain.svq", 2},
-                            {"six-eight-and-common-time-plain.svq", 1}};
+                            {"six-eight-and-common-time-plain.svq", 1},
+                            // At a system whose notes are out of time.
+                            {"untidy-score-plain.svq", 6}};
     // File commands write or read other files; these two wait for a name, and
     // the system wizard runs a dialog of its own.
     const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed", "acSysWiz"};
