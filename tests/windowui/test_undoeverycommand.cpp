@@ -14,10 +14,29 @@
 #include "window/commandregistry.h"
 #include "window/commands_popup.h"
 
+#include "dialogs/barform.h"
+#include "dialogs/doublehalve.h"
+#include "dialogs/form8va.h"
+#include "dialogs/layoutchange.h"
+#include "dialogs/neatendialogs.h"
+#include "dialogs/pianoredform.h"
+#include "dialogs/tidydialog.h"
+#include "dialogs/vertjust.h"
+#include "dialogs/xposeform.h"
+#include "print/ui/pagelayoutdialog.h"
+#include "services/ui/radiogroup.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -78,9 +97,7 @@ const std::set<std::string> unreached = {
     "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
     // Their forms act through buttons of their own, or change nothing as
     // they open.
-    "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
-    "PageLayoutitem", "Stavesizeitem", "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va",
-    "mi8vahere", "Sortstaveitem",
+    "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va", "mi8vahere", "Sortstaveitem",
     // They find nothing to do on the sweep's fixtures.
     "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
@@ -89,7 +106,125 @@ const std::set<std::string> unreached = {
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
+// The form the user sees, its show-time filling done; null when the
+// command showed another.
+template <class Form> Form *shown(QDialog &form)
+{
+    auto *f = dynamic_cast<Form *>(&form);
+    if (f) f->show();
+    QCoreApplication::processEvents();
+    return f;
+}
+
+// Typed over what the box held, key by key.
+void typeinto(QLineEdit &box, const QString &text)
+{
+    box.setFocus();
+    box.selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+}
+
+// The form's own button pressed: what its exec would return.
+int press(QDialog &form, QAbstractButton *button)
+{
+    button->click();
+    form.hide();
+    return form.result();
+}
+
+// The stave size a step smaller, or larger from the smallest.
+void otherstavesize(TPageLayout2 &f)
+{
+    int now = 0;
+    for (size_t d = 0; d < f.rbStave.size(); ++d)
+        if (f.rbStave[d]->isChecked()) now = int(d);
+    f.rbStave[size_t(now + 1 < int(f.rbStave.size()) ? now + 1 : now - 1)]->click();
+}
+
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+    {"Transpose",
+     [](QDialog &form) {
+         auto *f = shown<TXposeForm>(form);
+         if (!f) return int(mrcancel);
+         f->seDistance->setValue(f->seDistance->value() + 2); // a tone up from where it stood
+         return press(form, f->bbDoIt);
+     }},
+    {"miDoubleHalvenotevalues",
+     [](QDialog &form) {
+         auto *f = shown<Tdoublehalve>(form);
+         return f ? press(form, f->bbHalf) : int(mrcancel);
+     }},
+    {"miChoirtoPianoReduction",
+     [](QDialog &form) {
+         auto *f = shown<Tpianoredform>(form);
+         return f ? press(form, f->bbReduce) : int(mrcancel);
+     }},
+    {"AlignNotes1",
+     [](QDialog &form) {
+         auto *f = shown<TNotealigdlg>(form);
+         if (!f) return int(mrcancel);
+         f->ranges[2]->click(); // the whole score
+         f->SeProximity->setValue(f->SeProximity->maximum());
+         return press(form, f->ok);
+     }},
+    {"acTidyTools",
+     [](QDialog &form) {
+         auto *f = shown<TformTidy>(form);
+         if (!f) return int(mrcancel);
+         f->allon->click();
+         f->ranges[3]->click(); // the whole score
+         return press(form, f->ok);
+     }},
+    {"PageLayoutitem",
+     [](QDialog &form) {
+         auto *f = shown<TPageLayout2>(form);
+         if (!f) return int(mrcancel);
+         // A quarter of an inch more top margin, in the unit the form shows.
+         const double more = f->units() == 1 ? 6.35 : 0.25;
+         typeinto(*f->edTop, QString::number(f->edTop->text().toDouble() + more));
+         return press(form, f->bbOK);
+     }},
+    {"Stavesizeitem",
+     [](QDialog &form) {
+         if (auto *f = shown<TPageLayout2>(form)) {
+             otherstavesize(*f);
+             return press(form, f->bbOK);
+         }
+         // The staves take the new width, their objects spread over it.
+         if (auto *f = shown<TLayoutchange>(form)) {
+             f->choices[3]->click();
+             return press(form, f->bbOK);
+         }
+         return int(mrcancel);
+     }},
+    {"AdjustStaveverticalspacing1",
+     [](QDialog &form) {
+         auto *f = shown<TVertJust>(form);
+         return f ? press(form, f->bbOK) : int(mrcancel);
+     }},
+    {"miForcebarnumbertobe",
+     [](QDialog &form) {
+         auto *f = shown<Tbarnumberform>(form);
+         if (!f) return int(mrcancel);
+         f->newsequence->click();
+         typeinto(*f->edBarnum, QStringLiteral("40"));
+         return press(form, f->ok);
+     }},
+    {"ac8va",
+     [](QDialog &form) {
+         auto *f = shown<Tform8va>(form);
+         if (!f) return int(mrcancel);
+         f->rgtype->itembutton(2)->click(); // an octave lower
+         return press(form, f->bbOK);
+     }},
+    {"mi8vahere",
+     [](QDialog &form) {
+         auto *f = shown<Tform8va>(form);
+         return f ? press(form, f->bbOK) : int(mrcancel);
+     }},
 };
 
 // The rows that act on the selection or on the focus object: the selection
