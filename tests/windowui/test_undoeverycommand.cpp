@@ -27,15 +27,19 @@
 #include "services/ui/radiogroup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -95,9 +99,9 @@ const std::set<std::string> unreached = {
     "tbalterfavfont",
     // The buttons of a drawing mode the sweep does not enter.
     "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
-    // Their forms act through buttons of their own, or change nothing as
-    // they open.
-    "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va", "mi8vahere", "Sortstaveitem",
+    // Opening a score sorts every stave: one opened afresh has nothing left
+    // to sort.
+    "Sortstaveitem",
     // They find nothing to do on the sweep's fixtures.
     "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
@@ -135,13 +139,17 @@ int press(QDialog &form, QAbstractButton *button)
     return form.result();
 }
 
-// The stave size a step smaller, or larger from the smallest.
-void otherstavesize(TPageLayout2 &f)
+// The first standard stave size below the score's, read from the hints
+// the buttons show: the staves gain width.
+void smallerstavesize(TPageLayout2 &f)
 {
-    int now = 0;
-    for (size_t d = 0; d < f.rbStave.size(); ++d)
-        if (f.rbStave[d]->isChecked()) now = int(d);
-    f.rbStave[size_t(now + 1 < int(f.rbStave.size()) ? now + 1 : now - 1)]->click();
+    const double factor = f.units() == 1 ? 25.4 : 1;
+    for (QRadioButton *b : f.rbStave)
+        if (b->toolTip().section(QRegularExpression(QStringLiteral("[\"m]")), 0, 0).toDouble() / factor <
+            f.stavesize() - 0.001) {
+            b->click();
+            return;
+        }
 }
 
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
@@ -190,7 +198,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
     {"Stavesizeitem",
      [](QDialog &form) {
          if (auto *f = shown<TPageLayout2>(form)) {
-             otherstavesize(*f);
+             smallerstavesize(*f);
              return press(form, f->bbOK);
          }
          // The staves take the new width, their objects spread over it.
@@ -435,6 +443,55 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
             ++changed;
             seen.insert(row.name);
         }
+    // Rows whose work the places above lack, each on a fixture that has it:
+    // a page of three systems, or the pointer left where the user pressed
+    // (a right press on an empty place of the stave, the pointer over a
+    // barline).
+    struct Pointed {
+        const char *fixture;
+        uint16_t stave;
+        const char *command;
+        QPoint at; // on the page; none for no press
+        Qt::MouseButton button;
+    };
+    const Pointed pointed[] = {
+        {"oboe-missing-later-plain.svq", 1, "AdjustStaveverticalspacing1", {}, Qt::NoButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "mi8vahere", {480, 100}, Qt::RightButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "ac8va", {480, 100}, Qt::RightButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "miForcebarnumbertobe", {300, 100}, Qt::NoButton},
+    };
+    for (const Pointed &p : pointed) {
+        SCOPED_TRACE(std::string(p.fixture) + " " + p.command);
+        const Tcommandrow *row = commandrow(p.command);
+        ASSERT_NE(row, nullptr);
+        auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+            const QPointF global = window->MainImage->mapToGlobal(QPointF(at));
+            QCursor::setPos(global.toPoint());
+            QMouseEvent e(type, QPointF(at), global, button,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window->MainImage, &e);
+        };
+        auto run = [&](int formanswer) {
+            openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave);
+            if (!p.at.isNull()) {
+                // Unlocked for editing, as the hover finds objects only then.
+                QAction *unlock = window->action(QStringLiteral("acToggleEdit"));
+                if (!unlock->isChecked()) unlock->trigger();
+                mouse(QEvent::MouseMove, p.at, Qt::NoButton);
+                if (p.button != Qt::NoButton) {
+                    mouse(QEvent::MouseButtonPress, p.at, p.button);
+                    mouse(QEvent::MouseButtonRelease, p.at, p.button);
+                    // The pop-up the press opened is left for the command.
+                    for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+                }
+            }
+            QAction *command = window->action(QString::fromLatin1(p.command));
+            return command && command->isEnabled() && runandundo(*row, command, formanswer);
+        };
+        if (!run(mrcancel) && (!formsshown || !run(mrok))) continue;
+        ++changed;
+        seen.insert(p.command);
+    }
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())
