@@ -157,7 +157,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      [](QDialog &form) {
          auto *f = shown<TXposeForm>(form);
          if (!f) return int(mrcancel);
-         f->seDistance->setValue(f->seDistance->value() + 2); // a tone up from where it stood
+         f->seDistance->setValue(2); // a tone up
          return press(form, f->bbDoIt);
      }},
     {"miDoubleHalvenotevalues",
@@ -175,7 +175,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          auto *f = shown<TNotealigdlg>(form);
          if (!f) return int(mrcancel);
          f->ranges[2]->click(); // the whole score
-         f->SeProximity->setValue(f->SeProximity->maximum());
+         f->SeProximity->setValue(f->SeProximity->maximum()); // the widest the form allows
          return press(form, f->ok);
      }},
     {"acTidyTools",
