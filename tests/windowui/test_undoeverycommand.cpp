@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "model/selectiontests.h"
 #include "model/undo.h"
+#include "playback/ornaments.h"
 #include "services/mydialoglib.h"
 #include "services/ui/radiogroup.h"
 #include "window/commandregistry.h"
@@ -70,8 +71,6 @@ const Case cases[] = {
 const std::set<std::string> unreached = {
     // They read other files, or run a dialog of their own.
     "MergeFileBefore", "MergeFileAfter", "acSysWiz",
-    // Their forms change nothing as they open.
-    "miOrnamentProperties",
     // They need what the fixtures lack: a selected swing pair, a note to beam
     // back to, two curves that meet, a slur, quarter tones, percussion, a
     // chord name or accidentals written in a text.
@@ -416,6 +415,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
         std::string sort = objectmenuname(o.typ);
         if (o.typ == oknote) sort += o.note.rest ? " rest" : " note";
         if (o.typ == oksymbol && o.sy == 137) sort += " multi-bar rest";
+        if (o.typ == oksymbol && isornamentsymbol(o.sy)) sort += " ornament";
         if (o.typ == okline && o.line.ltyp == linepedal) sort += " pedalling";
         if (sort == "pumtext") sort += " " + std::to_string(o.typ);
         return sort;
