@@ -152,7 +152,7 @@ const Tcommandrow scorerows[] = {
     {"DeleteStaveitem", "Staves1", 6030, "", "Delete this stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
      rule::musicmode, Tundokind::step},
-    {"Sortstaveitem", "Staves1", 6050, "", "S&ort...", "", false,
+    {"Sortstaveitem", "Tools1", 9175, "", "&Sort stave", "", false,
      [](TMDIChild &w) { sortstavecommand(w); },
      rule::musicadvanced, Tundokind::step},
     {"acDelstave", "", 0, "", "&Delete stave", "", false,

@@ -166,7 +166,7 @@ void TMDIChild::formcreate()
     // The ABC export item is the action above: it follows the ABC option.
     for (const char *name : {"acHideBut", "miPCXoutputitem", "mipcxall", "toclipboard",
                              "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
-                             "miRequestSpot", "miAutotuplet", "sepRequestSpot"})
+                             "miRequestSpot", "miAutotuplet", "sepRequestSpot", "Sortstaveitem"})
         action(QString::fromLatin1(name))->setVisible(false);
     labtoolbar->hide();
     action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));

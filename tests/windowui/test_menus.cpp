@@ -49,8 +49,9 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
         a[n] = action(n);
         menu->addAction(a[n]);
     }
-    // The picture item starts hidden, and Qt disables what is hidden.
+    // The picture and sort items start hidden, and Qt disables what is hidden.
     a["miPCXoutputitem"]->setVisible(true);
+    a["Sortstaveitem"]->setVisible(true);
     auto *unknown = action("SomethingElse");
     unknown->setEnabled(false);
     sv::currentstave = 1;

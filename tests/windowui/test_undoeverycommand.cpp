@@ -98,8 +98,8 @@ const std::set<std::string> unreached = {
     "MergeFileBefore", "MergeFileAfter", "acSysWiz",
     // The buttons of a drawing mode the sweep does not enter.
     "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
-    // Opening a score sorts every stave: one opened afresh has nothing left
-    // to sort.
+    // A hidden item; besides, opening a score sorts every stave, so one
+    // opened afresh has nothing left to sort.
     "Sortstaveitem",
 };
 
