@@ -127,7 +127,9 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     points[size_t(curvepointcount)] = QPoint(x, y);
     drawanchormark(x, y, anchorcolour, true);
     drawcurvepreview(w);
-    w.changedwithoutundo();
+    // The points are the tool's until the curve is finished: the step that
+    // makes the anchors marks the score changed, and an abandoned curve
+    // leaves it as it was.
     w.repaintpage();
 }
 

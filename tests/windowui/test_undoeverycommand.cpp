@@ -4,6 +4,7 @@
 // where they apply, are held to what their rows say.
 #include "windowfixture.h"
 
+#include "dialogs/systemwizarddialog.h"
 #include "layout/undorestore.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
@@ -15,9 +16,13 @@
 #include "window/commands_popup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -59,8 +64,6 @@ const Case cases[] = {
 // Rows marked as a step that the sweeps give no work to, their handlers
 // read instead: each opens its edit as every step does.
 const std::set<std::string> unreached = {
-    // They read other files, or run a dialog of their own.
-    "MergeFileBefore", "MergeFileAfter", "acSysWiz",
     // Their forms change nothing as they open.
     "acsetGA", "miChoosefromfavouritefonts", "miEdittext", "miMultibarrestvalue", "miOrnamentProperties",
     // They need what the fixtures lack: a selected swing pair, a note to beam
@@ -74,8 +77,6 @@ const std::set<std::string> unreached = {
     // It acts on the selection or the focus object through a form that
     // changes nothing as it opens.
     "tbalterfavfont",
-    // The buttons of a drawing mode the sweep does not enter.
-    "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
     // Their forms act through buttons of their own, or change nothing as
     // they open.
     "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
@@ -86,10 +87,36 @@ const std::set<std::string> unreached = {
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
 };
 
+// Another fixture's name typed into the open dialog's name box, and Open
+// pressed.
+int typeotherscore(QDialog &form)
+{
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!qobject_cast<QFileDialog *>(&form) || !name) return mrcancel;
+    name->setText(QDir(QStringLiteral(SV_FIXTURES)).absoluteFilePath(QStringLiteral("one-note-plain.svq")));
+    return QDialog::Accepted;
+}
+
+// The wizard started from the current system, bar numbers of its first stave
+// switched, and the system replaced by it.
+int rebuildsystem(QDialog &form)
+{
+    auto *wizard = dynamic_cast<TSysWizdialog *>(&form);
+    if (!wizard || !wizard->rbCurrent->isChecked()) return mrcancel;
+    wizard->bbNext->click();
+    wizard->cbBarnumbers->click();
+    wizard->bbNext->click();
+    wizard->outputs.front()->click();
+    return wizard->result();
+}
+
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+    {"MergeFileBefore", typeotherscore},
+    {"MergeFileAfter", typeotherscore},
+    {"acSysWiz", rebuildsystem},
 };
 
 // The rows that act on the selection or on the focus object: the selection
@@ -99,6 +126,11 @@ const std::set<std::string> selectionrows = {
     "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
     "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
 };
+
+// The buttons of the line and curve modes: the drawing-mode sweep enters
+// the modes and sees them there.
+const std::set<std::string> drawingmodebuttons = {"tbsolidline", "acDash", "acWiggly", "aclineBreak",
+                                                  "tbendcurvemode"};
 
 // The items of the object menus and of their submenus.
 std::set<std::string> objectmenuitems(TMDIChild &w)
@@ -132,6 +164,7 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
+        installsyswizardhooks(nullptr);
         resetundo();
         resetmydialoglib();
         WindowTest::TearDown();
@@ -277,23 +310,30 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     const Place places[] = {{"trio-treble-alto-bass-d-major-plain.svq", 1},
                             {"satb-treble-tenor-plain.svq", 2},
                             {"six-eight-and-common-time-plain.svq", 1}};
-    // File commands write or read other files; these two wait for a name, and
-    // the system wizard runs a dialog of its own.
-    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed", "acSysWiz"};
+    // File commands write or read other files, unless a fill names the file
+    // they read; these two wait for a name.
+    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed"};
+    // The program's own wizard, as the frame installs it.
+    installsystemwizarddialog();
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     std::set<std::string> seen;
     for (const Case &c : cases) seen.insert(c.command);
     int changed = 0;
     for (const Place &p : places)
         for (const Tcommandrow &row : commandrows()) {
-            if (!row.handler || row.handler == inert || (row.place >= 1000 && row.place < 2000) ||
-                skipped.count(row.name))
+            if (!row.handler || row.handler == inert ||
+                (row.place >= 1000 && row.place < 2000 && !formfills.count(row.name)) || skipped.count(row.name))
                 continue;
             SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
             // A form cancelled changes nothing; accepted as it opens, it may.
             auto run = [&](int formanswer) {
                 openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave);
                 QAction *command = window->action(QString::fromLatin1(row.name));
+                // Items the menus offer advanced users alone are run at their level.
+                if (row.enabled && !row.enabled(window->menustate())) {
+                    userlevel = 2;
+                    window->applymenurules();
+                }
                 return command && command->isEnabled() && runandundo(row, command, formanswer);
             };
             if (!run(mrcancel) && (!formsshown || !run(mrok))) continue;
@@ -303,7 +343,8 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())
-        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !selectionrows.count(row.name))
+        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !selectionrows.count(row.name) &&
+            !drawingmodebuttons.count(row.name))
             EXPECT_EQ(seen.count(row.name), 1u - unreached.count(row.name))
                 << row.name << (unreached.count(row.name) ? " is seen now: take it off the unreached list"
                                                           : " is marked as a step and was never seen taking one");
@@ -525,6 +566,110 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
             << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
                                               : " is marked as a step and was never seen taking one")
             << "; seen: " << found;
+}
+
+// The buttons of the line and curve modes, pressed where they act: a line
+// style on the line the pointer left open before the Line mode was entered,
+// the end of the Curve mode after points were placed with the mouse. A
+// change to the saved document must be one its row marks, and one Undo
+// gives a step's change back to the byte.
+TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
+{
+    const QString file = QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("objects-of-every-menu-plain.svq"));
+    ASSERT_TRUE(svtool::openscore(file.toStdString()));
+    std::vector<std::pair<uint16_t, int>> lines;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k)
+            if (staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
+    ASSERT_GE(lines.size(), 2u);
+    // The line opened as a click on it opens it, then the Line mode entered.
+    auto openline = [&](uint16_t s, int k) {
+        if (window) window->setmode(emmusic); // the mode the last press left
+        openat(file, s, false);
+        window->setfocusopen(true);
+        if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
+        for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+        window->action(QStringLiteral("acLinemode"))->trigger();
+        return editmode == emline && window->focusopen && focusstave == s && focusobject == k;
+    };
+    struct Style {
+        const char *button;
+        uint8_t ltyp;
+    };
+    const Style styles[] = {{"tbsolidline", 0}, {"acDash", 1}, {"acWiggly", 2}, {"aclineBreak", 3}};
+    std::set<std::string> seen;
+    for (const auto &[s, k] : lines)
+        for (const Style &style : styles) {
+            SCOPED_TRACE(std::string(style.button) + " on line " + std::to_string(k) + " of stave " +
+                         std::to_string(s));
+            const Tcommandrow *row = commandrow(style.button);
+            ASSERT_NE(row, nullptr);
+            ASSERT_TRUE(openline(s, k));
+            const uint8_t was = staves[s]->objects[k].line.ltyp;
+            QAction *button = window->action(QString::fromLatin1(style.button));
+            ASSERT_TRUE(button && button->isEnabled());
+            if (runandundo(*row, button, mrcancel)) {
+                seen.insert(style.button);
+            } else {
+                EXPECT_EQ(was, style.ltyp) << "only a line of that style is left as it was";
+            }
+            // What the press leaves, seen before it is undone.
+            ASSERT_TRUE(openline(s, k));
+            button->trigger();
+            const Tlinedata &l = staves[s]->objects[k].line;
+            EXPECT_EQ(l.ltyp, style.ltyp);
+            EXPECT_EQ(window->linestyle, style.ltyp);
+            if (style.ltyp == 1) {
+                EXPECT_EQ(std::vector<int>({l.seg, l.gap}), std::vector<int>({0, 5}));
+            }
+            if (style.ltyp == 3) {
+                EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}), std::vector<int>({0, 20, 15, 6, 1}));
+            }
+            EXPECT_EQ(editmode, emline) << "the mode stays for the next line";
+        }
+
+    // The curve: three points clicked on the cursor stave in the Curve mode.
+    const Tcommandrow *end = commandrow("tbendcurvemode");
+    ASSERT_NE(end, nullptr);
+    auto placepoints = [&] {
+        window->setmode(emmusic);
+        openat(file, 1, false);
+        window->action(QStringLiteral("acCurve"))->trigger();
+        const int32_t y = staves[1]->sy + 8;
+        for (int32_t x : {200, 260, 320}) {
+            window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
+            window->MainImageMouseUp(0, TMDIChild::ssleft, x, y);
+        }
+        return editmode == emcurve && curvepointcount == 3;
+    };
+    ASSERT_TRUE(placepoints());
+    EXPECT_FALSE(scoremodified()) << "points placed are not yet in the score";
+    QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
+    ASSERT_TRUE(finish && finish->isEnabled());
+    if (runandundo(*end, finish, mrcancel)) seen.insert(end->name);
+    // The curve anchors of the stave, each as its x and its neighbours' x.
+    auto anchors = [] {
+        std::multiset<std::vector<int>> found;
+        const Tstaverecord &r = *staves[1];
+        auto xof = [&r](int k) { return k > 0 && k <= lastobject(r) ? int(r.objects[k].x) : -1; };
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okcurve)
+                found.insert({r.objects[k].x, xof(r.objects[k].curve.c_lf), xof(r.objects[k].curve.c_rt)});
+        return found;
+    };
+    ASSERT_TRUE(placepoints());
+    const std::multiset<std::vector<int>> before = anchors();
+    finish->trigger();
+    EXPECT_EQ(editmode, emmusic);
+    std::multiset<std::vector<int>> made = anchors();
+    for (const std::vector<int> &a : before)
+        if (made.count(a)) made.erase(made.find(a));
+    EXPECT_EQ(made, (std::multiset<std::vector<int>>{{200, -1, 260}, {260, 200, 320}, {320, 260, -1}}));
+
+    for (const std::string &name : drawingmodebuttons)
+        EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
+            << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
+                                              : " is marked as a step and was never seen taking one");
 }
 
 } // namespace
