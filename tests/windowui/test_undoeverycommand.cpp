@@ -623,7 +623,8 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
                 EXPECT_EQ(std::vector<int>({l.seg, l.gap}), std::vector<int>({0, 5}));
             }
             if (style.ltyp == 3) {
-                EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}), std::vector<int>({0, 20, 15, 6, 1}));
+                EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}),
+                          std::vector<int>({0, 20, 15, 6, 1}));
             }
             EXPECT_EQ(editmode, emline) << "the mode stays for the next line";
         }
@@ -670,6 +671,53 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
             << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
                                               : " is marked as a step and was never seen taking one");
+}
+
+// What the filled forms of the sweep ask for is what the commands do: the
+// score named in the merge dialog goes before or after the cursor's system,
+// and the wizard changes the stave that was changed on it.
+TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
+{
+    installsystemwizarddialog();
+    auto names = [] {
+        std::vector<std::string> found;
+        // A name, marked when the stave shows bar numbers.
+        for (uint16_t s = 1; s <= stavecount; ++s)
+            found.push_back(staves[s]->sname.str() + (staves[s]->showbn ? "#" : ""));
+        return found;
+    };
+    const QString trio =
+        QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("trio-treble-alto-bass-d-major-plain.svq"));
+    ASSERT_TRUE(svtool::openscore(trio.toStdString()));
+    const std::vector<std::string> was = names();
+    ASSERT_EQ(was.size(), 3u);
+    std::vector<std::string> flipped = was;
+    flipped[0] = staves[1]->sname.str() + (staves[1]->showbn ? "" : "#");
+    struct Case {
+        const char *command;
+        uint16_t stave;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"MergeFileBefore", 1, {"", was[0], was[1], was[2]}},
+        {"MergeFileAfter", 3, {was[0], was[1], was[2], ""}},
+        {"acSysWiz", 1, flipped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        openat(trio, c.stave);
+        userlevel = 2;
+        window->applymenurules();
+        int forms = 0;
+        TMDIChild::dialogrunner = [&](QDialog &form) {
+            ++forms;
+            return formfills.at(c.command)(form);
+        };
+        window->action(QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(forms, 1);
+        EXPECT_EQ(names(), c.names);
+        EXPECT_TRUE(scoremodified());
+    }
 }
 
 } // namespace
