@@ -645,6 +645,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     };
     ASSERT_TRUE(placepoints());
     EXPECT_FALSE(scoremodified()) << "points placed are not yet in the score";
+    EXPECT_TRUE(window->modified) << "the caption shows the curve in hand";
     QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
     ASSERT_TRUE(finish && finish->isEnabled());
     if (runandundo(*end, finish, mrcancel)) seen.insert(end->name);
