@@ -347,6 +347,9 @@ void miInsertemptystavesClick(TMDIChild &w)
 
 void ac8vaExecute(TMDIChild &w)
 {
+    // Where the user pressed: the pointer's hover may move the focus while
+    // the form is open.
+    const int32_t stave = focusstave, x = w.rightclickx;
     int octaves = 1;
     bool jog = true;
     if (askoctavemarking) {
@@ -360,11 +363,11 @@ void ac8vaExecute(TMDIChild &w)
         jog = d.jog();
         if (octaves == 0) return;
     }
-    if (focusstave < 1 || focusstave > stavecount) return;
-    const uint16_t s = uint16_t(focusstave);
+    if (stave < 1 || stave > stavecount) return;
+    const uint16_t s = uint16_t(stave);
     Tedit edit(s);
     const int before = staves[s]->nobj;
-    addoctavemarking(s, w.rightclickx, octaves, 100, jog);
+    addoctavemarking(s, x, octaves, 100, jog);
     if (staves[s]->nobj == before) return;
     edit.commit();
     showmessageonce(msgshortoctave, 4, false);

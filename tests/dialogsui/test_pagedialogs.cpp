@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,6 +153,34 @@ TEST(Pagelayout, BadBoxesAreReportedAndTheRevertRestoresWhatWasShown)
     EXPECT_DOUBLE_EQ(s.d.pagelayout().leftm, 0.5);
     EXPECT_DOUBLE_EQ(s.d.pagelayout().rightm, 0.5);
     EXPECT_EQ(s.d.edLeft->text(), "0.500");
+}
+
+TEST(Pagelayout, OkStraightAfterTypingTakesWhatWasTyped)
+{
+    struct Case {
+        QString text;
+        bool closes;
+        double top;
+    };
+    const Case cases[] = {{QStringLiteral("1.25"), true, 1.25},
+                          {QStringLiteral("1x"), false, 0.5},
+                          {QStringLiteral("11"), false, 11}}; // no printing height left
+    for (const Case &c : cases) {
+        Shownlayout s(page(8.5, 11), 0.25, 0);
+        s.d.edTop->setFocus();
+        s.d.edTop->selectAll();
+        for (const QChar ch : c.text) {
+            QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(s.d.edTop, &key);
+        }
+        ASSERT_TRUE(s.d.typingtimer->isActive()) << c.text.toStdString();
+        s.d.bbOK->click(); // before the timer reads the box
+        EXPECT_EQ(s.d.isVisible(), !c.closes) << c.text.toStdString();
+        EXPECT_EQ(s.d.result(), c.closes ? 1 : 0) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(s.d.pagelayout().topm, c.top) << c.text.toStdString();
+        EXPECT_EQ(s.hooks.messages.empty(), c.closes) << c.text.toStdString();
+        if (c.closes) EXPECT_EQ(s.d.edTop->text(), QStringLiteral("1.250"));
+    }
 }
 
 TEST(Pagelayout, ChangesCountToTheThousandthAndTheStaveSizeToTwoThousandths)

@@ -317,6 +317,39 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     TMDIChild::dialogrunner = nullptr;
 }
 
+TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanwhile)
+{
+    music(100, false);
+    music(200, false);
+    extents();
+    open();
+    // The focus the pointer's hover leaves while the form is open: over
+    // nothing, or over an object of the other stave.
+    const struct {
+        int hovered;
+        int32_t pressx;
+    } cases[] = {{-1, 150}, {1, 300}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hovered);
+        focusstave = 2;
+        window->rightclickx = c.pressx;
+        const int before1 = staves[1]->nobj, before2 = staves[2]->nobj;
+        TMDIChild::dialogrunner = [&c](QDialog &) {
+            focusstave = c.hovered;
+            return int(QDialog::Accepted);
+        };
+        item("mi8vahere")->trigger();
+        EXPECT_EQ(staves[1]->nobj, before1);
+        EXPECT_EQ(staves[2]->nobj, before2 + 2);
+        bool sign = false;
+        for (int k = 1; k <= staves[2]->nobj; ++k) {
+            const Tobjectrecord &o = staves[2]->objects[k];
+            sign = sign || (o.typ == oksymbol && o.sy == 146 && o.x == c.pressx + 10);
+        }
+        EXPECT_TRUE(sign) << "the sign starts at the press";
+    }
+}
+
 TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
 {
     music(100, false);

@@ -15,14 +15,35 @@
 #include "window/commandregistry.h"
 #include "window/commands_popup.h"
 
+#include "dialogs/barform.h"
+#include "dialogs/doublehalve.h"
+#include "dialogs/form8va.h"
+#include "dialogs/layoutchange.h"
+#include "dialogs/neatendialogs.h"
+#include "dialogs/pianoredform.h"
+#include "dialogs/tidydialog.h"
+#include "dialogs/vertjust.h"
+#include "dialogs/xposeform.h"
+#include "print/ui/pagelayoutdialog.h"
+#include "services/ui/radiogroup.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -77,43 +98,164 @@ const std::set<std::string> unreached = {
     // It acts on the selection or the focus object through a form that
     // changes nothing as it opens.
     "tbalterfavfont",
-    // Their forms act through buttons of their own, or change nothing as
-    // they open.
-    "Transpose", "miDoubleHalvenotevalues", "miChoirtoPianoReduction", "AlignNotes1", "acTidyTools",
-    "PageLayoutitem", "Stavesizeitem", "AdjustStaveverticalspacing1", "miForcebarnumbertobe", "ac8va",
-    "mi8vahere", "Sortstaveitem",
+    // Opening a score sorts every stave: one opened afresh has nothing left
+    // to sort.
+    "Sortstaveitem",
     // They find nothing to do on the sweep's fixtures.
     "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
     "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
 };
 
+// Forms that change nothing as they open: what a user fills in before the
+// button they press, which the fill returns. Run when the sweep accepts a
+// form, for every form the command shows.
+// The form the user sees, its show-time filling done; null when the
+// command showed another.
+template <class Form> Form *shown(QDialog &form)
+{
+    auto *f = dynamic_cast<Form *>(&form);
+    if (f) f->show();
+    QCoreApplication::processEvents();
+    return f;
+}
+
+// Typed over what the box held, key by key.
+void typeinto(QLineEdit &box, const QString &text)
+{
+    box.setFocus();
+    box.selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+}
+
+// The form's own button pressed: what its exec would return.
+int press(QDialog &form, QAbstractButton *button)
+{
+    button->click();
+    form.hide();
+    return form.result();
+}
+
+// The first standard stave size below the score's, read from the hints
+// the buttons show: the staves gain width.
+void smallerstavesize(TPageLayout2 &f)
+{
+    const double factor = f.units() == 1 ? 25.4 : 1;
+    for (QRadioButton *b : f.rbStave)
+        if (b->toolTip().section(QRegularExpression(QStringLiteral("[\"m]")), 0, 0).toDouble() / factor <
+            f.stavesize() - 0.001) {
+            b->click();
+            return;
+        }
+}
+
 // Another fixture's name typed into the open dialog's name box, and Open
 // pressed.
 int typeotherscore(QDialog &form)
 {
+    auto *f = shown<QFileDialog>(form);
     auto *name = form.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (!qobject_cast<QFileDialog *>(&form) || !name) return mrcancel;
-    name->setText(QDir(QStringLiteral(SV_FIXTURES)).absoluteFilePath(QStringLiteral("one-note-plain.svq")));
-    return QDialog::Accepted;
+    auto *buttons = form.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!f || !name || !buttons || !buttons->button(QDialogButtonBox::Open)) return mrcancel;
+    typeinto(*name, QDir(QStringLiteral(SV_FIXTURES)).absoluteFilePath(QStringLiteral("one-note-plain.svq")));
+    return press(form, buttons->button(QDialogButtonBox::Open));
 }
 
 // The wizard started from the current system, bar numbers of its first stave
 // switched, and the system replaced by it.
 int rebuildsystem(QDialog &form)
 {
-    auto *wizard = dynamic_cast<TSysWizdialog *>(&form);
+    auto *wizard = shown<TSysWizdialog>(form);
     if (!wizard || !wizard->rbCurrent->isChecked()) return mrcancel;
     wizard->bbNext->click();
     wizard->cbBarnumbers->click();
     wizard->bbNext->click();
-    wizard->outputs.front()->click();
-    return wizard->result();
+    return press(form, wizard->outputs.front());
 }
 
-// Forms that change nothing as they open: what a user fills in before the
-// button they press, which the fill returns. Run when the sweep accepts a
-// form, for every form the command shows.
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+    {"Transpose",
+     [](QDialog &form) {
+         auto *f = shown<TXposeForm>(form);
+         if (!f) return int(mrcancel);
+         f->seDistance->setValue(2); // a tone up
+         return press(form, f->bbDoIt);
+     }},
+    {"miDoubleHalvenotevalues",
+     [](QDialog &form) {
+         auto *f = shown<Tdoublehalve>(form);
+         return f ? press(form, f->bbHalf) : int(mrcancel);
+     }},
+    {"miChoirtoPianoReduction",
+     [](QDialog &form) {
+         auto *f = shown<Tpianoredform>(form);
+         return f ? press(form, f->bbReduce) : int(mrcancel);
+     }},
+    {"AlignNotes1",
+     [](QDialog &form) {
+         auto *f = shown<TNotealigdlg>(form);
+         if (!f) return int(mrcancel);
+         f->ranges[2]->click(); // the whole score
+         f->SeProximity->setValue(f->SeProximity->maximum()); // the widest the form allows
+         return press(form, f->ok);
+     }},
+    {"acTidyTools",
+     [](QDialog &form) {
+         auto *f = shown<TformTidy>(form);
+         if (!f) return int(mrcancel);
+         f->allon->click();
+         f->ranges[3]->click(); // the whole score
+         return press(form, f->ok);
+     }},
+    {"PageLayoutitem",
+     [](QDialog &form) {
+         auto *f = shown<TPageLayout2>(form);
+         if (!f) return int(mrcancel);
+         // A quarter of an inch more top margin, in the unit the form shows.
+         const double more = f->units() == 1 ? 6.35 : 0.25;
+         typeinto(*f->edTop, QString::number(f->edTop->text().toDouble() + more));
+         return press(form, f->bbOK);
+     }},
+    {"Stavesizeitem",
+     [](QDialog &form) {
+         if (auto *f = shown<TPageLayout2>(form)) {
+             smallerstavesize(*f);
+             return press(form, f->bbOK);
+         }
+         // The staves take the new width, their objects spread over it.
+         if (auto *f = shown<TLayoutchange>(form)) {
+             f->choices[3]->click();
+             return press(form, f->bbOK);
+         }
+         return int(mrcancel);
+     }},
+    {"AdjustStaveverticalspacing1",
+     [](QDialog &form) {
+         auto *f = shown<TVertJust>(form);
+         return f ? press(form, f->bbOK) : int(mrcancel);
+     }},
+    {"miForcebarnumbertobe",
+     [](QDialog &form) {
+         auto *f = shown<Tbarnumberform>(form);
+         if (!f) return int(mrcancel);
+         f->newsequence->click();
+         typeinto(*f->edBarnum, QStringLiteral("40"));
+         return press(form, f->ok);
+     }},
+    {"ac8va",
+     [](QDialog &form) {
+         auto *f = shown<Tform8va>(form);
+         if (!f) return int(mrcancel);
+         f->rgtype->itembutton(2)->click(); // an octave lower
+         return press(form, f->bbOK);
+     }},
+    {"mi8vahere",
+     [](QDialog &form) {
+         auto *f = shown<Tform8va>(form);
+         return f ? press(form, f->bbOK) : int(mrcancel);
+     }},
     {"MergeFileBefore", typeotherscore},
     {"MergeFileAfter", typeotherscore},
     {"acSysWiz", rebuildsystem},
@@ -340,6 +482,55 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
             ++changed;
             seen.insert(row.name);
         }
+    // Rows whose work the places above lack, each on a fixture that has it:
+    // a page of three systems, or the pointer left where the user pressed
+    // (a right press on an empty place of the stave, the pointer over a
+    // barline).
+    struct Pointed {
+        const char *fixture;
+        uint16_t stave;
+        const char *command;
+        QPoint at; // on the page; none for no press
+        Qt::MouseButton button;
+    };
+    const Pointed pointed[] = {
+        {"oboe-missing-later-plain.svq", 1, "AdjustStaveverticalspacing1", {}, Qt::NoButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "mi8vahere", {480, 100}, Qt::RightButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "ac8va", {480, 100}, Qt::RightButton},
+        {"trio-treble-alto-bass-d-major-plain.svq", 1, "miForcebarnumbertobe", {300, 100}, Qt::NoButton},
+    };
+    for (const Pointed &p : pointed) {
+        SCOPED_TRACE(std::string(p.fixture) + " " + p.command);
+        const Tcommandrow *row = commandrow(p.command);
+        ASSERT_NE(row, nullptr);
+        auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+            const QPointF global = window->MainImage->mapToGlobal(QPointF(at));
+            QCursor::setPos(global.toPoint());
+            QMouseEvent e(type, QPointF(at), global, button,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window->MainImage, &e);
+        };
+        auto run = [&](int formanswer) {
+            openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave);
+            if (!p.at.isNull()) {
+                // Unlocked for editing, as the hover finds objects only then.
+                QAction *unlock = window->action(QStringLiteral("acToggleEdit"));
+                if (!unlock->isChecked()) unlock->trigger();
+                mouse(QEvent::MouseMove, p.at, Qt::NoButton);
+                if (p.button != Qt::NoButton) {
+                    mouse(QEvent::MouseButtonPress, p.at, p.button);
+                    mouse(QEvent::MouseButtonRelease, p.at, p.button);
+                    // The pop-up the press opened is left for the command.
+                    for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+                }
+            }
+            QAction *command = window->action(QString::fromLatin1(p.command));
+            return command && command->isEnabled() && runandundo(*row, command, formanswer);
+        };
+        if (!run(mrcancel) && (!formsshown || !run(mrok))) continue;
+        ++changed;
+        seen.insert(p.command);
+    }
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())

@@ -316,7 +316,12 @@ TPageLayout2::TPageLayout2(QWidget *parent) : TKitDialog(parent)
     connect(bbMostspace, &QPushButton::clicked, this, &TPageLayout2::mostspace);
     connect(bbLargest, &QPushButton::clicked, this, &TPageLayout2::largest);
     connect(bbRevert, &QPushButton::clicked, this, &TPageLayout2::revert);
-    connect(bbOK, &QPushButton::clicked, this, [this] { done(1); });
+    // What was typed just before OK counts too; a box that does not read,
+    // or a layout out of range, keeps the dialog open with its message.
+    connect(bbOK, &QPushButton::clicked, this, [this] {
+        if (typingtimer->isActive() && !readboxes()) return;
+        done(1);
+    });
     connect(bbAbort, &QPushButton::clicked, this, [this] { done(2); });
     setscoreloaded(false);
     setstavehints();
@@ -412,7 +417,7 @@ int TPageLayout2::updatesize(const QString &text, int box)
     return 0;
 }
 
-void TPageLayout2::readboxes()
+bool TPageLayout2::readboxes()
 {
     typingtimer->stop();
     const std::pair<QLineEdit *, int> boxes[] = {{edTop, 3},    {edBottom, 5}, {edLeft, 6},   {edRight, 4},
@@ -430,6 +435,7 @@ void TPageLayout2::readboxes()
     }
     // An invalid layout says so here and keeps what was typed.
     if (allread) showlayout(true);
+    return allread && valid();
 }
 
 void TPageLayout2::paperclicked(int item)

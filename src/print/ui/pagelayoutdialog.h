@@ -66,7 +66,8 @@ public:
 
     // The steps behind the controls, reachable by tests.
     void showlayout(bool sample);
-    void readboxes();
+    // True when every box read and the layout is in range.
+    bool readboxes();
     void mostspace();
     void largest();
     void revert();
