@@ -135,6 +135,7 @@ void acHideButExecute(TMDIChild &w)
 void miRestoreallbuttons1Click(TMDIChild &w)
 {
     QAction *item = w.action(QStringLiteral("miRestoreallbuttons1"));
+    toolbarstate(w).sidebarhidden = w.ToolBarLeft->isVisible();
     if (w.ToolBarLeft->isVisible()) {
         w.ToolBarLeft->hide();
         for (QAction *a : w.ToolBar1->actions())

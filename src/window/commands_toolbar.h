@@ -18,6 +18,8 @@ class TMDIChild;
 struct Ttoolbarstate {
     // The button last pressed with the right mouse button.
     std::string clickedbuttonname;
+    // The user put the side tool bar away: the modes leave it so.
+    bool sidebarhidden = false;
 };
 Ttoolbarstate &toolbarstate(TMDIChild &w);
 

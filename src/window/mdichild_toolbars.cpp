@@ -1,6 +1,7 @@
 // The tool bar of each edit mode, the empty bar's help line, the text tool
 // bar's font lists, and the running hints over the page.
 #include "window/mdichild.h"
+#include "window/commands_toolbar.h"
 
 #include "layout/partcopies.h"
 #include "model/toolstate.h"
@@ -192,7 +193,7 @@ void TMDIChild::showmodetoolbars(uint8_t m)
         for (int k : r.modes) on = on || k == m;
         r.bar->setVisible(on);
     }
-    ToolBarLeft->setVisible(m != emnothing);
+    ToolBarLeft->setVisible(m != emnothing && !toolbarstate(*this).sidebarhidden);
     if (ToolBarempty->isHidden()) showemptytoolbar(false, QString());
     uihooks().hideframetoolbar();
     layoutboxes();

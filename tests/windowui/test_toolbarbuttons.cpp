@@ -118,6 +118,9 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
     ASSERT_TRUE(window->ToolBarLeft->isVisible());
     for (const bool side : {false, true, false}) {
         restore->trigger();
+        // The modes keep the user's choice.
+        window->setmode(emline);
+        window->setmode(emmusic);
         EXPECT_EQ(window->ToolBarLeft->isVisible(), side);
         for (const char *name : duplicates) EXPECT_EQ(shown(name), !side) << name << " with the side bar " << side;
         EXPECT_TRUE(shown("tbtuplet"));
