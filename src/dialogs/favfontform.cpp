@@ -196,10 +196,9 @@ void Tfavfontform::font1Click(int slot)
     if (!uihooks().hasscorewindow()) return;
     const std::string question =
         "... and would you like me to change all uses of this font in the current score to your selection?";
-    if (showmessagebox(favouriteword() + " fonts", question, mtconfirmation, mbyes | mbno) == mryes) {
-        replacefont(held, f.font);
+    if (showmessagebox(favouriteword() + " fonts", question, mtconfirmation, mbyes | mbno) == mryes &&
+        replacefont(held, f.font))
         replaced_ = true;
-    }
 }
 
 void Tfavfontform::done(int result)

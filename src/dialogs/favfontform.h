@@ -44,7 +44,7 @@ public:
     // 1..16, 0 when none was chosen.
     int selectedslot() const { return chosen_; }
     const Tscorefont &selectedfont() const { return chosenfont_; }
-    // A redefined font was put in place of the old one throughout the score.
+    // A redefined font was put in place of the old one in a text of the score.
     bool replacedinscore() const { return replaced_; }
 
     // The font dialog's answer; replaceable by tests. False when cancelled.

@@ -325,8 +325,8 @@ void joinstaves(bool showdialog)
         return;
     }
     const uint16_t f = firststaveofsystem(c);
-    // The bars are numbered again from the system's first stave on.
-    Tedit edit(std::min(f, c), uint16_t(stavecount), uorange);
+    // The bars of the whole score are numbered again, system 1 on.
+    Tedit edit(1, uint16_t(stavecount), uorange);
     if (!showdialog) {
         const bool released = staves[c]->join;
         if (released || c < stavecount) releaseorjoin(c, f, released);

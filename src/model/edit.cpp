@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
@@ -17,6 +19,9 @@ Teditlistener *listener = nullptr;
 // position of the last save, or -1 when no position is the saved score.
 int64_t position = 0;
 int64_t savedposition = 0;
+// The gap between systems as it was before each step that stored a new one
+// (by the position the step reached): the journal keeps staves alone.
+std::vector<std::pair<int64_t, int32_t>> gapsbefore;
 
 std::unique_ptr<Tstaverecord> copyof(const Tstaverecord &r)
 {
@@ -228,7 +233,9 @@ void Tedit::finish(bool abandoned, Tredraw redraw)
             // A new step after undoing past the save: the saved score is
             // no longer reachable.
             if (savedposition > position) savedposition = -1;
+            while (!gapsbefore.empty() && gapsbefore.back().first > position) gapsbefore.pop_back();
             ++position;
+            if (scoreoptions.lsg != optionsbefore_.lsg) gapsbefore.emplace_back(position, optionsbefore_.lsg);
         } else if (kind_ == unrecorded) {
             markscorechanged();
         }
@@ -290,7 +297,14 @@ void markscoresaved() { savedposition = position; }
 
 void markscorechanged() { savedposition = -1; }
 
-void editstepundone() { --position; }
+void editstepundone()
+{
+    if (!gapsbefore.empty() && gapsbefore.back().first == position) {
+        scoreoptions.lsg = gapsbefore.back().second;
+        gapsbefore.pop_back();
+    }
+    --position;
+}
 
 void installeditlistener(Teditlistener *l) { listener = l; }
 
@@ -301,6 +315,7 @@ void resetedits()
     innermost = nullptr;
     position = 0;
     savedposition = 0;
+    gapsbefore.clear();
 }
 
 } // namespace sv

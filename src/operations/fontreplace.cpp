@@ -6,13 +6,14 @@
 
 namespace sv {
 
-void replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
+bool replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
 {
-    if (!uihooks().hasscorewindow()) return;
+    if (!uihooks().hasscorewindow()) return false;
     const uint8_t a = findoraddfont(oldfont);
     const uint8_t b = findoraddfont(newfont);
+    if (a == b) return false;
     const int32_t shown = uihooks().currentpage();
-    bool redraw = false;
+    bool redraw = false, any = false;
     for (int s = 0; s <= stavecount; ++s) {
         Tstaverecord *r = staves[s].get();
         if (!r) continue;
@@ -28,8 +29,10 @@ void replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
             }
         }
         if (changed && r->pagen == shown) redraw = true;
+        any = any || changed;
     }
     if (redraw) uihooks().drawpage(shown);
+    return any;
 }
 
 } // namespace sv

@@ -9,7 +9,7 @@ namespace sv {
 // simple, header, footer and full text in the old font takes the new one.
 // The shown page is redrawn when a text on it changed. No undo step, no
 // compaction, no modified mark: the caller decides. Nothing happens without
-// a score window.
-void replacefont(const Tscorefont &oldfont, const Tscorefont &newfont);
+// a score window. True when a text took the new font.
+bool replacefont(const Tscorefont &oldfont, const Tscorefont &newfont);
 
 } // namespace sv

@@ -9,6 +9,7 @@
 #include "layout/stavehelpers.h"
 #include "model/common.h"
 #include "model/defaultnames.h"
+#include "model/extents.h"
 #include "model/objectgroups.h"
 #include "model/systems.h"
 #include "model/undo.h"
@@ -81,8 +82,13 @@ void miSeparateHyphensinLyricsClick(TMDIChild &w)
         return;
     if (stavecount == 0) return;
     Tedit edit(1, stavecount, uorange);
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) separatelyrichyphens(*staves[s]);
+    for (uint16_t s = 1; s <= stavecount; ++s) {
+        if (!staves[s]) continue;
+        const uint8_t before = staves[s]->nobj;
+        separatelyrichyphens(*staves[s]);
+        // The hyphens come last: they take their place in the stave's order.
+        if (staves[s]->nobj != before) updatestave(s);
+    }
     edit.commit(Tedit::redrawpage);
 }
 
@@ -95,7 +101,11 @@ void miDelDuplicFermataClick(TMDIChild &w)
     // otherwise stay on the page and could not be taken back.
     Tedit edit(1, stavecount, uorange);
     int n = 0;
-    for (uint16_t s = 1; s <= stavecount; ++s) n += deleteduplicatefermatas(s);
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        if (const int cleared = deleteduplicatefermatas(s)) {
+            n += cleared;
+            updatestave(s); // the cleared records leave the stave
+        }
     if (n > 0) edit.commit(Tedit::redrawpage);
     showmessagebox("Delete duplicate fermata",
                    n == 0   ? "No duplicate fermata found, so none deleted."

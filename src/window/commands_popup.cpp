@@ -19,6 +19,7 @@
 #include "operations/notepitches.h"
 #include "operations/scoreservices.h"
 #include "operations/textattributes.h"
+#include "playback/ornaments.h"
 #include "render/editmarks.h"
 #include "services/helprouter.h"
 #include "services/library1.h"
@@ -316,6 +317,7 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
         mbr->setVisible(o.sy == 137);
         mbr->setText(language == 0 ? QStringLiteral("Change multi-bar rest value")
                                    : QStringLiteral("Change multi-measure rest value"));
+        item(w, "miOrnamentProperties")->setVisible(isornamentsymbol(o.sy));
         enablemoveactions(w);
     }
     if (o.typ == okpatch)

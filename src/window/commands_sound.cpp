@@ -698,7 +698,7 @@ const Tcommandrow soundrows[] = {
      octaveis<-3>},
     {"acsound", "Sound1", 10010, "", "&Play", "F2", false,
      [](TMDIChild &w) { w.acsoundExecute(); },
-     rule::scorehasnotes},
+     rule::scorehasnotes, Tundokind::nostep},
     {"acPlaysystem", "Sound1", 10020, "", "Play system", "", false,
      [](TMDIChild &w) { w.acPlaysystemExecute(); },
      nullptr, Tundokind::nostep},

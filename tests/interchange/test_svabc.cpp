@@ -489,6 +489,8 @@ const std::map<std::string, Tknown> knowndifferences = {
     {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "
                               "sixteen graces before D4"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
+    {"untidy-score-plain.svq", {3840, "the second system's notes stand out of line from stave to stave: the "
+                                      "score plays them by their columns, abc2midi voice by voice"}},
 };
 
 struct Tchecked {

@@ -182,6 +182,32 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
     EXPECT_FALSE(canundo());
 }
 
+// The gap between systems is saved with the score, the journal keeps
+// staves alone: each Undo gives back the gap its own step found.
+TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
+{
+    scoreoptions.lsg = 30;
+    const auto step = [](int32_t gap, int16_t x) {
+        Tedit edit(1);
+        change(1, x);
+        scoreoptions.lsg = gap;
+        edit.commit();
+    };
+    step(40, 300);
+    step(40, 310); // the gap as it was
+    step(55, 320);
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(scoreoptions.lsg, 40);
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(scoreoptions.lsg, 40);
+    step(60, 330); // in place of the two undone
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(scoreoptions.lsg, 40);
+    EXPECT_TRUE(undolaststep());
+    EXPECT_EQ(scoreoptions.lsg, 30);
+    EXPECT_FALSE(canundo());
+}
+
 // Inside an unrecorded edit nothing records; inside a recorded one an
 // unrecorded part adds nothing to the step.
 TEST_F(Edit, UnrecordedEditsRecordNothing)

@@ -5,6 +5,7 @@
 #include "services/uihooks.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +39,20 @@ public:
         return r;
     }
 
-    // Input boxes: an answer is OK with that text; nullopt is Cancel.
+    // Input boxes: an answer is OK with that text; nullopt is Cancel. With
+    // no answers left, `typeinto` answers from the box as shown, if set.
     struct Input { std::string caption, prompt, value; };
     std::vector<Input> inputs;
     std::deque<std::optional<std::string>> inputanswers;
+    std::function<std::optional<std::string>(const Input &)> typeinto;
     bool inputbox(const std::string &caption, const std::string &prompt, std::string &value) override
     {
         inputs.push_back({caption, prompt, value});
+        if (inputanswers.empty() && typeinto) {
+            const std::optional<std::string> typed = typeinto(inputs.back());
+            if (typed) value = *typed;
+            return bool(typed);
+        }
         if (inputanswers.empty() || !inputanswers.front()) {
             if (!inputanswers.empty()) inputanswers.pop_front();
             return false;

@@ -98,6 +98,46 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
     }
 }
 
+// The repairs that add or clear objects leave the stave as every edit
+// does: its objects in the order of x, no empty record among them.
+TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
+{
+    struct Case {
+        const char *command;
+        int hyphens, fermatas; // left on the stave
+    } cases[] = {{"miSeparateHyphensinLyrics", 2, 2}, {"miDelDuplicFermata", 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        resetscore();
+        createstavezero();
+        Tstaverecord &r = stave(200);
+        const std::pair<int, const char *> syllables[] = {{100, "Hal-"}, {160, "le"}, {220, "lu-"}};
+        for (const auto &[x, text] : syllables) {
+            Tobjectrecord &o = svtest::add(r, okfulltext, x, 260);
+            o.ftext.fstr = text;
+        }
+        fermata(r, 230, 170);
+        fermata(r, 231, 160);
+        svtest::note(r, 240, 0, 3);
+        extents();
+        TMDIChild &w = open();
+        hooks.answers = {mryes, mrok};
+        w.action(c.command)->trigger();
+        const Tstaverecord &after = *staves[1];
+        int hyphens = 0, fermatas = 0;
+        for (int k = 1; k <= after.nobj; ++k) {
+            const Tobjectrecord &o = after.objects[k];
+            EXPECT_NE(o.typ, oknothing) << k;
+            if (k > 1) EXPECT_LE(after.objects[k - 1].x, o.x) << k;
+            hyphens += o.typ == okfulltext && o.ftext.fstr == "-";
+            fermatas += o.typ == oksymbol && o.sy == 65;
+        }
+        EXPECT_EQ(hyphens, c.hyphens);
+        EXPECT_EQ(fermatas, c.fermatas);
+        EXPECT_TRUE(w.modified);
+    }
+}
+
 TEST_F(Cleanupcommands, HuntingThePianoInOneSystemChangesNoBrace)
 {
     stave(100, 1, true);

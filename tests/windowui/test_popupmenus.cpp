@@ -336,6 +336,27 @@ TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
     EXPECT_FALSE(canundo());
 }
 
+TEST_F(Popupmenus, OrnamentPropertiesIsOfferedOnOrnamentsAlone)
+{
+    struct Case {
+        uint8_t symbol;
+        bool offered;
+    };
+    // Trill, turns, mordents, the sign after a note; and beside them a
+    // multi-bar rest, a dynamic, a fermata and neighbours of the ornaments.
+    const Case cases[] = {{166, true}, {105, true}, {106, true}, {91, true},  {92, true},  {110, true},
+                          {120, true}, {130, true}, {136, true}, {168, true}, {137, false}, {141, false},
+                          {1, false},  {93, false}, {109, false}, {167, false}};
+    Tstaverecord &r = stave(100);
+    for (const Case &c : cases) svtest::add(r, oksymbol, 40 + 20 * r.nobj, r.sy - 20).sy = c.symbol;
+    extents();
+    open();
+    for (int k = 2; k <= r.nobj; ++k) {
+        ASSERT_NE(rightclick(1, k), nullptr);
+        EXPECT_EQ(item("miOrnamentProperties")->isVisible(), cases[k - 2].offered) << int(object(k).sy);
+    }
+}
+
 TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
 {
     Tstaverecord &r = stave(100);

@@ -8,6 +8,7 @@
 #include "dialogs/findtextform.h"
 #include "dialogs/textattdialog.h"
 #include "layout/undorestore.h"
+#include "model/edit.h"
 #include "model/objects.h"
 #include "model/selection.h"
 #include "model/undo.h"
@@ -260,6 +261,55 @@ TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore
         EXPECT_EQ(form.replacedinscore(), reply == mryes);
         EXPECT_EQ(scorefonts[object(ititle).text.font].name, reply == mryes ? "Courier" : "Serif");
         favouritefonts[0].font = scorefonts[1];
+    }
+}
+
+// The edit button of the text bar: a replacement that reaches a text is one
+// undo step; one that reaches none (a font no text has, or a font chosen
+// again) leaves no step and the score unmodified.
+TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
+{
+    struct Case {
+        const char *name;
+        Tscorefont favourite;
+        const char *chosen;
+        int chosensize;
+        bool step;
+    };
+    const Case cases[] = {
+        {"the texts' font", scorefonts[1], "Courier", 14, true},
+        {"a font no text has", {true, "Mono", 9, 0, 0, 1}, "Courier", 14, false},
+        {"the texts' font chosen again", scorefonts[1], "Serif", 12, false},
+    };
+    const std::string original = saved();
+    markscoresaved();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        favouritefonts[0].font = c.favourite;
+        TMDIChild::dialogrunner = [&c](QDialog &dialog) {
+            auto &form = dynamic_cast<Tfavfontform &>(dialog);
+            form.choosefont = [&c](QFont &f) {
+                f = QFont(QString::fromLatin1(c.chosen), c.chosensize);
+                return true;
+            };
+            form.show();
+            form.font1Click(1);
+            form.bbOK->click();
+            return form.result();
+        };
+        hooks.answers = {mryes};
+        const int32_t records = undorecordcount;
+        window->action(QStringLiteral("tbalterfavfont"))->trigger();
+        EXPECT_EQ(favouritefonts[0].font.name, c.chosen);
+        EXPECT_EQ(undorecordcount > records, c.step);
+        EXPECT_EQ(scoremodified(), c.step);
+        EXPECT_EQ(saved() != original, c.step);
+        EXPECT_EQ(scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
+        // The Undo command's whole step, past its confirmation box.
+        if (c.step) EXPECT_TRUE(sv::undolaststep());
+        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(saved(), original);
+        EXPECT_FALSE(scoremodified());
     }
 }
 

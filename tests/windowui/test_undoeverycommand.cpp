@@ -4,14 +4,20 @@
 // where they apply, are held to what their rows say.
 #include "windowfixture.h"
 
+#include "dialogs/favfontform.h"
+#include "dialogs/globalattform.h"
+#include "dialogs/ornamentform.h"
 #include "dialogs/systemwizarddialog.h"
+#include "dialogs/tremulobeams.h"
 #include "layout/undorestore.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
 #include "model/selectiontests.h"
 #include "model/undo.h"
+#include "playback/ornaments.h"
 #include "services/mydialoglib.h"
+#include "services/ui/radiogroup.h"
 #include "window/commandregistry.h"
 #include "window/commands_popup.h"
 
@@ -80,35 +86,34 @@ const Case cases[] = {
     {"satb-treble-tenor-plain.svq", "chopleft", 1, 0},
     {"six-eight-and-common-time-plain.svq", "acMoveFirstUp", 2, mryes},
     {"six-eight-and-common-time-plain.svq", "acMoveLastDown", 1, mryes},
+    {"untidy-score-plain.svq", "acRefreshTAB", 2, 0},
 };
 
 // Rows marked as a step that the sweeps give no work to, their handlers
 // read instead: each opens its edit as every step does.
 const std::set<std::string> unreached = {
-    // Their forms change nothing as they open.
-    "acsetGA", "miChoosefromfavouritefonts", "miEdittext", "miMultibarrestvalue", "miOrnamentProperties",
     // They need what the fixtures lack: a selected swing pair, a note to beam
     // back to, two curves that meet, a slur, quarter tones, percussion, a
     // chord name or accidentals written in a text.
     "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
     "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
     "miConverttoproperaccidentals", "miEnharmonicchange",
-    // Its form starts at the pair's own count of tremolo beams.
-    "acbeamtremulo",
-    // It acts on the selection or the focus object through a form that
-    // changes nothing as it opens.
-    "tbalterfavfont",
     // Opening a score sorts every stave: one opened afresh has nothing left
     // to sort.
     "Sortstaveitem",
-    // They find nothing to do on the sweep's fixtures.
-    "acHuntthepiano", "miDeleteoffscreenobjects", "miSeparateHyphensinLyrics", "miDelDuplicFermata",
-    "acDelEmptyStaves", "acRefreshTAB", "acTimeAlign", "miStrongRepaginate",
 };
 
-// Forms that change nothing as they open: what a user fills in before the
-// button they press, which the fill returns. Run when the sweep accepts a
-// form, for every form the command shows.
+// A click of the left button in the middle of a widget.
+void userclick(QWidget *widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
 // The form the user sees, its show-time filling done; null when the
 // command showed another.
 template <class Form> Form *shown(QDialog &form)
@@ -175,7 +180,13 @@ int rebuildsystem(QDialog &form)
     return press(form, wizard->outputs.front());
 }
 
+// Forms that change nothing as they open: what a user fills in before the
+// button they press, which the fill returns. Run when the sweep accepts a
+// form, for every form the command shows.
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+    {"MergeFileBefore", typeotherscore},
+    {"MergeFileAfter", typeotherscore},
+    {"acSysWiz", rebuildsystem},
     {"Transpose",
      [](QDialog &form) {
          auto *f = shown<TXposeForm>(form);
@@ -256,9 +267,75 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          auto *f = shown<Tform8va>(form);
          return f ? press(form, f->bbOK) : int(mrcancel);
      }},
-    {"MergeFileBefore", typeotherscore},
-    {"MergeFileAfter", typeotherscore},
-    {"acSysWiz", rebuildsystem},
+    // The object made invisible, or visible again.
+    {"acsetGA",
+     [](QDialog &dialog) {
+         auto &form = dynamic_cast<TGlobalAttForm &>(dialog);
+         form.rgInvisible->itembutton(form.rgInvisible->itemindex() == 0 ? 1 : 0)->click();
+         form.bbOK->click();
+         return form.result();
+     }},
+    // The first favourite font clicked.
+    {"miChoosefromfavouritefonts",
+     [](QDialog &dialog) {
+         auto &form = dynamic_cast<Tfavfontform &>(dialog);
+         form.show();
+         userclick(form.fonts[0]);
+         form.hide();
+         return form.result();
+     }},
+    // The first favourite font made the font of the score's first text, then
+    // redefined, its uses in the score replaced each time as the question
+    // offers by default.
+    {"tbalterfavfont",
+     [](QDialog &dialog) {
+         auto &form = dynamic_cast<Tfavfontform &>(dialog);
+         std::vector<QFont> choices;
+         for (uint16_t s = 0; s <= stavecount && choices.empty(); ++s)
+             for (int k = 1; staves[s] && k <= lastobject(*staves[s]) && choices.empty(); ++k)
+                 if (const Tobjectrecord &o = staves[s]->objects[k]; o.typ == okfulltext)
+                     choices.push_back(qfontof(scorefonts[o.ftext.ffnt]));
+                 else if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext)
+                     choices.push_back(qfontof(scorefonts[o.text.font]));
+         choices.emplace_back(QStringLiteral("DejaVu Serif"), 14);
+         size_t chosen = 0;
+         form.choosefont = [&](QFont &font) {
+             font = choices[chosen++];
+             return true;
+         };
+         form.show();
+         for (size_t click = 0; click < choices.size(); ++click) userclick(form.fonts[0]);
+         form.bbOK->click();
+         return form.result();
+     }},
+    // A sharp above the ornament (below when it takes none above), or none
+    // where there was one.
+    {"miOrnamentProperties",
+     [](QDialog &dialog) {
+         auto &form = dynamic_cast<TornamentForm &>(dialog);
+         TRadioGroup *group = form.rgupacc->isEnabled() ? form.rgupacc : form.rglowacc;
+         group->itembutton(group->itemindex() == 1 ? 0 : 1)->click();
+         form.bbOK->click();
+         return form.result();
+     }},
+    // Another count of tremolo beams than the pair has.
+    {"acbeamtremulo",
+     [](QDialog &dialog) {
+         auto &form = dynamic_cast<TTremulobeams &>(dialog);
+         form.rgcount->itembutton(form.beamcount() == 2 ? 3 : 2)->click();
+         form.bbOK->click();
+         return form.result();
+     }},
+};
+
+// Input boxes likewise: what a user types over the value the box shows.
+const std::map<std::string, std::function<std::string(const std::string &)>> inputfills = {
+    {"miEdittext", [](const std::string &text) { return text + " sempre"; }},
+    {"miMultibarrestvalue", [](const std::string &bars) { return std::string(bars == "4" ? "6" : "4"); }},
+    // The gap between systems a strong repagination, or one after deleting
+    // staves, asks for.
+    {"miStrongRepaginate", [](const std::string &) { return std::string("40"); }},
+    {"acDelEmptyStaves", [](const std::string &) { return std::string("40"); }},
 };
 
 // The rows that act on the selection or on the focus object: the selection
@@ -355,6 +432,15 @@ protected:
             return formanswer == mrok && fill != formfills.end() ? fill->second(form) : formanswer;
         };
         hooks.answers.clear();
+        // Input boxes are forms too; accepted, they take what the row's user types.
+        hooks.inputanswers.clear();
+        hooks.typeinto = [this, formanswer, name = std::string(row.name)](
+                             const svtest::Scriptedhooks::Input &box) -> std::optional<std::string> {
+            ++formsshown;
+            const auto fill = inputfills.find(name);
+            if (formanswer != mrok || fill == inputfills.end()) return std::nullopt;
+            return fill->second(box.value);
+        };
         command->trigger();
         // A command that begins an insertion changes nothing until the
         // object is placed; Escape leaves it.
@@ -451,7 +537,9 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     };
     const Place places[] = {{"trio-treble-alto-bass-d-major-plain.svq", 1},
                             {"satb-treble-tenor-plain.svq", 2},
-                            {"six-eight-and-common-time-plain.svq", 1}};
+                            {"six-eight-and-common-time-plain.svq", 1},
+                            // At a system whose notes are out of time.
+                            {"untidy-score-plain.svq", 6}};
     // File commands write or read other files, unless a fill names the file
     // they read; these two wait for a name.
     const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed"};
@@ -559,6 +647,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
         std::string sort = objectmenuname(o.typ);
         if (o.typ == oknote) sort += o.note.rest ? " rest" : " note";
         if (o.typ == oksymbol && o.sy == 137) sort += " multi-bar rest";
+        if (o.typ == oksymbol && isornamentsymbol(o.sy)) sort += " ornament";
         if (o.typ == okline && o.line.ltyp == linepedal) sort += " pedalling";
         if (sort == "pumtext") sort += " " + std::to_string(o.typ);
         return sort;
