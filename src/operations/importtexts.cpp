@@ -152,7 +152,11 @@ void addpercussionlabel(uint16_t s, int k)
         if (row >= 0 && row < 16 && line >= -5 && line <= 7) {
             const int key = r.percmap[row][line + 5];
             const int16_t x = int16_t(note.x - 20);
-            const int32_t y = std::min<int64_t>(int64_t(r.sy) + r.linetop - 30, int64_t(note.note.stemendy) - 10);
+            // A rest, or a note not laid out yet, has no stem end to clear: a
+            // stem end of 0 would put the label at the top of the page.
+            const int64_t above = int64_t(r.sy) + r.linetop - 30;
+            const bool stem = !note.note.rest && note.note.stemendy != 0;
+            const int32_t y = int32_t(stem ? std::min<int64_t>(above, int64_t(note.note.stemendy) - 10) : above);
             Tobjectrecord &label = r.objects[++r.nobj];
             initobjectkind(label, okfulltext);
             label.x = x;

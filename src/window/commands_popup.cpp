@@ -210,6 +210,23 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
                           alignnames[std::min<uint8_t>(t.tal, 3)];
     if (function == 4) caption += " (" + inttoshortstr(tempowordvalue(textofcopy(t))) + ")";
     item(w, "mitexttype")->setText(QString::fromStdString(caption));
+    QAction *respell = item(w, "miEnharmonicchange");
+    QAction *signs = item(w, "miConverttoproperaccidentals");
+    if (!respell || !signs) return;
+    if (selectioncount > 0) {
+        respell->setText(QStringLiteral("Enharmonic change"));
+        respell->setVisible(true);
+        signs->setVisible(true);
+        return;
+    }
+    // Respelling is for chord names that transpose; the signs for any text
+    // that writes them as letters.
+    const std::string text = textofcopy(t);
+    const bool full = t.typ == okfulltext;
+    const bool transposable = (full ? t.ftext.fatt : t.text.tatt) & tatransposable;
+    respell->setVisible(transposable && (full ? enharmonictext(text, false) != text : chordhasaccidental(text)));
+    respell->setText(QString::fromStdString("Enharmonic change: " + enharmonictext(text, true)));
+    signs->setVisible(hasaccidentalsigns(text));
 }
 
 void notepopup(TMDIChild &w, Tobjectrecord &t)

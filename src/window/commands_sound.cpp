@@ -434,7 +434,10 @@ void miChangepercmapClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusof(oknote);
     if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
-    uint8_t &entry = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    // The pointer may move the focus while the form is open: the stave is
+    // the one the menu was opened on.
+    const uint16_t s = uint16_t(focusstave);
+    uint8_t &entry = staves[s]->percmap[o->note.head][o->note.p + 5];
     if (entry != 0 && showmessageonce(1126, 2147483647, true) != mrok) return;
     TPercmapform form(&w);
     form.selectsound(entry);
@@ -444,7 +447,7 @@ void miChangepercmapClick(TMDIChild &w)
         return;
     }
     // The map is the stave's, outside the notes: one step back takes it.
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{s};
     entry = form.chosensound();
     edit.commit(Tedit::redrawnone);
     showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);

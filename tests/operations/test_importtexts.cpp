@@ -158,6 +158,26 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     EXPECT_EQ(f.style, fontitalic);
 }
 
+TEST_F(Importtexts, PercussionLabelWithoutAStemEndSitsAboveTheStave)
+{
+    // A rest has no stem, and a note not yet laid out no stem end: the label
+    // goes above the stave, not to the top of the page.
+    for (const bool rest : {true, false}) {
+        SCOPED_TRACE(rest ? "rest" : "note");
+        Tstaverecord &r = stave(rest ? 200 : 400);
+        r.stype = 1;
+        r.linetop = -16;
+        Tobjectrecord &n = note(r, 300, 0);
+        n.note.rest = rest;
+        n.note.stemendy = 0;
+        r.percmap[0][5] = 42;
+        addpercussionlabel(uint16_t(stavecount), 1);
+        ASSERT_EQ(r.nobj, 2);
+        EXPECT_EQ(r.objects[1].typ, okfulltext);
+        EXPECT_EQ(r.objects[1].y, r.sy - 16 - 30);
+    }
+}
+
 TEST_F(Importtexts, PercussionLabelStaysInsideTheMap)
 {
     Tstaverecord &r = stave(100);

@@ -94,6 +94,34 @@ std::vector<Heard> raised(std::vector<Heard> v, int n)
     return v;
 }
 
+// The track of a score's chord symbols (texts marked transposable), the
+// last one written, or -1 without them. Chord symbols sound in a register of
+// their own: transposed, their notes keep only the pitch class.
+int chordsymboltrack(const std::string &score, const std::vector<Heard> &notes, const std::string &scratch)
+{
+    EXPECT_EQ(run(std::string(SV_SVDOC) + " dump " + score + " 2> /dev/null | grep -E ' [tf]att ' > " + scratch + "; true"),
+              0);
+    std::ifstream in(scratch);
+    bool chords = false;
+    for (std::string line; std::getline(in, line);)
+        if (const auto dollar = line.rfind('$'); dollar != std::string::npos)
+            chords = chords || (std::stoi(line.substr(dollar + 1), nullptr, 16) & 4);
+    in.close();
+    std::filesystem::remove(scratch);
+    int last = -1;
+    for (const Heard &h : notes) last = std::max(last, std::get<1>(h));
+    return chords ? last : -1;
+}
+
+// The notes with those of one track reduced to their pitch class.
+std::vector<Heard> classesontrack(std::vector<Heard> v, int track)
+{
+    for (Heard &h : v)
+        if (std::get<1>(h) == track) std::get<2>(h) = (std::get<2>(h) + 120) % 12;
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 std::string dumpednotes(const std::string &score)
 {
     const std::string out = score + ".dump";
@@ -134,6 +162,7 @@ TEST(SvdocTranspose, EveryNoteRisesByTheDistanceAndComesBack)
 // whatever the wider or narrower key signatures move, every stave keeps its
 // onsets and lengths, and so does every other score of the fixtures and
 // the examples.
+// Chord symbols keep their register: there only the pitch class is compared.
 TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_rhythm-" + std::to_string(::getpid()));
@@ -148,6 +177,7 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
     for (const std::string &score : scores) {
         const std::vector<Heard> original = heard(score, midi);
         if (original.empty()) continue;
+        const int chords = chordsymboltrack(score, original, (dir / "attributes").string());
         for (int n : {2, -5, 7}) {
             const std::string xpose = std::string(SV_SVDOC) + " transpose ";
             // A stave whose music comes before any key signature is refused,
@@ -156,7 +186,8 @@ TEST(SvdocTranspose, TheRhythmOfEveryStaveStaysAsItWas)
                 EXPECT_NE(score, scores[0]) << "not transposed by " << n;
                 continue;
             }
-            EXPECT_EQ(heard(up, midi), raised(original, n)) << score << " by " << n;
+            EXPECT_EQ(classesontrack(heard(up, midi), chords), classesontrack(raised(original, n), chords))
+                << score << " by " << n;
             ASSERT_EQ(run(xpose + up + " " + back + " " + std::to_string(-n) + " > /dev/null 2>&1"), 0) << score;
             EXPECT_EQ(heard(back, midi), original) << score << " back from " << n;
             ++compared;

@@ -221,6 +221,66 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     clearselection();
 }
 
+// Respelling is offered for transposable chord names that carry a sharp or
+// flat, captioned with the new spelling; turning letters into signs for any
+// text that writes "b" or "#".
+TEST_F(Popupmenus, TextMenuOffersRespellingAndSignsWhereTheyApply)
+{
+    struct Case {
+        uint8_t kind;
+        const char *text;
+        bool transposable;
+        const char *respelt; // the caption's spelling; empty when not offered
+        bool signs;
+    };
+    const Case cases[] = {
+        {oktext, "Bb7", true, "A#7", true},
+        {oktext, "Bb7", false, "", true},
+        {oktext, "Cm", true, "", false},
+        {okfulltext, "F#m", true, "Gbm", true},
+        {okfulltext, "Clarinet in Bb", false, "", true},
+        {okfulltext, "dolce", true, "", false},
+        {okfulltext, "B\x1D" "7", true, "A#7", false}, // a flat sign already
+    };
+    Tstaverecord &r = stave(100);
+    for (const Case &c : cases) {
+        Tobjectrecord &t = svtest::add(r, c.kind, int16_t(100 + 40 * r.nobj), 60);
+        if (c.kind == oktext) {
+            t.text.font = 1;
+            t.text.text = std::string(c.text);
+            t.text.tatt = c.transposable ? tatransposable : 0;
+        } else {
+            t.ftext.ffnt = 1;
+            t.ftext.fstr = std::string(c.text);
+            t.ftext.fatt = c.transposable ? tatransposable : 0;
+        }
+    }
+    extents();
+    open();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const int k = int(i) + 2; // after the clef
+        SCOPED_TRACE(std::string(c.text) + (c.transposable ? " transposable" : ""));
+        ASSERT_NE(rightclick(1, k), nullptr);
+        QAction *respell = item("miEnharmonicchange");
+        EXPECT_EQ(respell->isVisible(), *c.respelt != 0);
+        EXPECT_EQ(item("miConverttoproperaccidentals")->isVisible(), c.signs);
+        if (!*c.respelt) continue;
+        EXPECT_EQ(respell->text().toStdString(), std::string("Enharmonic change: ") + c.respelt);
+        respell->trigger();
+        const Tobjectrecord &t = object(k);
+        std::string now = t.typ == oktext ? t.text.text.str() : t.ftext.fstr.str();
+        for (char &ch : now) ch = ch == 27 ? '#' : ch == 29 ? 'b' : ch;
+        EXPECT_EQ(now, c.respelt) << "the item does what its caption says";
+    }
+    // With a selection the focus text's own tests do not decide.
+    selectobject(1, 4);
+    rightclick(1, 4);
+    EXPECT_TRUE(item("miEnharmonicchange")->isVisible());
+    EXPECT_EQ(item("miEnharmonicchange")->text().toStdString(), "Enharmonic change");
+    clearselection();
+}
+
 TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
 {
     Tstaverecord &r = stave(100);

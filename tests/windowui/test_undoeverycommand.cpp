@@ -15,7 +15,10 @@
 #include "model/selection.h"
 #include "model/selectiontests.h"
 #include "model/undo.h"
+#include "operations/curves.h"
 #include "playback/ornaments.h"
+#include "playback/ui/percmapform.h"
+#include "render/tiedraw.h"
 #include "services/mydialoglib.h"
 #include "services/ui/radiogroup.h"
 #include "window/commandregistry.h"
@@ -27,6 +30,7 @@
 #include "dialogs/layoutchange.h"
 #include "dialogs/neatendialogs.h"
 #include "dialogs/pianoredform.h"
+#include "dialogs/swungdialog.h"
 #include "dialogs/tidydialog.h"
 #include "dialogs/vertjust.h"
 #include "dialogs/xposeform.h"
@@ -51,6 +55,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <functional>
 #include <map>
@@ -92,12 +97,6 @@ const Case cases[] = {
 // Rows marked as a step that the sweeps give no work to, their handlers
 // read instead: each opens its edit as every step does.
 const std::set<std::string> unreached = {
-    // They need what the fixtures lack: a selected swing pair, a note to beam
-    // back to, two curves that meet, a slur, quarter tones, percussion, a
-    // chord name or accidentals written in a text.
-    "tbswung", "acBeam", "acMerge2curves", "miConvertslurtocurve", "miAccQuarterflat", "miAccQuartersharp",
-    "miAccThreequarterflat", "miAccThreequartersharp", "miAddastext", "miChangepercmap",
-    "miConverttoproperaccidentals", "miEnharmonicchange",
     // Opening a score sorts every stave: one opened afresh has nothing left
     // to sort.
     "Sortstaveitem",
@@ -326,6 +325,29 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          form.bbOK->click();
          return form.result();
      }},
+    // A drum other than the one the note's position plays now.
+    {"miChangepercmap",
+     [](QDialog &form) {
+         auto *f = shown<TPercmapform>(form);
+         if (!f) return int(mrcancel);
+         const uint8_t before = f->chosensound();
+         for (int family = 0; family < f->tvinstrums->topLevelItemCount(); ++family)
+             for (int i = 0; i < f->tvinstrums->topLevelItem(family)->childCount(); ++i) {
+                 QTreeWidgetItem *drum = f->tvinstrums->topLevelItem(family)->child(i);
+                 if (drum->data(0, Qt::UserRole).toInt() == before) continue;
+                 f->tvinstrums->setCurrentItem(drum);
+                 Q_EMIT f->tvinstrums->itemClicked(drum, 0);
+                 return press(form, f->bbOK);
+             }
+         return press(form, f->bbCancel);
+     }},
+    {"tbswung",
+     [](QDialog &form) {
+         auto *f = shown<TFormSwung>(form);
+         if (!f) return int(mrcancel);
+         f->rbtime2->click(); // jazz triplets
+         return press(form, f->bbOK);
+     }},
 };
 
 // Input boxes likewise: what a user types over the value the box shows.
@@ -343,7 +365,7 @@ const std::map<std::string, std::function<std::string(const std::string &)>> inp
 const std::set<std::string> selectionrows = {
     "acDeleteBlk", "acDeleteOb", "acAlignV", "acAlignH", "acChgAttr", "acCrossStaveBeam", "acbeamtremulo",
     "tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbslur", "tbslurover", "miSwungDuplets", "acswung",
-    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont",
+    "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont", "tbswung", "acMerge2curves",
 };
 
 // The buttons of the line and curve modes: the drawing-mode sweep enters
@@ -380,8 +402,15 @@ std::string firstdifference(const std::string &a, const std::string &b)
 
 class Undoeverycommand : public svtest::WindowTest {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // As the program starts: the curve commands reach the renderer's tie geometry.
+        installtiedrawers();
+    }
     void TearDown() override
     {
+        resetcurves();
         TMDIChild::dialogrunner = nullptr;
         installsyswizardhooks(nullptr);
         resetundo();
@@ -660,13 +689,16 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     // each sort on the others.
     QStringList names = fixtures.entryList({QStringLiteral("*.svq")});
     names.move(names.indexOf(QStringLiteral("objects-of-every-menu-plain.svq")), 0);
+    // Its companion holds what those lack: quarter tones, percussion, a slur,
+    // a chord name, curves that meet.
+    names.move(names.indexOf(QStringLiteral("objects-of-every-menu-more-plain.svq")), 1);
     for (const QString &name : names) {
         const QString file = fixtures.filePath(name);
         if (!svtool::openscore(file.toStdString())) continue; // some are damaged on purpose
         for (uint16_t s = 1; s <= stavecount; ++s)
             for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k) {
                 const Tobjectrecord &o = staves[s]->objects[k];
-                if (objectmenuname(o.typ)[0] && (sorts.insert(sortof(o)).second || name == names.front()))
+                if (objectmenuname(o.typ)[0] && (sorts.insert(sortof(o)).second || names.indexOf(name) < 2))
                     targets.push_back({file, s, k, sortof(o)});
             }
     }
@@ -738,7 +770,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     const Place places[] = {{"satb-treble-tenor-plain.svq", 1},
                             {"objects-of-every-menu-plain.svq", 1},
                             {"objects-of-every-menu-plain.svq", 2},
-                            {"trio-treble-alto-bass-d-major-plain.svq", 1}};
+                            {"trio-treble-alto-bass-d-major-plain.svq", 1},
+                            {"objects-of-every-menu-more-plain.svq", 1}};
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     // The objects of each bar of stave s, notes alone if asked.
     auto bars = [](uint16_t s, bool notesonly) {
@@ -795,6 +828,16 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
             if (!onstave[b].empty() && b < onnext.size() && !onnext[b].empty())
                 states.push_back({pair, {{p.stave, onstave[b][0]}, {next, onnext[b][0]}}});
         }
+        // The ends of two curves that meet: the last anchor of one and the
+        // first of the next.
+        for (int a = 1; staves[p.stave] && a <= lastobject(*staves[p.stave]); ++a)
+            for (int b = 1; b <= lastobject(*staves[p.stave]); ++b) {
+                const Tobjectrecord &end = staves[p.stave]->objects[a], &start = staves[p.stave]->objects[b];
+                if (end.typ == okcurve && start.typ == okcurve && end.curve.c_lf && !end.curve.c_rt &&
+                    start.curve.c_rt && !start.curve.c_lf && std::abs(start.x - end.x) < 25 &&
+                    std::abs(start.y - end.y) < 25)
+                    states.push_back({pair, {{p.stave, a}, {p.stave, b}}});
+            }
         // The first run of notes and rests whose columns add up to a
         // quintuplet.
         if (staves[p.stave]) {
