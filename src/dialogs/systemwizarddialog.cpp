@@ -422,7 +422,11 @@ void TSysWizdialog::showmodal()
     }
     setnamesedited(false);
     showpage(startonbuild ? 1 : 0);
-    exec();
+    // The score window shows the wizard it runs; the template chooser's own
+    // goes through the frame's runner, as the chooser does.
+    Tdialoghost *host = startonbuild ? nullptr : scorehost();
+    if (host) host->showdialog(*this);
+    else runframedialog(*this);
     outputchoice = operation >= wizoperationreplace && operation <= wizoperationreplaceall ? operation : wocancel;
 }
 

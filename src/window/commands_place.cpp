@@ -127,7 +127,9 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     points[size_t(curvepointcount)] = QPoint(x, y);
     drawanchormark(x, y, anchorcolour, true);
     drawcurvepreview(w);
-    w.changedwithoutundo();
+    // The caption shows the curve in hand; the score itself is changed, and
+    // Undo finds its saved position again, by the step that makes the anchors.
+    w.showmodified(true);
     w.repaintpage();
 }
 

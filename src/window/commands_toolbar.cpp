@@ -37,8 +37,7 @@ bool isbutton(QToolBar *bar, QAction *a)
 
 void setbuttonvisible(QToolBar *bar, const QString &name, bool visible)
 {
-    for (QAction *a : bar->actions())
-        if (isbutton(bar, a) && bar->widgetForAction(a)->objectName() == name) a->setVisible(visible);
+    if (QAction *a = toolbaritem(bar, name)) a->setVisible(visible);
 }
 
 class Trightpress : public QObject {
@@ -61,6 +60,13 @@ private:
 
 } // namespace
 
+QAction *toolbaritem(QToolBar *bar, const QString &name)
+{
+    for (QAction *a : bar->actions())
+        if (isbutton(bar, a) && bar->widgetForAction(a)->objectName() == name) return a;
+    return nullptr;
+}
+
 Ttoolbarstate &toolbarstate(TMDIChild &w)
 {
     return states()[&w];
@@ -74,7 +80,9 @@ void installtoolbarbuttons(TMDIChild &w)
         if (isbutton(w.ToolBar1, a)) w.ToolBar1->widgetForAction(a)->installEventFilter(filter);
     for (auto [button, row] : {std::pair{w.tbLyric0, "tbLyric0"}, std::pair{w.tblyric2, "tblyric2"},
                                std::pair{w.tbChordname2, "tbChordname2"}, std::pair{w.tbpreview, "tbpreview"},
-                               std::pair{w.tbmidiin2, "tbmidiin2"}})
+                               std::pair{w.tbmidiin2, "tbmidiin2"},
+                               std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbChordname")),
+                                         "tbChordname"}})
         rowbutton(w, button, row);
     installheldbuttons(w);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -127,6 +135,7 @@ void acHideButExecute(TMDIChild &w)
 void miRestoreallbuttons1Click(TMDIChild &w)
 {
     QAction *item = w.action(QStringLiteral("miRestoreallbuttons1"));
+    toolbarstate(w).sidebarhidden = w.ToolBarLeft->isVisible();
     if (w.ToolBarLeft->isVisible()) {
         w.ToolBarLeft->hide();
         for (QAction *a : w.ToolBar1->actions())

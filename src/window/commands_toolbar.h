@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QAction;
+class QString;
 class QToolBar;
 class QToolButton;
 
@@ -16,6 +18,8 @@ class TMDIChild;
 struct Ttoolbarstate {
     // The button last pressed with the right mouse button.
     std::string clickedbuttonname;
+    // The user put the side tool bar away: the modes leave it so.
+    bool sidebarhidden = false;
 };
 Ttoolbarstate &toolbarstate(TMDIChild &w);
 
@@ -23,6 +27,9 @@ Ttoolbarstate &toolbarstate(TMDIChild &w);
 // the pop-up with "Remove button from toolbar"; the buttons the setting
 // names start hidden.
 void installtoolbarbuttons(TMDIChild &w);
+// The bar's item that holds the button of that name, whose visibility is
+// the button's; null when the bar has no such button.
+QAction *toolbaritem(QToolBar *bar, const QString &name);
 // Names of the hidden buttons of the main tool bar, joined by commas.
 std::string hiddenbuttonlist(TMDIChild &w);
 void acHideButExecute(TMDIChild &w);

@@ -2,6 +2,7 @@
 #include "window/commands_view.h"
 
 #include "window/commandregistry.h"
+#include "window/commands_toolbar.h"
 
 #include "model/common.h"
 #include "services/myini.h"
@@ -108,6 +109,7 @@ void FormActivate(TMDIChild &w)
     w.showeditcursor(true, true);
     const bool side = readsettingbool("Screen", "Sidetoolbar", true);
     if (w.ToolBarLeft) w.ToolBarLeft->setVisible(side);
+    toolbarstate(w).sidebarhidden = !side;
     if (QAction *a = w.action(QStringLiteral("miRestoreallbuttons1")))
         a->setText(side ? QStringLiteral("Hide side toolbar") : QStringLiteral("Restore side toolbar"));
     w.focussuppressed = false;

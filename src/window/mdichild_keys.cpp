@@ -7,6 +7,7 @@
 #include "window/commands_score.h"
 #include "window/commands_stave.h"
 #include "window/commands_text.h"
+#include "window/commands_toolbar.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
 #include "window/commands_edit.h"
@@ -672,9 +673,10 @@ void TMDIChild::selectsymbol(uint8_t glyph)
 void TMDIChild::swaptextbutton(uint8_t modifiers)
 {
     if (editmode != 1 || inserting) return;
-    QAction *text = action(QStringLiteral("tbText"));
-    QAction *chord = action(QStringLiteral("tbChordname"));
-    QAction *lyric = tbLyric0 ? tbLyric0->defaultAction() : nullptr;
+    // The buttons' places on the main bar, which hiding and restoring set.
+    QAction *text = toolbaritem(ToolBar1, QStringLiteral("tbText"));
+    QAction *chord = toolbaritem(ToolBar1, QStringLiteral("tbChordname"));
+    QAction *lyric = toolbaritem(ToolBar1, QStringLiteral("tbLyric0"));
     if (!text || !chord || !lyric) return;
     if (int(text->isVisible()) + int(chord->isVisible()) + int(lyric->isVisible()) != 1) return;
     const bool ctrl = modifiers & kmctrl, shift = modifiers & kmshift;

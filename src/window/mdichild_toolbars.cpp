@@ -1,6 +1,7 @@
 // The tool bar of each edit mode, the empty bar's help line, the text tool
 // bar's font lists, and the running hints over the page.
 #include "window/mdichild.h"
+#include "window/commands_toolbar.h"
 
 #include "layout/partcopies.h"
 #include "model/toolstate.h"
@@ -82,7 +83,12 @@ void TMDIChild::createmodecontrols()
     toolbarblockactions = makebar(this, "toolbarblockactions", 0xE0E0E0);
     ToolBarLeft = makebar(this, "ToolBarLeft", 0xE0E0E0, Qt::Vertical);
 
+    // The side bar's tools have their buttons here too, given their commands
+    // below; the three text buttons side by side.
+    makebutton(ToolBar1, "tbText", QString());
     tbLyric0 = makebutton(ToolBar1, "tbLyric0", QStringLiteral("Lyric"));
+    for (const char *name : {"tbChordname", "tbLine", "tbCurve", "tbHairpin", "tbSymbol", "tbBlock", "tbmidiin"})
+        makebutton(ToolBar1, name, QString());
     tbstrings = makebutton(ToolBar1, "tbstrings", QStringLiteral("Strings"));
     tbnotepos = makebutton(ToolBar1, "tbnotepos", QStringLiteral("Align"));
     tblyric2 = makebutton(ToolBar1, "tblyric2", QStringLiteral("Lyrics"));
@@ -151,8 +157,10 @@ void TMDIChild::createmodecontrols()
     } tools[] = {{"tbText", actextmode},    {"tbLine", acLinemode},  {"tbCurve", acCurve},
                  {"tbHairpin", acHairpin},  {"tbSymbol", acSymbol},  {"tbBlock", acBlockMode},
                  {"tbmidiin", acMidiIn},    {"tbshape", acShape}};
-    for (const auto &t : tools) makebutton(ToolBarLeft, t.name, QString())->setDefaultAction(t.action);
-    tbshape->setDefaultAction(acShape); // the main bar's shape button too
+    for (const auto &t : tools) {
+        makebutton(ToolBarLeft, t.name, QString())->setDefaultAction(t.action);
+        ToolBar1->findChild<QToolButton *>(QLatin1String(t.name))->setDefaultAction(t.action);
+    }
     createplayactions();
     TimerNovice = new QTimer(this);
     TimerNovice->setInterval(100);
@@ -185,7 +193,7 @@ void TMDIChild::showmodetoolbars(uint8_t m)
         for (int k : r.modes) on = on || k == m;
         r.bar->setVisible(on);
     }
-    ToolBarLeft->setVisible(m != emnothing);
+    ToolBarLeft->setVisible(m != emnothing && !toolbarstate(*this).sidebarhidden);
     if (ToolBarempty->isHidden()) showemptytoolbar(false, QString());
     uihooks().hideframetoolbar();
     layoutboxes();

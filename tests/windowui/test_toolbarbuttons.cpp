@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -92,12 +93,128 @@ TEST_F(Toolbarbuttons, HiddenButtonsAreListedHintedOnceAndRestoredWithoutSeparat
 
 TEST_F(Toolbarbuttons, ANewWindowHidesTheButtonsTheSettingNames)
 {
-    invisibletools = "tbslur, tbpreview";
+    invisibletools = "tbslur, tbpreview,tbChordname";
     stave(100);
     open();
     EXPECT_FALSE(shown("tbslur"));
     EXPECT_FALSE(shown("tbpreview"));
+    EXPECT_FALSE(shown("tbChordname"));
     EXPECT_TRUE(shown("tbtuplet"));
+    EXPECT_TRUE(shown("tbText"));
+}
+
+// The main bar has the side bar's tools too, running the same commands:
+// shown in its place when the side bar is hidden, hidden when it is back.
+TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
+{
+    stave(100);
+    open();
+    currentstave = 1;
+    window->setmode(emmusic);
+    const char *const duplicates[] = {"tbText",   "tbChordname", "tbLyric0", "tbLine",  "tbCurve",
+                                      "tbHairpin", "tbSymbol",    "tbshape",  "tbBlock", "tbmidiin"};
+    window->showmodetoolbars(emmusic);
+    QAction *restore = window->action(QStringLiteral("miRestoreallbuttons1"));
+    ASSERT_TRUE(window->ToolBarLeft->isVisible());
+    for (const bool side : {false, true, false}) {
+        restore->trigger();
+        // The modes keep the user's choice.
+        window->setmode(emline);
+        window->setmode(emmusic);
+        EXPECT_EQ(window->ToolBarLeft->isVisible(), side);
+        for (const char *name : duplicates) EXPECT_EQ(shown(name), !side) << name << " with the side bar " << side;
+        EXPECT_TRUE(shown("tbtuplet"));
+    }
+    // Each runs what its twin on the side bar runs, or the chord name item.
+    for (const char *name : duplicates) {
+        auto *main = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name));
+        auto *side = window->ToolBarLeft->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(main, nullptr) << name;
+        ASSERT_NE(main->defaultAction(), nullptr) << name;
+        if (side) EXPECT_EQ(main->defaultAction(), side->defaultAction()) << name;
+    }
+    TMDIChild::dialogrunner = [](QDialog &) {
+        chosensymbol = 139;
+        return int(QDialog::Accepted);
+    };
+    const struct {
+        const char *button;
+        uint8_t mode;
+        bool chord;
+    } tools[] = {{"tbText", emtext, false},       {"tbChordname", emtext, true}, {"tbLine", emline, false},
+                 {"tbCurve", emcurve, false},     {"tbHairpin", emhairpin, false}, {"tbSymbol", emsymbol, false},
+                 {"tbBlock", emblocksoon, false}};
+    for (const auto &t : tools) {
+        SCOPED_TRACE(t.button);
+        auto *b = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(t.button));
+        ASSERT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->text().isEmpty());
+        ASSERT_EQ(editmode, emmusic);
+        window->chordmode = false;
+        b->click();
+        EXPECT_EQ(editmode, t.mode);
+        EXPECT_EQ(window->chordmode, t.chord);
+        window->setmode(emmusic);
+    }
+    TMDIChild::dialogrunner = nullptr;
+}
+
+// Reduced to the one text button, the main bar shows the lyric button while
+// Ctrl is held and the chord name button while Shift is; a new window keeps
+// the reduction.
+TEST_F(Toolbarbuttons, TheSingleTextButtonFollowsCtrlAndShift)
+{
+    stave(100);
+    open();
+    currentstave = 1;
+    window->setmode(emmusic);
+    const char *const texts[] = {"tbText", "tbLyric0", "tbChordname"};
+    auto showing = [&] {
+        std::string names;
+        for (const char *name : texts)
+            if (shown(name)) names += std::string(names.empty() ? "" : " ") + name;
+        return names;
+    };
+    // A modifier key's event carries the keys held before it, as the window
+    // system reports them.
+    auto key = [&](QEvent::Type type, int k, Qt::KeyboardModifiers before) {
+        QKeyEvent e(type, k, before);
+        QApplication::sendEvent(window.get(), &e);
+    };
+    // Three buttons: the keys leave them.
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(showing(), "tbText tbLyric0 tbChordname");
+    key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+
+    hooks.answers = {mryes};
+    window->action(QStringLiteral("miHidethisbutton1"))->trigger();
+    EXPECT_EQ(showing(), "tbText");
+    EXPECT_EQ(invisibletools, "tbLyric0,tbChordname");
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "a new window" : "the window reduced");
+        if (again) {
+            open();
+            window->setmode(emmusic);
+            EXPECT_EQ(showing(), "tbText");
+        }
+        const struct {
+            QEvent::Type type;
+            int key;
+            Qt::KeyboardModifiers before;
+            const char *shown;
+        } steps[] = {
+            {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, "tbLyric0"},
+            {QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, "tbText"},
+            {QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, "tbChordname"},
+            {QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier, "tbText"},
+            {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier, "tbLyric0"},
+            {QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, "tbText"},
+        };
+        for (const auto &step : steps) {
+            key(step.type, step.key, step.before);
+            EXPECT_EQ(showing(), step.shown) << step.key << (step.type == QEvent::KeyPress ? " down" : " up");
+        }
+    }
 }
 
 // Every tool has a button on the side bar that enters its mode.

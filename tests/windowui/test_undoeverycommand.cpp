@@ -7,6 +7,7 @@
 #include "dialogs/favfontform.h"
 #include "dialogs/globalattform.h"
 #include "dialogs/ornamentform.h"
+#include "dialogs/systemwizarddialog.h"
 #include "dialogs/tremulobeams.h"
 #include "layout/undorestore.h"
 #include "model/edit.h"
@@ -41,8 +42,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,10 +97,6 @@ const Case cases[] = {
 // Rows marked as a step that the sweeps give no work to, their handlers
 // read instead: each opens its edit as every step does.
 const std::set<std::string> unreached = {
-    // They read other files, or run a dialog of their own.
-    "MergeFileBefore", "MergeFileAfter", "acSysWiz",
-    // The buttons of a drawing mode the sweep does not enter.
-    "tbsolidline", "acDash", "acWiggly", "aclineBreak", "tbendcurvemode",
     // A hidden item; besides, opening a score sorts every stave, so one
     // opened afresh has nothing left to sort.
     "Sortstaveitem",
@@ -156,10 +155,37 @@ void smallerstavesize(TPageLayout2 &f)
         }
 }
 
+// Another fixture's name typed into the open dialog's name box, and Open
+// pressed.
+int typeotherscore(QDialog &form)
+{
+    auto *f = shown<QFileDialog>(form);
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = form.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!f || !name || !buttons || !buttons->button(QDialogButtonBox::Open)) return mrcancel;
+    typeinto(*name, QDir(QStringLiteral(SV_FIXTURES)).absoluteFilePath(QStringLiteral("one-note-plain.svq")));
+    return press(form, buttons->button(QDialogButtonBox::Open));
+}
+
+// The wizard started from the current system, bar numbers of its first stave
+// switched, and the system replaced by it.
+int rebuildsystem(QDialog &form)
+{
+    auto *wizard = shown<TSysWizdialog>(form);
+    if (!wizard || !wizard->rbCurrent->isChecked()) return mrcancel;
+    wizard->bbNext->click();
+    wizard->cbBarnumbers->click();
+    wizard->bbNext->click();
+    return press(form, wizard->outputs.front());
+}
+
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
 const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+    {"MergeFileBefore", typeotherscore},
+    {"MergeFileAfter", typeotherscore},
+    {"acSysWiz", rebuildsystem},
     {"Transpose",
      [](QDialog &form) {
          auto *f = shown<TXposeForm>(form);
@@ -342,6 +368,11 @@ const std::set<std::string> selectionrows = {
     "miflatcurve", "miInvertCurve", "miPedallingLine", "miCentertext", "tbalterfavfont", "tbswung", "acMerge2curves",
 };
 
+// The buttons of the line and curve modes: the drawing-mode sweep enters
+// the modes and sees them there.
+const std::set<std::string> drawingmodebuttons = {"tbsolidline", "acDash", "acWiggly", "aclineBreak",
+                                                  "tbendcurvemode"};
+
 // The items of the object menus and of their submenus.
 std::set<std::string> objectmenuitems(TMDIChild &w)
 {
@@ -381,6 +412,7 @@ protected:
     {
         resetcurves();
         TMDIChild::dialogrunner = nullptr;
+        installsyswizardhooks(nullptr);
         resetundo();
         resetmydialoglib();
         WindowTest::TearDown();
@@ -537,23 +569,30 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
                             {"six-eight-and-common-time-plain.svq", 1},
                             // At a system whose notes are out of time.
                             {"untidy-score-plain.svq", 6}};
-    // File commands write or read other files; these two wait for a name, and
-    // the system wizard runs a dialog of its own.
-    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed", "acSysWiz"};
+    // File commands write or read other files, unless a fill names the file
+    // they read; these two wait for a name.
+    const std::set<std::string> skipped = {"acSave", "miGotoStaveNamed"};
+    // The program's own wizard, as the frame installs it.
+    installsystemwizarddialog();
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     std::set<std::string> seen;
     for (const Case &c : cases) seen.insert(c.command);
     int changed = 0;
     for (const Place &p : places)
         for (const Tcommandrow &row : commandrows()) {
-            if (!row.handler || row.handler == inert || (row.place >= 1000 && row.place < 2000) ||
-                skipped.count(row.name))
+            if (!row.handler || row.handler == inert ||
+                (row.place >= 1000 && row.place < 2000 && !formfills.count(row.name)) || skipped.count(row.name))
                 continue;
             SCOPED_TRACE(std::string(p.fixture) + " " + row.name);
             // A form cancelled changes nothing; accepted as it opens, it may.
             auto run = [&](int formanswer) {
                 openat(fixtures.filePath(QString::fromLatin1(p.fixture)), p.stave);
                 QAction *command = window->action(QString::fromLatin1(row.name));
+                // Items the menus offer advanced users alone are run at their level.
+                if (row.enabled && !row.enabled(window->menustate())) {
+                    userlevel = 2;
+                    window->applymenurules();
+                }
                 return command && command->isEnabled() && runandundo(row, command, formanswer);
             };
             if (!run(mrcancel) && (!formsshown || !run(mrok))) continue;
@@ -612,7 +651,8 @@ TEST_F(Undoeverycommand, EveryCommandThatChangesTheScoreIsUndoneWhole)
     EXPECT_GT(changed, 40) << changed;
     const std::set<std::string> objectitems = objectmenuitems(*window);
     for (const Tcommandrow &row : commandrows())
-        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !selectionrows.count(row.name))
+        if (row.undo == Tundokind::step && !objectitems.count(row.name) && !selectionrows.count(row.name) &&
+            !drawingmodebuttons.count(row.name))
             EXPECT_EQ(seen.count(row.name), 1u - unreached.count(row.name))
                 << row.name << (unreached.count(row.name) ? " is seen now: take it off the unreached list"
                                                           : " is marked as a step and was never seen taking one");
@@ -849,6 +889,159 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
             << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
                                               : " is marked as a step and was never seen taking one")
             << "; seen: " << found;
+}
+
+// The buttons of the line and curve modes, pressed where they act: a line
+// style on the line the pointer left open before the Line mode was entered,
+// the end of the Curve mode after points were placed with the mouse. A
+// change to the saved document must be one its row marks, and one Undo
+// gives a step's change back to the byte.
+TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
+{
+    const QString file = QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("objects-of-every-menu-plain.svq"));
+    ASSERT_TRUE(svtool::openscore(file.toStdString()));
+    std::vector<std::pair<uint16_t, int>> lines;
+    for (uint16_t s = 1; s <= stavecount; ++s)
+        for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k)
+            if (staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
+    ASSERT_GE(lines.size(), 2u);
+    // The line opened as a click on it opens it, then the Line mode entered.
+    auto openline = [&](uint16_t s, int k) {
+        if (window) window->setmode(emmusic); // the mode the last press left
+        openat(file, s, false);
+        window->setfocusopen(true);
+        if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
+        for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
+        window->action(QStringLiteral("acLinemode"))->trigger();
+        return editmode == emline && window->focusopen && focusstave == s && focusobject == k;
+    };
+    struct Style {
+        const char *button;
+        uint8_t ltyp;
+    };
+    const Style styles[] = {{"tbsolidline", 0}, {"acDash", 1}, {"acWiggly", 2}, {"aclineBreak", 3}};
+    std::set<std::string> seen;
+    for (const auto &[s, k] : lines)
+        for (const Style &style : styles) {
+            SCOPED_TRACE(std::string(style.button) + " on line " + std::to_string(k) + " of stave " +
+                         std::to_string(s));
+            const Tcommandrow *row = commandrow(style.button);
+            ASSERT_NE(row, nullptr);
+            ASSERT_TRUE(openline(s, k));
+            const uint8_t was = staves[s]->objects[k].line.ltyp;
+            QAction *button = window->action(QString::fromLatin1(style.button));
+            ASSERT_TRUE(button && button->isEnabled());
+            if (runandundo(*row, button, mrcancel)) {
+                seen.insert(style.button);
+            } else {
+                EXPECT_EQ(was, style.ltyp) << "only a line of that style is left as it was";
+            }
+            // What the press leaves, seen before it is undone.
+            ASSERT_TRUE(openline(s, k));
+            button->trigger();
+            const Tlinedata &l = staves[s]->objects[k].line;
+            EXPECT_EQ(l.ltyp, style.ltyp);
+            EXPECT_EQ(window->linestyle, style.ltyp);
+            if (style.ltyp == 1) {
+                EXPECT_EQ(std::vector<int>({l.seg, l.gap}), std::vector<int>({0, 5}));
+            }
+            if (style.ltyp == 3) {
+                EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}),
+                          std::vector<int>({0, 20, 15, 6, 1}));
+            }
+            EXPECT_EQ(editmode, emline) << "the mode stays for the next line";
+        }
+
+    // The curve: three points clicked on the cursor stave in the Curve mode.
+    const Tcommandrow *end = commandrow("tbendcurvemode");
+    ASSERT_NE(end, nullptr);
+    auto placepoints = [&] {
+        window->setmode(emmusic);
+        openat(file, 1, false);
+        window->action(QStringLiteral("acCurve"))->trigger();
+        const int32_t y = staves[1]->sy + 8;
+        for (int32_t x : {200, 260, 320}) {
+            window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
+            window->MainImageMouseUp(0, TMDIChild::ssleft, x, y);
+        }
+        return editmode == emcurve && curvepointcount == 3;
+    };
+    ASSERT_TRUE(placepoints());
+    EXPECT_FALSE(scoremodified()) << "points placed are not yet in the score";
+    EXPECT_TRUE(window->modified) << "the caption shows the curve in hand";
+    QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
+    ASSERT_TRUE(finish && finish->isEnabled());
+    if (runandundo(*end, finish, mrcancel)) seen.insert(end->name);
+    // The curve anchors of the stave, each as its x and its neighbours' x.
+    auto anchors = [] {
+        std::multiset<std::vector<int>> found;
+        const Tstaverecord &r = *staves[1];
+        auto xof = [&r](int k) { return k > 0 && k <= lastobject(r) ? int(r.objects[k].x) : -1; };
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okcurve)
+                found.insert({r.objects[k].x, xof(r.objects[k].curve.c_lf), xof(r.objects[k].curve.c_rt)});
+        return found;
+    };
+    ASSERT_TRUE(placepoints());
+    const std::multiset<std::vector<int>> before = anchors();
+    finish->trigger();
+    EXPECT_EQ(editmode, emmusic);
+    std::multiset<std::vector<int>> made = anchors();
+    for (const std::vector<int> &a : before)
+        if (made.count(a)) made.erase(made.find(a));
+    EXPECT_EQ(made, (std::multiset<std::vector<int>>{{200, -1, 260}, {260, 200, 320}, {320, 260, -1}}));
+
+    for (const std::string &name : drawingmodebuttons)
+        EXPECT_EQ(seen.count(name), 1u - unreached.count(name))
+            << name << (unreached.count(name) ? " is seen now: take it off the unreached list"
+                                              : " is marked as a step and was never seen taking one");
+}
+
+// What the filled forms of the sweep ask for is what the commands do: the
+// score named in the merge dialog goes before or after the cursor's system,
+// and the wizard changes the stave that was changed on it.
+TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
+{
+    installsystemwizarddialog();
+    auto names = [] {
+        std::vector<std::string> found;
+        // A name, marked when the stave shows bar numbers.
+        for (uint16_t s = 1; s <= stavecount; ++s)
+            found.push_back(staves[s]->sname.str() + (staves[s]->showbn ? "#" : ""));
+        return found;
+    };
+    const QString trio =
+        QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("trio-treble-alto-bass-d-major-plain.svq"));
+    ASSERT_TRUE(svtool::openscore(trio.toStdString()));
+    const std::vector<std::string> was = names();
+    ASSERT_EQ(was.size(), 3u);
+    std::vector<std::string> flipped = was;
+    flipped[0] = staves[1]->sname.str() + (staves[1]->showbn ? "" : "#");
+    struct Case {
+        const char *command;
+        uint16_t stave;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"MergeFileBefore", 1, {"", was[0], was[1], was[2]}},
+        {"MergeFileAfter", 3, {was[0], was[1], was[2], ""}},
+        {"acSysWiz", 1, flipped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        openat(trio, c.stave);
+        userlevel = 2;
+        window->applymenurules();
+        int forms = 0;
+        TMDIChild::dialogrunner = [&](QDialog &form) {
+            ++forms;
+            return formfills.at(c.command)(form);
+        };
+        window->action(QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(forms, 1);
+        EXPECT_EQ(names(), c.names);
+        EXPECT_TRUE(scoremodified());
+    }
 }
 
 } // namespace
