@@ -134,21 +134,24 @@ void acHideButExecute(TMDIChild &w)
 
 void miRestoreallbuttons1Click(TMDIChild &w)
 {
-    QAction *item = w.action(QStringLiteral("miRestoreallbuttons1"));
-    toolbarstate(w).sidebarhidden = w.ToolBarLeft->isVisible();
-    if (w.ToolBarLeft->isVisible()) {
-        w.ToolBarLeft->hide();
+    const bool restore = w.ToolBarLeft->isVisible();
+    showsidetoolbar(w, !restore);
+    if (restore)
         for (QAction *a : w.ToolBar1->actions())
             if (isbutton(w.ToolBar1, a)) a->setVisible(true);
-        if (item) item->setText(QStringLiteral("Restore side toolbar"));
-    } else {
-        w.ToolBarLeft->show();
+    w.layoutboxes();
+}
+
+void showsidetoolbar(TMDIChild &w, bool show)
+{
+    toolbarstate(w).sidebarhidden = !show;
+    if (w.ToolBarLeft) w.ToolBarLeft->setVisible(show);
+    if (show)
         for (const char *name : {"tbText", "tbChordname", "tbLyric0", "tbLine", "tbCurve", "tbHairpin", "tbSymbol",
                                  "tbshape", "tbBlock", "tbmidiin"})
             setbuttonvisible(w.ToolBar1, QString::fromLatin1(name), false);
-        if (item) item->setText(QStringLiteral("Hide side toolbar"));
-    }
-    w.layoutboxes();
+    if (QAction *item = w.action(QStringLiteral("miRestoreallbuttons1")))
+        item->setText(show ? QStringLiteral("Hide side toolbar") : QStringLiteral("Restore side toolbar"));
 }
 
 void miHidethisbutton1Click(TMDIChild &w)

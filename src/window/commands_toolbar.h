@@ -34,6 +34,9 @@ QAction *toolbaritem(QToolBar *bar, const QString &name);
 std::string hiddenbuttonlist(TMDIChild &w);
 void acHideButExecute(TMDIChild &w);
 void miRestoreallbuttons1Click(TMDIChild &w);
+// The side tool bar shown, and the main bar's copies of its tools put away,
+// or the side bar put away (the main bar is left as it is).
+void showsidetoolbar(TMDIChild &w, bool show);
 void miHidethisbutton1Click(TMDIChild &w);
 
 // The button runs the row's command and follows its item's state (enabled,

@@ -107,11 +107,8 @@ void FormDeactivate(TMDIChild &w)
 void FormActivate(TMDIChild &w)
 {
     w.showeditcursor(true, true);
-    const bool side = readsettingbool("Screen", "Sidetoolbar", true);
-    if (w.ToolBarLeft) w.ToolBarLeft->setVisible(side);
-    toolbarstate(w).sidebarhidden = !side;
-    if (QAction *a = w.action(QStringLiteral("miRestoreallbuttons1")))
-        a->setText(side ? QStringLiteral("Hide side toolbar") : QStringLiteral("Restore side toolbar"));
+    // The side bar and the main bar's copies of its tools take turns.
+    showsidetoolbar(w, readsettingbool("Screen", "Sidetoolbar", true));
     w.focussuppressed = false;
     colourbar(w.toolbartext, uint32_t(readsettingint("Colours", "Texttoolbar", 0x96EFFC)));
     colourbar(w.ToolBarLine, uint32_t(readsettingint("Colours", "Linetoolbar", 0x46A33F)));

@@ -1,11 +1,13 @@
 // Hiding the main tool bar's buttons from their pop-up menu and restoring them.
 #include "windowfixture.h"
 
+#include "services/myini.h"
 #include "services/programsettings.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "model/toolstate.h"
 #include "window/commands_toolbar.h"
+#include "window/commands_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,12 +30,16 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         invisibletools.clear();
+        ASSERT_TRUE(settingsdir.isValid());
+        opensettings(settingsdir.filePath(QStringLiteral("toolbars.ini")).toStdString(), 1);
     }
     void TearDown() override
     {
         invisibletools.clear();
         WindowTest::TearDown();
+        closesettings();
     }
+    QTemporaryDir settingsdir;
     void rightpress(const char *button)
     {
         auto *b = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(button));
@@ -115,7 +122,13 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
                                       "tbHairpin", "tbSymbol",    "tbshape",  "tbBlock", "tbmidiin"};
     window->showmodetoolbars(emmusic);
     QAction *restore = window->action(QStringLiteral("miRestoreallbuttons1"));
+    // Coming to the front, the window shows the side bar as the setting
+    // says, and then the main bar's copies of its tools are away.
+    writesettingbool("Screen", "Sidetoolbar", true);
+    FormActivate(*window);
     ASSERT_TRUE(window->ToolBarLeft->isVisible());
+    for (const char *name : duplicates) EXPECT_FALSE(shown(name)) << name << " beside the side bar";
+    EXPECT_TRUE(shown("tbtuplet"));
     for (const bool side : {false, true, false}) {
         restore->trigger();
         // The modes keep the user's choice.
@@ -125,6 +138,10 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
         for (const char *name : duplicates) EXPECT_EQ(shown(name), !side) << name << " with the side bar " << side;
         EXPECT_TRUE(shown("tbtuplet"));
     }
+    writesettingbool("Screen", "Sidetoolbar", false);
+    FormActivate(*window);
+    EXPECT_FALSE(window->ToolBarLeft->isVisible());
+    for (const char *name : duplicates) EXPECT_TRUE(shown(name)) << name << " without the side bar";
     // Each runs what its twin on the side bar runs, or the chord name item.
     for (const char *name : duplicates) {
         auto *main = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name));
