@@ -39,6 +39,39 @@ protected:
         WindowTest::TearDown();
         closesettings();
     }
+    // A click on each tool's button of the bar enters the tool's mode, and
+    // the chord name button the text mode's chord name entry. The side bar
+    // has no chord name button.
+    void clickeachtool(QToolBar *bar)
+    {
+        TMDIChild::dialogrunner = [](QDialog &) {
+            chosensymbol = 139; // the symbol tool's chooser answered
+            return int(QDialog::Accepted);
+        };
+        const struct {
+            const char *button;
+            uint8_t mode;
+            bool chord;
+        } tools[] = {{"tbText", emtext, false},      {"tbChordname", emtext, true},  {"tbLine", emline, false},
+                     {"tbCurve", emcurve, false},    {"tbHairpin", emhairpin, false}, {"tbSymbol", emsymbol, false},
+                     {"tbBlock", emblocksoon, false}, {"tbshape", emdrawing, false}};
+        for (const auto &t : tools) {
+            SCOPED_TRACE(t.button);
+            if (t.chord && bar == window->ToolBarLeft) continue;
+            auto *b = bar->findChild<QToolButton *>(QString::fromLatin1(t.button));
+            ASSERT_NE(b, nullptr);
+            // Shown, though a narrow window may fold it into the bar's extension.
+            EXPECT_TRUE(toolbaritem(bar, QString::fromLatin1(t.button))->isVisible());
+            EXPECT_FALSE(b->text().isEmpty());
+            ASSERT_EQ(editmode, emmusic);
+            window->chordmode = false;
+            b->click();
+            EXPECT_EQ(editmode, t.mode);
+            EXPECT_EQ(window->chordmode, t.chord);
+            window->setmode(emmusic);
+        }
+        TMDIChild::dialogrunner = nullptr;
+    }
     QTemporaryDir settingsdir;
     void rightpress(const char *button)
     {
@@ -150,30 +183,7 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
         ASSERT_NE(main->defaultAction(), nullptr) << name;
         if (side) EXPECT_EQ(main->defaultAction(), side->defaultAction()) << name;
     }
-    TMDIChild::dialogrunner = [](QDialog &) {
-        chosensymbol = 139;
-        return int(QDialog::Accepted);
-    };
-    const struct {
-        const char *button;
-        uint8_t mode;
-        bool chord;
-    } tools[] = {{"tbText", emtext, false},       {"tbChordname", emtext, true}, {"tbLine", emline, false},
-                 {"tbCurve", emcurve, false},     {"tbHairpin", emhairpin, false}, {"tbSymbol", emsymbol, false},
-                 {"tbBlock", emblocksoon, false}};
-    for (const auto &t : tools) {
-        SCOPED_TRACE(t.button);
-        auto *b = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(t.button));
-        ASSERT_TRUE(b->isVisible());
-        EXPECT_FALSE(b->text().isEmpty());
-        ASSERT_EQ(editmode, emmusic);
-        window->chordmode = false;
-        b->click();
-        EXPECT_EQ(editmode, t.mode);
-        EXPECT_EQ(window->chordmode, t.chord);
-        window->setmode(emmusic);
-    }
-    TMDIChild::dialogrunner = nullptr;
+    clickeachtool(window->ToolBar1);
 }
 
 // Reduced to the one text button, the main bar shows the lyric button while
@@ -243,28 +253,7 @@ TEST_F(Toolbarbuttons, EveryToolHasASideButtonThatEntersItsMode)
     window->setmode(emmusic);
     window->showmodetoolbars(emmusic);
     ASSERT_TRUE(window->ToolBarLeft->isVisible());
-    TMDIChild::dialogrunner = [](QDialog &) {
-        chosensymbol = 139;
-        return int(QDialog::Accepted);
-    };
-    const struct {
-        const char *button;
-        uint8_t mode;
-    } tools[] = {{"tbText", emtext},         {"tbLine", emline},       {"tbCurve", emcurve},
-                 {"tbHairpin", emhairpin},   {"tbSymbol", emsymbol},   {"tbBlock", emblocksoon},
-                 {"tbshape", emdrawing}};
-    for (const auto &t : tools) {
-        SCOPED_TRACE(t.button);
-        auto *b = window->ToolBarLeft->findChild<QToolButton *>(QString::fromLatin1(t.button));
-        ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(b->isVisible());
-        EXPECT_FALSE(b->text().isEmpty());
-        ASSERT_EQ(editmode, emmusic);
-        b->click();
-        EXPECT_EQ(editmode, t.mode);
-        window->setmode(emmusic);
-    }
-    TMDIChild::dialogrunner = nullptr;
+    clickeachtool(window->ToolBarLeft);
     // MIDI input has its button too, shown as its command is.
     ASSERT_NE(window->ToolBarLeft->findChild<QToolButton *>(QStringLiteral("tbmidiin")), nullptr);
 }
