@@ -164,17 +164,15 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
     EXPECT_TRUE(shown("tbtuplet"));
     for (const bool side : {false, true, false}) {
         restore->trigger();
-        // The modes keep the user's choice.
+        // The modes keep the user's choice, and so does the window coming
+        // to the front again.
         window->setmode(emline);
         window->setmode(emmusic);
+        FormActivate(*window);
         EXPECT_EQ(window->ToolBarLeft->isVisible(), side);
         for (const char *name : duplicates) EXPECT_EQ(shown(name), !side) << name << " with the side bar " << side;
         EXPECT_TRUE(shown("tbtuplet"));
     }
-    writesettingbool("Screen", "Sidetoolbar", false);
-    FormActivate(*window);
-    EXPECT_FALSE(window->ToolBarLeft->isVisible());
-    for (const char *name : duplicates) EXPECT_TRUE(shown(name)) << name << " without the side bar";
     // Each runs what its twin on the side bar runs, or the chord name item.
     for (const char *name : duplicates) {
         auto *main = window->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name));
