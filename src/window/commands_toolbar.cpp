@@ -5,7 +5,6 @@
 #include "window/presshold.h"
 
 #include "services/mydialoglib.h"
-#include "services/myini.h"
 #include "services/programsettings.h"
 #include "services/strings.h"
 
@@ -137,8 +136,6 @@ void miRestoreallbuttons1Click(TMDIChild &w)
 {
     const bool restore = w.ToolBarLeft->isVisible();
     showsidetoolbar(w, !restore);
-    // Kept at once: the window reads it again each time it comes to the front.
-    writesettingbool("Screen", "Sidetoolbar", !restore);
     if (restore)
         for (QAction *a : w.ToolBar1->actions())
             if (isbutton(w.ToolBar1, a)) a->setVisible(true);

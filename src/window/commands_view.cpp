@@ -100,7 +100,8 @@ void FormDeactivate(TMDIChild &w)
     }
     if (QAction *a = w.action(QStringLiteral("tbfeedback"))) writesettingbool("Startup", "Audiofb", a->isChecked());
     writesettingbool("Options", "MidiIn", w.midiinenabled);
-    if (w.ToolBarLeft) writesettingbool("Screen", "Sidetoolbar", w.ToolBarLeft->isVisible());
+    // The user's choice: a window being closed, or with no score, shows no bar.
+    writesettingbool("Screen", "Sidetoolbar", !toolbarstate(w).sidebarhidden);
     settings.finish();
 }
 

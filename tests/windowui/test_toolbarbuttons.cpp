@@ -164,9 +164,11 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
     EXPECT_TRUE(shown("tbtuplet"));
     for (const bool side : {false, true, false}) {
         restore->trigger();
-        // The modes keep the user's choice, and so does the window coming
-        // to the front again.
+        // The modes keep the user's choice, and so does the window going to
+        // the back, with no score or closing, and coming to the front again.
         window->setmode(emline);
+        window->setmode(emnothing);
+        FormDeactivate(*window);
         window->setmode(emmusic);
         FormActivate(*window);
         EXPECT_EQ(window->ToolBarLeft->isVisible(), side);
