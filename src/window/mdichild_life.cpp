@@ -303,7 +303,8 @@ void TMDIChild::closelife()
     }
     if (ToolBar1) {
         writesettingbool("Startup", "Audiofb", action(QStringLiteral("tbfeedback"))->isChecked());
-        writesettingbool("Screen", "Sidetoolbar", ToolBarLeft->isVisible());
+        // The user's choice: a closing window shows no bar.
+        writesettingbool("Screen", "Sidetoolbar", !toolbarstate(*this).sidebarhidden);
         writesettingint("Colours", "Texttoolbar", int32_t(toolbarcolour(toolbartext)));
         writesettingint("Colours", "Linetoolbar", int32_t(toolbarcolour(ToolBarLine)));
         writesettingint("Colours", "Curvetoolbar", int32_t(toolbarcolour(ToolBarCurve)));

@@ -184,6 +184,12 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
         if (side) EXPECT_EQ(main->defaultAction(), side->defaultAction()) << name;
     }
     clickeachtool(window->ToolBar1);
+    // Closing keeps the choice, though a closing window shows no bar.
+    restore->trigger();
+    ASSERT_TRUE(window->ToolBarLeft->isVisible());
+    window->hide();
+    window->formclose();
+    EXPECT_TRUE(readsettingbool("Screen", "Sidetoolbar", false));
 }
 
 // Reduced to the one text button, the main bar shows the lyric button while
