@@ -24,6 +24,7 @@
 #include "model/tempo.h"
 #include "operations/scoreservices.h"
 #include "platform/filenames.h"
+#include "platform/resources.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
 #include "print/picturesave.h"
@@ -46,7 +47,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -62,6 +65,30 @@ namespace sv {
 namespace {
 
 TMainForm *theform = nullptr;
+
+// The program's own mark, the treble clef of its music glyphs on a page,
+// for every window's title bar and the desktop's task list.
+QIcon programicon()
+{
+    const QImage clef = bitmapresource("bmgclef");
+    if (clef.isNull()) return {};
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 2));
+    painter.setBrush(QColor(0xfc, 0xfa, 0xf2));
+    painter.drawRoundedRect(QRectF(3, 3, 58, 58), 8, 8);
+    // Ink where the glyph is black, the page showing through elsewhere.
+    QImage ink(clef.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < clef.height(); ++y)
+        for (int x = 0; x < clef.width(); ++x)
+            ink.setPixel(x, y, qGray(clef.pixel(x, y)) < 128 ? qRgba(0x18, 0x18, 0x30, 0xff) : 0);
+    painter.drawImage(QRect(32 - clef.width() * 27 / 64, 5, clef.width() * 54 / 64, 54), ink);
+    painter.end();
+    return QIcon(picture);
+}
 
 } // namespace
 
@@ -157,6 +184,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
 {
     theform = this;
     mainformwidget = this;
+    QApplication::setWindowIcon(programicon());
     returnfocusafterboxes();
     resetprogramsettings();
     hooks_ = std::make_unique<Tframeuihooks>(*this);

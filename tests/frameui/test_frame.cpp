@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -203,6 +204,22 @@ TEST_F(Frame, HandEditedValuesComeBackClamped)
     platform::IniFile ini(settingsfile());
     EXPECT_FALSE(ini.hassection("Debug"));
     EXPECT_EQ(stored("Options", "Language"), "1");
+}
+
+TEST_F(Frame, EveryWindowShowsTheProgramsOwnIcon)
+{
+    TMainForm form({});
+    QDialog dialog(&form);
+    for (const QWidget *window : {static_cast<const QWidget *>(&form), static_cast<const QWidget *>(&dialog)}) {
+        const QImage icon = window->windowIcon().pixmap(64, 64).toImage();
+        ASSERT_FALSE(icon.isNull());
+        // The clef's ink in the middle, the page around it.
+        int ink = 0;
+        for (int y = 16; y < 48; ++y)
+            for (int x = 16; x < 48; ++x) ink += qGray(icon.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 50);
+        EXPECT_GT(qGray(icon.pixel(10, 32)), 200);
+    }
 }
 
 TEST_F(Frame, InstrumentGroupsAreReadAtStartAndWrittenAtClose)
