@@ -122,6 +122,24 @@ TEST_F(MessageBox, KindsGiveIconAndHeadingColour)
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("Scorevane 8"));
 }
 
+TEST_F(MessageBox, FileNamesShowAsTheSystemNamesThemBesideSingleByteTexts)
+{
+    const struct {
+        std::string text;
+        QString shown;
+    } cases[] = {
+        // A UTF-8 file name in a message.
+        {"Saved to /tmp/Caf\xc3\xa9 \xc3\x96lberg \xe6\xa5\xbd\xe8\xad\x9c.pdf",
+         QStringLiteral("Saved to /tmp/Caf\u00e9 \u00d6lberg \u697d\u8b5c.pdf")},
+        // The program's own single-byte letters.
+        {"Caf\xe9 \x96 1\xbd \xa3", QStringLiteral("Caf\u00e9 \u2013 1\u00bd \u00a3")},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform("", "", c.text, 4, 4, 0, false, 512));
+        EXPECT_EQ(f->findChild<QLabel *>("Message2")->text().remove(QChar(0x200b)), c.shown);
+    }
+}
+
 TEST_F(MessageBox, WideCaptionAndLongHeadingWidenTheBox)
 {
     const std::string caption(30, 'W');

@@ -5,6 +5,7 @@
 #include "services/textcodec.h"
 #include "services/ui/infowindows.h"
 
+#include <QStringDecoder>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,9 +34,14 @@ constexpr int iconsize = 32;
 int hunits(int n, QSize units) { return muldiv(n, units.width(), 4); }
 int vunits(int n, QSize units) { return muldiv(n, units.height(), 8); }
 
-QString boxtext(const std::string &cp1252)
+// The program's texts are single-byte; a file name in them is the file
+// system's bytes. A text that reads whole as UTF-8 holds such a name (the
+// single-byte letters beyond ASCII never make valid UTF-8 in a message).
+QString boxtext(const std::string &text)
 {
-    QString s = toqstring(cp1252);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (utf8.hasError()) s = toqstring(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
