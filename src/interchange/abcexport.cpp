@@ -8,6 +8,7 @@
 #include "model/systems.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
+#include "platform/files.h"
 #include "print/pdflib.h"
 #include "services/library1.h"
 #include "services/textcodec.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -1085,38 +1087,45 @@ bool readabclines(const std::string &path, std::vector<std::string> &lines)
 
 namespace {
 
-bool writelines(const std::string &path, const std::vector<std::string> &lines, std::ios::openmode mode)
+// The book is written whole in its place: a tune added to it is added to
+// what was read, and a failure leaves the book as it was.
+bool writelines(const std::string &path, const std::vector<std::string> &lines, bool append, int *error)
 {
-    bool needsbreak = false, singlebyte = false;
-    if (mode & std::ios::app) {
+    const auto failed = [&](int code) {
+        if (error) *error = code;
+        return false;
+    };
+    std::string text;
+    bool singlebyte = false;
+    if (append) {
         std::ifstream old(path, std::ios::binary);
-        const std::string book((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        if (!old && errno != ENOENT) return failed(errno);
+        text.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+        if (old.bad()) return failed(EIO);
         // A book whose last line has no line end gets one before the tune.
-        needsbreak = !book.empty() && book.back() != '\n' && book.back() != '\r';
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
         // A book in a single-byte character set stays in it.
-        singlebyte = hasnonascii({book}) && !isutf8(book);
+        singlebyte = hasnonascii({text}) && !isutf8(text);
     }
-    std::ofstream out(path, std::ios::binary | mode);
-    if (!out) return false;
-    if (needsbreak) out << "\r\n";
     for (const std::string &l : lines) {
-        if (singlebyte) out << (l == abcutf8declaration ? std::string("%%abc-charset iso-8859-1") : l) << "\r\n";
-        else out << cp1252toutf8(l) << "\r\n";
+        if (singlebyte) text += l == abcutf8declaration ? std::string("%%abc-charset iso-8859-1") : l;
+        else text += cp1252toutf8(l);
+        text += "\r\n";
     }
-    out.flush();
-    return bool(out);
+    const int code = platform::writewholefile(path, text);
+    return code == 0 || failed(code);
 }
 
 } // namespace
 
-bool writeabclines(const std::string &path, const std::vector<std::string> &lines)
+bool writeabclines(const std::string &path, const std::vector<std::string> &lines, int *error)
 {
-    return writelines(path, lines, std::ios::trunc);
+    return writelines(path, lines, false, error);
 }
 
-bool appendabclines(const std::string &path, const std::vector<std::string> &lines)
+bool appendabclines(const std::string &path, const std::vector<std::string> &lines, int *error)
 {
-    return writelines(path, lines, std::ios::app);
+    return writelines(path, lines, true, error);
 }
 
 // ---- Stave size estimate and reflow

@@ -1,5 +1,6 @@
 #include "playback/performance.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
@@ -30,6 +31,10 @@
 #include <tuple>
 
 namespace sv {
+
+namespace {
+const char savemidiheading[] = "Save to MIDI file";
+} // namespace
 
 std::vector<Tscoreevent> scoreevents;
 std::vector<Tperformanceevent> performance;
@@ -861,8 +866,6 @@ void makeperformance(Buildstate &b)
 
 void writeperformance(const Buildstate &b, const std::string &filename, double shift)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(filename, ec)) std::filesystem::remove(filename, ec);
     Tmidistream out(filename);
     const uint8_t temperament = scoreoptions.temperament;
     const bool historical = temperament != 0 && temperament != 5;
@@ -1093,7 +1096,14 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     snapshot.restore();
     restore.done = true;
     clearornamentlinks();
-    if (!b.options.nofile) writeperformance(b, filename, shift);
+    if (b.options.nofile) return true;
+    try {
+        writeperformance(b, filename, shift);
+    } catch (const Estreamerror &e) {
+        if (!e.error) throw;
+        reportwritefailure(savemidiheading, filename, e.error, e.existed);
+        return false;
+    }
     return true;
 }
 

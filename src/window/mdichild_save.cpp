@@ -13,6 +13,7 @@
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "services/ui/filedialogs.h"
 #include "window/windowhooks.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,13 @@ bool fileexists(const std::string &path)
 std::string askfilename(const QString &title, const QString &filter, const QString &suffix,
                         const std::string &proposed, const std::string &folder)
 {
-    QFileDialog dialog(scorewindow(), title, toqstring(folder), filter);
+    QFileDialog dialog(scorewindow(), title, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(toqstring(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return fromqstring(dialog.selectedFiles().first());
+    proposefile(dialog, folder, proposed);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialogfile(dialog);
 }
 
 std::string askscorename(const std::string &proposed, const std::string &folder)

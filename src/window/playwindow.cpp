@@ -10,6 +10,7 @@
 #include "playback/midiout.h"
 #include "playback/performance.h"
 #include "playback/tracks.h"
+#include "platform/filenames.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -19,6 +20,7 @@
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "services/ui/filedialogs.h"
 #include "services/ui/explainhelp.h"
 #include "window/mdichild.h"
 
@@ -763,13 +765,13 @@ void TPlayForm::bbsavemidiClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("MID"));
     dialog.setNameFilter(QStringLiteral("Midi (*.MID *.mid)"));
-    dialog.setDirectory(q(userfolderpath(1)));
     const std::string score = openeddocumentpath.empty() ? scorefilename : openeddocumentpath;
-    const QString base = score.empty() ? QStringLiteral("NoName") : QFileInfo(q(score)).completeBaseName();
-    dialog.selectFile(base + QStringLiteral(".MID"));
+    const std::string name = score.substr(score.find_last_of('/') + 1);
+    proposefile(dialog, userfolderpath(1), name.empty() ? std::string("NoName.MID") : changeextension(name, ".MID"));
     const int result = savedialogrunner ? savedialogrunner(dialog) : dialog.exec();
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string chosen = fromqstring(dialog.selectedFiles().front());
+    if (result != QDialog::Accepted) return;
+    const std::string chosen = dialogfile(dialog);
+    if (chosen.empty()) return;
 
     Tbuildoptions o;
     o.pickupshift = true;
@@ -785,7 +787,7 @@ void TPlayForm::bbsavemidiClick()
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
     buildmidiwithoutundo(chosen, o);
-    mididirectory = fromqstring(QFileInfo(q(chosen)).absolutePath());
+    mididirectory = platform::filenamebytes(QFileInfo(platform::filenametext(chosen)).absolutePath());
     playsettingshook().store(playsettings);
 }
 

@@ -20,14 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -598,6 +603,43 @@ TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
     ASSERT_TRUE(appendabclines(path, {"X:2"}));
     ASSERT_TRUE(readabclines(path, none));
     EXPECT_EQ(none, (std::vector<std::string>{"X:1", "CDEF|]", "X:2"}));
+}
+
+// A tune book on a disk without room for the tune stays as it was, whether
+// the tune is appended, inserted or written over it.
+TEST(Abctunebook, ABookWithoutRoomForTheTuneStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.abc").toStdString();
+    std::vector<std::string> book{"X:1", "T:First", "K:C", "CDEF|GABc|]", ""};
+    for (int i = 0; i < 3; ++i) book.insert(book.end(), {"X:" + std::to_string(i + 2), "T:More", "K:G", "GABc|]", ""});
+    std::vector<std::string> tune{"X:9", "T:New", "K:D"};
+    for (int i = 0; i < 40; ++i) tune.push_back("defg|abc'd'|c'bag|fedc|");
+    ASSERT_TRUE(writeabclines(path, book));
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 100;   // room for part of the tune
+    setrlimit(RLIMIT_FSIZE, &small);
+    int errors[3] = {};
+    const bool written[3] = {appendabclines(path, tune, &errors[0]),
+                             writeabclines(path, insertabctunelines(book, 2, tune), &errors[1]),
+                             writeabclines(path, tune, &errors[2])};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(written[k]) << k;
+        EXPECT_EQ(errors[k], EFBIG) << k;
+    }
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"book.abc"});
 }
 
 TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
