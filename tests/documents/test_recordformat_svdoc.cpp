@@ -1,10 +1,12 @@
 #include "documenttest.h"
+#include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,7 +160,62 @@ TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
     writefile(dir.filePath("nostaves.svq"), nostaves);
     const Outcome missing = svdoc({"dump", dir.filePath("nostaves.svq")});
     EXPECT_NE(missing.exitcode, 0);
-    EXPECT_TRUE(missing.err.contains("File read error in ")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("File is incomplete at line 2")) << missing.err.toStdString();
+}
+
+// The record files of the fixtures: those kept as record files, and the
+// tagged ones as svdoc legacy writes them.
+std::vector<std::pair<QString, QByteArray>> recordfixtures(const QTemporaryDir &dir)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    for (const QString &name : fixtures.entryList({QStringLiteral("*.svq")}, QDir::Files, QDir::Name)) {
+        QString path = fixtures.filePath(name);
+        if (!name.startsWith(QLatin1String("record-"))) {
+            const QString out = dir.filePath(name);
+            // Those made to be refused are not converted.
+            if (svdoc({"legacy", path, out}).exitcode != 0) continue;
+            path = out;
+        }
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        files.emplace_back(name, f.readAll());
+    }
+    return files;
+}
+
+// A record file cut at any record boundary is refused as a cut tagged
+// document is, never opened with what was cut away missing.
+using RecordCuts = documenttest::Cleanscore;
+
+TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
+{
+    QTemporaryDir dir;
+    const auto files = recordfixtures(dir);
+    ASSERT_GT(files.size(), size_t(20));
+    const std::string cut = dir.filePath("cut.svq").toStdString();
+    std::vector<std::string> opened;
+    for (const auto &[name, whole] : files) {
+        ASSERT_EQ(whole.size() % 22, 0) << name.toStdString();
+        for (qsizetype records = 0; records * 22 <= whole.size(); ++records) {
+            documenttest::writefile(cut, whole.left(records * 22).toStdString());
+            reset();
+            documenttest::Scriptedboxes boxes;
+            installuihooks(&boxes);
+            const bool ok = readscorefile(cut, false).ok;
+            installuihooks(nullptr);
+            bool said = false;
+            for (const Tmessagerequest &m : boxes.shown)
+                said = said || m.text == "File is incomplete at line " + std::to_string(records) ||
+                       (records == 0 && m.text.find("File has zero size") != std::string::npos);
+            const bool all = records * 22 == whole.size();
+            if (ok != all || (!all && !said))
+                opened.push_back(name.toStdString() + " at record " + std::to_string(records) +
+                                 (ok ? ": opened" : ": not said"));
+        }
+    }
+    reset();
+    EXPECT_TRUE(opened.empty()) << opened.size() << " cuts, first " << opened.front();
 }
 
 } // namespace
