@@ -176,6 +176,7 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         error = std::strerror(code);
         if (fd >= 0) ::close(fd);
         ::unlink(work.c_str());
+        errno = code;
         return false;
     };
     const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -196,6 +197,17 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
     if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, -1);
     error.clear();
     return true;
+}
+
+std::string linkedfile(const std::string &path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target(real);
+    std::free(real);
+    return target;
 }
 
 int64_t filesizeof(const std::string &path)
