@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace sv {
@@ -37,6 +39,9 @@ std::unique_ptr<Tundorecord> work;
 // Why the journal could not take the last record (empty while it can): the
 // edits go on unrecorded until a record is written again.
 std::string journalproblem;
+bool journalfull = false;
+// Said once for each journal.
+bool problemsaid = false;
 // A record of the step under way was lost: the rest of it is not written.
 bool steplost = false;
 // Bytes of the journal file: a record written short of its end still
@@ -105,7 +110,8 @@ off_t recordoffset(int32_t i)
 
 // A record the journal could not take: every step recorded so far goes,
 // since undoing any of them would also take away the edits made since
-// without a record. Said once until the journal takes records again.
+// without a record. Said once for each journal; the status line says it
+// until the journal takes records again.
 void losejournal(int error)
 {
     steplost = true;
@@ -113,22 +119,36 @@ void losejournal(int error)
     undoringposition = 0;
     stepspans.clear();
     updateundocommand();
-    const bool said = !journalproblem.empty();
     const bool full = error == ENOSPC || error == EDQUOT;
+    const bool changed = journalproblem.empty();
+    journalfull = full;
     journalproblem = full ? "the disk holding the undo journal is full" : std::strerror(error);
-    if (said) return;
+    if (changed) uihooks().showstatusline();
+    if (std::exchange(problemsaid, true)) return;
     const std::string folder = std::filesystem::path(undojournalname).parent_path().string();
     const std::string why = full ? "The undo journal cannot grow: the disk holding it (" + folder + ") is full."
                                  : "The undo journal (" + undojournalname + ") cannot be written: " + journalproblem + ".";
     showmessagebox("Undo", why + "\r\rYou can go on editing and save the score, but without Undo until the journal "
                                  "can be written again; what you did before now can no longer be undone.",
                    mtwarning, mbok);
-    uihooks().showstatusline();
+}
+
+// After a full disk, room for a whole record again; a record squeezed into
+// what the file already holds would only let undo come and go.
+bool roomagain()
+{
+    if (!journalfull) return true;
+    struct statvfs disk {};
+    return ::fstatvfs(journal, &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= sizeof(Tundorecord);
 }
 
 void writerecord(uint8_t code, int32_t n, int32_t s)
 {
     if (steplost) return;
+    if (!roomagain()) {
+        losejournal(ENOSPC);
+        return;
+    }
     Tundorecord &w = *work;
     std::memset(&w.header, 0, sizeof w.header);
     w.header.sequence = undorecordcount;
@@ -163,6 +183,7 @@ void writerecord(uint8_t code, int32_t n, int32_t s)
     }
     if (!journalproblem.empty()) {
         journalproblem.clear();
+        journalfull = false;
         uihooks().showstatusline();
     }
     ++undorecordcount;
@@ -240,6 +261,8 @@ void undoclose()
         std::remove(undojournalname.c_str());
     }
     journalproblem.clear();
+    journalfull = false;
+    problemsaid = false;
     steplost = false;
     undojournalname.clear();
     undorecordcount = 0;

@@ -380,8 +380,6 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     EXPECT_GT(links.statuslines, statuslines);
 
     ASSERT_EQ(::dup2(kept, fd), fd);
-    ::close(kept);
-    ::close(full);
     const std::vector<uint8_t> before = svtest::stavebytes(*staves[2]);
     edit(2, 44);
     EXPECT_TRUE(undojournalproblem().empty());
@@ -389,7 +387,16 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     ASSERT_TRUE(undostepback(*rec));
     EXPECT_EQ(readback(*rec), before);
     EXPECT_FALSE(canundo());
+
+    // Full again: the status line says so, the box is not shown again.
+    ASSERT_EQ(::dup2(full, fd), fd);
+    edit(3, 55);
+    EXPECT_EQ(staves[3]->objects[1].x, 55);
+    EXPECT_FALSE(undojournalproblem().empty());
     EXPECT_EQ(messagetexts().size(), 1u);
+    ASSERT_EQ(::dup2(kept, fd), fd);
+    ::close(kept);
+    ::close(full);
 }
 
 TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
