@@ -92,7 +92,9 @@ struct Trecordreadoptions {
 // A record file that ends before the records it announces: raised after
 // what the file holds was read.
 class Ecutrecordfile : public Ebadfile {
-    using Ebadfile::Ebadfile;
+public:
+    // records: how many whole records the file holds.
+    explicit Ecutrecordfile(size_t records);
 };
 
 // Reads a record file held in memory into the score model. A refused or

@@ -39,14 +39,7 @@ public:
         return r;
     }
 
-    // Said as a cut tagged document is, the records standing for its lines.
-    [[noreturn]] void cut() const
-    {
-        std::string text = loadstr(msgincomplete);
-        const size_t at = text.find("%d");
-        if (at != std::string::npos) text.replace(at, 2, std::to_string((data_.size() + recordsize - 1) / recordsize));
-        throw Ecutrecordfile(text);
-    }
+    [[noreturn]] void cut() const { throw Ecutrecordfile((data_.size() + recordsize - 1) / recordsize); }
 
 private:
     std::span<const uint8_t> data_;
@@ -113,6 +106,21 @@ void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
 }
 
 } // namespace
+
+namespace {
+
+// Said as a cut tagged document is, the records standing for its lines.
+std::string cutmessage(size_t records)
+{
+    std::string text = loadstr(msgincomplete);
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(records));
+    return text;
+}
+
+} // namespace
+
+Ecutrecordfile::Ecutrecordfile(size_t records) : Ebadfile(cutmessage(records)) {}
 
 bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
                      const Trecordreadoptions &options, Trecordreadresult &result)

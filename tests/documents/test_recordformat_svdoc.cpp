@@ -1,5 +1,6 @@
 #include "documenttest.h"
 #include "documents/openscore.h"
+#include "layout/mergescore.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
@@ -184,8 +185,17 @@ std::vector<std::pair<QString, QByteArray>> recordfixtures(const QTemporaryDir &
     return files;
 }
 
+// Whether a box said the text.
+bool said(const documenttest::Scriptedboxes &boxes, const std::string &text)
+{
+    for (const Tmessagerequest &m : boxes.shown)
+        if (m.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
 // A record file cut at any record boundary is refused as a cut tagged
-// document is, never opened with what was cut away missing.
+// document is, never opened with what was cut away missing; merged into a
+// score, it is refused too and the score stays as it was.
 using RecordCuts = documenttest::Cleanscore;
 
 TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
@@ -193,29 +203,42 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
     QTemporaryDir dir;
     const auto files = recordfixtures(dir);
     ASSERT_GT(files.size(), size_t(20));
-    const std::string cut = dir.filePath("cut.svq").toStdString();
-    std::vector<std::string> opened;
+    const std::string cut = dir.filePath("cut.svq").toStdString(), base = dir.filePath("base.svq").toStdString();
+    std::vector<std::string> wrong;
     for (const auto &[name, whole] : files) {
         ASSERT_EQ(whole.size() % 22, 0) << name.toStdString();
-        for (qsizetype records = 0; records * 22 <= whole.size(); ++records) {
+        documenttest::writefile(base, whole.toStdString());
+        for (qsizetype records = 0; records * 22 < whole.size(); ++records) {
+            const std::string where = name.toStdString() + " at record " + std::to_string(records);
+            const std::string incomplete = "File is incomplete at line " + std::to_string(records);
             documenttest::writefile(cut, whole.left(records * 22).toStdString());
             reset();
             documenttest::Scriptedboxes boxes;
             installuihooks(&boxes);
-            const bool ok = readscorefile(cut, false).ok;
+            if (readscorefile(cut, false).ok) wrong.push_back(where + ": opened");
+            else if (records > 0 && !said(boxes, incomplete)) wrong.push_back(where + ": not said");
+
+            reset();
+            boxes.shown.clear();
+            installuihooks(&boxes);
+            const bool opened = readscorefile(base, false).ok;
+            const uint16_t staves = stavecount;
+            bool merged = false;
+            if (opened) mergescorefile(staves, cut, merged);
+            if (!opened || merged || stavecount != staves) wrong.push_back(where + ": merged");
+            else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
+                     !said(boxes, "File has impossible size"))
+                wrong.push_back(where + ": merge not said");
             installuihooks(nullptr);
-            bool said = false;
-            for (const Tmessagerequest &m : boxes.shown)
-                said = said || m.text == "File is incomplete at line " + std::to_string(records) ||
-                       (records == 0 && m.text.find("File has zero size") != std::string::npos);
-            const bool all = records * 22 == whole.size();
-            if (ok != all || (!all && !said))
-                opened.push_back(name.toStdString() + " at record " + std::to_string(records) +
-                                 (ok ? ": opened" : ": not said"));
         }
+        reset();
+        documenttest::Scriptedboxes boxes;
+        installuihooks(&boxes);
+        EXPECT_TRUE(readscorefile(base, false).ok) << name.toStdString();
+        installuihooks(nullptr);
     }
     reset();
-    EXPECT_TRUE(opened.empty()) << opened.size() << " cuts, first " << opened.front();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " cuts, first " << wrong.front();
 }
 
 } // namespace
