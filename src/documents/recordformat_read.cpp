@@ -105,10 +105,6 @@ void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Said as a cut tagged document is, the records standing for its lines.
 std::string cutmessage(size_t records)
 {
