@@ -115,4 +115,35 @@ TEST_F(Damagedlibraries, EachIsSaidAtStartAndKeptThroughExit)
     }
 }
 
+// Groups.lib as another editor saves it, in UTF-8: said at start, and after
+// File, Exit the file is as it was, both groups in it.
+TEST_F(Damagedlibraries, GroupsSavedAsUtf8AreSaidAndKeptThroughExit)
+{
+    const QString &d = display->display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QProcessEnvironment environment = programenvironment(d, home.path());
+    const QString path = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/Groups.lib");
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("130\xc2\xa6Strings\xc2\xa6" "49,0,100\r\n131\xc2\xa6Piano and strings\xc2\xa6" "1,0,100\r\n");
+    }
+    const QByteArray before = state(path);
+
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startwithoutscore(program, environment));
+    EXPECT_TRUE(answerbox(d, QStringLiteral("^Library files not read: Groups\\.lib$"), {QStringLiteral("Return")},
+                          20000))
+        << "the program did not say it could not read the file";
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(program.waitForFinished(30000)) << "Exit did not end the program";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(state(path), before) << "the file changed";
+}
+
 } // namespace
