@@ -201,11 +201,11 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
             return;
         }
     } catch (const Ebadfile &e) {
-        // Refusals come before anything is read; a read error part way
-        // leaves what was read for the shared steps.
+        // Refusals come before anything is read; a read error or a cut part
+        // way leaves what was read for the shared steps.
         const std::string text = e.what();
         state.ok = false;
-        state.stop = text.rfind(loadstr(msgreaderror), 0) != 0;
+        state.stop = !dynamic_cast<const Ecutrecordfile *>(&e) && text.rfind(loadstr(msgreaderror), 0) != 0;
         showreadingerror(text);
         if (state.stop) return;
     }

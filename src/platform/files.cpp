@@ -178,6 +178,7 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         error = std::strerror(code);
         if (fd >= 0) ::close(fd);
         ::unlink(work.c_str());
+        errno = code;
         return false;
     };
     const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -200,15 +201,20 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
     return true;
 }
 
-Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(path)
+std::string linkedfile(const std::string &path)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char *real = ::realpath(path.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linkedfile(path))
+{
+    struct stat info {};
     existed_ = ::stat(target_.c_str(), &info) == 0;
     if (existed_ && keepreadonly && ::access(target_.c_str(), W_OK) != 0) {
         fail(errno);

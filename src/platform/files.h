@@ -32,8 +32,13 @@ bool readsmallfile(const std::string &path, int64_t largest, std::string &text, 
 // Puts bytes in the file's place: they go to a new file beside it, which
 // replaces it only once every byte is on the disk, so a full disk or any
 // other failure leaves the old file whole. An existing file's permissions
-// are kept. False with the system's reason in `error` on failure.
+// are kept. False with the system's reason in `error` (and its number in
+// errno) on failure.
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error);
+
+// The file a symbolic link names, for writing through the link; the path
+// itself when it is no link or the link names nothing.
+std::string linkedfile(const std::string &path);
 
 // A file written whole or not at all: what is written goes to a work file
 // beside it ("." + its name + "." + six letters, as a score's save names
