@@ -17,19 +17,11 @@ namespace {
 
 using Tmidinotes = std::vector<std::pair<long, int>>;
 
-// The (tick, key) of every note a MIDI file plays, in time order, as
-// midicsv reads the file.
+// The (tick, key) of every note a MIDI file plays, in time order.
 Tmidinotes notesinfile(const QString &midi)
 {
     Tmidinotes notes;
-    QProcess csv;
-    csv.start(QStringLiteral("midicsv"), {midi});
-    if (!csv.waitForFinished(30000) || csv.exitCode() != 0) return notes;
-    for (const QByteArray &line : csv.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> f = line.split(',');
-        if (f.size() == 6 && f[2].trimmed() == "Note_on_c" && f[5].trimmed().toInt() > 0)
-            notes.emplace_back(f[1].trimmed().toLong(), f[4].trimmed().toInt());
-    }
+    for (const Tstruck &n : struckkeys(midi)) notes.emplace_back(n.tick, n.key);
     std::sort(notes.begin(), notes.end());
     return notes;
 }
@@ -52,9 +44,8 @@ TEST(Playwindow, SaveMidiPlaysTheRepeatAndOneEndingAndNothingMarksTheScore)
     for (const auto &n : whole) keys.push_back(n.second);
     ASSERT_EQ(keys, (std::vector<int>{63, 65, 67, 68, 70, 72, 70, 68, 63, 65, 67, 68, 70, 72, 67}))
         << "the export plays the repeat and one ending each time";
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = scorepage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
