@@ -930,25 +930,29 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
 }
 
 // Pickup offset: a bar less the time of the first note after the first
-// barline. A first system of one bar has that note in the next system.
+// barline. A first system of one bar has that note in the next system. A
+// barline before any note (an opening repeat) ends no bar, and music
+// without a barline after its first note has no pickup.
 double pickupoffset(uint16_t first)
 {
     double bar = -1;
-    bool barseen = false;
+    bool noteseen = false, barseen = false;
     for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(first)) {
         const Tstaverecord &r = *staves[first];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
-            if (o.typ == okbarline) barseen = true;
-            if (barseen && o.typ == oknote) {
+            if (o.typ == okbarline && noteseen) barseen = true;
+            if (o.typ != oknote) continue;
+            if (barseen) {
                 if (bar < 0) return 0;
                 // An over-full first bar is no pickup: nothing may start before 0.
                 return std::max(0.0, bar - timeatkey(system * 10000 + o.x, 0));
             }
+            noteseen = true;
         }
     }
-    return bar < 0 ? 0 : bar;
+    return 0;
 }
 
 } // namespace

@@ -577,3 +577,40 @@ TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
               << " not played\n";
     EXPECT_GE(tunes.equal, 30);
 }
+
+// A tune read by svabc and played by svmidi: the first bar's notes start
+// where the file starts unless the tune opens with an upbeat, which takes
+// the rest of its bar of silence before it. Crotchets in 4/4; onsets in
+// 480ths of a crotchet.
+TEST(Svabc, ATuneStartsAtTheFileStartUnlessItHasAnUpbeat)
+{
+    const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
+    if (midicsv.isEmpty()) GTEST_SKIP() << "midicsv (scripts/deps.sh)";
+    const struct {
+        const char *what, *music;
+        int first;
+    } cases[] = {
+        {"an opening repeat and a full bar", "|: C D E F | G A B c :|", 0},
+        {"an opening barline", "| C D E F | G A B c |]", 0},
+        {"one bar and its closing barline", "C D E F |]", 0},
+        {"no barline at all", "C D E F G A B c", 0},
+        {"a crotchet upbeat", "C | D E F G | A B c d |]", 3 * 480},
+        {"a crotchet upbeat after a repeat", "|: C | D E F G | A B c d :|", 3 * 480},
+        {"a full first bar", "C D E F | G A B c |]", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString abc = dir.path() + "/tune.abc", score = dir.path() + "/tune.svq", midi = dir.path() + "/tune.mid";
+        QFile f(abc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("X:1\nT:Pickup\nM:4/4\nL:1/4\nK:C\n") + c.music + "\n");
+        f.close();
+        ASSERT_EQ(svabc({abc, score}).code, 0) << c.what;
+        const Toolrun m = run(QStringLiteral(SV_SVMIDI), {score, midi});
+        ASSERT_EQ(m.code, 0) << c.what << m.err;
+        const std::vector<Tplayed> notes = playednotes(midicsv, midi);
+        ASSERT_FALSE(notes.empty()) << c.what;
+        EXPECT_EQ(notes.front().onset, c.first) << c.what;
+        EXPECT_EQ(notes.front().pitch, 2 * 60) << c.what;
+    }
+}
