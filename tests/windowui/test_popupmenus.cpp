@@ -498,6 +498,35 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
 }
 
 
+// Set attributes and Information select the object their menu was opened on
+// when nothing is selected; on the object the hover left open they leave
+// nothing selected behind, OK or Cancel.
+TEST_F(Popupmenus, CommandsThatSelectTheFocusObjectLeaveNothingSelected)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    Tobjectrecord &t = svtest::add(r, oktext, 200, 60);
+    t.text.text = std::string("ab");
+    extents();
+    open();
+    const struct {
+        int k;
+        const char *command;
+        int answer;
+    } cases[] = {{2, "acsetGA", mrok}, {2, "acsetGA", mrcancel}, {3, "acsetGA", mrcancel},
+                 {3, "miTextInformation", mrok}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " on " << c.k << " answered " << c.answer);
+        resetselection();
+        ASSERT_NE(rightclick(1, c.k), nullptr);
+        window->setfocusopen(true);
+        TMDIChild::dialogrunner = [&](QDialog &) { return c.answer; };
+        item(c.command)->trigger();
+        TMDIChild::dialogrunner = nullptr;
+        EXPECT_EQ(selectioncount, 0);
+    }
+}
+
 // "Notation guide" opens the guide's page of the object under the mouse; a
 // rest, as the first selected object, has a page of its own.
 TEST_F(Popupmenus, NotationGuideOpensThePageOfTheObjectUnderTheMouse)
