@@ -42,7 +42,9 @@
 //                                 neighbours', group by group
 //
 // IN may be a tagged document or a record file; it passes the same check,
-// repairs and conversions as when the program opens it.
+// repairs and conversions as when the program opens it. OUT is written as
+// the program saves: beside it first, then put in its place whole (a link
+// keeps naming its file); a failed write leaves OUT as it was.
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
