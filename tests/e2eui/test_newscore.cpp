@@ -148,6 +148,39 @@ void saveandexit(QProcess &program, const QString &d, const QString &saved)
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
 }
 
+// Above the first level File | New asks the stave size first (the test above
+// shows that the first level is not asked).
+TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string settings = pastfirstruns(home.path());
+    ASSERT_FALSE(settings.empty());
+    ASSERT_TRUE(sv::platform::IniFile(settings).write("User", "Level", "2"));
+    const QString saved = home.path() + QStringLiteral("/large.svq");
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Set Stave Size$"))) << "File, New asked no stave size";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Set Stave Size$")));
+    // The largest standard size, then OK.
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+0"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "no score after the size";
+    QImage screen;
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
+    saveandexit(program, d, saved);
+
+    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    EXPECT_NEAR(sv::stavescale, 0.36, 0.001) << "the size chosen";
+}
+
 std::vector<std::string> stavenames()
 {
     std::vector<std::string> names;
