@@ -511,23 +511,33 @@ struct Tlinewriter {
     // Curves from note to note and the slur links that are no ties.
     void findslurs()
     {
+        int32_t firstnotex = INT32_MAX, lastnotex = INT32_MIN;
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (isnote(r.objects[k])) {
+                firstnotex = std::min<int32_t>(firstnotex, r.objects[k].x);
+                lastnotex = std::max<int32_t>(lastnotex, r.objects[k].x);
+            }
         std::set<std::pair<int32_t, int32_t>> slurs;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == okcurve && o.curve.c_lf == 0) {
-                const auto a = nearestnotex(o.x), b = nearestnotex(r.objects[curvelastanchor(s, k)].x);
+                const int32_t endx = r.objects[curvelastanchor(s, k)].x;
+                const auto a = nearestnotex(o.x), b = nearestnotex(endx);
                 if (a && b && *a < *b) slurs.insert({*a, *b});
+                // The halves of a slur across the system's end run off the line.
+                else if (a && !b && endx > lastnotex) slurs.insert({*a, INT32_MAX});
+                else if (!a && b && o.x < firstnotex) slurs.insert({INT32_MIN, *b});
             } else if (isnote(o) && o.note.t_rt >= 1 && o.note.t_rt <= lastobject(r) && isnote(r.objects[o.note.t_rt])
                        && !tied(k) && r.objects[o.note.t_rt].x > o.x) {
                 slurs.insert({o.x, r.objects[o.note.t_rt].x});
             }
         }
         // ABC readers take a slur begun inside another for a fault: the first holds.
-        int32_t open = INT32_MIN;
+        int64_t open = INT64_MIN;
         for (const auto &[a, b] : slurs)
             if (a > open) {
-                slurstarts.insert(a);
-                slurends.insert(b);
+                if (a != INT32_MIN) slurstarts.insert(a);
+                if (b != INT32_MAX) slurends.insert(b);
                 open = b;
             }
     }

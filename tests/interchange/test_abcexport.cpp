@@ -255,6 +255,40 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
     EXPECT_EQ(staveline(1, 4).rfind("(A2 B2) A2- A2", 0), 0u) << staveline(1, 4);
 }
 
+// A slur across a system break is drawn as two curves, one to the end of the
+// first system and one from the start of the next: one slur in ABC.
+TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
+{
+    load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
+    ASSERT_EQ(stavecount, 2);
+    auto half = [](uint16_t s, int32_t x1, int32_t x2) {
+        Tstaverecord &r = *staves[s];
+        for (const int32_t x : {x1, x2}) {
+            Tobjectrecord &o = r.objects[++r.nobj];
+            initobjectkind(o, okcurve);
+            o.x = int16_t(x);
+            o.y = r.sy - 30;
+            o.curve.c_lf = uint8_t(x == x1 ? 0 : r.nobj - 1);
+            if (x == x2) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
+        }
+    };
+    auto notex = [](uint16_t s, bool last) {
+        int32_t x = last ? INT32_MIN : INT32_MAX;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, staves[s]->objects[k].x)
+                                                            : std::min<int32_t>(x, staves[s]->objects[k].x);
+        return x;
+    };
+    half(1, notex(1, true), staves[1]->maxx);
+    half(2, notex(2, false) - 40, notex(2, false));
+    Tabcexportfields f = abcexportdefaults();
+    f.withtempo = false;
+    std::string all;
+    for (const std::string &l : buildabctext(f)) all += l + "\n";
+    EXPECT_NE(all.find("A2 B2 c2 (d2 |\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\ne2) f2 g2 a2 |"), std::string::npos) << all;
+}
+
 TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
