@@ -17,6 +17,14 @@
 
 namespace {
 
+// Starts the program with no score and chooses File | New; false when any
+// step failed.
+bool startandchoosenew(QProcess &program, const QString &d, const QString &home)
+{
+    return startwithoutscore(program, programenvironment(d, home)) && waitforwindow(d, QStringLiteral("^Scorevane$")) &&
+           focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")});
+}
+
 TEST(Newscore, TypedTuneIsSavedAsTyped)
 {
     QTemporaryDir home;
@@ -30,11 +38,7 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
     // No score named: the frame opens empty.
-    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
-
-    ASSERT_TRUE(focusframe(d));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(startandchoosenew(program, d, home.path()));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "File, New opened no score";
     // Typed keys go to the new score once its page is there.
     QImage screen;
@@ -126,9 +130,7 @@ QString homewithquartet(QTemporaryDir &home)
 // the template selection; false when any step failed.
 bool newwithselection(QProcess &program, const QString &d, const QString &home)
 {
-    return startwithoutscore(program, programenvironment(d, home)) && waitforwindow(d, QStringLiteral("^Scorevane$")) && focusframe(d) &&
-           presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}) &&
-           waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
+    return startandchoosenew(program, d, home) && waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
            focuswindow(d, QStringLiteral("^Scorevane Template Selection$"));
 }
 
@@ -164,10 +166,7 @@ TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
     ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
-    ASSERT_TRUE(focusframe(d));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(startandchoosenew(program, d, home.path()));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Set Stave Size$"))) << "File, New asked no stave size";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Set Stave Size$")));
     // The largest standard size, then OK.

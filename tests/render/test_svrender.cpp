@@ -64,6 +64,17 @@ void writesample(const std::string &file)
 
 using Svrender = sv::test::RenderTest;
 
+// A Letter page with one empty stave at y 100.
+Tstaverecord &onestavescore()
+{
+    resetscore();
+    initpresets();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    createstavezero();
+    return svtest::plainstave(100);
+}
+
 TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
 {
     QTemporaryDir dir;
@@ -129,12 +140,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
     QTemporaryDir dir;
     for (bool respace : {false, true}) {
         SCOPED_TRACE(respace ? "respaced" : "not respaced");
-        resetscore();
-        initpresets();
-        initscoreoptions(scoreoptions);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        createstavezero();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = onestavescore();
         add(r, okclef, 30, 100).clef.clef = cleftreble;
         add(r, okkeysig, 60, 100).keysig.ks = 1;
         Tobjectrecord &time = add(r, oktimesig, 0, 100);
@@ -187,12 +193,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
 TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
 {
     QTemporaryDir dir;
-    resetscore();
-    initpresets();
-    initscoreoptions(scoreoptions);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    createstavezero();
-    Tstaverecord &r = svtest::plainstave(100);
+    Tstaverecord &r = onestavescore();
     Tobjectrecord &t = add(r, oktempo, 150, 50);
     t.tempo.tdur = 3;
     t.tempo.tdots = 1;
