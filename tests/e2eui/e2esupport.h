@@ -479,12 +479,18 @@ inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &envi
 
 // The example minuet copied to score and its first page drawn by the render
 // driver into home; a null image when either failed.
-inline QImage minuetpage(const QString &home, const QString &score)
+// The score's first page as svrender draws it; null when that failed.
+inline QImage renderedpage(const QString &home, const QString &score)
 {
-    if (!QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score)) return {};
     const QString reference = home + QStringLiteral("/page1.png");
     if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
     return QImage(reference).convertToFormat(QImage::Format_RGB32);
+}
+
+inline QImage minuetpage(const QString &home, const QString &score)
+{
+    if (!QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score)) return {};
+    return renderedpage(home, score);
 }
 
 } // namespace

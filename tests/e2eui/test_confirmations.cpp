@@ -90,9 +90,8 @@ TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     mark.arpeggio.ntw = 4;
     const QPoint on(mark.x, mark.y - 12);
     sv::writescorefile(score.toStdString(), 0, sv::stavecount, false, false, false, -1);
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = renderedpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
     const QString &d = session.display.display();

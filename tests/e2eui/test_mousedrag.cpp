@@ -151,26 +151,18 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     const auto keep = qScopeGuard([&home] { home.setAutoRemove(!::testing::Test::HasFailure()); });
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = home.path() + QStringLiteral("/slurred.svq");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     ASSERT_EQ(sv::stavecount, 4);
     const QPoint from = endnote(1, true), to = endnote(3, false);
     ASSERT_GE(from.x(), 0);
     ASSERT_GE(to.x(), 0);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startprogram(program, d, home.path(), score));
-    const QString shot = home.path() + QStringLiteral("/screen.png");
-    QImage screen;
-    QPoint at;
-    ASSERT_TRUE(waitforscore(program, d, shot, page, screen, at)) << "the first page of the score is not on the screen";
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
+    const QPoint at = session.at;
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("F12")}));
     const auto clickat = [&](QPoint p, const char *button) {
@@ -187,7 +179,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
         << "no curve saved";
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
-    ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
+    ASSERT_TRUE(session.program.waitForFinished(20000)) << "Exit did not end the program";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     EXPECT_EQ(curves(2) + curves(4), 0);
