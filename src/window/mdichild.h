@@ -356,6 +356,8 @@ public:
     static uint32_t toolbarcolour(const QToolBar *bar);
     void showmodetoolbars(uint8_t m);
     void showemptytoolbar(bool visible, const QString &text);
+    // Shown only with the debug letter "?" on.
+    void showmodetransition(const std::string &text);
     void setupcomboboxesintoolbar();
     // The text tool's flag buttons down as textflags bits 0..3 are set.
     void showtextflagbuttons();

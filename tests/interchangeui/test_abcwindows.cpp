@@ -203,7 +203,8 @@ TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
     answerfile = QString::fromStdString(target);
     form.store(0);
     EXPECT_EQ(form.tunenumber(), 8);
-    EXPECT_TRUE(read(target).startsWith("X:7\r\nT:Old\r\nK:C\r\nC|\r\nX:8\r\nT:Reel\r\n"));
+    // ABC readers need an empty line between tunes; the book had none at its end.
+    EXPECT_TRUE(read(target).startsWith("X:7\r\nT:Old\r\nK:C\r\nC|\r\n\r\nX:8\r\nT:Reel\r\n")) << read(target).toStdString();
     EXPECT_EQ(hooks.messages.back().text, "Tune has been appended to " + target + " as tune 8");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
