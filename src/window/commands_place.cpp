@@ -12,6 +12,7 @@
 #include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/selection.h"
+#include "model/stavelookups.h"
 #include "model/toolstate.h"
 #include "render/curvedraw.h"
 #include "render/draw.h"
@@ -47,6 +48,14 @@ Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
     initobjectkind(o, kind);
     r.nobj = uint8_t(r.nobj + 1);
     return o;
+}
+
+// A symbol or hairpin belongs to the stave it was placed by, which need
+// not be the one the insertion point stands on: the two part at a reflow.
+void takestaveat(TMDIChild &w, int32_t x, int32_t y)
+{
+    const uint16_t s = nearestpagestave(x, y);
+    if (isstave(s) && s != currentstave) w.setcurrentstave(s, true);
 }
 
 bool tooclose(int32_t x, int32_t y)
@@ -92,6 +101,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
 
 bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
+    takestaveat(w, vertex.x(), vertex.y());
     Tstaverecord *r = cursorstave();
     if (!r || stavefull(w)) return false;
     Tedit edit(currentstave);
@@ -301,9 +311,11 @@ bool startsymbolplacement(TMDIChild &w)
 
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
-    Tstaverecord *r = cursorstave();
     // Without a symbol from the palette there is nothing to place.
-    if (!r || inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    if (inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    takestaveat(w, x, y);
+    Tstaverecord *r = cursorstave();
+    if (!r) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
         return 0;
