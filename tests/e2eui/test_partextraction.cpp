@@ -20,14 +20,15 @@
 namespace {
 
 // The saved document, read as the program reads it and written plainly
-// (the program may save it scrambled), but for the line that tells when.
+// (the program may save it scrambled), but for the lines that tell the time
+// and the machine's memory.
 QByteArray savedscore(const QString &file)
 {
     if (!QFile::exists(file) || !svtool::openscore(file.toStdString())) return {};
     const std::string text = sv::writescoretext(file.toStdString(), 0, sv::stavecount, false, false, -1);
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
-        if (!line.contains(" datestamp ")) out += line + '\n';
+        if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';
     return out;
 }
 

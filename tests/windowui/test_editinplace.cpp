@@ -11,6 +11,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "window/commands_edit.h"
@@ -210,11 +211,13 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
     const std::vector<Case> cases = {
         {"hairpin", [this] {
              w->setmode(emhairpin);
+             rubberbanding = false;
              w->MainImageMouseUp(0, 0, 200, 190);
              w->MainImageMouseUp(0, 0, 300, 195);
          }, okhairpin},
         {"symbol", [this] {
              w->setmode(emsymbol);
+             symbolsmany = false;   // one symbol, then back to Music
              initobjectkind(inserttemplate, oksymbol);
              inserttemplate.sy = 139;
              symboltoolrelease(*w, 0, 250, 185);
