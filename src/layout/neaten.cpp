@@ -167,11 +167,12 @@ int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
 void shiftcolumnsafter(int32_t i, int32_t delta)
 {
     if (delta == 0 || i >= neatencolumncount) return;
-    // The objects of the columns that move go with them, also one that was
-    // placed overlapping column i (a key change close after the opening key).
+    // The objects of the note columns that move go with them, also one that
+    // was placed overlapping column i: a key change close after the opening
+    // key has joined the first notes' column.
     std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1));
     for (int32_t j = i + 1; j <= neatencolumncount; ++j)
-        if (col(j).cls != ncpadding && col(j).cls != ncmerged)
+        if (col(j).cls == ncnote)
             for (const Tneatenmember &m : col(j).members)
                 if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
     for (uint16_t s = nfirst; s <= nlast; ++s) {
