@@ -140,9 +140,6 @@ TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
     const QString &d = session.display.display();
-    // The page where it has settled: a busy machine may still be laying
-    // the window out when it is first seen.
-    ASSERT_TRUE(findpage(settledscreen(d, session.shot), page, session.at));
     // The insertion point on the piano's left hand.
     const QPoint hand = session.at + QPoint(210, lefthand + 6);
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));

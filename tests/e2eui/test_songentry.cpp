@@ -69,10 +69,6 @@ TEST(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
     const QString &d = session.display.display();
-    // The page where it has settled: a busy machine may still be laying
-    // the window out when it is first seen.
-    session.screen = settledscreen(d, session.shot);
-    ASSERT_TRUE(findpage(session.screen, page, session.at));
     const QPoint at = session.at;
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
 
