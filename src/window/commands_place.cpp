@@ -53,6 +53,14 @@ Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
     return o;
 }
 
+// A symbol or hairpin belongs to the stave it was placed by, which need
+// not be the one the insertion point stands on: the two part at a reflow.
+void takestaveat(TMDIChild &w, int32_t x, int32_t y)
+{
+    const uint16_t s = nearestpagestave(x, y);
+    if (isstave(s) && s != currentstave) w.setcurrentstave(s, true);
+}
+
 bool tooclose(int32_t x, int32_t y)
 {
     for (int i = 1; i <= curvepointcount; ++i) {
@@ -96,6 +104,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
 
 bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
+    takestaveat(w, vertex.x(), vertex.y());
     Tstaverecord *r = cursorstave();
     if (!r || stavefull(w)) return false;
     Tedit edit(currentstave);
@@ -377,9 +386,11 @@ bool startsymbolplacement(TMDIChild &w)
 
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
-    Tstaverecord *r = cursorstave();
     // Without a symbol from the palette there is nothing to place.
-    if (!r || inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    if (inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    takestaveat(w, x, y);
+    Tstaverecord *r = cursorstave();
+    if (!r) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
         return 0;

@@ -84,6 +84,9 @@ public:
     // ------------------------------------------------ state (mdichild_state.cpp)
     bool modified = false;
     bool focusopen = false;
+    // The pending note took its dots from the chord it joins: the first "."
+    // typed on it keeps them, as it would give a note of its own its dot.
+    bool dotsfromchord = false;
     bool autosaveready = false;
     bool holdacted = false;
     int32_t hoverstave = -1, hoverobject = -1;

@@ -23,6 +23,8 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -318,6 +320,7 @@ void changepending(TMDIChild &w, bool reststoo, F change)
 
 void TMDIChild::cyclependingdots()
 {
+    if (std::exchange(dotsfromchord, false) && pendingplainnote()) return;
     changepending(*this, true, [](Tnotedata &n) { n.dots = nextdots(n.dots, threedot); });
 }
 
