@@ -1196,12 +1196,16 @@ int abclinewidth(const std::vector<std::string> &text, int density)
 {
     int widest = 0;
     Tabccharset found;
+    // Measured as at a tune's start, whatever tune was read before.
+    const std::array<int32_t, 7> keyaccidentals = abckeyaccidentals;
+    abckeyaccidentals.fill(abcnoaccidental);
     for (const std::string &line : joincontinuations(text)) {
         const int events = parseabcline(line, density, found);
         int room = 0;
         for (int i = 1; i <= events; ++i) room += abceventroom(i, density);
         widest = std::max(widest, abcroomwidth(room));
     }
+    abckeyaccidentals = keyaccidentals;
     return widest;
 }
 

@@ -1062,14 +1062,15 @@ std::vector<int> abclinecuts()
             for (int j = start; j < i; ++j) room += abceventroom(j, linedensity);
         }
         room += more;
-        if (abcevents[size_t(i)].barafter != abcnobar) lastbar = i;
+        // An ending's bracket stays on the stave of the barline it starts at.
+        if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) lastbar = i;
     }
     // Music after the line's last barline goes with the bar before it.
     if (!cuts.empty() && lastbar < abceventcount && lastbar == cuts.back()) {
         const int from = cuts.size() > 1 ? cuts[cuts.size() - 2] : 0;
         int before = 0;
         for (int i = from + 1; i < cuts.back(); ++i)
-            if (abcevents[size_t(i)].barafter != abcnobar) before = i;
+            if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) before = i;
         if (before) cuts.back() = before;
         else cuts.pop_back();
     }

@@ -434,7 +434,8 @@ bool abcunitgiven = false;
 uint8_t abctempobeatnum = 1, abctempobeatden = 8;
 uint16_t abctempo = 0;
 int8_t abckey = 0;
-std::array<int32_t, 7> abckeyaccidentals;
+std::array<int32_t, 7> abckeyaccidentals = {abcnoaccidental, abcnoaccidental, abcnoaccidental, abcnoaccidental,
+                                              abcnoaccidental, abcnoaccidental, abcnoaccidental};
 bool abcpipes = false;
 Ttimesigdata abcmeter{4, 4, false, 0};
 Ttimesigdata abcmetershown{4, 4, false, 0};
@@ -1092,7 +1093,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                 const std::string l = trimline(lines[next]);
                 if (l.rfind('%', 0) == 0) {
                     ++next;
-                } else if (isfield(l) && next + 1 < lines.size()) {
+                } else if (isfield(l) && !isfield(line) && next + 1 < lines.size()) {
                     const char letter = char(std::toupper(uint8_t(l[0])));
                     if (std::string_view("KLM").find(letter) != std::string_view::npos)
                         line += "[" + std::string(1, letter) + ":" + trimline(l.substr(2, l.find('%') - 2)) + "]";

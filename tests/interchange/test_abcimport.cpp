@@ -484,6 +484,26 @@ TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
 
 namespace {
 
+TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
+{
+    std::string line;
+    for (int bar = 0; bar < 12; ++bar) line += "CDEF GABc|";
+    // A key change in the line holds on the staves after it.
+    ASSERT_TRUE(convert("T:Long\nM:4/4\nK:C\n" + line + "[K:D]" + line + "\n", 1, 0.25));
+    ASSERT_GT(stavecount, 2);
+    size_t total = 0;
+    for (int s = 1; s <= stavecount; ++s) {
+        total += notes(s).size();
+        const Tobjectrecord *last = nullptr;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == oknote || staves[s]->objects[k].typ == okbarline) last = &staves[s]->objects[k];
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->typ, okbarline) << "stave " << s << " ends at a barline";
+    }
+    EXPECT_EQ(total, 24u * 8u);
+    EXPECT_EQ(ofkind(stavecount, okkeysig).front()->keysig.ks, 2);
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
