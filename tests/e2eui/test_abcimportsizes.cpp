@@ -1,6 +1,6 @@
 // Every tune of the example books and the ABC fixtures, imported through
 // File > Import ABC with the import window's defaults and saved, comes out
-// with the stave size and the title the driver gives it: one reading of the
+// with the stave size and the texts the driver gives it: one reading of the
 // book (UTF-8), one size, never a stave under 0.2 in.
 #include "e2esupport.h"
 
@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -40,19 +41,22 @@ std::vector<Tsizetune> everytesttune()
 
 struct Tsavedimport {
     double stavesize = 0;
-    std::string title;  // UTF-8
+    std::vector<std::string> texts;  // UTF-8, sorted
 };
 
-// The stave size and the first title text of a saved score.
+// The stave size and every text of a saved score.
 Tsavedimport savedimport(const QString &score)
 {
     Tsavedimport p;
     if (!svtool::openscore(score.toStdString())) return p;
     p.stavesize = sv::stavescale;
-    for (int k = 1; k <= sv::staves[1]->nobj && p.title.empty(); ++k) {
-        const sv::Tobjectrecord &o = sv::staves[1]->objects[k];
-        if (o.typ == sv::okfulltext) p.title = sv::cp1252toutf8(o.ftext.fstr.view());
-    }
+    for (int s = 1; s <= sv::stavecount; ++s)
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+            if (o.typ == sv::okfulltext) p.texts.push_back(sv::cp1252toutf8(o.ftext.fstr.view()));
+            if (o.typ == sv::oktext) p.texts.push_back(sv::cp1252toutf8(o.text.text.view()));
+        }
+    std::sort(p.texts.begin(), p.texts.end());
     return p;
 }
 
@@ -65,7 +69,7 @@ bool answeranybox(const QString &d)
     return focuswindowid(d, box) && presskeys(d, {QStringLiteral("Return")});
 }
 
-TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndTitle)
+TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
 {
     const std::vector<Tsizetune> tunes = everytesttune();
     ASSERT_GT(tunes.size(), 20u) << "the example books of abcmidi and abcm2ps are needed";
@@ -129,7 +133,7 @@ TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndTitle)
 
         EXPECT_EQ(bywindow.stavesize, bydriver.stavesize);
         EXPECT_GE(bywindow.stavesize, 0.2);
-        EXPECT_EQ(bywindow.title, bydriver.title);
+        EXPECT_EQ(bywindow.texts, bydriver.texts);
         ++compared;
     }
     EXPECT_GT(compared, 20);

@@ -6,6 +6,7 @@
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
+#include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
@@ -483,6 +484,32 @@ TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
 } // namespace
 
 namespace {
+
+TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
+{
+    ASSERT_TRUE(convert("T:Rests\nM:2\nL:1/4\nK:C\nZ4|CEGc|Z|[K:Cb]CEGc|[K:C]CEGc|\n", 1));
+    // A lone figure shows alone.
+    const auto times = ofkind(1, oktimesig);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0]->timesig.top, 2);
+    EXPECT_TRUE(times[0]->timesig.fig1);
+    // Four bars' rest: the sign, its count standing above it; one bar's rest a whole rest.
+    const auto symbols = ofkind(1, oksymbol);
+    ASSERT_EQ(symbols.size(), 2u);
+    EXPECT_EQ(symbols[0]->sy, 137);
+    EXPECT_EQ(symbols[1]->sy, 8 + 4);
+    EXPECT_LT(symbols[1]->y, staves[1]->sy);
+    const auto rests = notes(1);
+    ASSERT_EQ(rests.size(), 13u);
+    EXPECT_TRUE(rests[4]->note.rest);
+    EXPECT_EQ(rests[4]->note.d, 1);
+    // The naturals that cancel seven flats stand clear of the note after them.
+    const auto keys = ofkind(1, okkeysig);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[2]->keysig.ks, 0);
+    const int32_t naturalsend = objectrightx(1, indexof(1, keys[2]), false);
+    EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
+}
 
 TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
 {
