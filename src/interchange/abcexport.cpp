@@ -1211,8 +1211,10 @@ int abclinewidth(const std::vector<std::string> &text, int density)
 
 double abcstavesizeestimate(const std::vector<std::string> &text, int density)
 {
-    // Long lines are broken to fit rather than printed small.
-    return std::max(minabcstavesize, usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5));
+    // Long lines are broken to fit rather than printed small; in the
+    // thousandths of an inch the score stores, never larger than fits.
+    const double fits = usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    return std::max(minabcstavesize, std::floor(fits * 1000.0) / 1000.0);
 }
 
 namespace {

@@ -1206,7 +1206,8 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     const double usable = page.width - page.leftm - page.gutm - page.rightm;
     // The file holds at most 0.333 in; the staves' lengths and the pages
     // must be reckoned with the size the score will have.
-    stavesize = std::min(stavesize, maxabcstavesize);
+    // Reckoned as the file stores it, in thousandths of an inch.
+    stavesize = roundeven(std::min(stavesize, maxabcstavesize) * 1000.0) / 1000.0;
     linedensity = density;
     abclinelimit = stavesize > 0 && usable > 0
                        ? int32_t(std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX))

@@ -647,7 +647,8 @@ TEST(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
     // Low density spaces notes wider, so the stave gets smaller.
     EXPECT_LT(abcstavesizeestimate(longline, 0), abcstavesizeestimate(longline, 1));
     const int w = abclinewidth(longline, 1);
-    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-9);
+    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-3);
+    EXPECT_LE(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5));
     // The sharp an earlier tune's key gave F takes no room in this one.
     const double fresh = abcstavesizeestimate(longline, 1);
     int result = 0;
