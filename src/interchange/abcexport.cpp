@@ -1,5 +1,6 @@
 #include "interchange/abcexport.h"
 
+#include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
@@ -1245,14 +1246,21 @@ std::string trimright(std::string s)
 }
 
 // Lines ending in a backslash joined with the line after them.
+// Lines as the reader takes them: each written line cut at 255 characters,
+// going on over every line its backslash continues, past comments and
+// field lines.
 std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < text.size(); ++i) {
-        std::string line = trimright(text[i]);
-        if (!line.empty() && line.back() == '\\' && i + 1 < text.size() && !isfieldline(text[i + 1])) {
+        std::string line = trimright(text[i].substr(0, 255));
+        while (!line.empty() && line.back() == '\\' && !iscommentline(line)) {
+            size_t next = i + 1;
+            while (next + 1 < text.size() && (iscommentline(text[next]) || isfieldline(text[next]))) ++next;
+            if (next >= text.size() || isfieldline(text[next]) || iscommentline(text[next])) break;
             line.pop_back();
-            line += trimright(text[++i]);
+            line += trimright(text[next].substr(0, 255));
+            i = next;
         }
         out.push_back(line);
     }
@@ -1261,33 +1269,47 @@ std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 
 } // namespace
 
+int abceventroom(int i, int density)
+{
+    const Tabcevent &e = abcevents[size_t(i)];
+    int room = notespacing(density);
+    if (!e.letter) return room;
+    // The conversion gives an accidental and a dot room of their own.
+    if (e.accidental != abcnoaccidental) room += 12;
+    // A chord name wider than a note's room, about 9 units a letter.
+    const std::string_view name(e.annotation);
+    if (!name.empty() && name[0] != '_' && e.chordstate != 2)
+        room += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
+    if (e.chordstate == 2) return room;
+    if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) room += 10;
+    return room;
+}
+
+int abcroomwidth(int room) { return roundeven((double(room) + 50) * 5.0 / 3.0); }
+
 int abclinewidth(const std::vector<std::string> &text, int density)
 {
     int widest = 0;
     Tabccharset found;
+    // Measured as at a tune's start, whatever tune was read before.
+    const std::array<int32_t, 7> keyaccidentals = abckeyaccidentals;
+    abckeyaccidentals.fill(abcnoaccidental);
     for (const std::string &line : joincontinuations(text)) {
         const int events = parseabcline(line, density, found);
-        // The conversion gives an accidental and a dot room of their own.
-        int extra = 0;
-        for (int i = 1; i <= events; ++i) {
-            const Tabcevent &e = abcevents[size_t(i)];
-            if (!e.letter) continue;
-            if (e.accidental != abcnoaccidental) extra += 12;
-            // A chord name wider than a note's room, about 9 units a letter.
-            const std::string_view name(e.annotation);
-            if (!name.empty() && name[0] != '_' && e.chordstate != 2)
-                extra += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
-            if (e.chordstate == 2) continue;
-            if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) extra += 10;
-        }
-        widest = std::max(widest, roundeven((double(events) * notespacing(density) + extra + 50) * 5.0 / 3.0));
+        int room = 0;
+        for (int i = 1; i <= events; ++i) room += abceventroom(i, density);
+        widest = std::max(widest, abcroomwidth(room));
     }
+    abckeyaccidentals = keyaccidentals;
     return widest;
 }
 
 double abcstavesizeestimate(const std::vector<std::string> &text, int density)
 {
-    return usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    // Long lines are broken to fit rather than printed small; in the
+    // thousandths of an inch the score stores, never larger than fits.
+    const double fits = usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    return std::max(minabcstavesize, std::floor(fits * 1000.0) / 1000.0);
 }
 
 namespace {

@@ -65,6 +65,10 @@ bool appendabclines(const std::string &path, const std::vector<std::string> &lin
 // The widest line of the text in pixels for the note spacing, and the stave
 // size (inches) that fits it across the page set-up for new scores.
 int abclinewidth(const std::vector<std::string> &text, int density);
+// Room of event i of the line just read, and the width a line of that room
+// takes on the stave.
+int abceventroom(int i, int density);
+int abcroomwidth(int room);
 double abcstavesizeestimate(const std::vector<std::string> &text, int density);
 // Rewrites the text so that whole bars fill lines of the given stave size.
 std::vector<std::string> reflowabclines(const std::vector<std::string> &text, int density, char forcedend,

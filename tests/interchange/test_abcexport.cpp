@@ -788,7 +788,18 @@ TEST(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
     // Low density spaces notes wider, so the stave gets smaller.
     EXPECT_LT(abcstavesizeestimate(longline, 0), abcstavesizeestimate(longline, 1));
     const int w = abclinewidth(longline, 1);
-    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-9);
+    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-3);
+    EXPECT_LE(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5));
+    // The sharp an earlier tune's key gave F takes no room in this one.
+    const double fresh = abcstavesizeestimate(longline, 1);
+    int result = 0;
+    std::array<uint8_t, 3> buffer{};
+    parseabckey("K:C ^f", result, buffer);
+    EXPECT_EQ(abcstavesizeestimate(longline, 1), fresh);
+    // A line too long for the page is broken, not printed small.
+    std::string verylong = "X:1\nK:C\n";
+    for (int bar = 0; bar < 30; ++bar) verylong += "CDEF GABc|";
+    EXPECT_EQ(abcstavesizeestimate(lines(verylong + "\n"), 1), minabcstavesize);
     defaultpagesetup = Tpagesetup{};
 }
 

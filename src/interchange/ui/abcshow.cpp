@@ -162,6 +162,8 @@ void Tabcshow::updatecompilation()
 
 double Tabcshow::stavesize() const
 {
+    // The size as estimated, not as rounded for showing.
+    if (edstavesz->text() == shownsize_) return size_;
     bool ok = false;
     const double v = edstavesz->text().trimmed().toDouble(&ok);
     if (!ok) return 0;
