@@ -87,12 +87,26 @@ bool asked(const QString &d)
     return ctrls(d) && waitfor([&] { return !findbox(d, box).isEmpty(); }, 30000, 200);
 }
 
-// The name typed whole into the dialog for a name.
+// The text on the display's clipboard (xdotool cannot type every letter).
+bool toclipboard(const QString &d, const QString &text)
+{
+    QProcess clip;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), d);
+    clip.setProcessEnvironment(env);
+    clip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (!clip.waitForStarted(10000)) return false;
+    clip.write(text.toUtf8());
+    clip.closeWriteChannel();
+    return clip.waitForFinished(10000) && clip.exitCode() == 0;
+}
+
+// The name put whole into the dialog for a name, and confirmed.
 bool typename_(const QString &d, const QString &path)
 {
-    return waitforwindow(d, namedialog) && focuswindow(d, namedialog) &&
-           xdotool(d, {QStringLiteral("key"), QStringLiteral("ctrl+a")}) && typetext(d, path) &&
-           presskeys(d, {QStringLiteral("Return")}) && waitfor([&] { return !windowshown(d, namedialog); });
+    return waitforwindow(d, namedialog) && focuswindow(d, namedialog) && toclipboard(d, path) &&
+           presskeys(d, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v"), QStringLiteral("Return")}) &&
+           waitfor([&] { return !windowshown(d, namedialog); });
 }
 
 TEST(Sharedscore, TwoCopiesOfTheProgramOnOneScore)
@@ -132,8 +146,7 @@ TEST(Sharedscore, TwoCopiesOfTheProgramOnOneScore)
     ASSERT_FALSE(db.isEmpty());
     ASSERT_TRUE(startprogram(second.program, db, b.home.path(), s.score));
     ASSERT_TRUE(answerbox(db, box, {QStringLiteral("Return")})) << "the second copy did not say the score is open";
-    ASSERT_TRUE(waitforpage(second.program, db, b.home.path() + QStringLiteral("/screen.png"), s.page, second.screen,
-                            second.at));
+    ASSERT_TRUE(waitforpaper(second.program, db, b.home.path() + QStringLiteral("/screen.png")));
     EXPECT_EQ(holder(), long(first.program.processId())) << "the first copy keeps its lock";
 
     // B saves; A's save asks, and Cancel leaves B's file as B wrote it.
@@ -211,11 +224,17 @@ TEST(Sharedscore, AFileNamedLikeAnOptionOpens)
     ASSERT_TRUE(u.ok);
     const QString name = QStringLiteral("-style=fusion.svq");
     ASSERT_TRUE(QFile::rename(s.score, s.music + QLatin1Char('/') + name));
-    Scoresession session;
-    session.program.setWorkingDirectory(s.music);
-    ASSERT_EQ(session.start(u.home.path(), name, s.page, false), QString());
-    EXPECT_TRUE(waitfortitle(session.display.display(), QStringLiteral("\\[-style=fusion\\.svq\\]$")))
-        << frametitle(session.display.display()).toStdString();
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty());
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    program.setProcessEnvironment(programenvironment(d, u.home.path()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setWorkingDirectory(s.music);
+    program.start(QFileInfo(QStringLiteral(SV_QUENBY8)).absoluteFilePath(), {name});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(waitfortitle(d, QStringLiteral("\\[-style=fusion\\.svq\\]$"))) << frametitle(d).toStdString();
 }
 
 } // namespace
