@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -315,6 +317,32 @@ TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
     EXPECT_TRUE(w.modified) << "nothing was saved";
     ASSERT_EQ(filing.messages.size(), 1u);
     EXPECT_EQ(filing.messages[0].heading, "File save error");
+}
+
+// Save As takes a typed name whole: quotes are part of it, and letters of
+// any script are the file's and the title's.
+TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
+{
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    for (const QString name : {QStringLiteral("Caf\u00e9 \u00d6lberg \u697d\u8b5c.svq"), QStringLiteral("it's \"the\" score.svq")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString chosen = QDir(dir.path()).filePath(name);
+        svtest::whenmodal([chosen](QWidget *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            if (!dialog) return d->close();
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+            return true;
+        });
+        w.setmodified(true);
+        w.FileSaveAsItemClick();
+        EXPECT_FALSE(w.modified);
+        EXPECT_EQ(sv::scorefilename, chosen.toStdString());
+        EXPECT_EQ(w.windowTitle(), chosen);
+        ASSERT_TRUE(QFileInfo(chosen).size() > 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("the.SVQ"))));
 }
 
 TEST_F(Save, AFailedSaveKeepsTheScoreModified)
