@@ -686,6 +686,13 @@ public:
 
     bool backupready = false;
     void acSaveExecute();
+    // Asks for a name (proposed in the folder) and saves the score under it
+    // as its file; true when it was written.
+    bool saveunderchosenname(const std::string &proposed, const std::string &folder);
+    // The file just read is remembered as it is on the disk and locked
+    // against a second copy of the program; a copy that has it open already
+    // is said at once.
+    void watchscorefile();
     void autosavescore();
     void acCloseExecute();
     // The close question for an unsaved score (save, close anyway, or keep
