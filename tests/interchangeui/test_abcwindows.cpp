@@ -181,7 +181,11 @@ TEST_F(Abcwindows, ImportWindowShowsOneTuneAndEstimatesTheStaveSize)
     Tabcshow mm;
     mm.setstavesize(0.3);
     EXPECT_EQ(mm.edstavesz->text(), QStringLiteral("7.6"));
-    EXPECT_NEAR(mm.stavesize(), 7.6 / 25.4, 1e-9);
+    // The estimate goes on whole, not as rounded for the box; a size typed
+    // is the size taken.
+    EXPECT_NEAR(mm.stavesize(), 0.3, 1e-9);
+    mm.edstavesz->setText(QStringLiteral("8"));
+    EXPECT_NEAR(mm.stavesize(), 8 / 25.4, 1e-9);
 }
 
 TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
