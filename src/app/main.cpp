@@ -57,7 +57,10 @@ bool optionspagelayout(bool scoreloaded, sv::Tpagesetup &setup, double &stavesiz
 
 int main(int argc, char *argv[])
 {
-    Tapplication app(argc, argv);
+    // A file named like one of Qt's options is still a file.
+    sv::platform::Tcommandline commandline = sv::platform::splitcommandline(argc, argv);
+    int qtargc = int(commandline.forqt.size()) - 1;
+    Tapplication app(qtargc, commandline.forqt.data());
     sv::initpresets();
     // The curve operations reach the tie geometry and curve drawer of the renderer.
     sv::installtiedrawers();
@@ -71,7 +74,8 @@ int main(int argc, char *argv[])
         // From the bytes left after Qt took its own options: a file name
         // need not be in the system's encoding.
         QStringList arguments;
-        for (int i = 1; i < argc; ++i) arguments << sv::platform::filenametext(argv[i]);
+        for (const std::string &file : commandline.files) arguments << sv::platform::filenametext(file);
+        for (int i = 1; i < qtargc; ++i) arguments << sv::platform::filenametext(commandline.forqt[size_t(i)]);
         sv::TMainForm frame(arguments);
         if (frame.terminating) return 1;
         // The resident windows that exist, in the program's order after the frame.

@@ -8,6 +8,7 @@
 #include "model/barerrors.h"
 #include "model/common.h"
 #include "model/defaultnames.h"
+#include "model/scorecopy.h"
 #include "model/stavenamecheck.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
@@ -114,7 +115,7 @@ bool largersystemexists()
 
 } // namespace
 
-TPartExForm::TPartExForm(QWidget *parent) : TKitDialog(parent)
+TPartExForm::TPartExForm(QWidget *parent) : TKitDialog(parent), before_(std::make_unique<Tscorecopy>())
 {
     setObjectName(QStringLiteral("TPartExForm"));
     setWindowTitle(QStringLiteral("Part Extraction Wizard"));
@@ -341,7 +342,21 @@ void TPartExForm::FormActivate()
 
 void TPartExForm::done(int result)
 {
-    for (int s = 1; s <= count_ && s <= stavecount; ++s) staves[s]->xt2 = choices_.twoparts[size_t(s)] != 0;
+    // Default names, names made equal, the part fields and compacted fonts
+    // served the parts; the score keeps only what the user asked of it.
+    before_->restore();
+    changedscore = false;
+    for (const auto &[s, name] : renamed_)
+        if (s <= stavecount && staves[s] && staves[s]->sname.view() != name) {
+            staves[s]->sname = name;
+            changedscore = true;
+        }
+    for (int s = 1; s <= count_ && s <= stavecount; ++s) {
+        const bool two = choices_.twoparts[size_t(s)] != 0;
+        if (staves[s]->xt2 == two) continue;
+        staves[s]->xt2 = two;
+        changedscore = true;
+    }
     TKitDialog::done(result);
 }
 
@@ -405,6 +420,8 @@ void TPartExForm::pagechanged()
     bbNext->setVisible(page < pgfinished);
     if (page == pgintro && activated_) warnlargersystem();
     if (page == pgfolder) tree->setpath(folder());
+    // The last page's one step left takes the keyboard.
+    if (page == pgfinished) bbClose->setFocus();
 }
 
 void TPartExForm::showstave(int n)
@@ -513,9 +530,11 @@ void TPartExForm::bbRenameClick()
                   name.c_str());
     if (showmessagebox(termstavecap() + " renaming", question, mtconfirmation, mbyes | mbabort) != mryes) return;
     for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s] && staves[s]->sname.view() == old) staves[s]->sname = name;
+        if (staves[s] && staves[s]->sname.view() == old) {
+            staves[s]->sname = name;
+            renamed_[uint16_t(s)] = name;
+        }
     labname->setText(toqstring("\"" + name + "\""));
-    changedscore = true;
     refreshsummary();
 }
 
@@ -628,7 +647,6 @@ bool TPartExForm::extractparts()
     memoprogress->clear();
     const bool done = sv::extractparts(choices_);
     choices_.progress = nullptr;
-    changedscore = true;
     return done;
 }
 

@@ -6,6 +6,8 @@
 #include "services/ui/dialogkit.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ class QStackedWidget;
 namespace sv {
 
 class TShellTree;
+class Tscorecopy;
 
 // The folder last chosen for parts since the program started.
 extern std::string partsfolder;
@@ -86,7 +89,8 @@ public:
     void bbStartClick();
     // The run of the engine with the wizard's choices.
     bool extractparts();
-    // Names, part fields or the fonts were changed: the score is modified.
+    // Once closed: the user renamed staves or changed a two-parts choice,
+    // which the score keeps; nothing else of it has changed.
     bool changedscore = false;
 
 protected:
@@ -99,6 +103,10 @@ private:
     void colourbox(QCheckBox *box);
     std::vector<std::string> memolines(QPlainTextEdit *memo) const;
 
+    // The score as the wizard found it, put back when it closes.
+    std::unique_ptr<Tscorecopy> before_;
+    // Staves the user renamed, by number.
+    std::map<uint16_t, std::string> renamed_;
     Tpartchoices choices_;
     int count_ = 0;
     int shown_ = 1;

@@ -1,6 +1,7 @@
 #include "dialogs/reportprint.h"
 
 #include "platform/canvas.h"
+#include "platform/filenames.h"
 #include "platform/printer.h"
 #include "print/pdflib.h"
 #include "services/files.h"
@@ -25,9 +26,9 @@ namespace sv {
 std::function<std::string(const std::string &, const std::string &)> reportfiledialog =
     [](const std::string &proposed, const std::string &folder) {
         const QString file = QFileDialog::getSaveFileName(
-            nullptr, QStringLiteral("Print to file"), toqstring(folder + "/" + proposed),
+            nullptr, QStringLiteral("Print to file"), platform::filenametext(folder + "/" + proposed),
             QStringLiteral("PDF documents (*.pdf)"));
-        return fromqstring(file);
+        return file.isEmpty() ? std::string() : platform::chosenfilename(file);
     };
 
 Treportprintdialog::Treportprintdialog(QWidget *parent) : TKitDialog(parent)

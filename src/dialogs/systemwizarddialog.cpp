@@ -593,6 +593,8 @@ bool TSysWizdialog::insertstave(bool above)
             const int from = sourcenumbers[size_t(k - 1)];
             if (from >= 1 && from <= int(sourcenames.size())) setstavename(k, sourcenames[size_t(from - 1)]);
         }
+        // The name box shows the old name too, or leaving it stores the new one again.
+        tocontrols();
         showinfomessage("Old names restored before insertion");
     }
     std::string name = "Insertion " + std::to_string(insertions + 1);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace sv {
@@ -43,7 +44,57 @@ void readline(std::string line)
     for (size_t i = 2; i < tokens.size() && i < 7; ++i) readmember(tokens[i], group.members[int(i) - 1]);
 }
 
+// The reader takes a number only when it reads it whole.
+bool wholeinteger(std::string_view text, int32_t low, int32_t high)
+{
+    const int32_t v = strtointdef(text, low - 1);
+    return v == strtointdef(text, high + 1) && v >= low && v <= high;
+}
+
+// Whether a line comes back from the reader and the writer as it stands:
+// a number of 130..255 not named before, a name of at most 30 letters and
+// at most five members whose three fields fit what they are kept in.
+bool wholeline(std::string_view line, std::vector<bool> &named)
+{
+    if (line.empty()) return true;
+    // The reader skips an empty field, and the fields after it move up.
+    if (line.front() == separator || line.back() == separator ||
+        line.find(std::string(2, separator)) != std::string_view::npos)
+        return false;
+    std::vector<std::string> tokens;
+    splittolist(line, makecharset(std::string(1, separator)), tokens);
+    if (tokens.size() < 2 || tokens.size() > 7 || !wholeinteger(tokens[0], 130, 255) || tokens[1].size() > 30)
+        return false;
+    const int32_t number = strtointdef(tokens[0], 0);
+    if (named[size_t(number)]) return false;
+    named[size_t(number)] = true;
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        std::vector<std::string> fields;
+        splittolist(tokens[i], makecharset(","), fields);
+        if (fields.empty() || fields.size() > 3 || !wholeinteger(fields[0], 1, 255) ||
+            (fields.size() > 1 && !wholeinteger(fields[1], -128, 127)) ||
+            (fields.size() > 2 && !wholeinteger(fields[2], 0, 255)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string groupsfault(std::string_view text)
+{
+    std::vector<bool> named(256, false);
+    size_t pos = 0;
+    for (int number = 1; pos < text.size(); ++number) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!wholeline(line, named)) return "line " + std::to_string(number) + " cannot be read whole";
+    }
+    return {};
+}
 
 bool readgroupsfile(const std::string &path)
 {
@@ -90,11 +141,12 @@ void writegroupslibrary() { writegroupsfile(libraryfolder + filename); }
 
 std::string closegroupslibrary()
 {
+    // Unchanged groups leave the file as another program may have written it.
+    if (groupstext() == groupsatstart) return {};
     if (!libraryfileunread(filename)) {
         writegroupslibrary();
         return {};
     }
-    if (groupstext() == groupsatstart) return {};
     std::string beside = libraryfolder + "Groups (this session).lib";
     writegroupsfile(beside);
     return beside;

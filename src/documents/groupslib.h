@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace sv {
 
@@ -17,10 +18,14 @@ bool readgroupslibrary();
 // Every group with a name, 130 up; throws when the file cannot be written.
 // A failed write leaves the file as it was.
 void writegroupslibrary();
-// At close: the groups go back to the library file, unless that file could
-// not be read at start. It is kept then, and groups changed since start
-// are written beside it; the name they went to, empty when none did.
+// At close: groups changed since start go back to the library file, unless
+// that file could not be read at start. It is kept then, and the groups are
+// written beside it; the name they went to, empty when none was written
+// beside. Unchanged groups write nothing.
 std::string closegroupslibrary();
+// Why the library file's text would not come back whole through the reader
+// and the writer ("line 3 cannot be read whole"); empty when it would.
+std::string groupsfault(std::string_view text);
 // The library file's text for the groups as they stand.
 std::string groupstext();
 // The same on a file of the caller's choosing.

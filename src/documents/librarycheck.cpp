@@ -66,7 +66,10 @@ std::string libraryfilefault(const std::string &folder, const std::string &name)
     if (!platform::readsmallfile(folder + name, largest, text, problem)) return problem;
     std::error_code error;
     if (text.empty() && !std::filesystem::exists(folder + name, error)) return {};
-    if (name == "Groups.lib") return textfault(text, groupsseparator);
+    if (name == "Groups.lib") {
+        std::string fault = textfault(text, groupsseparator);
+        return fault.empty() ? groupsfault(text) : fault;
+    }
     if (name == "Hyphen.lib") return textfault(text, '=');
     if (name == "Tablib.xml") return xmlfault(text, "tabtunings");
     if (name == "PercMap.xml") return xmlfault(text, "percussionmaps");

@@ -55,6 +55,9 @@ constexpr int msgomitkinds = 9735;
 constexpr int msgomitstaves = 9736;
 constexpr int msglaterversion = 972;
 constexpr int msgreaderror = 902;
+constexpr int msgsystemsaid = 9792;
+constexpr int msgisfolder = 36205;
+constexpr int msgnotplainfile = 36206;
 constexpr const char *readingscore = "Reading Score";
 
 // A plain file opened for reading, closed with it.
@@ -176,7 +179,9 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
         showreadingerror(loadstr(msgnostaves));
     } else {
         state.ok = false;
-        showreadingerror(r.error.empty() ? loadstr(msgreaderror) + utf8tocp1252(name) : r.error);
+        // The reader's own text says what is wrong; the file it is in follows.
+        showreadingerror(r.error.empty() ? loadstr(msgreaderror) + utf8tocp1252(name)
+                                         : r.error + ":\r" + utf8tocp1252(name));
     }
 }
 
@@ -201,11 +206,11 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
             return;
         }
     } catch (const Ebadfile &e) {
-        // Refusals come before anything is read; a read error part way
-        // leaves what was read for the shared steps.
+        // Refusals come before anything is read; a read error or a cut part
+        // way leaves what was read for the shared steps.
         const std::string text = e.what();
         state.ok = false;
-        state.stop = text.rfind(loadstr(msgreaderror), 0) != 0;
+        state.stop = !dynamic_cast<const Ecutrecordfile *>(&e) && text.rfind(loadstr(msgreaderror), 0) != 0;
         showreadingerror(text);
         if (state.stop) return;
     }
@@ -303,10 +308,10 @@ int checkscorefile(const std::string &name, bool skip)
     if (file.result == Tdocumentopen::notfound) return cfnotfound;
     if (file.result == Tdocumentopen::notplainfile) return cfbadattributes;
     if (file.result != Tdocumentopen::ok) {
-        // Unreadable: the size tests still answer before the read fails.
+        // Unreadable: an empty file is that, any other cannot be opened
+        // (whatever it holds, it was not looked at).
         struct stat st;
         if (::stat(name.c_str(), &st) == 0 && st.st_size == 0) return cfzerosize;
-        if (::stat(name.c_str(), &st) == 0 && st.st_size % off_t(recordsize) != 0) return cfinvalid;
         return cfreaderror;
     }
     std::array<uint8_t, 10> head{};
@@ -327,6 +332,21 @@ std::string checkscorefilemessage(int result, const std::string &name)
     std::string text = loadstr(msgcheckbase + result);
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(name).substr(0, 255));
+    // Why, where the system can say.
+    struct stat st;
+    if (result == cfbadattributes && ::stat(name.c_str(), &st) == 0)
+        text += "\r\r" + loadstr(S_ISDIR(st.st_mode) ? msgisfolder : msgnotplainfile);
+    if (result == cfreaderror) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        } else {
+            std::string reason = loadstr(msgsystemsaid);
+            const size_t r = reason.find("%s");
+            if (r != std::string::npos) reason.replace(r, 2, std::strerror(errno));
+            text += "\r\r" + reason;
+        }
+    }
     return text;
 }
 

@@ -6,6 +6,8 @@
 // depends on how the compiler lays out the score records.
 #pragma once
 
+#include "model/common.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,6 +87,14 @@ struct Trecordreadoptions {
     int screenppi = 96;
     // Asked when the file comes from a later version; false stops reading.
     std::function<bool()> acceptlaterversion{};
+};
+
+// A record file that ends before the records it announces: raised after
+// what the file holds was read.
+class Ecutrecordfile : public Ebadfile {
+public:
+    // records: how many whole records the file holds.
+    explicit Ecutrecordfile(size_t records);
 };
 
 // Reads a record file held in memory into the score model. A refused or

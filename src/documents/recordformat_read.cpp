@@ -19,28 +19,30 @@ namespace {
 constexpr int msgnoteworthy = 1021;
 constexpr int msgnotscorevane = 971;
 constexpr int msgreaderror = 902;
+constexpr int msgincomplete = 9722;
 constexpr int msgtoomanystaves = 5301;
 
 class Recordsource {
 public:
-    Recordsource(std::span<const uint8_t> data, const std::string &name) : data_(data), name_(name) {}
+    explicit Recordsource(std::span<const uint8_t> data) : data_(data) {}
 
     bool atend() const { return pos_ >= data_.size(); }
 
-    // A file that ends inside a record, or before the records its header
-    // announces, is a read error.
+    // A file that ends before the records its header and stave records
+    // announce was cut short.
     Tfilerecord next()
     {
-        if (pos_ > data_.size() || data_.size() - pos_ < recordsize) throw Ebadfile(loadstr(msgreaderror) + name_);
+        if (pos_ > data_.size() || data_.size() - pos_ < recordsize) cut();
         Tfilerecord r;
         std::copy_n(data_.begin() + pos_, recordsize, r.begin());
         pos_ += recordsize;
         return r;
     }
 
+    [[noreturn]] void cut() const { throw Ecutrecordfile((data_.size() + recordsize - 1) / recordsize); }
+
 private:
     std::span<const uint8_t> data_;
-    const std::string &name_;
     size_t pos_ = 0;
 };
 
@@ -103,13 +105,24 @@ void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
     }
 }
 
+// Said as a cut tagged document is, the records standing for its lines.
+std::string cutmessage(size_t records)
+{
+    std::string text = loadstr(msgincomplete);
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(records));
+    return text;
+}
+
 } // namespace
+
+Ecutrecordfile::Ecutrecordfile(size_t records) : Ebadfile(cutmessage(records)) {}
 
 bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
                      const Trecordreadoptions &options, Trecordreadresult &result)
 {
     result = Trecordreadresult{};
-    Recordsource src(data, name);
+    Recordsource src(data);
 
     const Tfilerecord h = src.next();
     const uint32_t n = h[0] + 256u * h[15];
@@ -197,11 +210,16 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
     const bool ownstavezero = result.version >= 302 && !result.partial;
     if (!ownstavezero) createstavezero();
     auto work = newstaverecord();
-    for (uint32_t s = ownstavezero ? 0 : 1; s <= n; ++s) {
+    const uint32_t firststave = ownstavezero ? 0 : 1;
+    // The last object index each stave record announces, and the last one
+    // found (0: none).
+    std::vector<int> announced(n + 1, 0), found(n + 1, 0);
+    for (uint32_t s = firststave; s <= n; ++s) {
         const Tfilerecord r = src.next();
         initstaverecord(*work);
         scoreoptions.barnumtype = unpackstaverecord(r, *work);
         work->staveno = int16_t(s);
+        announced[s] = work->nobj;
         Tstaverecord *stave = s == 0 ? createstavezero() : appendstave();
         *stave = *work;
     }
@@ -217,6 +235,7 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
         previouslow = r[0];
         const int32_t s = r[0] + 256 * high;
         const uint8_t k = r[1];
+        if (s >= 0 && uint32_t(s) <= n) found[size_t(s)] = std::max<int>(found[size_t(s)], k);
         Tpackedobject b;
         std::copy_n(&r[2], b.size(), b.begin());
         if (s < 0 || uint32_t(s) > n || !staves[s] || b[5] >= objectkindcount || k >= objectslots) {
@@ -232,6 +251,10 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
             stave.nobj = k;
         }
     }
+    // A stave short of the objects its record counts: the file was cut at a
+    // record boundary.
+    for (uint32_t s = firststave; s <= n; ++s)
+        if (found[s] < announced[s]) src.cut();
     return true;
 }
 

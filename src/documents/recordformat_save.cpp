@@ -6,6 +6,7 @@
 #include "documents/readwrite.h"
 #include "documents/savescore.h"
 #include "model/common.h"
+#include "platform/files.h"
 #include "services/programstate.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sv {
@@ -72,8 +75,9 @@ void showfileerror(int code, bool whilewriting)
     showmessagebox(savingheading, text, mterror, mbok);
 }
 
-// Writes the bytes; a failure shows its message and leaves what was written.
-bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
+// Writes the bytes into the file as it stands; a failure shows its message
+// and leaves what was written.
+bool writestraight(const std::string &name, const std::vector<uint8_t> &bytes)
 {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -97,6 +101,26 @@ bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
         return false;
     }
     return true;
+}
+
+// A file gets the bytes through a work file beside it, which replaces it
+// only once whole: a failure shows its message and leaves the file as it
+// was. A link keeps naming the file it names; a device or a pipe, with no
+// file to replace, takes the bytes as they come.
+bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
+{
+    const std::string target = platform::linkedfile(name);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return writestraight(target, bytes);
+    std::string why;
+    if (platform::replacefile(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                              why))
+        return true;
+    const int code = errno;
+    const bool whilewriting = code == ENOSPC || code == EDQUOT || code == EFBIG || code == EIO;
+    showfileerror(runtimecode(code), whilewriting);
+    return false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scorefilestate.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "model/common.h"
@@ -69,6 +70,7 @@ constexpr int msgsaveelsewhere = 9795;
 constexpr int msgcrashsaidonce = 9796;
 constexpr int msgreplacefile = 9797;
 constexpr int msgsavetitle = 9798;
+constexpr int msgownerchange = 36204;
 
 // A work file untouched this long, and held by no save, is a leftover.
 constexpr int staleworkseconds = 60;
@@ -261,6 +263,11 @@ int writeinplace(const std::string &target, const std::string &bytes)
     // Held until the rename: a save that is running is never taken for a leftover.
     ::flock(work.fd, LOCK_EX);
     if (existed) {
+        // The work file renamed over the file would be ours: it takes the
+        // file's owner and group first, or the save is refused.
+        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+            ::fchown(work.fd, info.st_uid, info.st_gid) != 0)
+            return saveownerchange;
         ::fchmod(work.fd, info.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
@@ -308,10 +315,18 @@ bool savetext(const std::string &filename, int first, int last, bool showprogres
 
 } // namespace
 
+bool scoreneedsname(const std::string &filename)
+{
+    const auto endswith = [&](const std::string &tail) {
+        return filename.size() >= tail.size() && filename.compare(filename.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return filename.empty() || endswith("AutoSave.SVQ") || endswith("Scanned.SVQ") || filename.compare(0, 6, "NoName") == 0;
+}
+
 std::string scoresavename(const std::string &filename)
 {
-    const std::string own = extensionof(filename);
-    if (asciilowered(own) == ".svq") return filename;
+    const std::string own = asciilowered(extensionof(filename));
+    if (own != ".svb" && own != ".svt") return filename;
     return withscoreextension(filename, ".SVQ");
 }
 
@@ -351,6 +366,7 @@ std::string savefailurereason(int error, const std::string &filename)
     case savereadback: return loadstr(msgreadbackdiffers);
     case savelinetoolong: return loadstr(msglinetoolong);
     case savefilereadonly: return loadstr(msgreadonlyfile);
+    case saveownerchange: return loadstr(msgownerchange);
     case EACCES: case EPERM: return withargument(msgreadonlyfolder, folder);
     case EROFS: return withargument(msgreadonlydisk, folder);
     case ENOSPC: return withargument(msgdiskfull, folder);
@@ -537,7 +553,13 @@ bool savechosenscore(const std::string &chosen, int first, int last, bool makecu
         if (onfixeddrive(name)) filedirectory = folderpart(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
-    return savescoredispatch(name, first, last, userlevel < 4, false, scoreoptions.fileformat, false, -1);
+    const bool saved = savescoredispatch(name, first, last, userlevel < 4, false, scoreoptions.fileformat, false, -1);
+    if (saved && makecurrent) {
+        rememberscorefile(name);
+        Tlockholder holder;
+        takescorelock(name, holder);
+    }
+    return saved;
 }
 
 bool savechosentemplate(const std::string &chosen, uint16_t stave)

@@ -13,9 +13,9 @@ namespace sv {
 // (".svq", ".svb", ".svt" in any case) counts as one, and an extension the
 // program adds follows the case of the one the name has (".svq" after
 // ".song", ".SVQ" after none).
-// The name a score is saved under: a ".svq" name as it is, a backup's or a
-// template's with ".svq" in place of its extension, any other with ".SVQ"
-// added.
+// The name a score is saved under: a backup's or a template's with ".svq"
+// in place of its extension, any other name as it is (the file opened is
+// the file written).
 std::string scoresavename(const std::string &filename);
 // The name a chosen file is saved under: any score document extension is
 // kept, otherwise ".SVQ" is added.
@@ -27,6 +27,10 @@ std::string backupcopyname(const std::string &filename);
 // (an older backup replaced). The file itself stays until a save replaces
 // it. Failures are ignored.
 void makebackupcopy(const std::string &filename);
+
+// A score without a proper name yet, which Save asks a name for: no name,
+// the crash copy's or a scan's name, or a name beginning "NoName".
+bool scoreneedsname(const std::string &filename);
 
 // What the information window says while saving.
 std::string savedmessage(const std::string &filename, int first, int last, bool istemplate);
@@ -57,7 +61,7 @@ bool savechosentemplate(const std::string &chosen, uint16_t stave);
 
 // Why a save failed, as the user is told: error is the system's error
 // number, or one of the save's own reasons below.
-enum : int { savereadback = -1, savelinetoolong = -2, savefilereadonly = -3 };
+enum : int { savereadback = -1, savelinetoolong = -2, savefilereadonly = -3, saveownerchange = -4 };
 std::string savefailurereason(int error, const std::string &filename);
 
 // A save writes its work file as "." + the file's name + "." + six letters

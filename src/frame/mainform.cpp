@@ -125,6 +125,7 @@ void Tframeuihooks::setinfosimpleactivity(const std::string &text) { previous_->
 void Tframeuihooks::showinfosimple() { previous_->showinfosimple(); }
 void Tframeuihooks::closeinfosimple() { previous_->closeinfosimple(); }
 bool Tframeuihooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
+bool Tframeuihooks::askstavesize(double &size) { return previous_->askstavesize(size); }
 void Tframeuihooks::showstatusline() { form_.showstatusline(); }
 void Tframeuihooks::showtoolstatus() { form_.showtoolstatus(); }
 int32_t Tframeuihooks::currentpage() { return form_.currentpage(); }

@@ -55,6 +55,7 @@ public:
     void showinfosimple() override;
     void closeinfosimple() override;
     bool infosimplecancelled() override;
+    bool askstavesize(double &size) override;
 
     void showstatusline() override;
     void showtoolstatus() override;

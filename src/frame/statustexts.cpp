@@ -2,6 +2,7 @@
 
 #include "layout/pagination.h"
 #include "model/common.h"
+#include "model/undo.h"
 #include "services/library1.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -33,9 +34,11 @@ std::string statuslinetext(int32_t currentpage)
     if (editmode == empreview) return {};
     if (currentstave == 0) return loadstr(131) + number(staves[0]->nobj) + loadstr(113);
     const uint16_t last = stavecount;
-    return formatted(loadstr(12395), int(currentpage), int(scorepagecount), int(systemnumber(currentstave)),
-                     int(systemnumber(last)), termstavecap().c_str(), int(currentstave), int(stavecount),
-                     int(staves[currentstave]->nobj));
+    std::string text = formatted(loadstr(12395), int(currentpage), int(scorepagecount),
+                                 int(systemnumber(currentstave)), int(systemnumber(last)), termstavecap().c_str(),
+                                 int(currentstave), int(stavecount), int(staves[currentstave]->nobj));
+    if (const std::string &why = undojournalproblem(); !why.empty()) text += "   No undo: " + why;
+    return text;
 }
 
 std::string targetstatustext(uint16_t target)

@@ -1,5 +1,6 @@
 #include "interchange/abcexport.h"
 
+#include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
@@ -8,6 +9,10 @@
 #include "model/systems.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
+#include "model/tempo.h"
+#include "operations/curves.h"
+#include "operations/texttypes.h"
+#include "platform/files.h"
 #include "print/pdflib.h"
 #include "services/library1.h"
 #include "services/textcodec.h"
@@ -15,10 +20,12 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 
 namespace sv {
@@ -61,6 +68,13 @@ bool istext(const Tobjectrecord &o) { return o.typ == oktext || o.typ == okfullt
 
 // Chord names are transposable texts.
 bool ischordname(const Tobjectrecord &o) { return istext(o) && (textflagsof(o) & tatransposable); }
+
+// Lyrics and the numbers of first- and second-time bars name no tune.
+bool istitletext(const Tobjectrecord &o)
+{
+    return istext(o) && !ischordname(o) && !(textflagsof(o) & tacontinuation) && o.ttyp != ttlyrics
+           && o.ttyp != ttrepeatnum;
+}
 
 // Internal codes for sharp, natural and flat, and the hard blank.
 std::string abctextof(std::string t)
@@ -150,14 +164,20 @@ std::vector<int> endingsatbars(uint16_t s)
     for (int k = 1; k <= lastobject(r); ++k) {
         const int32_t x0 = voltabracketstart(s, k);
         if (x0 < 0) continue;
-        int number = 1;
-        for (int j = 1; j <= lastobject(r); ++j) {
+        // The bracket's number: a digit symbol or a text ("2", "2.") at its start.
+        int number = 0;
+        for (int j = 1; j <= lastobject(r) && !number; ++j) {
             const Tobjectrecord &o = r.objects[j];
-            if (o.typ == oksymbol && isdigitsymbol(o.sy) && o.x >= x0 - 4 && o.x <= x0 + 30) {
-                number = std::max(1, digitsymbolvalue(o.sy));
-                break;
+            if (o.x < x0 - 4 || o.x > x0 + 30) continue;
+            if (o.typ == oksymbol && isdigitsymbol(o.sy)) number = std::max(1, digitsymbolvalue(o.sy));
+            else if (istext(o)) {
+                const std::string t = rawobjecttext(s, j);
+                size_t digits = 0;
+                while (digits < t.size() && digits < 4 && std::isdigit(uint8_t(t[digits]))) ++digits;
+                if (digits) number = std::max(1, std::stoi(t.substr(0, digits)));
             }
         }
+        if (!number) number = 1;
         int bar = 0;
         for (int j = 1; j <= lastobject(r); ++j)
             if (r.objects[j].typ == okbarline && r.objects[j].x <= x0 && (!bar || r.objects[j].x >= r.objects[bar].x))
@@ -240,6 +260,7 @@ struct Tlinewriter {
     std::vector<int> chordtext;  // per object: the chord-name text attached, 0 none
     std::map<int, int> accidentals;  // stave position -> accidental code, until its note is written
     std::set<int32_t> held;          // x of the notes a fermata holds
+    std::set<int32_t> slurstarts, slurends;  // x of the notes a slur begins or ends on
     int countdown = 0;
     uint32_t tupletmeter = packtimesig(4, 4);
     uint32_t meter = packtimesig(4, 4);
@@ -373,6 +394,10 @@ struct Tlinewriter {
         const bool tuplet = countdown == 0 && note.dm != 0 && reduceratio(note.dm) != reduceratio(257);
         if (!joined && !line.empty()) line += ' ';
         if (previousgrace && !grace(n)) line += '}';
+        const int32_t x = r.objects[n].x;
+        const bool slurred = !rest && !grace(n);
+        if (slurred && slurstarts.count(x)) line += '(';
+        const std::string slurend = slurred && slurends.count(x) ? ")" : "";
         if (tuplet) line += tupletprefix(n);
         if (grace(n) && !previousgrace) line += '{';
         if (chordtext[size_t(n)] && !grace(n)) {
@@ -388,10 +413,9 @@ struct Tlinewriter {
         } else if (chord.count() == 1) {
             for (size_t p = 0; p < chord.size(); ++p)
                 if (chord.test(p)) line += pitchof(int(p) - 128);
-            if (!secondofbroken.count(n)) {
-                line += lengthof(n, broken[size_t(n)] != 0);
-                line += brokenmarks(broken[size_t(n)]);
-            }
+            if (!secondofbroken.count(n)) line += lengthof(n, broken[size_t(n)] != 0);
+            line += slurend;
+            if (!secondofbroken.count(n)) line += brokenmarks(broken[size_t(n)]);
         } else {
             line += '[';
             for (size_t p = 0; p < chord.size(); ++p) {
@@ -401,6 +425,7 @@ struct Tlinewriter {
                 if (!secondofbroken.count(at ? at : n)) line += lengthof(at ? at : n, false);
             }
             line += ']';
+            line += slurend;
             line += brokenmarks(broken[size_t(n)]);
         }
         time += duration(n);
@@ -471,6 +496,53 @@ struct Tlinewriter {
                 }
             }
         }
+    }
+
+    // The x of the note nearest to x, as a slur's end is drawn at it; none
+    // further than a note's room away.
+    std::optional<int32_t> nearestnotex(int32_t x) const
+    {
+        std::optional<int32_t> best;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!isnote(o) || grace(k) || std::abs(o.x - x) > 25) continue;
+            if (!best || std::abs(o.x - x) < std::abs(*best - x)) best = o.x;
+        }
+        return best;
+    }
+
+    // Curves from note to note and the slur links that are no ties.
+    void findslurs()
+    {
+        int32_t firstnotex = INT32_MAX, lastnotex = INT32_MIN;
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (isnote(r.objects[k])) {
+                firstnotex = std::min<int32_t>(firstnotex, r.objects[k].x);
+                lastnotex = std::max<int32_t>(lastnotex, r.objects[k].x);
+            }
+        std::set<std::pair<int32_t, int32_t>> slurs;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == okcurve && o.curve.c_lf == 0) {
+                const int32_t endx = r.objects[curvelastanchor(s, k)].x;
+                const auto a = nearestnotex(o.x), b = nearestnotex(endx);
+                if (a && b && *a < *b) slurs.insert({*a, *b});
+                // The halves of a slur across the system's end run off the line.
+                else if (a && !b && endx > lastnotex) slurs.insert({*a, INT32_MAX});
+                else if (!a && b && o.x < firstnotex) slurs.insert({INT32_MIN, *b});
+            } else if (isnote(o) && o.note.t_rt >= 1 && o.note.t_rt <= lastobject(r) && isnote(r.objects[o.note.t_rt])
+                       && !tied(k) && r.objects[o.note.t_rt].x > o.x) {
+                slurs.insert({o.x, r.objects[o.note.t_rt].x});
+            }
+        }
+        // ABC readers take a slur begun inside another for a fault: the first holds.
+        int64_t open = INT64_MIN;
+        for (const auto &[a, b] : slurs)
+            if (a > open) {
+                if (a != INT32_MIN) slurstarts.insert(a);
+                if (b != INT32_MAX) slurends.insert(b);
+                open = b;
+            }
     }
 
     void attachchordnames()
@@ -559,6 +631,7 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
     w.meter = meter;
     w.findbrokenrhythm();
     w.attachchordnames();
+    w.findslurs();
     const std::vector<int> endings = endingsatbars(s);
     const std::vector<Tborrowedbar> bars = borrowedbars(s);
     size_t nextbar = 0;
@@ -737,7 +810,7 @@ void abcexporttitles(std::string &title, std::string &composer)
     int titleobject = 0, biggest = -1;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (!istext(o) || ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
+        if (!istitletext(o)) continue;
         const int size = scorefonts[textfontof(o)].size;
         if (size > biggest) biggest = size, titleobject = k;
     }
@@ -745,7 +818,7 @@ void abcexporttitles(std::string &title, std::string &composer)
     int32_t rightmost = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (k == titleobject || !istext(o) || ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
+        if (k == titleobject || !istitletext(o)) continue;
         const int32_t right = o.x + textwidth(1, k);
         if (!composerobject || right > rightmost) composerobject = k, rightmost = right;
     }
@@ -867,7 +940,12 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     const int unit = abcunitindex(f.unittext);
     if (unit != defaultabcunit(meter)) out.push_back("L:" + f.unittext);
     if (f.withtempo) {
+        // A tempo below 0 follows the score's marks at a speed (-120 as written).
         long long q = scoreoptions.tempo;
+        if (q <= 0) {
+            const int32_t mark = firsttempoonstave(1);
+            q = std::max(1, int(std::nearbyint((mark > 0 ? mark : 120) * (q ? -q : 120) / 120.0)));
+        }
         for (int u = 3; u < unit; ++u) q *= 2;
         for (int u = unit; u < 3; ++u) q /= 2;
         out.push_back("Q:" + std::to_string(q));
@@ -1085,38 +1163,56 @@ bool readabclines(const std::string &path, std::vector<std::string> &lines)
 
 namespace {
 
-bool writelines(const std::string &path, const std::vector<std::string> &lines, std::ios::openmode mode)
+// Tunes of a book are parted by an empty line: what goes before a tune
+// appended, the book's last line end included when it has none.
+std::string abcbookseparator(std::string_view book)
 {
-    bool needsbreak = false, singlebyte = false;
-    if (mode & std::ios::app) {
+    if (book.empty()) return {};
+    if (book.back() != '\n' && book.back() != '\r') return "\r\n\r\n";
+    book.remove_suffix(book.ends_with("\r\n") ? 2 : 1);
+    const size_t start = book.find_last_of("\r\n");
+    const std::string_view last = start == std::string_view::npos ? book : book.substr(start + 1);
+    return last.find_first_not_of(" \t") == std::string_view::npos ? std::string() : std::string("\r\n");
+}
+
+// The book is written whole in its place: a tune added to it is added to
+// what was read, and a failure leaves the book as it was.
+bool writelines(const std::string &path, const std::vector<std::string> &lines, bool append, int *error)
+{
+    const auto failed = [&](int code) {
+        if (error) *error = code;
+        return false;
+    };
+    std::string text;
+    bool singlebyte = false;
+    if (append) {
         std::ifstream old(path, std::ios::binary);
-        const std::string book((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        // A book whose last line has no line end gets one before the tune.
-        needsbreak = !book.empty() && book.back() != '\n' && book.back() != '\r';
+        if (!old && errno != ENOENT) return failed(errno);
+        text.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+        if (old.bad()) return failed(EIO);
+        text += abcbookseparator(text);
         // A book in a single-byte character set stays in it.
-        singlebyte = hasnonascii({book}) && !isutf8(book);
+        singlebyte = hasnonascii({text}) && !isutf8(text);
     }
-    std::ofstream out(path, std::ios::binary | mode);
-    if (!out) return false;
-    if (needsbreak) out << "\r\n";
     for (const std::string &l : lines) {
-        if (singlebyte) out << (l == abcutf8declaration ? std::string("%%abc-charset iso-8859-1") : l) << "\r\n";
-        else out << cp1252toutf8(l) << "\r\n";
+        if (singlebyte) text += l == abcutf8declaration ? std::string("%%abc-charset iso-8859-1") : l;
+        else text += cp1252toutf8(l);
+        text += "\r\n";
     }
-    out.flush();
-    return bool(out);
+    const int code = platform::writewholefile(path, text);
+    return code == 0 || failed(code);
 }
 
 } // namespace
 
-bool writeabclines(const std::string &path, const std::vector<std::string> &lines)
+bool writeabclines(const std::string &path, const std::vector<std::string> &lines, int *error)
 {
-    return writelines(path, lines, std::ios::trunc);
+    return writelines(path, lines, false, error);
 }
 
-bool appendabclines(const std::string &path, const std::vector<std::string> &lines)
+bool appendabclines(const std::string &path, const std::vector<std::string> &lines, int *error)
 {
-    return writelines(path, lines, std::ios::app);
+    return writelines(path, lines, true, error);
 }
 
 // ---- Stave size estimate and reflow
@@ -1150,14 +1246,21 @@ std::string trimright(std::string s)
 }
 
 // Lines ending in a backslash joined with the line after them.
+// Lines as the reader takes them: each written line cut at 255 characters,
+// going on over every line its backslash continues, past comments and
+// field lines.
 std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < text.size(); ++i) {
-        std::string line = trimright(text[i]);
-        if (!line.empty() && line.back() == '\\' && i + 1 < text.size() && !isfieldline(text[i + 1])) {
+        std::string line = trimright(text[i].substr(0, 255));
+        while (!line.empty() && line.back() == '\\' && !iscommentline(line)) {
+            size_t next = i + 1;
+            while (next + 1 < text.size() && (iscommentline(text[next]) || isfieldline(text[next]))) ++next;
+            if (next >= text.size() || isfieldline(text[next]) || iscommentline(text[next])) break;
             line.pop_back();
-            line += trimright(text[++i]);
+            line += trimright(text[next].substr(0, 255));
+            i = next;
         }
         out.push_back(line);
     }
@@ -1166,33 +1269,47 @@ std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 
 } // namespace
 
+int abceventroom(int i, int density)
+{
+    const Tabcevent &e = abcevents[size_t(i)];
+    int room = notespacing(density);
+    if (!e.letter) return room;
+    // The conversion gives an accidental and a dot room of their own.
+    if (e.accidental != abcnoaccidental) room += 12;
+    // A chord name wider than a note's room, about 9 units a letter.
+    const std::string_view name(e.annotation);
+    if (!name.empty() && name[0] != '_' && e.chordstate != 2)
+        room += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
+    if (e.chordstate == 2) return room;
+    if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) room += 10;
+    return room;
+}
+
+int abcroomwidth(int room) { return roundeven((double(room) + 50) * 5.0 / 3.0); }
+
 int abclinewidth(const std::vector<std::string> &text, int density)
 {
     int widest = 0;
     Tabccharset found;
+    // Measured as at a tune's start, whatever tune was read before.
+    const std::array<int32_t, 7> keyaccidentals = abckeyaccidentals;
+    abckeyaccidentals.fill(abcnoaccidental);
     for (const std::string &line : joincontinuations(text)) {
         const int events = parseabcline(line, density, found);
-        // The conversion gives an accidental and a dot room of their own.
-        int extra = 0;
-        for (int i = 1; i <= events; ++i) {
-            const Tabcevent &e = abcevents[size_t(i)];
-            if (!e.letter) continue;
-            if (e.accidental != abcnoaccidental) extra += 12;
-            // A chord name wider than a note's room, about 9 units a letter.
-            const std::string_view name(e.annotation);
-            if (!name.empty() && name[0] != '_' && e.chordstate != 2)
-                extra += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
-            if (e.chordstate == 2) continue;
-            if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) extra += 10;
-        }
-        widest = std::max(widest, roundeven((double(events) * notespacing(density) + extra + 50) * 5.0 / 3.0));
+        int room = 0;
+        for (int i = 1; i <= events; ++i) room += abceventroom(i, density);
+        widest = std::max(widest, abcroomwidth(room));
     }
+    abckeyaccidentals = keyaccidentals;
     return widest;
 }
 
 double abcstavesizeestimate(const std::vector<std::string> &text, int density)
 {
-    return usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    // Long lines are broken to fit rather than printed small; in the
+    // thousandths of an inch the score stores, never larger than fits.
+    const double fits = usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    return std::max(minabcstavesize, std::floor(fits * 1000.0) / 1000.0);
 }
 
 namespace {

@@ -57,13 +57,18 @@ std::vector<std::string> insertabctunelines(const std::vector<std::string> &line
 
 // Text files as lists of lines; CR LF, LF or CR ends accepted.
 bool readabclines(const std::string &path, std::vector<std::string> &lines);
-// Written with CR LF line ends.
-bool writeabclines(const std::string &path, const std::vector<std::string> &lines);
-bool appendabclines(const std::string &path, const std::vector<std::string> &lines);
+// Written with CR LF line ends, whole or not at all: false with the
+// system's error number in `error`, a file of that name as it was.
+bool writeabclines(const std::string &path, const std::vector<std::string> &lines, int *error = nullptr);
+bool appendabclines(const std::string &path, const std::vector<std::string> &lines, int *error = nullptr);
 
 // The widest line of the text in pixels for the note spacing, and the stave
 // size (inches) that fits it across the page set-up for new scores.
 int abclinewidth(const std::vector<std::string> &text, int density);
+// Room of event i of the line just read, and the width a line of that room
+// takes on the stave.
+int abceventroom(int i, int density);
+int abcroomwidth(int room);
 double abcstavesizeestimate(const std::vector<std::string> &text, int density);
 // Rewrites the text so that whole bars fill lines of the given stave size.
 std::vector<std::string> reflowabclines(const std::vector<std::string> &text, int density, char forcedend,

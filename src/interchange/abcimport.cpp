@@ -68,9 +68,15 @@ struct Tabcfont {
     bool used = false;
 };
 std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
-int titleobject = 0, composerobject = 0;
-int32_t titlewidth = 0, composerwidth = 0;
+int titleobject = 0;
+int32_t titlewidth = 0;
+int32_t titlebottom = 0;  // below the title and subtitles
 std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
+struct Tcomposerline {
+    int object;
+    int32_t width, height;
+};
+std::vector<Tcomposerline> composerobjects;
 
 // Running values of the line being built.
 int32_t runningx = 0;
@@ -82,7 +88,10 @@ bool abctiecarried = false; // the last line ended on a tie
 char tiedletter = 0;        // of the note that tie leaves
 int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
+constexpr uint8_t multirestsymbol = 137;
 int clefshift = 0;          // stave positions above the treble clef's for the clef in force
+int linedensity = 1;
+int32_t abclinelimit = 0;   // the width a line may take at the stave size; 0 no limit
 
 int clefshiftof(const Tabcclef &clef)
 {
@@ -213,7 +222,6 @@ void addabctext(Tstaverecord &r, int32_t x, int32_t y, const std::string &text, 
 void addtitleandcomposer(Tstaverecord &r)
 {
     const std::string &title = abcinfofields[abcT];
-    const std::string &composer = abcinfofields[abcC];
     int32_t below = 10;
     if (!title.empty()) {
         int32_t h = 0;
@@ -234,10 +242,15 @@ void addtitleandcomposer(Tstaverecord &r)
         abcfonts[2].used = true;
         below += h + 2;
     }
-    if (!composer.empty()) {
-        int32_t h = 0;
-        measure(composer, 2, composerwidth, h);
-        addabctext(r, 0, r.sy - h - 40, composer, 2, composerobject);
+    titlebottom = below;
+    // Each composer line at the right; their height is settled once the
+    // stave's marks above are known.
+    composerobjects.clear();
+    for (const std::string &composer : abccomposers) {
+        int32_t w = 0, h = 0, object = 0;
+        measure(composer, 2, w, h);
+        addabctext(r, 0, r.sy - h - 40, composer, 2, object);
+        if (object) composerobjects.push_back({object, w, h});
         abcfonts[2].used = true;
     }
     abcfonts[3].used = true;
@@ -585,11 +598,40 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         return;
     }
     if (e.keychange) {
+        int previous = 0;
+        for (int k = r.nobj - 1; k >= 1; --k)
+            if (r.objects[k].typ == okkeysig) {
+                previous = r.objects[k].keysig.ks;
+                break;
+            }
         o->typ = okkeysig;
         o->x = int16_t(runningx + 20);
         o->y = r.sy;
         o->keysig.ks = e.newkey;
-        runningx += keywidthof(e.newkey);
+        // A change to no sharps or flats shows a natural for each sign
+        // before: the music goes on after them.
+        const int32_t ink = e.newkey == 0 && previous != 0 ? symbolwidth(44) + 8 * std::abs(previous) - 5
+                                                            : keywidthof(e.newkey);
+        const int32_t right = o->x - 20 + glyphboxes[46].left + ink;
+        runningx = std::max(runningx + keywidthof(e.newkey), right + 8 - abcnotespacing);
+        return;
+    }
+    if (e.barrest && e.lengthnum >= 2 * e.lengthden) {
+        // Bars of rest: the sign over the bar, its count in figures above,
+        // which opening the score reads as the count.
+        const int bars = e.lengthnum / std::max<int>(1, e.lengthden);
+        o->typ = oksymbol;
+        o->sy = multirestsymbol;
+        o->x = int16_t(runningx + symbolwidth(multirestsymbol) / 2);
+        o->y = r.sy;
+        runningx += symbolwidth(multirestsymbol);
+        for (int rest = bars; rest > 0; rest /= 10)
+            if (Tobjectrecord *figure = appendobject(r)) {
+                figure->typ = oksymbol;
+                figure->sy = uint8_t(8 + rest % 10);
+                figure->x = int16_t(r.objects[e.object].x);
+                figure->y = r.sy - 20;
+            }
         return;
     }
     initobjectkind(*o, oknote);
@@ -603,6 +645,11 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     n.dm = e.tuplet;
     if (tiesource) linknotes(r, tiesource, e.object);
     abcduration(e.defaultduration, e.lengthnum, e.lengthden, n.d, n.dots);
+    // One bar of rest is the whole rest.
+    if (e.barrest) {
+        n.d = 1;
+        n.dots = 0;
+    }
     n.s = 0;
     // Further notes of a chord share the first one's place: no beam between them.
     if (e.joined && prev && e.chordstate != 2) {
@@ -797,6 +844,31 @@ std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
     return {top, bottom};
 }
 
+// The composer lines stacked over the chord names, signs and brackets of
+// the first stave, which moves down when they would reach the title.
+void placeabccomposers(Tstaverecord &r)
+{
+    constexpr int32_t apart = 4;
+    int32_t bottom = std::min(r.sy - 40, inkextent(r).first - apart);
+    int32_t height = 0;
+    for (const Tcomposerline &c : composerobjects) height += c.height;
+    const int32_t shift = titlebottom + apart - (bottom - height);
+    if (!composerobjects.empty() && shift > 0) {
+        const auto heading = [](const Tobjectrecord &o) {
+            return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
+        };
+        r.sy += shift;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (!heading(r.objects[k])) r.objects[k].y += shift;
+        abcstavey += shift;
+        bottom += shift;
+    }
+    for (auto c = composerobjects.rbegin(); c != composerobjects.rend(); ++c) {
+        bottom -= c->height;
+        r.objects[c->object].y = bottom;
+    }
+}
+
 // A stave whose marks above reach down to the lowest ink of the stave above
 // moves down, with the staves after it. Wherever they stand: the neaten
 // moves things sideways later.
@@ -876,16 +948,21 @@ void resetabcimport()
     abcnotespacing = 22;
     abcimportlosses = {};
     abcfonts = {};
-    titleobject = composerobject = 0;
-    titlewidth = composerwidth = 0;
+    titleobject = 0;
+    titlewidth = titlebottom = 0;
+    composerobjects.clear();
     subtitleobjects.clear();
     runningx = lastbarx = 0;
     stavefull = false;
     abctiecarried = false;
     clefshift = 0;
+    abclinelimit = 0;
 }
 
-void abclinetostave(int n, bool firstline)
+namespace {
+
+// One stave of the events now in the event list.
+void buildabcstave(int n, bool firstline)
 {
     if (n > abcmaxstaves) {
         ++abcimportlosses.linesdropped;
@@ -964,8 +1041,80 @@ void abclinetostave(int n, bool firstline)
     }
     placeabcannotations(r);
     placeabcendings(r);
+    if (n == 1) placeabccomposers(r);
     if (n > 1 && !firstline) keepclearofstaveabove(r, *abcstaves[size_t(n - 1)]);
     if (stavefull) ++abcimportlosses.stavescut;
+}
+
+// Where the line's events are cut so that each piece, ending at a barline,
+// fits the stave's length; a bar longer than that stays whole.
+std::vector<int> abclinecuts()
+{
+    std::vector<int> cuts;
+    if (abclinelimit <= 0) return cuts;
+    int room = 0, lastbar = 0, start = 1;
+    for (int i = 1; i <= abceventcount; ++i) {
+        const int more = abceventroom(i, linedensity);
+        if (abcroomwidth(room + more) > abclinelimit && lastbar >= start) {
+            cuts.push_back(lastbar);
+            start = lastbar + 1;
+            room = 0;
+            for (int j = start; j < i; ++j) room += abceventroom(j, linedensity);
+        }
+        room += more;
+        // An ending's bracket stays on the stave of the barline it starts at.
+        if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) lastbar = i;
+    }
+    // Music after the line's last barline goes with the bar before it.
+    if (!cuts.empty() && lastbar < abceventcount && lastbar == cuts.back()) {
+        const int from = cuts.size() > 1 ? cuts[cuts.size() - 2] : 0;
+        int before = 0;
+        for (int i = from + 1; i < cuts.back(); ++i)
+            if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) before = i;
+        if (before) cuts.back() = before;
+        else cuts.pop_back();
+    }
+    return cuts;
+}
+
+} // namespace
+
+void abclinetostave(int n, bool firstline)
+{
+    const std::vector<int> cuts = abclinecuts();
+    if (cuts.empty()) {
+        buildabcstave(n, firstline);
+        return;
+    }
+    const std::array<Tabcevent, abcmaxevents + 1> line = abcevents;
+    const int count = abceventcount;
+    int from = 1;
+    for (size_t piece = 0; piece <= cuts.size(); ++piece) {
+        const int to = piece < cuts.size() ? cuts[piece] : count;
+        // The piece's events, numbered from 1; slurs from an earlier piece are lost.
+        abcevents = {};
+        abcevents[0] = line[0];
+        if (piece > 0) abcevents[0].barafter = abcnobar;
+        for (int i = from; i <= to; ++i) {
+            Tabcevent &e = abcevents[size_t(i - from + 1)];
+            e = line[size_t(i)];
+            e.slurstart = e.slurstart >= from ? uint8_t(e.slurstart - from + 1) : 0;
+        }
+        abceventcount = to - from + 1;
+        buildabcstave(n + int(piece), firstline && piece == 0);
+        // The next piece opens with the key, clef and metre the changes left.
+        for (int i = from; i <= to; ++i) {
+            const Tabcevent &e = line[size_t(i)];
+            if (e.letter) continue;
+            if (e.keychange) abclinestartkey = e.newkey;
+            if (e.clefchange) abclinestartclef = e.newclef;
+            if (!e.keychange && !e.clefchange && e.newmeter.top) {
+                abclinestartmeter = e.newmeter;
+                abclinestartnumerator = e.newmeter.top;
+            }
+        }
+        from = to + 1;
+    }
 }
 
 void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
@@ -1049,9 +1198,20 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
                                          : Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     abcfonts[1].font.assigned = abcfonts[2].font.assigned = true;
     abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-    titleobject = composerobject = 0;
-    titlewidth = composerwidth = 0;
+    titleobject = 0;
+    titlewidth = titlebottom = 0;
+    composerobjects.clear();
 
+    const Tpagesetup &page = defaultpagesetup;
+    const double usable = page.width - page.leftm - page.gutm - page.rightm;
+    // The file holds at most 0.333 in; the staves' lengths and the pages
+    // must be reckoned with the size the score will have.
+    // Reckoned as the file stores it, in thousandths of an inch.
+    stavesize = roundeven(std::min(stavesize, maxabcstavesize) * 1000.0) / 1000.0;
+    linedensity = density;
+    abclinelimit = stavesize > 0 && usable > 0
+                       ? int32_t(std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX))
+                       : 0;
     const Tabcsink sink{
         .musicline = [](bool first) { abclinetostave(abcstavecount + 1, first); },
         .discardstaves = [] {
@@ -1073,11 +1233,6 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
         showmessagebox("", loadstr(msgnomusic) + nomusicreason(), mterror, mbok);
         return false;
     }
-    const Tpagesetup &page = defaultpagesetup;
-    const double usable = page.width - page.leftm - page.gutm - page.rightm;
-    // The file holds at most 0.333 in; the staves' lengths and the pages
-    // must be reckoned with the size the score will have.
-    stavesize = std::min(stavesize, maxabcstavesize);
     if (!(stavesize > 0) || !(usable > 0)) {
         showmessagebox("", loadstr(msgnoroom), mterror, mbok);
         return false;
@@ -1098,7 +1253,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     path = dir + name + ".SVQ";
     if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
 
-    const int32_t right = std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX);
+    const int32_t right = abclinelimit;
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
     // The last stave ends at 5/3 of its music's extent: of its rightmost
     // object, which need not be the last made (tuplet marks come after).
@@ -1112,8 +1267,9 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     Tstaverecord &first = *abcstaves[1];
     if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
         first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);
-    if (composerobject && composerobject <= first.nobj && first.objects[composerobject].typ == oktext)
-        first.objects[composerobject].x = int16_t(first.maxx - composerwidth);
+    for (const Tcomposerline &c : composerobjects)
+        if (c.object <= first.nobj && first.objects[c.object].typ == oktext)
+            first.objects[c.object].x = int16_t(first.maxx - c.width);
     for (auto [object, width] : subtitleobjects)
         if (object <= first.nobj && first.objects[object].typ == oktext)
             first.objects[object].x = int16_t((first.maxx - width) / 2);

@@ -35,6 +35,8 @@ extern Tabcimportlosses abcimportlosses;
 inline constexpr int abcmaxstaves = 255;
 // The largest stave size, in inches, a converted tune is written with.
 inline constexpr double maxabcstavesize = 0.333;
+// The smallest stave size an estimate gives: longer lines are broken.
+inline constexpr double minabcstavesize = 0.2;
 
 void resetabcimport();
 

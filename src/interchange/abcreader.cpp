@@ -197,6 +197,7 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
     e->decoration = st.decoration;
     st.decoration = abcnodecoration;
     e->letter = rest ? 'Z' : char(std::toupper(int(c)));
+    e->barrest = c == 'Z';
     e->octave = (c >= 'A' && c <= 'G') ? 4 : 5;
     e->defaultduration = abcdefaultduration;
     if (st.inchord) {
@@ -433,7 +434,8 @@ bool abcunitgiven = false;
 uint8_t abctempobeatnum = 1, abctempobeatden = 8;
 uint16_t abctempo = 0;
 int8_t abckey = 0;
-std::array<int32_t, 7> abckeyaccidentals;
+std::array<int32_t, 7> abckeyaccidentals = {abcnoaccidental, abcnoaccidental, abcnoaccidental, abcnoaccidental,
+                                              abcnoaccidental, abcnoaccidental, abcnoaccidental};
 bool abcpipes = false;
 Ttimesigdata abcmeter{4, 4, false, 0};
 Ttimesigdata abcmetershown{4, 4, false, 0};
@@ -445,6 +447,7 @@ Tabcclef abcclef;
 Tabcclef abclinestartclef;
 std::array<std::string, 10> abcinfofields;
 std::vector<std::string> abcsubtitles;
+std::vector<std::string> abccomposers;
 int abctunenumber = 0;
 char abcchordchar = '[';
 bool abctildeisroll = false;
@@ -486,6 +489,7 @@ void resetabcreader()
     abclinestartclef = {};
     for (auto &f : abcinfofields) f.clear();
     abcsubtitles.clear();
+    abccomposers.clear();
     abctunenumber = 0;
     abcchordchar = '[';
     abctildeisroll = false;
@@ -678,7 +682,9 @@ bool parseabcclef(const std::string &field, Tabcclef &clef)
             while (at < w.size() && std::isdigit(uint8_t(w[at]))) ++at;
             const std::string octave = w.substr(at);
             if (!octave.empty() && octave != "+8" && octave != "-8") continue;
-            clef = Tabcclef{code, octave == "+8", octave == "-8"};
+            // The C clef on the fourth line is the tenor clef.
+            const bool tenor = code == clefalto && w.compare(name.size(), at - name.size(), "4") == 0;
+            clef = Tabcclef{tenor ? cleftenor : code, octave == "+8", octave == "-8"};
             return true;
         }
     }
@@ -708,7 +714,12 @@ Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
     } else {
         const size_t slash = value.find('/');
         long num = 0, den = 0;
-        if (slash == std::string::npos) {
+        long alone = 0;
+        if (slash == std::string::npos && readnumber(trimmed(value), alone) && alone >= 1 && alone <= 255) {
+            // A lone figure is shown alone; its bars are counted in halves.
+            abcmeternumerator = int(alone);
+            m = Ttimesigdata{uint8_t(alone), 2, true, 0};
+        } else if (slash == std::string::npos) {
             result = 2;
         } else {
             const bool numok = readnumber(std::string_view(value).substr(0, slash), num) && num >= 0 && num <= 255;
@@ -720,7 +731,7 @@ Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
         }
     }
     abcmeter = m;
-    // A metre that could not be read ("M:2") shows no 0/0 time signature.
+    // A metre that could not be read shows no 0/0 time signature.
     if (m.top == 0 || m.bot == 0) abcmeternumerator = 0;
     if (first && result == 0) {
         if (!abcunitgiven)
@@ -841,16 +852,19 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     replaceall(t, U"<<", std::u32string(1, chless2));
     for (char32_t d = '1'; d <= '9'; ++d) {
         replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
-        replaceall(t, std::u32string(U"|[") + d, std::u32string(U"||") + d);
+        replaceall(t, std::u32string(U"|[") + d, std::u32string(U"|") + d);
     }
     // A chord written right after a bar line keeps its bracket.
     auto startschord = [&](char32_t c) {
         return abcchordchar == '[' && (isnoteletter(c) || c == 'z' || c == 'Z' || c == '^' || c == '=' || c == '_' ||
                                        c == chdoublesharp || c == chdoubleflat);
     };
+    // Any field letter and colon after the bracket make an inline field, read or passed over whole.
+    const auto opensfield = [&](size_t k) {
+        return k + 2 < t.size() && t[k + 1] < 0x80 && std::isalpha(int(t[k + 1])) && t[k + 2] == ':';
+    };
     for (size_t k = 1; k + 1 < t.size(); ++k)
-        if (t[k] == '[' && t[k - 1] == '|' && t[k + 1] != 'K' && t[k + 1] != 'L' && t[k + 1] != 'M' &&
-            !startschord(t[k + 1]))
+        if (t[k] == '[' && t[k - 1] == '|' && !opensfield(k) && !startschord(t[k + 1]))
             t[k] = ' ';
     if (!t.empty() && t.back() == '[' && t.size() > 1 && t[t.size() - 2] == '|') t.back() = ' ';
 
@@ -894,8 +908,11 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             const char32_t n1 = st.at(st.i + 1);
             if (st.at(st.i + 2) == ':' && (n1 == 'K' || n1 == 'L' || n1 == 'M')) {
                 inlinefield(st);
-            } else if (st.at(st.i + 2) == ':' && n1 < 0x100 && std::isalpha(int(n1))) {
-                // another field letter: ignored
+            } else if (opensfield(st.i)) {
+                // A field the import does not take: its text is no music.
+                if (n1 == 'P' || n1 == 'V' || n1 == 'W') found.set(uint8_t(n1));
+                const size_t close = t.find(U']', st.i);
+                st.i = close == std::u32string::npos ? t.size() : close;
             } else if (abcchordchar == '[') {
                 st.inchord = true;
                 st.chordfirst = true;
@@ -985,14 +1002,19 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             st.i = end;
             break;
         }
-        case 'P': case 'V': case 'W':
-            st.i = t.size();
-            break;
         case '^': case '_':
             readmicrotone(st, c == '^' ? 1 : -1);
             break;
         case '=': case chdoublesharp: case chdoubleflat:
             break;
+        case 'P': case 'V': case 'W':
+            // A part, voice or words field written into the line ends its
+            // music; the letter alone is a decoration like any other.
+            if (st.at(st.i + 1) == ':') {
+                st.i = t.size();
+                break;
+            }
+            [[fallthrough]];
         default:
             if (c >= '!' && c <= '~' && abcdecorationletters[size_t(c - '!')] != abcnodecoration)
                 st.decoration = abcdecorationletters[size_t(c - '!')];
@@ -1024,6 +1046,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     for (auto &f : abcinfofields) f.clear();
     for (auto &f : scoreoptions.abcfields) f.clear();
     abcsubtitles.clear();
+    abccomposers.clear();
     title.clear();
     decorationcopy = abcdecorations;
     firstline = true;
@@ -1037,7 +1060,10 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
 
     for (size_t n = 0; n < lines.size(); ++n) {
         const int linenumber = int(n) + 1;
-        std::string line = trimline(lines[n]);
+        // Each written line holds at most 255 characters; a line continued
+        // over several is read whole.
+        const auto written = [&lines](size_t k) { return trimline(std::string_view(lines[k]).substr(0, 255)); };
+        std::string line = written(n);
         // The lines of a text block are words to print, not music.
         if (line.rfind("%%begintext", 0) == 0) intext = true;
         if (intext) {
@@ -1060,14 +1086,28 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         };
         while (continued(line)) {
             // Comments between continued lines are passed over; a field line
-            // (lyrics, a metre change) is never music, so it ends the line.
+            // is never music: a key, length or metre change goes on in the
+            // line where it stands, other fields are taken as they are.
             size_t next = n + 1;
-            while (next < lines.size() && trimline(lines[next]).rfind('%', 0) == 0) ++next;
+            while (next < lines.size()) {
+                const std::string l = trimline(lines[next]);
+                if (l.rfind('%', 0) == 0) {
+                    ++next;
+                } else if (isfield(l) && !isfield(line) && next + 1 < lines.size()) {
+                    const char letter = char(std::toupper(uint8_t(l[0])));
+                    if (std::string_view("KLM").find(letter) != std::string_view::npos)
+                        line += "[" + std::string(1, letter) + ":" + trimline(l.substr(2, l.find('%') - 2)) + "]";
+                    else if (std::string_view("PVW").find(letter) != std::string_view::npos)
+                        unsupported.set(uint8_t(letter));
+                    ++next;
+                } else {
+                    break;
+                }
+            }
             if (next >= lines.size() || isfield(trimline(lines[next]))) break;
             n = next;
-            line += trimline(lines[n]);
+            line += written(n);
         }
-        if (line.size() > 255) line.resize(255);
         line = decodeabctext(line);
         line.erase(std::remove(line.begin(), line.end(), '\\'), line.end());
         // A blank line ends the tune once its body has begun.
@@ -1090,7 +1130,11 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
             const std::string value = line.substr(2);
             static constexpr std::string_view stored = "TCGZAORDBF";
             switch (letter) {
-            case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z': case 'C':
+            case 'C':
+                if (!trimline(value).empty()) abccomposers.push_back(trimline(value));
+                if (!abcinfofields[abcC].empty()) break;
+                [[fallthrough]];
+            case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z':
                 abcinfofields[stored.find(letter)] = value;
                 scoreoptions.abcfields[stored.find(letter)] = value;
                 break;

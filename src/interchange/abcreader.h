@@ -55,6 +55,7 @@ struct Tabcevent {
     uint8_t slurstart;
     bool clefchange;        // an inline key field that names a clef
     Tabcclef newclef;
+    bool barrest;           // 'Z': its length counts whole bars
 };
 
 struct Tabcdecoration {
@@ -91,6 +92,8 @@ extern Tabcclef abclinestartclef;
 extern std::array<std::string, 10> abcinfofields;  // order abcT .. abcF
 // The T: fields after the first, which is the title.
 extern std::vector<std::string> abcsubtitles;
+// Every C: line of the tune, in order.
+extern std::vector<std::string> abccomposers;
 extern int abctunenumber;
 extern char abcchordchar;            // '[' or '+'
 extern bool abctildeisroll;

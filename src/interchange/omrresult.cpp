@@ -1,15 +1,16 @@
 #include "interchange/omrresult.h"
 
+#include "platform/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace sv {
 
@@ -23,7 +24,7 @@ constexpr int msgunreadable = 35004;
 constexpr int msgtoolarge = 35005;
 
 constexpr size_t linebuffer = 255;
-constexpr qint64 largestfile = 64 << 20;
+constexpr int64_t largestfile = 64 << 20;
 const std::string endoffile = "###";
 
 // A table overflowing or the text ending inside a block ends the reading.
@@ -596,17 +597,16 @@ bool parseomrtext(const std::string &text, const Tomrreadoptions &options, Tomrt
 bool parseomrfile(const std::string &path, const Tomrreadoptions &options, Tomrtables &t, std::string &error)
 {
     clearomrtables(t);
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = loadstr(msgunreadable) + path;
+    // A pipe or a device named here is refused, never waited on.
+    std::string text, problem;
+    if (platform::readsmallfile(path, largestfile, text, problem) && text.empty() && platform::filesizeof(path) < 0)
+        problem = std::strerror(ENOENT);
+    if (!problem.empty()) {
+        error = platform::filesizeof(path) > largestfile ? loadstr(msgtoolarge)
+                                                          : loadstr(msgunreadable) + path + ": " + problem;
         return false;
     }
-    if (file.size() > largestfile) {
-        error = loadstr(msgtoolarge);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    return parseomrtext(std::string(bytes.constData(), size_t(bytes.size())), options, t, error);
+    return parseomrtext(text, options, t, error);
 }
 
 } // namespace sv

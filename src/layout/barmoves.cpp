@@ -71,23 +71,31 @@ Barlist positions(uint16_t s)
 
 // The entry standing in before a system's first note is placed 15 before
 // it, which can reach back over the opening clef, key or time signature
-// when the music starts close to them: those are not part of the bar.
+// when the music starts close to them: those are not part of the bar. Nor
+// is the bar put after a change of clef, key or time that stands before
+// the first note: that change belongs to the music that followed it.
 void keepopeningsigns(Barlist &l, uint16_t first, uint16_t last)
 {
     if (l.count < 2) return;
     const Tstaverecord &head = *staves[first];
     for (int k = 1; k <= lastobject(head); ++k)
         if (head.objects[k].typ == okbarline && head.objects[k].x == l.at(1)) return;
-    int32_t signs = INT32_MIN;
+    int32_t signs = INT32_MIN, change = INT32_MAX;
     for (uint16_t s = first; s <= last; ++s) {
         const Tstaverecord &r = *staves[s];
+        bool clef = false, key = false, time = false;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote || o.typ == okbarline) break;
-            if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) signs = std::max<int32_t>(signs, o.x);
+            bool *seen = o.typ == okclef ? &clef : o.typ == okkeysig ? &key : o.typ == oktimesig ? &time : nullptr;
+            if (!seen) continue;
+            if (*seen) change = std::min<int32_t>(change, o.x);
+            else signs = std::max<int32_t>(signs, o.x);
+            *seen = true;
         }
     }
     if (signs >= l.at(1) && signs + 1 < l.at(2)) l.x[0] = signs + 1;
+    if (change <= l.at(1) && change - 1 > signs) l.x[0] = change - 1;
 }
 
 void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,

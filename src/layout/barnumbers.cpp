@@ -12,6 +12,7 @@
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include <algorithm>
 #include <climits>
@@ -130,7 +131,7 @@ void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequenc
     const uint16_t b = std::min<uint16_t>(last, stavecount);
     if (!doaskt) {
         const int32_t forced = countforcedbarlines(first, 0, last, skipstave, skipobject);
-        if (forced > 0 && showmessagebox("Bar renumbering", formatforcedquestion(prefix, forced), mtconfirmation,
+        if (forced > 0 && showmessagebox(termbarcap() + " renumbering", formatforcedquestion(prefix, forced), mtconfirmation,
                                          mbyes | mbno) == 6) {
             for (uint32_t s = a; s <= b; ++s) {
                 Tstaverecord *r = stavefor(uint16_t(s));

@@ -21,6 +21,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
@@ -172,11 +173,15 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
     std::vector<int32_t> newy(size_t(stavecount) + 1);
     int32_t previoussy = 0;
     uint8_t previouspage = 0;
+    // The last object index each stave record of the file announces, and
+    // the last one found.
+    std::vector<int> announced(size_t(c) + 1, 0), found(size_t(c) + 1, 0);
     for (uint32_t i = 1; i <= c; ++i) {
         const uint32_t t = position + i;
         next(r);
         auto work = newstaverecord();
         unpackstaverecord(r, *work);
+        announced[i] = work->nobj;
         const uint8_t page = r[14];
         if (t == 1) newy[t] = work->sy + 10 - work->miny;
         else if (i == 1) newy[t] = staves[position]->maxy + work->sy - work->miny;
@@ -193,11 +198,14 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         *staves[t] = *work;
     }
     int previouslow = 255, high = -1;
+    size_t records = size_t(in.tellg()) / recordsize;
     while (in.read(reinterpret_cast<char *>(r.data()), recordsize)) {
+        ++records;
         if (r[0] < previouslow) ++high;
         previouslow = r[0];
         const int32_t filestave = r[0] + 256 * high;
         const uint8_t k = r[1];
+        if (filestave >= 1 && filestave <= c) found[size_t(filestave)] = std::max<int>(found[size_t(filestave)], k);
         // The slot comes from the file: anything outside the stave is dropped.
         if (filestave < 1 || filestave > c || k < 1 || k >= objectslots) continue;
         Tpackedobject b;
@@ -213,6 +221,8 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         else if (o.typ == okfulltext) o.ftext.ffnt = uint8_t(std::min(o.ftext.ffnt + m, 255));
         else if (o.typ == okcurve) o.curve.cgrad = 90;
     }
+    for (uint32_t i = 1; i <= c; ++i)
+        if (found[i] < announced[i]) throw Ecutrecordfile(records);
     for (uint32_t i = 1; i <= c; ++i) {
         compactstave(uint16_t(position + i), true);
         setstavey(uint16_t(position + i), newy[position + i]);
@@ -284,6 +294,9 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {
+        ok = false;
+    } catch (const Ecutrecordfile &e) {
+        mergeerror(e.what());
         ok = false;
     } catch (const std::exception &) {
         mergeerror(loadstr(msgreaderror) + name);

@@ -23,9 +23,11 @@
 #include "services/programstate.h"
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace sv {
 
@@ -165,6 +167,14 @@ int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
 void shiftcolumnsafter(int32_t i, int32_t delta)
 {
     if (delta == 0 || i >= neatencolumncount) return;
+    // The objects of the note columns that move go with them, also one that
+    // was placed overlapping column i: a key change close after the opening
+    // key has joined the first notes' column.
+    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1));
+    for (int32_t j = i + 1; j <= neatencolumncount; ++j)
+        if (col(j).cls == ncnote)
+            for (const Tneatenmember &m : col(j).members)
+                if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
     for (uint16_t s = nfirst; s <= nlast; ++s) {
         Tstaverecord &r = *staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
@@ -172,7 +182,8 @@ void shiftcolumnsafter(int32_t i, int32_t delta)
             if (o.typ == oknothing || isimmobiletextobject(o) || ismember(i, s, k)) continue;
             const int32_t oldx = o.x;
             const int32_t anchor = o.typ == okkeysig ? oldx - 7 : oldx;
-            const int32_t nx = shiftedx(i, delta, anchor, o.typ);
+            const int32_t nx =
+                carried[size_t(s - nfirst)][size_t(k)] ? anchor + delta : shiftedx(i, delta, anchor, o.typ);
             if (o.typ == okline)
                 o.line.relx = clamp16(shiftedx(i, delta, oldx + o.line.relx, o.typ) - nx);
             else if (o.typ == oktext && o.text.emel > 0)

@@ -1,5 +1,6 @@
 #include "layout/partcopies.h"
 
+#include "documents/savescore.h"
 #include "layout/staveops.h"
 #include "model/modelhelpers.h"
 #include "model/stavelookups.h"
@@ -159,7 +160,9 @@ int novicehintid()
     auto insertinghint = [] { return inserttemplate.typ == oknote ? 524 : 522; };
     if (editmode == emedit) return 516;
     if (editmode != emmusic) return 32767;
-    if (!isnewscore) return 560;
+    // Only a new score gets hints; until it is first saved, the hint to save it.
+    if (!isnewscore) return 32767;
+    if (scoreneedsname(scorefilename)) return 560;
     if (inserting) return insertinghint();
     if (currentstave != 1) return 514;
     if (!isstave(1) || staves[1]->nobj == 0) return 506;

@@ -4,13 +4,18 @@
 #include "layout/staveops.h"
 #include "layout/transposition.h"
 #include "model/common.h"
+#include "model/compact.h"
+#include "model/pitch.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "operations/enharmonic.h"
+#include "operations/notepitches.h"
 #include "operations/objectedit.h"
 #include "services/mydialoglib.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -31,6 +36,52 @@ bool systemsfit(uint16_t first, uint16_t last)
         if (s == 0) break;
     }
     return true;
+}
+
+// The pitch a choral note is sung at rides in its work field to the piano
+// stave: quarter tones, plus one so that 0 stays "none".
+int32_t sungtag(float pitch) { return int32_t(std::lround(pitch * 4)) + 1; }
+
+void marksungpitches(uint16_t s)
+{
+    Tstaverecord &r = *staves[s];
+    walkstavepitches(r, [&r](int j, uint8_t clef, int8_t key, uint8_t kind) {
+        r.objects[j].work32 = sungtag(pitchtomidinote(r.objects[j].note.p, clef, key, kind, 0, 0));
+    });
+}
+
+// Two voices on one piano stave share the accidentals of each bar: a note
+// that the other voice's sign, or the lack of one, would change gets a sign
+// of its own. The system's barlines stand on the stave while it is read.
+void keepsungpitches(uint16_t s)
+{
+    Tstaverecord &r = *staves[s];
+    copybarlines(*staves[firststaveofsystem(s)], r, false);
+    compactstave(s, false);
+    for (int guard = lastobject(r); guard > 0; --guard) {
+        int wrong = 0;
+        uint8_t atclef = 0;
+        int8_t atkey = 0;
+        walkstavepitches(r, [&](int j, uint8_t clef, int8_t key, uint8_t kind) {
+            const Tobjectrecord &o = r.objects[j];
+            if (wrong || o.work32 == 0 || o.work32 == sungtag(pitchtomidinote(o.note.p, clef, key, kind, 0, 0)))
+                return;
+            wrong = j;
+            atclef = clef;
+            atkey = key;
+        });
+        if (!wrong) break;
+        Tobjectrecord &o = r.objects[wrong];
+        const int32_t tag = o.work32;
+        o.work32 = 0; // looked at once: a pitch no sign gives stays as written
+        for (uint8_t kind = 12; kind <= 20; ++kind)
+            if (sungtag(pitchtomidinote(o.note.p, atclef, atkey, kind, 0, 0)) == tag) {
+                if (addnoteaccidental(s, wrong, int8_t(kind - 16))) compactstave(s, false);
+                break;
+            }
+    }
+    for (int k = 1; k <= lastobject(r); ++k) r.objects[k].work32 = 0;
+    compactstave(s, true);
 }
 
 } // namespace
@@ -213,12 +264,15 @@ bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
             const bool test = (type == reducesatb && i == 3) || type == reducettbb;
             if (test && firstclef(voice).clef == cleftreble)
                 changestaveclef(*staves[voice], -1, cleftreble, clefbass, staves[voice]->size);
+            marksungpitches(voice);
             // The first voice of each piano stave gives it its clefs; the
             // second is read in them, keeping its pitches.
             if (i % 2 == 0) reclefvoice(voice, *staves[voice - 1]);
             copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), i % 2 == 1);
             tidypianostave(target);
         }
+        keepsungpitches(uint16_t(l + 1));
+        keepsungpitches(uint16_t(l + 2));
         for (int i = 0; i < n; ++i) *staves[s + i] = *copies[std::size_t(i)];
         s = l + 2;
     }

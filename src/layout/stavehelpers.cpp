@@ -282,7 +282,9 @@ void deleteoffplate()
 {
     const int count = deleteoffplateobjects(1, stavecount, false);
     if (count == 0) return;
-    if (showmessagebox("Deletion of off-plate objects", loadstr(msgdeleteoffplate), mtwarning, mbyes | mbno) != mryes)
+    // A bare Return keeps the user's notes.
+    if (showmessageboxwithdefault("Deletion of off-plate objects", loadstr(msgdeleteoffplate), mtwarning, mbyes | mbno,
+                                  mrno) != mryes)
         return;
     deleteoffplateobjects(1, stavecount, true);
     showmessagebox("", count == 1 ? "1 object was found which was not on the paper. It has been removed."

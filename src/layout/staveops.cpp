@@ -181,8 +181,10 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
         added->minx = from->minx;
         added->maxx = from->maxx;
         added->lines = from->lines;
-        added->miny = from->miny + gap;
-        added->maxy = from->maxy + gap;
+        // The extents stand about the new stave's own line: a stave added
+        // after it goes below it, not onto it.
+        added->miny = from->miny + (y - from->sy);
+        added->maxy = from->maxy + (y - from->sy);
     } else {
         added->lines = 5;
         added->miny = y - 20;
@@ -480,6 +482,8 @@ int renamestaves(const std::string &oldname, const std::string &newname, uint16_
             break;
         }
     int count = 1;
+    // A blank name is no name: the unnamed staves have nothing in common.
+    if (trimspaces(oldname, true, true).empty()) return count;
     for (int t = c + 1; t <= stavecount; ++t)
         if (staves[t]->sname == oldname) {
             staves[t]->sname = newname;

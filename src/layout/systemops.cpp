@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/selection.h"
 #include "model/systems.h"
@@ -388,8 +389,8 @@ void respacestaves(uint16_t page, bool equaldistances)
 void newscoredefaults()
 {
     pagesetup = defaultpagesetup;
-    double size = defaultstavesize;
-    if (!uihooks().askstavesize(size) || size <= 0) size = defaultstavesize;
+    double size = askstavesize(defaultstavesize);
+    if (size <= 0) size = defaultstavesize;
     setstavescale(size);
     scoreoptions.pulse = 3;
     scoreoptions.tempo = 120;

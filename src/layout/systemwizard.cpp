@@ -374,7 +374,9 @@ int applywizardtosystem(uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = findstavebyname(form->stavename(k), first, end);
                 if (!t) {
-                    if (!addstave(at, false, 0, 0, false, true)) continue;
+                    // Above the system's first stave the new one heads the
+                    // system, not ends the one before.
+                    if (!addstave(at, at < first, 0, 0, false, true)) continue;
                     t = uint16_t(at + 1);
                     if (t < first) first = t;
                     ++end;

@@ -7,11 +7,18 @@
 #include "services/uihooks.h"
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace sv {
 
@@ -27,8 +34,16 @@ std::string undojournalname;
 
 namespace {
 
-std::FILE *journal = nullptr;
+int journal = -1;
 std::unique_ptr<Tundorecord> work;
+// Why the journal could not take the last record (empty while it can): the
+// edits go on unrecorded until a record is written again.
+std::string journalproblem;
+bool journalfull = false;
+// Said once for each journal.
+bool problemsaid = false;
+// A record of the step under way was lost: the rest of it is not written.
+bool steplost = false;
 // Bytes of the journal file: a record written short of its end still
 // extends the file to it.
 long journalbytes = 0;
@@ -56,15 +71,84 @@ struct Stepscope {
     throw Einouterror(std::string(what) + ": " + undojournalname);
 }
 
-void seekrecord(int32_t i)
+bool writeat(const void *data, std::size_t size, off_t offset)
 {
-    if (!journal) ioerror("undo journal not open");
-    const long offset = long(i) * long(sizeof(Tundorecord));
-    if (std::fseek(journal, offset, SEEK_SET) != 0) ioerror("undo journal seek");
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(journal, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool readat(void *data, std::size_t size, off_t offset)
+{
+    char *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(journal, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+off_t recordoffset(int32_t i)
+{
+    if (journal < 0) ioerror("undo journal not open");
+    return off_t(i) * off_t(sizeof(Tundorecord));
+}
+
+// A record the journal could not take: every step recorded so far goes,
+// since undoing any of them would also take away the edits made since
+// without a record. Said once for each journal; the status line says it
+// until the journal takes records again.
+void losejournal(int error)
+{
+    steplost = true;
+    undorecordcount = 0;
+    undoringposition = 0;
+    stepspans.clear();
+    updateundocommand();
+    const bool full = error == ENOSPC || error == EDQUOT;
+    const bool changed = journalproblem.empty();
+    journalfull = full;
+    journalproblem = full ? "the disk holding the undo journal is full" : std::strerror(error);
+    if (changed) uihooks().showstatusline();
+    if (std::exchange(problemsaid, true)) return;
+    const std::string folder = std::filesystem::path(undojournalname).parent_path().string();
+    const std::string why = full ? "The undo journal cannot grow: the disk holding it (" + folder + ") is full."
+                                 : "The undo journal (" + undojournalname + ") cannot be written: " + journalproblem + ".";
+    showmessagebox("Undo", why + "\r\rYou can go on editing and save the score, but without Undo until the journal "
+                                 "can be written again; what you did before now can no longer be undone.",
+                   mtwarning, mbok);
+}
+
+// After a full disk, room for a whole record again; a record squeezed into
+// what the file already holds would only let undo come and go.
+bool roomagain()
+{
+    if (!journalfull) return true;
+    struct statvfs disk {};
+    return ::fstatvfs(journal, &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= sizeof(Tundorecord);
 }
 
 void writerecord(uint8_t code, int32_t n, int32_t s)
 {
+    if (steplost) return;
+    if (!roomagain()) {
+        losejournal(ENOSPC);
+        return;
+    }
     Tundorecord &w = *work;
     std::memset(&w.header, 0, sizeof w.header);
     w.header.sequence = undorecordcount;
@@ -84,16 +168,24 @@ void writerecord(uint8_t code, int32_t n, int32_t s)
         w.header.stave = -1;
         std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
-    seekrecord(undoringposition);
-    const long end = long(undoringposition + 1) * long(sizeof(Tundorecord));
-    bool written = std::fwrite(&w, recordbytes(w.header.slotsused), 1, journal) == 1;
+    const off_t at = recordoffset(undoringposition);
+    const off_t end = at + off_t(sizeof(Tundorecord));
+    bool written = writeat(&w, recordbytes(w.header.slotsused), at);
     if (written && end > journalbytes) {
         // The record's last byte, so that the file holds every record whole.
         const uint8_t last = 0;
-        written = std::fseek(journal, end - 1, SEEK_SET) == 0 && std::fwrite(&last, 1, 1, journal) == 1;
-        journalbytes = end;
+        written = writeat(&last, 1, end - 1);
+        if (written) journalbytes = end;
     }
-    if (!written || std::fflush(journal) != 0) ioerror("undo journal write");
+    if (!written) {
+        losejournal(errno);
+        return;
+    }
+    if (!journalproblem.empty()) {
+        journalproblem.clear();
+        journalfull = false;
+        uihooks().showstatusline();
+    }
     ++undorecordcount;
     if (++undoringposition >= undocapacity) undoringposition = 0;
     updateundocommand();
@@ -152,8 +244,8 @@ void undoopen()
     if (undocapacity == 0) return;
     undojournalname = createtempfile("SV8");
     if (undojournalname.empty()) ioerror("undo journal: no temporary file");
-    journal = std::fopen(undojournalname.c_str(), "w+b");
-    if (!journal) ioerror("undo journal open");
+    journal = ::open(undojournalname.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (journal < 0) ioerror("undo journal open");
     undoringposition = 0;
     undorecordcount = 0;
     journalbytes = 0;
@@ -163,11 +255,15 @@ void undoopen()
 
 void undoclose()
 {
-    if (journal) {
-        std::fclose(journal);
-        journal = nullptr;
+    if (journal >= 0) {
+        ::close(journal);
+        journal = -1;
         std::remove(undojournalname.c_str());
     }
+    journalproblem.clear();
+    journalfull = false;
+    problemsaid = false;
+    steplost = false;
     undojournalname.clear();
     undorecordcount = 0;
     undoringposition = 0;
@@ -178,11 +274,15 @@ void undoclose()
 
 void undostepbegin()
 {
-    if (stepdepth++ == 0) stepstart = undorecordcount;
+    if (stepdepth++ == 0) {
+        stepstart = undorecordcount;
+        steplost = false;
+    }
 }
 
 void undostepend()
 {
+    if (stepdepth > 0 && stepdepth == 1) steplost = false;
     if (stepdepth <= 0 || --stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
     const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
     if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
@@ -197,7 +297,7 @@ void undodroprecordsto(int32_t count)
 
 int32_t undolaststepspan()
 {
-    if (!journal || undorecordcount <= 0 || undocapacity <= 0) return 0;
+    if (journal < 0 || undorecordcount <= 0 || undocapacity <= 0) return 0;
     const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
     return size_t(last) < stepspans.size() ? stepspans[size_t(last)] : 0;
 }
@@ -267,7 +367,7 @@ void undodropsteps(int32_t n)
 
 void undodroplaststep()
 {
-    if (!journal || undorecordcount <= 0) return;
+    if (journal < 0 || undorecordcount <= 0) return;
     stepbackone();
     const size_t at = size_t(undoringposition);
     int32_t span = at < stepspans.size() ? stepspans[at] : 0;
@@ -280,6 +380,8 @@ void undodroplaststep()
 
 bool canundo() { return undorecordcount > 0; }
 
+const std::string &undojournalproblem() { return journalproblem; }
+
 void updateundocommand()
 {
     uihooks().setundoenabled(canundo());
@@ -287,10 +389,10 @@ void updateundocommand()
 
 void undoreadrecord(int32_t i, Tundorecord &record)
 {
-    seekrecord(i);
-    if (std::fread(&record, recordhead, 1, journal) != 1) ioerror("undo journal read");
+    const off_t at = recordoffset(i);
+    if (!readat(&record, recordhead, at)) ioerror("undo journal read");
     const int n = std::min<int>(record.header.slotsused, objectslots);
-    if (n > 0 && std::fread(record.image.objects, sizeof(Tobjectrecord), std::size_t(n), journal) != std::size_t(n))
+    if (n > 0 && !readat(record.image.objects, sizeof(Tobjectrecord) * std::size_t(n), at + off_t(recordhead)))
         ioerror("undo journal read");
 }
 

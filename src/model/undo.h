@@ -81,6 +81,9 @@ int32_t undolaststepspan();
 void undodropsteps(int32_t n);
 void undodroplaststep();
 bool canundo();
+// Why the journal takes no records (the edits go on without undo), as the
+// status line says it; empty while it does.
+const std::string &undojournalproblem();
 void updateundocommand();
 
 // The journal's side of undoing: steps back one record and reads it.

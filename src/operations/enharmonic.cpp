@@ -12,6 +12,7 @@
 #include "services/mydialoglib.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sv {
@@ -199,15 +200,13 @@ bool addnoteaccidental(uint16_t s, int k, int8_t atyp)
     return true;
 }
 
-void setstavenotepitches(uint16_t s)
+void walkstavepitches(const Tstaverecord &r, const std::function<void(int, uint8_t, int8_t, uint8_t)> &note)
 {
-    if (!isstave(s)) return;
-    Tstaverecord &r = *staves[s];
     uint8_t clef = 0;
     int8_t key = 0;
     Tforce force{};
     for (int j = 1; j <= lastobject(r); ++j) {
-        Tobjectrecord &o = r.objects[j];
+        const Tobjectrecord &o = r.objects[j];
         switch (o.typ) {
         case okclef: clef = o.clef.clef; force.fill(0); break;
         case okkeysig: key = o.keysig.ks; force.fill(0); break;
@@ -221,12 +220,21 @@ void setstavenotepitches(uint16_t s)
                 const Taccidentaldata &a = r.objects[o.note.nalink].acc;
                 force[size_t(a.ap + 128)] = uint8_t(a.atyp + 16);
             }
-            if (!o.note.rest)
-                o.note.m = pitchtomidinote(o.note.p, clef, key, forceat(force, o.note.p), r.xpose, 0);
+            if (!o.note.rest) note(j, clef, key, forceat(force, o.note.p));
             break;
         default: break;
         }
     }
+}
+
+void setstavenotepitches(uint16_t s)
+{
+    if (!isstave(s)) return;
+    Tstaverecord &r = *staves[s];
+    walkstavepitches(r, [&r](int j, uint8_t clef, int8_t key, uint8_t kind) {
+        Tnotedata &n = r.objects[j].note;
+        n.m = pitchtomidinote(n.p, clef, key, kind, r.xpose, 0);
+    });
 }
 
 int8_t findaccidentalforpitch(uint8_t clef, int8_t key, int8_t &p, float target)

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace sv {
+
+struct Tstaverecord;
 
 // The text contains "b" or "#".
 bool hasaccidentalsigns(const std::string &text);
@@ -37,6 +40,9 @@ void respellnote(uint16_t s, int k, char letter, const std::string &accidental);
 // stave.
 bool addnoteaccidental(uint16_t s, int k, int8_t atyp);
 
+// Calls note (object, clef, key, accidental kind in force or 0) for every
+// note of the stave, not rests, in stave order.
+void walkstavepitches(const Tstaverecord &r, const std::function<void(int, uint8_t, int8_t, uint8_t)> &note);
 // The MIDI pitch of every note of stave s from its position, clef, key and
 // the accidentals in force, with the stave's transposition.
 void setstavenotepitches(uint16_t s);

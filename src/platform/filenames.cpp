@@ -98,4 +98,28 @@ std::string chosenfilename(const QString &text)
     return name;
 }
 
+Tcommandline splitcommandline(int argc, char **argv)
+{
+    Tcommandline line;
+    if (argc > 0) line.forqt.push_back(argv[0]);
+    const auto scoreextension = [](std::string_view a) {
+        if (a.size() < 4 || a[a.size() - 4] != '.') return false;
+        std::string e(a.substr(a.size() - 3));
+        for (char &c : e) c = char(c | 0x20);
+        return e == "svq" || e == "svb" || e == "svt";
+    };
+    bool filesonly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        if (!filesonly && a == "--") {
+            filesonly = true;
+            continue;
+        }
+        if (filesonly || exists(argv[i]) || scoreextension(a)) line.files.emplace_back(a);
+        else line.forqt.push_back(argv[i]);
+    }
+    line.forqt.push_back(nullptr);
+    return line;
+}
+
 } // namespace sv::platform

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sv::platform {
 
@@ -18,5 +19,15 @@ std::string filenamebytes(const QString &text);
 // the encoding with its stray bytes replaced, so such a name is looked up
 // among the names in its folder.
 std::string chosenfilename(const QString &text);
+
+// The program's arguments split before Qt takes its own options out of
+// them: what follows "--", what names an existing file, and what ends in a
+// score document's extension are file names (in their order), never taken
+// for an option; the rest, with the program's name first, is for Qt.
+struct Tcommandline {
+    std::vector<char *> forqt;
+    std::vector<std::string> files;
+};
+Tcommandline splitcommandline(int argc, char **argv);
 
 } // namespace sv::platform

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
@@ -176,6 +178,7 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         error = std::strerror(code);
         if (fd >= 0) ::close(fd);
         ::unlink(work.c_str());
+        errno = code;
         return false;
     };
     const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -196,6 +199,112 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
     if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, -1);
     error.clear();
     return true;
+}
+
+std::string linkedfile(const std::string &path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linkedfile(path))
+{
+    struct stat info {};
+    existed_ = ::stat(target_.c_str(), &info) == 0;
+    if (existed_ && keepreadonly && ::access(target_.c_str(), W_OK) != 0) {
+        fail(errno);
+        return;
+    }
+    const size_t slash = target_.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    work_ = target_.substr(0, target_.size() - name.size()) + "." +
+            name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 8)) + ".XXXXXX";
+    fd_ = ::mkostemp(work_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        work_.clear();
+        fail(errno);
+        return;
+    }
+    // Held until the rename: a score save cleaning up never takes it for a leftover.
+    ::flock(fd_, LOCK_EX);
+    mode_t mode = info.st_mode & 07777;
+    if (!existed_ || !S_ISREG(info.st_mode)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
+}
+
+Wholefile::~Wholefile()
+{
+    if (fd_ >= 0 || !work_.empty()) fail(ECANCELED);
+}
+
+bool Wholefile::fail(int code)
+{
+    if (!error_) error_ = code;
+    // Gone at once: a full disk gets its room back while the user reads why.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!work_.empty()) ::unlink(work_.c_str());
+    work_.clear();
+    buffer_.clear();
+    return false;
+}
+
+bool Wholefile::flush()
+{
+    size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        done += size_t(n);
+    }
+    buffer_.clear();
+    return true;
+}
+
+bool Wholefile::write(std::string_view bytes)
+{
+    if (error_) return false;
+    buffer_.append(bytes);
+    written_ += bytes.size();
+    return buffer_.size() < (size_t(1) << 16) || flush();
+}
+
+bool Wholefile::commit()
+{
+    if (error_ || !flush()) return false;
+    if (::fsync(fd_) != 0) return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(errno);
+    work_.clear();
+    // The new name itself on the disk, as the bytes are.
+    const size_t slash = target_.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+int writewholefile(const std::string &path, std::string_view bytes, bool keepreadonly)
+{
+    Wholefile file(path, keepreadonly);
+    file.write(bytes);
+    file.commit();
+    return file.error();
 }
 
 int64_t filesizeof(const std::string &path)

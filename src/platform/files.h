@@ -32,8 +32,55 @@ bool readsmallfile(const std::string &path, int64_t largest, std::string &text, 
 // Puts bytes in the file's place: they go to a new file beside it, which
 // replaces it only once every byte is on the disk, so a full disk or any
 // other failure leaves the old file whole. An existing file's permissions
-// are kept. False with the system's reason in `error` on failure.
+// are kept. False with the system's reason in `error` (and its number in
+// errno) on failure.
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error);
+
+// The file a symbolic link names, for writing through the link; the path
+// itself when it is no link or the link names nothing.
+std::string linkedfile(const std::string &path);
+
+// A file written whole or not at all: what is written goes to a work file
+// beside it ("." + its name + "." + six letters, as a score's save names
+// its own), which takes the file's place at commit() only once every byte
+// is on the disk. Destroyed uncommitted, the work file goes and a file of
+// that name stays as it was. A link is written through; an existing file's
+// permissions are kept. The first failure's system error number is kept
+// (error()) and later writes do nothing; with `keepreadonly`, a file the
+// user may not write is refused (EACCES) rather than replaced.
+class Wholefile {
+public:
+    explicit Wholefile(const std::string &path, bool keepreadonly = true);
+    ~Wholefile();
+    Wholefile(const Wholefile &) = delete;
+    Wholefile &operator=(const Wholefile &) = delete;
+
+    bool write(std::string_view bytes);
+    bool write(const void *data, size_t size) { return write(std::string_view(static_cast<const char *>(data), size)); }
+    // For a writer that names its file itself: it writes here instead.
+    const std::string &workpath() const { return work_; }
+    // True when the file holds what was written.
+    bool commit();
+    int error() const { return error_; }
+    uint64_t written() const { return written_; }
+    // Whether a file of that name was there when writing began.
+    bool existed() const { return existed_; }
+
+private:
+    bool flush();
+    bool fail(int code);
+
+    std::string target_, work_;
+    int fd_ = -1;
+    int error_ = 0;
+    uint64_t written_ = 0;
+    bool existed_ = false;
+    std::string buffer_;
+};
+
+// The bytes in the file's place through a Wholefile: 0, or the system's
+// error number.
+int writewholefile(const std::string &path, std::string_view bytes, bool keepreadonly = true);
 
 // Size of a file, -1 when it does not exist or is not a file.
 int64_t filesizeof(const std::string &path);

@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include "platform/files.h"
+
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -9,7 +11,12 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sv::platform {
 
@@ -17,6 +24,10 @@ namespace {
 
 std::unique_ptr<QPrinter> printer;
 std::unique_ptr<QPainter> jobpainter;
+std::unique_ptr<Wholefile> jobfile;
+int joberror = 0;
+bool jobexisted = false;
+QString jobtarget;
 std::string printername;
 std::string outputfile;
 
@@ -168,15 +179,51 @@ bool setprinterpapersize(double widthinches, double heightinches)
 
 bool printerknowsphysicalpage() { return current().pageLayout().isValid(); }
 
+namespace {
+
+// A PDF document is whole when it ends as the writer ends it, its last
+// cross-reference inside the file: a write refused part way loses the end.
+bool wholepdf(const std::string &path)
+{
+    std::string text, problem;
+    if (!readsmallfile(path, int64_t(1) << 32, text, problem)) return false;
+    const size_t end = text.rfind("%%EOF");
+    const size_t at = text.rfind("startxref", end);
+    if (end == std::string::npos || at == std::string::npos) return false;
+    if (text.find_first_not_of("\r\n", end + 5) != std::string::npos) return false;
+    const unsigned long long xref = std::strtoull(text.c_str() + at + 9, nullptr, 10);
+    return xref > 0 && xref < at;
+}
+
+} // namespace
+
 bool startprintjob(const std::string &name)
 {
     QPrinter &p = current();
     jobpainter.reset();
+    jobfile.reset();
+    joberror = 0;
+    jobexisted = false;
     p.setDocName(QString::fromStdString(name));
     // The PDF printer writes only where the user said.
     if (ispdf(printername) && p.outputFileName().isEmpty()) return false;
+    if (ispdf(printername)) {
+        jobfile = std::make_unique<Wholefile>(p.outputFileName().toStdString());
+        joberror = jobfile->error();
+        jobexisted = jobfile->existed();
+        if (joberror) {
+            jobfile.reset();
+            return false;
+        }
+        jobtarget = p.outputFileName();
+        p.setOutputFileName(QString::fromStdString(jobfile->workpath()));
+    }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(&p)) return false;
+    if (!painter->begin(&p)) {
+        if (jobfile) p.setOutputFileName(jobtarget);
+        jobfile.reset();
+        return false;
+    }
     jobpainter = std::move(painter);
     return true;
 }
@@ -185,10 +232,47 @@ bool printjobactive() { return jobpainter != nullptr; }
 
 bool printernewpage() { return jobpainter && printer->newPage(); }
 
-void endprintjob()
+namespace {
+
+// Why the writer could not finish: what a further write to the work file
+// meets (a full disk, a size limit), else a disk error.
+int whywritefailed(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // More than a block's slack, so that a full disk says so.
+    const std::string probe(size_t(1) << 18, '\0');
+    const ssize_t n = ::write(fd, probe.data(), probe.size());
+    const int error = n < 0 ? errno : EIO;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+Printjobend endprintjob()
+{
+    const bool ended = jobpainter && jobpainter->end();
+    jobpainter.reset();
+    Printjobend result{joberror, jobexisted};
+    if (jobfile) {
+        current().setOutputFileName(jobtarget);
+        if (!ended || !wholepdf(jobfile->workpath())) result.error = whywritefailed(jobfile->workpath());
+        else if (!jobfile->commit()) result.error = jobfile->error();
+        jobfile.reset();
+    }
+    joberror = result.error;
+    return result;
+}
+
+Printjobend printjoboutcome() { return {joberror, jobexisted}; }
+
+void cancelprintjob()
 {
     if (jobpainter) jobpainter->end();
     jobpainter.reset();
+    if (jobfile) current().setOutputFileName(jobtarget);
+    jobfile.reset();
 }
 
 bool printerdrawimage(int x, int y, const QImage &image)
@@ -238,6 +322,7 @@ QSize screenpixels()
 void resetprinters()
 {
     jobpainter.reset();
+    jobfile.reset();
     printer.reset();
     printername.clear();
     outputfile.clear();

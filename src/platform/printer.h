@@ -61,10 +61,20 @@ bool printerknowsphysicalpage();
 
 // One print job on the current printer. Coordinates are device pixels of
 // the printable area (origin at its top-left corner).
+// To the PDF printer the document is written beside its file and takes
+// the file's place only when the job ends whole; a job cancelled or failed
+// leaves a file of that name as it was.
 bool startprintjob(const std::string &name);
 bool printjobactive();
 bool printernewpage();
-void endprintjob();
+struct Printjobend {
+    int error = 0;          // the system's error number: the document is not in its file
+    bool existed = false;   // a file of that name was there (and is as it was after a failure)
+};
+Printjobend endprintjob();
+void cancelprintjob();
+// How the last job's start or end went with its file.
+Printjobend printjoboutcome();
 // Copies the image one to one at (x, y); false when no job is running.
 bool printerdrawimage(int x, int y, const QImage &image);
 // Stretches the whole image onto the rectangle.

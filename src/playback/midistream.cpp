@@ -23,17 +23,19 @@ std::vector<uint8_t> encodevarlen(uint32_t value)
     return out;
 }
 
-Tmidistream::Tmidistream(const std::string &filename) : name_(filename)
+Tmidistream::Tmidistream(const std::string &filename) : file_(filename)
 {
-    file_.open(filename, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-    if (!file_) throw Estreamerror("Cannot create file \"" + filename + "\"");
+    if (file_.error())
+        throw Estreamerror("Cannot create file \"" + filename + "\"", file_.error(), file_.existed());
 }
 
 Tmidistream::~Tmidistream() = default;
 
-void Tmidistream::check()
+void Tmidistream::put(const char *data, size_t n)
 {
-    if (!file_) throw Estreamerror("Stream write error");
+    if (position_ + n > bytes_.size()) bytes_.resize(position_ + n);
+    bytes_.replace(position_, n, data, n);
+    position_ += n;
 }
 
 int32_t Tmidistream::tickof(double t) const
@@ -44,8 +46,8 @@ int32_t Tmidistream::tickof(double t) const
 
 void Tmidistream::writebyte(uint8_t b)
 {
-    file_.put(char(b));
-    check();
+    const char c = char(b);
+    put(&c, 1);
 }
 
 void Tmidistream::writeword(uint16_t w)
@@ -62,8 +64,7 @@ void Tmidistream::writelongword(uint32_t w)
 
 void Tmidistream::writetextbytes(const std::string &s)
 {
-    file_.write(s.data(), std::streamsize(std::min<size_t>(s.size(), 255)));
-    check();
+    put(s.data(), std::min<size_t>(s.size(), 255));
 }
 
 void Tmidistream::writeheader(uint16_t format, uint16_t tracks, uint16_t division)
@@ -79,10 +80,9 @@ void Tmidistream::writeheader(uint16_t format, uint16_t tracks, uint16_t divisio
 void Tmidistream::writechunkheader(uint32_t length, int64_t position)
 {
     if (position == -1)
-        trackstart_ = int64_t(file_.tellp());
+        trackstart_ = int64_t(position_);
     else
-        file_.seekp(position);
-    check();
+        position_ = size_t(position);
     writetextbytes("MTrk");
     writelongword(length);
 }
@@ -96,19 +96,17 @@ void Tmidistream::begintrack()
 
 void Tmidistream::finishtrack()
 {
-    int64_t p = int64_t(file_.tellp());
+    const int64_t p = int64_t(position_);
     writechunkheader(uint32_t(p - trackstart_ - 8), trackstart_);
     trackopen_ = false;
-    file_.seekp(p);
-    file_.flush();
-    check();
+    position_ = size_t(p);
 }
 
 void Tmidistream::closetrack()
 {
     if (trackopen_) finishtrack();
-    file_.flush();
-    check();
+    if (!file_.write(bytes_) || !file_.commit())
+        throw Estreamerror("Stream write error", file_.error(), file_.existed());
 }
 
 void Tmidistream::writedeltatime(double t)

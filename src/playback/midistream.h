@@ -1,18 +1,25 @@
 // The Standard MIDI File writer: chunks, delta times, channel and meta events.
 #pragma once
 
+#include "platform/files.h"
+
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace sv {
 
-// A write the disk refused, or a file that could not be created.
+// A write the disk refused, or a file that could not be created: error is
+// the system's error number, 0 for a fault of the music itself.
 class Estreamerror : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Estreamerror(const std::string &what, int code = 0, bool there = false)
+        : std::runtime_error(what), error(code), existed(there)
+    {
+    }
+    int error;
+    bool existed;   // a file of that name was there, and is as it was
 };
 
 // MIDI channel nibble of a logical channel 0..14: channel 10 (nibble 9) is
@@ -58,13 +65,15 @@ public:
     int32_t tickof(double t) const;
 
 private:
-    std::fstream file_;
-    std::string name_;
+    // The file is written whole when the last track is closed.
+    platform::Wholefile file_;
+    std::string bytes_;
+    size_t position_ = 0;
     int64_t trackstart_ = 0;
     bool trackopen_ = false;
     int32_t division_ = 96;
     int32_t lasttick_ = 0;
-    void check();
+    void put(const char *data, size_t n);
 };
 
 } // namespace sv

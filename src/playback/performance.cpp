@@ -1,5 +1,6 @@
 #include "playback/performance.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
@@ -30,6 +31,10 @@
 #include <tuple>
 
 namespace sv {
+
+namespace {
+const char savemidiheading[] = "Save to MIDI file";
+} // namespace
 
 std::vector<Tscoreevent> scoreevents;
 std::vector<Tperformanceevent> performance;
@@ -861,8 +866,6 @@ void makeperformance(Buildstate &b)
 
 void writeperformance(const Buildstate &b, const std::string &filename, double shift)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(filename, ec)) std::filesystem::remove(filename, ec);
     Tmidistream out(filename);
     const uint8_t temperament = scoreoptions.temperament;
     const bool historical = temperament != 0 && temperament != 5;
@@ -927,25 +930,29 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
 }
 
 // Pickup offset: a bar less the time of the first note after the first
-// barline. A first system of one bar has that note in the next system.
+// barline. A first system of one bar has that note in the next system. A
+// barline before any note (an opening repeat) ends no bar, and music
+// without a barline after its first note has no pickup.
 double pickupoffset(uint16_t first)
 {
     double bar = -1;
-    bool barseen = false;
+    bool noteseen = false, barseen = false;
     for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(first)) {
         const Tstaverecord &r = *staves[first];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
-            if (o.typ == okbarline) barseen = true;
-            if (barseen && o.typ == oknote) {
+            if (o.typ == okbarline && noteseen) barseen = true;
+            if (o.typ != oknote) continue;
+            if (barseen) {
                 if (bar < 0) return 0;
                 // An over-full first bar is no pickup: nothing may start before 0.
                 return std::max(0.0, bar - timeatkey(system * 10000 + o.x, 0));
             }
+            noteseen = true;
         }
     }
-    return bar < 0 ? 0 : bar;
+    return 0;
 }
 
 } // namespace
@@ -1093,7 +1100,14 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     snapshot.restore();
     restore.done = true;
     clearornamentlinks();
-    if (!b.options.nofile) writeperformance(b, filename, shift);
+    if (b.options.nofile) return true;
+    try {
+        writeperformance(b, filename, shift);
+    } catch (const Estreamerror &e) {
+        if (!e.error) throw;
+        reportwritefailure(savemidiheading, filename, e.error, e.existed);
+        return false;
+    }
     return true;
 }
 

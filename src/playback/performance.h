@@ -91,7 +91,8 @@ struct Tbuildoptions {
     bool tupletratios = true;
 };
 
-// True when a performance was built (and the file written unless nofile).
+// True when a performance was built (and the file written unless nofile);
+// a file that could not be written is said, and one of that name kept.
 bool buildmidifile(const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
 bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options);

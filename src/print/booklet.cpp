@@ -1,5 +1,6 @@
 #include "print/booklet.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
@@ -177,11 +178,18 @@ int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<vo
     // A printer without two-sided printing keeps printing single-sided.
     setprinterduplex(o.method == bmpass1 || o.method == bmpass2 ? 1 : 3);
     const int name = o.method == bmpass1 ? 20111 : o.method == bmpass2 ? 20112 : 20110;
-    if (!platform::startprintjob(loadstr(name))) return 0;
+    // A document to a file that cannot be written says why.
+    const auto failed = [](const platform::Printjobend &outcome) {
+        if (outcome.error)
+            reportwritefailure(loadstr(20113), platform::printeroutputfile(), outcome.error, outcome.existed);
+        return 0;
+    };
+    if (!platform::startprintjob(loadstr(name))) return failed(platform::printjoboutcome());
     struct Endjob {
         ~Endjob()
         {
-            if (platform::printjobactive()) platform::endprintjob();
+            // Left part way: nothing takes the file's place.
+            if (platform::printjobactive()) platform::cancelprintjob();
         }
     } endjob;
     int sent = 0;
@@ -198,7 +206,7 @@ int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<vo
         ++sent;
         if (i != sheets) platform::printernewpage();
     }
-    platform::endprintjob();
+    if (platform::endprintjob().error) return failed(platform::printjoboutcome());
     if (sent > 0)
         showmessagebox(loadstr(20113), std::to_string(sent) + loadstr(20118) + pluralsuffix(sent) + loadstr(20119),
                        mtinformation, mbok);

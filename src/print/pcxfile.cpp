@@ -1,12 +1,12 @@
 #include "print/pcxfile.h"
 
 #include "platform/canvas.h"
+#include "platform/files.h"
 #include "services/files.h"
 #include "services/programstate.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <vector>
 
 namespace sv {
@@ -36,17 +36,14 @@ void encodeline(const uint8_t *line, size_t length, Bytes &out)
     }
 }
 
-void writeall(std::ofstream &file, const Bytes &bytes, const std::string &filename)
+void writeall(platform::Wholefile &file, const Bytes &bytes, const std::string &filename)
 {
-    file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    if (!file) throw Einouterror("cannot write " + filename);
+    if (!file.write(bytes.data(), bytes.size())) throw Ewritefailed(filename, file);
 }
 
-std::ofstream createfile(const std::string &filename)
+void commit(platform::Wholefile &file, const std::string &filename)
 {
-    std::ofstream file(filename, std::ios::binary | std::ios::trunc);
-    if (!file) throw Einouterror("cannot create " + filename);
-    return file;
+    if (!file.commit()) throw Ewritefailed(filename, file);
 }
 
 // Six-bit colour components, as the map holds them, written back at 8 bits.
@@ -75,7 +72,7 @@ bool writepcx(const std::string &filename, Bitmap &bitmap, int width, int height
     put16(header, 66, linebytes);
     put16(header, 68, debugoption('N') ? 1 : 0);
 
-    std::ofstream file = createfile(filename);
+    platform::Wholefile file(filename);
     writeall(file, header, filename);
     Bytes line(size_t(linebytes), 0xFF), out;
     out.reserve(2048 + 130);
@@ -94,6 +91,7 @@ bool writepcx(const std::string &filename, Bitmap &bitmap, int width, int height
         }
     }
     writeall(file, out, filename);
+    commit(file, filename);
     return true;
 }
 
@@ -131,7 +129,7 @@ void savepcxfile(const std::string &filename, const QImage &bitmap, int layout)
     put16(header, 66, linebytes);
     put16(header, 68, 1);
 
-    std::ofstream file = createfile(filename);
+    platform::Wholefile file(filename);
     writeall(file, header, filename);
     Bytes index(static_cast<size_t>(width)), plane(static_cast<size_t>(linebytes)), out;
     for (int y = 0; y < height; ++y) {
@@ -162,6 +160,7 @@ void savepcxfile(const std::string &filename, const QImage &bitmap, int layout)
     for (const auto &entry : map)
         for (int c : entry) tail.push_back(widen6(c << 2));
     writeall(file, tail, filename);
+    commit(file, filename);
 }
 
 } // namespace sv

@@ -1,6 +1,8 @@
 #include "print/pdflib.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
+#include "platform/files.h"
 #include "platform/canvas.h"
 #include "print/pagerender.h"
 #include "services/files.h"
@@ -12,8 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <memory>
 
 namespace sv {
 
@@ -65,11 +65,11 @@ namespace {
 
 class Tpdfwriter {
 public:
-    explicit Tpdfwriter(std::FILE *f) : file_(f) {}
+    explicit Tpdfwriter(platform::Wholefile &f) : file_(f) {}
 
     void write(const void *data, size_t n)
     {
-        if (std::fwrite(data, 1, n, file_) != n) throw Einouterror("PDF write failed");
+        if (!file_.write(data, n)) throw Einouterror("PDF write failed");
         offset_ += n;
     }
     void line(const std::string &text)
@@ -87,7 +87,7 @@ public:
     uint64_t objectoffset(int n) const { return static_cast<size_t>(n) < offsets_.size() ? offsets_[n] : 0; }
 
 private:
-    std::FILE *file_;
+    platform::Wholefile &file_;
     uint64_t offset_ = 0;
     std::vector<uint64_t> offsets_;
 };
@@ -218,27 +218,26 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
 
 } // namespace
 
-void exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
+bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(filename, ec) && !std::filesystem::remove(filename, ec)) {
-        showmessagebox(loadstr(20080),
-                       loadstr(20081) + filename + "\r\r" + loadstr(20082) + "\r\r" + loadstr(20083), mterror, mbok);
-        return;
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(filename.c_str(), "wb"), std::fclose);
-    if (!file) throw Einouterror("Cannot create " + filename);
-    Tpdfwriter writer(file.get());
+    // Written beside the file and put in its place only when whole: a
+    // failure leaves an old document as it was.
+    platform::Wholefile file(filename);
+    Tpdfwriter writer(file);
     // No page lies past the page of the last stave.
     lastpage = std::min<int32_t>(lastpage, stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0);
     try {
         if (firstpage <= lastpage) writedocument(writer, author, firstpage, lastpage);
-    } catch (const std::exception &) {
-        // What was written stays; the report names the file as it is.
+    } catch (const Einouterror &) {
+        // The writer stopped at the failure the file keeps.
     }
-    file.reset();
+    if (!file.commit()) {
+        reportwritefailure(loadstr(20080), filename, file);
+        return false;
+    }
     showmessagebox(loadstr(20072), filename + loadstr(20084) + int64commatext(filesize64(filename), 1) + loadstr(20085),
                    mtinformation, mbok);
+    return true;
 }
 
 } // namespace sv

@@ -12,8 +12,9 @@ namespace sv {
 extern std::string internalversion;
 
 // Writes pages firstpage..lastpage of the open score; the outcome is told
-// in message boxes. Throws when the file cannot be created.
-void exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage);
+// in message boxes. True when the file holds the whole document; after a
+// failure a file of that name is as it was.
+bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage);
 
 // The PDF run-length scheme, ended by the end-of-data byte 128.
 std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length);

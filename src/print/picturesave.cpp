@@ -1,5 +1,6 @@
 #include "print/picturesave.h"
 
+#include "documents/writefailure.h"
 #include "platform/canvas.h"
 #include "print/pcxfile.h"
 #include "print/tifffile.h"
@@ -18,11 +19,7 @@
 
 #include <gif_lib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -59,15 +56,6 @@ std::string folderof(const std::string &filename)
 
 std::string inquotes(const std::string &s) { return "\"" + s + "\""; }
 
-void writebytes(const std::string &filename, const QByteArray &bytes)
-{
-    std::ofstream file(filename, std::ios::binary | std::ios::trunc);
-    if (!file) throw Einouterror("cannot create " + filename);
-    file.write(bytes.constData(), bytes.size());
-    file.close();
-    if (file.fail()) throw Einouterror("cannot write " + filename);
-}
-
 // One bit per pixel with the colour table black, white.
 void savebmpfile(const std::string &filename, const Bitmap &picture)
 {
@@ -75,7 +63,7 @@ void savebmpfile(const std::string &filename, const Bitmap &picture)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.tomonochrome().save(&buffer, "BMP")) throw std::bad_alloc();
-    writebytes(filename, bytes);
+    writefilewhole(filename, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool extensionis(const std::string &filename, const std::string &ext)
@@ -141,14 +129,14 @@ bool savegiffile(const std::string &filename, Bitmap &bitmap, bool onebit)
         entries[size_t(i)] = GifColorType{uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])), uint8_t(qBlue(table[i]))};
 
     int error = 0;
-    // giflib would create the file 0600; pictures get the umask like every other format.
-    const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw Einouterror("cannot create " + filename);
-    GifFileType *gif = EGifOpenFileHandle(fd, &error);
-    if (!gif) {
-        ::close(fd);
-        throw Einouterror("cannot create " + filename);
-    }
+    // Made in memory, then put in the file's place whole.
+    std::string bytes;
+    const OutputFunc append = [](GifFileType *file, const GifByteType *data, int n) {
+        static_cast<std::string *>(file->UserData)->append(reinterpret_cast<const char *>(data), size_t(n));
+        return n;
+    };
+    GifFileType *gif = EGifOpen(&bytes, append, &error);
+    if (!gif) throw Einouterror("cannot create " + filename);
     bool ok = true;
     ColorMapObject *map = GifMakeMapObject(colours, entries.data());
     ok = map && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
@@ -158,6 +146,7 @@ bool savegiffile(const std::string &filename, Bitmap &bitmap, bool onebit)
     if (map) GifFreeMapObject(map);
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     if (!ok) throw Einouterror("cannot write " + filename);
+    writefilewhole(filename, bytes);
     return true;
 }
 
@@ -225,6 +214,9 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
         default:
             break;
         }
+    } catch (const Ewritefailed &e) {
+        reportwritefailure(heading, filename, e.error, e.existed, loadstr(20103));
+        return false;
     } catch (const Einouterror &) {
         showmessagebox(heading, loadstr(20103), mterror, mbok);
         return false;

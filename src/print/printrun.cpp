@@ -1,5 +1,6 @@
 #include "print/printrun.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
 #include "platform/printer.h"
 #include "print/bitmapoutput.h"
@@ -118,7 +119,13 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
     const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
     const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
     const bool dryrun = debugoption('X');
-    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return false;
+    // A document to a file that cannot be written says why.
+    const auto failed = [](const platform::Printjobend &outcome) {
+        if (outcome.error)
+            reportwritefailure(loadstr(20061), platform::printeroutputfile(), outcome.error, outcome.existed);
+        return false;
+    };
+    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return failed(platform::printjoboutcome());
     struct Endjob {
         ~Endjob()
         {
@@ -165,6 +172,7 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         }
         if (!dryrun && k != count - 1) platform::printernewpage();
     }
+    if (!dryrun && platform::endprintjob().error) return failed(platform::printjoboutcome());
     return true;
 }
 

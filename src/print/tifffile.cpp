@@ -2,7 +2,7 @@
 
 #include "services/files.h"
 
-#include <fstream>
+#include <sstream>
 #include <ostream>
 #include <vector>
 
@@ -170,11 +170,9 @@ void writetiffstream(std::ostream &stream, const QImage &bitmap)
 
 void writetiff(const std::string &filename, const QImage &bitmap)
 {
-    std::ofstream file(filename, std::ios::binary | std::ios::trunc);
-    if (!file) throw Einouterror("cannot create " + filename);
-    writetiffstream(file, bitmap);
-    file.close();
-    if (file.fail()) throw Einouterror("cannot write " + filename);
+    std::ostringstream picture;
+    writetiffstream(picture, bitmap);
+    writefilewhole(filename, picture.view());
 }
 
 bool savetifffile(const std::string &filename, const QImage &bitmap)

@@ -1,5 +1,6 @@
 #include "print/worddocument.h"
 
+#include "services/files.h"
 #include "services/zipwriter.h"
 
 #include <cstdio>
@@ -93,13 +94,9 @@ std::string worddocumentbytes(const Tpagesetup &setup, const std::vector<Tpagepi
     return zip.bytes();
 }
 
-bool saveworddocument(const std::string &path, const Tpagesetup &setup, const std::vector<Tpagepicture> &pages)
+void saveworddocument(const std::string &path, const Tpagesetup &setup, const std::vector<Tpagepicture> &pages)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const std::string data = worddocumentbytes(setup, pages);
-    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+    writefilewhole(path, worddocumentbytes(setup, pages));
 }
 
 } // namespace sv

@@ -20,7 +20,8 @@ struct Tpagepicture {
 // passed); each picture in a paragraph of its own, every one after the
 // first on a new page.
 std::string worddocumentbytes(const Tpagesetup &setup, const std::vector<Tpagepicture> &pages);
-// False when the file cannot be written.
-bool saveworddocument(const std::string &path, const Tpagesetup &setup, const std::vector<Tpagepicture> &pages);
+// Written whole or not at all: raises Ewritefailed, a file of that name
+// left as it was.
+void saveworddocument(const std::string &path, const Tpagesetup &setup, const std::vector<Tpagepicture> &pages);
 
 } // namespace sv

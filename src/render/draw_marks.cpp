@@ -47,10 +47,10 @@ struct Tempocontext {
         if (!rendertobitmap) drawline(canvas, x, y1, x, y2, 1, 0, 0, linesolid, colour, xorflag, false);
         else drawrealline(colour, xorflag, false, x + 5.0 / 3, y1 + 1, x + 5.0 / 3, y2 + 1, 2.0 / 3, false);
     }
+    // The text drawer maps the page point to the target itself.
     void text(const std::string &t, const Font &font, int x, int y, float factor) const
     {
-        const QPoint p = pagemap().point(QPoint(x, y));
-        drawscaledtext(canvas, t, font, p.x(), p.y(), colour, factor, xorflag, false);
+        drawscaledtext(canvas, t, font, x, y, colour, factor, xorflag, false);
     }
 };
 

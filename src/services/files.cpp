@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -129,6 +130,18 @@ bool drivehasdisk(char letter)
 }
 
 bool driveready(char letter) { return drivehasdisk(letter); }
+
+Ewritefailed::Ewritefailed(const std::string &filename, const platform::Wholefile &file)
+    : Einouterror("cannot write " + filename + ": " + std::strerror(file.error())), error(file.error()),
+      existed(file.existed())
+{
+}
+
+void writefilewhole(const std::string &filename, std::string_view bytes)
+{
+    platform::Wholefile file(filename);
+    if (!file.write(bytes) || !file.commit()) throw Ewritefailed(filename, file);
+}
 
 int64_t filesize64(const std::string &path) { return platform::filesizeof(path); }
 

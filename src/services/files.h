@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sv {
+
+namespace platform {
+class Wholefile;
+}
 
 // A folder the system cannot name.
 class Efolderlocation : public std::runtime_error {
@@ -21,6 +26,16 @@ class Einouterror : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A file that could not be written whole: the system's error number, and
+// whether a file of that name was there (it is as it was).
+class Ewritefailed : public Einouterror {
+public:
+    Ewritefailed(const std::string &filename, const platform::Wholefile &file);
+    int error;
+    bool existed;
+};
+// The bytes in the file's place, whole or not at all; raises Ewritefailed.
+void writefilewhole(const std::string &filename, std::string_view bytes);
 
 // Temporary files and folders
 // The run's private temporary folder, ending in "/".

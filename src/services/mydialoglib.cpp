@@ -131,6 +131,15 @@ int showmessagebox(const std::string &heading, const std::string &text, uint8_t 
     return showmessageboxover(loadstr(productnametext), heading, text, kind, buttons, 0, 0, false);
 }
 
+int showmessageboxwithdefault(const std::string &heading, const std::string &text, uint8_t kind, uint16_t buttons,
+                              int defaultresult)
+{
+    Tmessagerequest r = request(loadstr(productnametext), heading, text, kind, buttons, 0, 0, false);
+    r.overform = true;
+    r.defaultresult = defaultresult;
+    return show(r);
+}
+
 int showmessageboxtext(const std::string &text, uint8_t kind, uint16_t buttons, int32_t)
 {
     return showmessagebox("", text, kind, buttons);

@@ -61,6 +61,9 @@ int showmessageboxover(const std::string &caption, const std::string &heading, c
                        const void *form = nullptr);
 int showmessagebox(const std::string &heading, const std::string &text, uint8_t kind, uint16_t buttons,
                    int32_t unused = 0);
+// As showmessagebox, with the button Return presses given by its modal result.
+int showmessageboxwithdefault(const std::string &heading, const std::string &text, uint8_t kind, uint16_t buttons,
+                              int defaultresult);
 int showmessageboxtext(const std::string &text, uint8_t kind, uint16_t buttons, int32_t unused = 0);
 void showinfomessage(const std::string &text);
 

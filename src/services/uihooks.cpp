@@ -12,7 +12,7 @@ Tuihooks *installed = nullptr;
 int Tuihooks::messagebox(const Tmessagerequest &request, bool &ticked)
 {
     ticked = false;
-    const int r = defaultbuttonresult(request.buttons);
+    const int r = request.defaultresult ? request.defaultresult : defaultbuttonresult(request.buttons);
     if (r) return r;
     for (int bit = 0; bit <= 10; ++bit)
         if (request.buttons & (1u << bit)) return buttonresult(bit);

@@ -18,6 +18,8 @@ struct Tmessagerequest {
     uint8_t kind = 4;      // mtwarning .. mtcustom
     uint16_t buttons = 4;  // bit set, mbyes ...
     uint8_t focusindex = 0;
+    // The button Return presses, as a modal result; 0: the set's own.
+    int defaultresult = 0;
     int32_t helpcontext = 0;
     bool tickbox = false;
     // Placement: over a form (the main window when form is null), or at

@@ -64,8 +64,13 @@ void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *he
     bool confirmed = false;
     edit(w, confirmed);
     if (confirmed) {
+        // The dialog wrote the pending object; the ghost on the page is the
+        // template's, which erasing it puts back into the pending slot.
+        Tobjectrecord edited;
+        getselectedobject(1, edited);
         w.showcurrentobject(false);
-        getselectedobject(1, inserttemplate);
+        inserttemplate = edited;
+        mirrorpending();
         w.showcurrentobject(true);
         placementmessage(heading, word);
     } else {

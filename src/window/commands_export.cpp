@@ -5,6 +5,7 @@
 
 #include "window/mdichild.h"
 
+#include "documents/writefailure.h"
 #include "model/common.h"
 #include "operations/pictureservices.h"
 #include "print/pagerender.h"
@@ -16,6 +17,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
+#include "services/ui/filedialogs.h"
 #include "operations/scoreservices.h"
 #include "window/windowhooks.h"
 
@@ -32,7 +34,7 @@ namespace sv {
 namespace {
 
 constexpr int msgpicturesaved = 754, msgnotcreated = 1000, msgcopypage = 1036, msgclipsaved = 757,
-              msgclipfailed = 1035, msgeachpageshown = 1025;
+              msgclipfailed = 1035, msgeachpageshown = 1025, msggraphicssave = 20100, msgpicturenotsaved = 20103;
 constexpr int32_t everylevel = 2147483647;
 const char *const pictureextensions[7] = {"", "BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
@@ -53,18 +55,17 @@ std::string askpicturefile(const std::string &proposed, const std::string &folde
                            int &format)
 {
     QString selected;
-    QFileDialog dialog(scorewindow(), QStringLiteral("Save picture"), QString::fromStdString(folder),
-                       qtfilter(filter, format, selected));
+    QFileDialog dialog(scorewindow(), QStringLiteral("Save picture"), QString(), qtfilter(filter, format, selected));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("PCX"));
     if (!selected.isEmpty()) dialog.selectNameFilter(selected);
-    dialog.selectFile(QString::fromStdString(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    proposefile(dialog, folder, proposed);
+    if (dialog.exec() != QDialog::Accepted) return {};
     const QString chosen = dialog.selectedNameFilter();
     const int open = int(chosen.indexOf(QLatin1Char('('))), close = int(chosen.lastIndexOf(QLatin1Char(')')));
     if (open >= 0 && close > open) format = pictureformatofpattern(chosen.mid(open + 1, close - open - 1).toStdString());
-    return dialog.selectedFiles().first().toStdString();
+    return dialogfile(dialog);
 }
 
 bool askwordexport(int32_t pagecount, const std::string &filename, Twordexportchoice &choice)
@@ -116,7 +117,18 @@ bool renderpicture(int32_t page, const std::string &file, int format, bool pagel
     if (format != pcpng) return renderpagebitmap(page, file, format, pagelabel, "", false, nullptr);
     Bitmap bitmap;
     renderpagebitmap(page, "", pcbitmap, pagelabel, "", false, &bitmap);
-    return !bitmap.empty() && bitmap.tomonochrome().save(QString::fromStdString(pngname(file)), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (bitmap.empty() || !bitmap.tomonochrome().save(&buffer, "PNG")) return false;
+    const std::string name = pngname(file);
+    try {
+        writefilewhole(name, std::string_view(png.constData(), size_t(png.size())));
+    } catch (const Ewritefailed &e) {
+        reportwritefailure(loadstr(msggraphicssave), name, e.error, e.existed, loadstr(msgpicturenotsaved));
+        return false;
+    }
+    return true;
 }
 
 // The window waits while pages are rendered, and is back in music mode
@@ -266,6 +278,8 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
     const int32_t remembered = w.shownpage;
     if (last > first) showmessageonce(msgeachpageshown, everylevel, false);
     bool saved = false;
+    int writeerror = 0;
+    bool replacing = false;
     int32_t count = 0;
     {
         Twaiting waiting(w);
@@ -303,7 +317,13 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
             pictures.push_back(picture);
         }
         count = int32_t(pictures.size());
-        saved = saveworddocument(path, p, pictures);
+        try {
+            saveworddocument(path, p, pictures);
+            saved = true;
+        } catch (const Ewritefailed &e) {
+            writeerror = e.error;
+            replacing = e.existed;
+        }
     }
     if (saved)
         showmessagebox("Word document created",
@@ -311,10 +331,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
                            " saved to a Word document in the same folder as the score.\r\rThis is " + path,
                        mtinformation, mbok);
     else
-        showmessagebox("Word Export",
-                       "For some reason Scorevane was not able to save to this file. Perhaps the file name is illegal "
-                       "or the destination is full.",
-                       mterror, mbok);
+        reportwritefailure("Word Export", path, writeerror, replacing);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "window/commands_info.h"
 
+#include "window/attributeedits.h"
 #include "window/commandregistry.h"
 #include "dialogs/scoreinfo.h"
 #include "dialogs/staveinfo.h"
@@ -56,8 +57,15 @@ void miTextInformationClick(TMDIChild &w)
     if (selectioncount == 0) return;
     Tobjectrecord o{};
     if (!getselectedobject(1, o)) return;
-    const uint16_t s = selection[1].stave;
-    const int k = selection[1].object;
+    uint16_t s = selection[1].stave;
+    int k = selection[1].object;
+    // A selection left over from another command may hold no text: the
+    // report is then on the text the menu was opened on.
+    if (!istextkind(o.typ)) {
+        if (!getobject(focusstave, focusobject, o) || !istextkind(o.typ)) return;
+        s = uint16_t(focusstave);
+        k = focusobject;
+    }
     const bool simple = simpletext(o.typ);
     const uint8_t fontnumber = simple ? o.text.font : o.ftext.ffnt;
     const uint8_t flags = simple ? o.text.tatt : o.ftext.fatt;

@@ -61,8 +61,8 @@ Tobjectrecord *focusnote()
 
 bool setnoteaccidental(TMDIChild &w, int8_t kind)
 {
-    Tobjectrecord *o = focusrecord();
-    if (!o || o->typ != oknote || kind < -4 || kind > 4) return false;
+    Tobjectrecord *o = focusnote();
+    if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(focusstave);
     Tstaverecord &r = *staves[s];
     Tedit edit(s);

@@ -403,6 +403,16 @@ int makebeamtremolo(bool flag, int count)
 
 // ------------------------------------------------ attributes, clefs, accidentals, dynamics, sizes
 
+namespace {
+
+void leavegeneralattributes(TMDIChild &w)
+{
+    if (editmode == emmusic && w.focusopen) clearselection();
+    if (editmode == emselecting) w.setmode(emmusic);
+}
+
+} // namespace
+
 void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
 {
     if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
@@ -430,8 +440,7 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
         }
         edit.commit();
     }
-    if (editmode == emmusic && w.focusopen) clearselection();
-    if (editmode == emselecting) w.setmode(emmusic);
+    leavegeneralattributes(w);
 }
 
 void acsetGAExecute(TMDIChild &w)
@@ -439,7 +448,12 @@ void acsetGAExecute(TMDIChild &w)
     if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
     if (selectioncount <= 0) return;
     TGlobalAttForm d(&w);
-    if (w.showdialog(d) != mrok) return;
+    if (w.showdialog(d) != mrok) {
+        // Cancel too lets go of the object picked, or it stays selected
+        // behind the next command.
+        leavegeneralattributes(w);
+        return;
+    }
     const int groups[5] = {d.globalchoice(), d.invisiblechoice(), d.replicatablechoice(), d.immobilechoice(),
                            d.indeliblechoice()};
     setgeneralattributes(w, groups);

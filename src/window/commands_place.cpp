@@ -3,6 +3,7 @@
 
 #include "dialogs/symbolform.h"
 #include "layout/barnumbers.h"
+#include "layout/objectextents.h"
 #include "operations/glyphgeometry.h"
 #include "services/programsettings.h"
 
@@ -12,7 +13,10 @@
 #include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/selection.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
 #include "model/toolstate.h"
+#include "model/undo.h"
 #include "render/curvedraw.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -47,6 +51,14 @@ Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
     initobjectkind(o, kind);
     r.nobj = uint8_t(r.nobj + 1);
     return o;
+}
+
+// A symbol or hairpin belongs to the stave it was placed by, which need
+// not be the one the insertion point stands on: the two part at a reflow.
+void takestaveat(TMDIChild &w, int32_t x, int32_t y)
+{
+    const uint16_t s = nearestpagestave(x, y);
+    if (isstave(s) && s != currentstave) w.setcurrentstave(s, true);
 }
 
 bool tooclose(int32_t x, int32_t y)
@@ -92,6 +104,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
 
 bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
+    takestaveat(w, vertex.x(), vertex.y());
     Tstaverecord *r = cursorstave();
     if (!r || stavefull(w)) return false;
     Tedit edit(currentstave);
@@ -151,28 +164,100 @@ void drawcurvepreview(TMDIChild &w)
                     false, curvedashed, true, linecolour);
 }
 
+namespace {
+
+// The anchors of one curve, left to right, on stave s.
+void appendcurve(TMDIChild &w, uint16_t s, const std::vector<QPoint> &anchors)
+{
+    Tstaverecord &r = *staves[s];
+    for (size_t i = 0; i < anchors.size() && r.nobj < fullstave; ++i) {
+        Tobjectrecord &o = append(r, okcurve);
+        o.x = int16_t(anchors[i].x());
+        o.y = anchors[i].y();
+        o.curve.cdep = uint8_t(w.curvethickness & 0xFF);
+        o.curve.catt = uint8_t(w.curveflags | (curvedashed ? 1 : 0));
+        o.curve.cgrad = 90;
+        o.curve.c_lf = uint8_t(i == 0 ? 0 : r.nobj - 1);
+        o.curve.c_rt = 0;
+        if (i > 0) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
+        drawanchormark(o.x, o.y, anchorcolour, true);
+    }
+}
+
+// Where a stave's music begins: after its opening clef and signatures.
+int32_t musicstartx(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    int32_t x = r.minx;
+    for (int k = 1; k <= lastobject(r) && r.objects[k].typ != oknote; ++k) {
+        const uint8_t kind = r.objects[k].typ;
+        if (kind == okclef || kind == okkeysig || kind == oktimesig || kind == okcommontime)
+            x = std::max(x, objectrightx(s, k, true));
+    }
+    return x + 4;
+}
+
+// A half with one anchor clicked bows away from its stave, as a tie's half.
+void bow(std::vector<QPoint> &half, uint16_t s)
+{
+    if (half.size() != 2) return;
+    const int dir = half[0].y() < staves[s]->sy ? -1 : 1;
+    half.insert(half.begin() + 1, QPoint((half[0].x() + half[1].x()) / 2, (half[0].y() + half[1].y()) / 2 + 6 * dir));
+}
+
+// Clicks on two systems, one after the other: the slur runs from the notes
+// clicked on the first to its end and from the next one's start, in two
+// halves as a tie across the break is drawn. False when the clicks lie on
+// one system or on systems apart.
+bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
+{
+    uint16_t early = 0, late = 0;
+    for (const QPoint &p : clicked) {
+        const uint16_t s = nearestpagestave(p.x(), p.y());
+        if (!s) return false;
+        if (!early || firststaveofsystem(s) == firststaveofsystem(early)) early = early ? early : s;
+        else if (!late || firststaveofsystem(s) == firststaveofsystem(late)) late = late ? late : s;
+        else return false;
+    }
+    if (!late) return false;
+    if (late < early) std::swap(early, late);
+    if (firststaveofsystem(late) != laststaveofsystem(early) + 1) return false;
+    std::vector<QPoint> first, second;
+    for (const QPoint &p : clicked)
+        (firststaveofsystem(nearestpagestave(p.x(), p.y())) == firststaveofsystem(early) ? first : second).push_back(p);
+    first.push_back(QPoint(staves[early]->maxx, first.back().y()));
+    second.insert(second.begin(), QPoint(musicstartx(late), second.front().y()));
+    bow(first, early);
+    bow(second, late);
+    if (staves[early]->nobj + first.size() > fullstave || staves[late]->nobj + second.size() > fullstave) {
+        showmessagebox("Over-specified curve", loadstr(905), mterror, mbok);
+        return true;
+    }
+    Tedit edit(early, late, uorange);
+    appendcurve(w, early, first);
+    appendcurve(w, late, second);
+    updatestave(early);
+    updatestave(late);
+    edit.commit();
+    return true;
+}
+
+} // namespace
+
 int finishcurve(TMDIChild &w)
 {
     Tstaverecord *r = cursorstave();
     if (curvepointcount == 0 || !r) return 1;
     drawcurvepreview(w);
     sortcurvepoints(curvepointcount);
-    Tedit edit(currentstave);
-    for (int i = 1; i <= curvepointcount && r->nobj < fullstave; ++i) {
-        Tobjectrecord &o = append(*r, okcurve);
-        o.x = int16_t(points[size_t(i)].x());
-        o.y = points[size_t(i)].y();
-        o.curve.cdep = uint8_t(w.curvethickness & 0xFF);
-        o.curve.catt = uint8_t(w.curveflags | (curvedashed ? 1 : 0));
-        o.curve.cgrad = 90;
-        o.curve.c_lf = uint8_t(i == 1 ? 0 : r->nobj - 1);
-        o.curve.c_rt = 0;
-        if (i > 1) r->objects[r->nobj - 1].curve.c_rt = r->nobj;
-        drawanchormark(o.x, o.y, anchorcolour, true);
+    const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + curvepointcount);
+    if (!splitatbreak(w, clicked)) {
+        Tedit edit(currentstave);
+        appendcurve(w, uint16_t(currentstave), clicked);
+        updatestave(currentstave);
+        edit.commit();
     }
-    updatestave(currentstave);
     curvedashed = false;
-    edit.commit();
     uihooks().showstatusline();
     return 1;
 }
@@ -301,9 +386,11 @@ bool startsymbolplacement(TMDIChild &w)
 
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
-    Tstaverecord *r = cursorstave();
     // Without a symbol from the palette there is nothing to place.
-    if (!r || inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    if (inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    takestaveat(w, x, y);
+    Tstaverecord *r = cursorstave();
+    if (!r) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
         return 0;

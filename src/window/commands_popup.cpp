@@ -258,6 +258,11 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
         astext->setVisible(drum);
     }
     const bool note = !n.rest;
+    // A rest takes no accidental, nor does a drum note.
+    for (const char *name : {"miNoteSharp2", "miNoteSharp", "minoteNatural", "miNoteFlat", "minoteflat2", "miDelNoteAcc"})
+        show(w, name, note && !perc);
+    for (const char *name : {"miNote3Qsharp", "miNoteQsharp", "miNoteQFlat", "miNote3Qflat"})
+        show(w, name, note && !perc && scoreoptions.quartertones);
     show(w, "acReverseStem", note);
     show(w, "miFlatbeam", note);
     show(w, "miShowtail", debugoption('?'));

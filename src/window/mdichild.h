@@ -84,6 +84,9 @@ public:
     // ------------------------------------------------ state (mdichild_state.cpp)
     bool modified = false;
     bool focusopen = false;
+    // The pending note took its dots from the chord it joins: the first "."
+    // typed on it keeps them, as it would give a note of its own its dot.
+    bool dotsfromchord = false;
     bool autosaveready = false;
     bool holdacted = false;
     int32_t hoverstave = -1, hoverobject = -1;
@@ -356,6 +359,8 @@ public:
     static uint32_t toolbarcolour(const QToolBar *bar);
     void showmodetoolbars(uint8_t m);
     void showemptytoolbar(bool visible, const QString &text);
+    // Shown only with the debug letter "?" on.
+    void showmodetransition(const std::string &text);
     void setupcomboboxesintoolbar();
     // The text tool's flag buttons down as textflags bits 0..3 are set.
     void showtextflagbuttons();
@@ -681,6 +686,13 @@ public:
 
     bool backupready = false;
     void acSaveExecute();
+    // Asks for a name (proposed in the folder) and saves the score under it
+    // as its file; true when it was written.
+    bool saveunderchosenname(const std::string &proposed, const std::string &folder);
+    // The file just read is remembered as it is on the disk and locked
+    // against a second copy of the program; a copy that has it open already
+    // is said at once.
+    void watchscorefile();
     void autosavescore();
     void acCloseExecute();
     // The close question for an unsaved score (save, close anyway, or keep

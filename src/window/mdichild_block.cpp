@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 
 #include "dialogs/blockactiondialog.h"
+#include "documents/writefailure.h"
 #include "model/edit.h"
 
 #include "layout/barnumbers.h"
@@ -19,7 +20,9 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "operations/objectedit.h"
+#include "platform/filenames.h"
 #include "render/draw.h"
+#include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -29,9 +32,11 @@
 #include "window/attributeedits.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -225,9 +230,22 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         } else {
             const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"), QString(),
                                                               QStringLiteral("PNG format (*.png);;Windows bitmap BMP (*.bmp)"));
-            if (!name.isEmpty() && !picture.save(name))
-                showmessagebox("Picture file", "The picture could not be written to " + name.toStdString(), mterror,
-                               mbok);
+            if (!name.isEmpty()) {
+                const std::string file = platform::chosenfilename(name);
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                const QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
+                if (format.isEmpty() || !picture.save(&buffer, format.constData())) {
+                    showmessagebox("Picture file", "The picture could not be written to " + file, mterror, mbok);
+                } else {
+                    try {
+                        writefilewhole(file, std::string_view(bytes.constData(), size_t(bytes.size())));
+                    } catch (const Ewritefailed &e) {
+                        reportwritefailure("Picture file", file, e.error, e.existed);
+                    }
+                }
+            }
         }
         setmode(emmusic);
         break;

@@ -142,6 +142,7 @@ void TMDIChild::enternote(char letter, bool plain)
             inserttemplate.typ = oknote;
             std::memset(inserttemplate.payload, 0, sizeof inserttemplate.payload);
             const int8_t step = nearestnotestep(clef, letter, r.laststep, r.lines);
+            dotsfromchord = false;
             if (chordatcursor(step, chord)) {
                 drawchordat(currentstave, cursorx, papercolour);
                 n.d = chord.d;
@@ -150,6 +151,7 @@ void TMDIChild::enternote(char letter, bool plain)
                 n.emp = chord.emp;
                 n.stac = chord.stac;
                 n.dots = chord.dots;
+                dotsfromchord = chord.dots > 0;
                 n.tbars = chord.tbars;
                 n.btrem = chord.btrem;
                 n.strem = chord.strem;
@@ -294,6 +296,7 @@ void TMDIChild::enterrest(bool plain)
         return;
     }
     droppendingbeam();
+    dotsfromchord = false;
     if (!inserting)
         startinsertion(true);
     else

@@ -19,6 +19,7 @@
 #include "model/toolstate.h"
 #include "operations/pictureservices.h"
 #include "operations/scoreservices.h"
+#include "platform/filenames.h"
 #include "platform/fontlist.h"
 #include "platform/printer.h"
 #include "platform/shell.h"
@@ -361,7 +362,7 @@ void TMDIChild::FileSaveAsItemClick()
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
-        filedirectory = QFileInfo(toqstring(scorefilename)).absolutePath().toStdString();
+        filedirectory = platform::filenamebytes(QFileInfo(platform::filenametext(scorefilename)).absolutePath()) + "/";
 }
 
 void TMDIChild::PrintOptionsClick()

@@ -112,6 +112,14 @@ bool TMDIChild::loadscore()
             // Work files that killed saves of this score left beside it.
             if (templatechoice < 0 && opening.ok) removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
+            // An untitled tune's converted file is named "NO NAME" and is gone
+            // once read: the score has no name of its own, so Save asks for one.
+            const std::string untitled = "/NO NAME.SVQ";
+            if (opening.ok && opening.imported && openeddocumentpath.size() >= untitled.size() &&
+                openeddocumentpath.compare(openeddocumentpath.size() - untitled.size(), untitled.size(), untitled) == 0) {
+                scorefilename = "NoName";
+                setWindowTitle(QStringLiteral("NoName"));
+            }
             fontscale = opening.ratio;
             highestfont = opening.fontcount;
         }
@@ -198,6 +206,7 @@ bool TMDIChild::loadscore()
     dragtoplimit = -2147483647;
     dragbottomlimit = 2147483647;
     checkscorefonts();
+    watchscorefile();
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "render/objectdraw.h"
 #include "services/programstate.h"
 #include "services/screen.h"
+#include "services/textcodec.h"
 #include "services/ui/dialogkit.h"
 #include "services/ui/toolsform.h"
 #include "services/uihooks.h"
@@ -226,12 +227,20 @@ void TMDIChild::colourleftbar(uint8_t m)
     ToolBarLeft->setPalette(p);
 }
 
+void TMDIChild::showmodetransition(const std::string &text)
+{
+    if (!debugoption('?')) return;
+    labemptyhelp->setText(toqstring(text));
+    labtoolbar->setText(toqstring(text));
+    uihooks().showflash(text);
+}
+
 void TMDIChild::setmode(uint8_t m)
 {
     if (m > 25) return;
     colourleftbar(m);
     modetransition = std::string(editmodename(previouseditmode)) + " " + editmodename(editmode) + " " + editmodename(m);
-    if (debugoption('?')) uihooks().showflash(modetransition);
+    showmodetransition(modetransition);
     if (m == editmode) return;
     if (m == emmusic && editmode == emdragging && headfoot(previouseditmode)) m = previouseditmode;
     setcommandstates(m);

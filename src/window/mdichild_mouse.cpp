@@ -513,6 +513,8 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             setshowhints(false);
         } else {
             drawtetherline(currentstave, lastmousex, lastmousey, 1);
+            // The hairpin goes to the stave it is drawn by.
+            if (const uint16_t by = nearestpagestave(x, y); isstave(by)) setcurrentstave(by, true);
             y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
             rubberbanding = true;
             dragorigin = dragpoint = QPoint(x, y);

@@ -23,6 +23,8 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -98,6 +100,7 @@ void TMDIChild::cyclefocusmarks(char key)
 
 void TMDIChild::setfocuslength(int digit)
 {
+    showmodetransition("(" + std::to_string(focusstave) + "," + std::to_string(focusobject) + ")");
     Tobjectrecord *o = focusnote(false);
     if (!o || digit < 1 || digit > 8) return;
     const uint8_t d = uint8_t(digit - 1);
@@ -173,9 +176,11 @@ void TMDIChild::stepfocusarpeggio(int step)
 {
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okarpeggiando) return;
+    Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
     o->arpeggio.ntw = int8_t(std::clamp(o->arpeggio.ntw + step, 2, 127));
     showfocusobject(editcolour, false, false);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::tiekey(char key)
@@ -315,6 +320,7 @@ void changepending(TMDIChild &w, bool reststoo, F change)
 
 void TMDIChild::cyclependingdots()
 {
+    if (std::exchange(dotsfromchord, false) && pendingplainnote()) return;
     changepending(*this, true, [](Tnotedata &n) { n.dots = nextdots(n.dots, threedot); });
 }
 

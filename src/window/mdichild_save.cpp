@@ -3,6 +3,9 @@
 #include "window/mdichild.h"
 
 #include "documents/savescore.h"
+#include "documents/scorefilestate.h"
+#include "documents/ui/savedialogs.h"
+#include "layout/partcopies.h"
 #include "model/common.h"
 #include "platform/shell.h"
 #include "playback/performance.h"
@@ -11,12 +14,12 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "window/windowhooks.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -28,6 +31,19 @@ namespace sv {
 namespace {
 
 constexpr int retryms = 5000;
+constexpr int msgchangedheading = 36200;
+constexpr int msgchangedondisk = 36201;
+constexpr int msgalreadyopenheading = 36202;
+constexpr int msgalreadyopen = 36203;
+
+// The text with its first "%s" the file's name, as a box shows it.
+std::string withfilename(int n, const std::string &path)
+{
+    std::string text = loadstr(n);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(path.substr(path.find_last_of('/') + 1)));
+    return text;
+}
 
 bool endswith(const std::string &s, const std::string &tail)
 {
@@ -49,13 +65,7 @@ bool fileexists(const std::string &path)
 std::string askfilename(const QString &title, const QString &filter, const QString &suffix,
                         const std::string &proposed, const std::string &folder)
 {
-    QFileDialog dialog(scorewindow(), title, toqstring(folder), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(toqstring(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return fromqstring(dialog.selectedFiles().first());
+    return asksavefile(scorewindow(), title, filter, suffix, proposed, folder);
 }
 
 std::string askscorename(const std::string &proposed, const std::string &folder)
@@ -95,6 +105,13 @@ std::string autosavefilename()
     return platform::programdatafolder() + "AutoSave.SVQ";
 }
 
+bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::string &folder)
+{
+    const std::string chosen = scorenamedialog ? scorenamedialog(proposed, folder) : std::string();
+    if (chosen.empty()) return false;
+    return savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
+}
+
 void TMDIChild::acSaveExecute()
 {
     if (editmode == 7 || editmode == emhead || editmode == emfoot) {
@@ -102,28 +119,53 @@ void TMDIChild::acSaveExecute()
         QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
         QCoreApplication::sendEvent(this, &key);
     }
-    std::string name = scorefilename;
-    if (endswith(name, "AutoSave.SVQ") || endswith(name, "Scanned.SVQ")) name.clear();
     bool saved = false;
-    if (name.empty() || name.compare(0, 6, "NoName") == 0) {
-        if (name.empty()) name = "NoName";
-        name = changeextension(name, ".SVQ");
+    if (scoreneedsname(scorefilename)) {
+        const bool unnamed = endswith(scorefilename, "AutoSave.SVQ") || endswith(scorefilename, "Scanned.SVQ") ||
+                             scorefilename.empty();
+        const std::string name = changeextension(unnamed ? std::string("NoName") : scorefilename, ".SVQ");
         std::string folder = filedirectory;
         if (folder.empty()) folder = platform::documentsfolderpath();
-        const std::string chosen = scorenamedialog ? scorenamedialog(name, folder) : std::string();
-        if (chosen.empty()) return;
-        saved = savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
+        saved = saveunderchosenname(name, folder);
     } else {
         // The name opened is the name written; the file it replaces is the one backed up.
         const std::string target = scoresavename(scorefilename);
+        if (scorefilechangedondisk(target)) {
+            // Written since it was read or saved here: replacing it loses that work.
+            const int answer = showmessageboxwithdefault(
+                loadstr(msgchangedheading), withfilename(msgchangedondisk, target), mtwarning,
+                mbyes | mbno | mbcancel, mrcancel);
+            if (answer == mrno && saveunderchosenname(target.substr(target.find_last_of('/') + 1), folderof(target)))
+                setmodified(false);
+            if (answer != mryes) return;
+        }
         if (fileexists(target)) makebackupcopy(target);
+        const bool renamed = target != scorefilename;
         scorefilename = target;
         saved = savescoredispatch(scorefilename, 0, stavecount, userlevel < 4, false, scoreoptions.fileformat, false,
                                   -1);
+        // A backup or template is saved as a score: the title names the file written.
+        if (renamed) uihooks().setscorecaption(scorefilename);
         uihooks().addtohistory(scorefilename);
+        if (saved) rememberscorefile(scorefilename);
     }
     // A failed save keeps the mark, so closing still asks.
     if (saved) setmodified(false);
+}
+
+void TMDIChild::watchscorefile()
+{
+    const std::string path = openeddocumentpath;
+    if (isnewscore || wizardscore || templatechoice >= 0 || path == autosavefilename() || !fileexists(path)) return;
+    rememberscorefile(path);
+    Tlockholder holder;
+    if (takescorelock(path, holder)) return;
+    std::string text = withfilename(msgalreadyopen, path);
+    for (const std::string &value : {std::to_string(holder.pid), holder.host, holder.user}) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(value));
+    }
+    showmessagebox(loadstr(msgalreadyopenheading), text, mtwarning, mbok);
 }
 
 void TMDIChild::autosavescore()

@@ -2,6 +2,8 @@
 // the small predicates the editing code asks, and closing.
 #include "window/mdichild.h"
 
+#include "documents/scorefilestate.h"
+
 #include "model/edit.h"
 
 #include "model/common.h"
@@ -173,6 +175,8 @@ void TMDIChild::formclose()
     closed_ = true;
     closelife();
     stopbackuptimer();
+    releasescorelock();
+    forgetscorefile();
     if (openwindow == this) openwindow = nullptr;
 }
 

@@ -268,7 +268,9 @@ void TMDIChild::showmodehint(int n)
 void TMDIChild::TimerNoviceTimer()
 {
     if (editmode == emmusic || editmode == emedit) {
-        if (userlevel == 1) showmodehint(novicehintid());
+        const int hint = userlevel == 1 ? novicehintid() : 32767;
+        // No hint for the score: one still up goes with it.
+        if (hint != 32767) showmodehint(hint);
         else setshowhints(false);
     }
     if (userlevel != 1) TimerNovice->stop();

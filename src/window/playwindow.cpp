@@ -10,6 +10,7 @@
 #include "playback/midiout.h"
 #include "playback/performance.h"
 #include "playback/tracks.h"
+#include "platform/filenames.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -19,6 +20,7 @@
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
+#include "services/ui/filedialogs.h"
 #include "services/ui/explainhelp.h"
 #include "window/mdichild.h"
 
@@ -99,7 +101,9 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     if (QAbstractButton *b = instrumentgroup->button(0)) b->setChecked(true);
     animationstep_ = 2147483647;
     cbcontinuing->setEnabled(false);
-    cbrepeats->setEnabled(false);
+    // Played and saved as File > Export > MIDI writes it: repeats and
+    // first- and second-time bars, unless the user unticks them.
+    cbrepeats->setChecked(true);
     // Made after the score was loaded: the score's choice of range stays.
     const uint8_t playwhat = scoreoptions.playwhat;
     setrange(0);
@@ -243,11 +247,9 @@ void TPlayForm::build()
     outer->addWidget(panlower);
     panlower->hide();
 
-    // F2 works here as in the score window; Esc is Stop while playing, else Close.
-    auto *f2 = new QAction(this);
-    f2->setShortcut(QKeySequence(Qt::Key_F2));
-    addAction(f2);
-    connect(f2, &QAction::triggered, this, [this] { playing ? stopplayback() : startplayback(); });
+    // F2 is the score window's Play, which reaches this tool window too (a
+    // second F2 here would make the key ambiguous and do nothing); Esc is
+    // Stop while playing, else Close.
     auto *esc = new QAction(this);
     esc->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(esc);
@@ -271,10 +273,8 @@ void TPlayForm::build()
             [](int value) { scoreoptions.proximity = uint8_t(value); });
     connect(cbwithgrace, &QCheckBox::toggled, this, [](bool on) { scoreoptions.playgracenotes = on; });
     connect(tbTempo, &QSlider::valueChanged, this, [this](int v) { tbTempoChange(v); });
-    connect(setempo, &QSpinBox::valueChanged, this, [this](int v) {
-        settempo(v);
-        owner_.setmodified(true);
-    });
+    // The slider's handler stores the tempo and marks the score.
+    connect(setempo, &QSpinBox::valueChanged, this, [this](int v) { settempo(v); });
     connect(butx1, &QPushButton::clicked, this, [this] { tbTempo->setValue(120); });
     connect(sbdottime, &QToolButton::clicked, this, [this] { sbdottimeClick(); });
     connect(rbfixed, &QRadioButton::clicked, this, [this] { settempomode(true); });
@@ -317,7 +317,6 @@ void TPlayForm::rangeclicked(int code)
 {
     cbcontinuing->setEnabled(code < 4);
     scoreoptions.playwhat = uint8_t(code + (cbcontinuing->isChecked() ? 10 : 0));
-    cbrepeats->setEnabled(false);
 }
 
 int32_t TPlayForm::granularity() const { return segranularity->value(); }
@@ -340,7 +339,11 @@ void TPlayForm::settempo(int32_t value)
 void TPlayForm::tbTempoChange(int position)
 {
     setempo->setValue(position);
-    scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(position) : -position);
+    const int16_t tempo = int16_t(rbfixed->isChecked() ? crotchettempo(position) : -position);
+    // Showing the window moves the slider to the score's own tempo, in
+    // dotted crotchets for a compound time: only another tempo changes the score.
+    if (tempo == scoreoptions.tempo) return;
+    scoreoptions.tempo = tempo;
     owner_.setmodified(true);
 }
 
@@ -763,13 +766,13 @@ void TPlayForm::bbsavemidiClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("MID"));
     dialog.setNameFilter(QStringLiteral("Midi (*.MID *.mid)"));
-    dialog.setDirectory(q(userfolderpath(1)));
     const std::string score = openeddocumentpath.empty() ? scorefilename : openeddocumentpath;
-    const QString base = score.empty() ? QStringLiteral("NoName") : QFileInfo(q(score)).completeBaseName();
-    dialog.selectFile(base + QStringLiteral(".MID"));
+    const std::string name = score.substr(score.find_last_of('/') + 1);
+    proposefile(dialog, userfolderpath(1), name.empty() ? std::string("NoName.MID") : changeextension(name, ".MID"));
     const int result = savedialogrunner ? savedialogrunner(dialog) : dialog.exec();
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string chosen = fromqstring(dialog.selectedFiles().front());
+    if (result != QDialog::Accepted) return;
+    const std::string chosen = dialogfile(dialog);
+    if (chosen.empty()) return;
 
     Tbuildoptions o;
     o.pickupshift = true;
@@ -785,7 +788,7 @@ void TPlayForm::bbsavemidiClick()
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
     buildmidiwithoutundo(chosen, o);
-    mididirectory = fromqstring(QFileInfo(q(chosen)).absolutePath());
+    mididirectory = platform::filenamebytes(QFileInfo(platform::filenametext(chosen)).absolutePath());
     playsettingshook().store(playsettings);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "model/stavelookups.h"
+#include "platform/filenames.h"
 #include "platform/printer.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
@@ -164,7 +165,7 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 
 void Twindowhooks::setscorecaption(const std::string &filename)
 {
-    window_.setWindowTitle(toqstring(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));
+    window_.setWindowTitle(platform::filenametext(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));
     previous_->setscorecaption(filename);
 }
 

@@ -150,7 +150,6 @@ TEST_F(Partexform, ChecksFillTheReports)
 // the document as it was.
 TEST_F(Partexform, StartExtractsAndCloseOrCancel)
 {
-    const std::string before = text();
     struct Case {
         bool start;
         int result;
@@ -158,6 +157,11 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
     for (const Case c : {Case{false, mrcancel}, Case{true, mrok}}) {
         SCOPED_TRACE(c.start);
         ASSERT_TRUE(svtool::readscore("test", orchestra));
+        // The piano's lower stave has a name of its own: the part takes the
+        // upper one's, the score keeps both.
+        staves[4]->sname = "Left hand";
+        staves[7]->sname = "Left hand";
+        const std::string before = text();
         QTemporaryDir out;
         TPartExForm wizard;
         wizard.show();
@@ -165,25 +169,22 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
         wizard.setseparation(40);
         if (c.start) {
             hooks.answers.push_back(mryes);   // no global objects on stave 1: extract anyway
+            hooks.answers.push_back(mrok);    // staves 3 and 4 made one part
             wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
             wizard.bbStart->click();
             EXPECT_TRUE(wizard.bbFinished->isVisible());
             EXPECT_TRUE(wizard.gauge->isVisible());
             EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
             EXPECT_TRUE(wizard.memoprogress->toPlainText().contains("Extracting \"Piano\" part"));
-            EXPECT_TRUE(wizard.changedscore);
             wizard.bbFinished->click();
             wizard.bbClose->click();
         } else {
             wizard.bbCancel->click();
-        }
-        EXPECT_EQ(wizard.result(), c.result);
-        if (c.start) {
-            EXPECT_EQ(staves[3]->xtnl, 2);
-        } else {
-            EXPECT_EQ(text(), before);
             EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
         }
+        EXPECT_EQ(wizard.result(), c.result);
+        EXPECT_EQ(text(), before);
+        EXPECT_FALSE(wizard.changedscore);
     }
     EXPECT_FALSE(partsfolder.empty());
 }
@@ -234,7 +235,6 @@ TEST_F(Partexform, RenameAndNewFolder)
             EXPECT_EQ(hooks.messages[0].heading, "Stave renaming");
         }
     }
-    EXPECT_TRUE(wizard.changedscore);
     EXPECT_EQ(hooks.inputs.back().caption, "Rename stave 1");
     EXPECT_EQ(hooks.inputs.back().prompt, "New name");
 
@@ -253,6 +253,12 @@ TEST_F(Partexform, RenameAndNewFolder)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unable to create folder " + base + "/missing/deeper/Parts");
     EXPECT_EQ(wizard.folder(), base + "/missing/deeper");
+
+    // The score keeps the new name when the wizard closes.
+    wizard.bbCancel->click();
+    EXPECT_TRUE(wizard.changedscore);
+    EXPECT_EQ(std::string(staves[1]->sname.view()), "Piccolo");
+    EXPECT_EQ(std::string(staves[5]->sname.view()), "Piccolo");
 }
 
 TEST_F(Partexform, PrintReportsOnThePdfPrinter)

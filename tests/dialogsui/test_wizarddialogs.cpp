@@ -1,4 +1,5 @@
 #include "dialogs/systemwizarddialog.h"
+#include "dialogs/dialoghost.h"
 #include "dialogs/templateselect.h"
 #include "playback/ui/instrumentform.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,40 @@ TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
     w.previewclick(20 + 72 + 40);
     EXPECT_EQ(w.current, 3);
     EXPECT_EQ(w.drawpreview().height(), 216);
+}
+
+// A renamed stave of the source gets its old name back before an insertion:
+// the name box shows it while the new stave's name is asked, and leaving
+// the box after the insertion was given up keeps it.
+TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
+{
+    for (bool giveup : {false, true}) {
+        TSysWizdialog w;
+        staves(w, 2);
+        framedialogrunner = [&w](QDialog &) {
+            w.showstave(2);
+            w.edName->setText(QStringLiteral("Piano"));
+            Q_EMIT w.edName->editingFinished();
+            return int(QDialog::Rejected);
+        };
+        w.showmodal();
+        framedialogrunner = nullptr;
+        ASSERT_EQ(w.stavename(2), "Piano");
+        QString shown;
+        hooks.answers = {mryes};
+        hooks.typeinto = [&](const svtest::Scriptedhooks::Input &) {
+            shown = w.edName->text();
+            return giveup ? std::optional<std::string>() : std::optional<std::string>("Flute");
+        };
+        EXPECT_EQ(w.insertstave(true), !giveup);
+        EXPECT_EQ(hooks.messages.back().text, "Old names restored before insertion");
+        EXPECT_EQ(shown, QStringLiteral("B")) << giveup;
+        if (giveup) {
+            EXPECT_EQ(w.edName->text(), QStringLiteral("B"));
+            Q_EMIT w.edName->editingFinished();
+        }
+        EXPECT_EQ(w.stavename(giveup ? 2 : 3), "B") << giveup;
+    }
 }
 
 TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)

@@ -250,7 +250,9 @@ TEST_F(Hostile, WhatIsNotAPlainFileIsRefusedForItsAttributes)
         EXPECT_FALSE(opened.ok) << name;
         EXPECT_EQ(opened.classification, cfbadattributes) << name;
         ASSERT_EQ(hooks.messages.size(), 1u) << name;
-        EXPECT_EQ(hooks.messages[0].text, "File has wrong attributes: " + path(name));
+        // The text of the check, then why.
+        EXPECT_EQ(hooks.messages[0].text.rfind("File has wrong attributes: " + path(name) + "\r\rIt is ", 0), 0u)
+            << hooks.messages[0].text;
     }
 }
 

@@ -183,6 +183,60 @@ TEST_F(Groupsdamage, ChangedGroupsGoBesideTheUnreadFile)
     EXPECT_TRUE(documenttest::readfile(libraryfolder + "Groups.lib") == before);
 }
 
+// Lines the reader would not take whole (another editor's UTF-8, a name cut,
+// a member dropped, a group lost to another of its number): the file is
+// said once, not read, and kept byte for byte through the close, also when
+// the user changed a group.
+TEST_F(Groupsdamage, ALineNotReadWholeKeepsTheFile)
+{
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"UTF-8", "130\xc2\xa6Strings\xc2\xa6" "49,0,100\r\n131\xc2\xa6Piano\xc2\xa6" "1,0,100\r\n"},
+        {"UTF-8 with a mark first", "\xef\xbb\xbf" "130\xa6Strings\xa6" "49,0,100\r\n"},
+        {"a name of 31 letters", "130\xa6" + std::string(31, 'n') + "\xa6" "49,0,100\r\n"},
+        {"six members", "130\xa6Six\xa6" "1,0,100\xa6" "2,0,100\xa6" "3,0,100\xa6" "4,0,100\xa6" "5,0,100\xa6" "6,0,100\r\n"},
+        {"a number twice", "130\xa6One\xa6" "1,0,100\r\n130\xa6Two\xa6" "2,0,100\r\n"},
+        {"a number out of range", "130\xa6One\xa6" "1,0,100\r\n300\xa6X\r\n"},
+        {"an empty name", "130\xa6\xa6" "49,0,100\r\n"},
+        {"no members but a separator", "130\xa6One\xa6\r\n"},
+        {"an offset beyond a byte", "130\xa6One\xa6" "1,200,100\r\n"},
+        {"an instrument not a number", "130\xa6One\xa6piano,0,100\r\n"},
+    };
+    for (const auto &c : cases) {
+        for (const bool change : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (change ? ", a group changed" : ""));
+            const std::string path = libraryfolder + "Groups.lib";
+            documenttest::writefile(path, c.text);
+            for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+            const std::vector<Tlibraryfault> faults = checklibraryfiles();
+            ASSERT_EQ(faults.size(), 1u);
+            EXPECT_EQ(faults[0].name, "Groups.lib");
+            EXPECT_NE(faults[0].why.find("cannot be read whole"), std::string::npos) << faults[0].why;
+            EXPECT_FALSE(readgroupslibrary());
+            if (change) stavegroups[200].name = "Mine";
+            EXPECT_EQ(closegroupslibrary().empty(), !change);
+            EXPECT_TRUE(documenttest::readfile(path) == c.text) << "the file changed";
+            QFile::remove(QString::fromStdString(libraryfolder + "Groups (this session).lib"));
+        }
+    }
+}
+
+// Groups read whole and left as they were: the file stays as another
+// editor wrote it (line ends, a volume left to its default).
+TEST_F(Groupsdamage, UnchangedGroupsWriteNothing)
+{
+    const std::string path = libraryfolder + "Groups.lib";
+    const std::string text = "130\xa6Strings\xa6" "49,0\n131\xa6" + std::string(30, 'n') + "\xa6" "1\n";
+    documenttest::writefile(path, text);
+    EXPECT_TRUE(checklibraryfiles().empty());
+    ASSERT_TRUE(readgroupslibrary());
+    EXPECT_EQ(stavegroups[131].name.str(), std::string(30, 'n'));
+    EXPECT_EQ(closegroupslibrary(), "");
+    EXPECT_TRUE(documenttest::readfile(path) == text);
+}
+
 // A library file read whole is written back at close, as before.
 TEST_F(Groupsdamage, AGoodFileIsReadAndWrittenBack)
 {

@@ -14,6 +14,7 @@
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
 #include "services/textcodec.h"
+#include "../support/asnobody.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,32 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     EXPECT_FALSE(readscorefile(path("missing.svq"), false).ok);
     EXPECT_EQ(hooks.messages.back().heading, "Reading Score");
     EXPECT_EQ(hooks.texts().back(), "Score cannot be found: " + path("missing.svq"));
+}
+
+// What stops a file being read is said with its reason: a file that
+// cannot be opened is not called invalid, a folder is named a folder, and
+// a file cut short names itself.
+TEST_F(OpenScore, UnreadableFoldersAndCutFilesSayWhy)
+{
+    writefile(path("locked.svq"), std::string(45, 'z'));
+    ASSERT_EQ(::chmod(path("locked.svq").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const int status = svtest::runasnobody([&] {
+        if (checkscorefile(path("locked.svq"), false) != cfreaderror) return 1;
+        const std::string text = checkscorefilemessage(cfreaderror, path("locked.svq"));
+        if (text.rfind("File cannot be opened: " + path("locked.svq"), 0) != 0) return 2;
+        return text.find("Permission denied") == std::string::npos ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: not classed as unopenable, 2: not named, 3: no reason";
+
+    QDir(dir.path()).mkdir("folder.svq");
+    EXPECT_EQ(checkscorefilemessage(cfbadattributes, path("folder.svq")),
+              "File has wrong attributes: " + path("folder.svq") + "\r\rIt is a folder, not a file.");
+
+    writefile(path("cut.svq"), readfile(fixture("staves-cut-short-plain.svq")));
+    readscorefile(path("cut.svq"), false);
+    ASSERT_TRUE(hooks.shown("File is incomplete at line ")) << ::testing::PrintToString(hooks.texts());
+    EXPECT_TRUE(hooks.shown(path("cut.svq"))) << ::testing::PrintToString(hooks.texts());
 }
 
 TEST_F(OpenScore, TaggedFilesPlainAndScrambled)

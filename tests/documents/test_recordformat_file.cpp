@@ -360,8 +360,8 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     }
     EXPECT_EQ(stavecount, 1);
 
-    // A file that ends before its staves: a read error, and every stave
-    // counted so far exists.
+    // A file that ends before its staves was cut, and every stave counted
+    // so far exists.
     for (size_t cut : {size_t(22), size_t(3 * 22), size_t(4 * 22), size_t(4 * 22 + 5)}) {
         auto bytes = join({header(801, 3), Rec(), Rec().b(15, 129), Rec().b(15, 10), Rec().b(15, 10)});
         bytes.resize(cut);
@@ -369,8 +369,8 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
             Trecordreadresult result;
             read(bytes, result);
             FAIL() << "cut at " << cut << " read";
-        } catch (const Ebadfile &e) {
-            EXPECT_STREQ(e.what(), "File read error in test.svq");
+        } catch (const Ecutrecordfile &e) {
+            EXPECT_EQ(std::string(e.what()), "File is incomplete at line " + std::to_string((cut + 21) / 22));
         }
         for (int s = 1; s <= stavecount; ++s) EXPECT_TRUE(staves[s]) << s;
     }

@@ -110,14 +110,32 @@ TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
 
 TEST_F(LegacySave, TooComplexScoreIsNotSaved)
 {
-    staves[2]->maxy = 40000;
-    EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\r"
-                                   "Stave 2 has maxy 40000: the old format holds only -32768 to 32767 there.\r\r"
-                                   "Score not saved.");
-    EXPECT_EQ(ui.messages[0].kind, mterror);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+    // Each height of a stave just past either end of the format's 16 bits.
+    struct {
+        int32_t Tstavefields::*field;
+        const char *name;
+        int32_t value;
+    } cases[] = {
+        {&Tstavefields::maxy, "maxy", 40000}, {&Tstavefields::maxy, "maxy", -32769},
+        {&Tstavefields::miny, "miny", -32769}, {&Tstavefields::miny, "miny", 32768},
+        {&Tstavefields::sy, "sy", 32768},     {&Tstavefields::sy, "sy", -32769},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
+        Tstaverecord &st = *staves[2];
+        const int32_t kept = st.*c.field;
+        st.*c.field = c.value;
+        ui.messages.clear();
+        EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
+        st.*c.field = kept;
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\rStave 2 has " +
+                                           std::string(c.name) + " " + std::to_string(c.value) +
+                                           ": the old format holds only -32768 to 32767 there.\r\rScore not saved.");
+        EXPECT_EQ(ui.messages[0].kind, mterror);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
+    }
+    EXPECT_TRUE(writelegacyscore(name, 0, 0, false, false));
 }
 
 TEST_F(LegacySave, TooComplexSaysWhichObject)

@@ -1,10 +1,13 @@
 #include "documenttest.h"
+#include "documents/openscore.h"
+#include "layout/mergescore.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,7 +161,84 @@ TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
     writefile(dir.filePath("nostaves.svq"), nostaves);
     const Outcome missing = svdoc({"dump", dir.filePath("nostaves.svq")});
     EXPECT_NE(missing.exitcode, 0);
-    EXPECT_TRUE(missing.err.contains("File read error in ")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("File is incomplete at line 2")) << missing.err.toStdString();
+}
+
+// The record files of the fixtures: those kept as record files, and the
+// tagged ones as svdoc legacy writes them.
+std::vector<std::pair<QString, QByteArray>> recordfixtures(const QTemporaryDir &dir)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    const QDir fixtures(QStringLiteral(SV_FIXTURES));
+    for (const QString &name : fixtures.entryList({QStringLiteral("*.svq")}, QDir::Files, QDir::Name)) {
+        QString path = fixtures.filePath(name);
+        if (!name.startsWith(QLatin1String("record-"))) {
+            const QString out = dir.filePath(name);
+            // Those made to be refused are not converted.
+            if (svdoc({"legacy", path, out}).exitcode != 0) continue;
+            path = out;
+        }
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        files.emplace_back(name, f.readAll());
+    }
+    return files;
+}
+
+// Whether a box said the text.
+bool said(const documenttest::Scriptedboxes &boxes, const std::string &text)
+{
+    for (const Tmessagerequest &m : boxes.shown)
+        if (m.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A record file cut at any record boundary is refused as a cut tagged
+// document is, never opened with what was cut away missing; merged into a
+// score, it is refused too and the score stays as it was.
+using RecordCuts = documenttest::Cleanscore;
+
+TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
+{
+    QTemporaryDir dir;
+    const auto files = recordfixtures(dir);
+    ASSERT_GT(files.size(), size_t(20));
+    const std::string cut = dir.filePath("cut.svq").toStdString(), base = dir.filePath("base.svq").toStdString();
+    std::vector<std::string> wrong;
+    for (const auto &[name, whole] : files) {
+        ASSERT_EQ(whole.size() % 22, 0) << name.toStdString();
+        documenttest::writefile(base, whole.toStdString());
+        for (qsizetype records = 0; records * 22 < whole.size(); ++records) {
+            const std::string where = name.toStdString() + " at record " + std::to_string(records);
+            const std::string incomplete = "File is incomplete at line " + std::to_string(records);
+            documenttest::writefile(cut, whole.left(records * 22).toStdString());
+            reset();
+            documenttest::Scriptedboxes boxes;
+            installuihooks(&boxes);
+            if (readscorefile(cut, false).ok) wrong.push_back(where + ": opened");
+            else if (records > 0 && !said(boxes, incomplete)) wrong.push_back(where + ": not said");
+
+            reset();
+            boxes.shown.clear();
+            installuihooks(&boxes);
+            const bool opened = readscorefile(base, false).ok;
+            const uint16_t staves = stavecount;
+            bool merged = false;
+            if (opened) mergescorefile(staves, cut, merged);
+            if (!opened || merged || stavecount != staves) wrong.push_back(where + ": merged");
+            else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
+                     !said(boxes, "File has impossible size"))
+                wrong.push_back(where + ": merge not said");
+            installuihooks(nullptr);
+        }
+        reset();
+        documenttest::Scriptedboxes boxes;
+        installuihooks(&boxes);
+        EXPECT_TRUE(readscorefile(base, false).ok) << name.toStdString();
+        installuihooks(nullptr);
+    }
+    reset();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " cuts, first " << wrong.front();
 }
 
 } // namespace

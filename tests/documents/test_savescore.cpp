@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -163,11 +164,11 @@ TEST_F(Saving, NamesKeepTheUsersSpellingAndEveryDot)
         {"/m/tune.SVQ", "/m/tune.SVQ", "/m/tune.SVQ", "/m/Backup of tune.SVB"},
         {"/m/my.song.svq", "/m/my.song.svq", "/m/my.song.svq", "/m/Backup of my.song.svb"},
         {"/m/My.Song.SVQ", "/m/My.Song.SVQ", "/m/My.Song.SVQ", "/m/Backup of My.Song.SVB"},
-        {"/m/my.song", "/m/my.song.svq", "/m/my.song.svq", "/m/Backup of my.song.svb"},
+        {"/m/my.song", "/m/my.song", "/m/my.song.svq", "/m/Backup of my.song.svb"},
         {"/m/tune.svb", "/m/tune.svq", "/m/tune.svb", "/m/Backup of tune.svb"},
         {"/m/Duet.SVT", "/m/Duet.SVQ", "/m/Duet.SVT", "/m/Backup of Duet.SVB"},
-        {"/m/tune", "/m/tune.SVQ", "/m/tune.SVQ", "/m/Backup of tune.SVB"},
-        {"/m.d/tune", "/m.d/tune.SVQ", "/m.d/tune.SVQ", "/m.d/Backup of tune.SVB"},
+        {"/m/tune", "/m/tune", "/m/tune.SVQ", "/m/Backup of tune.SVB"},
+        {"/m.d/tune", "/m.d/tune", "/m.d/tune.SVQ", "/m.d/Backup of tune.SVB"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(scoresavename(c.name), c.saved) << c.name;
@@ -264,6 +265,40 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
     EXPECT_EQ(status, 0) << "1: saved over it, 2: not said once, 3: the reason is not the file's mode";
     EXPECT_EQ(readfile(file), "the owner's version");
     EXPECT_EQ(QFileInfo(QString::fromStdString(file)).permissions() & QFileDevice::WriteOwner, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+}
+
+// Saved over, another user's file stays theirs: root gives the saved file
+// its owner and group; a user who may not is refused and the file kept.
+TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
+    const std::string file = path("theirs.svq");
+    writefile(file, "their version");
+    ASSERT_TRUE(svtest::givetonobody(file, 0666));
+    ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, svtest::nobodyuid);
+    EXPECT_EQ(info.st_gid, svtest::nobodygid);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+
+    // Root's file in a folder anyone may write: nobody may save over it
+    // only by taking it, which is refused.
+    writefile(file, "root's version");
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+    const int status = svtest::runasnobody([&] {
+        ui->messages.clear();
+        if (savescorefile(file, 0, stavecount, false, false, false, -1)) return 1;
+        if (ui->messages.size() != 1) return 2;
+        return ui->messages[0].text.find("belongs to another user") == std::string::npos ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: saved and made it nobody's, 2: not said once, 3: the reason is not the owner";
+    EXPECT_EQ(readfile(file), "root's version");
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 }
 

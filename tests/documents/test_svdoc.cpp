@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -49,6 +56,55 @@ TEST(Svdoc, SavesScrambledOrPlainAndDumps)
                              "stave 1 object 3 typ newpatch\n", "stave 1 object 3 cpatch1 20\n",
                              "stave 1 object 2 c_lf 1\n"})
         EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+}
+
+const QStringList writers[] = {{"save"}, {"save", "--plain"}, {"legacy"}, {"renumber"}, {"tidy"}};
+
+// Each command that writes a score: OUT named by a link keeps the link and
+// its file gets the score.
+TEST(Svdoc, WritingThroughALinkKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("real.svq"), link = dir.filePath("link.svq");
+    ASSERT_TRUE(QFile::link(file, link));
+    for (const QStringList &command : writers) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture("one-note-plain.svq")), file));
+        const Svdocrun r = svdoc(command + QStringList{link, link});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(svdoc({"open", file}).code, 0);
+    }
+}
+
+// Each command that writes a score, on a disk with no room for it (a file
+// size limit in the driver's process): it fails with a message, and the
+// file it would have replaced stays byte for byte with nothing left beside.
+TEST(Svdoc, NoRoomForTheFileKeepsTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.svq");
+    const std::string old(8192, 'x');
+    for (const QStringList &command : writers) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        writefile(out.toStdString(), old);
+        QProcess p;
+        p.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit {1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        p.start(QStringLiteral(SV_SVDOC), command + QStringList{QString::fromStdString(fixture("untidy-score-plain.svq")), out});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_NE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains("The file on the disk is as it was before this save.") ||
+                    err.contains("not saved: File too large") || err.contains("Error code 101"))
+            << err.toStdString();
+        EXPECT_TRUE(readfile(out.toStdString()) == old) << "the old file changed";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.svq"});
+    }
 }
 
 TEST(Svdoc, RefusedFilesExitNonZeroWithTheMessage)

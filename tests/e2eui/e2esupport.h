@@ -477,14 +477,42 @@ inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &envi
     return program.waitForStarted(10000);
 }
 
+// The score's first page drawn by the render driver into home; a null image
+// when it failed.
+inline QImage scorepage(const QString &home, const QString &score)
+{
+    const QString reference = home + QStringLiteral("/page1.png");
+    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
+    return QImage(reference).convertToFormat(QImage::Format_RGB32);
+}
+
 // The example minuet copied to score and its first page drawn by the render
 // driver into home; a null image when either failed.
 inline QImage minuetpage(const QString &home, const QString &score)
 {
     if (!QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score)) return {};
-    const QString reference = home + QStringLiteral("/page1.png");
-    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
-    return QImage(reference).convertToFormat(QImage::Format_RGB32);
+    return scorepage(home, score);
+}
+
+// Every note a MIDI file strikes, as midicsv reads the file: its track,
+// tick and key, in the file's order; empty when midicsv failed.
+struct Tstruck {
+    int track;
+    long tick;
+    int key;
+};
+inline std::vector<Tstruck> struckkeys(const QString &midi)
+{
+    std::vector<Tstruck> notes;
+    QProcess csv;
+    csv.start(QStringLiteral("midicsv"), {midi});
+    if (!csv.waitForFinished(30000) || csv.exitCode() != 0) return notes;
+    for (const QByteArray &line : csv.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(',');
+        if (f.size() == 6 && f[2].trimmed() == "Note_on_c" && f[5].trimmed().toInt() > 0)
+            notes.push_back({f[0].trimmed().toInt(), f[1].trimmed().toLong(), f[4].trimmed().toInt()});
+    }
+    return notes;
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // closed from the keyboard, the shortcuts reach the score's window again.
 #include "e2esupport.h"
 
+#include "../tools/scoreread.h"
+#include "documents/readwrite.h"
+#include "model/common.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -63,6 +67,46 @@ TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
         ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
         ASSERT_TRUE(waitforwindow(d, saved, 15000)) << "Ctrl+S did not reach the window";
     }
+}
+
+// An arpeggio mark lengthened with its key marks the score modified, so
+// closing asks before anything is lost.
+TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/spread.svq");
+    ASSERT_TRUE(svtool::openscore(SV_SOURCE_DIR "/examples/minuet.svq"));
+    sv::Tstaverecord &r = *sv::staves[1];
+    int first = 0;
+    for (int i = 1; i <= r.nobj && !first; ++i)
+        if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest) first = i;
+    ASSERT_GT(first, 0);
+    sv::Tobjectrecord &mark = r.objects[++r.nobj];
+    sv::initobjectkind(mark, sv::okarpeggiando);
+    mark.x = int16_t(r.objects[first].x - 14);
+    mark.y = r.sy + 8;
+    mark.arpeggio.ntw = 4;
+    const QPoint on(mark.x, mark.y - 12);
+    sv::writescorefile(score.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    const QImage page = scorepage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
+
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    const QPoint at = on + session.at;
+    ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    // The mark under the pointer takes the key.
+    ASSERT_TRUE(waitfor([&] {
+        presskeys(d, {QStringLiteral("asciitilde")});
+        return !shownwindows(d, QStringLiteral("\\(modified\\)\\]$")).isEmpty();
+    }, 20000, 1000)) << "the lengthened mark left the score unmodified";
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(waitfor([&] { return !findbox(d, QStringLiteral(".")).isEmpty(); }, 20000, 200))
+        << "Close asked nothing";
 }
 
 } // namespace

@@ -63,6 +63,33 @@ void damage(const QString &path, Damage d)
     }
 }
 
+// The program started on the damaged library file: its window shows within
+// three seconds, a box names the file, and after File, Exit the file stands
+// as it was with nothing beside it.
+void saidandkept(const QString &d, const QProcessEnvironment &environment, const char *file, const QString &path)
+{
+    const QByteArray before = state(path);
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(startwithoutscore(program, environment));
+    EXPECT_TRUE(waitfor([&] { return !frametitle(d).isEmpty(); }, 3000, 50))
+        << "no window after " << clock.elapsed() << " ms";
+    QString name = QString::fromLatin1(file);
+    name.replace(QLatin1Char('.'), QStringLiteral("\\."));
+    EXPECT_TRUE(answerbox(d, QStringLiteral("^Library files not read: ") + name + QLatin1Char('$'),
+                          {QStringLiteral("Return")}, 20000))
+        << "the program did not say it could not read the file";
+    // A new user is shown the introduction next.
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(program.waitForFinished(30000)) << "Exit did not end the program";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(state(path), before) << "the damaged file changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new"))) << "nothing is left beside it";
+}
+
 class Damagedlibraries : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { display = new Virtualdisplay; }
@@ -91,28 +118,27 @@ TEST_F(Damagedlibraries, EachIsSaidAtStartAndKeptThroughExit)
         const QProcessEnvironment environment = programenvironment(d, home.path());
         const QString path = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/") + QLatin1String(c.file);
         ASSERT_NO_FATAL_FAILURE(damage(path, c.damage));
-        const QByteArray before = state(path);
-
-        QProcess program;
-        const auto stop = qScopeGuard([&program] { stopprogram(program); });
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(startwithoutscore(program, environment));
-        EXPECT_TRUE(waitfor([&] { return !frametitle(d).isEmpty(); }, 3000, 50))
-            << "no window after " << clock.elapsed() << " ms";
-        QString name = QString::fromLatin1(c.file);
-        name.replace(QLatin1Char('.'), QStringLiteral("\\."));
-        EXPECT_TRUE(answerbox(d, QStringLiteral("^Library files not read: ") + name + QLatin1Char('$'),
-                              {QStringLiteral("Return")}, 20000))
-            << "the program did not say it could not read the file";
-        // A new user is shown the introduction next.
-        ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")}));
-        ASSERT_TRUE(focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
-        ASSERT_TRUE(program.waitForFinished(30000)) << "Exit did not end the program";
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(state(path), before) << "the damaged file changed";
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new"))) << "nothing is left beside it";
+        ASSERT_NO_FATAL_FAILURE(saidandkept(d, environment, c.file, path));
     }
+}
+
+// Groups.lib as another editor saves it, in UTF-8: said at start, and after
+// File, Exit the file is as it was, both groups in it.
+TEST_F(Damagedlibraries, GroupsSavedAsUtf8AreSaidAndKeptThroughExit)
+{
+    const QString &d = display->display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QProcessEnvironment environment = programenvironment(d, home.path());
+    const QString path = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/Groups.lib");
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("130\xc2\xa6Strings\xc2\xa6" "49,0,100\r\n131\xc2\xa6Piano and strings\xc2\xa6" "1,0,100\r\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(saidandkept(d, environment, "Groups.lib", path));
 }
 
 } // namespace

@@ -110,8 +110,9 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
     EXPECT_EQ(contents(h.music + QStringLiteral("/Backup of tune.svb")), first);
     QStringList files = QDir(h.music).entryList(QDir::Files | QDir::Hidden);
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral(".tune.svq.Lck456"), QStringLiteral("Backup of tune.svb"),
-                                  QStringLiteral("tune.svq")}));
+    // Beside them the open score's lock.
+    EXPECT_EQ(files, (QStringList{QStringLiteral(".tune.svq.Lck456"), QStringLiteral(".tune.svq.lock"),
+                                  QStringLiteral("Backup of tune.svb"), QStringLiteral("tune.svq")}));
 
     // File, Export, MIDI file: after its question the dialog proposes the score's folder.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
@@ -168,7 +169,8 @@ TEST(Filing, AFolderAndSettingsThatCannotBeWrittenAreSaidAndNothingIsLost)
         ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Scorevane$")); }));
         EXPECT_TRUE(windowshown(d, QStringLiteral("tune\\.svq \\(modified\\)\\]$")));
         EXPECT_EQ(contents(h.score), original);
-        EXPECT_EQ(QDir(h.music).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tune.svq")});
+        EXPECT_EQ(QDir(h.music).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral(".tune.svq.lock"), QStringLiteral("tune.svq")}));
     }
     ASSERT_TRUE(saved(d)) << "no save once the folder could be written";
     EXPECT_NE(contents(h.score), original);

@@ -120,4 +120,78 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
     EXPECT_TRUE(ink(screen.pixel(to))) << "the head stands at the new place";
 }
 
+// The head of the first or last note (not a rest) of a stave, as the page
+// shows it.
+QPoint endnote(uint16_t s, bool last)
+{
+    const sv::Tstaverecord &r = *sv::staves[s];
+    int found = 0;
+    for (int i = 1; i <= r.nobj; ++i) {
+        const sv::Tobjectrecord &o = r.objects[i];
+        if (o.typ != sv::oknote || o.note.rest) continue;
+        if (!found || (last ? o.x > r.objects[found].x : o.x < r.objects[found].x)) found = i;
+    }
+    return found ? QPoint(sv::noteheadx(s, found), r.objects[found].y) : QPoint(-1, -1);
+}
+
+int curves(uint16_t s)
+{
+    int n = 0;
+    for (int i = 1; i <= sv::staves[s]->nobj; ++i) n += sv::staves[s]->objects[i].typ == sv::okcurve;
+    return n;
+}
+
+// A slur drawn with the curve tool (F12) from the last note of the first
+// system to the first note of the next, the lower stave of the first
+// system between: saved as two halves, each on its own system.
+TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto keep = qScopeGuard([&home] { home.setAutoRemove(!::testing::Test::HasFailure()); });
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/slurred.svq");
+    const QImage page = minuetpage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_EQ(sv::stavecount, 4);
+    const QPoint from = endnote(1, true), to = endnote(3, false);
+    ASSERT_GE(from.x(), 0);
+    ASSERT_GE(to.x(), 0);
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
+    const QString &d = session.display.display();
+    const QPoint at = session.at;
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("F12")}));
+    const auto clickat = [&](QPoint p, const char *button) {
+        const QPoint q = p + at;
+        return xdotool(d, {QStringLiteral("mousemove"), QString::number(q.x()), QString::number(q.y())}) &&
+               xdotool(d, {QStringLiteral("click"), QLatin1String(button)});
+    };
+    ASSERT_TRUE(clickat(from - QPoint(0, 14), "1"));
+    ASSERT_TRUE(clickat(to - QPoint(0, 14), "1"));
+    ASSERT_TRUE(clickat(QPoint(to.x() + 100, to.y() + 60), "3"));
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && sv::stavecount == 4 && curves(1) > 0; }))
+        << "no curve saved";
+    ASSERT_TRUE(focusframe(d));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(session.program.waitForFinished(20000)) << "Exit did not end the program";
+
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    EXPECT_EQ(curves(2) + curves(4), 0);
+    for (const uint16_t s : {uint16_t(1), uint16_t(3)}) {
+        const sv::Tstaverecord &r = *sv::staves[s];
+        for (int i = 1; i <= r.nobj; ++i) {
+            const sv::Tobjectrecord &o = r.objects[i];
+            if (o.typ != sv::okcurve) continue;
+            EXPECT_LT(std::abs(o.y - r.sy), 50) << "stave " << s << ": an anchor at " << o.y << ", in another system";
+        }
+        EXPECT_GE(curves(s), 2) << "stave " << s << " holds its half";
+    }
+}
+
 } // namespace

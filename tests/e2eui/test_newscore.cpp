@@ -17,6 +17,14 @@
 
 namespace {
 
+// Starts the program with no score and chooses File | New; false when any
+// step failed.
+bool startandchoosenew(QProcess &program, const QString &d, const QString &home)
+{
+    return startwithoutscore(program, programenvironment(d, home)) && waitforwindow(d, QStringLiteral("^Scorevane$")) &&
+           focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")});
+}
+
 TEST(Newscore, TypedTuneIsSavedAsTyped)
 {
     QTemporaryDir home;
@@ -30,11 +38,7 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     QProcess program;
     const auto stop = qScopeGuard([&program] { stopprogram(program); });
     // No score named: the frame opens empty.
-    ASSERT_TRUE(startwithoutscore(program, programenvironment(d, home.path())));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane$"))) << "the frame did not appear";
-
-    ASSERT_TRUE(focusframe(d));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}));
+    ASSERT_TRUE(startandchoosenew(program, d, home.path()));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "File, New opened no score";
     // Typed keys go to the new score once its page is there.
     QImage screen;
@@ -126,9 +130,7 @@ QString homewithquartet(QTemporaryDir &home)
 // the template selection; false when any step failed.
 bool newwithselection(QProcess &program, const QString &d, const QString &home)
 {
-    return startwithoutscore(program, programenvironment(d, home)) && waitforwindow(d, QStringLiteral("^Scorevane$")) && focusframe(d) &&
-           presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")}) &&
-           waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
+    return startandchoosenew(program, d, home) && waitforwindow(d, QStringLiteral("^Scorevane Template Selection$")) &&
            focuswindow(d, QStringLiteral("^Scorevane Template Selection$"));
 }
 
@@ -146,6 +148,36 @@ void saveandexit(QProcess &program, const QString &d, const QString &saved)
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
+}
+
+// Above the first level File | New asks the stave size first (the test above
+// shows that the first level is not asked).
+TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string settings = pastfirstruns(home.path());
+    ASSERT_FALSE(settings.empty());
+    ASSERT_TRUE(sv::platform::IniFile(settings).write("User", "Level", "2"));
+    const QString saved = home.path() + QStringLiteral("/large.svq");
+
+    Virtualdisplay display;
+    const QString &d = display.display();
+    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    const auto stop = qScopeGuard([&program] { stopprogram(program); });
+    ASSERT_TRUE(startandchoosenew(program, d, home.path()));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Set Stave Size$"))) << "File, New asked no stave size";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Set Stave Size$")));
+    // The largest standard size, then OK.
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+0"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "no score after the size";
+    QImage screen;
+    ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
+    saveandexit(program, d, saved);
+
+    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    EXPECT_NEAR(sv::stavescale, 0.36, 0.001) << "the size chosen";
 }
 
 std::vector<std::string> stavenames()

@@ -1,6 +1,6 @@
 // The real program on a virtual display: a symbol chosen in the palette
 // (Ctrl+F12) with one click and placed with a click on the page is drawn
-// there and saved with its number.
+// there at once and saved with its number, on the stave it was placed by.
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -60,6 +60,21 @@ int newink(const QImage &before, const QImage &after, QPoint p, int room)
     return n;
 }
 
+// Ctrl+F12 and a click on the glyph's cell; whether the palette showed it
+// and went.
+bool choosefrompalette(const QString &d, const QString &shot, const QImage &glyph)
+{
+    if (!focuswindow(d, QStringLiteral("^Scorevane - ")) || !presskeys(d, {"ctrl+F12"})) return false;
+    QString palette;
+    if (!waitfor([&] { return !(palette = findbox(d, QStringLiteral("^Select Symbol$"))).isEmpty(); })) return false;
+    const QRect place = windowplace(d, palette);
+    QPoint cell(-1, -1);
+    if (!place.isValid() || !waitfor([&] { return (cell = findglyph(screenshot(d, shot), glyph, place)).x() >= 0; }))
+        return false;
+    return xdotool(d, {"mousemove", QString::number(cell.x()), QString::number(cell.y())}) &&
+           xdotool(d, {"click", "1"}) && waitfor([&] { return !windowshown(d, QStringLiteral("^Select Symbol$")); });
+}
+
 TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
 {
     constexpr uint8_t piano = 139;
@@ -79,19 +94,7 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     const QString &d = session.display.display();
     const QPoint spot = freepaper(session.screen, session.at, stavey, 20);
     ASSERT_GE(spot.x(), 0) << "no free paper below the first stave";
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(presskeys(d, {"ctrl+F12"}));
-    QString palette;
-    ASSERT_TRUE(waitfor([&] { return !(palette = findbox(d, QStringLiteral("^Select Symbol$"))).isEmpty(); }))
-        << "Ctrl+F12 showed no palette";
-    const QRect place = windowplace(d, palette);
-    ASSERT_TRUE(place.isValid());
-    QPoint cell(-1, -1);
-    ASSERT_TRUE(waitfor([&] { return (cell = findglyph(screenshot(d, session.shot), glyph, place)).x() >= 0; }))
-        << "no p in the palette";
-    ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(cell.x()), QString::number(cell.y())}));
-    ASSERT_TRUE(xdotool(d, {"click", "1"}));
-    ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Select Symbol$")); })) << "the palette stayed";
+    ASSERT_TRUE(choosefrompalette(d, session.shot, glyph));
 
     // One click on the page, reached across it as a hand moves.
     const QPoint target = session.at + spot;
@@ -117,6 +120,58 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
             found += o.sy == piano && std::abs(o.x - spot.x()) <= 3 && std::abs(int(o.y) - spot.y()) <= 3;
         }
     EXPECT_EQ(found, 1) << "no p saved where it was placed";
+}
+
+TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs)
+{
+    constexpr uint8_t piano = 139;
+    constexpr int voice = 150, lefthand = 340;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/song.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/voice-and-piano-key-change-plain.svq"), score));
+    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
+    ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    // The insertion point on the piano's left hand.
+    const QPoint hand = session.at + QPoint(210, lefthand + 6);
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(hand.x()), QString::number(hand.y())}));
+    ASSERT_TRUE(xdotool(d, {"click", "1"}));
+    const QImage before = settledscreen(d, session.shot);
+    ASSERT_TRUE(choosefrompalette(d, session.shot, glyph)) << "no p chosen in the palette";
+
+    const QPoint spot(345, voice + 40);
+    const QPoint target = session.at + spot;
+    ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x() + 200), QString::number(target.y() + 150)}));
+    ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x()), QString::number(target.y())}));
+    ASSERT_TRUE(xdotool(d, {"click", "1"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ \\(modified\\)\\]$"))) << "nothing placed";
+    // Away from the pointer, which stands over the spot.
+    xdotool(d, {"mousemove", QString::number(target.x() + 300), QString::number(target.y() + 400)});
+    int drawn = 0;
+    EXPECT_TRUE(waitfor([&] { return (drawn = newink(before, screenshot(d, session.shot), target, 25)) > 20; }, 5000))
+        << "the p is not drawn where it was placed (" << drawn << " pixels)";
+
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
+    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    int found = 0;
+    for (int s = 1; s <= sv::stavecount; ++s)
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+            if (o.typ != sv::oksymbol || o.sy != piano) continue;
+            ++found;
+            EXPECT_EQ(s, 1) << "the p is stored on stave " << s << " at (" << o.x << ", " << o.y << ")";
+        }
+    EXPECT_EQ(found, 1);
 }
 
 } // namespace

@@ -26,14 +26,7 @@ std::map<int, Tnotes> playednotes(const QString &score, const QString &midi)
 {
     std::map<int, Tnotes> tracks;
     if (QProcess::execute(QStringLiteral(SV_SVMIDI), {score, midi}) != 0) return tracks;
-    QProcess csv;
-    csv.start(QStringLiteral("midicsv"), {midi});
-    if (!csv.waitForFinished(30000) || csv.exitCode() != 0) return tracks;
-    for (const QByteArray &line : csv.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> f = line.split(',');
-        if (f.size() == 6 && f[2].trimmed() == "Note_on_c" && f[5].trimmed().toInt() > 0)
-            tracks[f[0].trimmed().toInt()].emplace(f[1].trimmed().toLong(), f[4].trimmed().toInt());
-    }
+    for (const Tstruck &n : struckkeys(midi)) tracks[n.track].emplace(n.tick, n.key);
     return tracks;
 }
 
@@ -64,9 +57,8 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     Tnotes sung;
     for (const auto &[track, notes] : choir) sung.insert(notes.begin(), notes.end());
     ASSERT_GE(sung.size(), 10u);
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    const QImage page = scorepage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());

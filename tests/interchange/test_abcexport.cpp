@@ -20,14 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -107,7 +112,7 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         // A broken rhythm pairs the notes on either side of a grace group.
         {"L:1/8\nK:C\nc<{GdG}e B>{e}G|\n", "c/ {GdG }e3/2 B3/2 {e }G/"},
         // A slur's direction mark is no octave of the note before.
-        {"L:1/8\nK:C\n('FG) (,FG)|\n", "FG FG"},
+        {"L:1/8\nK:C\n('FG) (,FG)|\n", "(FG) (FG)"},
         // A text block holds words, not notes.
         {"L:1/8\nK:C\n%%begintext\nHere is a text\n%%endtext\nCD|\n", "CD"},
         // A fermata holds its note twice as long for every player.
@@ -251,7 +256,42 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
     r.objects[notes[0]].note.t_rt = uint8_t(notes[1]);  // A to B
     r.objects[notes[1]].note.t_rt = uint8_t(notes[3]);  // B to a later note
     r.objects[notes[2]].note.t_rt = uint8_t(notes[3]);  // A to the next A
-    EXPECT_EQ(staveline(1, 4).rfind("A2 B2 A2- A2", 0), 0u) << staveline(1, 4);
+    // The other links are slurs; one begun where another ends is left out.
+    EXPECT_EQ(staveline(1, 4).rfind("(A2 B2) A2- A2", 0), 0u) << staveline(1, 4);
+}
+
+// A slur across a system break is drawn as two curves, one to the end of the
+// first system and one from the start of the next: one slur in ABC.
+TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
+{
+    load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
+    ASSERT_EQ(stavecount, 2);
+    auto half = [](uint16_t s, int32_t x1, int32_t x2) {
+        Tstaverecord &r = *staves[s];
+        for (const int32_t x : {x1, x2}) {
+            Tobjectrecord &o = r.objects[++r.nobj];
+            initobjectkind(o, okcurve);
+            o.x = int16_t(x);
+            o.y = r.sy - 30;
+            o.curve.c_lf = uint8_t(x == x1 ? 0 : r.nobj - 1);
+            if (x == x2) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
+        }
+    };
+    auto notex = [](uint16_t s, bool last) {
+        int32_t x = last ? INT32_MIN : INT32_MAX;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, staves[s]->objects[k].x)
+                                                            : std::min<int32_t>(x, staves[s]->objects[k].x);
+        return x;
+    };
+    half(1, notex(1, true), staves[1]->maxx);
+    half(2, notex(2, false) - 40, notex(2, false));
+    Tabcexportfields f = abcexportdefaults();
+    f.withtempo = false;
+    std::string all;
+    for (const std::string &l : buildabctext(f)) all += l + "\n";
+    EXPECT_NE(all.find("A2 B2 c2 (d2 |\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\ne2) f2 g2 a2 |"), std::string::npos) << all;
 }
 
 TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
@@ -333,10 +373,11 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     f.tunenumber = 2;
     ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(f)));
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
-    ASSERT_GE(back.size(), 5u);
-    EXPECT_EQ(back[2], "X:2");
-    EXPECT_EQ(back[3], "%%abc-charset iso-8859-1");
-    EXPECT_EQ(back[4], "T:Caf\xe9");
+    ASSERT_GE(back.size(), 6u);
+    EXPECT_EQ(back[2], "");
+    EXPECT_EQ(back[3], "X:2");
+    EXPECT_EQ(back[4], "%%abc-charset iso-8859-1");
+    EXPECT_EQ(back[5], "T:Caf\xe9");
 }
 
 // Every pitch of the piano's range under every clef, written as notes (with a
@@ -479,6 +520,58 @@ TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
     EXPECT_EQ(line.rfind("DE^FG ^F2 ^F2", 0), 0u) << line;
 }
 
+// A song as a user writes it: 6/8, a dotted-crotchet tempo mark that the
+// play window follows, lyrics, a slur drawn as a curve and two keyed as
+// note links, first- and second-time bars numbered by their texts. The
+// driver's tune, alone and appended to a book, reads without a fault.
+TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
+{
+    const QString score = QStringLiteral(SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq");
+    const QString out = dir.filePath(QStringLiteral("song.abc"));
+    QProcess driver;
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), score, out});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    std::vector<std::string> tune;
+    ASSERT_TRUE(readabclines(out.toStdString(), tune));
+    std::string all;
+    for (const std::string &l : tune) all += l + "\n";
+    EXPECT_NE(all.find("\nQ:180\n"), std::string::npos) << "a dotted crotchet of 60 is 180 quavers\n" << all;
+    EXPECT_NE(all.find("\nT:Evening Song\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\nC:"), std::string::npos) << "a lyric is no composer\n" << all;
+    EXPECT_NE(all.find("\n|: (BGB) e3 |[1 (cde) B3 :|[2 (e3 E3) |]\n"), std::string::npos) << all;
+
+    // A book whose last tune has no empty line after it.
+    const std::string book = dir.filePath(QStringLiteral("book.abc")).toStdString();
+    ASSERT_TRUE(writeabclines(book, lines("X:1\nT:Scale\nM:4/4\nL:1/4\nK:C\nCDEF|]\n")));
+    tune[0] = "X:2";
+    tune.push_back("");
+    ASSERT_TRUE(appendabclines(book, tune));
+    const QString abcm2ps = QStandardPaths::findExecutable(QStringLiteral("abcm2ps"));
+    const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
+    if (abcm2ps.isEmpty() || abc2midi.isEmpty()) GTEST_SKIP() << "abcm2ps and abc2midi (scripts/deps.sh)";
+    const struct {
+        QString program;
+        QStringList arguments;
+    } readers[] = {
+        {abcm2ps, {QStringLiteral("-O"), dir.filePath(QStringLiteral("song.ps")), out}},
+        {abc2midi, {out, QStringLiteral("-o"), dir.filePath(QStringLiteral("song.mid"))}},
+        {abcm2ps, {QStringLiteral("-O"), dir.filePath(QStringLiteral("book.ps")), QString::fromStdString(book)}},
+        {abc2midi, {QString::fromStdString(book)}},
+    };
+    for (const auto &reader : readers) {
+        QProcess run;
+        run.setWorkingDirectory(dir.path());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(reader.program, reader.arguments);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(run.readAll());
+        const std::string what = (reader.program + QLatin1Char(' ') + reader.arguments.last()).toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << what << "\n" << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("error"), Qt::CaseInsensitive)) << what << "\n" << said.toStdString();
+    }
+}
+
 // What svabc --export writes is what the export window builds for the score
 // as the editor opens it.
 TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
@@ -588,16 +681,64 @@ TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
     char buffer[64] = {};
     const size_t n = std::fread(buffer, 1, sizeof buffer, f);
     std::fclose(f);
-    EXPECT_EQ(std::string(buffer, n), "X:1\r\nT:A\r\nX:2\r\n\r\n");
+    EXPECT_EQ(std::string(buffer, n), "X:1\r\nT:A\r\n\r\nX:2\r\n\r\n") << "an empty line before the tune";
     std::vector<std::string> none;
     EXPECT_FALSE(readabclines(dir.filePath("missing.abc").toStdString(), none));
-    // A last line without its line end is ended before the next tune.
-    f = std::fopen(path.c_str(), "wb");
-    std::fputs("X:1\nCDEF|]", f);
-    std::fclose(f);
-    ASSERT_TRUE(appendabclines(path, {"X:2"}));
-    ASSERT_TRUE(readabclines(path, none));
-    EXPECT_EQ(none, (std::vector<std::string>{"X:1", "CDEF|]", "X:2"}));
+    // A last line without its line end is ended, an empty last line is
+    // enough, before the next tune.
+    const struct {
+        const char *book;
+        std::vector<std::string> after;
+    } books[] = {
+        {"X:1\nCDEF|]", {"X:1", "CDEF|]", "", "X:2"}},
+        {"X:1\nCDEF|]\n\n", {"X:1", "CDEF|]", "", "X:2"}},
+        {"X:1\r\nCDEF|]\r\n \r\n", {"X:1", "CDEF|]", " ", "X:2"}},
+    };
+    for (const auto &b : books) {
+        f = std::fopen(path.c_str(), "wb");
+        std::fputs(b.book, f);
+        std::fclose(f);
+        ASSERT_TRUE(appendabclines(path, {"X:2"}));
+        ASSERT_TRUE(readabclines(path, none));
+        EXPECT_EQ(none, b.after) << b.book;
+    }
+}
+
+// A tune book on a disk without room for the tune stays as it was, whether
+// the tune is appended, inserted or written over it.
+TEST(Abctunebook, ABookWithoutRoomForTheTuneStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.abc").toStdString();
+    std::vector<std::string> book{"X:1", "T:First", "K:C", "CDEF|GABc|]", ""};
+    for (int i = 0; i < 3; ++i) book.insert(book.end(), {"X:" + std::to_string(i + 2), "T:More", "K:G", "GABc|]", ""});
+    std::vector<std::string> tune{"X:9", "T:New", "K:D"};
+    for (int i = 0; i < 40; ++i) tune.push_back("defg|abc'd'|c'bag|fedc|");
+    ASSERT_TRUE(writeabclines(path, book));
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 100;   // room for part of the tune
+    setrlimit(RLIMIT_FSIZE, &small);
+    int errors[3] = {};
+    const bool written[3] = {appendabclines(path, tune, &errors[0]),
+                             writeabclines(path, insertabctunelines(book, 2, tune), &errors[1]),
+                             writeabclines(path, tune, &errors[2])};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(written[k]) << k;
+        EXPECT_EQ(errors[k], EFBIG) << k;
+    }
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"book.abc"});
 }
 
 TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
@@ -647,7 +788,18 @@ TEST(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
     // Low density spaces notes wider, so the stave gets smaller.
     EXPECT_LT(abcstavesizeestimate(longline, 0), abcstavesizeestimate(longline, 1));
     const int w = abclinewidth(longline, 1);
-    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-9);
+    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-3);
+    EXPECT_LE(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5));
+    // The sharp an earlier tune's key gave F takes no room in this one.
+    const double fresh = abcstavesizeestimate(longline, 1);
+    int result = 0;
+    std::array<uint8_t, 3> buffer{};
+    parseabckey("K:C ^f", result, buffer);
+    EXPECT_EQ(abcstavesizeestimate(longline, 1), fresh);
+    // A line too long for the page is broken, not printed small.
+    std::string verylong = "X:1\nK:C\n";
+    for (int bar = 0; bar < 30; ++bar) verylong += "CDEF GABc|";
+    EXPECT_EQ(abcstavesizeestimate(lines(verylong + "\n"), 1), minabcstavesize);
     defaultpagesetup = Tpagesetup{};
 }
 

@@ -6,6 +6,7 @@
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
+#include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
@@ -483,6 +484,52 @@ TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
 } // namespace
 
 namespace {
+
+TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
+{
+    ASSERT_TRUE(convert("T:Rests\nM:2\nL:1/4\nK:C\nZ4|CEGc|Z|[K:Cb]CEGc|[K:C]CEGc|\n", 1));
+    // A lone figure shows alone.
+    const auto times = ofkind(1, oktimesig);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0]->timesig.top, 2);
+    EXPECT_TRUE(times[0]->timesig.fig1);
+    // Four bars' rest: the sign, its count standing above it; one bar's rest a whole rest.
+    const auto symbols = ofkind(1, oksymbol);
+    ASSERT_EQ(symbols.size(), 2u);
+    EXPECT_EQ(symbols[0]->sy, 137);
+    EXPECT_EQ(symbols[1]->sy, 8 + 4);
+    EXPECT_LT(symbols[1]->y, staves[1]->sy);
+    const auto rests = notes(1);
+    ASSERT_EQ(rests.size(), 13u);
+    EXPECT_TRUE(rests[4]->note.rest);
+    EXPECT_EQ(rests[4]->note.d, 1);
+    // The naturals that cancel seven flats stand clear of the note after them.
+    const auto keys = ofkind(1, okkeysig);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[2]->keysig.ks, 0);
+    const int32_t naturalsend = objectrightx(1, indexof(1, keys[2]), false);
+    EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
+}
+
+TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
+{
+    std::string line;
+    for (int bar = 0; bar < 12; ++bar) line += "CDEF GABc|";
+    // A key change in the line holds on the staves after it.
+    ASSERT_TRUE(convert("T:Long\nM:4/4\nK:C\n" + line + "[K:D]" + line + "\n", 1, 0.25));
+    ASSERT_GT(stavecount, 2);
+    size_t total = 0;
+    for (int s = 1; s <= stavecount; ++s) {
+        total += notes(s).size();
+        const Tobjectrecord *last = nullptr;
+        for (int k = 1; k <= staves[s]->nobj; ++k)
+            if (staves[s]->objects[k].typ == oknote || staves[s]->objects[k].typ == okbarline) last = &staves[s]->objects[k];
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->typ, okbarline) << "stave " << s << " ends at a barline";
+    }
+    EXPECT_EQ(total, 24u * 8u);
+    EXPECT_EQ(ofkind(stavecount, okkeysig).front()->keysig.ks, 2);
+}
 
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {

@@ -191,6 +191,35 @@ std::vector<std::string> pagefaults()
                 }
             }
         }
+        // A key signature, with the naturals of a change, clear of the heads after it.
+        for (int k = 1; k <= r.nobj; ++k) {
+            if (r.objects[k].typ != okkeysig) continue;
+            const int32_t left = objectleftx(uint16_t(s), k, false, false);
+            const int32_t right = objectrightx(uint16_t(s), k, false);
+            for (int j = 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &n = r.objects[j];
+                if (n.typ == oknote && !n.note.rest && n.x >= r.objects[k].x - 20 && n.x - 5 < right && n.x + 5 > left)
+                    faults.push_back(stave + ": key signature at " + std::to_string(r.objects[k].x) +
+                                     " on the note at " + std::to_string(n.x));
+            }
+        }
+        // Title, subtitles and composers clear of the chord names and signs of the first stave.
+        for (int k = 1; k <= r.nobj && s == 1; ++k) {
+            const Tobjectrecord &h = r.objects[k];
+            if (h.typ != okfulltext) continue;
+            const int32_t hw = textwidth(uint16_t(s), k), hh = textheight(uint16_t(s), k);
+            for (int j = 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &o = r.objects[j];
+                QRect box;
+                if (o.typ == oktext && (o.text.tatt & 4))
+                    box = QRect(o.x, o.y, textwidth(uint16_t(s), j), textheight(uint16_t(s), j));
+                else if (o.typ == oksymbol)
+                    box = symbolglyphbounds(o.sy).translated(o.x, o.y);
+                if (!box.isEmpty() && box.intersects(QRect(h.x, h.y, hw, hh)))
+                    faults.push_back(stave + ": heading text at " + std::to_string(h.x) + " on the object at " +
+                                     std::to_string(o.x));
+            }
+        }
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
@@ -264,6 +293,10 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetundo();
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
+        if (stavescale < 0.2) {
+            ADD_FAILURE() << "stave size " << stavescale << " in";
+            ++faults;
+        }
         for (const std::string &f : pagefaults()) {
             ADD_FAILURE() << f;
             ++faults;

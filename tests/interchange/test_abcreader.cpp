@@ -207,9 +207,9 @@ TEST_F(Abcreader, ChordsBarLinesAndEndings)
     EXPECT_EQ(ev(9).ending, 0);
     EXPECT_EQ(ev(4).lengthnum, 1);  // the ending digit is no length
 
-    // The bar line the bracketed ending makes keeps the repeat read before it.
+    // A bracketed ending is the same single barline, and keeps the repeat read before it.
     ASSERT_EQ(line("abc|[1 def:|[2 gfe|]"), 9);
-    EXPECT_EQ(ev(3).barafter, 1);
+    EXPECT_EQ(ev(3).barafter, 0);
     EXPECT_EQ(ev(3).ending, 1);
     EXPECT_EQ(ev(6).barafter, 3);
     EXPECT_EQ(ev(6).ending, 2);
@@ -331,9 +331,10 @@ TEST_F(Abcreader, TuneFieldsAndUserDecorations)
     EXPECT_TRUE(unsupported.test('W'));
     EXPECT_FALSE(unsupported.test('V'));
     EXPECT_EQ(abckey, 1);
-    // "W" in a music line ends it: the continuation line is joined first.
+    // "W" alone in a music line is a decoration like any other (here a
+    // fermata); the continuation line is joined.
     ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[0], 3);
+    EXPECT_EQ(counts[0], 6);
     EXPECT_EQ(counts[1], 3);
     EXPECT_EQ(abcevents[3].decoration, 65);
     EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
@@ -355,8 +356,9 @@ TEST_F(Abcreader, AFieldAfterAContinuedLineIsNeverMusic)
     std::vector<int> counts;
     const Tabcsink sink{.musicline = [&](bool) { counts.push_back(abceventcount); }, .discardstaves = [] {}};
     parseabc(lines, 1, title, unsupported, sink);
-    // abc alone; def joined with gab over the comment; the metre change read.
-    EXPECT_EQ(counts, (std::vector<int>{3, 6}));
+    // One line over the words, the metre change (an event of its own) and the comment.
+    EXPECT_EQ(counts, (std::vector<int>{10}));
+    EXPECT_EQ(abcevents[4].newmeter.top, 3);
     EXPECT_TRUE(unsupported.test('W'));
     EXPECT_EQ(abcmeter.top, 3);
 }
@@ -372,7 +374,8 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
         {"K:C", false, cleftreble, false, false},       {"K:C bass", true, clefbass, false, false},
         {"K:Am clef=Alto", true, clefalto, false, false}, {"K:D tenor", true, cleftenor, false, false},
         {"K:G treble-8", true, cleftreble, false, true},  {"K:F bass+8", true, clefbass, true, false},
-        {"K:alto2", true, clefalto, false, false},        {"K:C bassoon", false, cleftreble, false, false},
+        {"K:alto2", true, clefalto, false, false},        {"K:C alto4", true, cleftenor, false, false},
+        {"K:C bassoon", false, cleftreble, false, false},
         {"K:Bb mix", false, cleftreble, false, false},
     };
     // A setting's '=' is no natural sign.

@@ -492,6 +492,33 @@ TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
     sv::resetscore();
 }
 
+// A long name is cut between two characters, never inside one: the
+// score's name (UTF-8) and the part's (a text of the score) alike.
+TEST(Partextraction, ALongNameIsCutBetweenCharacters)
+{
+    std::string chinese;   // three bytes a letter in UTF-8
+    for (int i = 0; i < 100; ++i) chinese += "\xe6\xa5\xbd";
+    const std::string umlauts(300, '\xfc');   // two bytes a letter in UTF-8
+    const struct {
+        std::string score, part;
+    } cases[] = {
+        {"/home/u/score.svq", umlauts},
+        {"/home/u/score.svq", "x" + umlauts},
+        {"/home/u/" + chinese + ".svq", "Viola"},
+        {"/home/u/x" + chinese + ".svq", "Viola"},
+        {"/home/u/xy" + chinese + ".svq", "x" + umlauts},
+    };
+    for (const auto &c : cases) {
+        for (int voice : {0, 2}) {
+            const std::string name = fs::path(sv::partfilename("/tmp/parts", c.score, c.part, voice)).filename().string();
+            SCOPED_TRACE(name);
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_EQ(QString::fromUtf8(name.data(), qsizetype(name.size())).toUtf8().toStdString(), name);
+            EXPECT_EQ(name.substr(name.size() - 5), ").SVQ");
+        }
+    }
+}
+
 TEST(Partextraction, ThePartFileKeepsTheScoresOwnName)
 {
     EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/my.song.svq", "Viola", 0), "/tmp/parts/my.song (Viola).SVQ");

@@ -159,6 +159,93 @@ std::multiset<std::string> warnings(const std::string &output)
     return out;
 }
 
+// The score svabc makes of a one-tune book, opened as the editor opens it.
+bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
+{
+    const QString book = dir.path() + "/tune.abc", out = dir.path() + "/tune.svq";
+    QFile f(book);
+    if (!f.open(QIODevice::WriteOnly) || f.write(tune) != tune.size()) return false;
+    f.close();
+    const Toolrun r = svabc({book, out});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    sv::resetscore();
+    sv::resetfonttable();
+    sv::resetrecordformat();
+    sv::resetreadwrite();
+    return r.code == 0 && sv::readscorefile(out.toStdString(), false).ok;
+}
+
+// Objects of one kind on every stave, in order, each as a number.
+std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
+{
+    std::vector<int> out;
+    for (int s = 1; s <= sv::stavecount; ++s)
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
+            if (sv::staves[s]->objects[k].typ == kind) out.push_back(of(sv::staves[s]->objects[k]));
+    return out;
+}
+
+// Every text, simple or full (opening makes titles full texts).
+std::vector<std::string> everytext()
+{
+    std::vector<std::string> out;
+    for (int s = 1; s <= sv::stavecount; ++s)
+        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+            if (o.typ == sv::oktext) out.emplace_back(o.text.text.view());
+            if (o.typ == sv::okfulltext) out.emplace_back(o.ftext.fstr.view());
+        }
+    return out;
+}
+
+TEST(Svabc, EveryNoteOfALineIsReadAndNothingElse)
+{
+    const auto pitch = [](const sv::Tobjectrecord &o) { return o.note.rest ? 99 : int(o.note.p); };
+    const auto symbol = [](const sv::Tobjectrecord &o) { return int(o.sy); };
+    const struct {
+        const char *music;
+        std::vector<int> pitches, symbols;
+    } cases[] = {
+        // P is an upper mordent on G: the rest of the line is music.
+        {"A PG c d e f g2|", {-1, -2, 1, 2, 3, 4, 5}, {129}},
+        // A field the import does not take is no music.
+        {"CDEF|[I:setbarnb 10] GABc|", {-6, -5, -4, -3, -2, -1, 0, 1}, {}},
+        {"CD [r:remark] EF|", {-6, -5, -4, -3}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        QTemporaryDir dir;
+        ASSERT_TRUE(convertedscore(dir, QByteArray("X:1\nT:Line\nM:4/4\nL:1/8\nK:C\n") + c.music + "\n"));
+        EXPECT_EQ(everyobject(sv::oknote, pitch), c.pitches);
+        EXPECT_EQ(everyobject(sv::oksymbol, symbol), c.symbols);
+    }
+    sv::resetscore();
+}
+
+TEST(Svabc, BarlinesEndingsAndComposersAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(convertedscore(dir, "X:1\nT:Endings\nC:Trad.\nC:Arr. Ann\nM:2/4\nL:1/8\nK:G\n"
+                                    "|:\"G\"AB cd|[1 \"D\"ef ga:|[2 \"G\"gf ed|]\n"));
+    // A single barline before the first ending.
+    EXPECT_EQ(everyobject(sv::okbarline, [](const sv::Tobjectrecord &o) { return int(o.barline.btyp); }),
+              (std::vector<int>{2, 0, 3, 5}));
+    const std::vector<std::string> texts = everytext();
+    for (const char *composer : {"Trad.", "Arr. Ann"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), composer), texts.end()) << composer;
+    sv::resetscore();
+}
+
+TEST(Svabc, ATitleInUtf8IsReadAsUtf8)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(convertedscore(dir, "X:1\nT:Caf\xC3\xA9 No\xC3\xABl\nK:C\nCDEF|\n"));
+    const std::vector<std::string> texts = everytext();
+    // In the score's character set, never a letter for each byte.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Caf\xE9 No\xEBl"), texts.end());
+    sv::resetscore();
+}
+
 TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 {
     const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
@@ -576,4 +663,41 @@ TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
               << tunes.equal << " equal, " << tunes.known << " known differences, " << tunes.unplayable
               << " not played\n";
     EXPECT_GE(tunes.equal, 30);
+}
+
+// A tune read by svabc and played by svmidi: the first bar's notes start
+// where the file starts unless the tune opens with an upbeat, which takes
+// the rest of its bar of silence before it. Crotchets in 4/4; onsets in
+// 480ths of a crotchet.
+TEST(Svabc, ATuneStartsAtTheFileStartUnlessItHasAnUpbeat)
+{
+    const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
+    if (midicsv.isEmpty()) GTEST_SKIP() << "midicsv (scripts/deps.sh)";
+    const struct {
+        const char *what, *music;
+        int first;
+    } cases[] = {
+        {"an opening repeat and a full bar", "|: C D E F | G A B c :|", 0},
+        {"an opening barline", "| C D E F | G A B c |]", 0},
+        {"one bar and its closing barline", "C D E F |]", 0},
+        {"no barline at all", "C D E F G A B c", 0},
+        {"a crotchet upbeat", "C | D E F G | A B c d |]", 3 * 480},
+        {"a crotchet upbeat after a repeat", "|: C | D E F G | A B c d :|", 3 * 480},
+        {"a full first bar", "C D E F | G A B c |]", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString abc = dir.path() + "/tune.abc", score = dir.path() + "/tune.svq", midi = dir.path() + "/tune.mid";
+        QFile f(abc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("X:1\nT:Pickup\nM:4/4\nL:1/4\nK:C\n") + c.music + "\n");
+        f.close();
+        ASSERT_EQ(svabc({abc, score}).code, 0) << c.what;
+        const Toolrun m = run(QStringLiteral(SV_SVMIDI), {score, midi});
+        ASSERT_EQ(m.code, 0) << c.what << m.err;
+        const std::vector<Tplayed> notes = playednotes(midicsv, midi);
+        ASSERT_FALSE(notes.empty()) << c.what;
+        EXPECT_EQ(notes.front().onset, c.first) << c.what;
+        EXPECT_EQ(notes.front().pitch, 2 * 60) << c.what;
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Tscanrun {
@@ -67,6 +69,29 @@ TEST(Svscan, RefusesBadInputWithAMessage)
         const Tscanrun r = svscan(c.arguments);
         EXPECT_EQ(r.code, c.code) << c.arguments.join(' ').toStdString();
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// A pipe or a device named as the result is refused at once, never waited
+// on or read without end.
+TEST(Svscan, APipeOrADeviceIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("result.mro"), out = dir.filePath("x.SVQ");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString &in : {fifo, QStringLiteral("/dev/zero")}) {
+        QProcess p;
+        p.start(QStringLiteral(SV_SVSCAN), {in, out});
+        const bool ended = p.waitForFinished(10000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << in.toStdString() << ": still running after 10 s";
+        EXPECT_EQ(p.exitCode(), 1);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("cannot be read: " + in.toStdString() + ": it is not a file"), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(out));
     }
 }

@@ -181,7 +181,11 @@ TEST_F(Abcwindows, ImportWindowShowsOneTuneAndEstimatesTheStaveSize)
     Tabcshow mm;
     mm.setstavesize(0.3);
     EXPECT_EQ(mm.edstavesz->text(), QStringLiteral("7.6"));
-    EXPECT_NEAR(mm.stavesize(), 7.6 / 25.4, 1e-9);
+    // The estimate goes on whole, not as rounded for the box; a size typed
+    // is the size taken.
+    EXPECT_NEAR(mm.stavesize(), 0.3, 1e-9);
+    mm.edstavesz->setText(QStringLiteral("8"));
+    EXPECT_NEAR(mm.stavesize(), 8 / 25.4, 1e-9);
 }
 
 TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
@@ -203,7 +207,8 @@ TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
     answerfile = QString::fromStdString(target);
     form.store(0);
     EXPECT_EQ(form.tunenumber(), 8);
-    EXPECT_TRUE(read(target).startsWith("X:7\r\nT:Old\r\nK:C\r\nC|\r\nX:8\r\nT:Reel\r\n"));
+    // ABC readers need an empty line between tunes; the book had none at its end.
+    EXPECT_TRUE(read(target).startsWith("X:7\r\nT:Old\r\nK:C\r\nC|\r\n\r\nX:8\r\nT:Reel\r\n")) << read(target).toStdString();
     EXPECT_EQ(hooks.messages.back().text, "Tune has been appended to " + target + " as tune 8");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 

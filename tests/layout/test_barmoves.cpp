@@ -6,6 +6,8 @@
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
+#include <map>
+
 namespace {
 
 using namespace sv;
@@ -208,6 +210,39 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     for (int k = 1; k <= staves[2]->nobj; ++k)
         if (staves[2]->objects[k].typ == okbarline && staves[2]->objects[k].barline.btyp == 2) ++start;
     EXPECT_EQ(start, 1);
+}
+
+// The lower system changes key straight after its own key signature: the
+// bar moved down goes in before the change, under the key it was written in.
+TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
+{
+    Tstaverecord &a = addstave();
+    clef(a, 20, cleftreble);
+    key(a, 40, -3);
+    addnote(a, 100, 1);
+    barline(a, 200);
+    addnote(a, 300, 2);
+    barline(a, 400);
+    Tstaverecord &b = addstave();
+    clef(b, 20, cleftreble);
+    key(b, 40, -3);
+    key(b, 70, 1);
+    addnote(b, 120, 3);
+    barline(b, 220);
+    addnote(b, 320, 4);
+    barline(b, 420);
+    movelastbardown(1);
+    EXPECT_TRUE(links.messages.empty());
+    ASSERT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4}));
+    std::map<int, int> x;
+    for (int i = 1; i <= staves[2]->nobj; ++i)
+        if (staves[2]->objects[i].typ == oknote) x[staves[2]->objects[i].note.p] = staves[2]->objects[i].x;
+    EXPECT_EQ(keysigat(2, x[2]).ks, -3) << "the moved bar stands after the key change";
+    EXPECT_EQ(keysigat(2, x[3]).ks, 1);
+    EXPECT_EQ(stavekeysig(2), -3);
+    const std::vector<uint8_t> k = kinds(*staves[2]);
+    EXPECT_EQ(std::vector<uint8_t>(k.begin(), k.begin() + 6),
+              (std::vector<uint8_t>{okclef, okkeysig, oknote, okbarline, okkeysig, oknote}));
 }
 
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)

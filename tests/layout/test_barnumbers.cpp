@@ -2,6 +2,7 @@
 #include "layout/barqueries.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "services/terminology.h"
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -133,8 +134,12 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
     EXPECT_EQ(links.messages[0].text.rfind("Renumber: There are 1 barlines which have their numbers 'forced'", 0), 0u);
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 30, 31}));
 
+    language = 1;          // the question speaks the user's words
     links.answers = {6};   // Yes: numbered straight through
     renumberbars(1, 1, 1, 0, false, 0, 0, false, "");
+    resetterminology();
+    ASSERT_EQ(links.messages.size(), 2u);
+    EXPECT_EQ(links.messages[1].heading, "Measure renumbering");
     EXPECT_EQ(forced.barline.fbn, 0);
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
 }

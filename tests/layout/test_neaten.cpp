@@ -135,6 +135,31 @@ TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
     }
 }
 
+// A key change placed straight after the system's own key signature, on
+// every stave of a system or on one stave alone, keeps clear of it.
+TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
+{
+    for (const int staves : {1, 2}) {
+        SCOPED_TRACE(staves);
+        resetscore();
+        createstavezero();
+        for (int n = 1; n <= staves; ++n) {
+            Tstaverecord &a = addstave();
+            a.join = n < staves;
+            add(a, okclef, 30, a.sy);
+            add(a, okkeysig, 55, a.sy).keysig.ks = -3;
+            add(a, okkeysig, 62, a.sy).keysig.ks = 1;
+            addnote(a, 110, 0).note.s = 0;
+            addnote(a, 160, 1).note.s = 0;
+            if (n == 1) add(a, okbarline, 220, a.sy);
+        }
+        respacesystem(1, 0, 0.5);
+        for (int n = 1; n <= staves; ++n)
+            EXPECT_GT(objectleftx(uint16_t(n), 3, true, false), objectrightx(uint16_t(n), 2, true))
+                << "stave " << n << ": the key change overprints the opening key";
+    }
+}
+
 TEST_F(Neaten, GraceNoteGapsBeforeAStemDownNote)
 {
     Tstaverecord &a = addstave();

@@ -16,6 +16,7 @@ protected:
         editmode = emmusic;
         userlevel = 1;
         inserting = false;
+        scorefilename.clear();
         ScoreTest::TearDown();
     }
 };
@@ -79,8 +80,14 @@ TEST_F(PartCopies, NoviceHints)
     editmode = emedit;
     EXPECT_EQ(novicehintid(), 516);
     editmode = emmusic;
-    EXPECT_EQ(novicehintid(), 560);
+    scorefilename = "/home/u/song.svq";
+    EXPECT_EQ(novicehintid(), 32767) << "an opened score gets no hint";
     isnewscore = true;
+    for (const char *unsaved : {"", "NoName1", "/data/AutoSave.SVQ"}) {
+        scorefilename = unsaved;
+        EXPECT_EQ(novicehintid(), 560) << unsaved;
+    }
+    scorefilename = "/home/u/song.svq";
     EXPECT_EQ(novicehintid(), 506);
     add(a, okclef, 20);
     EXPECT_EQ(novicehintid(), 508);

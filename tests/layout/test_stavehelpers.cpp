@@ -6,6 +6,7 @@
 #include "model/selection.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
+#include "../support/scriptedhooks.h"
 
 #include <cstring>
 
@@ -77,6 +78,21 @@ TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
     EXPECT_EQ(deleteoffplateobjects(1, 1, false), 2);
     EXPECT_EQ(a.nobj, 4);
     EXPECT_EQ(deleteoffplateobjects(1, 1, true), 2);
+    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 0);
+}
+
+TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
+{
+    Tstaverecord &a = addstave();
+    add(a, okkeysig, 5, a.sy);
+    add(a, okbarline, 1300, a.sy);
+    svtest::Scriptedhooks hooks;
+    deleteoffplate(); // Return: the box's default button
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Deletion of off-plate objects");
+    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 2) << "a bare Return deleted the objects";
+    hooks.answers = {mryes};
+    deleteoffplate();
     EXPECT_EQ(deleteoffplateobjects(1, 1, false), 0);
 }
 

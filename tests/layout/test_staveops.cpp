@@ -288,6 +288,29 @@ TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
     EXPECT_EQ(staves[1]->sname, "A"); // the caller stores the new name
 }
 
+// A stave without a name names nothing that others share: naming it names
+// it alone in its system, and the stave at its place in each later system
+// of that shape.
+TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
+{
+    for (int sys = 0; sys < 2; ++sys) {
+        addstave(true).sname = "Voice";
+        addstave(true);
+        addstave();
+    }
+    currentstave = 2;
+    hooks.dialog = [](Tstaveattributes &a) {
+        a.name = "Piano";
+        return true;
+    };
+    joinstaves(true);
+    std::vector<std::string> names;
+    for (int s = 1; s <= stavecount; ++s) names.push_back(staves[s]->sname.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages.back().text, "1 stave name changed from  to Piano.");
+}
+
 TEST_F(StaveOps, TranspositionTextsAndBracketContinuation)
 {
     EXPECT_EQ(transpositiontext(0), "no transposition");

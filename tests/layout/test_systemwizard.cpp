@@ -84,7 +84,7 @@ protected:
     }
     // Systems of the given sizes, staves named by the list, each stave with
     // a treble clef at 20 and a note at 200.
-    void systems(std::initializer_list<int> sizes, std::vector<std::string> names = {})
+    void systems(const std::vector<int> &sizes, std::vector<std::string> names = {})
     {
         int i = 0;
         for (int size : sizes)
@@ -417,4 +417,45 @@ TEST_F(Systemwizard, CancelChangesNothing)
     EXPECT_EQ(stavecount, 2);
     EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*staves[1]));
     EXPECT_TRUE(links.modified.empty());
+}
+
+// Replacing every system with a larger one: each system gets the wizard's
+// staves in the wizard's order, one below the other, and stays a system of
+// its own, whether the new staves come after the last stave of the score,
+// at the end of a system or above its first stave.
+TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
+{
+    const struct {
+        const char *what;
+        std::vector<int> sizes;
+        std::vector<std::string> names, wizard, after;
+        std::vector<bool> joins;
+    } cases[] = {
+        {"one unnamed stave, three in the wizard", {1}, {""}, {"Voice", "Right", "Left"},
+         {"Voice", "Right", "Left"}, {true, true, false}},
+        {"a stave at the end of each system", {2, 2}, {"Voice", "Piano", "Voice", "Piano"},
+         {"Voice", "Piano", "Left"}, {"Voice", "Piano", "Left", "Voice", "Piano", "Left"},
+         {true, true, false, true, true, false}},
+        {"a stave above each system", {2, 2}, {"Voice", "Piano", "Voice", "Piano"},
+         {"Flute", "Voice", "Piano"}, {"Flute", "Voice", "Piano", "Flute", "Voice", "Piano"},
+         {true, true, false, true, true, false}},
+    };
+    for (const auto &c : cases) {
+        resetscore();
+        createstavezero();
+        systems(c.sizes, c.names);
+        currentstave = 1;
+        std::vector<Twizardstave> list;
+        for (const std::string &name : c.wizard) list.push_back(wizstave(name, clefnone)); // nothing to draw yet
+        form(list);
+        links.answers = {mryes, mryes};
+        EXPECT_EQ(replaceallsystems(), 2) << c.what;
+        EXPECT_EQ(names(), c.after) << c.what;
+        EXPECT_EQ(joins(), c.joins) << c.what;
+        for (int s = 1; s <= stavecount; ++s) {
+            const Tstaverecord &r = *staves[s];
+            EXPECT_TRUE(r.miny < r.sy && r.sy < r.maxy) << c.what << ": stave " << s << " about its own line";
+            if (s > 1) EXPECT_GT(r.miny, staves[s - 1]->sy) << c.what << ": stave " << s << " below stave " << s - 1;
+        }
+    }
 }

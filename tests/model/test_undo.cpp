@@ -15,11 +15,15 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace sv;
 
@@ -330,6 +334,69 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     undodroplaststep();   // nothing left: nothing happens
     EXPECT_EQ(undorecordcount, 0);
     EXPECT_EQ(undoringposition, 0);
+}
+
+// The descriptor this process holds the file on, -1 when none.
+int descriptorof(const std::string &path)
+{
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code e;
+        if (std::filesystem::read_symlink(entry.path(), e) == path) return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// The journal's disk full from one edit on, then with room again: the edits
+// are kept without undo, said once, the status line says so until a record
+// is written again, and undo then reaches back to the edits made meanwhile.
+TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
+{
+    open(10);
+    resetedits();
+    const auto edit = [](int s, int x) {
+        Tedit e{uint16_t(s)};
+        staves[s]->objects[1].x = int16_t(x);
+        e.commit();
+    };
+    edit(1, 11);
+    ASSERT_TRUE(canundo());
+    const int fd = descriptorof(undojournalname);
+    ASSERT_GE(fd, 0);
+    const int kept = ::dup(fd);
+    const int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, fd), fd);
+
+    const int statuslines = links.statuslines;
+    edit(2, 22);
+    edit(3, 33);
+    EXPECT_EQ(staves[2]->objects[1].x, 22);
+    EXPECT_EQ(staves[3]->objects[1].x, 33);
+    EXPECT_TRUE(scoremodified());
+    EXPECT_FALSE(canundo()) << "undoing the first edit would take the others away";
+    ASSERT_EQ(messagetexts().size(), 1u);
+    EXPECT_NE(messagetexts()[0].find("the disk holding it"), std::string::npos) << messagetexts()[0];
+    EXPECT_EQ(undojournalproblem(), "the disk holding the undo journal is full");
+    EXPECT_GT(links.statuslines, statuslines);
+
+    ASSERT_EQ(::dup2(kept, fd), fd);
+    const std::vector<uint8_t> before = svtest::stavebytes(*staves[2]);
+    edit(2, 44);
+    EXPECT_TRUE(undojournalproblem().empty());
+    auto rec = std::make_unique<Tundorecord>();
+    ASSERT_TRUE(undostepback(*rec));
+    EXPECT_EQ(readback(*rec), before);
+    EXPECT_FALSE(canundo());
+
+    // Full again: the status line says so, the box is not shown again.
+    ASSERT_EQ(::dup2(full, fd), fd);
+    edit(3, 55);
+    EXPECT_EQ(staves[3]->objects[1].x, 55);
+    EXPECT_FALSE(undojournalproblem().empty());
+    EXPECT_EQ(messagetexts().size(), 1u);
+    ASSERT_EQ(::dup2(kept, fd), fd);
+    ::close(kept);
+    ::close(full);
 }
 
 TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)

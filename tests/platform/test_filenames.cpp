@@ -53,3 +53,43 @@ TEST(Filenames, ANameADialogShowsWithoutItsStrayBytesIsFoundInItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+// A file named like an option stays a file; Qt gets the rest.
+TEST(Filenames, FilesNamedLikeOptionsAreNotGivenToQt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string existing = dir.filePath(QStringLiteral("-reverse")).toStdString();
+    QFile f(QString::fromStdString(existing));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        std::vector<std::string> arguments, forqt, files;
+    };
+    const Case cases[] = {
+        {{"-style=fusion.svq"}, {}, {"-style=fusion.svq"}},
+        {{"-style=fusion", "tune.SVQ"}, {"-style=fusion"}, {"tune.SVQ"}},
+        {{existing}, {}, {existing}},
+        {{"-reverse", "--", "-platform", "x"}, {"-reverse"}, {"-platform", "x"}},
+        {{"--", "--"}, {}, {"--"}},
+        {{"-platform", "offscreen"}, {"-platform", "offscreen"}, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> storage = {"quenby8"};
+        storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char *> argv;
+        for (std::string &a : storage) argv.push_back(a.data());
+        const sv::platform::Tcommandline line = sv::platform::splitcommandline(int(argv.size()), argv.data());
+        ASSERT_FALSE(line.forqt.empty());
+        EXPECT_EQ(line.forqt.back(), nullptr);
+        std::vector<std::string> forqt;
+        for (size_t i = 1; i + 1 < line.forqt.size(); ++i) forqt.emplace_back(line.forqt[i]);
+        EXPECT_EQ(std::string(line.forqt[0]), "quenby8");
+        EXPECT_EQ(forqt, c.forqt) << c.arguments[0];
+        EXPECT_EQ(line.files, c.files) << c.arguments[0];
+    }
+}
+
+} // namespace

@@ -455,21 +455,37 @@ TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string();
     // Treble, alto and bass clefs: the alto voice goes to the treble stave.
-    // (A treble-clef tenor is meant to sound an octave lower and goes to the
-    // bass stave so; the choral stave without its 8 plays it as written.)
-    for (const char *name : {"/trio-treble-alto-bass-d-major-plain.svq"}) {
-        const std::string score = std::string(SV_FIXTURES) + name;
+    // Two voices on one piano stave share each bar's accidentals: a sign of
+    // one voice must not change the other's note. A treble-clef tenor is
+    // meant to sound an octave lower and goes to the bass stave so; the
+    // choral stave without its 8 plays it as written.
+    const struct {
+        const char *name;
+        int octavedown;     // the voice (track) that the piano plays an octave lower, 0 none
+    } cases[] = {
+        {"/trio-treble-alto-bass-d-major-plain.svq", 0},
+        {"/trio-shared-accidentals-clef-changes-new-key-after-break-plain.svq", 0},
+        {"/satb-treble-tenor-plain.svq", 3},
+    };
+    for (const auto &c : cases) {
+        const std::string score = std::string(SV_FIXTURES) + c.name;
         std::vector<std::tuple<uint32_t, int, uint32_t>> choir, both;
+        std::vector<int> tracks;
         for (const Heard &h : heard(score, midi)) {
-            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
-            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+            if (std::find(tracks.begin(), tracks.end(), std::get<1>(h)) == tracks.end()) tracks.push_back(std::get<1>(h));
+            std::sort(tracks.begin(), tracks.end());
         }
-        ASSERT_FALSE(choir.empty()) << name;
-        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << name;
+        for (const Heard &h : heard(score, midi)) {
+            const bool lower = c.octavedown > 0 && std::get<1>(h) == tracks[size_t(c.octavedown - 1)];
+            choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
+            choir.emplace_back(std::get<0>(h), std::get<2>(h) - (lower ? 12 : 0), std::get<3>(h));
+        }
+        ASSERT_FALSE(choir.empty()) << c.name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << c.name;
         for (const Heard &h : heard(out, midi)) both.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
         std::sort(choir.begin(), choir.end());
         std::sort(both.begin(), both.end());
-        EXPECT_EQ(both, choir) << name << ": every note of the choir once more, at its pitch, on the piano";
+        EXPECT_EQ(both, choir) << c.name << ": every note of the choir once more, at its pitch, on the piano";
     }
     std::filesystem::remove_all(dir);
 }

@@ -242,18 +242,31 @@ TEST_F(PdfExport, LetterPageRasterShowsThePagesInOrder)
     }
 }
 
-TEST_F(PdfExport, AFileThatCannotBeReplacedIsLeftAlone)
+TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
 {
     makepages(1);
-    const std::string sub = path("held");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub + "/inside")));
-    sv::exportpdf(sub, "Ann", 1, 1);
-    ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
-    EXPECT_EQ(hooks.messages[0].text, "Unable to delete file \r\r" + sub +
-                                          "\r\rPerhaps a PDF viewer is showing it?\r\rPDF not saved.");
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(sub)).isDir());
-    EXPECT_THROW(sv::exportpdf(path("no/such/folder/x.pdf"), "Ann", 1, 1), sv::Einouterror);
+    const std::string held = path("held");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(held + "/inside")));
+    const struct {
+        std::string name, reason, outcome;
+    } cases[] = {
+        {held, "The system reported: Is a directory.", "The file on the disk is as it was before this save."},
+        {path("no/such/folder/x.pdf"), "The folder " + path("no/such/folder") + " does not exist.",
+         "Nothing was written."},
+    };
+    for (const auto &c : cases) {
+        hooks.messages.clear();
+        EXPECT_FALSE(sv::exportpdf(c.name, "Ann", 1, 1)) << c.name;
+        ASSERT_EQ(hooks.messages.size(), 1u) << "no report of a size";
+        EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
+        EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
+        EXPECT_EQ(hooks.messages[0].text, c.name + " could not be saved.\r\r" + c.reason + "\r\r" + c.outcome);
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(held)).isDir());
+    EXPECT_EQ(QDir(QString::fromStdString(held)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"inside"});
+    EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList(QDir::Files | QDir::Hidden), QStringList{})
+        << "no work file left beside it";
 }
 
 #ifdef SV_SVPDF

@@ -268,11 +268,13 @@ TEST_F(PictureFiles, BoxesNamesAndDestinations)
     EXPECT_EQ(hooks.messages[0].text, "The box to be output has no thickness. File not saved.");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("flat.bmp"))));
 
-    // A folder that does not exist: the writer's failure is reported.
+    // A folder that does not exist: the writer's failure is reported, and why.
     hooks.messages.clear();
     EXPECT_FALSE(sv::picturesave(path("none/x.pcx"), sv::pcpcx, source, nullptr, false, {5, 5}, {0, 0}));
     ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].text, "Unable to save output picture file.");
+    EXPECT_EQ(hooks.messages[0].text, "Unable to save output picture file.\r\r" + path("none/x.pcx") +
+                                          " could not be saved.\r\rThe folder " + path("none") +
+                                          " does not exist.\r\rNothing was written.");
 
     struct Name {
         const char *given;

@@ -4,8 +4,12 @@
 
 #include "print/printrun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -149,6 +153,38 @@ TEST_F(PrintRun, RefusedLimitsPrintNothing)
     sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
     ASSERT_EQ(hooks.messages.size(), 1u);
+}
+
+// Printed to a PDF file on a disk without room for it: the run says why and
+// fails, and an older file of that name stays as it was, with nothing beside it.
+TEST_F(PrintRun, APdfFileWithoutRoomLeavesTheOlderOne)
+{
+    const QString file = QString::fromStdString(path("printed.pdf"));
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an older document\n");
+    }
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool sent = sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "Create PDF document");
+    EXPECT_EQ(hooks.messages[0].text, path("printed.pdf") +
+                                          " could not be saved.\r\rThe file would be larger than this disk or your "
+                                          "limits allow.\r\rThe file on the disk is as it was before this save.");
+    QFile again(file);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("an older document\n"));
+    EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
 }
 
 TEST_F(PrintRun, TheJobIsOnTheScoresPaper)

@@ -64,6 +64,17 @@ void writesample(const std::string &file)
 
 using Svrender = sv::test::RenderTest;
 
+// A Letter page with one empty stave at y 100.
+Tstaverecord &onestavescore()
+{
+    resetscore();
+    initpresets();
+    initscoreoptions(scoreoptions);
+    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    createstavezero();
+    return svtest::plainstave(100);
+}
+
 TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
 {
     QTemporaryDir dir;
@@ -129,12 +140,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
     QTemporaryDir dir;
     for (bool respace : {false, true}) {
         SCOPED_TRACE(respace ? "respaced" : "not respaced");
-        resetscore();
-        initpresets();
-        initscoreoptions(scoreoptions);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        createstavezero();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = onestavescore();
         add(r, okclef, 30, 100).clef.clef = cleftreble;
         add(r, okkeysig, 60, 100).keysig.ks = 1;
         Tobjectrecord &time = add(r, oktimesig, 0, 100);
@@ -179,6 +185,40 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         if (respace) EXPECT_EQ(shared, 0) << "the sharps run into the time signature";
         else EXPECT_GT(shared, 0) << "the case must be one where the signatures would meet";
     }
+    resetscore();
+}
+
+// A dotted-crotchet tempo mark prints its note, "=" and number together, where
+// the screen shows them, three bitmap pixels to a screen pixel.
+TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
+{
+    QTemporaryDir dir;
+    Tstaverecord &r = onestavescore();
+    Tobjectrecord &t = add(r, oktempo, 150, 50);
+    t.tempo.tdur = 3;
+    t.tempo.tdots = 1;
+    t.tempo.tbpm = 60;
+    computestaveextents(r);
+    const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+    writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+    std::string err;
+    ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
+    ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
+    // The ink above the stave, in screen pixels.
+    auto inkbox = [](const QString &file, int scale) {
+        const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        for (int y = 0; y < 78 * scale; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) box |= QRect(x / scale, y / scale, 1, 1);
+        return box;
+    };
+    const QRect screen = inkbox(png, 1), print = inkbox(printed, 3);
+    ASSERT_GT(screen.width(), 20) << "note, equals sign and number";
+    EXPECT_NEAR(print.left(), screen.left(), 3);
+    EXPECT_NEAR(print.right(), screen.right(), 3) << "the number beside its note";
+    EXPECT_NEAR(print.top(), screen.top(), 3);
+    EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
     resetscore();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace {
@@ -357,6 +358,44 @@ TEST_F(Settings, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty)
         }
         sv::resetsettings();
     }
+}
+
+// A damaged file at each of three starts goes aside under a name of its own:
+// the ones set aside before stay as they were, and each start writes anew.
+TEST_F(Settings, EachDamagedFileGoesAsideUnderAFreeName)
+{
+    const std::string file = dir.filePath(QStringLiteral("Scorevane.ini")).toStdString();
+    for (const char *aside : {".unread", ".unread2", ".unread3"}) {
+        SCOPED_TRACE(aside);
+        spit(file, "[User]\nRuns=7\n");
+        ASSERT_TRUE(QFile::resize(QString::fromStdString(file), 200 << 20));
+        sv::resetsettings();
+        sv::opensettings(file, 1);
+        EXPECT_NE(sv::takesettingsnotice().find(file + aside), std::string::npos);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file + aside)).size(), 200 << 20);
+        sv::writesettingint("User", "Runs", 2);
+        EXPECT_EQ(slurp(file), "[User]\nRuns=2\n");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+// The safe write keeps who may read the file: a private one stays private.
+TEST_F(Settings, AWriteKeepsTheFilesPermissions)
+{
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        SCOPED_TRACE(mode);
+        spit(ini, "[User]\nRuns=7\n");
+        ASSERT_EQ(::chmod(ini.c_str(), mode), 0);
+        sv::resetsettings();
+        sv::opensettings(ini, 1);
+        sv::writesettingint("User", "Runs", 8);
+        struct stat st {};
+        ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(slurp(ini), "[User]\nRuns=8\n");
+    }
+    ::umask(mask);
 }
 
 TEST(SettingsLocale, PageDefaultsFollowThePaperLocale)

@@ -61,6 +61,21 @@ TEST_F(MessageBox, YesNoBoxEscapeAnswersNoEnterAnswersYes)
     EXPECT_EQ(sv::showmessagebox("", "Save changes?", sv::mtconfirmation, 3), sv::mryes);
 }
 
+// A box whose safe answer is No or Cancel: Return gives that answer.
+TEST_F(MessageBox, ReturnPressesTheChosenDefault)
+{
+    const std::pair<uint16_t, int> cases[] = {{uint16_t(sv::mbyes | sv::mbno), sv::mrno},
+                                              {uint16_t(sv::mbyes | sv::mbno | sv::mbcancel), sv::mrcancel}};
+    for (const auto &[set, safe] : cases) {
+        SCOPED_TRACE(set);
+        whenmodal([&](QWidget *w) {
+            EXPECT_FALSE(button(w, "btnYes")->isDefault());
+            presskey(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(sv::showmessageboxwithdefault("Deleting", "Delete them?", sv::mtwarning, set, safe), safe);
+    }
+}
+
 // Escape never goes ahead: in a box with Abort and no Cancel it aborts.
 TEST_F(MessageBox, EscapeInAnAbortBoxAborts)
 {

@@ -19,6 +19,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
+#include "documents/writefailure.h"
 #include "interchange/abcexport.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
@@ -187,12 +188,12 @@ int exportscore(const std::string &in, const std::string &out)
         sv::installuihooks(nullptr);
         return 2;
     }
-    const bool written = sv::writeabclines(out, sv::buildabctext(sv::abcexportdefaults()));
+    const bool existed = sv::filesize64(out) >= 0;
+    int error = 0;
+    const bool written = sv::writeabclines(out, sv::buildabctext(sv::abcexportdefaults()), &error);
+    if (!written) sv::reportwritefailure("ABC export", out, error, existed);
     sv::installuihooks(nullptr);
-    if (!written) {
-        std::cerr << "svabc: " << out << ": cannot be written\n";
-        return 2;
-    }
+    if (!written) return 2;
     std::cout << out << "\t" << sv::stavecount << " staves\n";
     return 0;
 }

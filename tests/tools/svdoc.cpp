@@ -42,14 +42,16 @@
 //                                 neighbours', group by group
 //
 // IN may be a tagged document or a record file; it passes the same check,
-// repairs and conversions as when the program opens it.
+// repairs and conversions as when the program opens it. OUT is written as
+// the program saves: beside it first, then put in its place whole (a link
+// keeps naming its file); a failed write leaves OUT as it was.
 //
 // Exit 0 on success; when IN is refused, the reader's message on standard
 // error and a non-zero exit.
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
-#include "documents/scramble.h"
+#include "documents/savescore.h"
 #include "interchange/partextraction.h"
 #include "layout/barlengthcheck.h"
 #include "layout/barnumbers.h"
@@ -69,6 +71,7 @@
 #include "layout/pagination.h"
 #include "layout/pianoreduction.h"
 #include "operations/notevaluechange.h"
+#include "platform/files.h"
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
@@ -128,6 +131,20 @@ int usage()
 bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 {
     return svtool::openscore(name, opening);
+}
+
+// Writes OUT as the program saves a score: a work file beside it, read back
+// whole, renamed into place; a link keeps naming the file it names. --plain
+// writes the unscrambled text the same way. False, said, when not written:
+// what OUT held stays.
+bool saveout(const std::string &out, bool plain = false)
+{
+    if (!plain) return sv::savescorefile(out, 0, sv::stavecount, false, false, false, -1);
+    std::string why;
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::stavecount, false, false, -1), why))
+        return true;
+    std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
+    return false;
 }
 
 // svdoc open: what the opening reported, then the score's size.
@@ -231,9 +248,7 @@ int passandsave(int argc, char **argv, void (*pass)())
     const std::string in = argv[i], out = argv[i + 1];
     if (!readscore(in)) return 1;
     pass();
-    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
-    if (!plain) sv::scramblescorefile(out);
-    return 0;
+    return saveout(out, plain) ? 0 : 1;
 }
 
 void stemspass()
@@ -347,9 +362,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
     uint32_t systems = 0;
     for (uint16_t s = 1; s <= sv::stavecount; ++s) systems += sv::isfirstofsystem(s);
     std::cout << "scheme " << result << ": " << systems << " systems, " << sv::stavecount << " staves\n";
-    sv::writescorefile(out, 0, sv::stavecount, false, false, false, -1);
-    sv::scramblescorefile(out);
-    return 0;
+    return saveout(out) ? 0 : 1;
 }
 
 } // namespace
@@ -394,9 +407,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             if (!readscore(argv[2])) return 1;
             sv::refreshbarnumbers();
-            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-            sv::scramblescorefile(argv[3]);
-            return 0;
+            return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
             if (argc != 6) return usage();
@@ -410,16 +421,16 @@ int main(int argc, char **argv)
             const bool read = readscore(argv[2]);
             const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= sv::stavecount;
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
+            bool saved = stave;
             if (stave) {
                 sv::currentstave = uint16_t(n);
                 if (op == "add") sv::addstave(uint16_t(n), false, 0, 0, false, false);
                 else if (op == "delete") sv::deletestave();
                 else if ((op == "join") != sv::staves[n]->join) sv::joinstaves(false);
-                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-                sv::scramblescorefile(argv[3]);
+                if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
-            return stave ? 0 : 1;
+            return saved ? 0 : 1;
         }
         if (command == "movebar") {
             if (argc != 6) return usage();
@@ -439,15 +450,15 @@ int main(int argc, char **argv)
                     break;
                 }
             if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
+            bool saved = first != 0;
             if (first) {
                 sv::currentstave = first;
                 if (way == "up") sv::movefirstbarup(first);
                 else sv::movelastbardown(first);
-                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-                sv::scramblescorefile(argv[3]);
+                if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
-            return first ? 0 : 1;
+            return saved ? 0 : 1;
         }
         if (command == "mergerests") {
             if (argc != 4) return usage();
@@ -455,14 +466,14 @@ int main(int argc, char **argv)
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
+            bool saved = read;
             if (read) {
                 int guard = 0;
                 while (guard++ < 100000 && mergeonepair()) {}
-                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-                sv::scramblescorefile(argv[3]);
+                if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
-            return read ? 0 : 1;
+            return saved ? 0 : 1;
         }
         if (command == "neaten") {
             if (argc != 4 && argc != 5) return usage();
@@ -476,24 +487,22 @@ int main(int argc, char **argv)
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
+            bool saved = read;
             if (read) {
                 if (level >= 0) sv::scoreoptions.neaten1 = uint8_t(level);
                 for (uint32_t s = 1; s <= sv::stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
                     sv::respacesystem(uint16_t(s), sv::scoreoptions.proximity, 0);
-                sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-                sv::scramblescorefile(argv[3]);
+                if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
-            return read ? 0 : 1;
+            return saved ? 0 : 1;
         }
         if (command == "missingstaves") {
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             sv::createmissingstaves(1, sv::stavecount);
-            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-            sv::scramblescorefile(argv[3]);
-            return 0;
+            return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
             if (argc != 5) return usage();
@@ -508,9 +517,7 @@ int main(int argc, char **argv)
             sv::Ttransposition t = sv::wholescoretransposition(int(n));
             t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
             if (!sv::runtransposition(t)) return 1;
-            sv::writescorefile(argv[3], 0, sv::stavecount, false, false, false, -1);
-            sv::scramblescorefile(argv[3]);
-            return 0;
+            return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
@@ -547,9 +554,7 @@ int main(int argc, char **argv)
             bool ok = false;
             sv::mergescorefile(uint16_t(after), argv[3], ok);
             if (!ok) return 1;
-            sv::writescorefile(argv[5], 0, sv::stavecount, false, false, false, -1);
-            sv::scramblescorefile(argv[5]);
-            return 0;
+            return saveout(argv[5]) ? 0 : 1;
         }
         if (command == "barcheck") {
             if (argc != 3) return usage();

@@ -72,10 +72,9 @@ int main(int argc, char **argv)
                 std::cerr << "svpdf: " << out << ": nothing was printed\n";
                 return 1;
             }
-        } else {
-            sv::exportpdf(out, sv::makername(), 1, pages);
+        } else if (!sv::exportpdf(out, sv::makername(), 1, pages)) {
+            return 1;   // said through the boxes
         }
-        if (sv::filesize64(out) < 0) return 1; // the old file could not be replaced
     } catch (const std::exception &e) {
         std::cerr << "svpdf: " << e.what() << "\n";
         return 1;

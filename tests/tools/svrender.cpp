@@ -10,19 +10,20 @@
 // picture was written; a message on standard error and a non-zero exit for
 // bad arguments, a document that cannot be read, a page that does not exist
 // or a picture that cannot be written.
+#include "documents/writefailure.h"
 #include "model/presets.h"
 #include "print/picturesave.h"
 #include "pagesketch.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
 #include "scoreread.h"
+#include "services/files.h"
 
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -123,17 +124,15 @@ int main(int argc, char **argv)
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        bool written = picture.save(&buffer, "PNG");
-        if (written) {
-            std::ofstream file(out, std::ios::binary | std::ios::trunc);
-            written = bool(file.write(png.constData(), png.size()));
-            file.close();
-            written = written && !file.fail();
-        }
-        if (!written) {
-            std::cerr << "svrender: " << out << ": cannot be written\n";
+        if (!picture.save(&buffer, "PNG")) {
+            std::cerr << "svrender: " << out << ": the picture cannot be made\n";
             return 1;
         }
+        // Whole or not at all, as the program's own picture writers.
+        sv::writefilewhole(out, std::string_view(png.constData(), size_t(png.size())));
+    } catch (const sv::Ewritefailed &e) {
+        sv::reportwritefailure("Graphics file save", out, e.error, e.existed);
+        return 1;
     } catch (const std::exception &e) {
         std::cerr << "svrender: " << e.what() << "\n";
         return 1;

@@ -11,6 +11,7 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "window/commands_edit.h"
@@ -195,6 +196,43 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
         EXPECT_TRUE(w->modified) << c.name;
         acUndoExecute(*w);
         EXPECT_EQ(document(), before) << c.name;
+    }
+}
+
+// A hairpin drawn and a symbol placed under the upper stave belong to it,
+// though the insertion point stands on the lower one.
+TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> place;
+        uint8_t kind;
+    };
+    const std::vector<Case> cases = {
+        {"hairpin", [this] {
+             w->setmode(emhairpin);
+             rubberbanding = false;
+             w->MainImageMouseUp(0, 0, 200, 190);
+             w->MainImageMouseUp(0, 0, 300, 195);
+         }, okhairpin},
+        {"symbol", [this] {
+             w->setmode(emsymbol);
+             symbolsmany = false;   // one symbol, then back to Music
+             initobjectkind(inserttemplate, oksymbol);
+             inserttemplate.sy = 139;
+             symboltoolrelease(*w, 0, 250, 185);
+         }, oksymbol},
+    };
+    for (const Case &c : cases) {
+        w->setmode(emmusic);
+        w->setcurrentstave(2, true);
+        c.place();
+        int on[3] = {0, 0, 0};
+        for (int s = 1; s <= 2; ++s)
+            for (int k = 1; k <= staves[s]->nobj; ++k) on[s] += staves[s]->objects[k].typ == c.kind;
+        EXPECT_EQ(on[1], 1) << c.name;
+        EXPECT_EQ(on[2], 0) << c.name;
+        EXPECT_EQ(editmode, emmusic) << c.name;
     }
 }
 

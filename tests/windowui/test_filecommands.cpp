@@ -13,8 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -164,6 +168,38 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     shellcode = 31;
     item->trigger();
     EXPECT_EQ(hooks.messages.size(), 2u) << "no viewer is said once";
+}
+
+// A name typed into the export's own dialog is the name of the file, letters
+// outside the score's character set too: two names alike but for those are
+// two files.
+TEST_F(Filecommands, ThePdfDialogWritesTheNameAsTyped)
+{
+    sv::TMDIChild &w = open();
+    QAction *item = w.action(QStringLiteral("miExporttoPDF"));
+    const std::string names[] = {"Caf\xc3\xa9 \xc3\x96lberg \xe6\xa5\xbd\xe8\xad\x9c.pdf",
+                                 "\xe6\xa5\xbd\xe8\xad\x9c\xe4\xb8\x80.pdf", "\xe6\xa5\xbd\xe8\xad\x9c\xe4\xba\x8c.pdf"};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string typed = dir.path().toStdString() + "/" + name;
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit) return;
+            typing.stop();
+            edit->setText(QString::fromUtf8(typed.data(), qsizetype(typed.size())));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        typing.start(10);
+        hooks.messages.clear();
+        item->trigger();
+        EXPECT_TRUE(contents(typed).startsWith("%PDF-1.1"));
+        ASSERT_EQ(hooks.messages.size(), 2u);
+        EXPECT_EQ(hooks.messages[1].text.rfind(typed + " created with size ", 0), 0u) << hooks.messages[1].text;
+        EXPECT_EQ(shellopened.back(), typed);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).size(), 3);
 }
 
 TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)

@@ -7,10 +7,12 @@
 #include "model/selection.h"
 #include "services/mydialoglib.h"
 #include "window/commands_info.h"
+#include "window/commands_popup.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -39,10 +41,11 @@ protected:
             alignment = info.align->text().toStdString();
             font = info.afontname->text().toStdString();
             function = info.afunction->text().toStdString();
+            text = info.atext->toPlainText().toStdString();
             return 1;
         };
     }
-    std::string objects, attributes, alignment, font, function;
+    std::string objects, attributes, alignment, font, function, text;
 };
 
 TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
@@ -92,6 +95,28 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
     EXPECT_EQ(attributes, "(none)") << "a full text whose flags are 0";
     EXPECT_EQ(font.rfind("Serif (", 0), 0u) << font;
     EXPECT_EQ(textpiececount(1, first), 3);
+}
+
+// The text menu's Information reports on a text: a note left selected by an
+// earlier command does not stand in for the text the menu was opened on.
+TEST_F(Infocommands, TextInformationReportsTheTextNotAStaleSelection)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    const int note = r.nobj;
+    Tobjectrecord &tempo = svtest::add(r, okfulltext, 200, 40);
+    tempo.ftext.fstr = "Allegro";
+    tempo.ttyp = 4;
+    const int text = r.nobj;
+    extents();
+    TMDIChild &w = open();
+    readinfo();
+    selectobject(1, note);
+    ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, text));
+    w.menu("pumtext")->hide();
+    w.action("miTextInformation")->trigger();
+    EXPECT_EQ(this->text, "Allegro");
+    EXPECT_EQ(function, "Tempo word");
 }
 
 TEST_F(Infocommands, BarlineInformationListsItsNumbers)

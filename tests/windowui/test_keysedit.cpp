@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+
+#include <functional>
 
 namespace {
 
@@ -268,6 +271,55 @@ TEST_F(Keysedit, PendingNoteMovesByOctavesAndStaysOnThePaper)
     const int8_t r = pending().note.p;
     type(Qt::Key_Down, {}, Qt::ShiftModifier);
     EXPECT_EQ(pending().note.p, r - 2) << "a rest moves by a line";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
+{
+    add(1, okarpeggiando, 90).arpeggio.ntw = 4;
+    note(1, 100, 0);
+    focusstave = 1;
+    focusobject = 1;
+    w->focusopen = true;
+    inserttemplate = staves[1]->objects[1];
+    // Backspace as a typed character; its key coming up shortens once more.
+    const std::function<void()> keys[] = {[&] { type(Qt::Key_AsciiTilde, "~"); },
+                                          [&] { w->FormKeyPress(8, 0); }};
+    const int lengths[] = {5, 3};
+    for (int k = 0; k < 2; ++k) {
+        w->setmodified(false);
+        const int32_t records = undorecordcount;
+        keys[k]();
+        EXPECT_EQ(staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
+        EXPECT_TRUE(w->modified) << k << ": Close must ask";
+        EXPECT_GT(undorecordcount, records) << k;
+        undolaststep();
+        ASSERT_EQ(staves[1]->objects[1].typ, okarpeggiando);
+        EXPECT_EQ(staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
+    }
+}
+
+TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
+{
+    note(1, 100, 0, 4);
+    note(1, 200, 2, 4);
+    focusstave = 1;
+    focusobject = 2;
+    w->focusopen = true;
+    inserttemplate = staves[1]->objects[2];
+    type(Qt::Key_3, "3");
+    EXPECT_TRUE(hooks.flashes.empty()) << "nothing without the letter";
+    setdebugoption('?', true);
+    focusobject = 1;
+    inserttemplate = staves[1]->objects[1];
+    type(Qt::Key_5, "5");
+    setdebugoption('?', false);
+    ASSERT_FALSE(hooks.flashes.empty());
+    EXPECT_EQ(hooks.flashes.back(), "(1,1)");
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("labtoolbar"))->text(), QStringLiteral("(1,1)"));
 }
 
 } // namespace

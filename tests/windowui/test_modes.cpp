@@ -382,11 +382,19 @@ TEST_F(Modes, HintsByUserLevel)
     w->TimerNoviceTimer();
     EXPECT_FALSE(w->TimerNovice->isActive());
     userlevel = 1;
+    // An opened score gets no beginner's hint; one left up goes.
+    w->showhintpair(560);
     w->TimerNovice->start();
     w->TimerNoviceTimer();
     EXPECT_TRUE(w->TimerNovice->isActive());
+    EXPECT_FALSE(w->hintsshown);
+    EXPECT_TRUE(w->ScrollBox1->toolTip().isEmpty()) << w->ScrollBox1->toolTip().toStdString();
+    // A new score before its first save is told to save.
+    isnewscore = true;
+    w->TimerNoviceTimer();
     EXPECT_TRUE(w->hintsshown);
-    EXPECT_FALSE(w->ScrollBox1->toolTip().isEmpty());
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Save this new score soon")));
+    isnewscore = false;
     bool canshow = false;
     TMDIChild::Thintinfo info;
     w->showhinthandler(w->ScrollBox1, canshow, info);

@@ -322,6 +322,51 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
     EXPECT_EQ(saved(), before);
 }
 
+// A slur clicked from the last note of one system to the first of the next
+// is two halves, each on its own system as a tie across the break is: no
+// line runs across the space between the systems.
+TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
+{
+    Tstaverecord &a = stave(100, 1);
+    add(a, okclef, 30, 100).clef.clef = cleftreble;
+    note(a, 300, 0, 3);
+    note(a, 540, 1, 3);
+    Tstaverecord &b = stave(260, 1);
+    add(b, okclef, 30, 260).clef.clef = cleftreble;
+    note(b, 80, 2, 3);
+    note(b, 300, 0, 3);
+    open();
+    const QImage page = w->pageimage.image().copy();
+    w->setmode(emcurve);
+    click(540, 80);
+    click(80, 236);
+    click(300, 320, Qt::RightButton);
+    EXPECT_NE(editmode, emcurve) << "the curve is finished";
+    struct Half {
+        uint16_t s;
+        int32_t from, to; // the x its anchors must reach
+    };
+    for (const Half h : {Half{1, 540, 580}, Half{2, 60, 80}}) {
+        const Tstaverecord &r = *staves[h.s];
+        int32_t left = INT32_MAX, right = INT32_MIN;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != okcurve) continue;
+            EXPECT_LT(std::abs(o.y - r.sy), 60) << "stave " << h.s << ": an anchor in another system, at " << o.y;
+            left = std::min<int32_t>(left, o.x);
+            right = std::max<int32_t>(right, o.x);
+        }
+        EXPECT_LE(left, h.from) << "stave " << h.s;
+        EXPECT_GE(right, h.to) << "stave " << h.s;
+    }
+    int ink = 0;
+    for (int y = 150; y <= 205; ++y)
+        for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
+    EXPECT_EQ(ink, 0) << "a line across the space between the systems";
+    undolaststep();
+    EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
+}
+
 TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
 {
     Tstaverecord &r = stave(100, 1);

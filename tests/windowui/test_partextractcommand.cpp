@@ -1,5 +1,5 @@
 // Tools > Part extraction opens the wizard on the window's score; a run in
-// it marks the score modified.
+// it leaves the score as it was, a stave renamed in it marks it modified.
 #include "windowfixture.h"
 
 #include "dialogs/partexform.h"
@@ -32,30 +32,42 @@ TEST_F(Partextractcommand, TheMenuItemOpensTheWizard)
     svtest::note(r, 100, 0, 3).note.s = 0;
     extents();
     open();
-    QTemporaryDir dir;
-    scorefilename = dir.path().toStdString() + "/song.SVQ";
     struct Case {
         bool run;
+        bool rename;
         bool modified;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}}) {
+    for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true}}) {
+        QTemporaryDir dir;
+        scorefilename = dir.path().toStdString() + "/song.SVQ";
+        staves[1]->sname = "Flute";
         window->setmodified(false);
         QString title;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             title = d.windowTitle();
             auto *wizard = qobject_cast<TPartExForm *>(&d);
             if (!wizard) return int(mrcancel);
-            if (!c.run) return int(mrcancel);
+            if (c.rename) {
+                hooks.inputanswers.push_back(std::string("Piccolo"));
+                hooks.answers.push_back(mryes);
+                wizard->bbRename->click();
+            }
+            if (!c.run) {
+                wizard->bbCancel->click();
+                return wizard->result();
+            }
             wizard->setfolder(dir.path().toStdString());
             hooks.answers.push_back(mryes);
             wizard->bbStart->click();
-            return int(mrok);
+            wizard->bbClose->click();
+            return wizard->result();
         };
         QAction *item = window->action(QStringLiteral("acPartExtract"));
         ASSERT_TRUE(item);
         item->trigger();
         EXPECT_EQ(title, "Part Extraction Wizard");
         EXPECT_EQ(window->modified, c.modified);
+        EXPECT_EQ(std::string(staves[1]->sname.view()), c.rename ? "Piccolo" : "Flute");
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*(Flute).SVQ")}, QDir::Files).size(), c.run ? 1 : 0);
     }
 }

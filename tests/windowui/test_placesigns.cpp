@@ -8,6 +8,7 @@
 #include "../support/scriptedhooks.h"
 #include "model/undo.h"
 #include "window/commands_add.h"
+#include "dialogs/keysigdialog.h"
 #include "services/mydialoglib.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
     type(Qt::Key_Escape, QString());
     EXPECT_FALSE(inserting);
     EXPECT_EQ(stave().nobj, 1) << "Esc drops it";
+}
+
+// The key chosen in the dialog is the key the pending signature shows and
+// the key Space stores, flats or sharps.
+TEST_F(Placesigns, AddKeySignatureStoresTheKeyChosenInTheDialog)
+{
+    for (const int chosen : {-3, 3}) {
+        SCOPED_TRACE(chosen);
+        stave().nobj = 1;
+        TMDIChild::dialogrunner = [chosen](QDialog &d) {
+            d.show();
+            if (auto *k = qobject_cast<TKeysigDialog *>(&d)) k->setkeysignature(chosen);
+            d.accept();
+            return d.result();
+        };
+        item("PlaceKeysignature")->trigger();
+        ASSERT_TRUE(inserting);
+        EXPECT_EQ(pending().keysig.ks, chosen);
+        type(Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_FALSE(inserting);
+        ASSERT_EQ(stave().nobj, 2);
+        EXPECT_EQ(stave().objects[2].typ, okkeysig);
+        EXPECT_EQ(stave().objects[2].keysig.ks, chosen);
+    }
 }
 
 TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)

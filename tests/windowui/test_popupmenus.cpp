@@ -465,6 +465,67 @@ TEST_F(Popupmenus, NoteMenuNamesTheNoteAndItsOtherSpellings)
     EXPECT_FALSE(spellings->menuAction()->isVisible()) << "a rest has no spelling";
 }
 
+// A rest takes no accidental: its menu offers none, and the accidental
+// commands (from the note menu or the Add menu) leave it alone.
+TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    svtest::note(r, 200, 0, 3).note.rest = true;
+    extents();
+    open();
+    const char *const plain[] = {"miNoteSharp2", "miNoteSharp", "minoteNatural", "miNoteFlat", "minoteflat2",
+                                 "miDelNoteAcc"};
+    const char *const quarter[] = {"miNote3Qsharp", "miNoteQsharp", "miNoteQFlat", "miNote3Qflat"};
+    for (bool quartertones : {false, true}) {
+        scoreoptions.quartertones = quartertones;
+        rightclick(1, 2);
+        for (const char *name : plain) EXPECT_TRUE(item(name)->isVisible()) << name << " on a note";
+        for (const char *name : quarter) EXPECT_EQ(item(name)->isVisible(), quartertones) << name << " on a note";
+        rightclick(1, 3);
+        for (const char *name : plain) EXPECT_FALSE(item(name)->isVisible()) << name << " on a rest";
+        for (const char *name : quarter) EXPECT_FALSE(item(name)->isVisible()) << name << " on a rest";
+    }
+    const int objects = r.nobj;
+    for (const char *name : {"miNoteSharp", "miQuartersharp"}) {
+        rightclick(1, 3);
+        item(name)->trigger();
+        EXPECT_EQ(staves[1]->nobj, objects) << name;
+        EXPECT_EQ(staves[1]->objects[3].note.nalink, 0) << name;
+        EXPECT_FALSE(canundo()) << name;
+    }
+    scoreoptions.quartertones = false;
+}
+
+
+// Set attributes and Information select the object their menu was opened on
+// when nothing is selected; on the object the hover left open they leave
+// nothing selected behind, OK or Cancel.
+TEST_F(Popupmenus, CommandsThatSelectTheFocusObjectLeaveNothingSelected)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    Tobjectrecord &t = svtest::add(r, oktext, 200, 60);
+    t.text.text = std::string("ab");
+    extents();
+    open();
+    const struct {
+        int k;
+        const char *command;
+        int answer;
+    } cases[] = {{2, "acsetGA", mrok}, {2, "acsetGA", mrcancel}, {3, "acsetGA", mrcancel},
+                 {3, "miTextInformation", mrok}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " on " << c.k << " answered " << c.answer);
+        resetselection();
+        ASSERT_NE(rightclick(1, c.k), nullptr);
+        window->setfocusopen(true);
+        TMDIChild::dialogrunner = [&](QDialog &) { return c.answer; };
+        item(c.command)->trigger();
+        TMDIChild::dialogrunner = nullptr;
+        EXPECT_EQ(selectioncount, 0);
+    }
+}
 
 // "Notation guide" opens the guide's page of the object under the mouse; a
 // rest, as the first selected object, has a page of its own.

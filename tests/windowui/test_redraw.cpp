@@ -49,6 +49,39 @@ TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
     EXPECT_EQ(differing(before, partial, sv::staves[4]->miny, before.height() - 1), 0);
 }
 
+// A redraw after an edit in the page's first or last system erases up to
+// the image's edge there, where the page number stands: the page looks as
+// a full redraw draws it, number and all, wherever the number is.
+TEST_F(Redraw, APartialRedrawKeepsThePageNumber)
+{
+    const struct {
+        const char *where;
+        uint8_t pnpos;      // 1 top centre, 4 foot centre
+        uint16_t stave;     // the stave edited
+    } cases[] = {
+        {"top, first system", 1, 2},
+        {"top, last system", 1, 4},
+        {"foot, first system", 4, 2},
+        {"foot, last system", 4, 4},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        sv::scoreoptions.withpn = true;
+        sv::scoreoptions.pnpg1 = true;
+        sv::scoreoptions.pnpos = c.pnpos;
+        sv::TMDIChild &w = openfirstpage();
+        const QImage before = page();
+        note(*sv::staves[c.stave], 300, 2, 4);
+        sv::computestaveextents(*sv::staves[c.stave]);
+        w.redrawstaves(c.stave, c.stave);
+        const QImage partial = page();
+        w.drawall(1);
+        EXPECT_GT(differing(before, page()), 0) << c.where << ": the new note shows";
+        EXPECT_EQ(differing(partial, page()), 0) << c.where;
+    }
+}
+
 TEST_F(Redraw, BandsRunBetweenNeighboursAndStayOnThePage)
 {
     sv::TMDIChild &w = openfirstpage();

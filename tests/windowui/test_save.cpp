@@ -11,7 +11,10 @@
 #include "services/mydialoglib.h"
 #include "../servicesui/modal.h"
 #include "../support/readonlyfolder.h"
+#include "documents/scorefilestate.h"
 #include "documents/scramble.h"
+#include "interchange/abcimport.h"
+#include "services/programstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,10 +22,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <cstdio>
+#include <deque>
 
 namespace {
 
@@ -131,6 +140,100 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName3.SVQ (modified)"));
 }
 
+// The file was written by someone else since it was read: Save asks, and
+// only Yes writes over it; Return alone saves nothing.
+TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
+{
+    sv::TMDIChild &w = open("tune.svq");
+    const std::string tune = path("tune.svq"), mine = path("mine.svq");
+    ASSERT_TRUE(sv::savescoredispatch(tune, 0, sv::stavecount, false, false, 1, false, -1));
+    sv::scorefilename = tune;
+    sv::rememberscorefile(tune);
+    const QByteArray theirs = "written elsewhere";
+    {
+        QFile f(QString::fromStdString(tune + ".new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+    }
+    ASSERT_EQ(std::rename((tune + ".new").c_str(), tune.c_str()), 0);
+    int asked = 0;
+    sv::scorenamedialog = [&](const std::string &p, const std::string &folder) {
+        ++asked;
+        EXPECT_EQ(folder + p, tune) << "Save As proposes the file";
+        return mine;
+    };
+    struct Answer { std::deque<int> answers; bool saved; };
+    const Answer answers[] = {{{}, false}, {{sv::mrcancel}, false}, {{sv::mrno}, true}};
+    for (const Answer &a : answers) {
+        filing.messages.clear();
+        filing.answers = a.answers;
+        w.setmodified(true);
+        w.acSaveExecute();
+        ASSERT_EQ(filing.messages.size(), 1u);
+        EXPECT_EQ(filing.messages[0].heading, "Score changed on disk");
+        EXPECT_EQ(bytes(tune), theirs);
+        EXPECT_EQ(w.modified, !a.saved);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sv::scorefilename, mine);
+    EXPECT_GT(notes(mine), 0);
+    // Saved here last: no question.
+    filing.messages.clear();
+    w.setmodified(true);
+    w.acSaveExecute();
+    EXPECT_TRUE(filing.messages.empty());
+    EXPECT_FALSE(w.modified);
+    // Yes writes over what another wrote.
+    sv::scorefilename = tune;
+    sv::rememberscorefile(tune);
+    ASSERT_EQ(std::rename(mine.c_str(), tune.c_str()), 0);
+    filing.answers = {sv::mryes};
+    w.setmodified(true);
+    w.acSaveExecute();
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(filing.messages.size(), 1u);
+    EXPECT_GT(notes(tune), 0);
+    sv::releasescorelock();
+    sv::resetscorefilestate();
+}
+
+// A tune without a title comes in under the made-up name "NO NAME": Save
+// asks for a name instead of writing a file of that name.
+TEST_F(Save, AnUntitledImportedTuneAsksForAName)
+{
+    sv::Tabccharset unsupported;
+    std::string handover, title;
+    sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    const auto restore = qScopeGuard([] {
+        sv::resetabcimport();
+        sv::defaultpagesetup = sv::Tpagesetup{};
+    });
+    ASSERT_TRUE(sv::importabctune({"X:1", "L:1/8", "K:C", "CDEF GABc|"}, 1, unsupported, handover, title, 0,
+                                  dir.path().toStdString()));
+    ASSERT_EQ(handover, path("NO NAME.SVQ"));
+    sv::macrolist.clear();
+    sv::openeddocumentpath = handover;
+    sv::scorefilename = handover;
+    window.reset();
+    window = std::make_unique<sv::TMDIChild>(QString::fromStdString(handover));
+    if (window->activatetimer) window->activatetimer->stop();
+    window->resize(900, 700);
+    ASSERT_TRUE(window->loadscore());
+    int asked = 0;
+    std::string proposed;
+    sv::scorenamedialog = [&](const std::string &p, const std::string &) {
+        ++asked;
+        proposed = p;
+        return std::string();
+    };
+    window->setmodified(true);
+    window->acSaveExecute();
+    EXPECT_EQ(asked, 1) << "Save wrote " << sv::scorefilename << " without asking";
+    EXPECT_EQ(proposed, "NoName.SVQ");
+    EXPECT_FALSE(exists(handover));
+    EXPECT_TRUE(window->modified);
+}
+
 TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
 {
     sv::keepbackups = true;
@@ -165,7 +268,7 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
     ASSERT_TRUE(sv::savescoredispatch(path("first.SVQ"), 0, sv::stavecount, false, false, 1, false, -1));
     const QByteArray first = bytes(path("first.SVQ"));
     note(*sv::staves[1], 200, 0, 3);
-    for (const char *name : {"tune.svq", "my.song.svq"}) {
+    for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
         SCOPED_TRACE(name);
         QFile::copy(QString::fromStdString(path("first.SVQ")), QString::fromStdString(path(name)));
         sv::scorefilename = path(name);
@@ -180,8 +283,8 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
     EXPECT_EQ(sv::backupcopyname(path("my.song.svq")), path("Backup of my.song.svb"));
     QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
-    EXPECT_EQ(files, (QStringList{"Backup of my.song.svb", "Backup of tune.svb", "first.SVQ", "my.song.svq",
-                                  "tune.svq"}));
+    EXPECT_EQ(files, (QStringList{"Backup of my.song.svb", "Backup of song.SVB", "Backup of tune.svb", "first.SVQ",
+                                  "my.song.svq", "song", "tune.svq"}));
 }
 
 TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
@@ -214,6 +317,32 @@ TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
     EXPECT_TRUE(w.modified) << "nothing was saved";
     ASSERT_EQ(filing.messages.size(), 1u);
     EXPECT_EQ(filing.messages[0].heading, "File save error");
+}
+
+// Save As takes a typed name whole: quotes are part of it, and letters of
+// any script are the file's and the title's.
+TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
+{
+    sv::scorefilename = path("song.SVQ");
+    sv::TMDIChild &w = open("song.SVQ");
+    for (const QString name : {QStringLiteral("Caf\u00e9 \u00d6lberg \u697d\u8b5c.svq"), QStringLiteral("it's \"the\" score.svq")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString chosen = QDir(dir.path()).filePath(name);
+        svtest::whenmodal([chosen](QWidget *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            if (!dialog) return d->close();
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+            return true;
+        });
+        w.setmodified(true);
+        w.FileSaveAsItemClick();
+        EXPECT_FALSE(w.modified);
+        EXPECT_EQ(sv::scorefilename, chosen.toStdString());
+        EXPECT_EQ(w.windowTitle(), chosen);
+        ASSERT_TRUE(QFileInfo(chosen).size() > 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("the.SVQ"))));
 }
 
 TEST_F(Save, AFailedSaveKeepsTheScoreModified)

@@ -64,8 +64,8 @@ protected:
         resetdrawstate();
         resetscore();
     }
-    // Keys as a typist sends them: digits, lower-case letters and the
-    // named keys below.
+    // Keys as a typist sends them: digits, letters (a capital with Shift)
+    // and the named keys below.
     void keys(const std::vector<std::string> &names)
     {
         static const std::map<std::string, std::pair<int, QString>> special = {
@@ -76,17 +76,20 @@ protected:
         for (const std::string &n : names) {
             int key;
             QString text;
+            Qt::KeyboardModifiers mods = Qt::NoModifier;
             if (auto it = special.find(n); it != special.end()) {
                 key = it->second.first;
                 text = it->second.second;
             } else {
                 const char c = n[0];
-                key = c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'a');
+                const bool upper = c >= 'A' && c <= 'Z';
+                key = c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - (upper ? 'A' : 'a'));
                 text = QString(QChar(c));
+                if (upper) mods = Qt::ShiftModifier;
             }
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent press(QEvent::KeyPress, key, mods, text);
             QCoreApplication::sendEvent(w.get(), &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, mods, text);
             QCoreApplication::sendEvent(w.get(), &release);
         }
     }
@@ -166,6 +169,29 @@ TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GT(spans[i].first, spans[i - 1].second + 1)
             << "column " << i << " at " << spans[i].first << " meets the one before, ending at " << spans[i - 1].second;
+}
+
+// A chord typed note by note, each note dotted before Enter adds the next:
+// one dot a note, whether or not the dialog's setting allows more.
+TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
+{
+    for (const bool three : {false, true}) {
+        SCOPED_TRACE(three);
+        threedot = three;
+        staves[1]->nobj = 1;
+        w->setcursorx(60);
+        keys({"G", "period", "Return", "B", "period", "Return", "D", "period", "space"});
+        ASSERT_FALSE(inserting);
+        const Tstaverecord &r = *staves[1];
+        int notes = 0;
+        for (int k = 1; k <= r.nobj; ++k) {
+            if (r.objects[k].typ != oknote) continue;
+            ++notes;
+            EXPECT_EQ(int(r.objects[k].note.dots), 1) << "the note at step " << int(r.objects[k].note.p);
+        }
+        EXPECT_EQ(notes, 3);
+    }
+    threedot = false;
 }
 
 // On the lower stave of a system the barlines are the upper stave's: a

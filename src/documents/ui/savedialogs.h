@@ -6,6 +6,7 @@
 #include <string>
 
 class QFileDialog;
+class QString;
 class QWidget;
 
 namespace sv {
@@ -13,6 +14,14 @@ namespace sv {
 // True when the dialog was confirmed and the score written.
 bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent);
 void savetemplatedialog(const std::string &filename, uint16_t stave);
+
+// A save dialog of the program's own: the name typed is one file, quotes
+// and all. Empty when cancelled; the chosen file's bytes otherwise.
+std::string asksavefile(QWidget *parent, const QString &title, const QString &filter, const QString &suffix,
+                        const std::string &proposed, const std::string &folder);
+
+// The file a save dialog made here was confirmed with.
+std::string chosensavefile(QFileDialog &dialog);
 
 // The dialogs as they are shown, for the two entries above.
 QFileDialog *makesavescoredialog(const std::string &filename, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "interchange/ui/abcshow.h"
 #include "interchange/ui/abcwindowsupport.h"
 
+#include "documents/writefailure.h"
 #include "interchange/abcexport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
@@ -13,6 +14,7 @@
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "services/ui/explainhelp.h"
+#include "services/ui/filedialogs.h"
 #include "services/ui/infowindows.h"
 
 #include <QButtonGroup>
@@ -160,6 +162,8 @@ void Tabcshow::updatecompilation()
 
 double Tabcshow::stavesize() const
 {
+    // The size as estimated, not as rounded for showing.
+    if (edstavesz->text() == shownsize_) return size_;
     bool ok = false;
     const double v = edstavesz->text().trimmed().toDouble(&ok);
     if (!ok) return 0;
@@ -223,11 +227,14 @@ void Tabcshow::saveas()
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setNameFilter(QStringLiteral("ABC files (*.abc)"));
     d.setDefaultSuffix(QStringLiteral("abc"));
-    d.selectFile(toqstring(title_));
-    if (runabcdialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
-    const std::string path = fromqstring(d.selectedFiles().front());
-    if (!writeabclines(path, textlines()))
-        showmessagebox("ABC import", "Could not write " + path, mterror, mbok);
+    proposefile(d, {}, cp1252toutf8(title_));
+    if (runabcdialog(d) != QDialog::Accepted) return;
+    const std::string path = dialogfile(d);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    int error = 0;
+    if (!path.empty() && !writeabclines(path, textlines(), &error))
+        reportwritefailure("ABC import", path, error, existed);
 }
 
 void Tabcshow::showEvent(QShowEvent *event)

@@ -1,10 +1,12 @@
 #include "interchange/ui/exportabc.h"
 #include "interchange/ui/abcwindowsupport.h"
 
+#include "documents/writefailure.h"
 #include "interchange/abcexport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
+#include "platform/filenames.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -13,6 +15,7 @@
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "services/ui/explainhelp.h"
+#include "services/ui/filedialogs.h"
 #include "services/ui/infowindows.h"
 
 #include <QButtonGroup>
@@ -225,14 +228,19 @@ void TfrmExportABC::store(int mode)
     d.setDefaultSuffix(QStringLiteral("abc"));
     d.setNameFilters({QStringLiteral("ABC files (*.abc)"), QStringLiteral("Text files (*.txt)"),
                       QStringLiteral("All files (*)")});
-    if (!abcexportfolder.empty()) d.setDirectory(toqstring(abcexportfolder));
     std::error_code ec;
-    d.selectFile(toqstring(!filename_.empty() && std::filesystem::exists(filename_, ec) ? filename_ : title()));
-    if (runabcdialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
-    const std::string path = fromqstring(d.selectedFiles().front());
+    // The title is a text of the score; the file names are the system's.
+    proposefile(d, abcexportfolder,
+                !filename_.empty() && std::filesystem::exists(filename_, ec) ? filename_ : cp1252toutf8(title()));
+    if (runabcdialog(d) != QDialog::Accepted) return;
+    const std::string path = dialogfile(d);
+    if (path.empty()) return;
     filename_ = path;
-    labfilename_->setText(toqstring(path));
-    abcexportfolder = fromqstring(QFileInfo(toqstring(path)).absolutePath());
+    labfilename_->setText(platform::filenametext(path));
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    abcexportfolder = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    int error = 0;
+    const auto failed = [&](bool existed) { reportwritefailure(heading, path, error, existed); };
 
     const bool exists = std::filesystem::is_regular_file(path, ec);
     if (exists) {
@@ -243,10 +251,7 @@ void TfrmExportABC::store(int mode)
             buildtext();
             std::vector<std::string> text = memolines(memoABC);
             text.push_back("");
-            if (!appendabclines(path, text)) {
-                showmessagebox(heading, "Could not write " + path, mterror, mbok);
-                return;
-            }
+            if (!appendabclines(path, text, &error)) return failed(true);
             char message[600];
             std::snprintf(message, sizeof message, "Tune has been appended to %s as tune %d", path.c_str(),
                           tunenumber());
@@ -267,27 +272,21 @@ void TfrmExportABC::store(int mode)
                     return;
                 break;
             }
-            const std::string backup =
-                fromqstring(QFileInfo(toqstring(path)).absolutePath()) + "/" + loadstr(756) + filepart(path);
+            const std::string backup = abcexportfolder + "/" + loadstr(756) + filepart(path);
             std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
             if (ec) {
                 showmessagebox(heading, "Could not write the backup " + backup + ": nothing was changed.", mterror,
                                mbok);
                 return;
             }
-            if (!writeabclines(path, insertabctunelines(book, tunenumber(), memolines(memoABC)))) {
-                showmessagebox(heading, "Could not write " + path, mterror, mbok);
-                return;
-            }
+            if (!writeabclines(path, insertabctunelines(book, tunenumber(), memolines(memoABC)), &error))
+                return failed(true);
             showmessagebox(heading, "File inserted into " + path, mtconfirmation, mbok);
         } else {
             if (showmessagebox(heading, "Please confirm overwriting of file " + path, mtconfirmation, mbyes | mbno) !=
                 mryes)
                 return;
-            if (!writeabclines(path, memolines(memoABC))) {
-                showmessagebox(heading, "Could not write " + path, mterror, mbok);
-                return;
-            }
+            if (!writeabclines(path, memolines(memoABC), &error)) return failed(true);
             showmessagebox(heading, path + " overwritten.", mtinformation, mbok);
         }
         accept();
@@ -302,10 +301,7 @@ void TfrmExportABC::store(int mode)
                        "File " + path + " does not exist. Shall I make a new file and save the single tune to that?",
                        mtwarning, mbyes | mbno) != mryes)
         return;
-    if (!writeabclines(path, memolines(memoABC))) {
-        showmessagebox(heading, "Could not write " + path, mterror, mbok);
-        return;
-    }
+    if (!writeabclines(path, memolines(memoABC), &error)) return failed(false);
     showmessagebox(heading, "Tune saved as file " + path, mtinformation, mbok);
 }
 

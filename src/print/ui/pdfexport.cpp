@@ -3,12 +3,13 @@
 #include "documents/readwrite.h"
 #include "model/common.h"
 #include "operations/pictureservices.h"
+#include "platform/filenames.h"
 #include "platform/shell.h"
 #include "print/pdflib.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
-#include "services/textcodec.h"
+#include "services/ui/filedialogs.h"
 #include "services/uihooks.h"
 
 #include <QFileDialog>
@@ -20,20 +21,20 @@ namespace {
 
 std::string askpdfname(QWidget *owner, const std::string &proposed, const std::string &folder)
 {
-    QFileDialog dialog(owner, QString(), toqstring(folder), QStringLiteral("PDF file (*.PDF *.pdf)"));
+    QFileDialog dialog(owner, QString(), QString(), QStringLiteral("PDF file (*.PDF *.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("PDF"));
-    dialog.selectFile(toqstring(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return fromqstring(dialog.selectedFiles().front());
+    proposefile(dialog, folder, proposed);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialogfile(dialog);
 }
 
 // The desktop gives only "opened" or "not": a missing folder or file is
 // told apart beforehand, anything else counts as no viewer.
 int shellopen(const std::string &path)
 {
-    const QFileInfo file(toqstring(path));
+    const QFileInfo file(platform::filenametext(path));
     if (!file.absoluteDir().exists()) return 3;
     if (!file.exists()) return 2;
     return platform::opendocument(path) ? 33 : 31;
@@ -77,22 +78,23 @@ std::string shellerrorreason(int code)
 
 void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
 {
-    const std::string base = QFileInfo(toqstring(scorefilename)).fileName().isEmpty()
-                                 ? std::string("NoName")
-                                 : fromqstring(QFileInfo(toqstring(scorefilename)).fileName());
+    const std::string name = scorefilename.substr(scorefilename.find_last_of('/') + 1);
+    const std::string base = name.empty() ? std::string("NoName") : name;
     const std::string chosen =
         pdfnamedialog ? pdfnamedialog(owner, changeextension(base, ".PDF"), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     const uint16_t stave = currentstave;
     uihooks().setmode(22);
+    bool written = false;
     try {
-        exportpdf(chosen, makername(), firstpage, lastpage);
+        written = exportpdf(chosen, makername(), firstpage, lastpage);
     } catch (...) {
         uihooks().setmode(1);
         throw;
     }
     uihooks().setmode(1);
-    const int code = pdfshellopen ? pdfshellopen(chosen) : 33;
+    // A document not written is not opened: the failure has been said.
+    const int code = !written ? 33 : pdfshellopen ? pdfshellopen(chosen) : 33;
     if (code <= 32 && !(code == 31 && noviewersaid))
         showmessagebox(loadstr(20061), loadstr(20073) + shellerrorreason(code), mterror, mbok);
     if (code == 31) noviewersaid = true;

@@ -137,7 +137,8 @@ void TMessageForm::closeEvent(QCloseEvent *event)
 }
 
 TMessageForm *buildmessageform(const std::string &caption, const std::string &heading, const std::string &text,
-                               uint8_t kind, uint16_t buttons, uint8_t focusindex, bool tickbox, int32_t maxwidth)
+                               uint8_t kind, uint16_t buttons, uint8_t focusindex, bool tickbox, int32_t maxwidth,
+                               int defaultresult)
 {
     messageboxticked = false;
     auto *form = new TMessageForm;
@@ -259,7 +260,8 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
     }
 
     // Buttons.
-    const int cancel = cancelbuttonresult(buttons), def = defaultbuttonresult(buttons);
+    const int cancel = cancelbuttonresult(buttons),
+              def = defaultresult ? defaultresult : defaultbuttonresult(buttons);
     form->cancelresult = cancel;
     int x = clientw / 2 + hs - rowwidth / 2;
     const int y = clienth - bh - vm;
@@ -278,7 +280,8 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
         } else {
             QObject::connect(b, &QPushButton::clicked, form, [form, result] { form->done(result); });
         }
-        if (index == focusindex) b->setFocus();
+        // The focused button is the one Return presses: a chosen default has it.
+        if (defaultresult ? result == defaultresult : index == focusindex) b->setFocus();
         ++index;
         x += bw + bsp;
     }
@@ -314,7 +317,8 @@ void placemessageform(QWidget *box, const Tmessagerequest &r)
 int runmessageform(const Tmessagerequest &r, bool &ticked)
 {
     std::unique_ptr<TMessageForm> form(
-        buildmessageform(r.caption, r.heading, r.text, r.kind, r.buttons, r.focusindex, r.tickbox, r.maxwidth));
+        buildmessageform(r.caption, r.heading, r.text, r.kind, r.buttons, r.focusindex, r.tickbox, r.maxwidth,
+                         r.defaultresult));
     form->helpcontext = r.helpcontext;
     form->placement = r;
     placemessageform(form.get(), r);

@@ -45,7 +45,8 @@ protected:
 
 // Builds the box without showing it; the caller deletes it. Texts are Windows-1252.
 TMessageForm *buildmessageform(const std::string &caption, const std::string &heading, const std::string &text,
-                               uint8_t kind, uint16_t buttons, uint8_t focusindex, bool tickbox, int32_t maxwidth);
+                               uint8_t kind, uint16_t buttons, uint8_t focusindex, bool tickbox, int32_t maxwidth,
+                               int defaultresult = 0);
 
 // Where a box goes: at left/top, centred on the screen (left < 0), or
 // centred over a form and kept on the screen.

@@ -1,0 +1,56 @@
+// What the score's file was when the program last read or wrote it, so that
+// a save does not silently replace what another program or another copy of
+// this one wrote there since; and the lock beside the file that tells a
+// second copy of the program, at once, that the score is open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// A file as the file system shows it: same device and inode, size and
+// modification time.
+struct Tfilestamp {
+    bool known = false; // false: there was no file
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const Tfilestamp &) const = default;
+};
+Tfilestamp filestamp(const std::string &path);
+
+// The window's file as read or just written.
+void rememberscorefile(const std::string &path);
+void forgetscorefile();
+// The file has been changed or replaced since it was remembered. A file
+// never remembered, another path, or a file that is gone has not: saving
+// over those loses nothing.
+bool scorefilechangedondisk(const std::string &path);
+
+// Who holds a lock: the process, its computer and its user.
+struct Tlockholder {
+    long pid = 0;
+    std::string host, user;
+};
+// ".NAME.lock" beside the score.
+std::string scorelockname(const std::string &path);
+// The text a lock holds, and back; false for a text that is no lock.
+std::string locktext(const Tlockholder &holder);
+bool parselocktext(const std::string &text, Tlockholder &holder);
+// A lock left by a program that no longer runs on this computer.
+bool lockisstale(const Tlockholder &holder);
+// This process on this computer.
+Tlockholder thisprocess();
+
+// Takes the lock beside the score, replacing a stale one. False when a
+// running copy of the program holds it (its holder in `holder`); true
+// when this process holds it now or no lock can be made there (a folder
+// that cannot be written).
+bool takescorelock(const std::string &path, Tlockholder &holder);
+// Gives up the lock this process holds; another's lock stays.
+void releasescorelock();
+
+// Forgets the remembered file and the lock's name (tests).
+void resetscorefilestate();
+
+} // namespace sv

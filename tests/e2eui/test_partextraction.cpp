@@ -1,0 +1,102 @@
+// The real program on a virtual display: Tools > Part extraction run to
+// its end on a voice-and-piano song whose piano staves have two names. The
+// parts are written; the open score is as it was saved and not modified:
+// saved again, it reads back the same, line for line.
+#include "e2esupport.h"
+
+#include "../tools/scoreread.h"
+#include "documents/readwrite.h"
+#include "model/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The saved document, read as the program reads it and written plainly
+// (the program may save it scrambled), but for the lines that tell the time
+// and the machine's memory.
+QByteArray savedscore(const QString &file)
+{
+    if (!QFile::exists(file) || !svtool::openscore(file.toStdString())) return {};
+    const std::string text = sv::writescoretext(file.toStdString(), 0, sv::stavecount, false, false, -1);
+    QByteArray out;
+    for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
+        if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';
+    return out;
+}
+
+// Ctrl+S, and the file written anew.
+bool saved(const QString &d, const QString &file)
+{
+    const QDateTime before = QFileInfo(file).lastModified();
+    if (!presskeys(d, {"ctrl+s"})) return false;
+    const bool written = waitfor([&] { return QFileInfo(file).lastModified() != before; });
+    QThread::msleep(500);
+    return written;
+}
+
+// The files named so anywhere under the folder.
+int filesnamed(const QString &folder, const QString &name)
+{
+    int n = 0;
+    for (QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++n;
+    return n;
+}
+
+TEST(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString score = home.path() + QStringLiteral("/song.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/voice-and-piano-key-change-plain.svq"), score));
+    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+    const QString reference = home.path() + QStringLiteral("/page1.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
+    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+
+    Scoresession session;
+    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    const QString &d = session.display.display();
+    const QString unmodified = QStringLiteral("^Scorevane - .*song\\.SVQ\\]$");
+    ASSERT_TRUE(waitforwindow(d, unmodified));
+
+    // The score as the program saves it before the extraction.
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(saved(d, score)) << "not saved";
+    const QByteArray before = savedscore(score);
+    ASSERT_FALSE(before.isEmpty());
+
+    ASSERT_TRUE(presskeys(d, {"alt+t", "p"}));
+    QString wizard;
+    ASSERT_TRUE(waitfor([&] { return !(wizard = findbox(d, QStringLiteral("^Part Extraction Wizard$"))).isEmpty(); }))
+        << "Tools, Part extraction showed no wizard";
+    ASSERT_TRUE(focuswindowid(d, wizard));
+    ASSERT_TRUE(presskeys(d, {"alt+n", "alt+n", "alt+n", "alt+n", "alt+s"}));
+    // No global object on the voice's stave: extract anyway; the piano's
+    // lower stave is made one part with the upper.
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+y")}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+o")}));
+    ASSERT_TRUE(waitfor([&] { return filesnamed(home.path(), QStringLiteral("song (Piano).SVQ")) == 1; }))
+        << "no piano part written";
+    EXPECT_EQ(filesnamed(home.path(), QStringLiteral("song (Voice).SVQ")), 1);
+    ASSERT_TRUE(focuswindowid(d, wizard));
+    ASSERT_TRUE(presskeys(d, {"alt+f", "space"}));  // Finished!, then Close, which has the keyboard
+    ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Part Extraction Wizard$")); }))
+        << "the wizard stayed";
+
+    EXPECT_TRUE(waitforwindow(d, unmodified, 3000)) << "the score is marked modified";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
+    ASSERT_TRUE(saved(d, score)) << "not saved after the extraction";
+    const QByteArray after = savedscore(score);
+    EXPECT_TRUE(after.contains("sname \"Left hand\"")) << "the piano's lower stave was renamed";
+    EXPECT_EQ(after.toStdString(), before.toStdString());
+}
+
+} // namespace
