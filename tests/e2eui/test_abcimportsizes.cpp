@@ -114,17 +114,27 @@ TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
         ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$")));
         ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
         ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
-        const QString withscore = QStringLiteral("^Scorevane - \\[.*\\.SVQ\\]$");
+        // An untitled tune has no name of its own: its Save asks for one.
+        const QString withscore = QStringLiteral("^Scorevane - \\[(.*\\.SVQ|NoName)\\]$");
         ASSERT_TRUE(waitfor([&] { return windowshown(d, withscore) || (answeranybox(d), false); }, 60000, 300))
             << "the tune did not open";
         QThread::msleep(300);
         while (answeranybox(d)) QThread::msleep(300);
         const QStringList shown = shownwindows(d, withscore);
         ASSERT_EQ(shown.size(), 1);
-        const QString converted = windowtitle(d, shown.front()).section(QStringLiteral(" - ["), 1).chopped(1);
+        QString converted = windowtitle(d, shown.front()).section(QStringLiteral(" - ["), 1).chopped(1);
+        const bool untitled = converted == QStringLiteral("NoName");
+        if (untitled) converted = home.path() + QStringLiteral("/untitled%1.svq").arg(n);
         QFile::remove(converted);
         ASSERT_TRUE(focuswindow(d, withscore));
         ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
+        if (untitled) {
+            ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane file save$"))) << "Save asked for no name";
+            ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane file save$")));
+            ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(typetext(d, converted));
+            ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+        }
         ASSERT_TRUE(waitforfile(converted)) << "Save wrote nothing";
         QThread::msleep(300);
         const Tsavedimport bywindow = savedimport(converted);
@@ -134,13 +144,9 @@ TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
 
         EXPECT_EQ(bywindow.stavesize, bydriver.stavesize);
         EXPECT_GE(bywindow.stavesize, 0.2);
-        // Tunes whose title the window's opening offers to delete as off
-        // the page (Yes, the default, deletes it); svabc's opening keeps it.
-        static const std::set<std::string> titlelost = {"sample.abc X:8", "sample2.abc X:7"};
-        if (titlelost.count(t.name))
-            EXPECT_NE(bywindow.texts, bydriver.texts) << "the window keeps the title now: take the tune off the list";
-        else
-            EXPECT_EQ(bywindow.texts, bydriver.texts);
+        // A title the window's opening offers to delete as off the page
+        // stays on Return, as svabc keeps it.
+        EXPECT_EQ(bywindow.texts, bydriver.texts);
         ++compared;
     }
     EXPECT_GT(compared, 20);
