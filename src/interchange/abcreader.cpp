@@ -684,7 +684,7 @@ bool parseabcclef(const std::string &field, Tabcclef &clef)
             if (!octave.empty() && octave != "+8" && octave != "-8") continue;
             // The C clef on the fourth line is the tenor clef.
             const bool tenor = code == clefalto && w.compare(name.size(), at - name.size(), "4") == 0;
-            clef = Tabcclef{tenor ? cleftenor : code, octave == "+8", octave == "-8"};
+            clef = Tabcclef{uint8_t(tenor ? cleftenor : code), octave == "+8", octave == "-8"};
             return true;
         }
     }
