@@ -55,9 +55,7 @@ std::string askpicturefile(const std::string &proposed, const std::string &folde
                            int &format)
 {
     QString selected;
-    QFileDialog dialog(scorewindow(), QStringLiteral("Save picture"), QString(), qtfilter(filter, format, selected));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    Tsavedialog dialog(scorewindow(), QStringLiteral("Save picture"), QString(), qtfilter(filter, format, selected));
     dialog.setDefaultSuffix(QStringLiteral("PCX"));
     if (!selected.isEmpty()) dialog.selectNameFilter(selected);
     proposefile(dialog, folder, proposed);

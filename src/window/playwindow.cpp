@@ -762,8 +762,7 @@ void TPlayForm::bbsavemidiClick()
     playsettings.playvolume = uint8_t(volume);
     scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(tbTempo->value()) : -tbTempo->value());
 
-    QFileDialog dialog(this, QStringLiteral("Save MIDI"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Tsavedialog dialog(this, QStringLiteral("Save MIDI"));
     dialog.setDefaultSuffix(QStringLiteral("MID"));
     dialog.setNameFilter(QStringLiteral("Midi (*.MID *.mid)"));
     const std::string score = openeddocumentpath.empty() ? scorefilename : openeddocumentpath;

@@ -3,24 +3,18 @@
 #include "documents/templates.h"
 #include "model/common.h"
 #include "platform/filenames.h"
-#include "services/mydialoglib.h"
 #include "services/programstate.h"
-#include "services/strings.h"
+#include "services/ui/filedialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 
 #include <memory>
 
 namespace sv {
 
 namespace {
-
-constexpr int msgreplacefile = 9797;
-constexpr int msgsavetitle = 9798;
 
 // The given name without its folder, with the extension; an extension of
 // that kind the name has already is kept as the user spelt it.
@@ -33,46 +27,10 @@ QString shortname(const std::string &filename, const QString &extension)
     return base + extension;
 }
 
-// The file dialog reads a name holding quotes as a list of names in
-// quotes; a save takes what was typed as the one name it is.
-class Tsavefiledialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    QString typedpath;
-
-    void accept() override
-    {
-        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        const QString typed = edit ? edit->text() : QString();
-        if (!typed.contains(QLatin1Char('"'))) {
-            QFileDialog::accept();
-            return;
-        }
-        QString path = QDir(directory()).absoluteFilePath(typed);
-        if (QFileInfo(path).isDir()) {
-            setDirectory(path);
-            return;
-        }
-        if (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty())
-            path += QLatin1Char('.') + defaultSuffix();
-        if (QFileInfo::exists(path) && !testOption(QFileDialog::DontConfirmOverwrite)) {
-            std::string text = loadstr(msgreplacefile);
-            text.replace(text.find("%s"), 2, platform::filenamebytes(QFileInfo(path).fileName()));
-            if (showmessagebox(loadstr(msgsavetitle), text, mtconfirmation, mbyes | mbno) != mryes) return;
-        }
-        typedpath = path;
-        QDialog::accept();
-    }
-};
-
 QFileDialog *makedialog(const QString &title, const QString &suffix, const QString &filter, const QString &folder,
                         const QString &name, QWidget *parent)
 {
-    auto *dialog = new Tsavefiledialog(parent ? parent : QApplication::activeWindow(), title, folder, filter);
-    // The program's own dialog: the same on every desktop, and testable.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    auto *dialog = new Tsavedialog(parent ? parent : QApplication::activeWindow(), title, folder, filter);
     dialog->setDefaultSuffix(suffix);
     if (!name.isEmpty()) dialog->selectFile(name);
     return dialog;
@@ -80,21 +38,13 @@ QFileDialog *makedialog(const QString &title, const QString &suffix, const QStri
 
 } // namespace
 
-std::string chosensavefile(QFileDialog &dialog)
-{
-    if (auto *own = dynamic_cast<Tsavefiledialog *>(&dialog); own && !own->typedpath.isEmpty())
-        return platform::filenamebytes(own->typedpath);
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? std::string() : platform::chosenfilename(files.first());
-}
-
 std::string asksavefile(QWidget *parent, const QString &title, const QString &filter, const QString &suffix,
                         const std::string &proposed, const std::string &folder)
 {
     std::unique_ptr<QFileDialog> dialog(
         makedialog(title, suffix, filter, platform::filenametext(folder), platform::filenametext(proposed), parent));
     if (dialog->exec() != QDialog::Accepted) return {};
-    return chosensavefile(*dialog);
+    return dialogfile(*dialog);
 }
 
 QFileDialog *makesavescoredialog(const std::string &filename, QWidget *parent)
@@ -116,7 +66,7 @@ bool savescoredialog(const std::string &filename, int first, int last, bool make
 {
     std::unique_ptr<QFileDialog> dialog(makesavescoredialog(filename));
     if (dialog->exec() != QDialog::Accepted) return false;
-    const std::string chosen = chosensavefile(*dialog);
+    const std::string chosen = dialogfile(*dialog);
     if (chosen.empty()) return false;
     // One filter: the current format.
     scoreoptions.fileformat = 1;
@@ -127,7 +77,7 @@ void savetemplatedialog(const std::string &filename, uint16_t stave)
 {
     std::unique_ptr<QFileDialog> dialog(makesavetemplatedialog(filename));
     if (dialog->exec() != QDialog::Accepted) return;
-    const std::string chosen = chosensavefile(*dialog);
+    const std::string chosen = dialogfile(*dialog);
     if (!chosen.empty()) savechosentemplate(chosen, stave);
 }
 

@@ -20,9 +20,6 @@ void savetemplatedialog(const std::string &filename, uint16_t stave);
 std::string asksavefile(QWidget *parent, const QString &title, const QString &filter, const QString &suffix,
                         const std::string &proposed, const std::string &folder);
 
-// The file a save dialog made here was confirmed with.
-std::string chosensavefile(QFileDialog &dialog);
-
 // The dialogs as they are shown, for the two entries above.
 QFileDialog *makesavescoredialog(const std::string &filename, QWidget *parent = nullptr);
 QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent = nullptr);

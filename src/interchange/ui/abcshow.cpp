@@ -223,8 +223,7 @@ void Tabcshow::reflow()
 
 void Tabcshow::saveas()
 {
-    QFileDialog d(this, QStringLiteral("Save As"));
-    d.setAcceptMode(QFileDialog::AcceptSave);
+    Tsavedialog d(this, QStringLiteral("Save As"));
     d.setNameFilter(QStringLiteral("ABC files (*.abc)"));
     d.setDefaultSuffix(QStringLiteral("abc"));
     proposefile(d, {}, cp1252toutf8(title_));

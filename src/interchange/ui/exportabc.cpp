@@ -222,8 +222,7 @@ void TfrmExportABC::store(int mode)
         if (!question.empty() && showmessagebox(heading, question, mtconfirmation, mbyes | mbno) != mryes) return;
     }
     static const char *const titles[3] = {"Append to ABC file", "Insert into ABC file", "Overwrite ABC file"};
-    QFileDialog d(this, QString::fromLatin1(titles[mode]));
-    d.setAcceptMode(QFileDialog::AcceptSave);
+    Tsavedialog d(this, QString::fromLatin1(titles[mode]));
     d.setOption(QFileDialog::DontConfirmOverwrite);
     d.setDefaultSuffix(QStringLiteral("abc"));
     d.setNameFilters({QStringLiteral("ABC files (*.abc)"), QStringLiteral("Text files (*.txt)"),

@@ -21,9 +21,7 @@ namespace {
 
 std::string askpdfname(QWidget *owner, const std::string &proposed, const std::string &folder)
 {
-    QFileDialog dialog(owner, QString(), QString(), QStringLiteral("PDF file (*.PDF *.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    Tsavedialog dialog(owner, QString(), QString(), QStringLiteral("PDF file (*.PDF *.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("PDF"));
     proposefile(dialog, folder, proposed);
     if (dialog.exec() != QDialog::Accepted) return {};
