@@ -239,10 +239,10 @@ void BM_Growth_FirstLetterEnter(benchmark::State &state)
             typing.enter();
             state.PauseTiming();
             if (typing.objects() != before + 1) state.SkipWithError("the note was not stored");
+            countpages(state);
         }
         state.ResumeTiming();
     }
-    countpages(state);
 }
 
 // Undo of a stored note, as the Undo command does it: the page drawn again.
