@@ -1,5 +1,6 @@
 #include "benchscores.h"
 
+#include "../tests/support/recordbuilders.h"
 #include "../tests/tools/pagesketch.h"
 #include "model/common.h"
 #include "model/presets.h"
@@ -12,24 +13,8 @@ namespace {
 
 constexpr int objectsperstave = 100;
 
-sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
-{
-    sv::Tobjectrecord &o = r.objects[++r.nobj];
-    sv::initobjectkind(o, kind);
-    o.x = int16_t(x);
-    o.y = y;
-    return o;
-}
-
-sv::Tobjectrecord &note(sv::Tstaverecord &r, int x, int p, uint8_t d)
-{
-    sv::Tobjectrecord &o = add(r, sv::oknote, x, r.sy - 4 * p);
-    o.note.p = int8_t(p);
-    o.note.d = d;
-    o.note.s = 3;
-    o.note.naccid = int8_t(sv::naccidnone);
-    return o;
-}
+using svtest::add;
+using svtest::note;
 
 QSize builtdensepage()
 {
