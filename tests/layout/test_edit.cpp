@@ -276,8 +276,8 @@ public:
     }
 };
 
-// An undo that fails midway leaves every stave as it was, whichever staves
-// its step named: apart, a range, a pair, or staves inserted.
+// An undo that fails midway leaves every stave and the layout as they were,
+// whichever staves its step named: apart, a range, a pair, or staves inserted.
 TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
 {
     struct Case {
@@ -317,6 +317,11 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         currentstave = 5;
         change(5, 700);
         staves[5]->objects[1].typ = oknothing;
+        // The layout changed since the step: the undo sets the step's own
+        // before it fails.
+        setstavescale(stavescale + 0.05);
+        pagesetup.topm += 0.25;
+        const double scale = stavescale, top = pagesetup.topm;
         const auto before = bytes();
         const uint16_t count = stavecount;
         Failinghooks failing;
@@ -327,6 +332,8 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         EXPECT_EQ(stavecount, count);
         EXPECT_EQ(bytes(), before);
         EXPECT_EQ(currentstave, 5);
+        EXPECT_EQ(stavescale, scale);
+        EXPECT_EQ(pagesetup.topm, top);
     }
 }
 
