@@ -91,7 +91,7 @@ bool laststepstaves(std::vector<std::pair<uint16_t, uint16_t>> &runs)
         case uoinplace:
         case uonone: add(s, s); break;
         case uopair: add(s, std::min<int32_t>(s + 1, stavecount)); break;
-        case uorange: add(s, std::min<int32_t>(s + h.n - 1, stavecount)); break;
+        case uorange: add(s, std::min<int32_t>(std::max(s, s + h.n - 1), stavecount)); break;
         case uomoved: add(s, stavecount); break;
         default: return false;
         }
