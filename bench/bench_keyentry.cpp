@@ -1,6 +1,7 @@
 // From a key press to the redrawn stave, on a score of 100 pages of 8
 // staves: a letter making the pending note, and a letter then Enter
 // storing it (undo step, stave drawn again).
+#include "benchwindow.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"
@@ -77,49 +78,8 @@ void buildscore()
     }
 }
 
-struct Session {
-    std::unique_ptr<sv::TMDIChild> window;
-    Session()
-    {
-        buildscore();
-        sv::resetdrawstate();
-        sv::reseteditmarks();
-        sv::resetnoteentry();
-        sv::resetmodelhelpers();
-        sv::undolevels = 10;
-        sv::undoopen();
-        sv::editmode = 1;
-        sv::currentstave = shownstave;
-        window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
-        window->setuppageimage();
-        window->shownpage = sv::staves[shownstave]->pagen;
-        window->drawall(static_cast<uint8_t>(window->shownpage));
-    }
-    ~Session()
-    {
-        window.reset();
-        sv::resetundo();
-        sv::resetscore();
-    }
-    // As the event loop delivers a key: the shortcut override first, which
-    // the window's menu states may act on, then press and release.
-    void send(int key, const QString &text)
-    {
-        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window.get(), &override);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window.get(), &release);
-    }
-    // The timed keys, kept out of line so that a profile can take them alone.
-    [[gnu::noinline]] void type(int key, const QString &text) { send(key, text); }
-    // A key and the events that follow it, the repaint among them.
-    [[gnu::noinline]] void keyandevents(int key, const QString &text)
-    {
-        send(key, text);
-        QCoreApplication::processEvents();
-    }
+struct Session : svbench::Tbenchwindow {
+    Session() : Tbenchwindow((buildscore(), shownstave)) {}
 };
 
 void BM_LetterToPendingNote(benchmark::State &state)
@@ -136,16 +96,6 @@ void BM_LetterToPendingNote(benchmark::State &state)
 }
 BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
 
-// Takes the stored note away again, outside the timing.
-void takeback(benchmark::State &state, Session &session, sv::Tstaverecord &r, uint8_t before)
-{
-    if (r.nobj != before + 1) state.SkipWithError("the note was not stored");
-    for (int k = 1; k <= r.nobj; ++k)
-        if (r.objects[k].x == 790) r.objects[k].typ = sv::oknothing;
-    sv::compactstave(shownstave, true);
-    session.window->drawall(static_cast<uint8_t>(session.window->shownpage));
-}
-
 void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
 {
     Session session;
@@ -156,7 +106,7 @@ void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
         session.type(Qt::Key_E, QStringLiteral("e"));
         session.type(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        takeback(state, session, r, before);
+        session.takeback(state, 790, before);
         state.ResumeTiming();
     }
 }
@@ -178,7 +128,7 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
         session.keyandevents(Qt::Key_E, QStringLiteral("e"));
         session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        takeback(state, session, r, before);
+        session.takeback(state, 790, before);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -2,8 +2,8 @@
 // two systems of 20 bars each (40 bars), every bar holding two beamed
 // quaver pairs, a three-note chord and a crotchet with its accidental.
 // A keystroke redraws at most this much, so it should stay well under 5 ms.
-#include "../tests/tools/pagesketch.h"
-#include "model/presets.h"
+#include "benchscores.h"
+#include "model/common.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
 
@@ -13,100 +13,9 @@
 
 namespace {
 
-constexpr int stavesonpage = 8;
-constexpr int barsperstave = 20;
+using Page = svbench::Tdensepage;
 
-sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
-{
-    sv::Tobjectrecord &o = r.objects[++r.nobj];
-    sv::initobjectkind(o, kind);
-    o.x = int16_t(x);
-    o.y = y;
-    return o;
-}
-
-sv::Tobjectrecord &note(sv::Tstaverecord &r, int x, int p, uint8_t d)
-{
-    sv::Tobjectrecord &o = add(r, sv::oknote, x, r.sy - 4 * p);
-    o.note.p = int8_t(p);
-    o.note.d = d;
-    o.note.s = 3;
-    o.note.naccid = int8_t(sv::naccidnone);
-    return o;
-}
-
-void buildscore()
-{
-    sv::initpresets();
-    sv::resetscore();
-    sv::initscoreoptions(sv::scoreoptions);
-    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    sv::createstavezero();
-    for (int s = 1; s <= stavesonpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
-        r.sy = 60 + (s - 1) * 110 + (s > 4 ? 40 : 0);
-        r.lines = 5;
-        r.minx = 20;
-        r.maxx = 780;
-        r.pagen = 1;
-        r.join = s != 4 && s != 8;
-        add(r, sv::okclef, 30, r.sy).clef.clef = 0;
-        for (int b = 0; b < barsperstave; ++b) {
-            const int x = 60 + b * 36;
-            const int shift = (b + s) % 5;
-            for (int pair = 0; pair < 2; ++pair) {
-                sv::Tobjectrecord &q1 = note(r, x + pair * 10, shift - 2, 4);
-                const int i1 = r.nobj;
-                sv::Tobjectrecord &q2 = note(r, x + pair * 10 + 5, shift + pair, 4);
-                q1.note.b_rt = uint8_t(r.nobj);
-                q2.note.b_lf = uint8_t(i1);
-            }
-            for (int p : {-4, -2, 1}) note(r, x + 21, p + shift, 3);
-            sv::Tobjectrecord &a = add(r, sv::okaccidental, x + 26, 0);
-            a.acc.ap = int8_t(shift - 6);
-            a.acc.atyp = 1;
-            note(r, x + 29, shift - 6, 3).note.nalink = uint8_t(r.nobj - 1);
-            add(r, sv::okbarline, x + 35, r.sy);
-        }
-    }
-}
-
-QSize builtpage()
-{
-    buildscore();
-    return svtool::pageimagesize();
-}
-
-struct Page {
-    QSize size = builtpage();
-    sv::Bitmap image{size.width(), size.height()};
-    Page()
-    {
-        sv::resetdrawstate();
-        sv::setrendertargets(&image.canvas(), nullptr, nullptr);
-    }
-    void draw()
-    {
-        image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
-        image.canvas().FillRect(0, 0, image.width(), image.height());
-        sv::drawpageobjects(1);
-    }
-};
-
-// The redraw after an edit: chord layouts are computed, the page is drawn.
-void BM_DrawDensePage(benchmark::State &state)
-{
-    Page page;
-    page.draw();
-    int objects = 0;
-    for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
-    for (auto _ : state) {
-        page.draw();
-        benchmark::DoNotOptimize(page.image.image().constBits());
-    }
-    state.counters["objects"] = objects;
-    state.SetItemsProcessed(state.iterations() * objects);
-}
+void BM_DrawDensePage(benchmark::State &state) { svbench::drawdensepage(state); }
 BENCHMARK(BM_DrawDensePage)->Unit(benchmark::kMillisecond);
 
 // The first drawing of a page: every chord laid out afresh.

@@ -96,7 +96,8 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
     occupiedcolumnmap(f, l, head.minx, head.maxx,
                       kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) | kindbit(oknote),
                       columnmap, columnmaphigh, count, false, true, 1);
-    for (int32_t c = std::max<int32_t>(head.minx, 0); c <= firstmusicx(f, l) && c <= columnmaphigh; ++c)
+    const int32_t music = firstmusicx(f, l);
+    for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)
         columnmap[size_t(c)] = 1;
     const Tstaverecord &r = *staves[s];
     int32_t n = 0;

@@ -556,8 +556,13 @@ void startnewsystem(uint16_t target)
             const uint16_t s = uint16_t(target + i - 1);
             const int32_t previous = newstave(uint16_t(s - 1)).sy;
             Tstaverecord &r = newstave(s);
-            r = *staves[i];
-            clearobjects(r);
+            // The stave's settings without its music: copying the objects
+            // only to clear them would cost a whole stave a system.
+            std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)),
+                        static_cast<const Tstavefields *>(staves[i].get()), sizeof(Tstavefields));
+            r.objects.clear();
+            r.nobj = 0;
+            initobjectrecord(r.objects[0]);
             r.minx = reflowleftend;
             r.maxx = 32767;
             if (stavecount == 1)
@@ -699,7 +704,7 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobi
     const uint16_t oldcount = stavecount;
     for (int32_t s = 1; s <= count; ++s) {
         if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-        *staves[s] = reflownewstaves[std::size_t(s)];
+        *staves[s] = std::move(reflownewstaves[std::size_t(s)]);
     }
     stavecount = uint16_t(count);
     for (uint16_t s = 1; s <= stavecount && s >= 1; ++s) mergeopeningkeysignatures(s);
@@ -784,8 +789,10 @@ void finishreflow(double lastfraction)
     for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
-    if (strongrepaginate(0) == 0 && stavecount > 1)
-        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30);
+    // The reflow's own edit holds the whole score, for undo and for failure:
+    // the repagination inside it needs no copy of its own.
+    if (strongrepaginate(0, Tedit::unrecorded) == 0 && stavecount > 1)
+        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30, Tedit::unrecorded);
     layouthooks().redrawshownpage();
     clearselection();
 }

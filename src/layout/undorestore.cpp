@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
@@ -48,14 +50,80 @@ double printablewidthpixels()
     return (p.width - p.leftm - p.rightm - p.gutm) * pixelsperinch;
 }
 
+// The headers of the last step's records, the last written first; empty
+// when its span is not known or a record has been overwritten.
+std::vector<Tundoheader> laststepheaders()
+{
+    std::vector<Tundoheader> headers;
+    const int32_t span = undolaststepspan();
+    if (span <= 0 || span > undorecordcount || span > undocapacity) return headers;
+    auto record = std::make_unique<Tundorecord>();
+    int32_t at = undoringposition;
+    for (int32_t i = 0; i < span; ++i) {
+        if (--at < 0) at = undocapacity - 1;
+        undoreadrecord(at, *record);
+        if (record->header.sequence != undorecordcount - 1 - i) return {};
+        headers.push_back(record->header);
+    }
+    return headers;
+}
+
+// The staves undoing the last step writes, as runs in stave order: those
+// its records name and the current staves it compacts. False when it
+// inserts or removes staves, or its records are not known.
+bool laststepstaves(std::vector<std::pair<uint16_t, uint16_t>> &runs)
+{
+    const std::vector<Tundoheader> headers = laststepheaders();
+    if (headers.empty()) return false;
+    std::vector<std::pair<uint16_t, uint16_t>> named;
+    auto add = [&named](int32_t first, int32_t last) {
+        if (first >= 0 && first <= last) named.emplace_back(uint16_t(first), uint16_t(last));
+    };
+    auto addcurrent = [&add](int32_t s) {
+        if (s > 0 && isstave(uint16_t(s))) add(s, s);
+    };
+    addcurrent(currentstave);
+    for (const Tundoheader &h : headers) {
+        const int32_t s = h.stave;
+        if (s > int32_t(stavecount)) return false;
+        addcurrent(h.currentstave);
+        switch (h.operation) {
+        case uoinplace:
+        case uonone: add(s, s); break;
+        case uopair: add(s, std::min<int32_t>(s + 1, stavecount)); break;
+        case uorange: add(s, std::min<int32_t>(std::max(s, s + h.n - 1), stavecount)); break;
+        case uomoved: add(s, stavecount); break;
+        default: return false;
+        }
+    }
+    if (named.empty()) add(0, 0);
+    std::sort(named.begin(), named.end());
+    for (const auto &r : named) {
+        if (!runs.empty() && r.first <= runs.back().second + 1)
+            runs.back().second = std::max(runs.back().second, r.second);
+        else
+            runs.push_back(r);
+    }
+    return true;
+}
+
 } // namespace
 
 bool undolaststep()
 {
     if (!undoenabled) return false;
     // The undoing is an edit of its own that records nothing; an exception
-    // inside it leaves the score as it was.
-    Tedit edit(1, stavecount, uowholescore, Tedit::undoing);
+    // inside it leaves the score as it was. What it puts back on failing is
+    // what the step's records name, or the whole score when staves come or
+    // go: staves apart join it as edits committed inside it.
+    std::vector<std::pair<uint16_t, uint16_t>> runs;
+    const bool named = laststepstaves(runs);
+    Tedit edit(named ? runs[0].first : 1, named ? runs[0].second : stavecount, named ? uorange : uowholescore,
+               Tedit::undoing);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        Tedit part(runs[i].first, runs[i].second, uorange, Tedit::undoing);
+        part.commit(Tedit::redrawnone);
+    }
     const int32_t target = undorecordcount - std::max(undolaststepspan(), 1);
     bool any = false;
     do {

@@ -283,6 +283,9 @@ void Tedit::restore()
         // Latest first, so that each stave ends as it was first copied.
         for (auto i = innersaved_.rbegin(); i != innersaved_.rend(); ++i) put(i->first, i->second);
         put(first_, saved_);
+        // An undoing sets the layout its records held.
+        pagesetup = pagesetupbefore_;
+        if (stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
     }
     scoreoptions = optionsbefore_;
     currentstave = currentstavebefore_;

@@ -7,6 +7,7 @@
 #include "model/edit.h"
 #include "model/staves.h"
 #include "model/undo.h"
+#include "services/uihooks.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
 
@@ -263,6 +264,77 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
     ASSERT_EQ(recorder.notices.size(), 1u);
     EXPECT_EQ(recorder.notices[0].first, 1);
     EXPECT_EQ(recorder.notices[0].last, 4);
+}
+
+// Fails an undo once its first record is put back: the stave restored, the
+// current stave compacted.
+class Failinghooks : public Tuihooks {
+public:
+    void showeditcursor(bool show) override
+    {
+        if (show) throw std::runtime_error("the window failed");
+    }
+};
+
+// An undo that fails midway leaves every stave and the layout as they were,
+// whichever staves its step named: apart, a range, a pair, or staves inserted.
+TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
+{
+    struct Case {
+        const char *name;
+        void (*step)();
+    };
+    const Case cases[] = {
+        {"staves apart", [] {
+             Tedit edit(1);
+             change(1, 300);
+             Tedit inner(7);
+             change(7, 320);
+             inner.commit();
+             edit.commit();
+         }},
+        {"a range", [] {
+             Tedit edit(2, 4, uorange);
+             change(2, 300);
+             change(4, 320);
+             edit.commit();
+         }},
+        {"a pair", [] {
+             Tedit edit(6, 6, uopair);
+             change(6, 300);
+             change(7, 320);
+             edit.commit();
+         }},
+        {"a stave inserted", nested},
+    };
+    // Two more systems, the current stave apart from the others.
+    for (int s = 5; s <= 8; ++s) addnote(addstave(s % 2 == 1), 100 * s, s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        ASSERT_TRUE(canundo());
+        // The current stave holds a gap that the undo's compaction closes.
+        currentstave = 5;
+        change(5, 700);
+        staves[5]->objects[1].typ = oknothing;
+        // The layout changed since the step: the undo sets the step's own
+        // before it fails.
+        setstavescale(stavescale + 0.05);
+        pagesetup.topm += 0.25;
+        const double scale = stavescale, top = pagesetup.topm;
+        const auto before = bytes();
+        const uint16_t count = stavecount;
+        Failinghooks failing;
+        installuihooks(&failing);
+        EXPECT_THROW(undolaststep(), std::runtime_error);
+        installuihooks(nullptr);
+        EXPECT_FALSE(editopen());
+        EXPECT_EQ(stavecount, count);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(currentstave, 5);
+        EXPECT_EQ(stavescale, scale);
+        EXPECT_EQ(pagesetup.topm, top);
+    }
 }
 
 } // namespace

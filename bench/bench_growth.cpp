@@ -1,0 +1,300 @@
+// How the cost of each command grows with the score: the generated score of
+// 1, 10, 100 and 500 pages (eight staves a page), every command through the
+// calls the score window makes for it. BM_DrawDensePage is the anchor: the
+// figures are read as page draws of the same run.
+#include "benchscores.h"
+#include "benchwindow.h"
+
+#include "documents/openscore.h"
+#include "documents/readwrite.h"
+#include "documents/savescore.h"
+#include "documents/scramble.h"
+#include "layout/reflowhooks.h"
+#include "layout/reflowlib.h"
+#include "model/common.h"
+#include "model/presets.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "playback/performance.h"
+#include "print/pdflib.h"
+#include "render/draw.h"
+#include "services/files.h"
+#include "services/programstate.h"
+#include "services/uihooks.h"
+#include "window/commands_edit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using svbench::stavesperpage;
+
+// Where notes are typed: room after the last bar of every stave.
+constexpr int typedx = 700;
+
+void buildpages(int pages)
+{
+    sv::initpresets();
+    sv::resetprogramstate();
+    svbench::buildpagesscore(pages * stavesperpage);
+    sv::scorepagecount = pages;
+}
+
+// The stave typed on: in the middle page, the first of a system.
+uint16_t middlestave(int pages) { return uint16_t(((pages + 1) / 2 - 1) * stavesperpage + 3); }
+
+std::string temporaryname(const char *extension)
+{
+    return "/tmp/svgrowth_" + std::to_string(getpid()) + extension;
+}
+
+// The pages the score reached, for the figures to be read against.
+void countpages(benchmark::State &state)
+{
+    state.counters["pages"] = sv::stavecount ? sv::staves[sv::stavecount]->pagen : 0;
+    state.counters["staves"] = sv::stavecount;
+}
+
+void BM_Growth_Open(benchmark::State &state)
+{
+    buildpages(int(state.range(0)));
+    const std::string name = temporaryname(".svq");
+    {
+        const std::string text = sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1);
+        std::FILE *f = std::fopen(name.c_str(), "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw std::runtime_error("no file");
+        std::fclose(f);
+        sv::scramblescorefile(name, 'k');
+    }
+    sv::undolevels = 0;
+    for (auto _ : state) {
+        sv::resetscore();
+        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        if (!opening.ok) state.SkipWithError("the score did not open");
+    }
+    countpages(state);
+    state.counters["bytes"] = double(sv::filesize64(name));
+    std::remove(name.c_str());
+}
+
+void BM_Growth_Save(benchmark::State &state)
+{
+    buildpages(int(state.range(0)));
+    const std::string name = temporaryname(".svq");
+    for (auto _ : state)
+        if (!sv::savescoredispatch(name, 0, sv::stavecount, false, false, sv::scoreoptions.fileformat, false, -1))
+            state.SkipWithError("the score was not saved");
+    countpages(state);
+    state.counters["bytes"] = double(sv::filesize64(name));
+    std::remove(name.c_str());
+}
+
+// Save as MIDI: the whole piece with its repeats.
+void BM_Growth_MidiExport(benchmark::State &state)
+{
+    buildpages(int(state.range(0)));
+    const std::string name = temporaryname(".mid");
+    sv::Tbuildoptions options;
+    options.rangekind = 4;
+    options.repeats = true;
+    options.nomessages = true;
+    for (auto _ : state)
+        if (!sv::buildmidiwithoutundo(name, options)) state.SkipWithError("no performance");
+    countpages(state);
+    state.counters["events"] = double(sv::performance.size());
+    std::remove(name.c_str());
+}
+
+// The play window's build of its file: from the first system on to the
+// end, or the one stave typed on.
+void playbench(benchmark::State &state, bool whole)
+{
+    const int pages = int(state.range(0));
+    buildpages(pages);
+    sv::currentstave = middlestave(pages);
+    const std::string name = temporaryname(".MID");
+    sv::Tbuildoptions o;
+    o.pickupshift = false;
+    o.tempo = sv::scoreoptions.tempo;
+    o.rangekind = whole ? 4 : 0;
+    o.continueon = whole;
+    o.nomessages = true;
+    o.firststave = o.laststave = sv::currentstave;
+    if (whole) sv::systemextent(1, o.firststave, o.laststave);
+    for (auto _ : state)
+        if (!sv::buildmidifile(name, o)) state.SkipWithError("no performance");
+    countpages(state);
+    state.counters["events"] = double(sv::performance.size());
+    std::remove(name.c_str());
+}
+
+void BM_Growth_PlayWhole(benchmark::State &state) { playbench(state, true); }
+
+void BM_Growth_PlayOneStave(benchmark::State &state) { playbench(state, false); }
+
+// Takes the scheme next to the present layout's, with more systems.
+struct Chooser : sv::Treflowdialogs {
+    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    {
+        chosen = choice.selected >= 1 ? choice.selected - 1 : choice.schemes.size() > 1 ? 1 : 0;
+        return 1;
+    }
+};
+
+// The Reflow command on the score as built, each time afresh.
+void BM_Growth_Reflow(benchmark::State &state)
+{
+    Chooser chooser;
+    sv::installreflowdialogs(&chooser);
+    int64_t bars = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildpages(int(state.range(0)));
+        state.ResumeTiming();
+        if (sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0) < 0)
+            state.SkipWithError("the reflow was refused");
+        bars = sv::reflowbarcount;
+    }
+    sv::installreflowdialogs(nullptr);
+    countpages(state);
+    state.counters["bars"] = double(bars);
+}
+
+// The print form's PDF of one page, the middle one.
+void BM_Growth_PdfPage(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    buildpages(pages);
+    sv::resetdrawstate();
+    sv::Tuihooks quiet;
+    sv::installuihooks(&quiet);
+    const std::string name = temporaryname(".pdf");
+    const int page = (pages + 1) / 2;
+    for (auto _ : state)
+        if (!sv::exportpdf(name, "Bench", page, page)) state.SkipWithError("no PDF");
+    sv::installuihooks(nullptr);
+    countpages(state);
+    state.counters["bytes"] = double(sv::filesize64(name));
+    std::remove(name.c_str());
+}
+
+// The keys, typed into the window on the middle page.
+struct Typing : svbench::Tbenchwindow {
+    explicit Typing(int pages) : Tbenchwindow((buildpages(pages), middlestave(pages))) {}
+    void letter()
+    {
+        sv::cursorx = typedx;
+        type(Qt::Key_E, QStringLiteral("e"));
+    }
+    void enter() { type(Qt::Key_Return, QStringLiteral("\r")); }
+    int objects() const { return sv::staves[stave]->nobj; }
+};
+
+void BM_Growth_Letter(benchmark::State &state)
+{
+    Typing typing(int(state.range(0)));
+    for (auto _ : state) {
+        typing.letter();
+        state.PauseTiming();
+        typing.send(Qt::Key_Escape, QStringLiteral("\x1b"));
+        state.ResumeTiming();
+    }
+    countpages(state);
+}
+
+void BM_Growth_LetterEnter(benchmark::State &state)
+{
+    Typing typing(int(state.range(0)));
+    const int before = typing.objects();
+    for (auto _ : state) {
+        typing.letter();
+        typing.enter();
+        state.PauseTiming();
+        typing.takeback(state, typedx, before);
+        state.ResumeTiming();
+    }
+    countpages(state);
+}
+
+// The first note stored in a window just opened on the score.
+void BM_Growth_FirstLetterEnter(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Typing typing(pages);
+            const int before = typing.objects();
+            state.ResumeTiming();
+            typing.letter();
+            typing.enter();
+            state.PauseTiming();
+            if (typing.objects() != before + 1) state.SkipWithError("the note was not stored");
+            countpages(state);
+        }
+        state.ResumeTiming();
+    }
+}
+
+// Undo of a stored note, as the Undo command does it: the page drawn again.
+void BM_Growth_Undo(benchmark::State &state)
+{
+    Typing typing(int(state.range(0)));
+    const int before = typing.objects();
+    for (auto _ : state) {
+        state.PauseTiming();
+        typing.letter();
+        typing.enter();
+        if (typing.objects() != before + 1) state.SkipWithError("the note was not stored");
+        state.ResumeTiming();
+        sv::acUndoExecute(*typing.window);
+        state.PauseTiming();
+        if (typing.objects() != before) state.SkipWithError("the note was not undone");
+        state.ResumeTiming();
+    }
+    countpages(state);
+}
+
+void BM_DrawDensePage(benchmark::State &state) { svbench::drawdensepage(state); }
+
+void pagecounts(benchmark::internal::Benchmark *b)
+{
+    for (int pages : {1, 10, 100, 500}) b->Arg(pages);
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_DrawDensePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Growth_Open)->Apply(pagecounts);
+BENCHMARK(BM_Growth_Letter)->Apply(pagecounts);
+BENCHMARK(BM_Growth_LetterEnter)->Apply(pagecounts);
+BENCHMARK(BM_Growth_FirstLetterEnter)->Apply(pagecounts)->Iterations(5);
+BENCHMARK(BM_Growth_Undo)->Apply(pagecounts);
+BENCHMARK(BM_Growth_Save)->Apply(pagecounts);
+BENCHMARK(BM_Growth_MidiExport)->Apply(pagecounts);
+BENCHMARK(BM_Growth_PlayWhole)->Apply(pagecounts);
+BENCHMARK(BM_Growth_PlayOneStave)->Apply(pagecounts);
+BENCHMARK(BM_Growth_Reflow)->Apply(pagecounts)->Iterations(3);
+BENCHMARK(BM_Growth_PdfPage)->Apply(pagecounts);
+
+// The window and the fonts need the application.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
