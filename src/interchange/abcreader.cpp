@@ -162,6 +162,7 @@ struct Tlinestate {
     int slurstart = 0;
     int tupletp = 0, tupletq = 0, tupletleft = 0;
     int tupletnumber = 0;
+    bool tupletchord = false;  // a tuplet ended on the first note of the open chord
     bool indenominator = false;
     bool microtonal = false;  // a microtone sign read for the next note
     int32_t microtone = 0;
@@ -228,10 +229,11 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
     if (e->grace) {
         e->tuplet = 257;
         e->tupletnumber = 0;
-    } else if (st.tupletleft > 0) {
+    } else if (st.tupletleft > 0 || (e->chordstate == 2 && st.tupletchord)) {
+        // A tuplet that ends on a chord holds the chord's further notes too.
         e->tuplet = uint16_t(st.tupletp | st.tupletq << 8);
         if (e->chordstate != 2) e->tupletnumber = uint8_t(st.tupletnumber);
-        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletp = st.tupletq = 0;
+        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletchord = e->chordstate == 1;
     }
     st.indenominator = false;
 }
@@ -938,6 +940,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case ']':
             if (abcchordchar == '[' && st.inchord) {
                 st.inchord = false;
+                st.tupletchord = false;
                 chordlength(st);
             }
             break;
@@ -947,6 +950,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
                 st.chordfirst = st.inchord;
                 if (st.inchord) st.chordopen = abceventcount + 1;
                 else chordlength(st);
+                st.tupletchord = false;
             } else if (abcdecorationletters['+' - '!'] != abcnodecoration) {
                 st.decoration = abcdecorationletters['+' - '!'];
             }

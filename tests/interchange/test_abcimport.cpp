@@ -706,12 +706,13 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     struct Length {
         const char *written;
         int d, dots;
-        bool beamed;
+        bool beamed;  // and in the triplet
     };
     const Length lengths[] = {
         {"[F/A]", 4, 0, false}, {"[D/F]>", 4, 1, false}, {"[C/E]", 5, 0, false}, {"[c2e]", 2, 0, false},
         {"[CE]/", 4, 0, false}, {"[A//df]", 5, 0, true},  {"[A//ef]", 5, 0, true}, {"[A//cg]", 5, 0, true},
     };
+    const uint16_t triplet = 3 | 2 << 8;
     ASSERT_EQ(inchord.size(), std::size(lengths));
 
     Bitmap page(1400, 600);
@@ -726,6 +727,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
             const Tnotedata &n = r.objects[k].note;
             EXPECT_EQ(n.d, lengths[c].d);
             EXPECT_EQ(n.dots, lengths[c].dots);
+            EXPECT_EQ(n.dm == triplet, lengths[c].beamed) << n.dm;
             if (n.stemendnote) tail = k;
         }
         ASSERT_NE(tail, 0);
