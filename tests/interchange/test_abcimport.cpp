@@ -663,10 +663,6 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     EXPECT_GT(high, low);
 }
 
-} // namespace
-
-namespace {
-
 // The ink of a drawn page inside a box of page units, the rows of the stave
 // lines (one unit above each line) left out.
 int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
@@ -679,8 +675,6 @@ int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
     }
     return ink;
 }
-
-} // namespace
 
 // A chord is one stem: it takes the length of its first note, a length after
 // it or a broken rhythm holds for every note, and it is drawn with the flag or
@@ -788,7 +782,11 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     // A rest ends the beam: f// before z// is not beamed to c// after it.
     for (int k = 1; k <= staves[2]->nobj; ++k) {
         const Tobjectrecord &o = staves[2]->objects[k];
-        if (o.typ == oknote && o.x == xs2[13]) EXPECT_EQ(o.note.b_lf, 0);
+        if (o.typ == oknote && o.x == xs2[13]) {
+            EXPECT_EQ(o.note.b_lf, 0);
+        }
     }
     undoclose();
 }
+
+} // namespace
