@@ -315,6 +315,8 @@ void setabcstems(Tstaverecord &r)
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
+        // A chord's first note holds its beam links and speaks for it.
+        if (byx.at(o.x).front() != k) continue;
         std::vector<int> group;
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
@@ -323,7 +325,12 @@ void setabcstems(Tstaverecord &r)
             group.push_back(g);
             if (!r.objects[g].note.b_lf) break;
         }
-        const std::vector<int> &concerned = group.size() == 1 ? byx.at(o.x) : group;
+        // Every note of the group's chords counts.
+        std::vector<int> concerned;
+        for (int g : group) {
+            const auto at = byx.find(r.objects[g].x);
+            if (at != byx.end()) concerned.insert(concerned.end(), at->second.begin(), at->second.end());
+        }
         int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
         for (int c : concerned) {
             const int p = r.objects[c].note.p;
@@ -565,7 +572,7 @@ void addslurcurve(Tstaverecord &r, int a, int b)
 void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
 {
     const bool isnote = e.letter != 0;
-    const int prev = isnote ? previousnote(r, e.grace) : 0;
+    int prev = isnote ? previousnote(r, e.grace) : 0;
     if (prev && e.chordstate == 0) {
         static constexpr int dotspace[4] = {0, 10, 13, 17};
         runningx += dotspace[r.objects[prev].note.dots & 3];
@@ -653,6 +660,11 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     n.s = 0;
     // Further notes of a chord share the first one's place: no beam between them.
     if (e.joined && prev && e.chordstate != 2) {
+        // The beam joins the first notes of chords: a chord's links stay on one note.
+        int from = prev;
+        for (int k = 1; k < prev && from == prev; ++k)
+            if (r.objects[k].typ == oknote && !r.objects[k].note.rest && r.objects[k].x == r.objects[prev].x) from = k;
+        prev = from;
         Tnotedata &pn = r.objects[prev].note;
         if (n.d > 3 && pn.d > 3 && !n.rest && (!e.grace || pn.nsize == 1)) {
             n.b_lf = uint8_t(prev);

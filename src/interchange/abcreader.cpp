@@ -162,6 +162,7 @@ struct Tlinestate {
     int slurstart = 0;
     int tupletp = 0, tupletq = 0, tupletleft = 0;
     int tupletnumber = 0;
+    bool tupletchord = false;  // a tuplet ended on the first note of the open chord
     bool indenominator = false;
     bool microtonal = false;  // a microtone sign read for the next note
     int32_t microtone = 0;
@@ -228,10 +229,11 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
     if (e->grace) {
         e->tuplet = 257;
         e->tupletnumber = 0;
-    } else if (st.tupletleft > 0) {
+    } else if (st.tupletleft > 0 || (e->chordstate == 2 && st.tupletchord)) {
+        // A tuplet that ends on a chord holds the chord's further notes too.
         e->tuplet = uint16_t(st.tupletp | st.tupletq << 8);
-        if (e->chordstate == 0) e->tupletnumber = uint8_t(st.tupletnumber);
-        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletp = st.tupletq = 0;
+        if (e->chordstate != 2) e->tupletnumber = uint8_t(st.tupletnumber);
+        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletchord = e->chordstate == 1;
     }
     st.indenominator = false;
 }
@@ -335,10 +337,20 @@ std::string narrow(std::u32string_view s)
     return r;
 }
 
-// A length written after a chord's closing bracket ("[CEG]2", "[CE]3/2",
+// A chord lasts as long as its first note: the notes of one stem share one
+// length. A length written after its closing bracket ("[CEG]2", "[CE]3/2",
 // "[CE]/") applies to every note of the chord.
 void chordlength(Tlinestate &st)
 {
+    const Tabcevent *first = nullptr;
+    for (int e = std::max(1, st.chordopen); e <= abceventcount; ++e) {
+        Tabcevent &n = abcevents[size_t(e)];
+        if (!n.letter || !n.chordstate) continue;
+        if (!first) first = &n;
+        n.lengthnum = first->lengthnum;
+        n.lengthden = first->lengthden;
+    }
+
     size_t k = st.i + 1;
     int num = 0, den = 1;
     while (k < st.text.size() && st.text[k] >= '0' && st.text[k] <= '9' && num < 100) num = num * 10 + int(st.text[k++] - '0');
@@ -891,12 +903,17 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             continue;
         }
         switch (c) {
-        case 'z': case 'Z':
+        case 'z': case 'Z': {
+            // A rest is never beamed; the note after it joins the note
+            // before it only when nothing parted the rest from that note.
+            const bool joined = st.joined;
             st.joined = false;
             addnote(st, c, before);
+            st.joined = joined;
             // The rest carries its chord name; the next note has its own.
             st.annotation.clear();
             break;
+        }
         // "(," and "('" set a slur below or above, not an octave.
         case ',': if (before != '(') st.current().octave -= 1; break;
         case '\'': if (before != '(') st.current().octave += 1; break;
@@ -923,6 +940,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case ']':
             if (abcchordchar == '[' && st.inchord) {
                 st.inchord = false;
+                st.tupletchord = false;
                 chordlength(st);
             }
             break;
@@ -930,6 +948,9 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             if (abcchordchar == '+') {
                 st.inchord = !st.inchord;
                 st.chordfirst = st.inchord;
+                if (st.inchord) st.chordopen = abceventcount + 1;
+                else chordlength(st);
+                st.tupletchord = false;
             } else if (abcdecorationletters['+' - '!'] != abcnodecoration) {
                 st.decoration = abcdecorationletters['+' - '!'];
             }
@@ -1023,18 +1044,33 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     }
     if (st.full) ++abceventsdropped;
 
+    // The events of the chord (or the lone note) that holds event k.
+    const auto chordof = [](int k) {
+        int from = k, to = k;
+        while (from > 1 && abcevents[size_t(from)].chordstate == 2) --from;
+        while (to < abceventcount && abcevents[size_t(to + 1)].chordstate == 2) ++to;
+        return std::pair{from, to};
+    };
     for (int k = 1; k < abceventcount; ++k) {
-        Tabcevent &a = abcevents[size_t(k)];
-        // A broken rhythm pairs a note with the next one that takes time, past its graces.
+        const Tabcevent &a = abcevents[size_t(k)];
+        if (!a.greater && !a.less) continue;
+        // A broken rhythm pairs a note or chord with the next one that takes
+        // time, past its graces.
         int next = k + 1;
         while (next < abceventcount && abcevents[size_t(next)].grace && !a.grace) ++next;
-        Tabcevent &b = abcevents[size_t(next)];
-        a.lengthnum = times8(a.lengthnum, a.greater);
-        a.lengthden = doubled8(a.lengthden, a.greater);
-        b.lengthden = doubled8(b.lengthden, a.greater);
-        b.lengthnum = times8(b.lengthnum, a.less);
-        a.lengthden = doubled8(a.lengthden, a.less);
-        b.lengthden = doubled8(b.lengthden, a.less);
+        const auto [afrom, ato] = chordof(k);
+        const auto [bfrom, bto] = chordof(next);
+        const int greater = a.greater, less = a.less;
+        for (int i = afrom; i <= ato; ++i) {
+            Tabcevent &e = abcevents[size_t(i)];
+            e.lengthnum = times8(e.lengthnum, greater);
+            e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
+        }
+        for (int i = bfrom; i <= bto && i > ato; ++i) {
+            Tabcevent &e = abcevents[size_t(i)];
+            e.lengthnum = times8(e.lengthnum, less);
+            e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
+        }
     }
     return abceventcount;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace sv {
 
@@ -192,6 +193,24 @@ void placetupletbracket(uint8_t n)
     tupletmarkforgroup(r, set, n);
 }
 
+namespace {
+
+// A tuplet bracket already standing over x1..x2.
+bool bracketover(const Tstaverecord &r, int32_t x1, int32_t x2)
+{
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != okline || o.line.ltyp != linegapped || o.line.wend != 6 || o.line.ldep != 1) continue;
+        const int32_t a = std::min<int32_t>(o.x, o.x + o.line.relx), b = std::max<int32_t>(o.x, o.x + o.line.relx);
+        if (a <= x1 && b >= x2) return true;
+    }
+    return false;
+}
+
+bool realtuplet(uint16_t dm) { return dm != 0 && !sameratio(dm, 257); }
+
+} // namespace
+
 void beamedtupletmarks(Tstaverecord &r)
 {
     const int last = lastobject(r);
@@ -199,15 +218,14 @@ void beamedtupletmarks(Tstaverecord &r)
     for (int k = 1; k <= last; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt == 0 || handled[k]) continue;
-        const uint16_t dm = o.note.dm;
-        if (dm == 0 || sameratio(dm, 257)) continue;
+        if (!realtuplet(o.note.dm)) continue;
         Tobjectset chain;
+        std::vector<int> order;
         bool crosses = false;
-        int32_t hi = o.x;
         for (int i = k; i >= 1 && i <= last && r.objects[i].typ == oknote && !chain[i];) {
             const Tnotedata &note = r.objects[i].note;
             chain.set(i);
-            hi = std::max<int32_t>(hi, r.objects[i].x);
+            order.push_back(i);
             if (note.boup || note.bodn) {
                 crosses = true;
                 break;
@@ -216,8 +234,36 @@ void beamedtupletmarks(Tstaverecord &r)
         }
         handled |= chain;
         if (crosses) continue;
-        cleardigits(r, o.x, hi + 10);
-        tupletmarkforgroup(r, chain, uint8_t(dm & 0xFF));
+        // Each tuplet under the beam is marked on its own: a note outside
+        // the tuplet or of another ratio ends one, and a run of equal notes
+        // a whole number of tuplets long holds that many.
+        for (size_t from = 0; from < order.size();) {
+            const uint16_t dm = r.objects[order[from]].note.dm;
+            size_t to = from;
+            if (!realtuplet(dm)) {
+                ++from;
+                continue;
+            }
+            bool even = true;
+            while (to + 1 < order.size() && r.objects[order[to + 1]].note.dm == dm) {
+                ++to;
+                even = even && r.objects[order[to]].note.d == r.objects[order[from]].note.d &&
+                       r.objects[order[to]].note.dots == r.objects[order[from]].note.dots;
+            }
+            const size_t p = std::max<size_t>(1, dm & 0xFF);
+            const size_t count = to - from + 1;
+            const size_t piece = even && count > p && count % p == 0 ? p : count;
+            for (size_t at = from; at <= to; at += piece) {
+                Tobjectset group;
+                for (size_t i = at; i < at + piece; ++i) group.set(order[i]);
+                const int32_t x1 = r.objects[order[at]].x, x2 = r.objects[order[at + piece - 1]].x;
+                // A group a bracket already marks keeps it.
+                if (bracketover(r, x1, x2)) continue;
+                cleardigits(r, x1, x2 + 10);
+                tupletmarkforgroup(r, group, uint8_t(dm & 0xFF));
+            }
+            from = to + 1;
+        }
     }
 }
 

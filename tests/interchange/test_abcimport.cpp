@@ -12,6 +12,8 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "platform/canvas.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/screen.h"
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -657,6 +661,132 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     for (const Tbox &b : signs) high = std::min(high, b.top);
     for (const Tobjectrecord *b : brackets) high = std::min(high, b->y);
     EXPECT_GT(high, low);
+}
+
+// The ink of a drawn page inside a box of page units, the rows of the stave
+// lines (one unit above each line) left out.
+int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
+{
+    int ink = 0;
+    for (int y = std::max(0, y1); y <= y2 && y < page.height(); ++y) {
+        const int line = y - sy + 1;
+        if (line >= -16 && line <= 16 && line % 8 == 0) continue;
+        for (int x = std::max(0, x1); x <= x2 && x < page.width(); ++x) ink += page.canvas().pixel(x, y) != 0xFFFFFF;
+    }
+    return ink;
+}
+
+// A chord is one stem: it takes the length of its first note, a length after
+// it or a broken rhythm holds for every note, and it is drawn with the flag or
+// beam of that length; each tuplet, of chords too, has its own figure.
+TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
+{
+    ASSERT_TRUE(convert("T:Chords\nL:1/4\nK:C\n"
+                        "[F/A] z [D/F]> [C/E] [c2e] z [CE]/ z (3[A//df][A//ef][A//cg] z |\n"
+                        "(3c/d/e/(3f/g/a/ z c/(3d//e//f// z//(3z//c//d// z|\n"));
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(path, false).ok);
+    ASSERT_EQ(stavecount, 2);
+    const Tstaverecord &r = *staves[1];
+
+    // The chords by x, in order, with the length each must have.
+    std::map<int32_t, std::vector<int>> chords;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && !r.objects[k].note.rest) chords[r.objects[k].x].push_back(k);
+    std::vector<std::vector<int>> inchord;
+    for (const auto &[x, members] : chords)
+        if (members.size() > 1) inchord.push_back(members);
+    struct Length {
+        const char *written;
+        int d, dots;
+        bool beamed;  // and in the triplet
+    };
+    const Length lengths[] = {
+        {"[F/A]", 4, 0, false}, {"[D/F]>", 4, 1, false}, {"[C/E]", 5, 0, false}, {"[c2e]", 2, 0, false},
+        {"[CE]/", 4, 0, false}, {"[A//df]", 5, 0, true},  {"[A//ef]", 5, 0, true}, {"[A//cg]", 5, 0, true},
+    };
+    const uint16_t triplet = 3 | 2 << 8;
+    ASSERT_EQ(inchord.size(), std::size(lengths));
+
+    Bitmap page(1400, 600);
+    page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+    page.canvas().FillRect(0, 0, page.width(), page.height());
+    setrendertargets(&page.canvas(), nullptr, nullptr);
+    drawpageobjects(1);
+    for (size_t c = 0; c < inchord.size(); ++c) {
+        SCOPED_TRACE(lengths[c].written);
+        int tail = 0;
+        for (int k : inchord[c]) {
+            const Tnotedata &n = r.objects[k].note;
+            EXPECT_EQ(n.d, lengths[c].d);
+            EXPECT_EQ(n.dots, lengths[c].dots);
+            EXPECT_EQ(n.dm == triplet, lengths[c].beamed) << n.dm;
+            if (n.stemendnote) tail = k;
+        }
+        ASSERT_NE(tail, 0);
+        const Tnotedata &n = r.objects[tail].note;
+        EXPECT_EQ(n.b_lf != 0 || n.b_rt != 0, lengths[c].beamed);
+        // The stem reaches from the head to its full length.
+        EXPECT_GE(std::abs(n.stemendy - n.stemstarty), 20);
+        EXPECT_GT(inkin(page, r.sy, n.stemendx, std::min(n.stemstarty, n.stemendy) + 2, n.stemendx + 1,
+                        std::max(n.stemstarty, n.stemendy) - 2),
+                  0);
+        // A flag or a beam leaves the stem end, the beam of a group's last
+        // note to the left; a minim has none.
+        const bool up = n.stemendy < n.stemstarty;
+        const int y1 = up ? n.stemendy + 2 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy - 2;
+        const int tailink = inkin(page, r.sy, n.stemendx + 3, y1, n.stemendx + 9, y2) +
+                            (n.b_lf ? inkin(page, r.sy, n.stemendx - 9, y1, n.stemendx - 3, y2) : 0);
+        EXPECT_EQ(tailink > 0, lengths[c].d >= 4) << tailink;
+    }
+
+    // Figures: one "3" over the chord triplet, one over each of two beamed
+    // triplets, one over d e f and not over c, one on the bracket of z c d.
+    auto figuresbetween = [](const Tstaverecord &r, int32_t from, int32_t to) {
+        int n = 0;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            const int32_t mid = o.x + (glyphboxes[o.sy].left + glyphboxes[o.sy].right) / 2 - 20;
+            n += o.typ == oksymbol && o.sy == 172 && mid >= from && mid <= to;
+        }
+        return n;
+    };
+    // The notes and rests of each stave by x.
+    const auto places = [](const Tstaverecord &r) {
+        std::vector<int32_t> xs;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote) xs.push_back(r.objects[k].x);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        return xs;
+    };
+    const std::vector<int32_t> xs1 = places(r), xs2 = places(*staves[2]);
+    // [F/A] z [D/F] [C/E] [c2e] z [CE] z, then the chord triplet at 8..10.
+    ASSERT_EQ(xs1.size(), 12u);
+    ASSERT_EQ(xs2.size(), 16u);
+    struct Group {
+        const char *written;
+        int stave;
+        size_t first, last;
+    };
+    const Group groups[] = {
+        {"(3[A//df][A//ef][A//cg]", 1, 8, 10}, {"(3c/d/e/", 2, 0, 2},     {"(3f/g/a/", 2, 3, 5},
+        {"c/", 2, 7, 7},                        {"(3d//e//f//", 2, 8, 10}, {"(3z//c//d//", 2, 12, 14},
+    };
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.written);
+        const std::vector<int32_t> &xs = g.stave == 1 ? xs1 : xs2;
+        EXPECT_EQ(figuresbetween(*staves[g.stave], xs[g.first] - 12, xs[g.last] + 12), g.last > g.first ? 1 : 0);
+    }
+    // A rest ends the beam: f// before z// is not beamed to c// after it.
+    for (int k = 1; k <= staves[2]->nobj; ++k) {
+        const Tobjectrecord &o = staves[2]->objects[k];
+        if (o.typ == oknote && o.x == xs2[13]) {
+            EXPECT_EQ(o.note.b_lf, 0);
+        }
+    }
+    undoclose();
 }
 
 } // namespace

@@ -82,7 +82,8 @@ std::vector<std::pair<int, int>> meters()
 // What a reader sees clash on a page: heads of one stave over each other, an
 // accidental on the note before, a rest on a note or its dots, chord names
 // over each other, a head, a symbol or an ending's bracket, marks above a
-// stave on the notes of the stave above, a stave (not the score's last) ending more
+// stave on the notes of the stave above, a chord of mixed lengths, a beam
+// across a barline, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
 std::vector<std::string> pagefaults()
 {
@@ -120,6 +121,22 @@ std::vector<std::string> pagefaults()
                     faults.push_back(stave + ": rest at " + std::to_string(b.x) + " on the note at " +
                                      std::to_string(a.x));
             }
+        }
+        // A chord is one stem of one length; a beam stays within its bar.
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &a = r.objects[k];
+            if (a.typ != oknote || a.note.rest) continue;
+            for (int j = k + 1; j <= r.nobj; ++j) {
+                const Tobjectrecord &b = r.objects[j];
+                if (b.typ == oknote && !b.note.rest && b.x == a.x && b.note.s == a.note.s &&
+                    b.note.nsize == a.note.nsize && (b.note.d != a.note.d || b.note.dots != a.note.dots))
+                    faults.push_back(stave + ": chord of mixed lengths at " + std::to_string(a.x));
+            }
+            const int partner = a.note.b_rt;
+            if (partner < 1 || partner > r.nobj || a.note.boup || a.note.bodn) continue;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == okbarline && r.objects[j].x > a.x && r.objects[j].x < r.objects[partner].x)
+                    faults.push_back(stave + ": beam across the barline at " + std::to_string(r.objects[j].x));
         }
         // Chord names: apart from each other and from the heads below them.
         for (int k = 1; k <= r.nobj; ++k) {

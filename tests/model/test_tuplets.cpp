@@ -230,4 +230,56 @@ TEST_F(Tuplets, BeamedTupletsAreMarkedOnceAndCrossStaveGroupsNot)
     EXPECT_EQ(ofkind(sv::oksymbol).size(), 2u);
 }
 
+TEST_F(Tuplets, EveryTupletUnderABeamHasItsOwnFigure)
+{
+    constexpr uint16_t three = 0x0203, none = 0x0101;
+    struct Case {
+        const char *what;
+        std::vector<uint16_t> ratios;          // one beamed quaver each, 30 apart
+        std::vector<std::pair<int, int>> marked; // first and last note under each figure
+    };
+    const Case cases[] = {
+        {"two triplets", {three, three, three, three, three, three}, {{0, 2}, {3, 5}}},
+        {"a quaver, then a triplet", {none, three, three, three}, {{1, 3}}},
+        {"triplet, quaver, triplet", {three, three, three, none, three, three, three}, {{0, 2}, {4, 6}}},
+        {"four in the time of two", {three, three, three, three}, {{0, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        st->nobj = 0;
+        std::vector<int> chain;
+        for (std::size_t i = 0; i < c.ratios.size(); ++i) {
+            note(100 + 30 * int(i), 0, 0, 4);
+            chain.push_back(st->nobj);
+        }
+        beam(chain, 0);
+        for (std::size_t i = 0; i < c.ratios.size(); ++i) st->objects[chain[i]].note.dm = c.ratios[i];
+        sv::beamedtupletmarks(*st);
+        const std::vector<int> digits = ofkind(sv::oksymbol);
+        EXPECT_TRUE(ofkind(sv::okline).empty());
+        EXPECT_EQ(digits.size(), c.marked.size());
+        if (digits.size() != c.marked.size()) continue;
+        for (std::size_t g = 0; g < digits.size(); ++g) {
+            int x = 0, y = 0;
+            digitcentre(st->objects[digits[g]], x, y);
+            EXPECT_EQ(st->objects[digits[g]].sy, 172);
+            EXPECT_GE(x, 100 + 30 * c.marked[g].first) << g;
+            EXPECT_LE(x, 110 + 30 * c.marked[g].second) << g;
+        }
+    }
+
+    // A beamed triplet under a bracket keeps the bracket's figure alone.
+    st->nobj = 0;
+    note(100, 0, 1, 3).note.dm = three;
+    note(130, 0, 1, 4);
+    note(160, 0, 1, 4);
+    beam({2, 3}, three);
+    sv::Tobjectset set;
+    for (int i : {1, 2, 3}) set.set(i);
+    sv::tupletmarkforgroup(*st, set, 3);
+    ASSERT_EQ(ofkind(sv::okline).size(), 1u);
+    sv::beamedtupletmarks(*st);
+    EXPECT_EQ(ofkind(sv::oksymbol).size(), 1u);
+}
+
 } // namespace
