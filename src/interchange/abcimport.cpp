@@ -333,7 +333,10 @@ void setabcstems(Tstaverecord &r)
             if (p < 0) ++belowcount;
         }
         uint8_t stem;
-        if (group.size() >= 3 && above != belowcount)
+        // Grace notes stand stem up, whatever their pitch.
+        if (o.note.nsize == 1)
+            stem = 0;
+        else if (group.size() >= 3 && above != belowcount)
             stem = above > belowcount ? 1 : 0;
         else
             stem = h >= -l ? 1 : 0;

@@ -246,6 +246,40 @@ TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
     EXPECT_EQ(n[19]->note.b_lf, 0);
 }
 
+// Grace notes stand aside: the notes either side keep their beam, and the
+// graces stand stem up whatever their pitch.
+TEST_F(Abcimport, MainNotesStayBeamedAcrossGracesThatStandStemUp)
+{
+    const struct {
+        const char *music;
+        bool beamed;  // the two main notes
+    } cases[] = {
+        {"c{e}A", true},
+        {"c<{GdG}e", true},
+        {"c{g'a'}d", true},
+        {"c {e}A", false},
+        {"c{e} A", false},
+        {"c2{e}A", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Graces\nL:1/8\nK:C\n") + c.music + "|\n"));
+        std::vector<int> main, graces;
+        for (int k = 1; k <= staves[1]->nobj; ++k)
+            if (staves[1]->objects[k].typ == oknote) (staves[1]->objects[k].note.nsize ? graces : main).push_back(k);
+        ASSERT_EQ(main.size(), 2u);
+        ASSERT_FALSE(graces.empty());
+        const Tnotedata &first = staves[1]->objects[main[0]].note, &second = staves[1]->objects[main[1]].note;
+        EXPECT_EQ(first.b_rt == main[1] && second.b_lf == main[0], c.beamed);
+        for (int g : graces) {
+            EXPECT_EQ(staves[1]->objects[g].note.s, 0) << "grace " << g;
+            // A grace beams to graces only.
+            for (int link : {staves[1]->objects[g].note.b_lf, staves[1]->objects[g].note.b_rt})
+                if (link) EXPECT_NE(staves[1]->objects[link].note.nsize, 0) << "grace " << g;
+        }
+    }
+}
+
 TEST_F(Abcimport, StavePositionsFollowLetterAndOctave)
 {
     ASSERT_TRUE(convert("K:C\nC,, C, C D E F G A B c d e f g a b c' c'' z\n"));

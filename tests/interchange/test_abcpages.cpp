@@ -79,8 +79,8 @@ std::vector<std::pair<int, int>> meters()
     return m;
 }
 
-// What a reader sees clash on a page: heads of one stave over each other, an
-// accidental on the note before, a rest on a note or its dots, chord names
+// What a reader sees clash on a page: heads of one stave over each other, a
+// grace note stem down or apart from its note, an accidental on the note before, a rest on a note or its dots, chord names
 // over each other, a head, a symbol or an ending's bracket, marks above a
 // stave on the notes of the stave above, a stave (not the score's last) ending more
 // than 5% short of its right end. One line per fault.
@@ -190,6 +190,18 @@ std::vector<std::string> pagefaults()
                                          std::to_string(n.x));
                 }
             }
+        }
+        // Grace notes stem up, each close before the next grace or its note.
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &g = r.objects[k];
+            if (g.typ != oknote || g.note.rest || g.note.nsize != 1) continue;
+            if (g.note.s != 0) faults.push_back(stave + ": grace note at " + std::to_string(g.x) + " stem down");
+            int32_t next = INT32_MAX;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x > g.x) next = std::min<int32_t>(next, r.objects[j].x);
+            if (next != INT32_MAX && next - g.x > 30)
+                faults.push_back(stave + ": grace note at " + std::to_string(g.x) + " far from the note at " +
+                                 std::to_string(next));
         }
         // A key signature, with the naturals of a change, clear of the heads after it.
         for (int k = 1; k <= r.nobj; ++k) {
