@@ -62,6 +62,7 @@ constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
 constexpr size_t maxabcfilename = 120;
+constexpr int minabctitlepoints = 8;  // a long title is set no smaller
 
 struct Tabcfont {
     Tscorefont font;
@@ -69,6 +70,7 @@ struct Tabcfont {
 };
 std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
 int titleobject = 0;
+std::string titletext;
 int32_t titlewidth = 0;
 int32_t titlebottom = 0;  // below the title and subtitles
 std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
@@ -226,6 +228,7 @@ void addtitleandcomposer(Tstaverecord &r)
     if (!title.empty()) {
         int32_t h = 0;
         measure(title, 1, titlewidth, h);
+        titletext = title;
         addabctext(r, 0, below, title, 1, titleobject);
         abcfonts[1].used = true;
         below += h + 4;
@@ -952,6 +955,7 @@ void resetabcimport()
     abcimportlosses = {};
     abcfonts = {};
     titleobject = 0;
+    titletext.clear();
     titlewidth = titlebottom = 0;
     composerobjects.clear();
     subtitleobjects.clear();
@@ -1229,6 +1233,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     abcfonts[1].font.assigned = abcfonts[2].font.assigned = true;
     abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     titleobject = 0;
+    titletext.clear();
     titlewidth = titlebottom = 0;
     composerobjects.clear();
 
@@ -1296,14 +1301,27 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
         lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
     }
     Tstaverecord &first = *abcstaves[1];
-    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
-        first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);
+    // A heading wider than the first stave's room goes over the whole line,
+    // never off the plate's left edge.
+    const auto headingx = [&](int32_t width, bool centred) {
+        const int32_t x = centred ? (first.maxx - width) / 2 : first.maxx - width;
+        return int16_t(x >= 0 ? x : std::max(0, centred ? (right - width) / 2 : right - width));
+    };
+    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext) {
+        // A title wider than the line is set smaller until it fits.
+        for (int32_t h = 0; titlewidth > right && abcfonts[1].font.size > minabctitlepoints;) {
+            abcfonts[1].font.size = std::max<int32_t>(minabctitlepoints, abcfonts[1].font.size * right / titlewidth);
+            measure(titletext, 1, titlewidth, h);
+            if (abcfonts[1].font.size == minabctitlepoints) break;
+        }
+        first.objects[titleobject].x = headingx(titlewidth, true);
+    }
     for (const Tcomposerline &c : composerobjects)
         if (c.object <= first.nobj && first.objects[c.object].typ == oktext)
-            first.objects[c.object].x = int16_t(first.maxx - c.width);
+            first.objects[c.object].x = headingx(c.width, false);
     for (auto [object, width] : subtitleobjects)
         if (object <= first.nobj && first.objects[object].typ == oktext)
-            first.objects[object].x = int16_t((first.maxx - width) / 2);
+            first.objects[object].x = headingx(width, true);
 
     paginateabcstaves(page, stavesize);
 

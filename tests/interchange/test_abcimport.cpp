@@ -196,6 +196,47 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     undoclose();
 }
 
+// A title, subtitle or composer wider than the first stave stays on the
+// plate: over the whole line, a title too wide for that in a smaller size.
+TEST_F(Abcimport, HeadingsWiderThanTheirStaveStayOnThePlate)
+{
+    const std::string longtitle = "Changing Time or Key Signatures, Guitar Chords";
+    const struct {
+        std::string heading, music;
+    } cases[] = {
+        {"T:" + longtitle, "abcd efga|\nabc def|\n"},
+        {"T:" + longtitle, "C|\n"},
+        {"T:" + longtitle + ", and a few more words to make it longer than any line", "abcd efga|\n"},
+        {"T:Short\nT:" + longtitle, "C|\n"},
+        {"T:Short\nC:" + longtitle, "C|\n"},
+    };
+    const auto keepfonts = favouritefonts;
+    favouritefonts[3] = {"Title", Tscorefont{true, "Times New Roman", 30, 0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading + " " + c.music);
+        ASSERT_TRUE(convert("X:1\n" + c.heading + "\nM:4/4\nL:1/8\nK:D\n" + c.music, 1, 0.3));
+        ensureguiapplication();
+        const int32_t line = int32_t(std::lround((8.27 - 1.0) * 32 / 0.3)) - 5;
+        int headings = 0;
+        for (const Tobjectrecord *t : ofkind(1, oktext)) {
+            const uint8_t f = t->text.font;
+            if ((f != 1 && f != 2) || (t->text.tatt & 0x80)) continue;
+            ++headings;
+            // The text in its pieces of ten characters.
+            std::string text = t->text.text.str();
+            for (int k = t->text.link; k >= 1 && k <= staves[1]->nobj && text.size() < 300;
+                 k = staves[1]->objects[k].text.link)
+                text += staves[1]->objects[k].text.text.str();
+            const Tscorefont &font = scorefonts[f];
+            const int32_t w = textwidthinfont(text, Font{font.name, font.size, font.style});
+            EXPECT_GE(t->x, 0) << text;
+            EXPECT_LE(t->x + w, line) << text;
+        }
+        EXPECT_GE(headings, 1);
+    }
+    favouritefonts = keepfonts;
+}
+
 TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
 {
     debugoptions.set('*' - 32);  // tells where the file goes
