@@ -392,8 +392,10 @@ struct Tlinewriter {
         const int n = lastnote;
         const Tnotedata &note = r.objects[n].note;
         const bool tuplet = countdown == 0 && note.dm != 0 && reduceratio(note.dm) != reduceratio(257);
-        if (!joined && !line.empty()) line += ' ';
-        if (previousgrace && !grace(n)) line += '}';
+        // A note stands against its graces: the blank, if any, went before them.
+        const bool aftergraces = previousgrace && !grace(n);
+        if (aftergraces) line += '}';
+        else if (!joined && !line.empty()) line += ' ';
         const int32_t x = r.objects[n].x;
         const bool slurred = !rest && !grace(n);
         if (slurred && slurstarts.count(x)) line += '(';
@@ -674,6 +676,13 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
             }
             if (o.x > w.lastx) w.flush();
             if (w.chord.none()) w.joined = o.note.b_lf != 0;
+            // Graces written between two beamed notes keep them joined.
+            if (w.chord.none() && o.note.nsize == 1 && !w.previousgrace)
+                for (int j = k + 1; j <= lastobject(r); ++j)
+                    if (isnote(r.objects[j]) && r.objects[j].note.nsize != 1) {
+                        w.joined = r.objects[j].note.b_lf != 0 && r.objects[j].note.b_lf < k;
+                        break;
+                    }
             w.chord.set(size_t(std::clamp(int(o.note.p) + 128, 0, 255)));
             w.lastnote = k;
             w.lastx = o.x;

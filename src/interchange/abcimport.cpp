@@ -62,6 +62,7 @@ constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
 constexpr size_t maxabcfilename = 120;
+constexpr int minabctitlepoints = 8;  // a long title is set no smaller
 
 struct Tabcfont {
     Tscorefont font;
@@ -69,6 +70,7 @@ struct Tabcfont {
 };
 std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
 int titleobject = 0;
+std::string titletext;
 int32_t titlewidth = 0;
 int32_t titlebottom = 0;  // below the title and subtitles
 std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
@@ -226,6 +228,7 @@ void addtitleandcomposer(Tstaverecord &r)
     if (!title.empty()) {
         int32_t h = 0;
         measure(title, 1, titlewidth, h);
+        titletext = title;
         addabctext(r, 0, below, title, 1, titleobject);
         abcfonts[1].used = true;
         below += h + 4;
@@ -340,7 +343,10 @@ void setabcstems(Tstaverecord &r)
             if (p < 0) ++belowcount;
         }
         uint8_t stem;
-        if (group.size() >= 3 && above != belowcount)
+        // Grace notes stand stem up, whatever their pitch.
+        if (o.note.nsize == 1)
+            stem = 0;
+        else if (group.size() >= 3 && above != belowcount)
             stem = above > belowcount ? 1 : 0;
         else
             stem = h >= -l ? 1 : 0;
@@ -961,6 +967,7 @@ void resetabcimport()
     abcimportlosses = {};
     abcfonts = {};
     titleobject = 0;
+    titletext.clear();
     titlewidth = titlebottom = 0;
     composerobjects.clear();
     subtitleobjects.clear();
@@ -972,6 +979,33 @@ void resetabcimport()
 }
 
 namespace {
+
+// How long a stave's music lasts, in crotchets: its notes and rests, a
+// chord once, grace notes not at all.
+double abcstavetime(const Tstaverecord &r)
+{
+    double t = 0;
+    int32_t lastx = INT32_MIN;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.nsize != 0 || o.x == lastx) continue;
+        lastx = o.x;
+        t += noteduration(o.note, true);
+    }
+    return t;
+}
+
+// The last stave holds about as much music as a line above: more than three
+// quarters of the time of the middle one of them.
+bool lastlineasfullastheothers()
+{
+    std::vector<double> times;
+    for (int s = 1; s < abcstavecount; ++s)
+        if (const double t = abcstavetime(*abcstaves[size_t(s)]); t > 0) times.push_back(t);
+    if (times.empty()) return false;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return abcstavetime(*abcstaves[size_t(abcstavecount)]) > 0.75 * times[times.size() / 2];
+}
 
 // One stave of the events now in the event list.
 void buildabcstave(int n, bool firstline)
@@ -1211,6 +1245,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     abcfonts[1].font.assigned = abcfonts[2].font.assigned = true;
     abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     titleobject = 0;
+    titletext.clear();
     titlewidth = titlebottom = 0;
     composerobjects.clear();
 
@@ -1268,23 +1303,37 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     const int32_t right = abclinelimit;
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
     // The last stave ends at 5/3 of its music's extent: of its rightmost
-    // object, which need not be the last made (tuplet marks come after).
+    // object, which need not be the last made (tuplet marks come after);
+    // one that holds about as much music as the lines above is as long.
     Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0) {
+    if (lastst.nobj > 0 && !(abcstavecount > 1 && lastlineasfullastheothers())) {
         int32_t rightmost = 0;
         for (int k = 1; k <= lastst.nobj; ++k)
             if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
         lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
     }
     Tstaverecord &first = *abcstaves[1];
-    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext)
-        first.objects[titleobject].x = int16_t((first.maxx - titlewidth) / 2);
+    // A heading wider than the first stave's room goes over the whole line,
+    // never off the plate's left edge.
+    const auto headingx = [&](int32_t width, bool centred) {
+        const int32_t x = centred ? (first.maxx - width) / 2 : first.maxx - width;
+        return int16_t(x >= 0 ? x : std::max(0, centred ? (right - width) / 2 : right - width));
+    };
+    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext) {
+        // A title wider than the line is set smaller until it fits.
+        for (int32_t h = 0; titlewidth > right && abcfonts[1].font.size > minabctitlepoints;) {
+            abcfonts[1].font.size = std::max<int32_t>(minabctitlepoints, abcfonts[1].font.size * right / titlewidth);
+            measure(titletext, 1, titlewidth, h);
+            if (abcfonts[1].font.size == minabctitlepoints) break;
+        }
+        first.objects[titleobject].x = headingx(titlewidth, true);
+    }
     for (const Tcomposerline &c : composerobjects)
         if (c.object <= first.nobj && first.objects[c.object].typ == oktext)
-            first.objects[c.object].x = int16_t(first.maxx - c.width);
+            first.objects[c.object].x = headingx(c.width, false);
     for (auto [object, width] : subtitleobjects)
         if (object <= first.nobj && first.objects[object].typ == oktext)
-            first.objects[object].x = int16_t((first.maxx - width) / 2);
+            first.objects[object].x = headingx(width, true);
 
     paginateabcstaves(page, stavesize);
 

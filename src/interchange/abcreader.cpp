@@ -155,6 +155,7 @@ struct Tlinestate {
     bool inchord = false;
     bool chordfirst = false;
     bool grace = false;
+    bool joinedbeforegrace = false;  // the join as it stood at '{'
     bool staccato = false;
     bool roll = false;
     uint8_t decoration = abcnodecoration;
@@ -919,8 +920,16 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         case '\'': if (before != '(') st.current().octave += 1; break;
         case '-': st.current().tie = true; break;
         case ' ': st.joined = false; break;
-        case '{': st.grace = true; break;
-        case '}': st.grace = false; st.joined = false; break;
+        // Grace notes stand aside: the notes either side of them keep
+        // the join they had, so a beam runs across the graces.
+        case '{':
+            st.grace = true;
+            st.joinedbeforegrace = st.joined;
+            break;
+        case '}':
+            st.grace = false;
+            st.joined = st.joinedbeforegrace;
+            break;
         case '[': {
             const char32_t n1 = st.at(st.i + 1);
             if (st.at(st.i + 2) == ':' && (n1 == 'K' || n1 == 'L' || n1 == 'M')) {

@@ -149,9 +149,8 @@ void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
     Font f;
     f.name = "Times New Roman";
     f.size = small ? 8 : 12;
-    const Tpagemap map = pagemap();
-    const QPoint p = map.point(QPoint(o.x + d[0], o.y + d[1]));
-    drawscaledtext(*c, "8", f, p.x(), p.y(), colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
+    // In page units: the text drawing maps them onto the page being drawn.
+    drawscaledtext(*c, "8", f, o.x + d[0], o.y + d[1], colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
 }
 
 void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)

@@ -110,7 +110,9 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         // An acciaccatura's slash is no length of the note before.
         {"L:1/8\nK:C\n[F2A2] {/G}G3|\n", "[F2A2] {G"},
         // A broken rhythm pairs the notes on either side of a grace group.
-        {"L:1/8\nK:C\nc<{GdG}e B>{e}G|\n", "c/ {GdG }e3/2 B3/2 {e }G/"},
+        {"L:1/8\nK:C\nc<{GdG}e B>{e}G|\n", "c/{GdG}e3/2 B3/2{e}G/"},
+        // A beam runs across graces; a blank before them breaks it.
+        {"L:1/8\nK:C\nc{e}A c {e}A|\n", "c{e}A c {e}A"},
         // A slur's direction mark is no octave of the note before.
         {"L:1/8\nK:C\n('FG) (,FG)|\n", "(FG) (FG)"},
         // A text block holds words, not notes.

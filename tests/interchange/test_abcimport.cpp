@@ -200,6 +200,47 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     undoclose();
 }
 
+// A title, subtitle or composer wider than the first stave stays on the
+// plate: over the whole line, a title too wide for that in a smaller size.
+TEST_F(Abcimport, HeadingsWiderThanTheirStaveStayOnThePlate)
+{
+    const std::string longtitle = "Changing Time or Key Signatures, Guitar Chords";
+    const struct {
+        std::string heading, music;
+    } cases[] = {
+        {"T:" + longtitle, "abcd efga|\nabc def|\n"},
+        {"T:" + longtitle, "C|\n"},
+        {"T:" + longtitle + ", and a few more words to make it longer than any line", "abcd efga|\n"},
+        {"T:Short\nT:" + longtitle, "C|\n"},
+        {"T:Short\nC:" + longtitle, "C|\n"},
+    };
+    const auto keepfonts = favouritefonts;
+    favouritefonts[3] = {"Title", Tscorefont{true, "Times New Roman", 30, 0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading + " " + c.music);
+        ASSERT_TRUE(convert("X:1\n" + c.heading + "\nM:4/4\nL:1/8\nK:D\n" + c.music, 1, 0.3));
+        ensureguiapplication();
+        const int32_t line = int32_t(std::lround((8.27 - 1.0) * 32 / 0.3)) - 5;
+        int headings = 0;
+        for (const Tobjectrecord *t : ofkind(1, oktext)) {
+            const uint8_t f = t->text.font;
+            if ((f != 1 && f != 2) || (t->text.tatt & 0x80)) continue;
+            ++headings;
+            // The text in its pieces of ten characters.
+            std::string text = t->text.text.str();
+            for (int k = t->text.link; k >= 1 && k <= staves[1]->nobj && text.size() < 300;
+                 k = staves[1]->objects[k].text.link)
+                text += staves[1]->objects[k].text.text.str();
+            const Tscorefont &font = scorefonts[f];
+            const int32_t w = textwidthinfont(text, Font{font.name, font.size, font.style});
+            EXPECT_GE(t->x, 0) << text;
+            EXPECT_LE(t->x + w, line) << text;
+        }
+        EXPECT_GE(headings, 1);
+    }
+    favouritefonts = keepfonts;
+}
+
 TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
 {
     debugoptions.set('*' - 32);  // tells where the file goes
@@ -248,6 +289,40 @@ TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
     EXPECT_EQ(n[17]->note.b_rt, index(18));
     EXPECT_EQ(n[18]->note.b_rt, 0);
     EXPECT_EQ(n[19]->note.b_lf, 0);
+}
+
+// Grace notes stand aside: the notes either side keep their beam, and the
+// graces stand stem up whatever their pitch.
+TEST_F(Abcimport, MainNotesStayBeamedAcrossGracesThatStandStemUp)
+{
+    const struct {
+        const char *music;
+        bool beamed;  // the two main notes
+    } cases[] = {
+        {"c{e}A", true},
+        {"c<{GdG}e", true},
+        {"c{g'a'}d", true},
+        {"c {e}A", false},
+        {"c{e} A", false},
+        {"c2{e}A", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Graces\nL:1/8\nK:C\n") + c.music + "|\n"));
+        std::vector<int> main, graces;
+        for (int k = 1; k <= staves[1]->nobj; ++k)
+            if (staves[1]->objects[k].typ == oknote) (staves[1]->objects[k].note.nsize ? graces : main).push_back(k);
+        ASSERT_EQ(main.size(), 2u);
+        ASSERT_FALSE(graces.empty());
+        const Tnotedata &first = staves[1]->objects[main[0]].note, &second = staves[1]->objects[main[1]].note;
+        EXPECT_EQ(first.b_rt == main[1] && second.b_lf == main[0], c.beamed);
+        for (int g : graces) {
+            EXPECT_EQ(staves[1]->objects[g].note.s, 0) << "grace " << g;
+            // A grace beams to graces only.
+            for (int link : {staves[1]->objects[g].note.b_lf, staves[1]->objects[g].note.b_rt})
+                if (link) EXPECT_NE(staves[1]->objects[link].note.nsize, 0) << "grace " << g;
+        }
+    }
 }
 
 TEST_F(Abcimport, StavePositionsFollowLetterAndOctave)
@@ -513,6 +588,31 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     EXPECT_EQ(keys[2]->keysig.ks, 0);
     const int32_t naturalsend = objectrightx(1, indexof(1, keys[2]), false);
     EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
+}
+
+// A last line that holds about as much music as the lines above is as long
+// as they are, however few its notes; a shorter one ends by its music.
+TEST_F(Abcimport, ALastLineAsFullAsTheOthersIsAsLong)
+{
+    const struct {
+        const char *last;
+        bool full;
+    } cases[] = {
+        {"c4 B4|A8|G4 F4|E8|", true},
+        {"C8|D8|E8|F4 G2A2|", true},
+        {"c2d2 e2f2|g8|a4 g4 f2|", true},
+        {"c4 B4|A8|G8|", false},
+        {"c4 B4|A8|", false},
+        {"C8|", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.last);
+        const std::string above = "cdef gabc'|c'bag fedc|cdef gabc'|c'bag fedc|\n";
+        ASSERT_TRUE(convert("T:Last\nM:4/4\nL:1/8\nK:C\n" + above + above + c.last + "\n", 1, 0.25));
+        ASSERT_EQ(stavecount, 3);
+        EXPECT_EQ(staves[1]->maxx, staves[2]->maxx);
+        EXPECT_EQ(staves[3]->maxx == staves[1]->maxx, c.full) << staves[3]->maxx << " of " << staves[1]->maxx;
+    }
 }
 
 TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -79,13 +80,15 @@ std::vector<std::pair<int, int>> meters()
     return m;
 }
 
-// What a reader sees clash on a page: heads of one stave over each other, an
-// accidental on the note before, a rest on a note or its dots, chord names
+// What a reader sees clash on a page: heads of one stave over each other, a
+// grace note stem down or apart from its note, an accidental on the note before, a rest on a note or its dots, chord names
 // over each other, a head, a symbol or an ending's bracket, marks above a
 // stave on the notes of the stave above, a chord of mixed lengths, a beam
-// across a barline, a stave (not the score's last) ending more
-// than 5% short of its right end. One line per fault.
-std::vector<std::string> pagefaults()
+// across a barline, a stave (not the score's last) ending more than 5% short
+// of its right end, the last one so short when it holds as many bars as the
+// middle one above (in a tune of one voice, whose voices do not stand one
+// after another). One line per fault.
+std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= stavecount; ++s) {
@@ -208,6 +211,18 @@ std::vector<std::string> pagefaults()
                 }
             }
         }
+        // Grace notes stem up, each close before the next grace or its note.
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &g = r.objects[k];
+            if (g.typ != oknote || g.note.rest || g.note.nsize != 1) continue;
+            if (g.note.s != 0) faults.push_back(stave + ": grace note at " + std::to_string(g.x) + " stem down");
+            int32_t next = INT32_MAX;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x > g.x) next = std::min<int32_t>(next, r.objects[j].x);
+            if (next != INT32_MAX && next - g.x > 30)
+                faults.push_back(stave + ": grace note at " + std::to_string(g.x) + " far from the note at " +
+                                 std::to_string(next));
+        }
         // A key signature, with the naturals of a change, clear of the heads after it.
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != okkeysig) continue;
@@ -239,6 +254,22 @@ std::vector<std::string> pagefaults()
         }
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
+    }
+    // The last stave, holding as many bars as the middle one above, as long as they are.
+    const auto bars = [](int s) {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okbarline ? 1 : 0;
+        return n;
+    };
+    std::vector<int> above;
+    for (int s = 1; s < stavecount; ++s) above.push_back(bars(s));
+    if (onevoice && !above.empty()) {
+        std::nth_element(above.begin(), above.begin() + std::ptrdiff_t(above.size() / 2), above.end());
+        const Tstaverecord &lastst = *staves[stavecount], &first = *staves[1];
+        if (bars(stavecount) > 0 && bars(stavecount) >= above[above.size() / 2] &&
+            lastst.maxx < first.maxx - (first.maxx - first.minx) / 20)
+            faults.push_back("the last stave, of " + std::to_string(bars(stavecount)) + " bars, ends at " +
+                             std::to_string(lastst.maxx) + " of " + std::to_string(first.maxx));
     }
     return faults;
 }
@@ -314,7 +345,10 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             ADD_FAILURE() << "stave size " << stavescale << " in";
             ++faults;
         }
-        for (const std::string &f : pagefaults()) {
+        const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+            return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
+        });
+        for (const std::string &f : pagefaults(onevoice)) {
             ADD_FAILURE() << f;
             ++faults;
         }

@@ -245,7 +245,7 @@ TEST_F(Abcreader, NoteEventsCarryTheirMarks)
     EXPECT_TRUE(ev(3).grace);
     EXPECT_TRUE(ev(4).grace);
     EXPECT_FALSE(ev(5).grace);
-    EXPECT_FALSE(ev(5).joined);  // '}' breaks the join
+    EXPECT_FALSE(ev(5).joined);  // the blank before '{' breaks the join
     EXPECT_EQ(ev(6).decoration, 166);
     EXPECT_EQ(ev(7).decoration, 136);  // '~' is a turn unless it means roll
     EXPECT_EQ(ev(8).decoration, 166);

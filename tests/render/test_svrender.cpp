@@ -222,6 +222,46 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     resetscore();
 }
 
+// The octave figure of a treble clef, above or below it, prints where the
+// screen shows it, and nowhere else on the page.
+TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
+{
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "up an octave" : "down an octave");
+        QTemporaryDir dir;
+        Tstaverecord &r = onestavescore();
+        Tobjectrecord &c = add(r, okclef, 30, 100);
+        c.clef.clef = 0;
+        c.clef.up8 = up;
+        c.clef.dn8 = !up;
+        computestaveextents(r);
+        const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+        writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+        std::string err;
+        ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
+        ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
+        // The ink beyond the clef's own reach above or below the stave, in screen pixels.
+        auto inkbox = [up](const QString &file, int scale) {
+            const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+            QRect box;
+            for (int y = 0; y < image.height(); ++y) {
+                if (up ? y >= 70 * scale : y <= 128 * scale) continue;
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) box |= QRect(x / scale, y / scale, 1, 1);
+            }
+            return box;
+        };
+        const QRect screen = inkbox(png, 1), print = inkbox(printed, 3);
+        ASSERT_FALSE(screen.isEmpty()) << "no figure on the screen";
+        ASSERT_FALSE(print.isEmpty()) << "no figure in print";
+        EXPECT_NEAR(print.left(), screen.left(), 3);
+        EXPECT_NEAR(print.right(), screen.right(), 3);
+        EXPECT_NEAR(print.top(), screen.top(), 3);
+        EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
+        resetscore();
+    }
+}
+
 TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
 {
     QTemporaryDir dir;
