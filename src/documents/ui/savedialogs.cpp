@@ -3,6 +3,7 @@
 #include "documents/templates.h"
 #include "model/common.h"
 #include "platform/filenames.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -18,9 +19,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgreplacefile = 9797;
-constexpr int msgsavetitle = 9798;
 
 // The given name without its folder, with the extension; an extension of
 // that kind the name has already is kept as the user spelt it.
