@@ -1,6 +1,7 @@
 #include "dialogs/aboutbox.h"
 
 #include "platform/process.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/osversion.h"
 #include "services/strings.h"
@@ -153,10 +154,7 @@ void TAboutBox::showEvent(QShowEvent *event)
     TKitDialog::showEvent(event);
 }
 
-void TAboutBox::aboutImageClick()
-{
-    showmessagebox("Tollanby Software", loadstr(323), mtinformation, mbok);
-}
+void TAboutBox::aboutImageClick() { showmessagebox("Tollanby Software", loadstr(msgcompanylogo), mtinformation, mbok); }
 
 void TAboutBox::versionlabelClick()
 {

@@ -8,6 +8,7 @@
 #include "layout/emptystaves.h"
 #include "model/pitch.h"
 #include "playback/ui/percmapform.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -57,7 +58,7 @@ const std::string heading = "Percussion map";
 
 void libraryfailed(const std::exception &e)
 {
-    showmessagebox(heading, fillslots(loadstr(40800), {e.what()}), mterror, mbok);
+    showmessagebox(heading, fillslots(loadstr(msgdrumkitunusable), {e.what()}), mterror, mbok);
 }
 
 std::vector<std::string> listednames(const QListWidget *list)

@@ -131,17 +131,17 @@ Tfavfontform::Tfavfontform(QWidget *parent) : TAttributeDialog(oknothing, parent
         return accepted;
     };
     for (size_t i = 0; i < 16; ++i) titles_[i] = favouritefonts[i].title;
-    setmode(0);
+    setmode(modeselect);
     showslots();
 }
 
 void Tfavfontform::setmode(int mode)
 {
     mode_ = mode;
-    Label1->setText(toqstring((mode == 1 ? "Edit " : "Select ") + favouriteword() + " font"));
-    Label2->setText(mode == 1 ? QStringLiteral("Click a font title to edit, right-click to change its title")
-                              : QStringLiteral("Click a font to select"));
-    bbOK->setVisible(mode == 1);
+    Label1->setText(toqstring((mode == modeedit ? "Edit " : "Select ") + favouriteword() + " font"));
+    Label2->setText(mode == modeedit ? QStringLiteral("Click a font title to edit, right-click to change its title")
+                                     : QStringLiteral("Click a font to select"));
+    bbOK->setVisible(mode == modeedit);
     setWindowTitle(toqstring(favouriteword() + " fonts"));
 }
 
@@ -166,7 +166,7 @@ void Tfavfontform::font1MouseUp(int slot, Qt::MouseButton button)
         chosen_ = slot;
         chosenfont_ = favouritefonts[i].font;
         chosentitle_ = favouritefonts[i].title;
-        if (mode_ == 0) done(1);
+        if (mode_ == modeselect) done(1);
         return;
     }
     if (button != Qt::RightButton) return;
@@ -186,7 +186,7 @@ void Tfavfontform::font1MouseUp(int slot, Qt::MouseButton button)
 
 void Tfavfontform::font1Click(int slot)
 {
-    if (mode_ != 1 || slot < 1 || slot > 16) return;
+    if (mode_ != modeedit || slot < 1 || slot > 16) return;
     Tfavouritefont &f = favouritefonts[size_t(slot - 1)];
     const Tscorefont held = f.font;
     QFont font = qfontof(held);

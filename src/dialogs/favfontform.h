@@ -38,7 +38,7 @@ public:
     std::array<QLabel *, 16> letters{};
     QPushButton *bbOK = nullptr, *bbAbort = nullptr;
 
-    // 0 select, 1 edit.
+    static constexpr int modeselect = 0, modeedit = 1;
     void setmode(int mode);
     int mode() const { return mode_; }
     // 1..16, 0 when none was chosen.

@@ -1,5 +1,6 @@
 #include "dialogs/keysigdialog.h"
 
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
@@ -18,7 +19,6 @@ namespace sv {
 namespace {
 
 constexpr int strkeynames = 160;
-constexpr int msgsharpsorflats = 1059;
 
 } // namespace
 

@@ -54,11 +54,11 @@ Tlegdialog::Tlegdialog(QWidget *parent) : TAttributeDialog(okline, parent)
         modes->addButton(b);
     }
     connect(sbLegs, &QToolButton::clicked, this, [this] {
-        setmode(0);
+        setmode(modelegs);
         drawpreview();
     });
     connect(sbArrows, &QToolButton::clicked, this, [this] {
-        setmode(1);
+        setmode(modearrows);
         drawpreview();
     });
     rgcompass = new TRadioGroup(QStringLiteral(" Direction "), this);
@@ -109,7 +109,7 @@ Tlegdialog::Tlegdialog(QWidget *parent) : TAttributeDialog(okline, parent)
     all->addLayout(length);
     all->addWidget(imshow, 0, Qt::AlignHCenter);
     all->addLayout(buttons);
-    setmode(0);
+    setmode(modelegs);
 }
 
 bool Tlegdialog::leftleg() const { return rgEnd->itemindex() == endboth || rgEnd->itemindex() == endleft; }
@@ -139,7 +139,7 @@ void Tlegdialog::setarrowmode(int code)
 
 void Tlegdialog::setmode(int mode)
 {
-    arrowsmode_ = mode == 1;
+    arrowsmode_ = mode == modearrows;
     sbLegs->setChecked(!arrowsmode_);
     sbArrows->setChecked(arrowsmode_);
     bb1bar->setVisible(!arrowsmode_);

@@ -38,6 +38,7 @@ public:
     bool arrowsmode() const { return arrowsmode_; }
     bool timebarpreset() const { return timebarpreset_; }
 
+    static constexpr int modelegs = 0, modearrows = 1;
     void setmode(int mode);
     void drawpreview();
 

@@ -109,11 +109,11 @@ TLineDialog::TLineDialog(QWidget *parent) : TAttributeDialog(okline, parent)
         modes->addButton(b);
     }
     connect(sblegs, &QToolButton::clicked, this, [this] {
-        setmode(0);
+        setmode(modelegs);
         drawpreview();
     });
     connect(sbarrows, &QToolButton::clicked, this, [this] {
-        setmode(1);
+        setmode(modearrows);
         drawpreview();
     });
 
@@ -257,7 +257,7 @@ TLineDialog::TLineDialog(QWidget *parent) : TAttributeDialog(okline, parent)
     cbLegChange->setChecked(false);
     dropnochangeitems();
     seLeg->setValue(sv::leglength);
-    setmode(0);
+    setmode(modelegs);
     setitems(*rgLinetype, {"Solid", "Dash", "Wiggly", "With gap", "Pedalling", "No change"});
     bbpedal->setVisible(true);
 }
@@ -315,7 +315,7 @@ void TLineDialog::setlegchangeallowed(bool on) { cbLegChange->setChecked(on); }
 
 void TLineDialog::setmode(int mode)
 {
-    arrowsmode_ = mode == 1;
+    arrowsmode_ = mode == modearrows;
     sblegs->setChecked(!arrowsmode_);
     sbarrows->setChecked(arrowsmode_);
     for (QPushButton *b : {bb1stbars, bb2ndbars, bbTuplet, bbpedal}) b->setVisible(!arrowsmode_);
@@ -348,7 +348,7 @@ void TLineDialog::rgLinetypeClick()
     lbseg->setEnabled(segment);
     gbdashgap->setEnabled(gap || segment);
     if (type == typepedal) {
-        setmode(0);
+        setmode(modelegs);
         seGap->setValue(pedalwidth);
         seseg->setValue(pedalheight);
         seLeg->setValue(seseg->value());
@@ -367,7 +367,7 @@ void TLineDialog::rgLinetypeClick()
 
 void TLineDialog::preset(int ends, int length, int type, bool timebar)
 {
-    setmode(0);
+    setmode(modelegs);
     rgEnd->setitemindex(ends);
     seLeg->setValue(length);
     rglinethick->setitemindex(1);
@@ -434,7 +434,7 @@ void TLineDialog::FormActivate()
             thick = false;
         }
         if (arrow && l.arrowtype != arrowkind()) {
-            setmode(0);
+            setmode(modelegs);
             arrow = false;
         }
         if (type && l.ltyp != linestyle()) {

@@ -67,7 +67,7 @@ public:
     bool timebarpreset() const { return timebarpreset_; }
     bool presetchosen() const { return presetchosen_; }
 
-    // 0 legs, 1 arrows.
+    static constexpr int modelegs = 0, modearrows = 1;
     void setmode(int mode);
     void rgLinetypeClick();
     void drawpreview();

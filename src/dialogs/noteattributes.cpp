@@ -7,6 +7,7 @@
 #include "operations/textstorage.h"
 #include "playback/ui/percmapform.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -35,17 +36,6 @@ namespace sv {
 std::function<void(uint8_t)> TNoteAttForm::hear;
 
 namespace {
-
-constexpr int msgbadratioheading = 31002;
-constexpr int msgbadratio = 31003;
-constexpr int msgbadpitch = 31004;
-constexpr int msgbadnotehead = 31005;
-constexpr int msgtriplets = 31010;
-constexpr int msgquintuplets = 31011;
-constexpr int msgduplets = 31012;
-constexpr int msgintimeof = 31013;
-constexpr int msgnomodification = 31014;
-constexpr int msgmodification = 31015;
 
 constexpr int lowestpercussion = -5, highestpercussion = 7;
 

@@ -6,6 +6,7 @@
 #include "dialogs/volumebar.h"
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
+#include "services/messages.h"
 #include "services/pagedata.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/framescoreopts.h"
@@ -277,9 +278,11 @@ QWidget *TOptionForm2::makedesktoppage()
     bbBoreMe = new QPushButton(QStringLiteral("Reinstate warnings"));
     bbBoreMe->setToolTip(QStringLiteral("All warnings reinstated."));
     connect(bbBoreMe, &QPushButton::clicked, this, [] {
-        if (showmessagebox(loadstr(14300), loadstr(14301), mtconfirmation, mbyes | mbno) != mryes) return;
+        if (showmessagebox(loadstr(msgboringmessages), loadstr(msgreinstatequestion), mtconfirmation, mbyes | mbno)
+            != mryes)
+            return;
         clearsuppressedmessages();
-        showinfomessage(loadstr(14302));
+        showinfomessage(loadstr(msgmessagesreinstated));
     });
     more->addWidget(bbDefPage);
     more->addWidget(bbBoreMe);
@@ -595,7 +598,7 @@ void TOptionForm2::FormActivate()
     }
     fillsystemmemos();
     redrawneeded = false;
-    std::string sound = loadstr(6000 + soundoption);
+    std::string sound = loadstr(msginstrumentnames + soundoption);
     edsound->setText(toqstring(sound.substr(sound.find(' ') == std::string::npos ? sound.size() : sound.find(' ') + 1)));
     showfolders();
     adjustbackupstep();

@@ -5,6 +5,7 @@
 
 #include "dialogs/volumebar.h"
 #include "playback/synthmixer.h"
+#include "services/messages.h"
 #include "services/programsettings.h"
 #include "dialogs/shelltree.h"
 #include "platform/midi.h"
@@ -139,7 +140,7 @@ QWidget *TOptionForm2::makefolderspage()
     bold.setBold(true);
     labfolder->setFont(bold);
     labfree = new QLabel;
-    auto *note = new QLabel(toqstring(loadstr(1052)));
+    auto *note = new QLabel(toqstring(loadstr(msgfoldertreenote)));
     QFont italic = note->font();
     italic.setItalic(true);
     note->setFont(italic);
@@ -161,7 +162,7 @@ void TOptionForm2::showfolders()
     const int kind = rgsavetype->checkedId();
     ShellTree1->setpath(lastusedfolder(kind));
     char heading[200];
-    std::snprintf(heading, sizeof heading, loadstr(842).c_str(), kindwords[kind]);
+    std::snprintf(heading, sizeof heading, loadstr(msgselectedfolderfor).c_str(), kindwords[kind]);
     labheading->setText(toqstring(heading));
     labfolder->setText(fixeddirectories[kind].empty() ? QString::fromLatin1(lastused)
                                                       : QString::fromStdString(ShellTree1->getpath()));
@@ -185,38 +186,43 @@ void TOptionForm2::folderbutton(int which)
     const std::string folder = fromqstring(labfolder->text());
     const bool none = folder.empty() || folder == lastused;
     if (which <= 2 && none) {
-        static const int headings[3] = {14303, 14306, 14308};
-        showmessagebox(loadstr(headings[which]), loadstr(14304), mterror, mbok);
+        static const int headings[3] = {msgcreatefolder, msgrenamefolder, msgdeletefolder};
+        showmessagebox(loadstr(headings[which]), loadstr(msgnofolderforlastused), mterror, mbok);
         return;
     }
     switch (which) {
     case 0: { // New
         std::string name;
-        askforstringordefault(loadstr(14303) + " in " + folder, loadstr(14305), "", name);
+        askforstringordefault(loadstr(msgcreatefolder) + " in " + folder, loadstr(msgnewfoldername), "", name);
         if (name.empty()) return;
         const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
         if (!QDir().mkdir(QString::fromStdString(path)))
-            showmessagebox(loadstr(14310), loadstr(14311) + path, mterror, mbok);
+            showmessagebox(loadstr(msgcreationfailed), loadstr(msgcannotcreatefolder) + path, mterror, mbok);
         break;
     }
     case 1: { // Rename
         std::string target;
-        askforstringordefault(loadstr(14306), loadstr(14307), folder, target);
+        askforstringordefault(loadstr(msgrenamefolder), loadstr(msgnewname), folder, target);
         if (target.empty() || target == folder) return;
         if (!QDir().rename(QString::fromStdString(folder), QString::fromStdString(target)))
-            showmessagebox(loadstr(14312), loadstr(14313) + lastname(folder) + "\r\r" + loadstr(14314), mterror, mbok);
+            showmessagebox(loadstr(msgrenamefailed),
+                           loadstr(msgcannotrenamefolder) + lastname(folder) + "\r\r" + loadstr(msgfoldernamekept),
+                           mterror, mbok);
         break;
     }
     case 2: // Delete
         if (!QDir().rmdir(QString::fromStdString(folder)))
-            showmessagebox(loadstr(14315), loadstr(14316) + lastname(folder) + "\r\r" + loadstr(14317), mterror, mbok);
+            showmessagebox(loadstr(msgdeletionfailed),
+                           loadstr(msgcannotremovefolder) + lastname(folder) + "\r\r" + loadstr(msgemptyfolderfirst),
+                           mterror, mbok);
         break;
     case 3: { // Use this
         if (showmessageonce(1109, 0, true) != mrok) return;
         const std::string path = ShellTree1->getpath();
-        if (!onfixeddrive(path) &&
-            showmessagebox(loadstr(14318), loadstr(839), mtconfirmation, mbyes | mbno) != mryes) {
-            showinfomessage(loadstr(14319));
+        if (!onfixeddrive(path)
+            && showmessagebox(loadstr(msgfolderselection), loadstr(msgnotlocalfolder), mtconfirmation, mbyes | mbno)
+                   != mryes) {
+            showinfomessage(loadstr(msgfolderkept));
             return;
         }
         lastusedfolder(kind) = path;
@@ -565,7 +571,10 @@ void TOptionForm2::loadbackground()
     const QPixmap picture(QString::fromStdString(backgroundfile));
     if (picture.isNull()) {
         if (!imback->isHidden())
-            showmessagebox(loadstr(14320), loadstr(14321) + backgroundfile + ".\r\r" + loadstr(14322), mterror, mbok);
+            showmessagebox(loadstr(msgloadingbackground),
+                           loadstr(msgbackgroundnotfound) + backgroundfile + ".\r\r"
+                               + loadstr(msgbackgroundsubstituted),
+                           mterror, mbok);
         imback->setPixmap(QPixmap(QStringLiteral(":/resources/pictures/bmwood.png")));
         labbackname->setText(QStringLiteral("Default"));
         return;
@@ -739,16 +748,16 @@ QWidget *TOptionForm2::makevolumespage()
 
     connect(lbmidiout, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!midioutput || midioutput->devicecount() == 0 || lbmidiout->row(item) == 0) return;
-        showmessagebox(loadstr(14323), loadstr(14324), mtinformation, mbok);
+        showmessagebox(loadstr(msgmidioutputdevice), loadstr(msgchangeoutputdevice), mtinformation, mbok);
         lbmidiout->setCurrentRow(0);
     });
     connect(lbmidiin, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (lbmidiin->count() == 0 || !item || !(item->flags() & Qt::ItemIsEnabled) || midiinputlister.count() == 0) return;
         const int32_t before = midiinputdevice;
         midiinputdevice = lbmidiin->row(item);
-        showmessagebox(loadstr(14325), fromqstring(item->text()) + " will be used", mtinformation, mbok);
+        showmessagebox(loadstr(msgmidiinputdevice), fromqstring(item->text()) + " will be used", mtinformation, mbok);
         if (midiinputdevice != before && scorepagevisible())
-            showmessagebox(loadstr(14326), loadstr(14327), mtwarning, mbok);
+            showmessagebox(loadstr(msgmidiinputchange), loadstr(msgreopenforinput), mtwarning, mbok);
     });
     return page;
 }
@@ -807,7 +816,7 @@ void TOptionForm2::playtest(int bar)
 {
     const int device = selectedoutputdevice();
     if (device < 0) {
-        if (bar == 1) showmessagebox(loadstr(14328), loadstr(14329), mterror, mbok);
+        if (bar == 1) showmessagebox(loadstr(msgplaybackfromprogram), loadstr(msgnomidioutput), mterror, mbok);
         return;
     }
     if (bar != 3 || midioutput->isopen()) midioutput->closedevice();
@@ -881,7 +890,7 @@ void TOptionForm2::setupsound()
         lbmidiin->addItem(entry);
     }
     if (midiinputdevice > inputs - 1) {
-        showmessagebox(loadstr(14330), loadstr(14331), mterror, mbok);
+        showmessagebox(loadstr(msgmidiinputdevices), loadstr(msgmidiinputgone), mterror, mbok);
         midiinputdevice = 0;
     }
     lbmidiin->setCurrentRow(midiinputdevice);

@@ -3,6 +3,7 @@
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/systems.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -130,7 +131,7 @@ void Tchooseform::done(int result)
 {
     if (result == QDialog::Accepted &&
         !(startat->value() > 0 && endat->value() > 0 && endat->value() >= startat->value())) {
-        showmessagebox("Save part of score", loadstr(969), mterror, mbok);
+        showmessagebox("Save part of score", loadstr(msgstartafterend), mterror, mbok);
         return;
     }
     TKitDialog::done(result);

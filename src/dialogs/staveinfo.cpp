@@ -3,6 +3,7 @@
 #include "layout/inkcolumns.h"
 #include "model/common.h"
 #include "model/systems.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
@@ -90,8 +91,8 @@ void TStaveInfo::showstave(uint16_t n)
     if (!isstave(n)) return;
     const Tstaverecord &r = *staves[n];
     aname->setText(toqstring(r.sname.str()));
-    std::string instruments = loadstr(6000 + r.midiU);
-    if (r.midiD != r.midiU) instruments += ", " + loadstr(6000 + r.midiD);
+    std::string instruments = loadstr(msginstrumentnames + r.midiU);
+    if (r.midiD != r.midiU) instruments += ", " + loadstr(msginstrumentnames + r.midiD);
     labinstruments->setText(toqstring(instruments));
     axposedist->setText(QString::number(r.xpose));
     auniformvolume->setText(r.uvol ? QStringLiteral("Yes") : QStringLiteral("No"));

@@ -8,6 +8,7 @@
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/ui/explainhelp.h"
@@ -179,7 +180,7 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
     for (auto [button, play, name] : {std::tuple{bbUp, bbPlayUp, "bbPlayUp"}, {bbDown, bbPlayDown, "bbPlayDown"}}) {
         play->setObjectName(QString::fromLatin1(name));
         play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        play->setToolTip(toqstring(loadstr(40700)));
+        play->setToolTip(toqstring(loadstr(msgplayscale)));
         auto *row = new QHBoxLayout;
         row->addWidget(button, 1);
         row->addWidget(play);

@@ -164,7 +164,7 @@ TTextAttDialog::TTextAttDialog(QWidget *parent) : TAttributeDialog(oktext, paren
     };
     choosefavourite = [this](int &slot) {
         Tfavfontform form(this);
-        form.setmode(0);
+        form.setmode(Tfavfontform::modeselect);
         if (form.exec() != 1) return false;
         slot = form.selectedslot();
         return true;

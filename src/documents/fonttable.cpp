@@ -1,5 +1,6 @@
 #include "documents/fonttable.h"
 
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -127,7 +128,7 @@ uint8_t findoraddfont(const Tscorefont &font)
     for (int index = 1; index <= a + 1 && index <= 255; ++index)
         if (samescorefont(font, scorefonts[index])) return static_cast<uint8_t>(index);
     if (a == 255) {
-        showmessagebox(loadstr(9726), loadstr(953), mtwarning, mbok);
+        showmessagebox(loadstr(msgfontproblem), loadstr(msgtoomanyfonts), mtwarning, mbok);
         return 1;
     }
     scorefonts[a + 1] = font;

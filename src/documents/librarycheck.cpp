@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "services/hyphenation.h"
 #include "services/libraryfiles.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
 
@@ -94,7 +95,7 @@ std::string libraryfaultheading(const std::vector<Tlibraryfault> &faults)
 {
     std::string names;
     for (const Tlibraryfault &f : faults) names += (names.empty() ? "" : ", ") + f.name;
-    return loadstrwith(9903, {names});
+    return loadstrwith(msglibrarymissing, {names});
 }
 
 std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults)
@@ -102,7 +103,7 @@ std::string libraryfaultmessage(const std::vector<Tlibraryfault> &faults)
     if (faults.empty()) return {};
     std::string list;
     for (const Tlibraryfault &f : faults) list += "\r" + utf8tocp1252(libraryfolder) + f.name + ": " + f.why;
-    return loadstrwith(9904, {list});
+    return loadstrwith(msglibrarylist, {list});
 }
 
 bool libraryfileunread(const std::string &name) { return unread.contains(name); }

@@ -5,6 +5,7 @@
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/staves.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -18,9 +19,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgconverting = 840;
-constexpr int msgduplicates = 1071;
 
 bool isnoteobject(const Tobjectrecord &o)
 {
@@ -292,8 +290,9 @@ void updateearlyversion(bool shownotice)
     for (uint32_t s = 0; s <= stavecount; ++s)
         if (staves[s]) count += findduplicateobjects(uint16_t(s), true, true);
     uihooks().addreportline(std::to_string(count) + " duplicated objects found.");
-    if (count > 0 && showmessagebox("Updating from early version", loadstr(msgduplicates), mtwarning,
-                                    mbyes | mbno) == mryes)
+    if (count > 0
+        && showmessagebox("Updating from early version", loadstr(msgduplicatesdeleted), mtwarning, mbyes | mbno)
+               == mryes)
         uihooks().showreport();
 
     sortstavezerotexts();

@@ -17,6 +17,7 @@
 #include "model/undo.h"
 #include "operations/importtexts.h"
 #include "platform/fontlist.h"
+#include "services/messages.h"
 #include "services/programstate.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -44,20 +45,6 @@ double defaultstavesize = 0.3;
 
 namespace {
 
-constexpr int msgfilenotfound = 102;
-constexpr int msgcheckbase = 9710;
-constexpr int msgnostaves = 9730;
-constexpr int msgdataerror = 9731;
-constexpr int msgbadcurves = 9732;
-constexpr int msgmissingfonts = 9733;
-constexpr int msgchangefonts = 9734;
-constexpr int msgomitkinds = 9735;
-constexpr int msgomitstaves = 9736;
-constexpr int msglaterversion = 972;
-constexpr int msgreaderror = 902;
-constexpr int msgsystemsaid = 9792;
-constexpr int msgisfolder = 36205;
-constexpr int msgnotplainfile = 36206;
 constexpr const char *readingscore = "Reading Score";
 
 // A plain file opened for reading, closed with it.
@@ -176,7 +163,7 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
         state.ok = false;
         state.stop = true;
     } else if (r.status == 2) {
-        showreadingerror(loadstr(msgnostaves));
+        showreadingerror(loadstr(msgfilenostaves));
     } else {
         state.ok = false;
         // The reader's own text says what is wrong; the file it is in follows.

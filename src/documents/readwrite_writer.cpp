@@ -543,24 +543,9 @@ void writestave(Textout &out, int s, int k, int count, int firstpage, bool istem
     out.endline();
 }
 
-} // namespace
-
-std::string writescoretext(const std::string &filename, int first, int last, bool istemplate,
-                           bool numberpagesfromfirst, int fontcount)
+// The FILEHEADER section: who wrote the file, when and on what.
+void writefileheader(Textout &out, const std::string &filename, bool istemplate)
 {
-    first = std::max(first, 0);
-    last = std::min<int>(last, stavecount);
-    const bool partial = !(first == 0 && last == stavecount);
-    // A partial file numbers its staves from 1 and has no header stave, so
-    // a range from stave 0 saves its staves from 1.
-    if (partial) first = std::max(first, 1);
-    const int count = first == 0 ? last - first : last - first + 1;
-    const Tscoreoptions &o = scoreoptions;
-    Textout out;
-    out.buf.reserve(4096 + static_cast<size_t>(std::max(0, last - first + 1)) * 1024);
-
-    out.line(scorefiletagline);
-    out.endline();
     out.line("FILEHEADER");
     out.line(" [");
     auto headerline = [&](auto &&write) {
@@ -584,7 +569,11 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     headerline([&] { out.integer(k_screenppi, currentscreenppi()); });
     out.line(" ]");
     out.endline();
+}
 
+// The SCORE section's own keys: the page, the page numbers and the playing options.
+void writescorekeys(Textout &out, const Tscoreoptions &o, int count, bool istemplate, bool partial)
+{
     out.line("SCORE 1 of 1");
     out.line(" [");
     out.raw(" ");
@@ -648,6 +637,29 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     out.flag(k_quartertones, o.quartertones);
     out.integer(k_xtst, o.xtst, 0);
     out.endline();
+}
+
+} // namespace
+
+std::string writescoretext(const std::string &filename, int first, int last, bool istemplate, bool numberpagesfromfirst,
+                           int fontcount)
+{
+    first = std::max(first, 0);
+    last = std::min<int>(last, stavecount);
+    const bool partial = !(first == 0 && last == stavecount);
+    // A partial file numbers its staves from 1 and has no header stave, so
+    // a range from stave 0 saves its staves from 1.
+    if (partial) first = std::max(first, 1);
+    const int count = first == 0 ? last - first : last - first + 1;
+    const Tscoreoptions &o = scoreoptions;
+    Textout out;
+    out.buf.reserve(4096 + static_cast<size_t>(std::max(0, last - first + 1)) * 1024);
+
+    out.line(scorefiletagline);
+    out.endline();
+    writefileheader(out, filename, istemplate);
+
+    writescorekeys(out, o, count, istemplate, partial);
 
     // Only named groups are written: an empty block would end the fonts early.
     const std::bitset<256> used = usedgroupnumbers(1, stavecount);

@@ -6,6 +6,7 @@
 #include "documents/fonttable.h"
 #include "model/common.h"
 #include "model/staves.h"
+#include "services/messages.h"
 #include "services/rounding.h"
 #include "services/strings.h"
 
@@ -15,12 +16,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgnoteworthy = 1021;
-constexpr int msgnotscorevane = 971;
-constexpr int msgreaderror = 902;
-constexpr int msgincomplete = 9722;
-constexpr int msgtoomanystaves = 5301;
 
 class Recordsource {
 public:
@@ -136,7 +131,7 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
     // The header's count is two bytes wide; the table is not.
     if (n > uint32_t(maxstaves)) {
         char text[512];
-        std::snprintf(text, sizeof text, loadstr(msgtoomanystaves).c_str(), int(n), maxstaves, name.c_str());
+        std::snprintf(text, sizeof text, loadstr(msgfiletoomanystaves).c_str(), int(n), maxstaves, name.c_str());
         throw Ebadfile(text);
     }
 

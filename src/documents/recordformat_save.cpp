@@ -7,6 +7,7 @@
 #include "documents/savescore.h"
 #include "model/common.h"
 #include "platform/files.h"
+#include "services/messages.h"
 #include "services/programstate.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -26,10 +27,6 @@ namespace sv {
 namespace {
 
 constexpr const char *savingheading = "Saving score";
-constexpr int msgfeatureslost = 607;
-constexpr int msgmorethanclefs = 207;
-constexpr int msgwriteerror = 1011;
-constexpr int msgprocesserror = 1012;
 
 std::string formatcode(int entry, int code)
 {
@@ -68,7 +65,7 @@ void showfileerror(int code, bool whilewriting)
     if (whilewriting) {
         text = formatcode(msgwriteerror, code);
     } else if (std::find(std::begin(known), std::end(known), code) != std::end(known)) {
-        text = loadstr(10100 + code);
+        text = loadstr(msgrecordformaterrors + code);
     } else {
         text = formatcode(msgprocesserror, code);
     }

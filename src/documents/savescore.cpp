@@ -10,6 +10,7 @@
 #include "platform/ascii.h"
 #include "services/files.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -35,42 +36,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgmorethanclefs = 207;
-constexpr int msgbackupof = 756;
-constexpr int msgscoresaved = 818;
-constexpr int msgstavesaved = 819;
-constexpr int msgstavessaved = 820;
-constexpr int msgtemplatesaved = 829;
-constexpr int msgtemplatecaption = 830;
-constexpr int msgtemplateprompt = 831;
-constexpr int msgtemplatesoff = 834;
-constexpr int msgblankdescription = 835;
-constexpr int msgtemplatenotsaved = 837;
-constexpr int msgsaveerror = 9755;
-constexpr int msgtemplatesaving = 9757;
-constexpr int msgtemplatesave = 9758;
-constexpr int msgnotsaved = 9780;
-constexpr int msgcrashnotsaved = 9781;
-constexpr int msgreadonlyfile = 9782;
-constexpr int msgnametoolong = 9906;
-constexpr int msgreadonlyfolder = 9783;
-constexpr int msgreadonlydisk = 9784;
-constexpr int msgdiskfull = 9785;
-constexpr int msgquota = 9786;
-constexpr int msgnofolder = 9787;
-constexpr int msgtoolarge = 9788;
-constexpr int msgdiskerror = 9789;
-constexpr int msgreadbackdiffers = 9790;
-constexpr int msglinetoolong = 9791;
-constexpr int msgsystemsaid = 9792;
-constexpr int msgkeptprevious = 9793;
-constexpr int msgnothingwritten = 9794;
-constexpr int msgsaveelsewhere = 9795;
-constexpr int msgcrashsaidonce = 9796;
-constexpr int msgreplacefile = 9797;
-constexpr int msgsavetitle = 9798;
-constexpr int msgownerchange = 36204;
 
 // A work file untouched this long, and held by no save, is a leftover.
 constexpr int staleworkseconds = 60;

@@ -2,6 +2,7 @@
 
 #include "documents/savescore.h"
 #include "platform/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -9,12 +10,6 @@
 #include <unistd.h>
 
 namespace sv {
-
-namespace {
-constexpr int msgnotsaved = 9780;
-constexpr int msgkeptprevious = 9793;
-constexpr int msgnothingwritten = 9794;
-} // namespace
 
 std::string writefailuretext(const std::string &filename, int error, bool existed)
 {

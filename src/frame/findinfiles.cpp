@@ -5,6 +5,7 @@
 #include "frame/mainform.h"
 #include "platform/filenames.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -281,7 +282,7 @@ void TFormfind2::bbFindClick()
         for (QListWidgetItem *item : chosen) roots << places_[size_t(lbsource->row(item))].root;
         where = roots.join(QStringLiteral(", "));
     }
-    std::string question = loadstr(762);
+    std::string question = loadstr(msgsearchfilesquestion);
     const std::string parts[3] = {fromqstring(where), fromqstring(edText->text()),
                                   cbCase->isChecked() ? " (case sensitive)" : ""};
     for (const std::string &part : parts) {

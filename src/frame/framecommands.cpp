@@ -12,6 +12,7 @@
 #include "operations/pictureservices.h"
 #include "platform/mixer.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -120,7 +121,7 @@ void createscanwindow(QWidget *frame)
 std::string acImportExecute(QWidget *frame)
 {
     if (!installedimporter) {
-        showmessagebox("Import from bitmap or scanner", loadstr(24901), mtinformation, mbok);
+        showmessagebox("Import from bitmap or scanner", loadstr(msgnoengine), mtinformation, mbok);
         return {};
     }
     std::string scorefile;
@@ -223,7 +224,7 @@ bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &
         showmessageboxtext("Please close active score first.", mterror, mbok);
         return false;
     }
-    if (showmessagebox("", loadstr(1091), mtconfirmation, mbyes | mbabort) != mryes) return false;
+    if (showmessagebox("", loadstr(msgeraseconfirm), mtconfirmation, mbyes | mbabort) != mryes) return false;
     const int32_t mode = settingsopen() ? settingsmode() : 0;
     const std::string name = mode == 1 ? inifilepath() : std::string(settingskeypath);
     closesettings();
@@ -236,7 +237,7 @@ bool miResettoFactorydefaultsClick(bool scoreopen, const std::function<void()> &
 
 bool miEraseallsavedsettingsClick()
 {
-    if (showmessagebox("", loadstr(2012), mtwarning, mbyes | mbno) != mryes) return false;
+    if (showmessagebox("", loadstr(msgerasesettings), mtwarning, mbyes | mbno) != mryes) return false;
     return showmessagebox("", "All your settings will now be erased and the program closed.", mtinformation,
                           mbok | mbabort) == mrok;
 }
@@ -288,7 +289,7 @@ void mi800x600Click(QWidget *frame)
 void acEditFontsExecute(QWidget *frame)
 {
     Tfavfontform d(frame);
-    d.setmode(1);
+    d.setmode(Tfavfontform::modeedit);
     rundialog(d);
     // The frame has no undo step to take; the score at least asks to be saved.
     if (d.replacedinscore()) uihooks().setmodified(true);
@@ -317,8 +318,8 @@ void checkmidimixervol()
     Tsynthmixer *installedmixer = installedsynthmixer();
     if (!installedmixer) return;
     uint32_t volume = 0;
-    if (installedmixer->getsynthvolume(volume) && volume < 1024 &&
-        showtextonce(1110, loadstr(1110), 2147483647, true, 0, true) == mryes) {
+    if (installedmixer->getsynthvolume(volume) && volume < 1024
+        && showtextonce(msgmidivolumezero, loadstr(msgmidivolumezero), 2147483647, true, 0, true) == mryes) {
         std::string device;
         installedmixer->setsynthvolume(0xFFFF, device);
         if (!(suppressedmessages && suppressedmessages->size() > 1110 && (*suppressedmessages)[1110]))

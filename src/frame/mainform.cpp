@@ -13,6 +13,7 @@
 #include "frame/framecommands.h"
 #include "frame/optionscommand.h"
 #include "frame/tutorial.h"
+#include "services/messages.h"
 #include "services/programsettings.h"
 #include "frame/settingsstore.h"
 #include "frame/framemenus.h"
@@ -198,7 +199,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     tutorial_ = new TTutorialPanel(*this, centralWidget());
     addoptionsandtutorialmenus(*this);
     eraseonclose = false;
-    defaults->setText(toqstring(loadstr(12372)));
+    defaults->setText(toqstring(loadstr(msgdefaultsname)));
     const bool tahoma = fontinstalled("Tahoma");
     menufontname = tahoma ? "Tahoma" : "Arial";
     menufontsize = 10;
@@ -208,7 +209,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     installsystemwizarddialog();
 
     if (noprinter()) {
-        showmessagebox(loadstr(12380), loadstr(12381), mterror, mbok);
+        showmessagebox(loadstr(msgunabletostart), loadstr(msgnoprinterinstalled), mterror, mbok);
         terminating = true;
     }
 
@@ -236,13 +237,14 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     const int64_t running = packversion(programversion);
     if (storedversion > 0 && storedversion != running) {
         const bool newer = storedversion < running;
-        std::string text = loadstr(newer ? 609 : 610);
+        std::string text = loadstr(newer ? msgnewerversion : msgolderversion);
         const std::string previous = versionnumbertext(uint64_t(storedversion));
         for (const std::string &part : {previous, buildversiontext()}) {
             const std::size_t at = text.find("%s");
             if (at != std::string::npos) text.replace(at, 2, part);
         }
-        showmessageboxcentred("", loadstr(newer ? 12382 : 12383), text, mtinformation, mbok, 0, false);
+        showmessageboxcentred("", loadstr(newer ? msgnewversioncaption : msgoldversioncaption), text, mtinformation,
+                              mbok, 0, false);
     }
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -362,7 +364,8 @@ void TMainForm::FormActivate()
     listtemplates();
     // Said once each, in boxes whose titles name what was not read.
     if (const std::string notice = takesettingsnotice(); !notice.empty())
-        showmessageboxover(loadstr(9900), loadstr(9900), notice, mtwarning, mbok, 0, 0, false);
+        showmessageboxover(loadstr(msgsettingsnotread), loadstr(msgsettingsnotread), notice, mtwarning, mbok, 0, 0,
+                           false);
     initlibraryfiles(libraryfolder);
     const std::vector<Tlibraryfault> unreadlibraries = checklibraryfiles();
     if (!unreadlibraries.empty())
@@ -373,16 +376,16 @@ void TMainForm::FormActivate()
     readsoundsettings();
 
     if (runcount < 5 && !tutorial && userlevel == 1)
-        showmessagebox(loadstr(12384), loadstr(815), mtinformation, mbok);
+        showmessagebox(loadstr(msgintroductioncaption), loadstr(msgtutorialhint), mtinformation, mbok);
 
-    editmode = 0;
+    editmode = emnothing;
     const std::string commandlinefile = arguments_.isEmpty() ? std::string() : opencommandlinefile();
     // One score at a time: a recovered crash copy takes the command-line file's place.
     if (!offercrashrecovery() && !commandlinefile.empty()) CreateMDIChild(commandlinefile, false);
 
     if (readonlyfolder) {
         if (suppressedmessages && !(*suppressedmessages)[1067]) {
-            showmessagebox("", loadstr(1067), mtwarning, mbok);
+            showmessagebox("", loadstr(msgreadonlyprogramfolder), mtwarning, mbok);
             (*suppressedmessages)[1067] = true;
         }
     } else if (suppressedmessages) {
@@ -401,7 +404,7 @@ std::string TMainForm::opencommandlinefile()
                         (arguments_.size() > 1 ? ">>" + fromqstring(arguments_[1]) : std::string()));
     const int result = checkscorefile(path, false);
     if (result >= 1) {
-        showmessagebox(loadstr(12385), checkscorefilemessage(result, path), mterror, mbok);
+        showmessagebox(loadstr(msgfileproblem), checkscorefilemessage(result, path), mterror, mbok);
         return {};
     }
     scramblekey = scramblekeyof(result);
@@ -415,7 +418,8 @@ bool TMainForm::offercrashrecovery()
 {
     const std::string path = autosavepath();
     if (!fileexists(path)) return false;
-    if (showmessagebox(loadstr(12386), loadstr(1022), mtwarning, mbyes | mbno | mbhelp) == mryes) {
+    if (showmessagebox(loadstr(msgcrashrecovery), loadstr(msgbackupexists), mtwarning, mbyes | mbno | mbhelp)
+        == mryes) {
         openeddocumentpath = path;
         CreateMDIChild(path, true);
         return true;
@@ -462,15 +466,17 @@ void TMainForm::FormClose()
         savesettings(history.forclosing());
     }
     if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
-        if (showmessagebox(loadstr(12387), loadstr(1056), mtwarning, mbyes | mbno) == mryes) clip->clear();
+        if (showmessagebox(loadstr(msgclipboardnotempty), loadstr(msgclipboardimage), mtwarning, mbyes | mbno) == mryes)
+            clip->clear();
     }
     if (child_) child_->setmode(emnothing);
     if (!libraryfolder.empty()) {
         try {
             if (const std::string beside = closegroupslibrary(); !beside.empty())
-                showmessagebox(loadstrwith(9903, {"Groups.lib"}),
-                               loadstrwith(9905, {utf8tocp1252(beside), utf8tocp1252(libraryfolder) + "Groups.lib"}),
-                               mtinformation, mbok);
+                showmessagebox(
+                    loadstrwith(msglibrarymissing, {"Groups.lib"}),
+                    loadstrwith(msglibrarybeside, {utf8tocp1252(beside), utf8tocp1252(libraryfolder) + "Groups.lib"}),
+                    mtinformation, mbok);
         } catch (const std::exception &e) {
             handleexception(e.what());
         }

@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "platform/filenames.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
@@ -39,7 +40,7 @@ const QStringList scorefilters = {QStringLiteral("Scorevane (*.SVQ *.svq)"),
 // as the setting Options/Infilter (1 scores, 2 backups, 3 ABC tunes).
 QString askscorefile(QWidget *parent, const std::string &folder)
 {
-    QFileDialog open(parent, toqstring(loadstr(12393)), platform::filenametext(folder));
+    QFileDialog open(parent, toqstring(loadstr(msgopenfilecaption)), platform::filenametext(folder));
     open.setFileMode(QFileDialog::ExistingFile);
     open.setNameFilters(scorefilters);
     if (framedialogrunner ? framedialogrunner(open) != QDialog::Accepted : open.exec() != QDialog::Accepted)
@@ -214,12 +215,13 @@ void TMainForm::openhistoryitem(int index)
         CreateMDIChild(path, false);
         return;
     }
-    std::string text = loadstr(9711);
+    std::string text = loadstr(msgscorenotfound);
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, utf8tocp1252(path));
     std::string item = fromqstring(miCheckHistoryList->text());
     std::erase(item, '&');
-    showmessagebox(loadstr(12388), text + loadstr(12389) + item + loadstr(12390), mterror, mbok);
+    showmessagebox(loadstr(msgfilenotfoundcaption), text + loadstr(msgsuggestfile) + item + loadstr(msgsuggestremove),
+                   mterror, mbok);
 }
 
 void TMainForm::acNewfileExecute()
@@ -233,7 +235,7 @@ void TMainForm::acNewfileExecute()
 void TMainForm::acOpenFileExecute()
 {
     if (child_) {
-        showmessageboxtext(loadstr(965), mtwarning, mbok);
+        showmessageboxtext(loadstr(msgclosescorefirst), mtwarning, mbok);
         return;
     }
     const std::string start = !fixeddirectories[0].empty() ? fixeddirectories[0] : filedirectory;
@@ -253,7 +255,7 @@ void TMainForm::acOpenFileExecute()
 void TMainForm::acOpenSampleExecute()
 {
     if (child_) {
-        showmessageboxtext(loadstr(965), mtwarning, mbok);
+        showmessageboxtext(loadstr(msgclosescorefirst), mtwarning, mbok);
         return;
     }
     const QString file = askscorefile(this, samplesfolder());
@@ -293,18 +295,18 @@ void Tmainframehooks::importabctune() { form_.acImportABCExecute(); }
 void TMainForm::miCheckHistoryListClick()
 {
     if (history.entries().empty()) {
-        showmessagebox(loadstr(12391), loadstr(1045), mtinformation, mbok);
+        showmessagebox(loadstr(msghistorylist), loadstr(msghistoryempty), mtinformation, mbok);
         return;
     }
     const std::vector<std::string> missing = history.missingfiles();
     if (missing.empty()) {
-        showmessagebox(loadstr(12391), loadstr(1042), mtinformation, mbok);
+        showmessagebox(loadstr(msghistorylist), loadstr(msghistoryallpresent), mtinformation, mbok);
         return;
     }
-    std::string text = loadstr(1043);
+    std::string text = loadstr(msghistorymissing);
     for (const std::string &m : missing) text += utf8tocp1252(m) + "\r";
-    text += loadstr(1044);
-    if (showmessagebox(loadstr(12391), text, mtconfirmation, mbyes | mbno) != mryes) return;
+    text += loadstr(msghistorydeletequestion);
+    if (showmessagebox(loadstr(msghistorylist), text, mtconfirmation, mbyes | mbno) != mryes) return;
     history.removemissing();
     makehistorymenu();
 }
@@ -312,7 +314,7 @@ void TMainForm::miCheckHistoryListClick()
 void TMainForm::miPurgeHistoryListClick()
 {
     if (history.entries().empty()) {
-        showmessagebox(loadstr(12391), loadstr(1045), mtinformation, mbok);
+        showmessagebox(loadstr(msghistorylist), loadstr(msghistoryempty), mtinformation, mbok);
         return;
     }
     if (showmessageonce(1040, 3, true) != mrok) return;

@@ -6,6 +6,7 @@
 #include "documents/openscore.h"
 #include "frame/framecommands.h"
 #include "frame/mainform.h"
+#include "services/messages.h"
 #include "services/programsettings.h"
 #include "frame/tutorial.h"
 #include "layout/barnumbers.h"
@@ -52,8 +53,6 @@ TOptionForm2 &optionform(TMainForm &form)
 
 namespace {
 
-constexpr int msgsymbolsize = 1137;
-
 // Symbols drawn at the old default size may follow it to the new one;
 // true when some did.
 bool askresizesymbols(int oldsize, int newsize)
@@ -78,15 +77,9 @@ std::array<uint32_t *, 12> colourslots()
 constexpr std::array<bool, 12> redrawingslot = {true,  false, true, false, false, true,
                                                 false, true,  true, true,  false, true};
 
-} // namespace
-
-void acOptionsExecute(TMainForm &form, int page)
+// The form shows the settings and the open score's options as they stand.
+void filloptionsform(TOptionForm2 &d, const TMainForm &form, TMDIChild *child)
 {
-    TOptionForm2 &d = optionform(form);
-    TMDIChild *child = form.scorechild();
-    const uint8_t oldlanguage = language;
-    bool redraw = false, layoutchanged = false;
-
     d.setperclike(perclike);
     d.setprintername(defaultprinter);
     d.setscorepagevisible(child != nullptr);
@@ -137,6 +130,18 @@ void acOptionsExecute(TMainForm &form, int page)
     d.setstartpicture(startpicture);
     d.setghbmusic(scoreoptions.spin);
     d.setquartertones(scoreoptions.quartertones);
+}
+
+} // namespace
+
+void acOptionsExecute(TMainForm &form, int page)
+{
+    TOptionForm2 &d = optionform(form);
+    TMDIChild *child = form.scorechild();
+    const uint8_t oldlanguage = language;
+    bool redraw = false, layoutchanged = false;
+
+    filloptionsform(d, form, child);
     const auto slots = colourslots();
     for (size_t i = 0; i < 12; ++i) d.colours[i] = *slots[i];
     d.setschemecolour(formcolour);
@@ -198,7 +203,7 @@ void acOptionsExecute(TMainForm &form, int page)
     printerresets = d.printerresets();
     const bool olddib = usedib;
     usedib = d.graphicsformat2();
-    if (usedib != olddib) showmessagebox(loadstr(14332), loadstr(760), mtwarning, mbok);
+    if (usedib != olddib) showmessagebox(loadstr(msgnewsetting), loadstr(msgtroubleshootingchanged), mtwarning, mbok);
     printalgo2 = d.printmethod2();
     hardspace = d.hardspace();
     autobackup = d.autobackup();

@@ -12,6 +12,7 @@
 #include "render/editmarks.h"
 #include "services/files.h"
 #include "services/hextext.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/pagedata.h"
@@ -159,7 +160,10 @@ void readcreationsettings()
     storedversion = readsettingint64("User", "Version", 0);
 }
 
-void readprogramsettings()
+namespace {
+
+// The folders' and the small forms' places and choices.
+void readwindowsettings()
 {
     // Startup
     filedirectory = keptfolder(readsettingstring("Startup", "FileDirectory", ""));
@@ -198,32 +202,11 @@ void readprogramsettings()
     playarpeggio = static_cast<uint8_t>(readint("Playmenu", "Arpeggio", 8));
     chordinstrument = readint("Playmenu", "Chordinstrument", 1);
     mutechord = readsettingbool("Playmenu", "Mutechord", false);
+}
 
-    for (const Tcolourkey &c : colourkeys())
-        *c.value = static_cast<uint32_t>(readint("Colours", c.key, static_cast<int32_t>(c.def)));
-    invisiblecolour2 = 0xFF00FF;
-
-    warningswitches[0] = readint("Warnings", "1", 0);
-    warningswitches[1] = readint("Warnings", "2", 0);
-
-    // Page: the default page set-up of new scores.
-    defaultstavesize = readclampedint("Page", "Stave", 270, 100, 1000) / 1000.0;
-    Tpagesetup &p = defaultpagesetup;
-    p.width = readpagemeasure("Width", defaultpagewidth(), 4000, 12000);
-    p.height = readpagemeasure("Length", defaultpagelength(), 3000, 24000);
-    p.topm = readpagemeasure("Top", 500, 1, 0);
-    p.leftm = readpagemeasure("Left", 500, 1, 0);
-    p.rightm = readpagemeasure("Right", 500, 1, 0);
-    p.botm = readpagemeasure("Bottom", 500, 1, 0);
-    p.gutm = readpagemeasure("Gutter", 0, 1, 0);
-    p.headm = readpagemeasure("Header", 0, 1, 0);
-    p.footm = readpagemeasure("Footer", 0, 1, 0);
-    p.facing = readsettingbool("Page", "Facing", false);
-    p.orientation = readsettingbool("Page", "Orientation", false) ? 1 : 0;
-
-    setdebugletters(readsettingstring("Debug", "Options", ""));
-
-    // Options
+// The Options section.
+void readoptionsettings()
+{
     undolevels = readint("Options", "Undo", 2147483647);
     undocapacity = undolevels;
     unitsoption = readsettingbool("Options", "Units", true) ? 0 : 1;
@@ -289,6 +272,39 @@ void readprogramsettings()
     perclike = static_cast<uint8_t>(readint("Options", "Perclike", 0));
     const int32_t lang = readint("Options", "Language", 2);
     language = lang == 0 ? 0 : lang == 1 ? 1 : (northamericanlocale() ? 1 : 0);
+}
+
+} // namespace
+
+void readprogramsettings()
+{
+    readwindowsettings();
+
+    for (const Tcolourkey &c : colourkeys())
+        *c.value = static_cast<uint32_t>(readint("Colours", c.key, static_cast<int32_t>(c.def)));
+    invisiblecolour2 = 0xFF00FF;
+
+    warningswitches[0] = readint("Warnings", "1", 0);
+    warningswitches[1] = readint("Warnings", "2", 0);
+
+    // Page: the default page set-up of new scores.
+    defaultstavesize = readclampedint("Page", "Stave", 270, 100, 1000) / 1000.0;
+    Tpagesetup &p = defaultpagesetup;
+    p.width = readpagemeasure("Width", defaultpagewidth(), 4000, 12000);
+    p.height = readpagemeasure("Length", defaultpagelength(), 3000, 24000);
+    p.topm = readpagemeasure("Top", 500, 1, 0);
+    p.leftm = readpagemeasure("Left", 500, 1, 0);
+    p.rightm = readpagemeasure("Right", 500, 1, 0);
+    p.botm = readpagemeasure("Bottom", 500, 1, 0);
+    p.gutm = readpagemeasure("Gutter", 0, 1, 0);
+    p.headm = readpagemeasure("Header", 0, 1, 0);
+    p.footm = readpagemeasure("Footer", 0, 1, 0);
+    p.facing = readsettingbool("Page", "Facing", false);
+    p.orientation = readsettingbool("Page", "Orientation", false) ? 1 : 0;
+
+    setdebugletters(readsettingstring("Debug", "Options", ""));
+
+    readoptionsettings();
 
     rtfformwidth = readint("RTFform", "Width", 350);
     rtfformheight = readint("RTFform", "Height", 450);
@@ -305,7 +321,7 @@ void readprogramsettings()
     lcldefault = readint("Defaults", "LCL", 80);
 
     defaultfont.assigned = true;
-    defaultfont.name = readsettingstring("Defaultfont", "Name", loadstr(20));
+    defaultfont.name = readsettingstring("Defaultfont", "Name", loadstr(msgdefaultfontname));
     defaultfont.size = readclampedint("Defaultfont", "Size", 12, 4, 100);
     defaultfont.style = static_cast<uint8_t>(fontstylefromletters(readsettingstring("Defaultfont", "Style", "")));
     defaultfont.charset = static_cast<uint8_t>(readint("Defaultfont", "Charset", 1));
@@ -370,7 +386,8 @@ void readsoundsettings()
 
 namespace {
 
-void writeallsettings(const std::vector<std::string> &history)
+// The main window's, the folders' and the small forms' places and choices.
+void writewindowsettings()
 {
     erasesettingsection("Form");
     writesettingbool("Form", "Maximised", formmaximised);
@@ -411,7 +428,11 @@ void writeallsettings(const std::vector<std::string> &history)
     writesettingint("Playmenu", "Arpeggio", playarpeggio);
     writesettingint("Playmenu", "Chordinstrument", chordinstrument);
     writesettingbool("Playmenu", "Mutechord", mutechord);
+}
 
+// The default page, the fonts and the default spacing.
+void writepageandfontsettings()
+{
     const Tpagesetup &p = defaultpagesetup;
     writesettingint("Page", "Stave", roundeven32(defaultstavesize * 1000));
     writepagemeasure("Width", p.width);
@@ -446,7 +467,11 @@ void writeallsettings(const std::vector<std::string> &history)
     writesettingint("Barfont", "Size", barnumberfont.size);
     writesettingstring("Barfont", "Style", fontstyleletters(barnumberfont.style));
     writesettingint("Defaults", "Spacing", defaultspacing);
+}
 
+// The Options section.
+void writeoptionsettings()
+{
     writesettingint("Options", "Undo", undolevels);
     writesettingbool("Options", "Units", unitsoption == 0);
     writesettingbool("Options", "Sound", soundon);
@@ -509,6 +534,15 @@ void writeallsettings(const std::vector<std::string> &history)
     writesettingint("Options", "Perclike", perclike);
     writesettingint("Options", "Language", language);
     writesettingint("Options", "Startpic", startpicture);
+}
+
+void writeallsettings(const std::vector<std::string> &history)
+{
+    writewindowsettings();
+
+    writepageandfontsettings();
+
+    writeoptionsettings();
 
     writesettingint("RTFform", "Width", rtfformwidth);
     writesettingint("RTFform", "Height", rtfformheight);

@@ -18,6 +18,7 @@
 #include "operations/glyphgeometry.h"
 #include "operations/staveservices.h"
 #include "platform/canvas.h"
+#include "services/messages.h"
 #include "services/programstate.h"
 #include "services/files.h"
 #include "services/library1.h"
@@ -45,21 +46,6 @@ Tabcimportlosses abcimportlosses;
 
 namespace {
 
-constexpr int msgnolyrics = 1080;
-constexpr int msgnovoices = 1081;
-constexpr int msgnoparts = 10811;
-constexpr int msglinecut = 10820;
-constexpr int msgstavefull = 10821;
-constexpr int msgtoomanylines = 10822;
-constexpr int msgnomusic = 10823;
-constexpr int msgnoroom = 10824;
-constexpr int msgnonotes = 10829;
-constexpr int msgnewtune = 10830;
-constexpr int msgblankend = 10831;
-constexpr int msgnomusicafterkey = 10832;
-constexpr int msgfieldsonly = 10833;
-constexpr int msgsaveabcto = 10827;
-constexpr int msgwritefailed = 10828;
 constexpr int everylevel = 2147483647;
 constexpr size_t maxabcfilename = 120;
 constexpr int minabctitlepoints = 8;  // a long title is set no smaller
@@ -906,7 +892,7 @@ void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
         !file.flush())
-        throw Ebadfile(loadstr(msgwritefailed) + path);
+        throw Ebadfile(loadstr(msgabcwritefailed) + path);
 }
 
 // Staves that would run past the page's usable height start a new page,
@@ -1273,7 +1259,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (unsupported.test('W')) showinfoonce(msgnolyrics, everylevel, false);
     if (unsupported.test('P')) showinfoonce(msgnoparts, everylevel, false);
     if (abcimportlosses.linescut) showmessagebox("", loadstr(msglinecut), mtwarning, mbok);
-    if (abcimportlosses.stavescut) showmessagebox("", formatted(msgstavefull, maxobjects), mtwarning, mbok);
+    if (abcimportlosses.stavescut) showmessagebox("", formatted(msgabcstavefull, maxobjects), mtwarning, mbok);
     if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
 
     if (abcstavecount == 0) {

@@ -1,5 +1,6 @@
 #include "interchange/abcreader.h"
 
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -12,9 +13,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgabcimport = 10825;
-constexpr int msgkeynotsupported = 10826;
 
 // Internal characters of a rewritten music line, outside every byte value.
 enum : char32_t {

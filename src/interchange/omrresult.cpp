@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -15,13 +16,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgmorepages = 35000;
-constexpr int msgscanheading = 35001;
-constexpr int msgtruncated = 35002;
-constexpr int msgtoomany = 35003;
-constexpr int msgunreadable = 35004;
-constexpr int msgtoolarge = 35005;
 
 constexpr size_t linebuffer = 255;
 constexpr int64_t largestfile = 64 << 20;
@@ -602,8 +596,8 @@ bool parseomrfile(const std::string &path, const Tomrreadoptions &options, Tomrt
     if (platform::readsmallfile(path, largestfile, text, problem) && text.empty() && platform::filesizeof(path) < 0)
         problem = std::strerror(ENOENT);
     if (!problem.empty()) {
-        error = platform::filesizeof(path) > largestfile ? loadstr(msgtoolarge)
-                                                          : loadstr(msgunreadable) + path + ": " + problem;
+        error = platform::filesizeof(path) > largestfile ? loadstr(msgscanresulttoolarge)
+                                                         : loadstr(msgunreadable) + path + ": " + problem;
         return false;
     }
     return parseomrtext(text, options, t, error);

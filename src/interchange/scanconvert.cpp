@@ -5,6 +5,7 @@
 #include "model/presets.h"
 #include "platform/canvas.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
@@ -31,22 +32,6 @@ int32_t scanxoffset = 0, scanyoffset = 0;
 std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> scanbeamkeys;
 
 namespace {
-
-constexpr int msgscanheading = 35001;
-constexpr int msgnotfound = 35006;
-constexpr int msgimportheading = 35007;
-constexpr int msgsizeinches = 35008;
-constexpr int msgsizemm = 35009;
-constexpr int msgfitlandscape1 = 35010;
-constexpr int msgfitlandscape2 = 35011;
-constexpr int msgreduceportrait = 35012;
-constexpr int msgselectlandscape = 35013;
-constexpr int msgfitneither1 = 35014;
-constexpr int msgfitneither2 = 35015;
-constexpr int msgreducelandscape = 35016;
-constexpr int msgwritefailed = 35017;
-constexpr int msgnostaves = 35020;
-constexpr int msgnospacing = 35021;
 
 // The nofright of each note object, read when beams are linked.
 std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> scannofright;
@@ -654,7 +639,7 @@ bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, s
     int32_t largest = 0;
     for (int s = 1; s <= n; ++s) largest = std::max(largest, t.staves[size_t(s)].size);
     if (n < 1 || largest <= 0 || t.count(t.systems) < 1) {
-        error = loadstr(msgnostaves);
+        error = loadstr(msgscannostaves);
         return false;
     }
     const int32_t spacing = t.count(t.pages) >= 1 ? t.pages[1].spacing : 0;
@@ -800,7 +785,7 @@ bool readomrresult(const std::string &resultpath, bool write, const std::string 
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
         !file.flush())
-        throw Einouterror(loadstr(msgwritefailed) + outputpath);
+        throw Einouterror(loadstr(msgscanwritefailed) + outputpath);
     scorefilename = outputpath;
     return true;
 }

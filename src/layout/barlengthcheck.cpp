@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "services/debugletters.h"
+#include "services/messages.h"
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -25,11 +26,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgnoerrors = 17300;
-constexpr int msgcheckingpage = 17301;
-constexpr int msgerrorsfound = 17302;
-constexpr int msgcheckcaption = 17303;
 
 std::string formatted(const std::string &pattern, auto... values)
 {

@@ -10,6 +10,7 @@
 #include "model/systems.h"
 #include "operations/performancetiming.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -39,7 +40,7 @@ bool numbershows(int32_t n, int32_t frequency)
 
 std::string formatforcedquestion(const std::string &prefix, int32_t count)
 {
-    std::string text = loadstr(1079);
+    std::string text = loadstr(msgforcedbarnumbers);
     const auto s = text.find("%s");
     if (s != std::string::npos) text.replace(s, 2, prefix);
     const auto d = text.find("%d");

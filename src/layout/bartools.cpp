@@ -22,6 +22,7 @@
 #include "operations/objectedit.h"
 #include "platform/shell.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -37,7 +38,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t msgotherrests = 761;
 constexpr uint8_t multirestsymbol = 137;
 
 Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }

@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/rounding.h"
 #include "services/uihooks.h"
 
@@ -230,7 +231,7 @@ void compressdrag(int32_t x)
 void compressatx(int32_t x)
 {
     if (compressdirection == 0) {
-        uihooks().setmode(1);
+        uihooks().setmode(emmusic);
         showmessageboxcentred(heading, "", "No objects in that direction to compress!", mterror, mbok, 0, false);
         return;
     }
@@ -243,7 +244,7 @@ void compressatx(int32_t x)
     else
         edit.abandon();
     cursorx = compressiontarget;
-    uihooks().setmode(1);
+    uihooks().setmode(emmusic);
     if (ok) layouthooks().redrawshownpage();
 }
 

@@ -6,6 +6,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -18,14 +19,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgnoemptystaves = 1132;
-constexpr int msgonlyonestave = 12648;
-constexpr int msgoneremoved = 12649;
-constexpr int msgmanyremoved = 12650;
-constexpr int msgdeletingheading = 12651;
-constexpr int msginsertingcaption = 12652;
-constexpr int msginsertingprogress = 12653;
 
 std::string uppercased(std::string s)
 {

@@ -17,6 +17,7 @@
 #include "operations/scoreservices.h"
 #include "platform/ascii.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -32,11 +33,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgnotnormalfile = 970;
-constexpr int msgfilenotfound = 102;
-constexpr int msgreaderror = 902;
-constexpr int msglaterversion = 972;
-constexpr int msgtoomanystaves = 973;
 constexpr int maxmergedstaves = 10000;
 const char *const heading = "File merge";
 
@@ -139,7 +135,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
     }
     const uint16_t c = uint16_t(h[0] + 256 * h[15]);
     if (int32_t(stavecount) + c > maxmergedstaves) {
-        mergeerror(formatted(loadstr(msgtoomanystaves), int(stavecount), int(c), maxmergedstaves));
+        mergeerror(formatted(loadstr(msgmergetoomanystaves), int(stavecount), int(c), maxmergedstaves));
         throw Emusicoverflow("Too many staves");
     }
     edit.emplace(position, uint16_t(position + c - 1), uoinserted);

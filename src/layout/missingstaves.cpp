@@ -14,6 +14,7 @@
 #include "model/undo.h"
 #include "operations/scoreservices.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -24,15 +25,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgheading = 12640;
-constexpr int msgonename = 12641;
-constexpr int msglatername = 12642;
-constexpr int msgtheseare = 12643;
-constexpr int msgnoneinserted = 12644;
-constexpr int msgoneinserted = 12645;
-constexpr int msgmanyinserted = 12646;
-constexpr int msgrenamed = 12647;
 
 // The name a stave is listed by.
 std::string listedname(uint16_t s)

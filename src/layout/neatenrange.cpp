@@ -10,16 +10,11 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/accidentals.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
 namespace sv {
-
-namespace {
-
-constexpr int msgnothingtoneaten = 1074;
-
-} // namespace
 
 bool neatenextentstaves(int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last)
 {

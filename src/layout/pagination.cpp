@@ -7,6 +7,7 @@
 #include "model/systemtable.h"
 #include "model/undo.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -19,16 +20,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgcannotfit = 9740;
-constexpr int msgrepagination = 9741;
-constexpr int msgstrong = 9742;
-constexpr int msggapprompt = 9743;
-constexpr int msginputerror = 9744;
-constexpr int msgassumed = 9745;
-constexpr int msgstavetoolarge = 9746;
-constexpr int msgstavestoolarge = 9747;
-constexpr int msgpagecount = 9748;
 
 std::string format(int entry, int a, int b, int c = 0)
 {

@@ -23,6 +23,7 @@
 #include "model/objects.h"
 #include "model/systems.h"
 #include "operations/queries.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/library1.h"
@@ -312,19 +313,19 @@ bool reflowshapechecks(uint16_t first, uint16_t last)
 {
     const std::string heading = "Preparing to Reflow";
     if (systemstartwithoutbarline(first, last)) {
-        showmessagebox(heading, loadstr(2004), mterror, mbok);
+        showmessagebox(heading, loadstr(msgstavewithoutbarlines), mterror, mbok);
         return false;
     }
     if (!samesystemsizes(first, last)) {
-        showmessagebox(heading, loadstr(2005), mterror, mbok);
+        showmessagebox(heading, loadstr(msgsystemsizesdiffer), mterror, mbok);
         return false;
     }
     bool onestave = true;
     for (uint32_t s = first; s <= last && s <= stavecount; ++s)
         if (isstave(uint16_t(s)) && !(isfirstofsystem(uint16_t(s)) && laststaveofsystem(uint16_t(s)) == s))
             onestave = false;
-    if (!onestave && !samestavenames(first, last) &&
-        showmessagebox(heading, loadstr(2006), mtwarning, mbyes | mbno) != mryes)
+    if (!onestave && !samestavenames(first, last)
+        && showmessagebox(heading, loadstr(msgstavenamesdiffer), mtwarning, mbyes | mbno) != mryes)
         return false;
     uint16_t stave = 0;
     uint8_t kind = oknothing;
@@ -334,7 +335,8 @@ bool reflowshapechecks(uint16_t first, uint16_t last)
         std::string name = objectshortnames[kind];
         for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         char buf[512];
-        std::snprintf(buf, sizeof buf, loadstr(2014).c_str(), name.c_str(), side < 0 ? "left" : "right", int(stave));
+        std::snprintf(buf, sizeof buf, loadstr(msgillegaloffstave).c_str(), name.c_str(), side < 0 ? "left" : "right",
+                      int(stave));
         showmessagebox(heading, buf, mterror, mbok);
         return false;
     }
@@ -723,7 +725,6 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobi
 
 namespace {
 
-constexpr int msgwrongstave = 2013, msgragged = 2002, msgsamesystems = 2003, msgimmobiletext = 856;
 const char *const preparing = "Preparing to Reflow";
 
 // What the preparation changed, ready to be taken back: the last stave's

@@ -14,6 +14,7 @@
 #include "operations/curves.h"
 #include "operations/queries.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -24,8 +25,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgclefchange = 2007, msgkeychange = 2008, msgtimechange = 2009, msgfixfirst = 2010;
 
 Tstaverecord *staveat(uint16_t s)
 {

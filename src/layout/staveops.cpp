@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
@@ -31,14 +32,6 @@ namespace {
 
 Tstaveophooks silenthooks;
 Tstaveophooks *installed = &silenthooks;
-
-constexpr int msgtoomanyobjects = 977;
-constexpr int msgnostaves = 980;
-constexpr int msglaststave = 915;
-constexpr int msgbetterway = 1104;
-constexpr int msgtransposition = 2015;
-constexpr int msgrenameclash = 12300;
-constexpr int msgrenamedone = 12301;     // 12302 for several
 
 Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
@@ -124,7 +117,7 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
               bool repaginate)
 {
     if (stavecount >= maxstaves) {
-        showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnostaves), mterror, mbok, 0, false);
+        showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnotenoughstaves), mterror, mbok, 0, false);
         return false;
     }
     if (s > stavecount) return false;

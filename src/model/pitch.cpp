@@ -1,6 +1,7 @@
 #include "model/pitch.h"
 
 #include "model/common.h"
+#include "services/messages.h"
 #include "services/strings.h"
 
 #include <cmath>
@@ -117,7 +118,7 @@ std::string accidentalname(int8_t code)
 
 std::string drumsoundname(int n)
 {
-    if (n == 0 || (n >= 27 && n <= 87)) return loadstr(6200 + n);
+    if (n == 0 || (n >= 27 && n <= 87)) return loadstr(msgpitchnames + n);
     if (n >= 1 && n <= 127) return "MIDI drum kit sound " + std::to_string(n);
     return {};
 }

@@ -3,14 +3,13 @@
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
 
 namespace sv {
 
 namespace {
-
-constexpr int instrumentnamebase = 6000;
 
 bool stavehasmultirest(uint16_t s)
 {
@@ -57,7 +56,7 @@ bool gotostaveobject(uint16_t s, int k)
 
 std::string instrumentnametext(int n)
 {
-    if (n >= 1 && n <= 129) return loadstr(instrumentnamebase + n);
+    if (n >= 1 && n <= 129) return loadstr(msginstrumentnames + n);
     if (n >= 130 && n <= 255) return std::to_string(n) + " " + stavegroups[n].name.str();
     return {};
 }
@@ -66,7 +65,7 @@ std::string instrumentshortnametext(int n)
 {
     if (n == 0) return "(Not allocated)";
     if (n >= 1 && n <= 129) {
-        const std::string name = loadstr(instrumentnamebase + n);
+        const std::string name = loadstr(msginstrumentnames + n);
         return name.substr(0, name.find(' '));
     }
     if (n >= 130 && n <= 255) return (stavegroups[n].name.str() + " group").substr(0, 36);

@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
@@ -15,7 +16,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgnamesused = 8003;
 const Tcharset filenamechars = makecharset("\"&*+./:<=>?\\^|");
 
 std::string formatted(const char *pattern, auto... values)
@@ -58,6 +58,56 @@ void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset 
                       "the resulting filename.");
     report->push_back("If you wish to avoid this then change the stave name(s)");
 }
+
+namespace {
+
+// The report's lines for the verdict: its lead, the problems behind it and what to do.
+void explainverdict(int result, const std::vector<Trepeatedname> &repeated, const std::string &word,
+                    std::vector<std::string> &lead, std::vector<std::string> &problems,
+                    std::vector<std::string> &summary)
+{
+    switch (result) {
+    case sncperfect:
+        summary.push_back("No problems. All systems are the same size and all the staves are in the correct order. "
+                          "Perfect!");
+        break;
+    case sncclear:
+        summary.push_back("No problems. While systems are differing sizes, system 1 contains all parts and all stave "
+                          "names are recognised. Clear to proceed!");
+        break;
+    case sncunnamed:
+        lead.push_back("WARNING: Some or all staves have not been named.");
+        summary.push_back("But since all the systems are the same size then you can proceed to extract the parts if "
+                          "you wish.");
+        break;
+    case sncoutoforder:
+        lead.push_back("WARNING. Staves are not in the same order in each system. But there is enough information "
+                       "to proceed if you wish.");
+        break;
+    case sncduplicates:
+        lead.push_back("Problem. There are duplicate stave names in at least one system. Details follow. DO NOT "
+                       "extract parts.");
+        break;
+    case sncfirstsmaller:
+        lead.push_back("ERROR: System 1 MUST have the largest number of staves and contain staves whose \"names\" "
+                       "will define which other staves are going to take part in the part extraction process and "
+                       "name them.");
+        summary.push_back("Before part extraction you MUST add to the first system the staves which are used in all "
+                          "the later systems.");
+        break;
+    case sncrepeatedconnected:
+        for (const Trepeatedname &r : repeated)
+            problems.push_back(formatted("WARNING: %s name \"%s\" is repeated on %d occurrence%s but refers in each "
+                                         "case to connected %ss.",
+                                         word.c_str(), r.name.c_str(), int(r.count), pluralsuffix(r.count).c_str(),
+                                         word.c_str()));
+        summary.push_back("This is not expected to be a problem provided you extract parts carefully using the "
+                          "repeated-name staves into one part.");
+        break;
+    }
+}
+
+} // namespace
 
 int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest, int32_t &smallest,
                     int32_t &firstsize)
@@ -163,45 +213,7 @@ int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, in
     // A duplicate or a short first system stays an error whatever else.
     if (!repeated.empty() && result < sncduplicates) result = sncrepeatedconnected;
     std::vector<std::string> lead;
-    switch (result) {
-    case sncperfect:
-        summary.push_back("No problems. All systems are the same size and all the staves are in the correct order. "
-                          "Perfect!");
-        break;
-    case sncclear:
-        summary.push_back("No problems. While systems are differing sizes, system 1 contains all parts and all stave "
-                          "names are recognised. Clear to proceed!");
-        break;
-    case sncunnamed:
-        lead.push_back("WARNING: Some or all staves have not been named.");
-        summary.push_back("But since all the systems are the same size then you can proceed to extract the parts if "
-                          "you wish.");
-        break;
-    case sncoutoforder:
-        lead.push_back("WARNING. Staves are not in the same order in each system. But there is enough information "
-                       "to proceed if you wish.");
-        break;
-    case sncduplicates:
-        lead.push_back("Problem. There are duplicate stave names in at least one system. Details follow. DO NOT "
-                       "extract parts.");
-        break;
-    case sncfirstsmaller:
-        lead.push_back("ERROR: System 1 MUST have the largest number of staves and contain staves whose \"names\" "
-                       "will define which other staves are going to take part in the part extraction process and "
-                       "name them.");
-        summary.push_back("Before part extraction you MUST add to the first system the staves which are used in all "
-                          "the later systems.");
-        break;
-    case sncrepeatedconnected:
-        for (const Trepeatedname &r : repeated)
-            problems.push_back(formatted("WARNING: %s name \"%s\" is repeated on %d occurrence%s but refers in each "
-                                         "case to connected %ss.",
-                                         word.c_str(), r.name.c_str(), int(r.count), pluralsuffix(r.count).c_str(),
-                                         word.c_str()));
-        summary.push_back("This is not expected to be a problem provided you extract parts carefully using the "
-                          "repeated-name staves into one part.");
-        break;
-    }
+    explainverdict(result, repeated, word, lead, problems, summary);
     problems.insert(problems.begin(), lead.begin(), lead.end());
     report = names;
     report.push_back("");

@@ -3,6 +3,7 @@
 #include "documents/readwrite.h"
 #include "model/common.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 
@@ -72,7 +73,7 @@ std::string lowered(std::string s)
 // The string-table name without a leading number word.
 std::string gmname(int n)
 {
-    std::string text = loadstr(6000 + n);
+    std::string text = loadstr(msginstrumentnames + n);
     size_t i = 0;
     while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
     if (i > 0 && i < text.size() && text[i] == ' ') text.erase(0, i + 1);

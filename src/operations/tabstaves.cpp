@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "operations/pitchnames.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -439,7 +440,7 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
     Tstaverecord &r = *staves[s];
     const uint16_t tab = static_cast<uint16_t>(s + 1);
     if (ask && !r.join) {
-        std::string text = loadstr(997);
+        std::string text = loadstr(msgtargetnotinsystem);
         const size_t at = text.find("%s");
         if (at != std::string::npos) text.replace(at, 2, "stave");
         if (showmessagebox("Fill TAB stave", text, mtwarning, mbyes | mbno) != 6) return -1;

@@ -18,6 +18,7 @@
 #include "playback/ornaments.h"
 #include "playback/repeats.h"
 #include "playback/tracks.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -300,10 +301,10 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
         bool later = false;
         for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) later = later || b.inrange[s];
         if (!later && z < stavecount && !o.nomessages) {
-            const std::string shown = norm(name).empty() ? loadstr(10305) : name;
+            const std::string shown = norm(name).empty() ? loadstr(msgnonamegiven) : name;
             char text[1024];
-            std::snprintf(text, sizeof text, loadstr(1094).c_str(), "Scorevane", shown.c_str());
-            showmessagebox(loadstr(10302), text, mtwarning, mbok);
+            std::snprintf(text, sizeof text, loadstr(msgstavenamefollow).c_str(), "Scorevane", shown.c_str());
+            showmessagebox(loadstr(msgplaybackcaption), text, mtwarning, mbok);
         }
     }
 }
@@ -1023,7 +1024,8 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     bool anynote = false;
     walkscoreevents(b, x, y, anynote);
     if (!anynote) {
-        if (!b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1069), mtwarning, mbok);
+        if (!b.options.nomessages)
+            showmessagebox(loadstr(msgplaybackcaption), loadstr(msgnonotestoplay), mtwarning, mbok);
         return false;
     }
     const double shift = b.options.pickupshift ? pickupoffset(x) : 0;
@@ -1036,7 +1038,8 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
             assumed = isbarrest(ob) && timesigat(uint16_t(s), ob.x) == 0;
         }
     }
-    if (assumed && !b.options.nomessages) showmessagebox(loadstr(10302), loadstr(1082), mtwarning, mbok);
+    if (assumed && !b.options.nomessages)
+        showmessagebox(loadstr(msgplaybackcaption), loadstr(msgfourfourassumed), mtwarning, mbok);
 
     // Tracks.
     const uint8_t temperament = scoreoptions.temperament;
@@ -1090,7 +1093,9 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     if (!b.options.nofile) {
         const int groups = assigngrouptracks(x, y);
         if (groups == -1) {
-            if (!b.options.nomessages) showmessagebox(loadstr(10304), loadstr(10303), mtwarning, mbok);
+            if (!b.options.nomessages)
+                showmessagebox(loadstr(msggroupinstrumentscaption), loadstr(msgtoomanygroupinstruments), mtwarning,
+                               mbok);
         } else if (groups == 0) {
             performance = expandgroupnotes(performance);
             std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);

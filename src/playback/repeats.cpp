@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/objectpoints.h"
 #include "model/systems.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -53,10 +54,11 @@ int findrepeatfault(const std::vector<std::pair<Trepeatmark, uint16_t>> &marks, 
 
 void repeaterror(int n, uint16_t stave)
 {
-    std::string text = loadstr(1028 + n);
+    std::string text = loadstr(msgrepeatproblems + n);
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, text.c_str(), int(stave));
-    showmessagebox(loadstr(10302), std::string(buffer) + "\n" + loadstr(10301), mterror, mbok);
+    showmessagebox(loadstr(msgplaybackcaption), std::string(buffer) + "\n" + loadstr(msgplaybackaborted), mterror,
+                   mbok);
     throw Ebadrepeats("Incorrect repeat structure");
 }
 

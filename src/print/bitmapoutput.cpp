@@ -4,6 +4,7 @@
 #include "platform/printer.h"
 #include "print/pagerender.h"
 #include "render/draw.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -114,7 +115,7 @@ void printbitmapviastream(const Bitmap &bitmap, int x, int y, int width, int hei
     Tdib dib;
     int w = 0, h = 0;
     if (!bitmaptodib(bitmap, dib, w, h)) {
-        showinfomessage(loadstr(20031));
+        showinfomessage(loadstr(msgprintingerror));
         return;
     }
     printdib(printerdevice(), x, y, width, height, dib);
@@ -131,7 +132,7 @@ void printbitmap(const Bitmap &bitmap, int x, int y, int width, int height)
     if (!bitmaptodib(bitmap, dib, w, h)) return;
     if (usedib) printdib(printerdevice(), x, y, width, height, dib);
     else platform::printerstretchimage(QRect(x, y, width, height), dibimage(dib));
-    if (debugoption('P')) showinfomessage(loadstr(20030));
+    if (debugoption('P')) showinfomessage(loadstr(msgdonesending));
 }
 
 } // namespace sv

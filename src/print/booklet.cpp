@@ -7,6 +7,7 @@
 #include "print/bitmapoutput.h"
 #include "print/pagerender.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -149,13 +150,15 @@ void testsheet(int left, int right)
 void printtest(const Tbookletoptions &o)
 {
     platform::setprinterlandscape(true);
-    if (!platform::startprintjob(loadstr(20114))) return;
+    if (!platform::startprintjob(loadstr(msgbooklettest))) return;
     testsheet(8, 1);
     platform::printernewpage();
     testsheet(6, 3);
     platform::endprintjob();
-    if (showmessagebox(loadstr(20116), loadstr(20117), mtinformation, mbok | mbabort) == mrabort) return;
-    if (!platform::startprintjob(loadstr(20115))) return;
+    if (showmessagebox(loadstr(msgprinttest), loadstr(msgbookletinstructions), mtinformation, mbok | mbabort)
+        == mrabort)
+        return;
+    if (!platform::startprintjob(loadstr(msgbooklettestreversed))) return;
     const int first[2] = {o.pass2reversed ? 4 : 2, o.pass2reversed ? 5 : 7};
     const int second[2] = {o.pass2reversed ? 2 : 4, o.pass2reversed ? 7 : 5};
     testsheet(first[0], first[1]);
@@ -181,7 +184,8 @@ int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<vo
     // A document to a file that cannot be written says why.
     const auto failed = [](const platform::Printjobend &outcome) {
         if (outcome.error)
-            reportwritefailure(loadstr(20113), platform::printeroutputfile(), outcome.error, outcome.existed);
+            reportwritefailure(loadstr(msgbookletprinting), platform::printeroutputfile(), outcome.error,
+                               outcome.existed);
         return 0;
     };
     if (!platform::startprintjob(loadstr(name))) return failed(platform::printjoboutcome());
@@ -208,7 +212,8 @@ int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<vo
     }
     if (platform::endprintjob().error) return failed(platform::printjoboutcome());
     if (sent > 0)
-        showmessagebox(loadstr(20113), std::to_string(sent) + loadstr(20118) + pluralsuffix(sent) + loadstr(20119),
+        showmessagebox(loadstr(msgbookletprinting),
+                       std::to_string(sent) + loadstr(msgwordsheet) + pluralsuffix(sent) + loadstr(msgsenttoprinter),
                        mtinformation, mbok);
     return sent;
 }

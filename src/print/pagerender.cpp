@@ -5,6 +5,7 @@
 #include "render/draw.h"
 #include "render/objectdraw.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -77,7 +78,8 @@ bool renderprintbitmap(int32_t page, bool quiet)
 {
     const QSize size = printbitmapsize();
     if (debugoption('P'))
-        showinfomessage(loadstr(20020) + int64commatext(size.width(), 1) + " x " + int64commatext(size.height(), 1));
+        showinfomessage(loadstr(msgtryingbitmap) + int64commatext(size.width(), 1) + " x "
+                        + int64commatext(size.height(), 1));
     Bitmap &target = renderedprintbitmap();
     bool made = false;
     try {
@@ -97,12 +99,12 @@ bool renderprintbitmap(int32_t page, bool quiet)
     }
     if (!made) {
         target = Bitmap();
-        showmessageboxtext(loadstr(20022), mterror, mbok);
+        showmessageboxtext(loadstr(msgprintnomemory), mterror, mbok);
         return false;
     }
     if (debugoption('P'))
-        showinfomessage(loadstr(20021) + "(" + std::to_string(target.width()) + "," + std::to_string(target.height()) +
-                        ")");
+        showinfomessage(loadstr(msgcreatedbitmap) + "(" + std::to_string(target.width()) + ","
+                        + std::to_string(target.height()) + ")");
 
     Canvas *keeppage = pageimagecanvas();
     setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas());

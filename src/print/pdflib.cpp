@@ -7,6 +7,7 @@
 #include "print/pagerender.h"
 #include "services/files.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/strings.h"
@@ -232,10 +233,12 @@ bool exportpdf(const std::string &filename, const std::string &author, int32_t f
         // The writer stopped at the failure the file keeps.
     }
     if (!file.commit()) {
-        reportwritefailure(loadstr(20080), filename, file);
+        reportwritefailure(loadstr(msgcreatingpdf), filename, file);
         return false;
     }
-    showmessagebox(loadstr(20072), filename + loadstr(20084) + int64commatext(filesize64(filename), 1) + loadstr(20085),
+    showmessagebox(loadstr(msgexportingpdf),
+                   filename + loadstr(msgcreatedwithsize) + int64commatext(filesize64(filename), 1)
+                       + loadstr(msgwordbytes),
                    mtinformation, mbok);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "print/pcxfile.h"
 #include "print/tifffile.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -154,9 +155,9 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
 {
     const int left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
     const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
-    const std::string heading = loadstr(20100);
+    const std::string heading = loadstr(msggraphicssave);
     if (left == right || top == bottom) {
-        showmessagebox(heading, loadstr(20101), mterror, mbok);
+        showmessagebox(heading, loadstr(msgboxnothickness), mterror, mbok);
         return false;
     }
     Bitmap &picture = savedpicture();
@@ -176,8 +177,10 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
             QClipboard *clipboard = QGuiApplication::clipboard();
             const QMimeData *held = clipboard->mimeData();
             const bool full = held && !held->formats().isEmpty();
-            if (full && ask &&
-                showmessagebox(loadstr(20104), loadstr(20105), mtconfirmation, mbyes | mbno) != mryes)
+            if (full && ask
+                && showmessagebox(loadstr(msgclipboardoperation), loadstr(msgoverwriteclipboard), mtconfirmation,
+                                  mbyes | mbno)
+                       != mryes)
                 break;
             clipboard->setImage(picture.tomonochrome());
             result = true;
@@ -193,7 +196,7 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
             } catch (const Einouterror &) {
                 throw;
             } catch (const std::exception &) {
-                showmessagebox(heading, loadstr(20102), mterror, mbok);
+                showmessagebox(heading, loadstr(msgpicturenomemory), mterror, mbok);
                 return false;
             }
             break;
@@ -215,10 +218,10 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
             break;
         }
     } catch (const Ewritefailed &e) {
-        reportwritefailure(heading, filename, e.error, e.existed, loadstr(20103));
+        reportwritefailure(heading, filename, e.error, e.existed, loadstr(msgpicturenotsaved));
         return false;
     } catch (const Einouterror &) {
-        showmessagebox(heading, loadstr(20103), mterror, mbok);
+        showmessagebox(heading, loadstr(msgpicturenotsaved), mterror, mbok);
         return false;
     }
 

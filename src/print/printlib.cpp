@@ -1,6 +1,7 @@
 #include "print/printlib.h"
 
 #include "model/common.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/strings.h"
@@ -58,7 +59,7 @@ bool checkprinterlimits()
         page.height = old.width;
     }
     if (!pagedata.refreshfromprinter()) {
-        showmessagebox(loadstr(20001), loadstr(20002), mterror, mbok);
+        showmessagebox(loadstr(msgprinterdriver), loadstr(msgprinterdriverproblem), mterror, mbok);
         return false;
     }
 
@@ -69,7 +70,8 @@ bool checkprinterlimits()
         text += measuretext(20003, precision, width, unit) + measuretext(20004, precision, paperwidth, unit);
     if (exceedspaper(height, paperheight))
         text += measuretext(20005, precision, height, unit) + measuretext(20004, precision, paperheight, unit);
-    if (!text.empty() && showmessageboxtext(text + loadstr(20006), mterror, mbyes | mbno) != mryes) return false;
+    if (!text.empty() && showmessageboxtext(text + loadstr(msgprintanyway), mterror, mbyes | mbno) != mryes)
+        return false;
 
     text.clear();
     struct Side {
@@ -84,12 +86,12 @@ bool checkprinterlimits()
         const double printer = pagedata.pagemeasure(side.selector, unitcode);
         if (!islessrounded(margin, printer)) continue;
         char buffer[160];
-        std::snprintf(buffer, sizeof buffer, loadstr(20007).c_str(), loadstr(side.word).c_str(), 1, precision, margin,
-                      unit.c_str());
+        std::snprintf(buffer, sizeof buffer, loadstr(msgmarginsize).c_str(), loadstr(side.word).c_str(), 1, precision,
+                      margin, unit.c_str());
         text += buffer + measuretext(20008, precision, printer, unit);
     }
     if (text.empty()) return true;
-    return showmessagebox(loadstr(20001), text + loadstr(20006), mterror, mbyes | mbno) == mryes;
+    return showmessagebox(loadstr(msgprinterdriver), text + loadstr(msgprintanyway), mterror, mbyes | mbno) == mryes;
 }
 
 } // namespace sv

@@ -9,6 +9,7 @@
 #include "print/printlib.h"
 #include "render/draw.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/rounding.h"
@@ -24,22 +25,24 @@ namespace sv {
 
 std::string copiestext(int copies)
 {
-    if (copies >= 1 && copies <= 5) return loadstr(20040 + copies);
-    return std::to_string(copies) + loadstr(20046);
+    if (copies >= 1 && copies <= 5) return loadstr(msgonecopy + copies - 1);
+    return std::to_string(copies) + loadstr(msgwordcopies);
 }
 
 std::string printstatustext(const Tprintchoice &c)
 {
-    std::string s = loadstr(20040) + " " + copiestext(c.copies) + " of";
+    std::string s = loadstr(msgprint) + " " + copiestext(c.copies) + " of";
     switch (c.rangekind) {
-    case 1: s += loadstr(20048) + std::to_string(c.currentpage) + ")"; break;
-    case 2: s += loadstr(20049) + std::to_string(c.frompage) + loadstr(20050) + std::to_string(c.topage); break;
-    default: s += loadstr(20047); break;
+    case 1: s += loadstr(msgcurrentpage) + std::to_string(c.currentpage) + ")"; break;
+    case 2:
+        s += loadstr(msgwordpagefrom) + std::to_string(c.frompage) + loadstr(msgwordtopage) + std::to_string(c.topage);
+        break;
+    default: s += loadstr(msgwholescore); break;
     }
-    if (!c.collate) s += loadstr(20051);
-    if (c.reversed) s += loadstr(20052);
-    if (c.parity == 1) s += loadstr(20053);
-    if (c.parity == 2) s += loadstr(20054);
+    if (!c.collate) s += loadstr(msguncollated);
+    if (c.reversed) s += loadstr(msgreverseorder);
+    if (c.parity == 1) s += loadstr(msgoddpagesonly);
+    if (c.parity == 2) s += loadstr(msgevenpagesonly);
     return s + ".";
 }
 
@@ -47,12 +50,13 @@ std::string pdfrangequestion(int first, int last, int pagecount)
 {
     char buffer[200];
     if (first == 1 && last == pagecount)
-        std::snprintf(buffer, sizeof buffer, loadstr(20057).c_str(), pagecount, pluralsuffix(pagecount).c_str());
+        std::snprintf(buffer, sizeof buffer, loadstr(msgpdfwholescore).c_str(), pagecount,
+                      pluralsuffix(pagecount).c_str());
     else if (first == last)
-        std::snprintf(buffer, sizeof buffer, loadstr(20058).c_str(), first);
+        std::snprintf(buffer, sizeof buffer, loadstr(msgpdfonepage).c_str(), first);
     else
-        std::snprintf(buffer, sizeof buffer, loadstr(20059).c_str(), first, last);
-    return buffer + loadstr(20060);
+        std::snprintf(buffer, sizeof buffer, loadstr(msgpdfpages).c_str(), first, last);
+    return buffer + loadstr(msgokquestion);
 }
 
 Tprintsequence buildpagesequence(const Tprintchoice &c, bool drivercancopy)
@@ -122,10 +126,11 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
     // A document to a file that cannot be written says why.
     const auto failed = [](const platform::Printjobend &outcome) {
         if (outcome.error)
-            reportwritefailure(loadstr(20061), platform::printeroutputfile(), outcome.error, outcome.existed);
+            reportwritefailure(loadstr(msgcreatepdf), platform::printeroutputfile(), outcome.error, outcome.existed);
         return false;
     };
-    if (!dryrun && !platform::startprintjob(loadstr(20070) + documentname)) return failed(platform::printjoboutcome());
+    if (!dryrun && !platform::startprintjob(loadstr(msgprintjobprefix) + documentname))
+        return failed(platform::printjoboutcome());
     struct Endjob {
         ~Endjob()
         {
@@ -143,7 +148,7 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         const int page = q.pages[k];
         if (page <= 0) continue;
         char text[80];
-        std::snprintf(text, sizeof text, loadstr(20066).c_str(), k + 1, count);
+        std::snprintf(text, sizeof text, loadstr(msgpreparingpage).c_str(), k + 1, count);
         progress->settext(text);
         // Without white-outs on the page, slanted strokes go to the printer
         // at its own resolution rather than through the bitmap.
@@ -152,7 +157,7 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         if (!renderprintbitmap(page, false)) break;
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
-        std::snprintf(text, sizeof text, loadstr(20067).c_str(), k + 1, count);
+        std::snprintf(text, sizeof text, loadstr(msgprintingpage).c_str(), k + 1, count);
         progress->settext(text);
         progress->setfraction(double(k + 1) / count);
         if (!dryrun) {
@@ -167,7 +172,7 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         // Cancel is looked at before the next sheet, so none comes out blank.
         if (progress->cancelled()) {
             ownprogress.reset();
-            showmessagebox(loadstr(20068), loadstr(20069), mtwarning, mbok);
+            showmessagebox(loadstr(msgprintingcaption), loadstr(msgprintingaborted), mtwarning, mbok);
             return true;
         }
         if (!dryrun && k != count - 1) platform::printernewpage();

@@ -180,7 +180,7 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
     (void)secondreduction; // every caller passes false
     if (xorflag) {
         // On coloured paper the stale copy of a moving glyph is wiped first.
-        if (papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
+        if (papercolour != 0xFFFFFF && editmode == emmovingobject && colour == editcolour)
             paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), papercolour, false, false,
                                 false, 1.0f, scale);
         xorbitmapresource(canvas, name, x, y, colour, scale);

@@ -124,7 +124,7 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
                     float factor, bool xorflag, bool small)
 {
     const std::string m = measuredtext(text);
-    if (xorflag && papercolour != 0xFFFFFF && editmode == emmoving && colour == editcolour)
+    if (xorflag && papercolour != 0xFFFFFF && editmode == emmovingobject && colour == editcolour)
         drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
     if (xorflag) {
         textlastx = x;
@@ -257,7 +257,7 @@ void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, i
 {
     width = 0;
     if (piece.tatt & tacontinuation) return;
-    if (!rendertobitmap && focusstave == -1 && (piece.tatt & taglobal) && editmode != emmoving)
+    if (!rendertobitmap && focusstave == -1 && (piece.tatt & taglobal) && editmode != emmovingobject)
         colour = universalcolour;
     drawtextobject(stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
 }

@@ -175,7 +175,7 @@ void drawcurrentobject(bool show, bool xorflag)
     } else {
         drawinsertionghost(t, s, colour, xorflag);
     }
-    if (!show && editmode != 8) drawstavelines(*staves[s], inkcolour);
+    if (!show && editmode != emsymbol) drawstavelines(*staves[s], inkcolour);
     if (show && !inserting) redrawobjectsnearx(s, cursorx, allkinds, inkcolour);
 }
 
@@ -216,7 +216,7 @@ uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorfl
 
 void drawdraggedobject(uint32_t colour, bool xorflag)
 {
-    if (editmode != 6 || !validstave(currentstave)) return;
+    if (editmode != emedit || !validstave(currentstave)) return;
     Tstaverecord &r = *staves[currentstave];
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];

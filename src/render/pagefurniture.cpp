@@ -6,6 +6,7 @@
 #include "operations/queries.h"
 #include "render/draw.h"
 #include "render/notedraw.h"
+#include "services/messages.h"
 #include "services/rounding.h"
 #include "services/strings.h"
 #include "services/programstate.h"
@@ -113,7 +114,7 @@ void drawheaderfooterhelp(Canvas &page, int screenwidth)
     page.FillRect(0, hh + 1, pw, fb - 2);
     page.font = Font{"Times New Roman", 15, 0, DEFAULT_CHARSET, clBlack};
     const int m = page.TextHeight(QStringLiteral("M"));
-    const QString widest = toqstring(loadstr(824));
+    const QString widest = toqstring(loadstr(msgheadfootareas));
     while (page.font.size > 1 && page.TextWidth(widest) > std::min(pw, screenwidth)) --page.font.size;
     int y = hh + 40;
     for (int n = 823; n <= 828; ++n) {

@@ -1,6 +1,7 @@
 #include "services/debugletters.h"
 
 #include "platform/ascii.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/strings.h"
@@ -34,7 +35,7 @@ void writedebugoptions()
 void askdebugletters()
 {
     std::string answer;
-    askinputordefault(loadstr(7143), loadstr(7144), debuglettersastext(), answer);
+    askinputordefault(loadstr(msgdebugoptionscaption), loadstr(msgdebugoptionsprompt), debuglettersastext(), answer);
     setdebuglettersfromtext(answer);
     writedebugoptions();
     uihooks().setmemorytimer(debugoption('9'));

@@ -1,6 +1,7 @@
 #include "services/mydialoglib.h"
 
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/myini.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
@@ -14,7 +15,6 @@ std::optional<std::vector<bool>> suppressedmessages;
 namespace {
 
 constexpr int firstbuttontext = 7110;
-constexpr int productnametext = 7100;
 constexpr int informationtext = 7101;
 constexpr int tickboxtext = 7102;
 constexpr int firstkindword = 7103;
@@ -55,7 +55,7 @@ int showonce(int32_t ident, int32_t minimumlevel, const std::string &heading, co
     if (ident >= 0 && static_cast<size_t>(ident) < suppressedmessages->size() &&
         (*suppressedmessages)[static_cast<size_t>(ident)])
         return mrok;
-    const int result = showmessageboxover(loadstr(productnametext), heading, text, kind, buttons, 1, 0, true);
+    const int result = showmessageboxover(loadstr(msgprogramname), heading, text, kind, buttons, 1, 0, true);
     if (messageboxticked && ident >= 0) {
         if (static_cast<size_t>(ident) >= suppressedmessages->size())
             suppressedmessages->resize(static_cast<size_t>(ident) + 1, false);
@@ -128,13 +128,13 @@ int showmessageboxover(const std::string &caption, const std::string &heading, c
 
 int showmessagebox(const std::string &heading, const std::string &text, uint8_t kind, uint16_t buttons, int32_t)
 {
-    return showmessageboxover(loadstr(productnametext), heading, text, kind, buttons, 0, 0, false);
+    return showmessageboxover(loadstr(msgprogramname), heading, text, kind, buttons, 0, 0, false);
 }
 
 int showmessageboxwithdefault(const std::string &heading, const std::string &text, uint8_t kind, uint16_t buttons,
                               int defaultresult)
 {
-    Tmessagerequest r = request(loadstr(productnametext), heading, text, kind, buttons, 0, 0, false);
+    Tmessagerequest r = request(loadstr(msgprogramname), heading, text, kind, buttons, 0, 0, false);
     r.overform = true;
     r.defaultresult = defaultresult;
     return show(r);
@@ -145,7 +145,7 @@ int showmessageboxtext(const std::string &text, uint8_t kind, uint16_t buttons, 
     return showmessagebox("", text, kind, buttons);
 }
 
-void showinfomessage(const std::string &text) { showokbox(loadstr(productnametext), text); }
+void showinfomessage(const std::string &text) { showokbox(loadstr(msgprogramname), text); }
 
 bool askinput(const std::string &caption, const std::string &prompt, std::string &value)
 {

@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "services/library1.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
@@ -76,9 +77,9 @@ void setasideunreadable()
     const std::string shown = utf8tocp1252(path);
     if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0) {
         store->reload();
-        settingsnotice = loadstrwith(9901, {shown, why, utf8tocp1252(aside)});
+        settingsnotice = loadstrwith(msgsettingsunreadableaside, {shown, why, utf8tocp1252(aside)});
     } else {
-        settingsnotice = loadstrwith(9902, {shown, why});
+        settingsnotice = loadstrwith(msgsettingsunreadable, {shown, why});
     }
 }
 
@@ -151,7 +152,7 @@ bool Tsettingsbatch::finish()
     }
     if (failuresaid) return false;
     failuresaid = true;
-    showmessagebox(loadstr(9778), loadstrwith(9779, {path, why}), mterror, mbok);
+    showmessagebox(loadstr(msgsettingsnotsaved), loadstrwith(msgsettingswritefailed, {path, why}), mterror, mbok);
     return false;
 }
 

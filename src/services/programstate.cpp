@@ -2,8 +2,8 @@
 
 namespace sv {
 
-uint8_t editmode = 0;
-uint8_t previouseditmode = 0;
+uint8_t editmode = emnothing;
+uint8_t previouseditmode = emnothing;
 bool rendertobitmap = false;
 bool thinstavelines = false;
 bool usedib = false;
@@ -64,8 +64,8 @@ void resetprogramstate()
     macrolist.clear();
     optionsredraw = false;
     hideinvisible = 0;
-    editmode = 0;
-    previouseditmode = 0;
+    editmode = emnothing;
+    previouseditmode = emnothing;
     rendertobitmap = false;
     thinstavelines = false;
     debugoptions.reset();

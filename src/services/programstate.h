@@ -17,18 +17,13 @@ namespace sv {
 // ---- Edit mode: the score window sets it, drawing and saving read it.
 
 extern uint8_t editmode;
-inline constexpr uint8_t emmusic = 1;
-inline constexpr uint8_t emselecting = 4;
-inline constexpr uint8_t emmoving = 5;
-inline constexpr uint8_t emedit = 6;
-inline constexpr uint8_t empreview = 19;
-inline constexpr uint8_t emhead = 20;
-inline constexpr uint8_t emfoot = 21;
-inline constexpr uint8_t emsaving = 23;
 inline constexpr uint8_t emnothing = 0;
+inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emblocksoon = 2;
 inline constexpr uint8_t emdefblock = 3;
+inline constexpr uint8_t emselecting = 4;
 inline constexpr uint8_t emmovingobject = 5;
+inline constexpr uint8_t emedit = 6;
 inline constexpr uint8_t emtext = 7;
 inline constexpr uint8_t emsymbol = 8;
 inline constexpr uint8_t emline = 9;
@@ -41,7 +36,11 @@ inline constexpr uint8_t emblockmove = 15;
 inline constexpr uint8_t emblockcopy = 16;
 inline constexpr uint8_t emcompressing = 17;
 inline constexpr uint8_t emdragging = 18;
+inline constexpr uint8_t empreview = 19;
+inline constexpr uint8_t emhead = 20;
+inline constexpr uint8_t emfoot = 21;
 inline constexpr uint8_t emwaiting = 22;
+inline constexpr uint8_t emsaving = 23;
 inline constexpr uint8_t emtemplate = 24;
 inline constexpr uint8_t emkeyboard = 25;
 // The mode before the last real change; borrowed modes return to it.

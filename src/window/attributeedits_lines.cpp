@@ -183,7 +183,7 @@ void tblinechgattrClick(TMDIChild &w)
 {
     clearselection();
     TLineDialog d(&w);
-    d.setmode(0);
+    d.setmode(TLineDialog::modelegs);
     d.setleglength(leglength);
     if (w.showdialog(d) != mrok) return;
     if (d.linethickness() != thicknessnochange) w.linethickness = d.linethickness();

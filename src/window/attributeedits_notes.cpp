@@ -1,6 +1,7 @@
 // The Note Attributes dialog's answer written into every selected note:
 // values, beams, ties and slurs to the previous note, tremolos and the
 // percussion sound of a head and position.
+#include "services/messages.h"
 #include "window/attributeedits.h"
 #include "window/commands_objects.h"
 
@@ -32,14 +33,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgduplicates = 572;
-constexpr int msgonelengthened = 848;
-constexpr int msgmanylengthened = 849;
-constexpr int msgprincipalbeam = 1046;
-constexpr int msgunabletobeam = 31006;
-constexpr int msgpercussionheading = 31007;
-constexpr int msgpercussionquestion = 31008;
-constexpr int msgpercussionsound = 31009;
 constexpr int32_t everylevel = 2147483647;
 
 std::string headname(uint8_t head)
@@ -207,7 +200,7 @@ void editnotes(TMDIChild &w, bool &changed)
     bool duplicates = false;
     if (beams == 1 && selectionhasduplicatenotes()) {
         duplicates = true;
-        showmessagebox(loadstr(msgunabletobeam), loadstr(msgduplicates), mterror, mbok);
+        showmessagebox(loadstr(msgunabletobeam), loadstr(msgduplicatenotes), mterror, mbok);
     }
 
     const uint8_t d = dialog.duration(), stem = dialog.stem(), head = dialog.headshape(), sound = dialog.sound();

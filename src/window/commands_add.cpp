@@ -2,6 +2,7 @@
 // about to be inserted; Cancel drops the object.
 #include "window/commands_add.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/attributeedits.h"
 #include "window/commandsupport.h"
@@ -26,9 +27,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgplacement = 1105;
-constexpr int msgcuestave = 1019;
 
 // A beginner is told how to complete or drop what is now pending.
 void placementmessage(const char *heading, const std::string &word)

@@ -1,5 +1,6 @@
 #include "window/commands_bar.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/mdichild.h"
 
@@ -31,10 +32,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgselecttworests = 12960;
-constexpr int msgbadnumber = 920;
-constexpr int msggotobarcaption = 1981;
-constexpr int msggotobarprompt = 1991;
 constexpr uint8_t multibarrestsymbol = 137;
 
 // Every renumbering of these commands: the whole score from stave 1's first

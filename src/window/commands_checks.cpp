@@ -1,5 +1,6 @@
 #include "window/commands_checks.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
@@ -34,8 +35,6 @@ int32_t problembargrouping = -1;
 
 namespace {
 
-constexpr int msgmismatch = 6150;
-constexpr int msgnotimesig = 6151;
 constexpr const char *noproblems = "No problems found.";
 
 // The hourglass while a check runs, taken back however the check ends.

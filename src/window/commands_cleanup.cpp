@@ -1,5 +1,6 @@
 #include "window/commands_cleanup.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "dialogs/extentform.h"
 
@@ -26,8 +27,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgduplicatefermata = 1111, msgguesstypes = 3011, msghuntthepiano = 3100, msghuntfailed = 3101;
 
 // The guesser keeps the function of a text that has one, so the old
 // functions are cleared first; what counts is a function that came out

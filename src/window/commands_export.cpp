@@ -1,5 +1,6 @@
 #include "window/commands_export.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "dialogs/wordexport.h"
 
@@ -33,8 +34,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgpicturesaved = 754, msgnotcreated = 1000, msgcopypage = 1036, msgclipsaved = 757,
-              msgclipfailed = 1035, msgeachpageshown = 1025, msggraphicssave = 20100, msgpicturenotsaved = 20103;
 constexpr int32_t everylevel = 2147483647;
 const char *const pictureextensions[7] = {"", "BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 

@@ -1,6 +1,7 @@
 #include "window/commands_keyedits.h"
 #include "dialogs/randmusic.h"
 
+#include "services/messages.h"
 #include "window/commandsupport.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
@@ -23,9 +24,6 @@ namespace sv {
 std::function<bool(Trandomtune &)> randomtunechooser;
 
 namespace {
-
-constexpr int msgbraceneedsjoin = 1063;
-constexpr int msgbracketneedsjoin = 1064;
 
 // Brace and bracket join a stave to the next one of its system: a stave not
 // joined gets the message and nothing changes.

@@ -1,5 +1,6 @@
 #include "window/commands_notes.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/commands_toolbar.h"
 #include "dialogs/tupletform.h"
@@ -43,8 +44,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int stavefullmessage = 904;
 
 bool validobject(int32_t s, int32_t k)
 {
@@ -166,7 +165,7 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
         return false;
     }
     if (r.nobj + count > maxobjects) {
-        showmessagebox("Stave full", loadstr(stavefullmessage), mterror, mbok);
+        showmessagebox("Stave full", loadstr(msgstavetoocomplex), mterror, mbok);
         return false;
     }
     Tedit edit(s);

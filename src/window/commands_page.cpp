@@ -1,5 +1,6 @@
 #include "window/commands_page.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/headfoot.h"
 #include "window/commandsupport.h"
@@ -39,13 +40,6 @@ std::function<int(int32_t, int32_t, int32_t)> layoutchangechooser;
 std::function<int()> cutoffchooser;
 
 namespace {
-
-constexpr int msgsamestavesize = 608;
-constexpr int msgstavetoosmall = 910;
-constexpr int msgresettoold = 911;
-constexpr int msgbitmapfailed = 996;
-constexpr int msgstavesizereflow = 10051;
-constexpr int msgmarginreflow = 10052;
 
 double printwidth(const Tpagesetup &p)
 {

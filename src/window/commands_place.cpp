@@ -1,4 +1,5 @@
 #include "window/commands_place.h"
+#include "services/messages.h"
 #include "window/commands_bar.h"
 
 #include "dialogs/symbolform.h"
@@ -76,7 +77,7 @@ bool stavefull(TMDIChild &)
 {
     const Tstaverecord *r = cursorstave();
     if (!r || r->nobj < fullstave) return false;
-    showmessagebox(loadstr(900), loadstr(904), mterror, mbok);
+    showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
     return true;
 }
 
@@ -129,7 +130,7 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     const Tstaverecord *r = cursorstave();
     if (!r) return;
     if (curvepointcount >= maxcurvepoints || r->nobj + curvepointcount >= fullstave) {
-        showmessagebox("Over-specified curve", loadstr(905), mterror, mbok);
+        showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
         return;
     }
     if (tooclose(x, y)) return;
@@ -230,7 +231,7 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
     bow(first, early);
     bow(second, late);
     if (staves[early]->nobj + first.size() > fullstave || staves[late]->nobj + second.size() > fullstave) {
-        showmessagebox("Over-specified curve", loadstr(905), mterror, mbok);
+        showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
         return true;
     }
     Tedit edit(early, late, uorange);

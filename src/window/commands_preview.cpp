@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
+#include "services/messages.h"
 #include "services/myini.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -22,8 +23,6 @@ namespace sv {
 Tpreviewstate previewstate;
 
 namespace {
-
-constexpr int msgpage = 811, msgpages = 812, msgdetails = 838;
 
 Bitmap leftimage{1, 1}, rightimage{1, 1};
 

@@ -1,5 +1,6 @@
 #include "window/commands_score.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 
 #include "layout/mergescore.h"
@@ -24,9 +25,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgconfirmdelete = 713, msgonlystave = 966, msgnomergeafter = 967, msgnomergebefore = 968,
-              msgmerged = 1037, msgsmallstave = 1062;
 
 std::string dialogmergefile()
 {

@@ -1,5 +1,6 @@
 #include "window/commands_sound.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/commands_toolbar.h"
 #include "dialogs/swungdialog.h"
@@ -359,7 +360,7 @@ void miAddTempoClick(TMDIChild &w)
         settristatebit(o.gaset, 1, booltotristate(d.invisible()));
         placenewobject(w, o);
         if (userlevel <= 2) {
-            std::string text = loadstr(1105);
+            std::string text = loadstr(msgplacement);
             if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "tempo mark");
             showmessagebox("Tempo object addition", text, mtinformation, mbok);
         }

@@ -1,5 +1,6 @@
 #include "window/commands_stave.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "dialogs/bindform.h"
 #include "dialogs/form8va.h"
@@ -41,11 +42,8 @@ namespace sv {
 
 namespace {
 
-constexpr int msgemptyinfirstsystem = 1131;
-constexpr int msgnoemptystaves = 1132;
 constexpr int32_t everylevel = 2147483647;
 constexpr const char *heading = "Deleting empty staves";
-constexpr int msgshortoctave = 1139;
 
 // The stave operations' needs while a stave command runs: the window's
 // pagination, the stave attributes dialog and the TAB refill.

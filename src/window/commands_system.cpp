@@ -1,5 +1,6 @@
 #include "window/commands_system.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 
 #include "layout/systemwizard.h"
@@ -25,11 +26,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgonestavealign = 1134;
-constexpr int msginsertabove = 1083;
-constexpr int msginsertbelow = 1084;
-constexpr int msgonlysystem = 1085;
-constexpr int msgdeletesystem = 1086;
 constexpr int32_t everylevel = 2147483647;
 // The natural sign typed by Ctrl+N into a text.
 constexpr char naturalkey = 14;

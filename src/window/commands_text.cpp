@@ -12,6 +12,7 @@
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "render/objectdraw.h"
+#include "services/messages.h"
 #include "services/myini.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -374,7 +375,7 @@ void completetext(TMDIChild &w, bool leave)
             at = next;
         }
         if (full) {
-            showmessagebox(loadstr(900), loadstr(103), mtwarning, mbok);
+            showmessagebox(loadstr(msgstavefull), loadstr(msgstavetextfull), mtwarning, mbok);
         } else if (w.lyricmode) {
             // A syllable ending in a hyphen hands it to an object of its own
             // midway to the next syllable.

@@ -1,5 +1,6 @@
 #include "window/commands_tidy.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "dialogs/tidydialog.h"
 #include "model/edit.h"
@@ -31,7 +32,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgnonerestsadded = 1100;
 constexpr uint8_t multibarrestsymbol = 137;
 
 enum : int32_t {

@@ -1,5 +1,6 @@
 #include "window/commands_toolbar.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/mdichild.h"
 #include "window/presshold.h"
@@ -21,8 +22,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int msgrestorebuttons = 857;
 
 QHash<const TMDIChild *, Ttoolbarstate> &states()
 {

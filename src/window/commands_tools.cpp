@@ -1,5 +1,6 @@
 #include "window/commands_tools.h"
 
+#include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/mdichild.h"
 
@@ -34,8 +35,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgneatenscore = 1076;
-constexpr int msgneatenpage = 1077;
 constexpr int32_t everylevel = 2147483647;
 
 class Twaitcursor {

@@ -1,6 +1,7 @@
 // The block tool: a rectangle dragged on the page, the "Block Tool Action"
 // dialog, the target outline placed for copies and moves, accepting and
 // rejecting it, and shifting the target by staves and pages.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "dialogs/blockactiondialog.h"
@@ -101,7 +102,7 @@ void TMDIChild::blockpress(int button, int32_t x, int32_t y)
     if (button == 0) {
         drawcrosshair(crosshairpoint, blockcolour);
         crosshairpoint = QPoint(-1, -1);
-        setmode(3);
+        setmode(emdefblock);
     } else if (button == 1) {
         drawcrosshair(crosshairpoint, blockcolour);
         crosshairpoint = QPoint(-1, -1);
@@ -113,12 +114,12 @@ void TMDIChild::blockpress(int button, int32_t x, int32_t y)
 void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 {
     switch (editmode) {
-    case 2:
+    case emblocksoon:
         drawcrosshair(crosshairpoint, blockcolour);
         crosshairpoint = dragpoint = QPoint(x, y);
         drawcrosshair(crosshairpoint, blockcolour);
         break;
-    case 3:
+    case emdefblock:
         scrollpointintoview(QPoint(x, y));
         drawblockrect(blockstart, dragpoint, 1);
         dragpoint = blockend = QPoint(x, y);
@@ -189,7 +190,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         drawblockrect(blockstart, blockend, 2);
         blocktargetmoved = false;
         copyonce = result == 6;
-        setmode(result == 7 ? 15 : 16);
+        setmode(result == 7 ? emblockmove : emblockcopy);
         framehooks().showtargetstatus();
         refreshbarnumbers();
         break;
@@ -266,7 +267,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 
 void TMDIChild::blockaccept(uint8_t mode)
 {
-    const bool move = mode == 15;
+    const bool move = mode == emblockmove;
     copyselectiontostaves(move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(targetfirststave)) {
@@ -311,7 +312,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
         targetlaststave == laststaveonpage(uint16_t(page))) {
         const int32_t onnext = stavesonpage(uint16_t(page + 1));
         char text[512];
-        std::snprintf(text, sizeof text, loadstr(1099).c_str(), onnext == 1 ? "is" : "are",
+        std::snprintf(text, sizeof text, loadstr(msgnextpagetoosmall).c_str(), onnext == 1 ? "is" : "are",
                       staveswordcount(onnext).c_str(), int(size));
         showmessagebox("Target block problem", text, mterror, mbok);
         return;
@@ -333,7 +334,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     }
     if (staves[f]->pagen != staves[l]->pagen) {
         drawblockrect(dragblockstart, dragblockend, 0);
-        showmessagebox("Target block problem", loadstr(1010), mterror, mbok);
+        showmessagebox("Target block problem", loadstr(msgblocksplitcopy), mterror, mbok);
         repaintpage();
         return;
     }

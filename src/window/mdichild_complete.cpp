@@ -1,6 +1,7 @@
 // A pending insertion ends: completed where it stands (Enter) or with the
 // insertion point advanced (Space), or abandoned (Esc); and the beam key
 // that beams a pending note back to the previous note.
+#include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 #include "model/edit.h"
@@ -87,6 +88,65 @@ void removelonebarrest(uint16_t s, int32_t x)
 
 std::string objectname(uint8_t kind) { return kind == okkeysig ? "key signature" : "time signature"; }
 
+// A signature just placed, offered to the other staves: a C major key on the
+// first stave to every stave of the score, any other signature to its system.
+void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t receiving, bool signature,
+                   uint16_t &sigfirst, uint16_t &siglast, bool &copied, bool &wholepage)
+{
+    if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
+        if (showmessagebox("Key signature", loadstr(msgcmajoreverystave), mtconfirmation, mbyes | mbno) == mryes) {
+            // The copies join the insertion's step: one undo takes both.
+            Tedit copies(2, stavecount, uorange);
+            const int32_t dx = t.x - staves[1]->minx;
+            compactstave(1, true);
+            for (uint16_t s = 2; s <= stavecount; ++s) {
+                Tstaverecord &o = *staves[s];
+                if (!noopeningkeysig(s) || o.nobj >= maxobjects) continue;
+                Tobjectrecord c = t;
+                c.x = int16_t(o.minx + dx);
+                c.y = o.sy;
+                o.objects[++o.nobj] = c;
+                compactstave(s, true);
+                wholepage = true;
+            }
+            copies.commit(Tedit::redrawnone);
+            siglast = stavecount;
+            sigfirst = 1;
+        }
+    } else if (signature && systemstavecount(receiving) > 1) {
+        const std::string heading = objectname(t.typ) + " completion";
+        if (showmessagebox(capitalisefirst(heading), loadstr(t.typ == okkeysig ? msgkeysigsystem : msgtimesigsystem),
+                           mtconfirmation, mbyes | mbno)
+            == mryes) {
+            uint16_t first = 0, last = 0;
+            systemextent(receiving, first, last);
+            Tedit copies(first, last, uorange);
+            for (uint16_t s = first; s <= last; ++s) {
+                if (s == receiving) continue;
+                Tstaverecord &o = *staves[s];
+                if (hasobjectnear(s, t.typ, t.x, 15)) {
+                    char text[512];
+                    const std::string name = objectname(t.typ);
+                    std::snprintf(text, sizeof text, loadstr(msgalreadyholdssign).c_str(), int(s), name.c_str(),
+                                  capitalisefirst(name).c_str());
+                    showmessagebox(heading, text, mtwarning, mbok);
+                    continue;
+                }
+                if (o.nobj >= maxobjects) continue;
+                Tobjectrecord c = t;
+                c.y = o.sy;
+                if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(s);
+                o.objects[++o.nobj] = c;
+                compactstave(s, true);
+                copied = true;
+            }
+            copies.commit(Tedit::redrawnone);
+            sigfirst = first;
+            siglast = last;
+        }
+    }
+}
+
 } // namespace
 
 void TMDIChild::completeinsertion(bool advance)
@@ -121,7 +181,7 @@ void TMDIChild::completeinsertion(bool advance)
         // On the cursor stave the pending barline already holds its slot.
         const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
         if (full) {
-            showmessagebox("Stave full", loadstr(1061), mterror, mbok);
+            showmessagebox("Stave full", loadstr(msgbarlinenotsaved), mterror, mbok);
             store = false;
         } else if (receiving != cs) {
             ++f.nobj;
@@ -143,7 +203,7 @@ void TMDIChild::completeinsertion(bool advance)
         if (rr.nobj > maxobjects) {
             // A full stave keeps its 250 objects.
             if (receiving == cs) --rr.nobj;
-            showmessagebox("Problem", loadstr(26001), mterror, mbok);
+            showmessagebox("Problem", loadstr(msgstaveholdsmost), mterror, mbok);
         } else {
             const int k = lastobject(rr);
             rr.objects[k] = t;
@@ -160,58 +220,7 @@ void TMDIChild::completeinsertion(bool advance)
             }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
-            if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
-                if (showmessagebox("Key signature", loadstr(319), mtconfirmation, mbyes | mbno) == mryes) {
-                    // The copies join the insertion's step: one undo takes both.
-                    Tedit copies(2, stavecount, uorange);
-                    const int32_t dx = t.x - staves[1]->minx;
-                    compactstave(1, true);
-                    for (uint16_t s = 2; s <= stavecount; ++s) {
-                        Tstaverecord &o = *staves[s];
-                        if (!noopeningkeysig(s) || o.nobj >= maxobjects) continue;
-                        Tobjectrecord c = t;
-                        c.x = int16_t(o.minx + dx);
-                        c.y = o.sy;
-                        o.objects[++o.nobj] = c;
-                        compactstave(s, true);
-                        wholepage = true;
-                    }
-                    copies.commit(Tedit::redrawnone);
-                    siglast = stavecount;
-                    sigfirst = 1;
-                }
-            } else if (signature && systemstavecount(receiving) > 1) {
-                const std::string heading = objectname(t.typ) + " completion";
-                if (showmessagebox(capitalisefirst(heading), loadstr(t.typ == okkeysig ? 317 : 318), mtconfirmation,
-                                   mbyes | mbno)
-                    == mryes) {
-                    uint16_t first = 0, last = 0;
-                    systemextent(receiving, first, last);
-                    Tedit copies(first, last, uorange);
-                    for (uint16_t s = first; s <= last; ++s) {
-                        if (s == receiving) continue;
-                        Tstaverecord &o = *staves[s];
-                        if (hasobjectnear(s, t.typ, t.x, 15)) {
-                            char text[512];
-                            const std::string name = objectname(t.typ);
-                            std::snprintf(text, sizeof text, loadstr(320).c_str(), int(s), name.c_str(),
-                                          capitalisefirst(name).c_str());
-                            showmessagebox(heading, text, mtwarning, mbok);
-                            continue;
-                        }
-                        if (o.nobj >= maxobjects) continue;
-                        Tobjectrecord c = t;
-                        c.y = o.sy;
-                        if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(s);
-                        o.objects[++o.nobj] = c;
-                        compactstave(s, true);
-                        copied = true;
-                    }
-                    copies.commit(Tedit::redrawnone);
-                    sigfirst = first;
-                    siglast = last;
-                }
-            }
+            copysignature(t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
             if (wholepage) {
                 drawall(uint8_t(shownpage));
                 drawfocus(true);
@@ -248,7 +257,7 @@ void TMDIChild::completeinsertion(bool advance)
 void TMDIChild::escapekey()
 {
     switch (editmode) {
-    case 1: {
+    case emmusic: {
         Tstaverecord *r = cursorrecord();
         if (!inserting || !r) return;
         // A pending note inside a chord may hold the chord's beam: it goes
@@ -274,7 +283,7 @@ void TMDIChild::escapekey()
         repaintpage();
         return;
     }
-    case 25: setmode(1); return;
+    case emkeyboard: setmode(emmusic); return;
     default: return;
     }
 }

@@ -196,8 +196,8 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
 void TMDIChild::drawall(uint8_t page)
 {
     if (!drawingenabled) return;
-    if (editmode == 20 || editmode == 21) {
-        const uint8_t kind = editmode == 20 ? okheadertext : okfootertext;
+    if (editmode == emhead || editmode == emfoot) {
+        const uint8_t kind = editmode == emhead ? okheadertext : okfootertext;
         if (staves[0])
             for (int i = 1; i <= staves[0]->nobj; ++i)
                 if (staves[0]->objects[i].typ == kind) drawheaderfooterobject(i);
@@ -248,7 +248,8 @@ void TMDIChild::drawall(uint8_t page)
             if (hadcursor) showeditcursor(true, false);
         }
     }
-    if (editmode == 15 || editmode == 16) framehooks().showtargetstatus();
+    if (editmode == emblockmove || editmode == emblockcopy)
+        framehooks().showtargetstatus();
     else if (!preview) uihooks().showstatusline();
     if (!preview) updatenavigationactions();
     columnlinesshown = false;

@@ -2,6 +2,7 @@
 // level and stave type; the common drawing of the main and pop-up menus with
 // the rotated side strip; the keyboard radio items; and the flash message
 // and selection count of the status texts.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"
@@ -597,8 +598,10 @@ void TMDIChild::timerflashmsgTimer()
 void TMDIChild::showselectioncount()
 {
     char text[120];
-    if (selectioncount == 1) std::snprintf(text, sizeof text, "%s", loadstr(2131).c_str());
-    else std::snprintf(text, sizeof text, loadstr(213).c_str(), int(selectioncount));
+    if (selectioncount == 1)
+        std::snprintf(text, sizeof text, "%s", loadstr(msgselectingone).c_str());
+    else
+        std::snprintf(text, sizeof text, loadstr(msgselectingmany).c_str(), int(selectioncount));
     LabNobjects->setText(toqstring(text));
     LabNobjects->adjustSize();
     LabNobjects->move(4, std::max(0, height() - LabNobjects->height() - 4));

@@ -1,6 +1,7 @@
 // The header and footer strip: the page image becomes a strip the size of the
 // header (or footer) area, with a lightened copy of the page beside it marked
 // off by a red line, so that the user types into the strip only.
+#include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/headfoot.h"
 
@@ -28,8 +29,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgnotworkingarea = 1050;
-constexpr int msgnomemory = 938;
 constexpr uint32_t silver = 0xC0C0C0;
 constexpr uint32_t red = 0x0000FF;
 

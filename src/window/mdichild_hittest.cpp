@@ -19,7 +19,7 @@ namespace {
 
 bool passesallowed(uint8_t mode)
 {
-    return mode == 1 || mode == 4 || mode == 25 || mode == 20 || mode == 21;
+    return mode == emmusic || mode == emselecting || mode == emkeyboard || mode == emhead || mode == emfoot;
 }
 
 } // namespace
@@ -44,7 +44,7 @@ bool TMDIChild::findstaveunderpointer()
 
 bool TMDIChild::findfocusobject()
 {
-    if (editmode == emmoving) return true;
+    if (editmode == emmovingobject) return true;
     if (findstaveunderpointer() && staves[focusstave]->size != 0) {
         focusstave = focusobject = -1;
         return false;
@@ -149,7 +149,7 @@ bool TMDIChild::findfocusobject()
             }
         }
     }
-    setfocusopen(found && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21));
+    setfocusopen(found && (editmode == emmusic || editmode == emkeyboard || editmode == emhead || editmode == emfoot));
     checkautosaveready();
     // The symbol tool's template is its chosen symbol, kept while the mouse roams.
     if (!found && !inserting && editmode != emsymbol) resetinserttemplate();

@@ -37,8 +37,8 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         movemouseto(p.x() + delta, p.y());
         return;
     }
-    if (editmode != 1 && editmode != 25) return;
-    if (editmode == 1 && inserting) {
+    if (editmode != emmusic && editmode != emkeyboard) return;
+    if (editmode == emmusic && inserting) {
         drawfocus(false);
         showcurrentobject(false);
         cursorx += delta;
@@ -52,7 +52,7 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         drawfocus(true);
         return;
     }
-    if (editmode == 1 && focusopen) {
+    if (editmode == emmusic && focusopen) {
         if (!(QGuiApplication::keyboardModifiers() & Qt::AltModifier)) movefocusobject(*this, delta, 0);
         return;
     }
@@ -78,7 +78,7 @@ void TMDIChild::verticalkeymove(bool up, bool large)
         movefocusvertically(*this, up);
         return;
     }
-    if (editmode != 1) return;
+    if (editmode != emmusic) return;
     if (inserting)
         movependingvertically(up);
     else if (focusopen)

@@ -86,7 +86,7 @@ void tab(W &w, int, uint8_t modifiers)
 {
     const int direction = modifiers & kmshift ? -1 : 1;
     w.completeinsertion(false);
-    if (!w.focusopen || editmode == 25) w.movetonextobjectx(direction, cursorx, false);
+    if (!w.focusopen || editmode == emkeyboard) w.movetonextobjectx(direction, cursorx, false);
 }
 
 void pagekey(W &w, int key, uint8_t)
@@ -334,7 +334,7 @@ void arpeggiochar(W &w, int, uint8_t)
 
 void curvegradient(W &, int, uint8_t) { adjustcurvegradient(false); }
 
-void musicmode(W &w, int, uint8_t) { w.setmode(1); }
+void musicmode(W &w, int, uint8_t) { w.setmode(emmusic); }
 
 std::vector<Tkeyroute> buildroutes()
 {
@@ -344,43 +344,40 @@ std::vector<Tkeyroute> buildroutes()
     auto press = [&t](int ch, uint32_t m, uint8_t focus, const char *name, void (*run)(W &, int, uint8_t)) {
         t.push_back({khpress, 0, ch, m, focus, name, run});
     };
-    const uint32_t music = modes(1), both = modes(1, 25);
+    const uint32_t music = modes(emmusic), both = modes(emmusic, emkeyboard);
     // Key up without modifiers.
     up(0, Qt::Key_Backspace, music, kfany, "beamkey", backspace);
-    up(0, Qt::Key_Backspace, modes(25), kfany, "movetonextobjectx", [](W &w, int, uint8_t) {
-        w.movetonextobjectx(-1, cursorx, false);
-    });
+    up(0, Qt::Key_Backspace, modes(emkeyboard), kfany, "movetonextobjectx",
+       [](W &w, int, uint8_t) { w.movetonextobjectx(-1, cursorx, false); });
     up(0, Qt::Key_Tab, both, kfany, "completeinsertion", tab);
     up(0, Qt::Key_Escape, anymode, kfany, "escapekey", [](W &w, int, uint8_t) { w.escapekey(); });
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
         up(0, key, both, kfany, "movecursorstave", pagekey);
-        up(0, key, modes(7, 8, 9, 10, 11, 12), kfany, "stepcursorstave", [](W &w, int k, uint8_t) {
-            w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1);
-        });
-        up(0, key, modes(15, 16), kfany, "moveblocktarget", [](W &w, int k, uint8_t) {
+        up(0, key, modes(emtext, emsymbol, emline, emcurve, emhairpin, emdrawing), kfany, "stepcursorstave",
+           [](W &w, int k, uint8_t) { w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1); });
+        up(0, key, modes(emblockmove, emblockcopy), kfany, "moveblocktarget", [](W &w, int k, uint8_t) {
             if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < stavecount)
                 w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
         });
-        up(0, key, modes(19), kfany, "steppreview", [](W &w, int k, uint8_t) {
-            steppreview(w, k == Qt::Key_PageUp ? -2 : 2);
-        });
+        up(0, key, modes(empreview), kfany, "steppreview",
+           [](W &w, int k, uint8_t) { steppreview(w, k == Qt::Key_PageUp ? -2 : 2); });
     }
     up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
     up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);
-    up(0, Qt::Key_Left, modes(8), kfany, "previouspalettesymbol", nullptr);
-    up(0, Qt::Key_Right, modes(8), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_Left, modes(emsymbol), kfany, "previouspalettesymbol", nullptr);
+    up(0, Qt::Key_Right, modes(emsymbol), kfany, "nextpalettesymbol", nullptr);
     up(0, Qt::Key_Delete, anymode, kfany, "acDelFocusobjectExecute", [](W &w, int, uint8_t) { deletekey(w); });
     up(0, Qt::Key_0, music, kfany, "togglefocussize", sizekey);
-    for (int d = 1; d <= 9; ++d) up(0, Qt::Key_0 + d, modes(8), kfany, "selectsymbol", symboldigit);
+    for (int d = 1; d <= 9; ++d) up(0, Qt::Key_0 + d, modes(emsymbol), kfany, "selectsymbol", symboldigit);
     for (int key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G}) {
         up(0, key, both, kfopen, "changepitch", letterup);
         up(0, key, both, kfclosed, "enternote", letterup);
     }
-    up(0, Qt::Key_F, modes(8), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_F, modes(emsymbol), kfany, "nextpalettesymbol", nullptr);
     up(0, Qt::Key_K, music, kfopen, "stepfocuskey", keysigkey);
     up(0, Qt::Key_K, music, kfclosed, "pendingkey", keysigkey);
     up(0, Qt::Key_P, music, kfopen, "changepitch", [](W &w, int key, uint8_t) { w.changepitch(key); });
-    up(0, Qt::Key_P, modes(8), kfany, "previouspalettesymbol", nullptr);
+    up(0, Qt::Key_P, modes(emsymbol), kfany, "previouspalettesymbol", nullptr);
     up(0, Qt::Key_Q, music, kfopen, "quartertonefocus", quarterkey);
     up(0, Qt::Key_Q, music, kfclosed, "quartertonepending", quarterkey);
     up(0, Qt::Key_R, both, kfopen, "stepfocustremolo", tremolokey);
@@ -400,8 +397,8 @@ std::vector<Tkeyroute> buildroutes()
     up(kmshift, Qt::Key_Z, music, kfany, "enterrest", [](W &w, int, uint8_t) { w.enterrest(false); });
     up(kmshift, Qt::Key_F2, music, kfany, "drawbarcheckmarks", [](W &w, int, uint8_t) { w.drawbarcheckmarks(true); });
     // Alt.
-    up(kmalt, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
-    up(kmalt, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetpage", blocktargetpage);
+    up(kmalt, Qt::Key_PageUp, modes(emblockmove, emblockcopy), kfany, "moveblocktargetpage", blocktargetpage);
+    up(kmalt, Qt::Key_PageDown, modes(emblockmove, emblockcopy), kfany, "moveblocktargetpage", blocktargetpage);
     up(kmalt, Qt::Key_Left, music, kfopen, "stepfocusobject",
        [](W &w, int, uint8_t) { w.stepfocusobject(-1, false); });
     up(kmalt, Qt::Key_Right, music, kfopen, "stepfocusobject",
@@ -412,8 +409,8 @@ std::vector<Tkeyroute> buildroutes()
     });
     up(kmctrl, Qt::Key_PageUp, both, kfany, "movetosystem", ctrlpagekey);
     up(kmctrl, Qt::Key_PageDown, both, kfany, "movetosystem", ctrlpagekey);
-    up(kmctrl, Qt::Key_PageUp, modes(15, 16), kfany, "moveblocktargetsystem", blocktargetsystem);
-    up(kmctrl, Qt::Key_PageDown, modes(15, 16), kfany, "moveblocktargetsystem", blocktargetsystem);
+    up(kmctrl, Qt::Key_PageUp, modes(emblockmove, emblockcopy), kfany, "moveblocktargetsystem", blocktargetsystem);
+    up(kmctrl, Qt::Key_PageDown, modes(emblockmove, emblockcopy), kfany, "moveblocktargetsystem", blocktargetsystem);
     up(kmctrl, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
     up(kmctrl, Qt::Key_Home, music, kfany, "horizontalkeymove", homekey);
     up(kmctrl, Qt::Key_Up, anymode, kfany, "verticalkeymove", arrowup);
@@ -424,12 +421,10 @@ std::vector<Tkeyroute> buildroutes()
     up(kmctrl, Qt::Key_F8, anymode, kfany, "pointtonearestobject", [](W &w, int, uint8_t) { snappointertoobject(w); });
     up(kmctrl, Qt::Key_F12, anymode, kfany, "requestmode", symbolmode);
     up(kmctrl, Qt::Key_BracketLeft, music, kfclosed, "joinstaves", joinkey);
-    up(kmctrl, Qt::Key_BracketLeft, modes(7), kfany, "textsizesmaller", [](W &w, int, uint8_t) {
-        changetextsize(w, -1);
-    });
-    up(kmctrl, Qt::Key_BracketRight, modes(7), kfany, "textsizelarger", [](W &w, int, uint8_t) {
-        changetextsize(w, 1);
-    });
+    up(kmctrl, Qt::Key_BracketLeft, modes(emtext), kfany, "textsizesmaller",
+       [](W &w, int, uint8_t) { changetextsize(w, -1); });
+    up(kmctrl, Qt::Key_BracketRight, modes(emtext), kfany, "textsizelarger",
+       [](W &w, int, uint8_t) { changetextsize(w, 1); });
     // Shift+Ctrl.
     up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", [](W &w, int, uint8_t) { randomtune(w); });
     up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", nullptr);
@@ -505,44 +500,45 @@ std::vector<Tkeyroute> buildroutes()
     press('~', both, kfopen, "stepfocusarpeggio", arpeggiochar);
     press('~', both, kfclosed, "steppendingarpeggio", arpeggiochar);
     // Characters in the other modes.
-    press('U', modes(4), kfany, "slurselection", nullptr);
-    press('u', modes(4), kfany, "slurselection", nullptr);
+    press('U', modes(emselecting), kfany, "slurselection", nullptr);
+    press('u', modes(emselecting), kfany, "slurselection", nullptr);
     for (int c = 32; c < 256; ++c)
-        if (c != 127) press(c, modes(7), kfany, "typetext", typetext);
-    press(8, modes(7), kfany, "typetext", typetext);
-    press(13, modes(7), kfany, "typetext", typetext);
-    press(27, modes(7), kfany, "abandontext", [](W &w, int, uint8_t) { abandontext(w); });
+        if (c != 127) press(c, modes(emtext), kfany, "typetext", typetext);
+    press(8, modes(emtext), kfany, "typetext", typetext);
+    press(13, modes(emtext), kfany, "typetext", typetext);
+    press(27, modes(emtext), kfany, "abandontext", [](W &w, int, uint8_t) { abandontext(w); });
     // Ctrl with a letter, and Tab, in the text tool.
     for (int c = 1; c <= 26; ++c)
-        if (c != 8 && c != 13) press(c, modes(7), kfany, "typetext", typetext);
-    press(8, modes(8), kfany, "steprepetition", nullptr);
-    press(' ', modes(8), kfany, "steprepetition", nullptr);
-    press(13, modes(8), kfany, "placesymbol", [](W &w, int, uint8_t) {
+        if (c != 8 && c != 13) press(c, modes(emtext), kfany, "typetext", typetext);
+    press(8, modes(emsymbol), kfany, "steprepetition", nullptr);
+    press(' ', modes(emsymbol), kfany, "steprepetition", nullptr);
+    press(13, modes(emsymbol), kfany, "placesymbol", [](W &w, int, uint8_t) {
         const QPoint p = w.pointerposition();
         symboltoolrelease(w, 0, p.x(), p.y());
     });
-    press(27, modes(8), kfany, "endsymbolplacement", [](W &w, int, uint8_t) { endsymbolplacement(w, true); });
-    press(13, modes(10), kfany, "addcurvepoint", [](W &w, int, uint8_t) {
+    press(27, modes(emsymbol), kfany, "endsymbolplacement", [](W &w, int, uint8_t) { endsymbolplacement(w, true); });
+    press(13, modes(emcurve), kfany, "addcurvepoint", [](W &w, int, uint8_t) {
         const QPoint p = w.pointerposition();
         addcurvepoint(w, p.x(), p.y(), false);
     });
-    press(27, modes(10), kfany, "finishcurve", [](W &w, int, uint8_t) {
-        if (finishcurve(w) != 5) w.setmode(1);
+    press(27, modes(emcurve), kfany, "finishcurve", [](W &w, int, uint8_t) {
+        if (finishcurve(w) != 5) w.setmode(emmusic);
     });
-    press(27, modes(12), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
-    press(13, modes(14), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
+    press(27, modes(emdrawing), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
+    press(13, modes(emjustify), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
         if (justifycurrentsystem(cursorx, true) > 0) {
             w.redrawcursorsystem();
             w.showeditcursor(true, false);
         }
         w.setshowhints(false);
-        w.setmode(1);
+        w.setmode(emmusic);
     });
-    press(27, modes(14), kfany, "setmode", musicmode);
-    press(13, modes(15, 16), kfany, "blockaccept", [](W &w, int, uint8_t) { w.blockaccept(editmode); });
-    press(27, modes(15, 16), kfany, "blockreject", [](W &w, int, uint8_t) { w.blockreject(); });
-    press(27, modes(19), kfany, "setmode", musicmode);
-    press('"', modes(20, 21), kfany, "requestmode", headfoottext);
+    press(27, modes(emjustify), kfany, "setmode", musicmode);
+    press(13, modes(emblockmove, emblockcopy), kfany, "blockaccept",
+          [](W &w, int, uint8_t) { w.blockaccept(editmode); });
+    press(27, modes(emblockmove, emblockcopy), kfany, "blockreject", [](W &w, int, uint8_t) { w.blockreject(); });
+    press(27, modes(empreview), kfany, "setmode", musicmode);
+    press('"', modes(emhead, emfoot), kfany, "requestmode", headfoottext);
     return t;
 }
 
@@ -590,12 +586,12 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
         menuclicked = false;
         return;
     }
-    if (key == Qt::Key_Shift && editmode == 1) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+    if (key == Qt::Key_Shift && editmode == emmusic) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == emselecting && tbslur && tbslurover) {
         tbslurover->show();
         tbslur->hide();
     }
-    if (key == Qt::Key_Control && editmode == 1 && !inserting) swaptextbutton(modifiers);
+    if (key == Qt::Key_Control && editmode == emmusic && !inserting) swaptextbutton(modifiers);
     shiftstate = modifiers;
     lastkeyshift = modifiers;
 }
@@ -605,8 +601,8 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
     // Ctrl+Enter with the focus open on nothing pending centres the focus
     // text; plain Enter completes.
     const Tkeyroute *r = findroute(khpress, modifiers, uint8_t(key), focusopen);
-    if (key == 13 && (editmode == 1 || editmode == 25 || editmode == 20 || editmode == 21) && (modifiers & kmctrl)
-        && focusopen && !inserting) {
+    if (key == 13 && (editmode == emmusic || editmode == emkeyboard || editmode == emhead || editmode == emfoot)
+        && (modifiers & kmctrl) && focusopen && !inserting) {
         lastkeyroutine = "centrefocustext";
         return;
     }
@@ -617,7 +613,7 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
 
 void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
 {
-    if (key == Qt::Key_Insert && modifiers == 0 && editmode == 7) {
+    if (key == Qt::Key_Insert && modifiers == 0 && editmode == emtext) {
         lastkeyroutine = "specialtext";
         specialtextkey(*this);
         return;
@@ -630,8 +626,8 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
         return;
     }
     shiftstate = modifiers;
-    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == 1) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && editmode == 4 && tbslur && tbslurover) {
+    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == emmusic) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && editmode == emselecting && tbslur && tbslurover) {
         tbslur->show();
         tbslurover->hide();
     }
@@ -672,7 +668,7 @@ void TMDIChild::selectsymbol(uint8_t glyph)
 
 void TMDIChild::swaptextbutton(uint8_t modifiers)
 {
-    if (editmode != 1 || inserting) return;
+    if (editmode != emmusic || inserting) return;
     // The buttons' places on the main bar, which hiding and restoring set.
     QAction *text = toolbaritem(ToolBar1, QStringLiteral("tbText"));
     QAction *chord = toolbaritem(ToolBar1, QStringLiteral("tbChordname"));
@@ -699,12 +695,15 @@ bool TMDIChild::event(QEvent *e)
         if (key == Qt::Key_Space && !k->isAutoRepeat()) setspaceheld(true);
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = editmode == 7 && (mods & kmctrl) ? 10 : 13;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            ch = editmode == emtext && (mods & kmctrl) ? 10 : 13;
         else if (key == Qt::Key_Backspace) ch = 8;
         else if (key == Qt::Key_Escape) ch = 27;
         else if ((mods & kmctrl) && key == Qt::Key_Q) ch = 17;
-        else if (editmode == 7 && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z) ch = key - Qt::Key_A + 1;
-        else if (editmode == 7 && key == Qt::Key_Tab) ch = 9;
+        else if (editmode == emtext && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z)
+            ch = key - Qt::Key_A + 1;
+        else if (editmode == emtext && key == Qt::Key_Tab)
+            ch = 9;
         // With Ctrl held X11 gives the space key no text (or a NUL): the key
         // itself says what was typed.
         else if (key == Qt::Key_Space) ch = ' ';

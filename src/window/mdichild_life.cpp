@@ -285,7 +285,7 @@ void TMDIChild::closelife()
     Tframehooks &frame = framehooks();
     frame.clearinfolabels();
     frame.showpage(0);
-    editmode = 0;
+    editmode = emnothing;
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.

@@ -2,6 +2,7 @@
 // the system wizard built, or a document or template read from disk; then
 // the page set-up, layout and the first page drawn. Also the plate size and
 // the window's modal-dialog launcher.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "documents/fonttable.h"
@@ -175,7 +176,7 @@ bool TMDIChild::loadscore()
     uihooks().showpage(1);
 
     if (fontscale != 1.0 && hastextobjects(0, stavecount)) {
-        if (showmessagebox("Font size warning", loadstr(205), mtwarning, mbyes | mbno | mbhelp) == mryes)
+        if (showmessagebox("Font size warning", loadstr(msgfontsizewarning), mtwarning, mbyes | mbno | mbhelp) == mryes)
             for (int f = 0; f <= highestfont; ++f)
                 scorefonts[size_t(f)].size = int32_t(roundeven(scorefonts[size_t(f)].size * fontscale));
     }

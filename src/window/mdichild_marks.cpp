@@ -15,7 +15,7 @@ namespace sv {
 void TMDIChild::showeditcursor(bool show, bool scroll)
 {
     if (focussuppressed) show = false;
-    if (rendertobitmap || editmode == 20 || editmode == 21) return;
+    if (rendertobitmap || editmode == emhead || editmode == emfoot) return;
     if (currentstave == 0 || currentstave > stavecount || !staves[currentstave] || cursorshown == show) return;
     draweditcursor(currentstave, cursorx, cursortype, cursorthickness, cursorcolour);
     const int32_t sy = staves[currentstave]->sy;
@@ -28,7 +28,7 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
 
 uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
-    const bool hide = editmode != 5 && cursorshown;
+    const bool hide = editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
     const uint8_t result = redrawfocusobject(shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);

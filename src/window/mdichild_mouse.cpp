@@ -142,13 +142,13 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     mousedownx = x;
     mousedowny = y;
     symbolpress = editmode == emsymbol;
-    if (editmode == 0) setmode(emmusic);
+    if (editmode == emnothing) setmode(emmusic);
     switch (editmode) {
     case emmusic:
     case emhead:
     case emfoot:
         if (button == 2) {
-            setmode(18);
+            setmode(emdragging);
             break;
         }
         if (button == 1) {
@@ -158,7 +158,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         }
         if (button != 0) break;
         if ((shift & ssshift) && (shift & ssctrl)) {
-            setmode(18);
+            setmode(emdragging);
         } else if (!(shift & ssshift)) {
             drawfocus(false);
             bool placecursor = true;
@@ -170,7 +170,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                 showcurrentobject(false);
             } else if (findfocusobject()) {
                 dragpoint = QPoint(x, y);
-                setmode(emmoving);
+                setmode(emmovingobject);
                 return;
             } else if (findstaveunderpointer() && (shift & ssctrl)) {
                 if (focusstave > 0) {
@@ -185,14 +185,14 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                     dragpoint = QPoint(x, y);
                     setcurrentstave(uint16_t(focusstave), true);
                     repaintpage();
-                    setmode(13);
+                    setmode(emmovestave);
                     return;
                 }
             } else if (shift & ssctrl) {
-                setmode(18);
+                setmode(emdragging);
                 placecursor = false;
             }
-            if (placecursor || editmode == 18) {
+            if (placecursor || editmode == emdragging) {
                 if (inserting) {
                     inserttemplate.x = int16_t(x);
                     cursorx = x;
@@ -204,9 +204,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         }
         dragpoint = QPoint(x, y);
         break;
-    case 2:
-        blockpress(button, x, y);
-        break;
+    case emblocksoon: blockpress(button, x, y); break;
     case emedit:
         if (button == 0) {
             cleardraggedobject();
@@ -215,7 +213,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
             repaintpage();
         }
         break;
-    case 17:
+    case emcompressing:
         drawfocus(false);
         movecursorto(nearestpagestave(x, y), x);
         compressdirection = 0;
@@ -242,15 +240,15 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
 
 void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
 {
-    if ((editmode == emmusic || editmode == emselecting || editmode == emmoving) && TimerHold &&
-        TimerHold->isActive()) {
+    if ((editmode == emmusic || editmode == emselecting || editmode == emmovingobject) && TimerHold
+        && TimerHold->isActive()) {
         TimerHold->start();
         mousedownx = x;
         mousedowny = y;
     }
     if (editmode == empreview) return;
     ScrollBox1->setFocus();
-    if (editmode == 25) return;
+    if (editmode == emkeyboard) return;
     updatehover();
     setcursorbyshift(shift, true);
     switch (editmode) {
@@ -273,16 +271,12 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         lastmousex = x;
         lastmousey = y;
         break;
-    case 2:
-    case 3:
-    case 15:
-    case 16:
-        blockmove(shift, x, y);
-        break;
-    case emmoving:
-        dragfocusobject(shift, x, y);
-        break;
-    case 13:
+    case emblocksoon:
+    case emdefblock:
+    case emblockmove:
+    case emblockcopy: blockmove(shift, x, y); break;
+    case emmovingobject: dragfocusobject(shift, x, y); break;
+    case emmovestave:
         if (QPoint(x, y) != dragpoint && (shift & ssleft) && currentstave >= 1 && currentstave <= stavecount) {
             const Tstaverecord &r = *staves[currentstave];
             drawghoststave(currentstave, r.minx, lastmousey, editcolour, r.lines, r.maxx);
@@ -294,7 +288,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
             repaintpage();
         }
         break;
-    case 17:
+    case emcompressing:
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) && compressdirection == 0) {
             bool acted = false;
@@ -307,7 +301,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
             }
         }
         break;
-    case 18: {
+    case emdragging: {
         bool atlimit = false;
         imagescroll(x - dragpoint.x(), y - dragpoint.y(), atlimit);
         break;
@@ -354,16 +348,14 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
 {
     stoptimer1();
     if (TimerHold) TimerHold->stop();
-    if (editmode == 18) setscreencursor(0);
+    if (editmode == emdragging) setscreencursor(0);
     switch (editmode) {
-    case 0:
-    case 2:
-    case 19:
-    case 22:
-    case 23:
-    case 24:
-        setmode(emmusic);
-        break;
+    case emnothing:
+    case emblocksoon:
+    case empreview:
+    case emwaiting:
+    case emsaving:
+    case emtemplate: setmode(emmusic); break;
     case emmusic:
         if (button != 0) break;
         if (shift == ssshift) {
@@ -378,9 +370,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             drawfocus(true);
         }
         break;
-    case 3:
-        blockrelease(button, x, y);
-        break;
+    case emdefblock: blockrelease(button, x, y); break;
     case emsymbol:
         if (!symbolpress) break;
         symbolpress = false;
@@ -408,7 +398,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         }
         repaintpage();
         break;
-    case emmoving:
+    case emmovingobject:
         if (holdacted) {
             holdacted = false;
             break;
@@ -426,7 +416,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             repaintpage();
         }
         break;
-    case 13:
+    case emmovestave:
         setscreencursor(0);
         {
             Tedit edit(currentstave, currentstave, uomoved);
@@ -438,7 +428,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         setmode(emmusic);
         drawall(uint8_t(shownpage));
         break;
-    case 14:
+    case emjustify:
         if (button == 0) {
             currentstave = nearestpagestave(x, y);
             if (justifycurrentsystem(x, true)) {
@@ -453,12 +443,12 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         }
         setmode(emmusic);
         break;
-    case 15:
-    case 16:
+    case emblockmove:
+    case emblockcopy:
         if (button == 0) blockaccept(editmode);
         else if (button == 1) blockreject();
         break;
-    case 18:
+    case emdragging:
         movecursorto(nearestpagestave(x, y), cursorx);
         if (button == 0 || button == 2) setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
         break;
@@ -469,7 +459,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             ++warningswitches;
         }
         break;
-    case 25:
+    case emkeyboard:
         drawfocus(false);
         movecursorto(nearestpagestave(x, y), x);
         drawfocus(true);
@@ -616,9 +606,11 @@ bool TMDIChild::updatehover()
 void TMDIChild::setcursorbyshift(uint8_t shift, bool)
 {
     int c = editmodecursor(editmode);
-    if (editmode == 7 && (shift & ssleft)) c = -1;
-    if (editmode == 9 || editmode == 10 || editmode == 11 || editmode == 17 || headfoot(editmode)) return;
-    if (editmode != 7) {
+    if (editmode == emtext && (shift & ssleft)) c = -1;
+    if (editmode == emline || editmode == emcurve || editmode == emhairpin || editmode == emcompressing
+        || headfoot(editmode))
+        return;
+    if (editmode != emtext) {
         const bool object = focusstave >= 1 && focusobject >= 1 && focusstave <= stavecount &&
                             focusobject <= staves[focusstave]->nobj;
         if (shift & ssctrl) {

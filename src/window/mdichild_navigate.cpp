@@ -1,6 +1,7 @@
 // Moving the view to a page, a system or a stave, keeping the cursor stave
 // and the frame's page tabs in step; redrawing a stave's system; and
 // repagination on command.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
@@ -40,7 +41,7 @@ int32_t clampasked(int32_t n, int32_t max, int bigword, int smallword, const std
     const int32_t used = n < 1 ? 1 : n > max ? max : n;
     if (used != n && userlevel < 3) {
         char text[512];
-        std::snprintf(text, sizeof text, loadstr(128).c_str(), loadstr(bigword).c_str(), int(n),
+        std::snprintf(text, sizeof text, loadstr(msgmovingtoinstead).c_str(), loadstr(bigword).c_str(), int(n),
                       loadstr(smallword).c_str(), int(used));
         showmessagebox(heading, text, mtwarning, mbok);
     }
@@ -128,7 +129,7 @@ void TMDIChild::RepaginateitemClick()
 void TMDIChild::Pagenumber1Click()
 {
     int32_t n = 0;
-    if (!askinteger(loadstr(114), loadstr(115), n)) return;
+    if (!askinteger(loadstr(msggotopagecaption), loadstr(msggotopageprompt), n)) return;
     n = clampasked(n, scorepagecount, 104, 105, "Go to page");
     gotopage(uint16_t(n), true);
 }
@@ -136,7 +137,7 @@ void TMDIChild::Pagenumber1Click()
 void TMDIChild::Systemnumber1Click()
 {
     int32_t n = 0;
-    if (!askinteger(loadstr(196), loadstr(197), n)) return;
+    if (!askinteger(loadstr(msggotosystemcaption), loadstr(msggotosystemprompt), n)) return;
     const int32_t systemlistcount = stavecount > 0 ? systemnumber(stavecount) : 0;
     n = clampasked(n, systemlistcount, 129, 1291, "Go to system");
     uint16_t found = 0;
@@ -161,7 +162,7 @@ void TMDIChild::Systemnumber1Click()
 void TMDIChild::Stavenumber1Click()
 {
     int32_t n = 0;
-    if (!askinteger(loadstr(198), loadstr(199), n)) return;
+    if (!askinteger(loadstr(msggotostavecaption), loadstr(msggotostaveprompt), n)) return;
     n = clampasked(n, stavecount, 130, 1301, "Go to " + termstave());
     gotostave(uint16_t(n), true, true);
 }

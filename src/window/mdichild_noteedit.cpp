@@ -1,6 +1,7 @@
 // Notes shaped by key: stems, lengths, dots, accents, staccato, grace
 // notes, sizes, ties, slurs, flat ties and arpeggio marks, each on the
 // focus note or on the pending note.
+#include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 #include "model/edit.h"
@@ -440,7 +441,7 @@ void TMDIChild::togglependingsize()
     }
     Tobjectrecord &t = inserttemplate;
     if (t.typ == oknote && !t.note.rest && t.note.b_lf) {
-        showmessagebox("Note is beamed", loadstr(919), mterror, mbok);
+        showmessagebox("Note is beamed", loadstr(msgbeamednotetype), mterror, mbok);
         return;
     }
     if (t.typ != oknote && t.typ != okaccidental && t.typ != okclef) return;

@@ -1,5 +1,6 @@
 // The page image: its size for the page set-up and stave size, scrolling it
 // inside the scroll box, and bringing a page point into view.
+#include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/windowhooks.h"
 
@@ -82,7 +83,7 @@ bool TMDIChild::setuppageimage()
     if (pageimagebytes(bits) > videolimit) {
         const double critical = std::sqrt(bits * printablewidth() * printableheight() / 131072.0);
         char text[1024];
-        std::snprintf(text, sizeof text, loadstr(1033).c_str(), language == 0 ? "colour" : "color",
+        std::snprintf(text, sizeof text, loadstr(msgvideolimit).c_str(), language == 0 ? "colour" : "color",
                       colourdepthname(bits, language == 0 ? 1 : 0).c_str(), critical, critical * 25.4);
         showmessagebox("Video page over 16Mb", text, mtwarning, mbok);
     }
@@ -95,7 +96,7 @@ bool TMDIChild::setuppageimage()
         MainImage->show();
     } catch (const std::bad_alloc &) {
         failed = true;
-        showmessagebox("Configuration problem", loadstr(938), mterror, mbok);
+        showmessagebox("Configuration problem", loadstr(msgnomemory), mterror, mbok);
     }
     // Resizing made the page image a new canvas: drawing must go to it.
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());

@@ -1,6 +1,7 @@
 // The Print command of the window: the printer chosen by the settings, the
 // print dialog, and the run with its progress box, Cancel and the Waiting
 // mode; and page-image points turned into printer points.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "model/common.h"
@@ -61,10 +62,10 @@ bool TMDIChild::printchosenpages(const Tprintchoice &choice)
 
     TInfobox box(this);
     if (q.sets <= 1) {
-        box.setWindowTitle(toqstring(loadstr(204)));
+        box.setWindowTitle(toqstring(loadstr(msgprinting)));
     } else {
         char text[120];
-        std::snprintf(text, sizeof text, loadstr(2041).c_str(), 1, q.sets);
+        std::snprintf(text, sizeof text, loadstr(msgprintingcopy).c_str(), 1, q.sets);
         box.setWindowTitle(toqstring(text));
     }
     box.butCancel->show();
@@ -88,7 +89,7 @@ bool TMDIChild::printchosenpages(const Tprintchoice &choice)
 void TMDIChild::acPrintExecute()
 {
     if (noprinter()) {
-        showmessagebox(loadstr(20064), loadstr(20065), mterror, mbok);
+        showmessagebox(loadstr(msgnoprinter), loadstr(msgnoprinterdriver), mterror, mbok);
         return;
     }
     if (!debugoption('8')) {

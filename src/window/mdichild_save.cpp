@@ -1,5 +1,6 @@
 // Filing commands of the window: Save (Save As for scores without a proper
 // name), the automatic backup to "AutoSave.SVQ" and its timer, and Close.
+#include "services/messages.h"
 #include "window/mdichild.h"
 
 #include "documents/savescore.h"
@@ -31,10 +32,6 @@ namespace sv {
 namespace {
 
 constexpr int retryms = 5000;
-constexpr int msgchangedheading = 36200;
-constexpr int msgchangedondisk = 36201;
-constexpr int msgalreadyopenheading = 36202;
-constexpr int msgalreadyopen = 36203;
 
 // The text with its first "%s" the file's name, as a box shows it.
 std::string withfilename(int n, const std::string &path)
@@ -114,7 +111,7 @@ bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::stri
 
 void TMDIChild::acSaveExecute()
 {
-    if (editmode == 7 || editmode == emhead || editmode == emfoot) {
+    if (editmode == emtext || editmode == emhead || editmode == emfoot) {
         // In text entry Ctrl+S types a sharp sign, which the shortcut would swallow.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
         QCoreApplication::sendEvent(this, &key);

@@ -1,5 +1,6 @@
 // Accidentals, clefs, key signatures, barlines and attribute flags by key:
 // on the focus object, or made and cycled as the pending object.
+#include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 #include "model/edit.h"
@@ -135,7 +136,7 @@ void TMDIChild::pendingaccidental(int8_t code)
         startinsertion(true);
     } else if (!inserting) {
         if (r.nobj >= maxobjects) {
-            showmessagebox("Problem", loadstr(904), mterror, mbok);
+            showmessagebox("Problem", loadstr(msgstavetoocomplex), mterror, mbok);
             return;
         }
         ++r.nobj;

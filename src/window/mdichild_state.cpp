@@ -130,7 +130,7 @@ void TMDIChild::setfocusopen(bool open)
 
 bool TMDIChild::checkautosaveready()
 {
-    autosaveready = modified && focusobject == -1 && !inserting && !focusopen && editmode == 1;
+    autosaveready = modified && focusobject == -1 && !inserting && !focusopen && editmode == emmusic;
     return autosaveready;
 }
 

@@ -12,6 +12,7 @@
 #include "playback/tracks.h"
 #include "platform/filenames.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -62,7 +63,7 @@ constexpr const char *rangecaptions[5] = {"&One stave", "&Braced staves", "This 
 // An instrument's name: its string-table entry without a leading number.
 std::string instrumentname(int number)
 {
-    std::string text = number >= 0 && number <= 255 ? loadstr(6000 + number) : std::string();
+    std::string text = number >= 0 && number <= 255 ? loadstr(msginstrumentnames + number) : std::string();
     size_t i = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     if (i > 0 && i < text.size() && text[i] == ' ') text.erase(0, i + 1);
@@ -752,8 +753,8 @@ void TPlayForm::MplayerNotify(platform::Sequencerresult result)
 
 void TPlayForm::bbsavemidiClick()
 {
-    if (!wholepiecechosen() && showmessagebox("", loadstr(1070), mtconfirmation, mbyes | mbabort, 0) !=
-                                   mryes)
+    if (!wholepiecechosen()
+        && showmessagebox("", loadstr(msgplaywithoutrepeats), mtconfirmation, mbyes | mbabort, 0) != mryes)
         return;
     const uint8_t code = rangecode();
     uint16_t first = 0, last = 0;

@@ -119,7 +119,7 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
     papercolour = 0x80E0FF;
     fill(page, papercolour);
     const QImage blank = page.image().copy();
-    editmode = emmoving;
+    editmode = emmovingobject;
     drawglyph(26, 100, 100, editcolour, false, false, 1.0f); // left behind opaque
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);

@@ -264,7 +264,7 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     move(headx, 100); // the hover lays the object out as drawing does
     const std::string before = saved();
     press(headx, 100);
-    EXPECT_EQ(editmode, emmoving);
+    EXPECT_EQ(editmode, emmovingobject);
     move(headx + 10, 120);
     move(headx + 30, 140);
     release(headx + 30, 140);
@@ -293,7 +293,7 @@ TEST_F(Mouse, ADragMeasuresFromThePressNotFromWhereThePointerHasGoneSince)
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(headx, 100), w->MainImage->mapToGlobal(QPointF(headx, 100)),
                   Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w->MainImage, &e);
-    ASSERT_EQ(editmode, emmoving);
+    ASSERT_EQ(editmode, emmovingobject);
     move(headx + 4, 100);
     move(headx + 12, 100);
     release(headx + 12, 100);

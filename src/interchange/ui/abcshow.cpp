@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/strings.h"
@@ -47,7 +48,7 @@ Tabcshow::Tabcshow(QWidget *parent) : TKitDialog(parent)
     setObjectName(QStringLiteral("Tabcshow"));
     setWindowTitle(QStringLiteral("ABC import"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(toqstring(loadstr(758)), this);
+    auto *heading = new QLabel(toqstring(loadstr(msgabcsourcenote)), this);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     labname_ = new QLabel(this);

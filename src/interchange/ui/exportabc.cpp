@@ -8,6 +8,7 @@
 #include "model/stavelookups.h"
 #include "platform/filenames.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/strings.h"
@@ -271,7 +272,7 @@ void TfrmExportABC::store(int mode)
                     return;
                 break;
             }
-            const std::string backup = abcexportfolder + "/" + loadstr(756) + filepart(path);
+            const std::string backup = abcexportfolder + "/" + loadstr(msgbackupof) + filepart(path);
             std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
             if (ec) {
                 showmessagebox(heading, "Could not write the backup " + backup + ": nothing was changed.", mterror,

@@ -10,6 +10,7 @@
 #include "print/picturesave.h"
 #include "services/files.h"
 #include "services/helprouter.h"
+#include "services/messages.h"
 #include "services/myini.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -50,25 +51,6 @@ namespace sv {
 
 namespace {
 
-constexpr int msgscanheading = 35001;
-constexpr int msgimportheading = 35007;
-constexpr int msgnoengine = 24901;
-constexpr int msgnofolder = 35030;
-constexpr int msgscanfailure = 35031;
-constexpr int msgnotmono = 35032;
-constexpr int msgtoosmall = 35033;
-constexpr int msgrotatemono = 35034;
-constexpr int msgcropsmall = 35035;
-constexpr int msgnoprint = 35036;
-constexpr int msgsaved = 35037;
-constexpr int msgdespecklequestion = 1138;
-constexpr int msgdespeckleturn = 35038;
-constexpr int msgdespecklewhite = 35039;
-constexpr int msgspecks = 35040;
-constexpr int msgimageinfo = 35041;
-constexpr int msgenginefailed = 35042;
-constexpr int msgnopicture = 35043;
-constexpr int msgnomonochrome = 35044;
 constexpr int32_t scanhelpcontext = 60000;
 
 const char *const lyricslanguages[] = {"Danish", "Dutch", "English", "French", "German", "Italian", "Latin", "Spanish"};
@@ -171,7 +153,7 @@ int askscanfit(QWidget *parent, const Tscanfitquestion &q)
 {
     TKitDialog d(parent);
     d.setObjectName(QStringLiteral("Layoutconfirm4"));
-    d.setWindowTitle(loadstr(35018).c_str());
+    d.setWindowTitle(loadstr(msgscantitle).c_str());
     d.setWindowFlags(d.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *layout = new QVBoxLayout(&d);
     auto *label1 = new QLabel(QString::fromStdString(q.text1));
@@ -699,7 +681,7 @@ void TImportform::scan()
 {
     const std::string folder = scanworkfolder();
     if (folder.empty()) {
-        showmessagebox(loadstr(msgscanheading), loadstr(msgnofolder), mterror, mbok);
+        showmessagebox(loadstr(msgscanheading), loadstr(msgnoscanfolder), mterror, mbok);
         return;
     }
     Paninfo->hide();
@@ -766,7 +748,7 @@ void TImportform::rotate(bool left)
         return;
     }
     if (scanworkfolder().empty()) {
-        showmessagebox(loadstr(msgimportheading), loadstr(msgnofolder), mterror, mbok);
+        showmessagebox(loadstr(msgimportheading), loadstr(msgnoscanfolder), mterror, mbok);
         return;
     }
     // The turned picture keeps whole bytes: both sides cut to eights.
@@ -827,7 +809,7 @@ bool TImportform::crop()
         return false;
     }
     if (scanworkfolder().empty()) {
-        showmessagebox("", loadstr(msgnofolder), mterror, mbok);
+        showmessagebox("", loadstr(msgnoscanfolder), mterror, mbok);
         return false;
     }
     if (r.height() <= 19) {
@@ -891,7 +873,7 @@ void TImportform::interpret()
     }
     const std::string folder = scanworkfolder();
     if (folder.empty() || !pictureloaded()) {
-        showmessagebox(loadstr(msgscanheading), loadstr(msgnofolder), mterror, mbok);
+        showmessagebox(loadstr(msgscanheading), loadstr(msgnoscanfolder), mterror, mbok);
         return;
     }
     const QString input = QString::fromLocal8Bit((folder + "OMRin.BMP").c_str());
@@ -985,7 +967,7 @@ void TImportform::reinterpretlastrun()
 {
     const std::string folder = scanworkfolder();
     if (folder.empty()) {
-        showmessagebox(loadstr(msgscanheading), loadstr(msgnofolder), mterror, mbok);
+        showmessagebox(loadstr(msgscanheading), loadstr(msgnoscanfolder), mterror, mbok);
         return;
     }
     resultpath = folder + "OMRout.mro";

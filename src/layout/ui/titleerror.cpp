@@ -1,5 +1,6 @@
 #include "layout/ui/titleerror.h"
 
+#include "services/messages.h"
 #include "services/ui/explainhelp.h"
 
 #include "services/strings.h"
@@ -16,7 +17,7 @@ Ttitleerror::Ttitleerror(QWidget *parent) : TKitDialog(parent)
 {
     setWindowTitle(QStringLiteral("Report"));
     resize(520, 400);
-    auto *note = new QPlainTextEdit(QString::fromStdString(cp1252toutf8(loadstr(3010))), this);
+    auto *note = new QPlainTextEdit(QString::fromStdString(cp1252toutf8(loadstr(msgtitlewordlist))), this);
     note->setReadOnly(true);
     note->setGeometry(8, 8, 504, 84);
     words_ = new QListWidget(this);

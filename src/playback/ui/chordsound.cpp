@@ -1,6 +1,7 @@
 #include "playback/ui/chordsound.h"
 
 #include "operations/instrumentgroups.h"
+#include "services/messages.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
@@ -92,7 +93,7 @@ uint8_t TChordsound::getinstrument() const
     // The first instrument whose name holds the caption, as the list was made.
     const std::string caption = fromqstring(b->text());
     for (int n = 0; n <= 128; ++n)
-        if (loadstr(6000 + n).find(caption) != std::string::npos) return uint8_t(n);
+        if (loadstr(msginstrumentnames + n).find(caption) != std::string::npos) return uint8_t(n);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "print/printrun.h"
 #include "print/ui/formbooklet.h"
 #include "print/ui/pdfexport.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/screen.h"
@@ -356,8 +357,9 @@ void TFormPrint::bbBookletClick()
 
 void TFormPrint::bbPDFClick()
 {
-    if ((copies() > 1 || pageparity() == 1 || pageparity() == 2) &&
-        showmessagebox(loadstr(20055), loadstr(20056), mtwarning, mbyes | mbabort) != mryes)
+    if ((copies() > 1 || pageparity() == 1 || pageparity() == 2)
+        && showmessagebox(loadstr(msgcreatingpdffile), loadstr(msgonecopyquestion), mtwarning, mbyes | mbabort)
+               != mryes)
         return;
     int first = 1, last = lastpagefield;
     if (rangekind() == 1) first = last = currentpagefield;
@@ -365,8 +367,9 @@ void TFormPrint::bbPDFClick()
         first = frompage();
         last = topage();
     }
-    if (showmessagebox(loadstr(20061), pdfrangequestion(first, last, lastpagefield), mtconfirmation, mbyes | mbno) !=
-        mryes)
+    if (showmessagebox(loadstr(msgcreatepdf), pdfrangequestion(first, last, lastpagefield), mtconfirmation,
+                       mbyes | mbno)
+        != mryes)
         return;
     savepagesaspdf(this, scorefilename, first, last);
     reject();
@@ -417,7 +420,7 @@ bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintcho
 void printpages(const std::string &scorefilename, int currentpage, QWidget *owner)
 {
     if (noprinter()) {
-        showmessagebox(loadstr(20064), loadstr(20065), mterror, mbok);
+        showmessagebox(loadstr(msgnoprinter), loadstr(msgnoprinterdriver), mterror, mbok);
         return;
     }
     Tprintchoice c;

@@ -7,7 +7,9 @@
 #include "platform/shell.h"
 #include "print/pdflib.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/strings.h"
 #include "services/ui/filedialogs.h"
 #include "services/uihooks.h"
@@ -58,18 +60,18 @@ void resetpdfexport()
 std::string shellerrorreason(int code)
 {
     switch (code) {
-    case 0: return loadstr(20086);
-    case 2: return loadstr(20087);
-    case 3: return loadstr(20088);
-    case 5: return loadstr(20089);
-    case 8: return loadstr(20090);
-    case 11: return loadstr(20091);
-    case 26: return loadstr(20092);
-    case 27: return loadstr(20093);
+    case 0: return loadstr(msgshelloutofmemory);
+    case 2: return loadstr(msgshellnodocument);
+    case 3: return loadstr(msgshellnofolder);
+    case 5: return loadstr(msgshellaccessdenied);
+    case 8: return loadstr(msgshellnotenoughmemory);
+    case 11: return loadstr(msgshellbadprogram);
+    case 26: return loadstr(msgshellsharing);
+    case 27: return loadstr(msgshellincomplete);
     case 29:
     case 30:
-    case 32: return loadstr(20094);
-    case 31: return loadstr(20095);
+    case 32: return loadstr(msgshellddefailure);
+    case 31: return loadstr(msgshellnoviewer);
     default: return {};
     }
 }
@@ -82,26 +84,27 @@ void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstp
         pdfnamedialog ? pdfnamedialog(owner, changeextension(base, ".PDF"), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     const uint16_t stave = currentstave;
-    uihooks().setmode(22);
+    uihooks().setmode(emwaiting);
     bool written = false;
     try {
         written = exportpdf(chosen, makername(), firstpage, lastpage);
     } catch (...) {
-        uihooks().setmode(1);
+        uihooks().setmode(emmusic);
         throw;
     }
-    uihooks().setmode(1);
+    uihooks().setmode(emmusic);
     // A document not written is not opened: the failure has been said.
     const int code = !written ? 33 : pdfshellopen ? pdfshellopen(chosen) : 33;
     if (code <= 32 && !(code == 31 && noviewersaid))
-        showmessagebox(loadstr(20061), loadstr(20073) + shellerrorreason(code), mterror, mbok);
+        showmessagebox(loadstr(msgcreatepdf), loadstr(msgnopdfviewer) + shellerrorreason(code), mterror, mbok);
     if (code == 31) noviewersaid = true;
     uihooks().gotostave(stave);
 }
 
 void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
 {
-    if (showmessagebox(loadstr(20072), loadstr(20071), mtconfirmation, mbyes | mbno) != mryes) return;
+    if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
+        return;
     savepagesaspdf(owner, scorefilename, 1, scorepagecount);
 }
 

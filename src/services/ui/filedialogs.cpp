@@ -1,6 +1,7 @@
 #include "services/ui/filedialogs.h"
 
 #include "platform/filenames.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
@@ -9,13 +10,6 @@
 #include <QLineEdit>
 
 namespace sv {
-
-namespace {
-
-constexpr int msgreplacefile = 9797;
-constexpr int msgsavetitle = 9798;
-
-} // namespace
 
 Tsavedialog::Tsavedialog(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
     : QFileDialog(parent, title, folder, filter)

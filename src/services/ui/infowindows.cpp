@@ -1,6 +1,7 @@
 #include "services/ui/infowindows.h"
 
 #include "platform/canvas.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
@@ -189,8 +190,8 @@ void TExceptionForm::setmessage(const std::string &message) { message_->setText(
 
 void TExceptionForm::showEvent(QShowEvent *event)
 {
-    QString v = text(7137) + toqstring(loadstr(7100)) + QLatin1Char('\n') + (programversiontext.empty() ? text(7142) : toqstring(programversiontext)) + text(7138) +
-                text(7139);
+    QString v = text(7137) + toqstring(loadstr(msgprogramname)) + QLatin1Char('\n')
+                + (programversiontext.empty() ? text(7142) : toqstring(programversiontext)) + text(7138) + text(7139);
     version_->setText(v);
     TKitDialog::showEvent(event);
 }
@@ -218,7 +219,7 @@ TExceptionForm &exceptionform() { return residentform<TExceptionForm>(); }
 void showexception(const std::string &message)
 {
     const std::string incorrect = "The parameter is incorrect";
-    exceptionform().setmessage(message.rfind(incorrect, 0) == 0 ? loadstr(7141) : message);
+    exceptionform().setmessage(message.rfind(incorrect, 0) == 0 ? loadstr(msgoutofresources) : message);
     exceptionform().show();
 }
 
