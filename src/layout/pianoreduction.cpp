@@ -15,9 +15,11 @@
 #include "operations/objectedit.h"
 #include "services/mydialoglib.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sv {
@@ -42,12 +44,69 @@ bool systemsfit(uint16_t first, uint16_t last)
 // stave: quarter tones, plus one so that 0 stays "none".
 int32_t sungtag(float pitch) { return int32_t(std::lround(pitch * 4)) + 1; }
 
-void marksungpitches(uint16_t s)
+void marksungpitches(uint16_t s, int semitones)
 {
     Tstaverecord &r = *staves[s];
-    walkstavepitches(r, [&r](int j, uint8_t clef, int8_t key, uint8_t kind) {
-        r.objects[j].work32 = sungtag(pitchtomidinote(r.objects[j].note.p, clef, key, kind, 0, 0));
+    walkstavepitches(r, [&r, semitones](int j, uint8_t clef, int8_t key, uint8_t kind) {
+        r.objects[j].work32 = sungtag(pitchtomidinote(r.objects[j].note.p, clef, key, kind, int8_t(semitones), 0));
     });
+}
+
+// A treble stave written an octave above its sound: its clef says so, its
+// transposition does, or its name calls it a tenor. Any other treble stave
+// sounds as written, and the piano plays it there.
+bool writtenoctavehigh(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    if (firstclef(s).dn8 || r.xpose <= -12) return true;
+    std::string name(r.sname.view());
+    for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("tenor") != std::string::npos;
+}
+
+// The steps between two tonics whose key codes lie fifths apart, in the
+// octave nearest the distance in semitones.
+int stepsbetweenkeys(int fifths, int semitones)
+{
+    const int steps = ((4 * fifths) % 7 + 7) % 7;
+    const double wanted = semitones * 7.0 / 12.0;
+    int best = steps - 7 * 4;
+    for (int candidate = best; candidate <= steps + 7 * 4; candidate += 7)
+        if (std::abs(candidate - wanted) < std::abs(best - wanted)) best = candidate;
+    return best;
+}
+
+// A transposing stave written where it sounds: each key signature moves by
+// the distance, and the music by the steps its key moved. Signs the piano
+// stave still needs are given once both voices stand on it.
+void writeatsoundingpitch(uint16_t s, int semitones)
+{
+    if (semitones == 0) return;
+    Tstaverecord &r = *staves[s];
+    const int h = halfstavespacing(s);
+    int steps = stepsbetweenkeys(transposekeycode(0, semitones), semitones);
+    for (int k = 1; k <= lastobject(r); ++k) {
+        Tobjectrecord &o = r.objects[k];
+        switch (o.typ) {
+        case okkeysig: {
+            const int8_t to = transposekeycode(o.keysig.ks, semitones);
+            steps = stepsbetweenkeys(to - o.keysig.ks, semitones);
+            o.keysig.ks = to;
+            break;
+        }
+        case oknote:
+            if (o.note.rest) break;
+            o.note.p = int8_t(o.note.p + steps);
+            o.y -= steps * h;
+            break;
+        case okaccidental:
+            o.acc.ap = int8_t(o.acc.ap + steps);
+            o.y -= steps * h;
+            break;
+        case okcurve: o.y -= steps * h; break;
+        default: break;
+        }
+    }
 }
 
 // Two voices on one piano stave share the accidentals of each bar: a note
@@ -259,16 +318,27 @@ bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
 
         std::vector<std::unique_ptr<Tstaverecord>> copies;
         for (int i = 0; i < n; ++i) copies.push_back(std::make_unique<Tstaverecord>(*staves[s + i]));
+        bool clefsgiven = false;
         for (int i = 1; i <= n; ++i) {
             const uint16_t voice = uint16_t(s + i - 1), target = uint16_t(i <= 2 ? l + 1 : l + 2);
+            if (i % 2 == 1) clefsgiven = false;
+            // A drum stave sounds no pitches for a piano to play.
+            if (staves[voice]->stype == 1) continue;
+            // The piano sounds what the stave sounds: its transposition is
+            // written out, and a tenor in the treble clef goes an octave down.
+            int semitones = staves[voice]->xpose;
             const bool test = (type == reducesatb && i == 3) || type == reducettbb;
-            if (test && firstclef(voice).clef == cleftreble)
+            if (test && firstclef(voice).clef == cleftreble && (type == reducettbb || writtenoctavehigh(voice))) {
                 changestaveclef(*staves[voice], -1, cleftreble, clefbass, staves[voice]->size);
-            marksungpitches(voice);
+                if (semitones <= -12) semitones += 12;
+            }
+            marksungpitches(voice, semitones);
+            writeatsoundingpitch(voice, semitones);
             // The first voice of each piano stave gives it its clefs; the
             // second is read in them, keeping its pitches.
-            if (i % 2 == 0) reclefvoice(voice, *staves[voice - 1]);
-            copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), i % 2 == 1);
+            if (clefsgiven) reclefvoice(voice, *staves[voice - 1]);
+            copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
+            clefsgiven = true;
             tidypianostave(target);
         }
         keepsungpitches(uint16_t(l + 1));

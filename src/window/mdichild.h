@@ -183,6 +183,8 @@ public:
     void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
     void drawall(uint8_t page);
     void erasestaves(uint16_t first, uint16_t last);
+    // The staves' band; with own, never less than their own extents.
+    void eraseband(uint16_t first, uint16_t last, bool own);
     void redrawstaves(uint16_t first, uint16_t last);
     void redrawstavearea(uint16_t s, int32_t reach);
     // Redraws only the systems of the shown page that hold selected objects.

@@ -697,7 +697,7 @@ const Tcommandrow moderows[] = {
     {"Stavenumber1", "", 0, "", "Sta&ve number...", "", false,
      [](TMDIChild &w) { w.Stavenumber1Click(); },
      nullptr},
-    {"acRedraw", "", 0, "", "&Redraw", "", false,
+    {"acRedraw", "", 0, "", "&Redraw", "F5", false,
      [](TMDIChild &w) { w.acRedrawExecute(); },
      rule::redrawcommands},
     {"acSave", "", 0, "", "&Save", "", false,

@@ -26,14 +26,21 @@ uint16_t pageofstave(uint16_t s)
 }
 
 // The rows [top, bottom) an erase of the staves takes: from the extent of
-// the stave above to that of the stave below, within the image.
-std::pair<int, int> bandrows(uint16_t first, uint16_t last, int height)
+// the stave above to that of the stave below, within the image. With own,
+// never less than the staves' own extents, for a redraw that draws the
+// neighbours too: a symbol moved near the next system reaches into that
+// system's extent, and the next system's top into ours.
+std::pair<int, int> bandrows(uint16_t first, uint16_t last, int height, bool own = false)
 {
     int top = 0, bottom = height;
-    if (first > 1 && staves[first - 1] && pageofstave(uint16_t(first - 1)) == pageofstave(first))
+    if (first > 1 && staves[first - 1] && pageofstave(uint16_t(first - 1)) == pageofstave(first)) {
         top = staves[first - 1]->maxy + 1;
-    if (last < stavecount && staves[last + 1] && pageofstave(uint16_t(last + 1)) == pageofstave(last))
+        if (own) top = std::min(top, staves[first]->miny);
+    }
+    if (last < stavecount && staves[last + 1] && pageofstave(uint16_t(last + 1)) == pageofstave(last)) {
         bottom = staves[last + 1]->miny - 1;
+        if (own) bottom = std::max(bottom, staves[last]->maxy + 1);
+    }
     return {std::max(0, top), std::min(height, bottom)};
 }
 
@@ -41,12 +48,17 @@ std::pair<int, int> bandrows(uint16_t first, uint16_t last, int height)
 
 void TMDIChild::erasestaves(uint16_t first, uint16_t last)
 {
+    eraseband(first, last, false);
+}
+
+void TMDIChild::eraseband(uint16_t first, uint16_t last, bool own)
+{
     if (stavecount < 1) return;
     if (first < 1) first = 1;
     if (last > stavecount) last = stavecount;
     if (first > last || !staves[first] || !staves[last]) return;
     Canvas &c = pageimage.canvas();
-    const auto [top, bottom] = bandrows(first, last, c.height());
+    const auto [top, bottom] = bandrows(first, last, c.height(), own);
     const Brush keep = c.brush;
     c.brush = Brush{papercolour, BrushStyle::Solid};
     c.FillRect(0, top, c.width(), bottom);
@@ -79,15 +91,15 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
     }
     QImage &image = pageimage.image();
     const int h = image.height();
-    const auto [top, bottom] = bandrows(from, to, h);
-    const auto [outertop, outerbottom] = bandrows(lo, hi, h);
+    const auto [top, bottom] = bandrows(from, to, h, true);
+    const auto [outertop, outerbottom] = bandrows(lo, hi, h, true);
     // Rows y0..y1 of the image, none beyond its edges.
     const auto rows = [&image, h](int y0, int y1) {
         y0 = std::clamp(y0, 0, h);
         return std::pair<int, QImage>(y0, image.copy(0, y0, image.width(), std::clamp(y1, y0, h) - y0));
     };
     const auto above = rows(outertop, top), below = rows(bottom, outerbottom);
-    erasestaves(from, to);
+    eraseband(from, to, true);
     for (uint16_t s = lo; s <= hi; ++s)
         if (staves[s]) drawstavekinds(s, inkcolour, allkinds);
     for (const auto &[y0, kept] : {above, below})

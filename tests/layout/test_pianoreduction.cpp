@@ -1,11 +1,14 @@
 // The choir-to-piano reduction's pieces: five-position clef moves, the
-// three-voice system, the TTBB type and the rests merged on a piano stave.
+// three-voice system, which treble voices move to the bass clef and the rests
+// merged on a piano stave.
 #include "layout/pianoreduction.h"
 
 #include "../model/scorebuilder.h"
 #include "model/stavelookups.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -85,22 +88,52 @@ TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
     EXPECT_EQ(firstclef(5).clef, clefbass);
 }
 
+// Voice 3 in the treble clef goes an octave down into the bass clef only
+// where it is written an octave above its sound: a tenor by name, by the
+// clef's 8 below or by its transposition. Any other treble voice sounds as
+// written, and so does its piano copy.
 TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
 {
     const struct {
         uint8_t type;
+        const char *name;
+        bool eightbelow;
+        int8_t xpose;
         int8_t upperfirst; // voice 1's first note on the upper piano stave
         uint8_t lowerclef;
-    } cases[] = {{reducesatb, 1, clefbass}, {reducettbb, 6, clefbass}, {reduceother, 1, cleftreble}};
+        int8_t lowerfirst; // voice 3's first note on the lower piano stave
+    } cases[] = {
+        {reducesatb, "Tenor", false, 0, 1, clefbass, 8},
+        {reducesatb, "2nd tenors", false, 0, 1, clefbass, 8},
+        {reducesatb, "", true, 0, 1, clefbass, 8},
+        {reducesatb, "", false, -12, 1, clefbass, 8},
+        {reducesatb, "", false, 0, 1, cleftreble, 3},
+        {reducesatb, "Piano", false, 0, 1, cleftreble, 3},
+        {reducettbb, "", false, 0, 6, clefbass, 8},
+        {reduceother, "Tenor", false, 0, 1, cleftreble, 3},
+        {reduceother, "", false, -12, 1, cleftreble, -4},
+    };
     for (const auto &c : cases) {
+        const std::string name = std::to_string(c.type) + " '" + c.name + "' 8 below " + std::to_string(c.eightbelow) +
+                                 " xpose " + std::to_string(c.xpose);
         resetscore();
         createstavezero();
         choir(4);
         staves[3]->objects[1].clef.clef = cleftreble;
-        ASSERT_TRUE(pianoreduction(1, 4, c.type));
-        EXPECT_EQ(staves[5]->objects[2].note.p, c.upperfirst) << int(c.type);
-        EXPECT_EQ(firstclef(6).clef, c.lowerclef) << int(c.type);
+        staves[3]->objects[1].clef.dn8 = c.eightbelow;
+        staves[3]->sname = c.name;
+        staves[3]->xpose = c.xpose;
+        ASSERT_TRUE(pianoreduction(1, 4, c.type)) << name;
+        EXPECT_EQ(staves[5]->objects[2].note.p, c.upperfirst) << name;
+        EXPECT_EQ(firstclef(6).clef, c.lowerclef) << name;
+        int8_t lowerfirst = 0;
+        for (int k = 1; k <= staves[6]->nobj; ++k) {
+            const Tobjectrecord &o = staves[6]->objects[k];
+            if (o.typ == oknote && !o.note.rest && o.x == 100 && o.note.s == 0) lowerfirst = o.note.p;
+        }
+        EXPECT_EQ(lowerfirst, c.lowerfirst) << name;
         EXPECT_EQ(staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
+        EXPECT_EQ(staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
     }
 }
 

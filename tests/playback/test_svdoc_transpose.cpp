@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -382,6 +383,16 @@ TEST(SvdocMovebar, ABarTheLineBreakCutsMovesWhole)
     std::filesystem::remove_all(dir);
 }
 
+// The scores of the fixture folder, in name order.
+std::vector<std::filesystem::path> svqfixtures()
+{
+    std::vector<std::filesystem::path> fixtures;
+    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
+        if (e.path().extension() == ".svq") fixtures.push_back(e.path());
+    std::sort(fixtures.begin(), fixtures.end());
+    return fixtures;
+}
+
 // Ties at a system break as the import leaves them: a tie into the next
 // line ("G4-|" before a line opening on B), and a chord whose notes are
 // linked to notes of other pitches. A moved bar keeps each tie a tie, ties
@@ -438,10 +449,7 @@ TEST(SvdocNeaten, EveryScoreAndTuneSoundsAsBefore)
         EXPECT_EQ(sounds(out), before) << name;
         return true;
     };
-    std::vector<std::filesystem::path> fixtures;
-    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
-        if (e.path().extension() == ".svq") fixtures.push_back(e.path());
-    std::sort(fixtures.begin(), fixtures.end());
+    const std::vector<std::filesystem::path> fixtures = svqfixtures();
     for (const auto &f : fixtures) check(f, f.filename().string());
     eachconvertedtune(dir, [&](const std::filesystem::path &file, const std::string &name) { tunes += check(file, name); });
     EXPECT_GE(played - tunes, 15) << "the fixtures play";
@@ -449,44 +457,73 @@ TEST(SvdocNeaten, EveryScoreAndTuneSoundsAsBefore)
     std::filesystem::remove_all(dir);
 }
 
+std::string filetext(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every fixture the reduction takes: the piano staves play the notes of the
+// staves above them, at their times and pitches, once more. Treble, alto
+// and bass clefs: the alto voice goes to the treble stave. Two voices on one
+// piano stave share each bar's accidentals: a sign of one voice must not
+// change the other's note. A transposing stave is played where it sounds; a
+// drum stave gives the piano nothing. A treble-clef tenor is meant to sound
+// an octave lower and goes to the bass stave so (the choral stave without
+// its 8 plays it as written); any other treble stave is played as written.
 TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_choirpiano-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string();
-    // Treble, alto and bass clefs: the alto voice goes to the treble stave.
-    // Two voices on one piano stave share each bar's accidentals: a sign of
-    // one voice must not change the other's note. A treble-clef tenor is
-    // meant to sound an octave lower and goes to the bass stave so; the
-    // choral stave without its 8 plays it as written.
+    const std::string out = (dir / "piano.svq").string(), midi = (dir / "m.mid").string(),
+                      err = (dir / "err.txt").string();
+    // The fixtures that must be taken, with the voice (track) that the piano
+    // plays an octave lower, 0 none.
     const struct {
         const char *name;
-        int octavedown;     // the voice (track) that the piano plays an octave lower, 0 none
-    } cases[] = {
-        {"/trio-treble-alto-bass-d-major-plain.svq", 0},
-        {"/trio-shared-accidentals-clef-changes-new-key-after-break-plain.svq", 0},
-        {"/satb-treble-tenor-plain.svq", 3},
+        int octavedown;
+    } taken[] = {
+        {"trio-treble-alto-bass-d-major-plain.svq", 0},
+        {"trio-shared-accidentals-clef-changes-new-key-after-break-plain.svq", 0},
+        {"satb-treble-tenor-plain.svq", 3},
+        {"flute-oboe-piano-oboe-missing-later-plain.svq", 0},
+        {"guitar-drums-ossia-unbraced-plain.svq", 0},
+        {"voice-and-piano-key-change-plain.svq", 0},
     };
-    for (const auto &c : cases) {
-        const std::string score = std::string(SV_FIXTURES) + c.name;
+    const std::vector<std::filesystem::path> fixtures = svqfixtures();
+    std::vector<std::string> reduced;
+    for (const std::filesystem::path &fixture : fixtures) {
+        const std::string score = fixture.string(), name = fixture.filename().string();
+        const auto listed = std::find_if(std::begin(taken), std::end(taken), [&](const auto &t) { return name == t.name; });
+        if (run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2> " + err) != 0) {
+            // Refused: by the reduction's own check, or the file is not read at all.
+            if (run(std::string(SV_SVDOC) + " open " + score + " > /dev/null 2>&1") == 0)
+                EXPECT_NE(filetext(err).find("There must be 3 or 4 staves in all systems"), std::string::npos)
+                    << name << ": " << filetext(err);
+            continue;
+        }
+        reduced.push_back(name);
+        const int octavedown = listed != std::end(taken) ? listed->octavedown : 0;
         std::vector<std::tuple<uint32_t, int, uint32_t>> choir, both;
         std::vector<int> tracks;
-        for (const Heard &h : heard(score, midi)) {
+        const std::vector<Heard> sung = heard(score, midi);
+        for (const Heard &h : sung)
             if (std::find(tracks.begin(), tracks.end(), std::get<1>(h)) == tracks.end()) tracks.push_back(std::get<1>(h));
-            std::sort(tracks.begin(), tracks.end());
-        }
-        for (const Heard &h : heard(score, midi)) {
-            const bool lower = c.octavedown > 0 && std::get<1>(h) == tracks[size_t(c.octavedown - 1)];
+        std::sort(tracks.begin(), tracks.end());
+        for (const Heard &h : sung) {
+            const bool lower = octavedown > 0 && std::get<1>(h) == tracks[size_t(octavedown - 1)];
             choir.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
             choir.emplace_back(std::get<0>(h), std::get<2>(h) - (lower ? 12 : 0), std::get<3>(h));
         }
-        ASSERT_FALSE(choir.empty()) << c.name;
-        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << c.name;
+        EXPECT_FALSE(sung.empty()) << name;
+        ASSERT_EQ(run(std::string(SV_SVDOC) + " choirpiano " + score + " " + out + " > /dev/null 2>&1"), 0) << name;
         for (const Heard &h : heard(out, midi)) both.emplace_back(std::get<0>(h), std::get<2>(h), std::get<3>(h));
         std::sort(choir.begin(), choir.end());
         std::sort(both.begin(), both.end());
-        EXPECT_EQ(both, choir) << c.name << ": every note of the choir once more, at its pitch, on the piano";
+        EXPECT_EQ(both, choir) << name << ": every note of the choir once more, at its pitch, on the piano";
     }
+    for (const auto &t : taken)
+        EXPECT_NE(std::find(reduced.begin(), reduced.end(), t.name), reduced.end()) << t.name << " is reduced";
     std::filesystem::remove_all(dir);
 }
 

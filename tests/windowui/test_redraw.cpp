@@ -2,6 +2,8 @@
 // xor drawing.
 #include "windowfixture.h"
 
+#include <functional>
+
 namespace {
 
 using svtest::differing;
@@ -79,6 +81,45 @@ TEST_F(Redraw, APartialRedrawKeepsThePageNumber)
         w.drawall(1);
         EXPECT_GT(differing(before, page()), 0) << c.where << ": the new note shows";
         EXPECT_EQ(differing(partial, page()), 0) << c.where;
+    }
+}
+
+// Extents of neighbouring systems overlap when a symbol of the upper system
+// stands just above the lower one (dragged there, or placed below a low
+// stave): a change there, or in the lower system under that reach, is
+// drawn as a full redraw draws it, and the other system keeps its ink.
+TEST_F(Redraw, AChangeWhereTwoSystemsReachIntoEachOtherIsDrawnWhole)
+{
+    const struct {
+        const char *what;
+        uint16_t stave; // the stave changed and redrawn
+        std::function<void()> change;
+    } cases[] = {
+        {"the dynamic changed", 3, [] { sv::staves[3]->objects[3].sy = 160; }},
+        {"the dynamic moved", 3, [] { sv::staves[3]->objects[3].x += 40; }},
+        {"a note of the lower system under the dynamic", 4, [] { note(*sv::staves[4], 215, 7, 4); }},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        build();
+        // A p of the system's last stave standing on the top line of the
+        // lone stave below.
+        sv::Tobjectrecord &p = svtest::add(*sv::staves[3], sv::oksymbol, 200, 385);
+        p.sy = 139;
+        extents();
+        ASSERT_GT(sv::staves[3]->maxy, sv::staves[4]->miny) << "the systems' extents overlap";
+        sv::TMDIChild &w = open();
+        w.shownpage = 1;
+        w.drawall(1);
+        const QImage before = page();
+        c.change();
+        sv::computestaveextents(*sv::staves[c.stave]);
+        w.redrawstaves(c.stave, c.stave);
+        const QImage partial = page();
+        w.drawall(1);
+        EXPECT_GT(differing(before, page()), 0) << c.what << ": the change shows";
+        EXPECT_EQ(differing(partial, page()), 0) << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
+#include "window/commands_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ public:
                 QApplication::sendEvent(w.get(), &k);
             }
         }
+    }
+    // The pointer onto the object whose reference point is at, near enough
+    // for the hit test to take it; false when nothing is found.
+    bool hover(QPoint at)
+    {
+        for (int dy = -12; dy <= 12; dy += 2)
+            for (int dx = -4; dx <= 16; dx += 2) {
+                mouse(QEvent::MouseMove, at + QPoint(dx, dy), Qt::NoButton);
+                if (focusstave >= 1 && focusobject >= 1 && staves[focusstave]->objects[focusobject].typ == oksymbol)
+                    return true;
+            }
+        return false;
     }
     QImage page() const { return w->pageimage.image().convertToFormat(QImage::Format_RGB32); }
     // A point on the paper of stave s: above its top line, over its third
@@ -201,6 +214,85 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
                                  << "x" << left.height();
         TearDown();
     }
+}
+
+} // namespace
+
+
+namespace {
+
+// A p placed below the first system is changed as a user changes it, with
+// the pointer on it: its keys, its menu, its size, dragged by the mouse,
+// also down to the next system's top. The page then is what a full redraw
+// draws, and the Redraw key draws it so too.
+TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Leftovers &, QPoint)> change;
+        uint8_t glyph; // the symbol afterwards
+    };
+    const auto drag = [](Leftovers &t, QPoint from, QPoint by) {
+        t.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i) t.mouse(QEvent::MouseMove, from + by * i / 4, Qt::LeftButton);
+        t.mouse(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+    };
+    const Case cases[] = {
+        {"F", [](Leftovers &t, QPoint) { t.keys({"F"}); }, 140},
+        {"P", [](Leftovers &t, QPoint) { t.keys({"P"}); }, 138},
+        {"its menu's fff", [](Leftovers &t, QPoint) { setfocusdynamic(*t.w, 3); }, 160},
+        {"its size", [](Leftovers &t, QPoint) { setfocussymbolsize(*t.w, 20); }, 139},
+        {"dragged", [drag](Leftovers &t, QPoint at) { drag(t, at, QPoint(30, 10)); }, 139},
+        {"dragged to the next system, then its menu's fff",
+         [drag](Leftovers &t, QPoint at) {
+             drag(t, at, QPoint(0, 60));
+             t.mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+             for (int k = 1; k <= staves[2]->nobj; ++k)
+                 if (staves[2]->objects[k].typ == oksymbol) at = QPoint(staves[2]->objects[k].x, staves[2]->objects[k].y);
+             ASSERT_GT(staves[2]->maxy, staves[3]->miny) << "the p stands in the next system's reach";
+             ASSERT_TRUE(t.hover(at));
+             setfocusdynamic(*t.w, 3);
+         },
+         160},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
+        click(onstave(2));
+        initobjectkind(inserttemplate, oksymbol);
+        inserttemplate.sy = 139;
+        symbolsmany = false;
+        w->setmode(emsymbol);
+        click(onstave(2) + QPoint(40, 45));
+        ASSERT_EQ(editmode, emmusic);
+        QPoint at;
+        for (int k = 1; k <= staves[2]->nobj; ++k)
+            if (staves[2]->objects[k].typ == oksymbol) at = QPoint(staves[2]->objects[k].x, staves[2]->objects[k].y);
+        ASSERT_TRUE(hover(at));
+        c.change(*this, at);
+        // The pointer leaves it: the highlight goes.
+        mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+        int glyph = 0;
+        for (int k = 1; k <= staves[2]->nobj; ++k)
+            if (staves[2]->objects[k].typ == oksymbol) glyph = staves[2]->objects[k].sy;
+        EXPECT_EQ(glyph, c.glyph);
+        const QImage after = page();
+        w->drawall(uint8_t(w->shownpage));
+        const QRect left = differences(after, page());
+        EXPECT_EQ(left, QRect()) << "left on the screen: " << left.x() << "," << left.y() << " " << left.width()
+                                 << "x" << left.height();
+        TearDown();
+    }
+    SetUp();
+    EXPECT_EQ(w->acRedraw->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(w->actions().contains(w->acRedraw)) << "the window hears its key";
+    const QImage clean = page();
+    Canvas &canvas = w->pageimage.canvas();
+    canvas.brush = Brush{0, BrushStyle::Solid};
+    canvas.FillRect(100, 100, 300, 300);
+    w->acRedraw->trigger();
+    EXPECT_EQ(differences(clean, page()), QRect());
 }
 
 } // namespace
