@@ -4,6 +4,8 @@
 #include "model/notevalues.h"
 #include "playback/performance.h"
 
+#include "generatedscore.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,59 +80,10 @@ void BM_BuildAndWritePerformance(benchmark::State &state)
 }
 BENCHMARK(BM_BuildAndWritePerformance)->Unit(benchmark::kMillisecond);
 
-// The generated score of the documents benchmark at a number of pages: both
-// staves of each system named alike, bars of four notes with the odd text
-// and hairpin.
-void buildgeneratedscore(int pagecount)
-{
-    sv::resetscore();
-    sv::initscoreoptions(sv::scoreoptions);
-    sv::createstavezero();
-    for (int s = 1; s <= pagecount * stavesperpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
-        r.sy = 100 + (s % stavesperpage) * 120;
-        r.minx = 25;
-        r.maxx = 720;
-        r.miny = r.sy - 40;
-        r.maxy = r.sy + 40;
-        r.pagen = static_cast<uint16_t>(1 + (s - 1) / stavesperpage);
-        r.lines = 5;
-        r.join = s % 2 == 1;
-        r.midiU = r.midiD = 1;
-        r.sname = "Piano";
-        add(r, sv::okclef, 30).clef.clef = s % 2;
-        add(r, sv::okkeysig, 50).keysig.ks = 2;
-        sv::Tobjectrecord &ts = add(r, sv::oktimesig, 65);
-        ts.timesig.top = 4;
-        ts.timesig.bot = 4;
-        int16_t x = 80;
-        while (r.nobj < 100) {
-            const int k = r.nobj;
-            if (k % 5 == 4) {
-                add(r, sv::okbarline, x).barline.bn = static_cast<uint16_t>(k / 5);
-            } else if (k % 23 == 0) {
-                sv::Tobjectrecord &t = add(r, sv::okfulltext, x);
-                t.ftext.fstr = "cresc. poco a poco";
-                t.ftext.ffnt = 1;
-            } else if (k % 31 == 0) {
-                sv::Tobjectrecord &h = add(r, sv::okhairpin, x);
-                h.hairpin.hwid = 60;
-                h.hairpin.high = 8;
-            } else {
-                sv::Tobjectrecord &n = add(r, sv::oknote, x);
-                n.note.p = static_cast<int8_t>(k % 9 - 4);
-                n.note.s = 3;
-                n.note.d = static_cast<uint8_t>(3 + k % 2);
-                n.note.bar = static_cast<uint16_t>(k / 5);
-            }
-            x = static_cast<int16_t>(x + 6);
-        }
-    }
-}
-
+// The shared generated score at state.range(0) pages.
 void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofile)
 {
-    buildgeneratedscore(int(state.range(0)));
+    svbench::buildgeneratedscore(int(state.range(0)) * stavesperpage);
     const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
     options.nomessages = true;
     options.nofile = !tofile;
