@@ -4,6 +4,8 @@
 #include "model/notevalues.h"
 #include "playback/performance.h"
 
+#include "benchscores.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,6 +79,47 @@ void BM_BuildAndWritePerformance(benchmark::State &state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_BuildAndWritePerformance)->Unit(benchmark::kMillisecond);
+
+// The shared generated score at state.range(0) pages.
+void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofile)
+{
+    svbench::buildpagesscore(int(state.range(0)) * svbench::stavesperpage);
+    const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
+    options.nomessages = true;
+    options.nofile = !tofile;
+    for (auto _ : state) {
+        if (!sv::buildmidifile(path, options)) state.SkipWithError("no performance");
+        benchmark::DoNotOptimize(sv::performance.size());
+    }
+    state.counters["events"] = double(sv::performance.size());
+    std::remove(path.c_str());
+}
+
+// Save MIDI of the whole score.
+void BM_Playback_MidiExport(benchmark::State &state) { buildandtime(state, sv::Tbuildoptions{}, true); }
+
+// Play, the whole piece: the file the player is given.
+void BM_Playback_PlayWhole(benchmark::State &state)
+{
+    sv::Tbuildoptions o;
+    o.rangekind = 4;
+    o.continueon = true;
+    buildandtime(state, o, true);
+}
+
+// Play, one stave: the first stave, on its own.
+void BM_Playback_PlayOneStave(benchmark::State &state)
+{
+    sv::Tbuildoptions o;
+    o.rangekind = 0;
+    o.firststave = 1;
+    o.laststave = 1;
+    buildandtime(state, o, true);
+}
+
+BENCHMARK(BM_Playback_MidiExport)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Playback_PlayWhole)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Playback_PlayOneStave)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/fontlist.h"
 #include "services/messages.h"
 #include "services/programstate.h"
+#include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
@@ -407,6 +408,12 @@ void claimhandoverfile(const std::string &path)
     if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
 }
 
+namespace {
+
+constexpr int64_t trimafterbytes = int64_t(1) << 20;
+
+} // namespace
+
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {
     Tscoreopening result;
@@ -436,9 +443,10 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     Readstate state;
     if (check < 0) readtagged(path, result, state);
     else readrecord(path, result, state);
-    // The file's text is freed by now: its pages go back to the system
-    // rather than stay behind in the heap as large as the file.
-    malloc_trim(0);
+    // The file's text is freed by now. A large one's pages go back to the
+    // system rather than stay behind in the heap as large as the file; for
+    // a small one the walk over the heap costs more than it gives back.
+    if (filesize64(path) >= trimafterbytes) malloc_trim(0);
     if (state.stop) return result;
 
     if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));

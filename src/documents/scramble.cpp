@@ -207,7 +207,7 @@ struct Keyscope {
 
 } // namespace
 
-void scramblescorefile(const std::string &filename, int32_t key)
+std::string scrambledscoretext(std::string_view data, const std::string &filename, int32_t key)
 {
     if (key == 0) {
         randomize();
@@ -218,8 +218,6 @@ void scramblescorefile(const std::string &filename, int32_t key)
         throw std::invalid_argument("not a scramble key letter");
     const Keyscope scope(key);
 
-    struct stat info {};
-    const std::string data = readwholefile(filename, info);
     size_t pos = 0;
     std::string first(nexttextline(data, pos).substr(0, maxline));
     if (first.size() < 5) throw std::runtime_error(filename + " is not a score text");
@@ -239,6 +237,13 @@ void scramblescorefile(const std::string &filename, int32_t key)
         out += scrambleline(line);
         out += "\r\n";
     }
+    return out;
+}
+
+void scramblescorefile(const std::string &filename, int32_t key)
+{
+    struct stat info {};
+    const std::string out = scrambledscoretext(readwholefile(filename, info), filename, key);
 
     // Beside the target, so the rename stays on one file system.
     Workfile work;

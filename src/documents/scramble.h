@@ -38,5 +38,7 @@ int32_t choosescramblekey();
 // a score text, or a line longer than a scrambled line holds).
 // A key of 0 re-seeds the generator from the clock and draws one. scramblekey is 0 afterwards.
 void scramblescorefile(const std::string &filename, int32_t key = 0);
+// The same rewriting of a text in memory (filename only names it in errors).
+std::string scrambledscoretext(std::string_view text, const std::string &filename, int32_t key = 0);
 
 } // namespace sv

@@ -5,6 +5,11 @@
 #include "model/systems.h"
 #include "services/library1.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace sv {
 
 uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend)
@@ -16,6 +21,12 @@ uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bo
         if (samenamenocase(staves[k]->sname, r.sname) && bool(staves[k]->brace) == brace) return k;
     return 0;
 }
+
+namespace {
+
+int heldlinks = 0;
+
+} // namespace
 
 void linkstavesacrosssystems()
 {
@@ -29,7 +40,19 @@ void linkstavesacrosssystems()
     systemextent(1, first, last);
     bool byname = false;
     for (uint16_t i = first; i <= last; ++i)
-        if (!samenamenocase(staves[i]->sname, "")) byname = true;
+        if (!uppertrimmed(staves[i]->sname.view()).empty()) byname = true;
+
+    // Each name is put in its compared form once: the brace flag, then the
+    // name trimmed and upper-cased; every stave of that form in score order.
+    std::vector<const std::vector<uint16_t> *> parts(size_t(stavecount) + 1);
+    std::unordered_map<std::string, std::vector<uint16_t>> byform;
+    if (byname) {
+        for (uint16_t i = 1; i <= stavecount; ++i) {
+            std::vector<uint16_t> &list = byform[(staves[i]->brace ? '1' : '0') + uppertrimmed(staves[i]->sname.view())];
+            list.push_back(i);
+            parts[i] = &list;
+        }
+    }
 
     uint16_t a = 1;
     uint16_t systemno = 1;
@@ -40,8 +63,21 @@ void linkstavesacrosssystems()
         for (uint16_t i = a; i <= c; ++i) {
             Tstaverecord &st = *staves[i];
             st.stavesystemno = systemno;
-            if (byname) st.continuationstave = int16_t(findcontinuationstave(c + 1, st, st.brace, true));
-            else st.continuationstave = int16_t(c + 1 + (i - a));
+            if (!byname) {
+                st.continuationstave = int16_t(c + 1 + (i - a));
+                continue;
+            }
+            // The first stave of the name after this system; when a system
+            // holds the name more than once, the n-th continues into the
+            // n-th there, so that no two parts run into one stave.
+            const std::vector<uint16_t> &list = *parts[i];
+            const auto next = std::lower_bound(list.begin(), list.end(), uint16_t(c + 1));
+            if (next == list.end()) continue;
+            const auto self = std::lower_bound(list.begin(), list.end(), i);
+            const auto n = self - std::lower_bound(list.begin(), list.end(), a);
+            uint16_t f, l;
+            systemextent(*next, f, l);
+            st.continuationstave = int16_t(list.end() - next > n && next[n] <= l ? next[n] : *next);
         }
         a = uint16_t(c + 1);
         ++systemno;
@@ -52,5 +88,15 @@ void linkstavesacrosssystems()
         if (k >= 1 && k <= stavecount) staves[k]->predecessorstave = int16_t(i);
     }
 }
+
+Tstavelinks::Tstavelinks()
+{
+    if (heldlinks == 0) linkstavesacrosssystems();
+    ++heldlinks;
+}
+
+Tstavelinks::~Tstavelinks() { --heldlinks; }
+
+bool stavelinksheld() { return heldlinks > 0; }
 
 } // namespace sv

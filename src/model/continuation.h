@@ -17,4 +17,16 @@ uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bo
 // when the first system names any stave, else by position.
 void linkstavesacrosssystems();
 
+// Links the staves when none is held yet, and keeps the links standing for
+// as long as one is held: the holder changes no name, brace or system, so
+// a stave without a predecessor has none, and nothing relinks on the way.
+class Tstavelinks {
+public:
+    Tstavelinks();
+    ~Tstavelinks();
+    Tstavelinks(const Tstavelinks &) = delete;
+    Tstavelinks &operator=(const Tstavelinks &) = delete;
+};
+bool stavelinksheld();
+
 } // namespace sv

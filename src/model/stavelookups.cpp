@@ -328,7 +328,7 @@ uint32_t timesigat(uint16_t s, int32_t x)
     Tstaverecord *r = writablestave(s);
     if (!r || s == 0) return 0;
     if (r->predecessorstave == s) r->predecessorstave = 0;
-    if (r->predecessorstave == 0) linkstavesacrosssystems();
+    if (r->predecessorstave == 0 && !stavelinksheld()) linkstavesacrosssystems();
 
     uint32_t v = timesigbefore(s, 255, 255, x);
     int32_t p = staves[s]->predecessorstave;

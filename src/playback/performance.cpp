@@ -2,6 +2,7 @@
 
 #include "documents/writefailure.h"
 #include "model/common.h"
+#include "model/continuation.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
@@ -94,9 +95,10 @@ private:
 // The time at which position key k sounds: the first column at or after it.
 double timeatkey(int32_t k, double endtime)
 {
-    for (int32_t c = 1; c <= performancecolumncount; ++c)
-        if (performancecolumns[size_t(c)].xkey >= k) return performancecolumns[size_t(c)].time;
-    return endtime;
+    // The columns of a build run in key order.
+    const auto first = performancecolumns.begin() + 1, last = first + performancecolumncount;
+    const auto c = std::partition_point(first, last, [k](const Tperformancecolumn &p) { return p.xkey < k; });
+    return c == last ? endtime : c->time;
 }
 
 // The note that continues a tie from note i of stave s; 0 when none.
@@ -976,6 +978,8 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
             if (!done) s.restore();
         }
     } restore{snapshot};
+    // The build changes no name, brace or system: the links made now stand.
+    const Tstavelinks links;
 
     // Tempo and speed.
     if (b.options.tempo > 0) {

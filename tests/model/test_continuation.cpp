@@ -88,6 +88,53 @@ TEST_F(Continuation, BraceMustMatchAndTheSearchStopsWithTheSystem)
     EXPECT_EQ(findcontinuationstave(1, other, true, true), 0);
 }
 
+// A system that holds a name more than once (the two staves of a piano, both
+// "Piano") hands each stave on to its own stave of that name: the n-th to
+// the n-th. Where the next system holds the name fewer times, the rest go
+// on to its first one, the later stave being its predecessor.
+TEST_F(Continuation, StavesNamedAlikeEachKeepTheirOwnPart)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::string>> systems;
+        std::vector<int> continuations, predecessors;
+    };
+    const Case cases[] = {
+        {"two pianos in two systems", {{"Piano", "Piano"}, {"piano", " PIANO"}}, {3, 4, 0, 0}, {0, 0, 1, 2}},
+        {"three systems", {{"Piano", "Piano"}, {"Piano", "Piano"}, {"Piano", "Piano"}},
+         {3, 4, 5, 6, 0, 0}, {0, 0, 1, 2, 3, 4}},
+        {"another part between", {{"A", "B", "A"}, {"A", "A", "B"}}, {4, 6, 5, 0, 0, 0}, {0, 0, 0, 1, 3, 2}},
+        {"skipping a system", {{"A", "A"}, {"B"}, {"A", "A"}}, {4, 5, 0, 0, 0}, {0, 0, 0, 1, 2}},
+        {"fewer in the next system", {{"Piano", "Piano"}, {"Piano"}}, {3, 3, 0}, {0, 0, 2}},
+        {"unnamed among named", {{"Flute", "", ""}, {"Flute", "", ""}}, {4, 5, 6, 0, 0, 0}, {0, 0, 0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore();
+        createstavezero();
+        build(c.systems);
+        linkstavesacrosssystems();
+        EXPECT_EQ(continuations(), c.continuations);
+        EXPECT_EQ(predecessors(), c.predecessors);
+    }
+}
+
+TEST_F(Continuation, HeldLinksAreMadeOnceAndStand)
+{
+    build({{"Piano", "Piano"}, {"Piano", "Piano"}});
+    {
+        const Tstavelinks links;
+        EXPECT_TRUE(stavelinksheld());
+        EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 1, 2}));
+        staves[4]->predecessorstave = 0;
+        const Tstavelinks inner; // a holder within a holder links nothing again
+        EXPECT_EQ(staves[4]->predecessorstave, 0);
+    }
+    EXPECT_FALSE(stavelinksheld());
+    const Tstavelinks again;
+    EXPECT_EQ(staves[4]->predecessorstave, 2);
+}
+
 TEST(Stavenames, TrimmedAndWithoutCase)
 {
     EXPECT_TRUE(samenamenocase("  Violin ", "violin"));

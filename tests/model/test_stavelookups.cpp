@@ -1,3 +1,4 @@
+#include "model/continuation.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "scorebuilder.h"
@@ -295,6 +296,25 @@ TEST_F(Lookups, TimeInForceComesFromThePartInEarlierSystems)
     // A stave that names itself its predecessor is not followed.
     v2.predecessorstave = 3;
     EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(3, 4));
+}
+
+TEST_F(Lookups, TimeInForceFollowsEachOfTwoStavesNamedAlike)
+{
+    // A piano's two staves, both "Piano": the right hand in 4/4, the left
+    // hand in 3/4 (a bar of the one against a bar of the other).
+    addtime(named("Piano", true), 10, 4, 4);
+    addtime(named("Piano", false), 10, 3, 4);
+    named("Piano", true);
+    named("Piano", false);
+    EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigat(4, 100), sv::packtimesig(3, 4));
+    {
+        // Held links give the same.
+        const sv::Tstavelinks links;
+        EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(4, 4));
+        EXPECT_EQ(sv::timesigat(4, 100), sv::packtimesig(3, 4));
+        EXPECT_EQ(sv::timesigat(1, 100), sv::packtimesig(4, 4));
+    }
 }
 
 TEST_F(Lookups, TimeInForceFallsBackToAnyStaveAboveOrNothing)

@@ -114,11 +114,11 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
     return tunes;
 }
 
-// Converts one tune into target; prints its line. True when converted and read back.
-bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxes)
+// Converts one tune into target, its hand-over file made in the folder
+// work; prints its line. True when converted and read back.
+bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &work, Collectingboxes &boxes)
 {
     boxes.messages.clear();
-    QTemporaryDir work;
     if (!work.isValid()) {
         std::cout << tune.number << "\t-\trefused: no temporary folder\n";
         return false;
@@ -151,8 +151,17 @@ bool convert(const Ttune &tune, const std::string &target, Collectingboxes &boxe
                   << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
         return false;
     }
-    sv::writescorefile(target, 0, sv::stavecount, false, false, false, -1);
-    sv::scramblescorefile(target);
+    // Saved as the editor saves it, scrambled, but with no flush to the
+    // disk per tune: a driver's output, not a user's document.
+    const std::string text = sv::scrambledscoretext(
+        sv::writescoretext(target, 0, sv::stavecount, false, false, -1), target);
+    QFile file(QString::fromLocal8Bit(target.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+        std::cout << tune.number << "\t" << shown << "\trefused: " << target << " not written\n";
+        return false;
+    }
+    file.close();
     int objects = 0;
     for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
     std::cout << tune.number << "\t" << shown << "\t" << sv::stavecount << " staves\t" << objects << " objects";
@@ -257,7 +266,8 @@ int main(int argc, char **argv)
             sv::installuihooks(nullptr);
             return 1;
         }
-        failures += convert(*tune, out, boxes) ? 0 : 1;
+        const QTemporaryDir work;
+        failures += convert(*tune, out, work, boxes) ? 0 : 1;
         std::cout.flush();
     } else {
         if (!QDir().mkpath(QString::fromStdString(out))) {
@@ -265,8 +275,11 @@ int main(int argc, char **argv)
             sv::installuihooks(nullptr);
             return 2;
         }
+        // One folder for the hand-over files of the whole book: each is
+        // gone once its tune is opened.
+        const QTemporaryDir work;
         for (const Ttune &t : tunes) {
-            failures += convert(t, out + "/" + filenamefor(t), boxes) ? 0 : 1;
+            failures += convert(t, out + "/" + filenamefor(t), work, boxes) ? 0 : 1;
             std::cout.flush();
         }
     }
