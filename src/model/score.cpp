@@ -1,0 +1,26 @@
+#include "model/score.h"
+
+#include "model/edit.h"
+#include "model/selection.h"
+#include "model/tempo.h"
+
+#include <memory>
+#include <utility>
+
+namespace sv {
+
+void resetscore()
+{
+    // Built on the heap: a score is too large for a thread's stack.
+    auto fresh = std::make_unique<Tscore>();
+    initscoreoptions(fresh->scoreoptions);
+    fresh->naturalsinkeychange = thescore.naturalsinkeychange;
+    thescore = std::move(*fresh);
+    currentstave = 0;
+    cursorx = 0;
+    resetselection();
+    resetedits();
+    clearobjecttempos();
+}
+
+} // namespace sv
