@@ -22,19 +22,12 @@ const char *const objectlongnames[objectkindcount] = {
     "Header text", "Footer text", "Full text", "Stave name", "Arc", "Tempo", "Hairpin end",
     "Patch change", "Other Symbol"};
 
-uint16_t currentstave = 0;
-int32_t cursorx = 0;
-
-std::vector<Tselectionentry> selection;
-int32_t selectioncount = 0;
 Tnotedata defaultnote = [] {
     Tnotedata n{};
     n.d = 3;
     n.s = 3;
     return n;
 }();
-int32_t focusstave = 0;
-int32_t focusobject = -1;
 
 Tpagesetup defaultpagesetup;
 

@@ -2,6 +2,7 @@
 
 #include "model/edit.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/tempo.h"
 
 #include <memory>
@@ -16,8 +17,8 @@ void resetscore()
     initscoreoptions(fresh->scoreoptions);
     fresh->naturalsinkeychange = thescore.naturalsinkeychange;
     thescore = std::move(*fresh);
-    currentstave = 0;
-    cursorx = 0;
+    thesession.currentstave = 0;
+    thesession.cursorx = 0;
     resetselection();
     resetedits();
     clearobjecttempos();

@@ -2,8 +2,6 @@
 
 namespace sv {
 
-uint8_t editmode = 0;
-uint8_t previouseditmode = 0;
 bool rendertobitmap = false;
 bool thinstavelines = false;
 bool usedib = false;
