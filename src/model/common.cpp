@@ -1,8 +1,4 @@
 #include "model/common.h"
-#include "model/edit.h"
-
-#include "model/selection.h"
-#include "model/tempo.h"
 
 #include <algorithm>
 
@@ -26,31 +22,14 @@ const char *const objectlongnames[objectkindcount] = {
     "Header text", "Footer text", "Full text", "Stave name", "Arc", "Tempo", "Hairpin end",
     "Patch change", "Other Symbol"};
 
-std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
-uint16_t stavecount = 0;
-uint16_t currentstave = 0;
-uint16_t scorepagecount = 0;
-int32_t cursorx = 0;
-
-std::vector<Tselectionentry> selection;
-int32_t selectioncount = 0;
 Tnotedata defaultnote = [] {
     Tnotedata n{};
     n.d = 3;
     n.s = 3;
     return n;
 }();
-int32_t focusstave = 0;
-int32_t focusobject = -1;
 
-Tscoreoptions scoreoptions;
-Tpagesetup pagesetup;
 Tpagesetup defaultpagesetup;
-double stavescale = 0.3;
-double pixelsperinch = 4.0 * linespacing[0] / 0.3;
-Tranged<Tstavegroup, 130, 255> stavegroups;
-std::array<Tscorefont, 256> scorefonts;
-bool naturalsinkeychange = false;
 
 void initobjectrecord(Tobjectrecord &o)
 {
@@ -268,22 +247,6 @@ void freestaves()
 {
     for (auto &p : staves) p.reset();
     stavecount = 0;
-}
-
-void resetscore()
-{
-    freestaves();
-    currentstave = 0;
-    scorepagecount = 0;
-    cursorx = 0;
-    resetselection();
-    initscoreoptions(scoreoptions);
-    pagesetup = Tpagesetup{};
-    setstavescale(0.3);
-    for (auto &g : stavegroups) g = Tstavegroup{};
-    for (auto &f : scorefonts) f = Tscorefont{};
-    resetedits();
-    clearobjecttempos();
 }
 
 } // namespace sv

@@ -1,7 +1,7 @@
 // The shared score unit: the records of the score in memory (stave table,
 // stave and object records, score-wide records), the exceptions of the
-// readers and playback, the shared dynamic arrays and the program-wide
-// score state.
+// readers and playback, the shared dynamic arrays and the editing state.
+// The score that holds the records is model/score.h.
 //
 // Representation notes for every user of these records:
 // - Object and page records and a stave's fields (`Tstavefields`) are
@@ -799,31 +799,23 @@ using Ttimesigarray = std::vector<uint32_t>;   // packed time signatures
 using Tmidieventarray = std::vector<Tmidievent>;
 
 // ---------------------------------------------------------------------------
-// Program-wide score state
+// Editing state (the score's parts: model/score.h)
 
-extern std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
-extern uint16_t stavecount;
-extern uint16_t currentstave;
-extern uint16_t scorepagecount;
-extern int32_t cursorx;
-
+// The cursor, the selection and the focus are the editing session's
+// (model/session.h); these names stand for its members.
+extern uint16_t &currentstave;
+extern int32_t &cursorx;
 // Entries 1..selectioncount are in use; entry 0 is never used.
-extern std::vector<Tselectionentry> selection;
-extern int32_t selectioncount;
-extern int32_t focusstave;
-extern int32_t focusobject;    // -1 none
+extern std::vector<Tselectionentry> &selection;
+extern int32_t &selectioncount;
+extern int32_t &focusstave;
+extern int32_t &focusobject;    // -1 none
 // The note attributes note entry uses (duration, stem, head); the frame's
 // tool status shows them.
 extern Tnotedata defaultnote;
 
-extern Tscoreoptions scoreoptions;
-extern Tpagesetup pagesetup;
+// The page set-up new scores take (a program setting).
 extern Tpagesetup defaultpagesetup;
-extern double stavescale;      // inches per normal stave height
-extern double pixelsperinch;   // always 4 * linespacing[0] / stavescale
-extern Tranged<Tstavegroup, 130, 255> stavegroups;
-extern std::array<Tscorefont, 256> scorefonts;
-extern bool naturalsinkeychange;
 
 // ---------------------------------------------------------------------------
 // Record initialisation
@@ -861,12 +853,8 @@ Tstaverecord *insertstaverecord(uint16_t k);
 bool removestaverecord(uint16_t k);
 // Frees every entry including stave 0; stavecount 0.
 void freestaves();
-// True when s names a stave of the score (1..stavecount).
-inline bool isstave(uint16_t s) { return s >= 1 && s <= stavecount && staves[s]; }
-
-// Back to no score: table freed, counts, cursor, selection, score options,
-// page set-up, scale, groups and fonts at their initial values. The program
-// settings `defaultpagesetup` and `naturalsinkeychange` are left alone.
-void resetscore();
 
 } // namespace sv
+
+// The score, and the names that stand for its parts.
+#include "model/score.h"

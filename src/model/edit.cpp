@@ -42,8 +42,7 @@ Tedit::Tedit(Tkind kind) : Tedit(0, 0, uonone, kind) {}
 Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind)
     : outer_(innermost), kind_(kind), code_(code == uowholescore9 ? uowholescore : code), first_(first),
       last_(std::max(first, last)), recordsbefore_(undorecordcount), stavecountbefore_(stavecount),
-      currentstavebefore_(currentstave), cursorxbefore_(cursorx), pagesetupbefore_(pagesetup),
-      stavescalebefore_(stavescale), optionsbefore_(scoreoptions)
+      pagesetupbefore_(pagesetup), stavescalebefore_(stavescale), optionsbefore_(scoreoptions)
 {
     // Inside an edit without a step nothing records.
     if (outer_ && outer_->kind_ != recorded) kind_ = outer_->kind_;
@@ -55,6 +54,7 @@ Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind)
         throw;
     }
     innermost = this;
+    if (listener) listener->editbegun(*this);
 }
 
 bool Tedit::recording() const { return kind_ == recorded; }
@@ -179,6 +179,7 @@ void Tedit::commit(Tredraw redraw)
     if (done_) return;
     closeinner(true);
     done_ = true;
+    if (listener) listener->editended(*this, false);
     finish(false, redraw);
 }
 
@@ -187,6 +188,7 @@ void Tedit::abandon()
     if (done_) return;
     closeinner(false);
     done_ = true;
+    if (listener) listener->editended(*this, true);
     restore();
     undodroprecordsto(recordsbefore_);
     finish(true, whole_ ? redrawpage : redrawrange);
@@ -197,6 +199,7 @@ void Tedit::withdraw()
     if (done_) return;
     closeinner(true);
     done_ = true;
+    if (listener) listener->editended(*this, false);
     undodroprecordsto(recordsbefore_);
     unlink();
     if (outer_) return;
@@ -252,11 +255,7 @@ void Tedit::finish(bool abandoned, Tredraw redraw)
 
 void Tedit::restore()
 {
-    if (code_ == uonone && !whole_) {
-        currentstave = currentstavebefore_;
-        cursorx = cursorxbefore_;
-        return;
-    }
+    if (code_ == uonone && !whole_) return;
     if (whole_) {
         for (size_t s = saved_.size(); s < staves.size(); ++s) staves[s].reset();
         for (size_t i = 0; i < saved_.size() && i < staves.size(); ++i)
@@ -269,7 +268,7 @@ void Tedit::restore()
         systemlist = systemsbefore_;
         systemlistcount = systemcountbefore_;
         scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-        if (isstave(currentstavebefore_)) uihooks().showpage(staves[currentstavebefore_]->pagen);
+        if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
         uihooks().rebuildpagetabs(scorepagecount);
     } else {
         auto put = [](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {
@@ -288,8 +287,6 @@ void Tedit::restore()
         if (stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
     }
     scoreoptions = optionsbefore_;
-    currentstave = currentstavebefore_;
-    cursorx = cursorxbefore_;
 }
 
 bool editopen() { return innermost != nullptr; }

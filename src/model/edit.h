@@ -97,8 +97,6 @@ private:
     bool done_ = false;
     int32_t recordsbefore_;
     uint16_t stavecountbefore_;
-    uint16_t currentstavebefore_;
-    int32_t cursorxbefore_;
     Tpagesetup pagesetupbefore_;
     double stavescalebefore_;
     Tscoreoptions optionsbefore_;
@@ -114,6 +112,12 @@ class Teditlistener {
 public:
     virtual ~Teditlistener() = default;
     virtual void scorechanged(const Tchange &change) = 0;
+    // Each edit, nested ones too, as it begins and as it ends. An abandoned
+    // edit puts back the score alone: what else the listener wants as it
+    // was (the window: its cursor), it keeps from the beginning and puts
+    // back here, before the score goes back.
+    virtual void editbegun(const Tedit &) {}
+    virtual void editended(const Tedit &, bool /*abandoned*/) {}
 };
 // nullptr: nobody (headless drivers and core tests).
 void installeditlistener(Teditlistener *listener);

@@ -13,8 +13,6 @@
 
 namespace sv {
 
-bool inserting = false;
-Tobjectrecord inserttemplate;
 std::string stavecopyfilename;
 
 void resetmodelhelpers()

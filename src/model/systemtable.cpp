@@ -6,9 +6,6 @@
 
 namespace sv {
 
-std::vector<Tsystementry> systemlist;
-int32_t systemlistcount = 0;
-
 namespace {
 
 int32_t distinctbarlines(const Tstaverecord &r)

@@ -2,22 +2,15 @@
 // walk them in order; rebuilt on demand after the stave table changes.
 #pragma once
 
+#include "model/score.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace sv {
 
-struct Tsystementry {
-    uint16_t first = 0;
-    uint16_t last = 0;
-    uint8_t flag = 0;
-    int32_t page = 0;      // page of the first stave
-    int32_t barlines = 0;  // barlines of the first stave at distinct x
-};
-
-// Entries 1..systemlistcount are in use.
-extern std::vector<Tsystementry> systemlist;
-extern int32_t systemlistcount;
+// The score's table (`thescore.systemlist`, entries 1..systemlistcount in use).
+inline constinit auto &systemlist = thescore.systemlist;
+inline constinit auto &systemlistcount = thescore.systemlistcount;
 
 // Rebuilds the table and every stave's stavesystemno and stavesystemsize.
 void buildsystemtable();

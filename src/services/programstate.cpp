@@ -2,8 +2,6 @@
 
 namespace sv {
 
-uint8_t editmode = emnothing;
-uint8_t previouseditmode = emnothing;
 bool rendertobitmap = false;
 bool thinstavelines = false;
 bool usedib = false;

@@ -16,7 +16,8 @@ namespace sv {
 
 // ---- Edit mode: the score window sets it, drawing and saving read it.
 
-extern uint8_t editmode;
+// The editing session holds it (model/session.h); the name stands for it.
+extern uint8_t &editmode;
 inline constexpr uint8_t emnothing = 0;
 inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emblocksoon = 2;
@@ -44,7 +45,7 @@ inline constexpr uint8_t emsaving = 23;
 inline constexpr uint8_t emtemplate = 24;
 inline constexpr uint8_t emkeyboard = 25;
 // The mode before the last real change; borrowed modes return to it.
-extern uint8_t previouseditmode;
+extern uint8_t &previouseditmode;
 
 // ---- Debug letters: one switch per character "!" to "~".
 

@@ -10,6 +10,9 @@
 #include "services/textcodec.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <iterator>
 #include "window/commands_edit.h"
 #include "window/commands_stave.h"
 #include "window/mdichild.h"
@@ -57,6 +60,20 @@ void Twindowhooks::scorechanged(const Tchange &change)
         }
     }
     window_.updatenavigationactions();
+}
+
+void Twindowhooks::editbegun(const Tedit &edit) { keptcursors_.push_back({&edit, currentstave, cursorx}); }
+
+void Twindowhooks::editended(const Tedit &edit, bool abandoned)
+{
+    auto kept = std::find_if(keptcursors_.rbegin(), keptcursors_.rend(),
+                             [&edit](const Tkeptcursor &k) { return k.edit == &edit; });
+    if (kept == keptcursors_.rend()) return;
+    if (abandoned) {
+        currentstave = kept->stave;
+        cursorx = kept->x;
+    }
+    keptcursors_.erase(std::prev(kept.base()), keptcursors_.end());
 }
 
 int Twindowhooks::messagebox(const Tmessagerequest &request, bool &ticked)

@@ -14,6 +14,7 @@
 class QWidget;
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sv {
 
@@ -79,12 +80,22 @@ public:
     // An edit committed or abandoned: the caption, the menus and the staves
     // it changed.
     void scorechanged(const Tchange &change) override;
+    // The cursor as each open edit found it, put back when the edit is
+    // abandoned.
+    void editbegun(const Tedit &edit) override;
+    void editended(const Tedit &edit, bool abandoned) override;
 
 private:
     TMDIChild &window_;
     Tuihooks *previous_;
     Tlayouthooks *previouslayout_;
     Teditlistener *previouslistener_;
+    struct Tkeptcursor {
+        const Tedit *edit;
+        uint16_t stave;
+        int32_t x;
+    };
+    std::vector<Tkeptcursor> keptcursors_;
 };
 
 } // namespace sv

@@ -147,6 +147,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         SCOPED_TRACE(c.name);
         const auto before = score();
         const uint16_t count = stavecount;
+        const uint16_t cursorstave = currentstave;
         const int32_t x = cursorx;
         const QImage shown = pagewithoutcursor();
         try {
@@ -156,6 +157,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
                 staves[s]->objects[1].x = 44;
             }
             if (c.code == uowholescore) svtest::plainstave(400);
+            currentstave = 3;
             cursorx = 300;
             window->setmodified(true); // as a model routine may do on its way
             if (c.thrown) throw std::runtime_error("refused");
@@ -163,6 +165,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         }
         EXPECT_EQ(stavecount, count);
         EXPECT_TRUE(same(score(), before));
+        EXPECT_EQ(currentstave, cursorstave);
         EXPECT_EQ(cursorx, x);
         EXPECT_FALSE(canundo());
         EXPECT_EQ(undorecordcount, 0);
@@ -170,6 +173,31 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         EXPECT_FALSE(svtest::shownenabled(window->acUndo));
         EXPECT_EQ(svtest::differing(shown, pagewithoutcursor()), 0) << "the page shows the score as it was";
     }
+}
+
+// An edit abandoned inside another puts the cursor back where it stood when
+// the inner one began; the outer one, committed, keeps where it went after.
+TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
+{
+    {
+        Tedit outer(1, 3, uorange);
+        currentstave = 3;
+        cursorx = 220;
+        try {
+            Tedit inner(2);
+            svtest::note(*staves[2], 240, 2, 3);
+            currentstave = 1;
+            cursorx = 400;
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(currentstave, 3);
+        EXPECT_EQ(cursorx, 220);
+        cursorx = 260;
+        outer.commit();
+    }
+    EXPECT_EQ(currentstave, 3);
+    EXPECT_EQ(cursorx, 260);
 }
 
 // An abandoned edit takes only its own step: the earlier one still undoes.

@@ -1,0 +1,67 @@
+// The score: its stave table and the records that belong to the whole score,
+// in one owner. A routine finds the score it works on in `thescore`; the
+// old program-wide names below are references to its members, kept until
+// every routine is handed the score it works on.
+#pragma once
+
+#include "model/common.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sv {
+
+// One system of the score as the system table (model/systemtable.h) keeps it.
+struct Tsystementry {
+    uint16_t first = 0;
+    uint16_t last = 0;
+    uint8_t flag = 0;
+    int32_t page = 0;      // page of the first stave
+    int32_t barlines = 0;  // barlines of the first stave at distinct x
+};
+
+struct Tscore {
+    // staves[s] owns the record of stave s (see model/common.h).
+    std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
+    uint16_t stavecount = 0;
+    uint16_t scorepagecount = 0;
+    Tscoreoptions scoreoptions{};
+    Tpagesetup pagesetup{};
+    double stavescale = 0.3;                          // inches per normal stave height
+    double pixelsperinch = 4.0 * linespacing[0] / 0.3; // always 4 * linespacing[0] / stavescale
+    Tranged<Tstavegroup, 130, 255> stavegroups{};
+    std::array<Tscorefont, 256> scorefonts{};
+    bool naturalsinkeychange = false;
+    // Entries 1..systemlistcount are in use; rebuilt on demand.
+    std::vector<Tsystementry> systemlist;
+    int32_t systemlistcount = 0;
+};
+
+// The open score. Constructed, it is the program's state before any score
+// is read: options all zero. resetscore gives it a fresh one.
+inline Tscore thescore;
+
+// Bound at compile time, so a reference is good before any constructor runs.
+inline constinit auto &staves = thescore.staves;
+inline constinit auto &stavecount = thescore.stavecount;
+inline constinit auto &scorepagecount = thescore.scorepagecount;
+inline constinit auto &scoreoptions = thescore.scoreoptions;
+inline constinit auto &pagesetup = thescore.pagesetup;
+inline constinit auto &stavescale = thescore.stavescale;
+inline constinit auto &pixelsperinch = thescore.pixelsperinch;
+inline constinit auto &stavegroups = thescore.stavegroups;
+inline constinit auto &scorefonts = thescore.scorefonts;
+inline constinit auto &naturalsinkeychange = thescore.naturalsinkeychange;
+
+// True when s names a stave of the score (1..stavecount).
+inline bool isstave(uint16_t s) { return s >= 1 && s <= stavecount && staves[s]; }
+
+// Back to no score: a fresh one, its options at their defaults
+// (initscoreoptions), naturals at key changes as the program's setting has
+// them; the cursor, selection, edits and object tempos reset with it. The
+// program setting `defaultpagesetup` is left alone.
+void resetscore();
+
+} // namespace sv

@@ -1,0 +1,72 @@
+// The editing session: where the cursor stands, what is selected and in
+// focus, what is being inserted, the edit mode and the tools' state. It
+// belongs to the score window. Until each routine is handed the session it
+// works in, `thesession` holds the program's one session, and the old
+// program-wide names (model/common.h, model/modelhelpers.h,
+// model/toolstate.h, model/pointerstate.h, services/programstate.h) are
+// references to its members.
+#pragma once
+
+#include "model/common.h"
+#include "services/scorefont.h"
+
+#include <QPoint>
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// The drawing tools' state; model/toolstate.h says what each part is.
+struct Ttoolstate {
+    int32_t lastmousex = 0, lastmousey = 0;
+    bool rubberbanding = false;
+    QPoint dragorigin, dragpoint;
+    QPoint crosshairpoint;
+    std::bitset<256> newlineset;
+    int32_t curvepointcount = 0;
+    uint8_t chosensymbol = 0;
+    bool curvedashed = false;
+    std::string typedtext;
+    int32_t typedtextwidth = 0;
+    QPoint textposition;
+    uint8_t textflags = 0;
+    std::bitset<256> textobjectset;
+    QPoint tetherpoint;
+    Tscorefont lyricfont, chordfont;
+    bool drawingenabled = true;
+};
+
+// What the last hit test found; model/pointerstate.h says what each part is.
+struct Tpointerstate {
+    uint8_t hitpart = 5;
+    uint8_t hitpedalpoint = 0;
+    int32_t hitlineoffset = 0;
+    bool blockhasfreeobjects = false;
+};
+
+struct Tsession {
+    // The cursor: its stave and its x.
+    uint16_t currentstave = 0;
+    int32_t cursorx = 0;
+    // Entries 1..selectioncount are in use; entry 0 is never used.
+    std::vector<Tselectionentry> selection;
+    int32_t selectioncount = 0;
+    int32_t focusstave = 0;
+    int32_t focusobject = -1;    // -1 none
+    // An insertion is pending, and the object a following insertion copies
+    // its settings from.
+    bool inserting = false;
+    Tobjectrecord inserttemplate{};
+    // The window's edit mode, and the mode before the last real change.
+    uint8_t editmode = 0;
+    uint8_t previouseditmode = 0;
+    Ttoolstate tools;
+    Tpointerstate pointer;
+};
+
+extern Tsession thesession;
+
+} // namespace sv
