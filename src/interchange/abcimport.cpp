@@ -60,7 +60,6 @@ constexpr int msgnomusicafterkey = 10832;
 constexpr int msgfieldsonly = 10833;
 constexpr int msgsaveabcto = 10827;
 constexpr int msgwritefailed = 10828;
-constexpr int everylevel = 2147483647;
 constexpr size_t maxabcfilename = 120;
 
 struct Tabcfont {

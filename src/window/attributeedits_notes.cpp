@@ -40,7 +40,6 @@ constexpr int msgunabletobeam = 31006;
 constexpr int msgpercussionheading = 31007;
 constexpr int msgpercussionquestion = 31008;
 constexpr int msgpercussionsound = 31009;
-constexpr int32_t everylevel = 2147483647;
 
 std::string headname(uint8_t head)
 {

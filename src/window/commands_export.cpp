@@ -35,7 +35,6 @@ namespace {
 
 constexpr int msgpicturesaved = 754, msgnotcreated = 1000, msgcopypage = 1036, msgclipsaved = 757,
               msgclipfailed = 1035, msgeachpageshown = 1025, msggraphicssave = 20100, msgpicturenotsaved = 20103;
-constexpr int32_t everylevel = 2147483647;
 const char *const pictureextensions[7] = {"", "BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
 QString qtfilter(const std::string &filter, int format, QString &selected)

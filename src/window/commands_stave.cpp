@@ -43,7 +43,6 @@ namespace {
 
 constexpr int msgemptyinfirstsystem = 1131;
 constexpr int msgnoemptystaves = 1132;
-constexpr int32_t everylevel = 2147483647;
 constexpr const char *heading = "Deleting empty staves";
 constexpr int msgshortoctave = 1139;
 

@@ -30,7 +30,6 @@ constexpr int msginsertabove = 1083;
 constexpr int msginsertbelow = 1084;
 constexpr int msgonlysystem = 1085;
 constexpr int msgdeletesystem = 1086;
-constexpr int32_t everylevel = 2147483647;
 // The natural sign typed by Ctrl+N into a text.
 constexpr char naturalkey = 14;
 

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int msgneatenscore = 1076;
 constexpr int msgneatenpage = 1077;
-constexpr int32_t everylevel = 2147483647;
 
 class Twaitcursor {
 public:

@@ -110,8 +110,8 @@ public:
     bool hidebuttonnotice = true;
     int32_t linethickness = 0;
     uint8_t linestyle = 0, dotspacing = 5, dotgap = 5;
-    QRect moverect{QPoint(-2147483647, -2147483647), QPoint(2147483647, 2147483647)};
-    QRect pendingrect{QPoint(0, 0), QPoint(2147483647, 2147483647)};
+    QRect moverect{QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX)};
+    QRect pendingrect{QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX)};
 
     // Records the flag and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
