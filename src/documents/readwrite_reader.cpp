@@ -736,15 +736,15 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
         switch (keyof(c, t)) {
         case k_title: o.title = stringvalue(c, t); break;
         case k_description: o.description = stringvalue(c, t); break;
-        case k_width: ps.width = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_height: ps.height = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_topm: ps.topm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_botm: ps.botm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_leftm: ps.leftm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_rightm: ps.rightm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_headm: ps.headm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_footm: ps.footm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_gutm: ps.gutm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_width: ps.width = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_height: ps.height = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_topm: ps.topm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_botm: ps.botm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_leftm: ps.leftm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_rightm: ps.rightm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_headm: ps.headm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_footm: ps.footm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_gutm: ps.gutm = intvalue(c, t, INT32_MAX) / 1000.0; break;
         case k_facing: ps.facing = boolvalue(c, t); break;
         case k_landscape: ps.orientation = boolvalue(c, t) ? 1 : 0; break;
         case k_stavesize: stavescale = intvalue(c, t, 300) / 1000.0; break;
@@ -756,17 +756,17 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
         case k_pnfstyle: o.pnfstyle = stylevalue(c, t); break;
         case k_pnpg1: o.pnpg1 = boolvalue(c, t); break;
         case k_pnalt: o.pnalt = boolvalue(c, t); break;
-        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
-        case k_instrument: ghbmusic = intvalue(c, t, 2147483647) == 1; break;
+        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(c, t, INT32_MAX)); break;
+        case k_instrument: ghbmusic = intvalue(c, t, INT32_MAX) == 1; break;
         case k_neaten1: o.neaten1 = static_cast<uint8_t>(intvalue(c, t, 1)); break;
         case k_fullbarrest: o.fullbarrest = durationvalue(c, t); break;
         case k_spin:
-            o.spin = static_cast<uint8_t>(intvalue(c, t, 2147483647));
+            o.spin = static_cast<uint8_t>(intvalue(c, t, INT32_MAX));
             o.notspin = o.spin != 1;
             o.playgracenotes = o.spin == 1;
             break;
         case k_natks: naturalsinkeychange = boolvalue(c, t); break;
-        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
+        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, INT32_MAX)); break;
         case k_defss: o.defss = intvalue(c, t, 0); break;
         case k_lsg: o.lsg = intvalue(c, t, 30); break;
         case k_pulse: o.pulse = static_cast<uint8_t>(intvalue(c, t, 3)); break;
@@ -1305,11 +1305,11 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
         // spells it: known without a search.
         const Key key = !t.quoted && t.text == "Object" ? k_object : keyof(c, t);
         switch (key) {
-        case k_sy: r.sy = intvalue(c, t, 2147483647); break;
-        case k_miny: r.miny = intvalue(c, t, 2147483647); break;
-        case k_maxy: r.maxy = intvalue(c, t, 2147483647); break;
-        case k_minx: r.minx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
-        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
+        case k_sy: r.sy = intvalue(c, t, INT32_MAX); break;
+        case k_miny: r.miny = intvalue(c, t, INT32_MAX); break;
+        case k_maxy: r.maxy = intvalue(c, t, INT32_MAX); break;
+        case k_minx: r.minx = static_cast<int16_t>(intvalue(c, t, INT32_MAX)); break;
+        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(c, t, INT32_MAX)); break;
         case k_sname: r.sname = stringvalue(c, t); break;
         case k_pagen: {
             const uint16_t page = static_cast<uint16_t>(intvalue(c, t, 1));
@@ -1340,7 +1340,7 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
         case k_uvol: r.uvol = boolvalue(c, t); break;
         case k_xpose: r.xpose = static_cast<int8_t>(intvalue(c, t, 0)); break;
         case k_ossia: r.ossia = boolvalue(c, t); break;
-        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(c, t, 2147483647)); break;
+        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(c, t, INT32_MAX)); break;
         case k_xt2: r.xt2 = boolvalue(c, t); break;
         case k_lines: r.lines = static_cast<uint8_t>(intvalue(c, t, 5)); break;
         case k_stype: r.stype = static_cast<uint8_t>(intvalue(c, t, 0)); break;
