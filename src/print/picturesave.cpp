@@ -1,6 +1,7 @@
 #include "print/picturesave.h"
 
 #include "documents/writefailure.h"
+#include "operations/scoreservices.h"
 #include "platform/canvas.h"
 #include "print/pcxfile.h"
 #include "print/tifffile.h"
@@ -31,8 +32,6 @@ bool giffypresent = false;
 namespace {
 
 std::string lfcpath, giffypath;
-
-const char *const extensions[] = {"BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
 // A converter counts only when it is an executable in the program's own
 // folder; it is then started by that full path, never searched for.
@@ -97,7 +96,7 @@ std::string picturefilename(const std::string &filename, int code)
     if (code == pcpng || code == pceps || code == pcpcxconverter)
         ext = "BMP";
     else if (code >= 1 && code <= 6)
-        ext = extensions[code - 1];
+        ext = pictureextension(code);
     else
         return filename;
     // File names are case-sensitive here: an extension the user already

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int msgpicturesaved = 754, msgnotcreated = 1000, msgcopypage = 1036, msgclipsaved = 757,
               msgclipfailed = 1035, msgeachpageshown = 1025, msggraphicssave = 20100, msgpicturenotsaved = 20103;
-const char *const pictureextensions[7] = {"", "BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
 QString qtfilter(const std::string &filter, int format, QString &selected)
 {
@@ -157,7 +156,7 @@ int pictureformatofpattern(const std::string &pattern)
     std::string ext = pattern.substr(dot + 1);
     for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
     for (int f = 1; f <= 6; ++f)
-        if (ext == pictureextensions[f]) return f;
+        if (ext == pictureextension(f)) return f;
     return 0;
 }
 
