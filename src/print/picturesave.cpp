@@ -92,13 +92,9 @@ Bitmap &savedpicture()
 
 std::string picturefilename(const std::string &filename, int code)
 {
-    std::string ext;
-    if (code == pcpng || code == pceps || code == pcpcxconverter)
-        ext = "BMP";
-    else if (code >= 1 && code <= 6)
-        ext = pictureextension(code);
-    else
-        return filename;
+    // The converters' formats are written as a bitmap first.
+    const std::string ext = pictureextension(code == pcpng || code == pceps || code == pcpcxconverter ? pcbmp : code);
+    if (ext.empty()) return filename;
     // File names are case-sensitive here: an extension the user already
     // wrote for this format stays, a new one is written in lower case.
     if (extensionis(filename, ext)) return filename;
