@@ -22,7 +22,7 @@ class TRadioGroup;
 inline constexpr uint8_t tristatenochange = 2;
 inline constexpr uint8_t sizenochange = 6;
 inline constexpr int8_t signednochange = 127;
-inline constexpr int32_t numbernochange = 2147483647;
+inline constexpr int32_t numbernochange = INT32_MAX;
 
 // The group's item whose caption reads "No change" whatever its accelerator
 // and spacing; -1 when it has none.

@@ -35,7 +35,6 @@ const char *const heading = "Transposing";
 // The once-only messages of the dialog, by string number.
 constexpr int32_t allclefsmessage = 40500, stemsmessage = 40501;
 // Shown whatever the user's level.
-constexpr int32_t everylevel = 2147483647;
 
 const char *const intervals[49] = {
     "Two octaves up", "Major 14th up", "Minor 14th up", "Major 13th up", "Minor 13th up", "12th up",

@@ -126,7 +126,9 @@ void updateearlyobject(uint16_t s, int k, bool &firstkey)
     case okfootertext:
         convertoldtext(o.text);
         break;
-    default:
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okdynamic:
+    case okhairpin: case okdrawobject: case okslur: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
     }
 }

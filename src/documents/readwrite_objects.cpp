@@ -208,11 +208,11 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
         // spells it: known without a search.
         const Key key = !t.quoted && t.text == "Object" ? k_object : keyof(c, t);
         switch (key) {
-        case k_sy: r.sy = intvalue(c, t, 2147483647); break;
-        case k_miny: r.miny = intvalue(c, t, 2147483647); break;
-        case k_maxy: r.maxy = intvalue(c, t, 2147483647); break;
-        case k_minx: r.minx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
-        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(c, t, 2147483647)); break;
+        case k_sy: r.sy = intvalue(c, t, INT32_MAX); break;
+        case k_miny: r.miny = intvalue(c, t, INT32_MAX); break;
+        case k_maxy: r.maxy = intvalue(c, t, INT32_MAX); break;
+        case k_minx: r.minx = static_cast<int16_t>(intvalue(c, t, INT32_MAX)); break;
+        case k_maxx: r.maxx = static_cast<int16_t>(intvalue(c, t, INT32_MAX)); break;
         case k_sname: r.sname = stringvalue(c, t); break;
         case k_pagen: {
             const uint16_t page = static_cast<uint16_t>(intvalue(c, t, 1));
@@ -243,7 +243,7 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
         case k_uvol: r.uvol = boolvalue(c, t); break;
         case k_xpose: r.xpose = static_cast<int8_t>(intvalue(c, t, 0)); break;
         case k_ossia: r.ossia = boolvalue(c, t); break;
-        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(c, t, 2147483647)); break;
+        case k_xtnl: r.xtnl = static_cast<int8_t>(intvalue(c, t, INT32_MAX)); break;
         case k_xt2: r.xt2 = boolvalue(c, t); break;
         case k_lines: r.lines = static_cast<uint8_t>(intvalue(c, t, 5)); break;
         case k_stype: r.stype = static_cast<uint8_t>(intvalue(c, t, 0)); break;

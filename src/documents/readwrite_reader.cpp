@@ -113,15 +113,15 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
         switch (keyof(c, t)) {
         case k_title: o.title = stringvalue(c, t); break;
         case k_description: o.description = stringvalue(c, t); break;
-        case k_width: ps.width = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_height: ps.height = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_topm: ps.topm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_botm: ps.botm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_leftm: ps.leftm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_rightm: ps.rightm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_headm: ps.headm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_footm: ps.footm = intvalue(c, t, 2147483647) / 1000.0; break;
-        case k_gutm: ps.gutm = intvalue(c, t, 2147483647) / 1000.0; break;
+        case k_width: ps.width = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_height: ps.height = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_topm: ps.topm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_botm: ps.botm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_leftm: ps.leftm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_rightm: ps.rightm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_headm: ps.headm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_footm: ps.footm = intvalue(c, t, INT32_MAX) / 1000.0; break;
+        case k_gutm: ps.gutm = intvalue(c, t, INT32_MAX) / 1000.0; break;
         case k_facing: ps.facing = boolvalue(c, t); break;
         case k_landscape: ps.orientation = boolvalue(c, t) ? 1 : 0; break;
         case k_stavesize: stavescale = intvalue(c, t, 300) / 1000.0; break;
@@ -133,17 +133,17 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
         case k_pnfstyle: o.pnfstyle = stylevalue(c, t); break;
         case k_pnpg1: o.pnpg1 = boolvalue(c, t); break;
         case k_pnalt: o.pnalt = boolvalue(c, t); break;
-        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
-        case k_instrument: ghbmusic = intvalue(c, t, 2147483647) == 1; break;
+        case k_playwhat: o.playwhat = static_cast<uint8_t>(intvalue(c, t, INT32_MAX)); break;
+        case k_instrument: ghbmusic = intvalue(c, t, INT32_MAX) == 1; break;
         case k_neaten1: o.neaten1 = static_cast<uint8_t>(intvalue(c, t, 1)); break;
         case k_fullbarrest: o.fullbarrest = durationvalue(c, t); break;
         case k_spin:
-            o.spin = static_cast<uint8_t>(intvalue(c, t, 2147483647));
+            o.spin = static_cast<uint8_t>(intvalue(c, t, INT32_MAX));
             o.notspin = o.spin != 1;
             o.playgracenotes = o.spin == 1;
             break;
         case k_natks: naturalsinkeychange = boolvalue(c, t); break;
-        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, 2147483647)); break;
+        case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, INT32_MAX)); break;
         case k_defss: o.defss = intvalue(c, t, 0); break;
         case k_lsg: o.lsg = intvalue(c, t, 30); break;
         case k_pulse: o.pulse = static_cast<uint8_t>(intvalue(c, t, 3)); break;

@@ -458,7 +458,8 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.integer(k_cpatch1, o.patch.cpatch1, -1);
         if (o.patch.cpatch2 != o.patch.cpatch1) out.integer(k_cpatch2, o.patch.cpatch2);
         break;
-    default:
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okdynamic: case okslur:
+    case okstavename: case okarc: case okhairpinend: case okothersym:
         break;
     }
     out.statement("]");

@@ -267,7 +267,8 @@ void packcompactobject(const Tobjectrecord &o, Tpackedobject &b)
         // The name is a short text of 13 characters at the start of the payload.
         p[0] = uint8_t(putchars(&p[1], stavenametext(o), 13));
         break;
-    default:
+    case okother: case oknothing: case okfulltext: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
 }
@@ -278,7 +279,7 @@ void unpackcompactobject(const Tpackedobject &b, Tobjectrecord &o)
     o.x = int16_t(get16(&b[0]));
     o.y = int16_t(get16(&b[2]));
     o.sy = b[4];
-    o.typ = b[5];
+    o.typ = static_cast<Tobjectkind>(b[5]);
     const uint8_t *p = &b[6];
     switch (o.typ) {
     case okclef:
@@ -397,7 +398,8 @@ void unpackcompactobject(const Tpackedobject &b, Tobjectrecord &o)
     case okstavename:
         setstavenametext(o, takechars(&p[1], p[0], 13));
         break;
-    default:
+    case okother: case oknothing: case okfulltext: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
 }

@@ -319,7 +319,7 @@ void checkmidimixervol()
     if (!installedmixer) return;
     uint32_t volume = 0;
     if (installedmixer->getsynthvolume(volume) && volume < 1024
-        && showtextonce(msgmidivolumezero, loadstr(msgmidivolumezero), 2147483647, true, 0, true) == mryes) {
+        && showtextonce(msgmidivolumezero, loadstr(msgmidivolumezero), everylevel, true, 0, true) == mryes) {
         std::string device;
         installedmixer->setsynthvolume(0xFFFF, device);
         if (!(suppressedmessages && suppressedmessages->size() > 1110 && (*suppressedmessages)[1110]))

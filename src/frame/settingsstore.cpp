@@ -207,7 +207,7 @@ void readwindowsettings()
 // The Options section.
 void readoptionsettings()
 {
-    undolevels = readint("Options", "Undo", 2147483647);
+    undolevels = readint("Options", "Undo", INT32_MAX);
     undocapacity = undolevels;
     unitsoption = readsettingbool("Options", "Units", true) ? 0 : 1;
     soundon = readsettingbool("Options", "Sound", true);
@@ -267,7 +267,7 @@ void readoptionsettings()
     tidyactions = readint("Options", "Tidyactions", 0);
     tidyreport = readsettingbool("Options", "Tidyreport", true);
     styleadvisorrange = static_cast<uint8_t>(readint("Options", "StyleAdvisorRange", 1));
-    styleadvisoractions = readint("Options", "StyleAdvisorActions", 2147483647);
+    styleadvisoractions = readint("Options", "StyleAdvisorActions", INT32_MAX);
     styleadvisoroptions = static_cast<uint8_t>(readint("Options", "StyleAdvisorOptions", 3));
     perclike = static_cast<uint8_t>(readint("Options", "Perclike", 0));
     const int32_t lang = readint("Options", "Language", 2);

@@ -252,7 +252,7 @@ struct Tlinewriter {
     std::bitset<256> chord;      // stave positions + 128
     int lastnote = 0;
     bool rest = false;
-    int32_t lastx = -2147483647;
+    int32_t lastx = -INT32_MAX;
     bool joined = false;
     bool previousgrace = false;
     std::set<int> secondofbroken;
@@ -285,7 +285,7 @@ struct Tlinewriter {
     {
         const uint16_t ratio = reduceratio(r.objects[n].note.dm);
         int count = 0;
-        int32_t prevx = -2147483647;
+        int32_t prevx = -INT32_MAX;
         for (int k = n; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote) {

@@ -46,7 +46,6 @@ Tabcimportlosses abcimportlosses;
 
 namespace {
 
-constexpr int everylevel = 2147483647;
 constexpr size_t maxabcfilename = 120;
 constexpr int minabctitlepoints = 8;  // a long title is set no smaller
 

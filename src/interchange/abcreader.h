@@ -16,7 +16,7 @@
 namespace sv {
 
 inline constexpr int abcmaxevents = 250;
-inline constexpr int32_t abcnoaccidental = 2147483647;
+inline constexpr int32_t abcnoaccidental = INT32_MAX;
 inline constexpr uint8_t abcnobar = 8;
 inline constexpr uint8_t abcnodecoration = 254;
 

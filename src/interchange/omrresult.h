@@ -12,7 +12,7 @@
 
 namespace sv {
 
-inline constexpr int32_t omrnomissing = 2147483647;
+inline constexpr int32_t omrnomissing = INT32_MAX;
 
 // Capacities of the tables (items numbered 1..capacity).
 inline constexpr int omrmaxpages = 1;

@@ -73,7 +73,7 @@ Tobjectrecord *appendobject(int s, uint8_t kind)
     if (r.nobj >= maxobjects) return nullptr;
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectrecord(o);
-    o.typ = kind;
+    o.typ = static_cast<Tobjectkind>(kind);
     return &o;
 }
 

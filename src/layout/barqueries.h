@@ -22,15 +22,15 @@ int32_t musicstartx(uint16_t s);
 int32_t firstmusicx(uint16_t first, uint16_t last);
 int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst);
 // Smallest x of the first note or rest of each stave of s's system;
-// 2147483647 when the system has none.
+// INT32_MAX when the system has none.
 int32_t firstnotexinsystem(uint16_t s);
 // firstnotexinsystem, or firstmusicx of the system when it has no note.
 int32_t systemmusicstart(uint16_t s);
 // Smallest right edge of the first object of the kinds on each stave whose
-// edge beats the minimum so far; 2147483647 when none. A multi-bar rest
+// edge beats the minimum so far; INT32_MAX when none. A multi-bar rest
 // counts as a note.
 int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds);
-// First barline of the first stave of s's system; 2147483647 when none.
+// First barline of the first stave of s's system; INT32_MAX when none.
 int32_t firstbarlinex(uint16_t s);
 // x of the first key signature plus its width; 0 when none.
 int32_t keysignatureend(uint16_t s);

@@ -115,7 +115,8 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
     case okpatch:
         body = {x - 16, y - 32, x, y};
         break;
-    default:
+    case okother: case oknothing: case okoldtext: case oktie: case okdynamic: case okslur: case okstavename:
+    case okarc: case okhairpinend: case okothersym:
         break;
     }
 }

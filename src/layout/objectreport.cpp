@@ -570,7 +570,9 @@ void describekind(uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std
         else lines.push_back("Shape  : " + num(o.draw.p1x) + " x " + num(o.draw.p1y));
         break;
     case oktempo: describetempo(o, lines); break;
-    default: break;
+    case okother: case oknothing: case okoldtext: case oktie: case okdynamic: case okslur: case okstavename:
+    case okarc: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
 }
 

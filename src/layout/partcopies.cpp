@@ -17,8 +17,8 @@
 
 namespace sv {
 
-int32_t dragtoplimit = -2147483647;
-int32_t dragbottomlimit = 2147483647;
+int32_t dragtoplimit = -INT32_MAX;
+int32_t dragbottomlimit = INT32_MAX;
 bool isnewscore = false;
 bool wizardscore = false;
 
@@ -113,13 +113,13 @@ void setdraglimits(uint16_t a, uint16_t b)
 {
     if (!isstave(a) || !isstave(b)) return;
     if (editmode == emhead || editmode == emfoot || userlevel > 3) {
-        dragtoplimit = -2147483647;
-        dragbottomlimit = 2147483647;
+        dragtoplimit = -INT32_MAX;
+        dragbottomlimit = INT32_MAX;
         return;
     }
     if (staves[a]->pagen == 0 || staves[b]->pagen == 0) staveophooks().repaginate();
-    dragtoplimit = isfirstonpage(a) || a == 1 ? -2147483647 : staves[a - 1]->sy;
-    dragbottomlimit = islastonpage(b) || b == stavecount ? 2147483647 : staves[b + 1]->sy;
+    dragtoplimit = isfirstonpage(a) || a == 1 ? -INT32_MAX : staves[a - 1]->sy;
+    dragbottomlimit = islastonpage(b) || b == stavecount ? INT32_MAX : staves[b + 1]->sy;
 }
 
 std::string programinfotext(const Tprograminfo &info)
@@ -174,8 +174,8 @@ int novicehintid()
 
 void resetpartcopies()
 {
-    dragtoplimit = -2147483647;
-    dragbottomlimit = 2147483647;
+    dragtoplimit = -INT32_MAX;
+    dragbottomlimit = INT32_MAX;
     isnewscore = false;
     wizardscore = false;
 }

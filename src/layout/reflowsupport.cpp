@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace sv {
 
@@ -913,6 +914,17 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
 
 // ---- Marks before the music
 
+// The marks that a pull into the first bar moves with the music.
+constexpr bool pulledwithbar[] = {
+    // clef keysig timesig commontime barline note other accidental nothing
+    false, false, false, false, false, false, false, false, false,
+    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
+    false, false, true, true, true, false, false, false, true, true,
+    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
+    false, false, false, true, false, false, true, false, false, false,
+};
+static_assert(std::size(pulledwithbar) == objectkindcount);
+
 int32_t pullintofirstbar(uint16_t s)
 {
     if (!isstave(s)) return 0;
@@ -927,12 +939,7 @@ int32_t pullintofirstbar(uint16_t s)
     int32_t moved = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
-        switch (o.typ) {
-        case okline: case okcurve: case oksymbol: case okhairpin: case okdrawobject: case oktempo: case okfulltext:
-            break;
-        default:
-            continue;
-        }
+        if (o.typ >= objectkindcount || !pulledwithbar[o.typ]) continue;
         if (o.typ == okfulltext && istextcontinuation(o)) continue;
         if (o.x <= r.minx || o.x > start) continue;
         // A chord name after the opening's first sign travels with the bar

@@ -124,7 +124,7 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
     uint16_t first = 0, last = 0;
     if (s > 0) {
         systemextent(s, first, last);
-        if (ask && s != last && showinfoonce(msgbetterway, 2147483647, true) != mrok) return false;
+        if (ask && s != last && showinfoonce(msgbetterway, everylevel, true) != mrok) return false;
     }
     Tedit edit(s, s, uoinserted);
     staveophooks().flattenpages();

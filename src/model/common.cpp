@@ -41,7 +41,7 @@ void initobjectrecord(Tobjectrecord &o)
 void initobjectkind(Tobjectrecord &o, uint8_t kind)
 {
     initobjectrecord(o);
-    o.typ = kind;
+    o.typ = static_cast<Tobjectkind>(kind);
     switch (kind) {
     case oknote:
         o.note.d = 3;

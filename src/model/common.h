@@ -111,8 +111,9 @@ inline constexpr uint8_t nosymbol = 254;     // `sy` of an object without a glyp
 inline constexpr uint8_t linespacing[3] = {8, 5, 5};
 inline constexpr Tranged<uint8_t, -2, 4> tabspacing = {{8, 10, 12, 14, 6, 4, 4}};
 
-// Object kinds (`typ`).
-enum : uint8_t {
+// Object kinds (`typ`). A switch over every kind has no default, so that a
+// new kind is a compile error wherever it lacks a case.
+enum Tobjectkind : uint8_t {
     okclef = 0,
     okkeysig = 1,
     oktimesig = 2,
@@ -144,6 +145,7 @@ enum : uint8_t {
     okothersym = 28,
 };
 inline constexpr int objectkindcount = 29;
+static_assert(sizeof(Tobjectkind) == 1 && okothersym + 1 == objectkindcount);
 
 // The three names of each kind: file keyword, short name, long name.
 extern const char *const objectkeywords[objectkindcount];
@@ -457,7 +459,7 @@ struct Tobjectrecord {
     int16_t extleft;    // work: cached extents
     int16_t extright;
     int32_t work32;     // work field of the stave operations
-    uint8_t typ;        // object kind
+    Tobjectkind typ;
     union {
         uint8_t payload[objectpayloadsize];
         Tclefdata clef;

@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace sv {
 
@@ -206,6 +207,17 @@ bool repairlinks(int s, Tstaverecord &st)
 }
 
 // Two flags that mean the same: either one set sets both.
+// The kinds that may stand for every stave of their system (the global mark).
+constexpr bool mayspanstaves[] = {
+    // clef keysig timesig commontime barline note other accidental nothing
+    false, false, false, false, false, false, false, false, false,
+    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
+    false, false, true, true, true, false, false, true, true, true,
+    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
+    false, false, false, true, false, false, true, false, false, false,
+};
+static_assert(std::size(mayspanstaves) == objectkindcount);
+
 void joinflags(uint8_t &a, uint8_t aflag, uint8_t &b, uint8_t bflag)
 {
     const bool on = (a & aflag) || (b & bflag);
@@ -276,13 +288,7 @@ void fixattributes(int s, Tstaverecord &st)
         default:
             break;
         }
-        switch (o.typ) {
-        case okline: case okcurve: case oksymbol: case oktext: case okhairpin:
-        case okdrawobject: case okfulltext: case oktempo:
-            break;
-        default:
-            o.gaset &= uint8_t(~gaglobal);
-        }
+        if (o.typ >= objectkindcount || !mayspanstaves[o.typ]) o.gaset &= uint8_t(~gaglobal);
     }
 }
 
@@ -703,7 +709,10 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
                 if (dup && a.draw.dtyp < 2) dup = a.draw.p1x == b.draw.p1x;
                 else if (dup && a.draw.dtyp <= 3) dup = a.draw.p1x == b.draw.p1x && a.draw.p1y == b.draw.p1y;
                 break;
-            default: break;
+            case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okcurve:
+            case okdynamic: case oktext: case okslur: case okheadertext: case okfootertext: case okfulltext:
+            case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
+                break;
             }
             if (!dup) continue;
             if (report) {

@@ -341,7 +341,9 @@ void computestaveextents(Tstaverecord &st)
             raiseto(st.maxy, y + 15);
             lowerto(st.miny, y - 15);
             break;
-        default:
+        case oktimesig: case okcommontime: case okbarline: case okother: case oknothing: case oktie:
+        case okslur: case okheadertext: case okfootertext: case okstavename: case okarc: case okhairpinend:
+        case okpatch: case okothersym:
             break;
         }
     }

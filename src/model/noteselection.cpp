@@ -98,7 +98,7 @@ uint8_t commonnotesize()
 
 int32_t commonstemlength()
 {
-    return common<int32_t>(2147483647, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.linc); });
+    return common<int32_t>(INT32_MAX, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.linc); });
 }
 
 uint8_t commonheadshape()

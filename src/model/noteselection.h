@@ -18,7 +18,7 @@ bool canbeamselection();
 
 // The value all selected notes and rests share, else the field's No change
 // code (also with none selected): duration 8, stem 4, dots -1, size 6,
-// stem length 2147483647, head 15, staccato 5, accent 7.
+// stem length INT32_MAX, head 15, staccato 5, accent 7.
 uint8_t commonduration();
 uint8_t commonstem();
 int32_t commondots();

@@ -51,7 +51,7 @@ bool hasbarnumbers();
 bool isbarlikeobject(const Tobjectrecord &o);
 
 // Smallest / largest y of the set's objects on the current stave;
-// 2147483647 / -2147483647 for an empty set.
+// INT32_MAX / -INT32_MAX for an empty set.
 int32_t objectsetminy(const Tobjectset &set);
 int32_t objectsetmaxy(const Tobjectset &set);
 

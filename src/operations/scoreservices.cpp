@@ -20,6 +20,9 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cctype>
+#include <iterator>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -145,15 +148,34 @@ std::string enharmonictext(const std::string &text, bool translate)
     return t;
 }
 
+namespace {
+
+// The filter entry of each picture format, by format 1..6.
+constexpr std::string_view picturefilters[] = {"Windows bitmap BMP|*.BMP", "Windows Paint PCX|*.pcx",
+                                               "Compuserve GIF format|*.gif", "TIFF format|*.tif",
+                                               "PNG format|*.png", "EPS format|*.eps"};
+static_assert(std::size(picturefilters) == 6, "one filter entry for each bit of pictureformats");
+
+} // namespace
+
 std::string picturefilefilter()
 {
-    static const char *const parts[6] = {"Windows bitmap BMP|*.BMP", "|Windows Paint PCX|*.pcx",
-                                         "|Compuserve GIF format|*.gif", "|TIFF format|*.tif",
-                                         "|PNG format|*.png", "|EPS format|*.eps"};
     std::string f;
     for (int bit = 1; bit <= 6; ++bit)
-        if (pictureformats >> bit & 1) f += parts[bit - 1];
+        if (pictureformats >> bit & 1) {
+            if (bit > 1) f += '|';
+            f += picturefilters[bit - 1];
+        }
     return f;
+}
+
+std::string pictureextension(int format)
+{
+    if (format < 1 || format > 6) return {};
+    const std::string_view entry = picturefilters[format - 1];
+    std::string ext(entry.substr(entry.find_last_of('.') + 1));
+    for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list)

@@ -30,7 +30,11 @@ char nextnoteletter(char c);
 char prevnoteletter(char c);
 std::string enharmonictext(const std::string &text, bool translate);
 
+// The save dialog's filter of the formats offered ("text|*.ext|text|*.ext").
 std::string picturefilefilter();
+// The file extension of picture format 1..6 in upper case, empty for other
+// codes: the pattern of the format's filter entry names it.
+std::string pictureextension(int format);
 // Distinct stave names of the range ("(Unnamed)" for none); the count.
 int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list);
 int nameunnamedstaves(uint16_t first, uint16_t last);

@@ -143,7 +143,7 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
         textlinkof(*previous) = uint8_t(d);
         Tobjectrecord &piece = r.objects[d];
         initobjectrecord(piece);
-        piece.typ = kind;
+        piece.typ = static_cast<Tobjectkind>(kind);
         textflagsof(piece) = tacontinuation;
         storepiece(piece, text.substr(0, L));
         text.erase(0, std::min(text.size(), size_t(L)));

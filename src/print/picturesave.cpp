@@ -1,6 +1,7 @@
 #include "print/picturesave.h"
 
 #include "documents/writefailure.h"
+#include "operations/scoreservices.h"
 #include "platform/canvas.h"
 #include "print/pcxfile.h"
 #include "print/tifffile.h"
@@ -32,8 +33,6 @@ bool giffypresent = false;
 namespace {
 
 std::string lfcpath, giffypath;
-
-const char *const extensions[] = {"BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
 // A converter counts only when it is an executable in the program's own
 // folder; it is then started by that full path, never searched for.
@@ -94,13 +93,9 @@ Bitmap &savedpicture()
 
 std::string picturefilename(const std::string &filename, int code)
 {
-    std::string ext;
-    if (code == pcpng || code == pceps || code == pcpcxconverter)
-        ext = "BMP";
-    else if (code >= 1 && code <= 6)
-        ext = extensions[code - 1];
-    else
-        return filename;
+    // The converters' formats are written as a bitmap first.
+    const std::string ext = pictureextension(code == pcpng || code == pceps || code == pcpcxconverter ? pcbmp : code);
+    if (ext.empty()) return filename;
     // File names are case-sensitive here: an extension the user already
     // wrote for this format stays, a new one is written in lower case.
     if (extensionis(filename, ext)) return filename;

@@ -392,7 +392,9 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
         break;
     case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
     case okpatch: drawpatchmark(o.patch, o.x, o.y, colour, xorflag, false); break;
-    default: break;
+    case okother: case oknothing: case oktie: case okdynamic: case okslur: case okstavename: case okarc:
+    case okhairpinend: case okothersym:
+        break;
     }
     if (redrawneighbours && colour != papercolour) redrawnearbyobjects(s, i, 10, allkinds, inkcolour);
     return whiteout;

@@ -274,7 +274,7 @@ void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x,
 {
     width = 0;
     if (piece.fatt & tacontinuation) return;
-    if (x == 2147483647 && y == 2147483647) return;
+    if (x == INT32_MAX && y == INT32_MAX) return;
     if (stave > stavecount || !staves[stave] || object < 1 || object > staves[stave]->nobj) return;
     const Tobjectrecord &o = staves[stave]->objects[object];
     if (fulltextatownplace(stave, o)) small = false;

@@ -241,7 +241,9 @@ void drawdraggedobject(uint32_t colour, bool xorflag)
     case okfootertext:
     case okhairpin:
     case okdrawobject: drawobject(currentstave, editobject, colour, xorflag, false, true); break;
-    default: break;
+    case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
+    case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
 }
 

@@ -152,7 +152,7 @@ std::string notationguidefile() { return "NOTATION.CHM"; }
 void showhelptopic(int32_t topic)
 {
     if (!notationguideavailable) {
-        showmessageonce(847, 2147483647, false);
+        showmessageonce(847, everylevel, false);
         return;
     }
     if (!router_) return;

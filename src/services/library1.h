@@ -138,7 +138,7 @@ inline std::optional<int32_t> parseinteger(std::string_view text, const Tinteger
         const uint32_t bits = static_cast<uint32_t>(v);
         return static_cast<int32_t>(negative ? 0u - bits : bits);
     }
-    if (negative ? v > 2147483648ull : v > 2147483647ull) return std::nullopt;
+    if (negative ? v > 2147483648ull : v > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
     return static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
 }
 std::string inttoshortstr(int64_t n);

@@ -74,7 +74,9 @@ bool askforstring(const std::string &caption, const std::string &prompt, std::st
 void askforstringordefault(const std::string &caption, const std::string &prompt, const std::string &def,
                            std::string &result);
 
-// Level 2147483647 shows the message at every level.
+// The level that shows a message at every level.
+inline constexpr int32_t everylevel = 2147483647;
+
 int showmessageonce(int32_t ident, int32_t minimumlevel, bool withcancel);
 int showtextonce(int32_t ident, const std::string &text, int32_t minimumlevel, bool buttons, uint8_t unused,
                  bool yesno);

@@ -161,7 +161,7 @@ void resetprogramsettings()
     bouncestyle = 1;
     audiooption = 1;
     tidyactions = 0;
-    styleadvisoractions = 2147483647;
+    styleadvisoractions = INT32_MAX;
     startpicture = 0;
     bouncecolour = 0x0000FF;
     neatenfactor = 0.5;

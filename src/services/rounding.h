@@ -18,7 +18,7 @@ inline int32_t roundeven32(double x)
 {
     const double r = std::nearbyint(x);
     if (!(r == r)) return 0;
-    if (r >= 2147483647.0) return INT32_MAX;
+    if (r >= static_cast<double>(INT32_MAX)) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(r);
 }

@@ -101,7 +101,7 @@ void editlines(TMDIChild &w, bool &changed)
             pedal = true;
         }
     });
-    if (pedal) showmessageonce(pedaladvice, 2147483647, false);
+    if (pedal) showmessageonce(pedaladvice, everylevel, false);
     rememberleglength(d.timebarpreset(), d.presetchosen(), d.leglength());
     changed = true;
 }

@@ -33,7 +33,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t everylevel = 2147483647;
 
 std::string headname(uint8_t head)
 {

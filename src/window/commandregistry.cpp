@@ -84,20 +84,33 @@ const Tpopuprow popups[] = {
     {"pumhidebut", " toolbar"},
 };
 
+// Each name spelled once, so that the list can be held against the sources.
+#define SV_COMMANDFILE(rows) Tcommandfile{#rows, rows}
+const Tcommandfile commandfilelist[] = {
+    SV_COMMANDFILE(addcommandrows), SV_COMMANDFILE(barcommandrows), SV_COMMANDFILE(checkscommandrows),
+    SV_COMMANDFILE(cleanupcommandrows), SV_COMMANDFILE(editcommandrows), SV_COMMANDFILE(explaincommandrows),
+    SV_COMMANDFILE(exportcommandrows), SV_COMMANDFILE(filecommandrows), SV_COMMANDFILE(findcommandrows),
+    SV_COMMANDFILE(infocommandrows), SV_COMMANDFILE(linescommandrows), SV_COMMANDFILE(lyriccommandrows),
+    SV_COMMANDFILE(modecommandrows), SV_COMMANDFILE(musictoolscommandrows), SV_COMMANDFILE(notescommandrows),
+    SV_COMMANDFILE(objectscommandrows), SV_COMMANDFILE(pagecommandrows), SV_COMMANDFILE(popupcommandrows),
+    SV_COMMANDFILE(partextractcommandrows), SV_COMMANDFILE(propertiescommandrows),
+    SV_COMMANDFILE(scorecommandrows), SV_COMMANDFILE(soundcommandrows), SV_COMMANDFILE(stavecommandrows),
+    SV_COMMANDFILE(systemcommandrows), SV_COMMANDFILE(textobjectscommandrows),
+    SV_COMMANDFILE(tidycommandrows), SV_COMMANDFILE(toolbarcommandrows), SV_COMMANDFILE(toolscommandrows),
+    SV_COMMANDFILE(viewcommandrows),
+};
+#undef SV_COMMANDFILE
+
 } // namespace
+
+std::span<const Tcommandfile> commandfiles() { return commandfilelist; }
 
 std::span<const Tcommandrow> commandrows()
 {
     static const std::vector<Tcommandrow> rows = [] {
         std::vector<Tcommandrow> all;
-        for (std::span<const Tcommandrow> (*file)() :
-             {addcommandrows, barcommandrows, checkscommandrows, cleanupcommandrows, editcommandrows,
-              explaincommandrows, exportcommandrows, filecommandrows, findcommandrows, infocommandrows, linescommandrows,
-              lyriccommandrows, modecommandrows, musictoolscommandrows, notescommandrows, objectscommandrows, pagecommandrows, popupcommandrows,
-              partextractcommandrows, propertiescommandrows, scorecommandrows, soundcommandrows,
-              stavecommandrows, systemcommandrows, textobjectscommandrows, tidycommandrows, toolbarcommandrows,
-              toolscommandrows, viewcommandrows})
-            for (const Tcommandrow &c : file()) all.push_back(c);
+        for (const Tcommandfile &file : commandfilelist)
+            for (const Tcommandrow &c : file.rows()) all.push_back(c);
         std::stable_sort(all.begin(), all.end(),
                          [](const Tcommandrow &a, const Tcommandrow &b) { return a.place < b.place; });
         return all;

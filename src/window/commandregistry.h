@@ -124,7 +124,7 @@ bool systembelow(const Tmenustate &);
 bool systemabove(const Tmenustate &);
 } // namespace rule
 
-// Each command file's rows.
+// Each command file's rows, gathered by commandfiles().
 std::span<const Tcommandrow> addcommandrows();
 std::span<const Tcommandrow> barcommandrows();
 std::span<const Tcommandrow> checkscommandrows();
@@ -154,5 +154,13 @@ std::span<const Tcommandrow> tidycommandrows();
 std::span<const Tcommandrow> toolbarcommandrows();
 std::span<const Tcommandrow> toolscommandrows();
 std::span<const Tcommandrow> viewcommandrows();
+
+// A command file's rows and the name of the function that gives them.
+struct Tcommandfile {
+    const char *name;
+    std::span<const Tcommandrow> (*rows)();
+};
+// The files whose rows commandrows() gathers, in the order it gathers them.
+std::span<const Tcommandfile> commandfiles();
 
 } // namespace sv

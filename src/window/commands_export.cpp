@@ -34,8 +34,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t everylevel = 2147483647;
-const char *const pictureextensions[7] = {"", "BMP", "PCX", "GIF", "TIF", "PNG", "EPS"};
 
 QString qtfilter(const std::string &filter, int format, QString &selected)
 {
@@ -155,7 +153,7 @@ int pictureformatofpattern(const std::string &pattern)
     std::string ext = pattern.substr(dot + 1);
     for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
     for (int f = 1; f <= 6; ++f)
-        if (ext == pictureextensions[f]) return f;
+        if (ext == pictureextension(f)) return f;
     return 0;
 }
 

@@ -242,7 +242,7 @@ void miPedallingLineClick(TMDIChild &w)
     l.seg = uint8_t(std::clamp<int>(pedalheight, 0, 255));
     if (!was) l.count = 0;
     edit.commit();
-    showmessageonce(pedalmessage, 2147483647, false);
+    showmessageonce(pedalmessage, everylevel, false);
 }
 
 int findpedalpoint(int32_t x, const uint16_t *points, int count, int width)

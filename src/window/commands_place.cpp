@@ -342,7 +342,7 @@ void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
     if (completeshapeobject(w, inserttemplate)) drawpending(w, inkcolour, false);
     else if (Tstaverecord *r = cursorstave()) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
-    inserttemplate.typ = 8;
+    inserttemplate.typ = oknothing;
     w.setmode(emmusic);
 }
 

@@ -56,7 +56,7 @@ bool ownstransaction(uint8_t kind, bool properties)
 uint8_t selectedkind(int32_t i)
 {
     Tobjectrecord o;
-    return getselectedobject(i, o) ? o.typ : uint8_t(oknothing);
+    return getselectedobject(i, o) ? o.typ : oknothing;
 }
 
 } // namespace

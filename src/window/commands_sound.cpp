@@ -439,7 +439,7 @@ void miChangepercmapClick(TMDIChild &w)
     // the one the menu was opened on.
     const uint16_t s = uint16_t(focusstave);
     uint8_t &entry = staves[s]->percmap[o->note.head][o->note.p + 5];
-    if (entry != 0 && showmessageonce(1126, 2147483647, true) != mrok) return;
+    if (entry != 0 && showmessageonce(1126, everylevel, true) != mrok) return;
     TPercmapform form(&w);
     form.selectsound(entry);
     if (w.showdialog(form) != QDialog::Accepted) return;

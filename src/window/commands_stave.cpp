@@ -42,7 +42,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t everylevel = 2147483647;
 constexpr const char *heading = "Deleting empty staves";
 
 // The stave operations' needs while a stave command runs: the window's

@@ -26,7 +26,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t everylevel = 2147483647;
 // The natural sign typed by Ctrl+N into a text.
 constexpr char naturalkey = 14;
 

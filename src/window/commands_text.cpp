@@ -314,7 +314,7 @@ std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags,
     const uint8_t link = rest.empty() ? 0 : uint8_t(slot + 1);
     const uint8_t pieceflags = uint8_t(first ? flags : flags | 0x80);
     initobjectrecord(o);
-    o.typ = kind;
+    o.typ = static_cast<Tobjectkind>(kind);
     o.x = int16_t(first ? x : 0);
     o.y = first ? y : 0;
     o.sy = 254;
@@ -345,7 +345,7 @@ void completetext(TMDIChild &w, bool leave)
         const int32_t top = std::max(header ? INT32_MIN : 0, textposition.y() - heightof(typedtext));
         const uint8_t font = findoraddfont(defaultfont);
         Tedit edit(currentstave);
-        const uint8_t kind = header ? (previouseditmode == emhead ? uint8_t(20) : uint8_t(21)) : okfulltext;
+        const uint8_t kind = header ? (previouseditmode == emhead ? okheadertext : okfootertext) : okfulltext;
         const uint8_t flags = header ? uint8_t(textflags | 1) : textflags;
         std::bitset<256> created;
         size_t at = 0;

@@ -35,7 +35,6 @@ namespace sv {
 
 namespace {
 
-constexpr int32_t everylevel = 2147483647;
 
 class Twaitcursor {
 public:

@@ -110,8 +110,8 @@ public:
     bool hidebuttonnotice = true;
     int32_t linethickness = 0;
     uint8_t linestyle = 0, dotspacing = 5, dotgap = 5;
-    QRect moverect{QPoint(-2147483647, -2147483647), QPoint(2147483647, 2147483647)};
-    QRect pendingrect{QPoint(0, 0), QPoint(2147483647, 2147483647)};
+    QRect moverect{QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX)};
+    QRect pendingrect{QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX)};
 
     // Records the flag and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
@@ -635,7 +635,6 @@ public:
     // Steps of the last smooth scroll, for the rulers and tests.
     QPoint smoothscrolled;
 
-    // Enables every action of the window (and its menus) found by name.
     // Enables the items that follow the menu state; does nothing when the
     // state is the one last applied and no other code has set those items.
     void enablemenusbymode();
@@ -653,9 +652,8 @@ public:
     // A menu that may hold such items: as it opens, they are disabled
     // before the menu's own code sets its items.
     void watchmenu(QMenu *menu);
-    // Items seen only in closed menus are disabled when a menu of theirs
-    // opens or a key that may be theirs is pressed: these disable them at
-    // once, all of them or those the key may reach.
+    // The waiting items (the enabling cache below) shown disabled: all of
+    // them, or those the key may reach.
     void applywaitingstates();
     void applywaitingstates(const QKeyEvent &key);
     // False when the item's rule disables it.
@@ -727,14 +725,23 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The enabling cache. Each item shows what its rule answers for the
+    // menu state last applied, with one exception: an item its rule disables
+    // that is shown only in closed menus may wait, still shown enabled, and
+    // its command refuses to run; it is shown disabled before anything can
+    // see it (a menu of its opening, a key that may reach it, a trigger).
+    // `applied` is what the rule last set (-1 before the first time);
+    // `waiting` marks the exception; `listed` says that waiting_ holds the
+    // item; `menuonly` and `shownat` remember where it was shown when last
+    // looked at, so that only a change of its places looks again.
     struct Tbinding {
         QPointer<QAction> action;
         bool (*enabled)(const Tmenustate &);
-        int8_t applied = -1;   // what the rule last set, -1 before the first time
-        bool waiting = false;  // disabled by its rule, still shown enabled
-        bool listed = false;   // in waiting_
-        bool menuonly = false; // shown only in menus when last looked at
-        int shownat = -1;      // in how many places it was shown then
+        int8_t applied = -1;
+        bool waiting = false;
+        bool listed = false;
+        bool menuonly = false;
+        int shownat = -1;
     };
     void showdisabled(size_t i);
     void applybinding(size_t i, bool on, bool menuopen);

@@ -354,11 +354,9 @@ void TMDIChild::applymenurules()
     if (menubindings_.empty()) bindmenurules();
     else if (menusapplied_ && state == appliedmenustate_) return;
     // Most state changes (a key starting or ending an insertion) change few
-    // rules' answers: only those actions are touched. An item seen only in
-    // closed menus is disabled when a menu of its opens or its key may be
-    // pressed, and its command refuses to run meanwhile: a letter and Enter
-    // then touch no item at all. Enabling is at once, so that code and the
-    // accessibility bridge triggering an item find it enabled.
+    // rules' answers: only those actions are touched, and with the waiting
+    // items (mdichild.h) a letter and Enter touch none at all. Enabling is at
+    // once, so that code and the accessibility bridge find the item enabled.
     const bool menuopen = seenatonce();
     const bool all = !menusapplied_;
     for (size_t g = 0; g < bindinggroups_.size(); ++g) {

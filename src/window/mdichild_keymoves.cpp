@@ -45,7 +45,7 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         if (isnotelike(inserttemplate))
             cursorx = std::clamp<int32_t>(cursorx, pendingrect.left(), pendingrect.right());
         else
-            pendingrect = QRect(QPoint(0, 0), QPoint(2147483647, 2147483647));
+            pendingrect = QRect(QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX));
         inserttemplate.x = int16_t(cursorx);
         mirrorpending();
         showcurrentobject(true);

@@ -204,8 +204,8 @@ bool TMDIChild::loadscore()
     if (userlevel == 1) TimerNovice->start();
     else TimerNovice->stop();
     MainImage->show();
-    dragtoplimit = -2147483647;
-    dragbottomlimit = 2147483647;
+    dragtoplimit = -INT32_MAX;
+    dragbottomlimit = INT32_MAX;
     checkscorefonts();
     watchscorefile();
     return true;

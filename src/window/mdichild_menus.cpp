@@ -1,5 +1,6 @@
 // The score window's menus, actions and tool bars: made once when the window
-// is created, found by name by the code that enables, checks and shows them.
+// is created from the command rows, found by name by the code that checks
+// and shows them.
 #include "window/mdichild.h"
 
 #include "window/commandregistry.h"

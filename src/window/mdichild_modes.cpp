@@ -264,7 +264,7 @@ void TMDIChild::setmode(uint8_t m)
 
     if (!entermode(m, left, p)) return;
 
-    moverect = QRect(QPoint(-2147483647, -2147483647), QPoint(2147483647, 2147483647));
+    moverect = QRect(QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX));
     if (editmode == emmovingobject && focusstave >= 0) {
         Tpagerect r;
         objectredrawrect(uint16_t(focusstave), focusobject, Tpagepoint{dragpoint.x(), dragpoint.y()}, r);
@@ -514,7 +514,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         showeditcursor(true, true);
         break;
     case emline: {
-        int32_t top = 2147483647, bottom = -2147483647;
+        int32_t top = INT32_MAX, bottom = -INT32_MAX;
         if (currentstave <= stavecount && staves[currentstave]) {
             const Tstaverecord &r = *staves[currentstave];
             for (int i = 1; i < 256; ++i)

@@ -33,11 +33,11 @@
 
 namespace sv {
 
-QPoint lastscrollpoint(2147483647, 2147483647);
+QPoint lastscrollpoint(INT32_MAX, INT32_MAX);
 
 void resetscorewindowstate()
 {
-    lastscrollpoint = QPoint(2147483647, 2147483647);
+    lastscrollpoint = QPoint(INT32_MAX, INT32_MAX);
 }
 
 namespace {

@@ -100,7 +100,7 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     collapsedheight_ = pantop->sizeHint().height();
     selectinstrument(playsettings.lastpatch);
     if (QAbstractButton *b = instrumentgroup->button(0)) b->setChecked(true);
-    animationstep_ = 2147483647;
+    animationstep_ = INT32_MAX;
     cbcontinuing->setEnabled(false);
     // Played and saved as File > Export > MIDI writes it: repeats and
     // first- and second-time bars, unless the user unticks them.
@@ -595,7 +595,7 @@ void TPlayForm::FormActivate()
     cbBounce->setVisible(true);
     cbBounce->setChecked(playsettings.bouncing);
     fillinstrumentlist();
-    animationstep_ = 2147483647;
+    animationstep_ = INT32_MAX;
     if (playsettings.playfull) expanddetails();
     else collapsedetails();
     animationstep_ = playsettings.expandspeed;

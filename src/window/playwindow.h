@@ -156,7 +156,7 @@ protected:
 
 private:
     TMDIChild &owner_;
-    int32_t fullheight_ = 0, collapsedheight_ = 0, animationstep_ = 2147483647;
+    int32_t fullheight_ = 0, collapsedheight_ = 0, animationstep_ = INT32_MAX;
     bool collapsedatstart_ = false;
     int32_t rememberedproximity_ = 0, rememberedtempo_ = 0;
     bool rememberedgrace_ = false;

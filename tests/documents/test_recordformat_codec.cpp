@@ -10,7 +10,7 @@ namespace {
 
 using namespace sv;
 
-Tobjectrecord cleared(uint8_t kind)
+Tobjectrecord cleared(Tobjectkind kind)
 {
     Tobjectrecord o;
     std::memset(static_cast<void *>(&o), 0, sizeof o);
@@ -135,7 +135,7 @@ TEST(NoteCodec, EarlyBitsConvertToTheCurrentLayout)
 TEST(ObjectCodec, EveryKindRoundTripsWhatTheFormatHolds)
 {
     struct Kindcase {
-        uint8_t kind;
+        Tobjectkind kind;
         std::function<void(Tobjectrecord &)> fill;
     };
     const Kindcase cases[] = {

@@ -473,7 +473,7 @@ void buildscore(int count)
 void addobjects(Tstaverecord &st)
 {
     int k = 0;
-    auto add = [&](uint8_t kind) -> Tobjectrecord & {
+    auto add = [&](Tobjectkind kind) -> Tobjectrecord & {
         Tobjectrecord &o = st.objects[++k];
         initobjectrecord(o);
         o.typ = kind;

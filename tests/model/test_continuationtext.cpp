@@ -10,7 +10,7 @@ namespace {
 TEST(Continuationtext, FlagByteByKind)
 {
     const struct {
-        uint8_t kind;
+        sv::Tobjectkind kind;
         int byte;
         uint8_t value;
         bool immobile, printable;

@@ -16,7 +16,7 @@ int nonzerobytesbesideskindandsymbol(const Tobjectrecord &o)
     Tobjectrecord copy;
     std::memcpy(static_cast<void *>(&copy), &o, sizeof o);
     copy.sy = 0;
-    copy.typ = 0;
+    copy.typ = Tobjectkind{};
     const auto *b = reinterpret_cast<const unsigned char *>(&copy);
     int n = 0;
     for (size_t i = 0; i < sizeof copy; ++i) n += b[i] != 0;
@@ -49,7 +49,7 @@ TEST_F(Records, EveryKindStartsFromItsDefaults)
         EXPECT_EQ(o.sy, nosymbol) << k;
         Tobjectrecord expected;
         initobjectrecord(expected);
-        expected.typ = static_cast<uint8_t>(k);
+        expected.typ = static_cast<Tobjectkind>(k);
         switch (k) {
         case oknote: expected.note.d = 3; break;
         case okhairpin: expected.hairpin.deep = 1; expected.hairpin.hvol = 127; break;

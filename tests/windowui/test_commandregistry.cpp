@@ -21,11 +21,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -86,6 +90,36 @@ TEST(Commandtable, NamesAliasesMenusAndKeysAreUnique)
     }
     EXPECT_EQ(commandrow("Undo1"), commandrow("acUndo")) << "found by its alias";
     EXPECT_EQ(commandrow("nosuchcommand"), nullptr);
+}
+
+// A command file whose rows function is left off the gathered list would
+// lose its commands without a word: every rows function the sources define
+// is gathered, once, and every row gathered comes from one of them.
+TEST(Commandtable, EveryCommandFileOfTheSourcesIsGathered)
+{
+    const std::string declaration = "std::span<const Tcommandrow> ";
+    const std::regex definition(R"(^(\w+commandrows)\(\)\s*\{)");
+    std::set<std::string> defined;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(SV_SOURCE_DIR "/src")) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (size_t at = s.find(declaration); at != std::string::npos; at = s.find(declaration, at + 1)) {
+            std::smatch m;
+            const std::string rest = s.substr(at + declaration.size(), 200);
+            if (std::regex_search(rest, m, definition) && m[1] != "commandrows") defined.insert(m[1]);
+        }
+    }
+    std::set<std::string> gathered;
+    size_t rows = 0;
+    for (const Tcommandfile &file : commandfiles()) {
+        EXPECT_TRUE(gathered.insert(file.name).second) << file.name << " gathered twice";
+        rows += file.rows().size();
+    }
+    EXPECT_EQ(gathered, defined);
+    EXPECT_EQ(rows, commandrows().size());
 }
 
 TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)

@@ -862,8 +862,11 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
                 }
             }
         }
-        for (const auto &[pick, picks] : states)
+        for (const auto &state : states)
             for (const std::string &name : selectionrows) {
+                // Named, not bound: clang 14 does not let a lambda capture a binding.
+                const Pick pick = state.first;
+                const auto &picks = state.second;
                 const Tcommandrow *row = commandrow(name);
                 ASSERT_NE(row, nullptr) << name;
                 SCOPED_TRACE(std::string(p.fixture) + " stave " + std::to_string(p.stave) + " pick " +

@@ -776,7 +776,7 @@ void TImportform::despeckle()
     const int n = despecklepicture(mono, despecklelevel, nullptr);
     const std::string question = loadstr(msgdespecklequestion) + "\n\n" + loadstr(msgdespeckleturn) + commas(n) +
                                  loadstr(msgdespecklewhite) + "\n\nDo you wish to continue?";
-    if (showtextonce(msgdespecklequestion, question, 2147483647, true, 0, true) == mrno) return;
+    if (showtextonce(msgdespecklequestion, question, everylevel, true, 0, true) == mrno) return;
     QImage out = mono;
     const int done = despecklepicture(mono, despecklelevel, &out);
     showmessagebox("Despecking scanned image", commas(done) + loadstr(msgspecks), mtinformation, mbok);
