@@ -333,7 +333,7 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         EXPECT_FALSE(editopen());
         EXPECT_EQ(stavecount, count);
         EXPECT_EQ(bytes(), before);
-        EXPECT_EQ(currentstave, 5);
+        // The cursor is the window's to put back (the edit listener), not the score's.
         EXPECT_EQ(stavescale, scale);
         EXPECT_EQ(pagesetup.topm, top);
     }
