@@ -8,6 +8,7 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/messages.h"
@@ -36,9 +37,6 @@
 namespace sv {
 
 namespace {
-
-// A work file untouched this long, and held by no save, is a leftover.
-constexpr int staleworkseconds = 60;
 
 // A crash-copy failure has been said and is not said again.
 bool crashcopyfailuresaid = false;
@@ -109,17 +107,6 @@ std::string withscoreextension(const std::string &name, const std::string &exten
     const std::string own = extensionof(name);
     if (isscoreextension(own)) return name.substr(0, name.size() - own.size()) + casedlike(extension, own);
     return name + casedlike(extension, own);
-}
-
-// The longest name a folder entry may have.
-constexpr size_t longestname = NAME_MAX;
-
-// "." + the file's name + "." ahead of the six random characters, the
-// name cut so that the work file's own name stays within the limit.
-std::string workfilestem(const std::string &filename)
-{
-    const std::string name = filepart(filename);
-    return "." + name.substr(0, std::min(name.size(), longestname - 8)) + ".";
 }
 
 bool writeall(int fd, const std::string &text)
@@ -219,9 +206,9 @@ int writeinplace(const std::string &target, const std::string &bytes)
     const bool existed = ::stat(target.c_str(), &info) == 0;
     // The user marked the file read-only: a rename would get round that.
     if (existed && ::access(target.c_str(), W_OK) != 0) return errno == EACCES ? savefilereadonly : errno;
-    removestaleworkfiles(target);
+    platform::removestaleworkfiles(target);
     Tworkfile work;
-    std::string pattern = folderpart(target) + workfilestem(target) + "XXXXXX";
+    std::string pattern = folderpart(target) + platform::workfilestem(target) + "XXXXXX";
     work.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (work.fd < 0) return errno;
     work.name = pattern;
@@ -300,6 +287,9 @@ std::string chosensavename(const std::string &filename)
     return isscoreextension(extensionof(filename)) ? filename : filename + casedlike(".SVQ", extensionof(filename));
 }
 
+// The longest name a folder entry may have.
+constexpr size_t longestname = NAME_MAX;
+
 std::string backupcopyname(const std::string &filename)
 {
     const std::string prefix = loadstr(msgbackupof);
@@ -342,48 +332,6 @@ std::string savefailurereason(int error, const std::string &filename)
     case EIO: return loadstr(msgdiskerror);
     default: return withargument(msgsystemsaid, std::strerror(error));
     }
-}
-
-bool isworkfilename(const std::string &entry, const std::string &filename)
-{
-    const std::string stem = workfilestem(filename);
-    const auto random = [](std::string_view s) {
-        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
-                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-               });
-    };
-    // Earlier versions scrambled the work file through a work file of its own.
-    if (entry.size() == 1 + stem.size() + 6 + 1 + 6 && entry[0] == '.' && entry.compare(1, stem.size(), stem) == 0 &&
-        entry[1 + stem.size() + 6] == '.')
-        return random(std::string_view(entry).substr(1 + stem.size(), 6)) &&
-               random(std::string_view(entry).substr(1 + stem.size() + 7));
-    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0 &&
-           random(std::string_view(entry).substr(stem.size()));
-}
-
-int removestaleworkfiles(const std::string &filename)
-{
-    const std::string folder = folderpart(filename);
-    DIR *dir = ::opendir(foldername(filename).c_str());
-    if (!dir) return 0;
-    std::vector<std::string> candidates;
-    while (const dirent *e = ::readdir(dir))
-        if (isworkfilename(e->d_name, filename)) candidates.emplace_back(e->d_name);
-    ::closedir(dir);
-    int removed = 0;
-    const time_t now = ::time(nullptr);
-    for (const std::string &name : candidates) {
-        const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat info {};
-        // A save that runs holds its lock; a fresh file may be one about to take it.
-        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                           now - info.st_mtime >= staleworkseconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (stale && ::unlink(path.c_str()) == 0) ++removed;
-        ::close(fd);
-    }
-    return removed;
 }
 
 void resetsavescore()

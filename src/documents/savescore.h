@@ -64,15 +64,6 @@ bool savechosentemplate(const std::string &chosen, uint16_t stave);
 enum : int { savereadback = -1, savelinetoolong = -2, savefilereadonly = -3, saveownerchange = -4 };
 std::string savefailurereason(int error, const std::string &filename);
 
-// A save writes its work file as "." + the file's name + "." + six letters
-// or digits beside the file, holding a lock on it until it is renamed into
-// place; a save that was killed leaves it behind.
-bool isworkfilename(const std::string &entry, const std::string &filename);
-// Removes the work files that earlier saves of the file left behind: those
-// no running save holds and that have not changed for a minute. Returns how
-// many went.
-int removestaleworkfiles(const std::string &filename);
-
 // Forgets that a crash-copy failure was said (tests, a new run).
 void resetsavescore();
 

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <mutex>
@@ -212,6 +214,60 @@ std::string linkedfile(const std::string &path)
     return target;
 }
 
+// A work file untouched this long, and held by no write, is a leftover.
+constexpr int staleworkseconds = 60;
+
+std::string workfilestem(const std::string &filename)
+{
+    const size_t slash = filename.find_last_of('/');
+    const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    // Cut so that the work file's own name stays within the limit.
+    return "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 8)) + ".";
+}
+
+bool isworkfilename(const std::string &entry, const std::string &filename)
+{
+    const std::string stem = workfilestem(filename);
+    const auto random = [](std::string_view s) {
+        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+               });
+    };
+    // Earlier versions scrambled the work file through a work file of its own.
+    if (entry.size() == 1 + stem.size() + 6 + 1 + 6 && entry[0] == '.' && entry.compare(1, stem.size(), stem) == 0 &&
+        entry[1 + stem.size() + 6] == '.')
+        return random(std::string_view(entry).substr(1 + stem.size(), 6)) &&
+               random(std::string_view(entry).substr(1 + stem.size() + 7));
+    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0 &&
+           random(std::string_view(entry).substr(stem.size()));
+}
+
+int removestaleworkfiles(const std::string &filename)
+{
+    const size_t slash = filename.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : filename.substr(0, slash + 1);
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> candidates;
+    while (const dirent *e = ::readdir(dir))
+        if (isworkfilename(e->d_name, filename)) candidates.emplace_back(e->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    for (const std::string &name : candidates) {
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        // A write that runs holds its lock; a fresh file may be one about to take it.
+        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                           now - info.st_mtime >= staleworkseconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && ::unlink(path.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linkedfile(path))
 {
     struct stat info {};
@@ -221,9 +277,8 @@ Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linke
         return;
     }
     const size_t slash = target_.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    work_ = target_.substr(0, target_.size() - name.size()) + "." +
-            name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 8)) + ".XXXXXX";
+    removestaleworkfiles(target_);
+    work_ = target_.substr(0, slash == std::string::npos ? 0 : slash + 1) + workfilestem(target_) + "XXXXXX";
     fd_ = ::mkostemp(work_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         work_.clear();

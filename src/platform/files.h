@@ -40,6 +40,16 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
 // itself when it is no link or the link names nothing.
 std::string linkedfile(const std::string &path);
 
+// A file replaced whole is written first to a work file beside it: "." +
+// its name + "." + six letters or digits, locked by its writer until it is
+// renamed into place. A writer that was killed leaves it behind.
+std::string workfilestem(const std::string &filename);
+bool isworkfilename(const std::string &entry, const std::string &filename);
+// Removes the work files that earlier writes of the file left behind: those
+// no running write holds and that have not changed for a minute. Returns how
+// many went.
+int removestaleworkfiles(const std::string &filename);
+
 // A file written whole or not at all: what is written goes to a work file
 // beside it ("." + its name + "." + six letters, as a score's save names
 // its own), which takes the file's place at commit() only once every byte

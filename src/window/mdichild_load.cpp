@@ -21,6 +21,7 @@
 #include "model/notevalues.h"
 #include "model/toolstate.h"
 #include "operations/scoreservices.h"
+#include "platform/files.h"
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -111,7 +112,7 @@ bool TMDIChild::loadscore()
             else if (templatechoice < 0)
                 opening = readscorefile(openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.
-            if (templatechoice < 0 && opening.ok) removestaleworkfiles(openeddocumentpath);
+            if (templatechoice < 0 && opening.ok) platform::removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
             // An untitled tune's converted file is named "NO NAME" and is gone
             // once read: the score has no name of its own, so Save asks for one.

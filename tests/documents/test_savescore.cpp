@@ -8,6 +8,7 @@
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "model/common.h"
+#include "platform/files.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "../support/asnobody.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -361,38 +363,46 @@ TEST_F(Saving, FailuresAreToldByTheirCause)
     for (const Case &c : cases) EXPECT_EQ(savefailurereason(c.error, "/music/new/Song.svq"), c.text) << c.error;
 }
 
-// Killed saves leave work files; the next save of that name removes those
-// no save holds and that have not changed for a minute, and nothing else.
-TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextSave)
+// Killed saves and exports leave work files; the next write of that name
+// removes those no write holds and that have not changed for a minute, and
+// nothing else.
+TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
 {
     const std::string file = path("Song.svq");
-    auto make = [&](const char *name, bool old) {
-        writefile(path(name), "partial");
-        if (old) {
-            const timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-            ::utimes(path(name).c_str(), times);
-        }
+    EXPECT_TRUE(platform::isworkfilename(".Song.svq.AbC123", file));
+    EXPECT_TRUE(platform::isworkfilename("..Song.svq.AbC123.dEf456", file));
+    EXPECT_FALSE(platform::isworkfilename(".Song.svq.AbC1-3", file));
+    const std::pair<const char *, std::function<bool()>> writers[] = {
+        {"score save", [&] { return savescorefile(file, 0, stavecount, false, false, false, -1); }},
+        {"export", [&] { return platform::writewholefile(file, "exported") == 0; }},
     };
-    make(".Song.svq.AbC123", true);
-    make("..Song.svq.AbC123.dEf456", true);
-    make(".Song.svq.XyZ789", false);    // may be a save that is starting
-    make(".Song.svq.Lck456", true);     // held by a running save
-    make(".Song.svq.AbC12", true);
-    make(".Other.svq.AbC123", true);
-    make("Song.svq.AbC123", true);
-    const int held = ::open(path(".Song.svq.Lck456").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    EXPECT_TRUE(isworkfilename(".Song.svq.AbC123", file));
-    EXPECT_TRUE(isworkfilename("..Song.svq.AbC123.dEf456", file));
-    EXPECT_FALSE(isworkfilename(".Song.svq.AbC1-3", file));
-
-    ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
-    ::close(held);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{".Other.svq.AbC123", ".Song.svq.AbC12", ".Song.svq.Lck456", ".Song.svq.XyZ789",
-                                 "Song.svq", "Song.svq.AbC123"}));
+    for (const auto &[writer, write] : writers) {
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(name));
+        auto make = [&](const char *name, bool old) {
+            writefile(path(name), "partial");
+            if (old) {
+                const timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                ::utimes(path(name).c_str(), times);
+            }
+        };
+        make(".Song.svq.AbC123", true);
+        make("..Song.svq.AbC123.dEf456", true);
+        make(".Song.svq.XyZ789", false);    // may be a write that is starting
+        make(".Song.svq.Lck456", true);     // held by a running write
+        make(".Song.svq.AbC12", true);
+        make(".Other.svq.AbC123", true);
+        make("Song.svq.AbC123", true);
+        const int held = ::open(path(".Song.svq.Lck456").c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        ASSERT_TRUE(write()) << writer;
+        ::close(held);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{".Other.svq.AbC123", ".Song.svq.AbC12", ".Song.svq.Lck456", ".Song.svq.XyZ789",
+                                     "Song.svq", "Song.svq.AbC123"}))
+            << writer;
+    }
 }
 
 TEST_F(Saving, ACrashCopyThatCannotBeWrittenIsSaidOnceUntilOneIs)
