@@ -740,14 +740,14 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
         arrangechordaccidentals(t, 0);
         reattachaccidentals(t);
     }
-    // Ornament symbols and chord names are heard with a note by where they
-    // stand, so they go with it.
+    // Ornament symbols, fermatas and chord names are heard with a note by
+    // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
     std::vector<Tnoteattachment> names = noteattachments(first, last);
     std::erase_if(names, [](const Tnoteattachment &a) {
         const uint8_t kind = staves[a.s]->objects[a.k].typ;
-        return kind != oktext && kind != okfulltext;
+        return kind != oktext && kind != okfulltext && !fermatanote(*staves[a.s], a.k);
     });
     neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(ornaments);
