@@ -965,6 +965,33 @@ void resetabcimport()
 
 namespace {
 
+// How long a stave's music lasts, in crotchets: its notes and rests, a
+// chord once, grace notes not at all.
+double abcstavetime(const Tstaverecord &r)
+{
+    double t = 0;
+    int32_t lastx = INT32_MIN;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.nsize != 0 || o.x == lastx) continue;
+        lastx = o.x;
+        t += noteduration(o.note, true);
+    }
+    return t;
+}
+
+// The last stave holds about as much music as a line above: more than three
+// quarters of the time of the middle one of them.
+bool lastlineasfullastheothers()
+{
+    std::vector<double> times;
+    for (int s = 1; s < abcstavecount; ++s)
+        if (const double t = abcstavetime(*abcstaves[size_t(s)]); t > 0) times.push_back(t);
+    if (times.empty()) return false;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return abcstavetime(*abcstaves[size_t(abcstavecount)]) > 0.75 * times[times.size() / 2];
+}
+
 // One stave of the events now in the event list.
 void buildabcstave(int n, bool firstline)
 {
@@ -1261,9 +1288,10 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     const int32_t right = abclinelimit;
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
     // The last stave ends at 5/3 of its music's extent: of its rightmost
-    // object, which need not be the last made (tuplet marks come after).
+    // object, which need not be the last made (tuplet marks come after);
+    // one that holds about as much music as the lines above is as long.
     Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0) {
+    if (lastst.nobj > 0 && !(abcstavecount > 1 && lastlineasfullastheothers())) {
         int32_t rightmost = 0;
         for (int k = 1; k <= lastst.nobj; ++k)
             if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);

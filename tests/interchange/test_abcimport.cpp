@@ -590,6 +590,31 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
 }
 
+// A last line that holds about as much music as the lines above is as long
+// as they are, however few its notes; a shorter one ends by its music.
+TEST_F(Abcimport, ALastLineAsFullAsTheOthersIsAsLong)
+{
+    const struct {
+        const char *last;
+        bool full;
+    } cases[] = {
+        {"c4 B4|A8|G4 F4|E8|", true},
+        {"C8|D8|E8|F4 G2A2|", true},
+        {"c2d2 e2f2|g8|a4 g4 f2|", true},
+        {"c4 B4|A8|G8|", false},
+        {"c4 B4|A8|", false},
+        {"C8|", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.last);
+        const std::string above = "cdef gabc'|c'bag fedc|cdef gabc'|c'bag fedc|\n";
+        ASSERT_TRUE(convert("T:Last\nM:4/4\nL:1/8\nK:C\n" + above + above + c.last + "\n", 1, 0.25));
+        ASSERT_EQ(stavecount, 3);
+        EXPECT_EQ(staves[1]->maxx, staves[2]->maxx);
+        EXPECT_EQ(staves[3]->maxx == staves[1]->maxx, c.full) << staves[3]->maxx << " of " << staves[1]->maxx;
+    }
+}
+
 TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
 {
     std::string line;

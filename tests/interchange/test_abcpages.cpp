@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -84,8 +85,10 @@ std::vector<std::pair<int, int>> meters()
 // over each other, a head, a symbol or an ending's bracket, marks above a
 // stave on the notes of the stave above, a chord of mixed lengths, a beam
 // across a barline, a stave (not the score's last) ending more than 5% short
-// of its right end. One line per fault.
-std::vector<std::string> pagefaults()
+// of its right end, the last one so short when it holds as many bars as the
+// middle one above (in a tune of one voice, whose voices do not stand one
+// after another). One line per fault.
+std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= stavecount; ++s) {
@@ -252,6 +255,22 @@ std::vector<std::string> pagefaults()
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
+    // The last stave, holding as many bars as the middle one above, as long as they are.
+    const auto bars = [](int s) {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okbarline ? 1 : 0;
+        return n;
+    };
+    std::vector<int> above;
+    for (int s = 1; s < stavecount; ++s) above.push_back(bars(s));
+    if (onevoice && !above.empty()) {
+        std::nth_element(above.begin(), above.begin() + std::ptrdiff_t(above.size() / 2), above.end());
+        const Tstaverecord &lastst = *staves[stavecount], &first = *staves[1];
+        if (bars(stavecount) > 0 && bars(stavecount) >= above[above.size() / 2] &&
+            lastst.maxx < first.maxx - (first.maxx - first.minx) / 20)
+            faults.push_back("the last stave, of " + std::to_string(bars(stavecount)) + " bars, ends at " +
+                             std::to_string(lastst.maxx) + " of " + std::to_string(first.maxx));
+    }
     return faults;
 }
 
@@ -326,7 +345,10 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             ADD_FAILURE() << "stave size " << stavescale << " in";
             ++faults;
         }
-        for (const std::string &f : pagefaults()) {
+        const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+            return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
+        });
+        for (const std::string &f : pagefaults(onevoice)) {
             ADD_FAILURE() << f;
             ++faults;
         }
