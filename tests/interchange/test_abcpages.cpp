@@ -4,7 +4,7 @@
 // a reflow that keeps every time signature; then as the editor shows it
 // after Import ABC: no heads over each other, no rest on a note or its dots,
 // chord names clear of everything near them, staves that reach the right
-// margin.
+// margin, and octave clefs with their 8, on the screen and in print.
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -20,10 +20,14 @@
 #include "model/presets.h"
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
+#include "platform/canvas.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 
 #include "../support/scriptedhooks.h"
+#include "../tools/pagesketch.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +55,12 @@ std::vector<Ttune> exampletunes()
     for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
         for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name)) {
             std::ifstream in((QString(folder) + "/" + f).toStdString(), std::ios::binary);
+            // The file's header, before its first tune, is no tune's.
+            bool intune = false;
             for (std::string line; std::getline(in, line);) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (line.rfind("X:", 0) == 0) tunes.push_back({f.toStdString() + " " + line, {}});
-                if (!tunes.empty()) tunes.back().lines.push_back(line);
+                if (line.rfind("X:", 0) == 0) tunes.push_back({f.toStdString() + " " + line, {}}), intune = true;
+                if (intune) tunes.back().lines.push_back(line);
             }
         }
     return tunes;
@@ -274,6 +280,73 @@ std::vector<std::string> pagefaults(bool onevoice)
     return faults;
 }
 
+// Page p drawn as the screen shows it, or as it prints (at three times the
+// size), with or without the clefs' octave figures.
+QImage drawnpage(int page, bool print, bool octaves)
+{
+    std::vector<std::pair<Tobjectrecord *, Tclefdata>> clefs;
+    if (!octaves)
+        for (int s = 1; s <= stavecount; ++s)
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) {
+                    clefs.emplace_back(&o, o.clef);
+                    o.clef.up8 = o.clef.dn8 = false;
+                }
+    const QSize size = svtool::pageimagesize();
+    resetdrawstate();
+    Bitmap image(size.width(), size.height());
+    image.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+    image.canvas().FillRect(0, 0, image.width(), image.height());
+    Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
+    setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
+    rendertobitmap = print;
+    drawpageobjects(page);
+    rendertobitmap = false;
+    setrendertargets(nullptr, nullptr, nullptr);
+    for (auto &[o, clef] : clefs) o->clef = clef;
+    return print ? printed.tomonochrome().convertToFormat(QImage::Format_RGB32) : image.image().copy();
+}
+
+// What the drawn pages show wrong: a clef's octave figure missing beside its
+// clef, or standing elsewhere, on the screen or in print.
+std::vector<std::string> drawnfaults()
+{
+    std::vector<std::string> faults;
+    for (int page = 1; page <= svtool::lastpage(); ++page) {
+        const std::string where = "page " + std::to_string(page);
+        // The octave figures: what the page gains by them lies by their clefs.
+        for (const bool print : {false, true}) {
+            const int scale = print ? 3 : 1;
+            std::vector<std::pair<QRect, bool>> clefs;  // the room of each figure, and whether it was found
+            for (int s = 1; s <= stavecount; ++s)
+                for (int k = 1; k <= staves[s]->nobj && svtool::pageofstave(uint16_t(s)) == page; ++k)
+                    if (const Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
+                        clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
+            if (clefs.empty()) continue;
+            const QImage with = drawnpage(page, print, true), without = drawnpage(page, print, false);
+            const std::string how = where + (print ? " in print" : " on the screen");
+            bool stray = false;
+            for (int y = 0; y < with.height() && !stray; ++y)
+                for (int x = 0; x < with.width() && !stray; ++x) {
+                    if (with.pixel(x, y) == without.pixel(x, y)) continue;
+                    const auto near = std::find_if(clefs.begin(), clefs.end(), [&](const auto &c) { return c.first.contains(x, y); });
+                    if (near == clefs.end()) {
+                        faults.push_back(how + ": an octave figure at " + std::to_string(x / scale) + ", " +
+                                         std::to_string(y / scale) + " by no clef");
+                        stray = true;
+                    } else {
+                        near->second = true;
+                    }
+                }
+            for (const auto &[room, found] : clefs)
+                if (!found)
+                    faults.push_back(how + ": the clef at " + std::to_string(room.x() / scale + 25) + ", " +
+                                     std::to_string(room.y() / scale + 70) + " without its octave figure");
+        }
+    }
+    return faults;
+}
+
 TEST(Abcpages, EveryExampleTuneReadsAsAPage)
 {
     const std::vector<Ttune> tunes = exampletunes();
@@ -348,7 +421,10 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
             return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
         });
-        for (const std::string &f : pagefaults(onevoice)) {
+        std::vector<std::string> found = pagefaults(onevoice);
+        const std::vector<std::string> drawn = drawnfaults();
+        found.insert(found.end(), drawn.begin(), drawn.end());
+        for (const std::string &f : found) {
             ADD_FAILURE() << f;
             ++faults;
         }
