@@ -297,14 +297,49 @@ std::map<int32_t, std::vector<int>> chordsbyx(const Tstaverecord &r)
     return byx;
 }
 
+// The note of a chord that holds its beam links: its first, until the
+// links go to the note at the stem's end.
+int abcbeamholder(const Tstaverecord &r, const std::vector<int> &chord)
+{
+    for (int c : chord)
+        if (r.objects[c].note.b_lf || r.objects[c].note.b_rt) return c;
+    return chord.front();
+}
+
+// Each beamed chord's links on the note at its stem's end, which draws the
+// stem and the beam; a layout that only measures the chord leaves them where
+// they are.
+void linkabcstemends(Tstaverecord &r, const std::map<int32_t, std::vector<int>> &byx)
+{
+    for (const auto &[x, chord] : byx) {
+        if (chord.size() < 2) continue;
+        const int holder = abcbeamholder(r, chord);
+        Tnotedata &from = r.objects[holder].note;
+        if (!from.b_lf && !from.b_rt) continue;
+        int end = holder;
+        for (int c : chord) {
+            const Tnotedata &n = r.objects[c].note;
+            if (n.nsize == r.objects[holder].note.nsize && (from.s == 0 ? n.p > r.objects[end].note.p : n.p < r.objects[end].note.p))
+                end = c;
+        }
+        if (end == holder) continue;
+        Tnotedata &to = r.objects[end].note;
+        to.b_lf = from.b_lf;
+        to.b_rt = from.b_rt;
+        if (to.b_lf) r.objects[to.b_lf].note.b_rt = uint8_t(end);
+        if (to.b_rt) r.objects[to.b_rt].note.b_lf = uint8_t(end);
+        from.b_lf = from.b_rt = 0;
+    }
+}
+
 void setabcstems(Tstaverecord &r)
 {
     const auto byx = chordsbyx(r);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
-        // A chord's first note holds its beam links and speaks for it.
-        if (byx.at(o.x).front() != k) continue;
+        // The chord's note that holds its beam links speaks for it.
+        if (abcbeamholder(r, byx.at(o.x)) != k) continue;
         std::vector<int> group;
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
@@ -342,6 +377,7 @@ void setabcstems(Tstaverecord &r)
             r.objects[g].note.s = stem;
         }
     }
+    linkabcstemends(r, byx);
 }
 
 void placeabcsymbols(Tstaverecord &r)

@@ -763,18 +763,7 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     EXPECT_GT(high, low);
 }
 
-// The ink of a drawn page inside a box of page units, the rows of the stave
-// lines (one unit above each line) left out.
-int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
-{
-    int ink = 0;
-    for (int y = std::max(0, y1); y <= y2 && y < page.height(); ++y) {
-        const int line = y - sy + 1;
-        if (line >= -16 && line <= 16 && line % 8 == 0) continue;
-        for (int x = std::max(0, x1); x <= x2 && x < page.width(); ++x) ink += page.canvas().pixel(x, y) != 0xFFFFFF;
-    }
-    return ink;
-}
+using svtest::inkin;
 
 // A chord is one stem: it takes the length of its first note, a length after
 // it or a broken rhythm holds for every note, and it is drawn with the flag or
@@ -885,6 +874,57 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
         if (o.typ == oknote && o.x == xs2[13]) {
             EXPECT_EQ(o.note.b_lf, 0);
         }
+    }
+    undoclose();
+}
+
+// A beamed chord holds its beam on the note at its stem's end, whichever
+// note is written first: measured before it is drawn (as the tidy-up on
+// opening does), it is still drawn with its stem and beam.
+TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
+{
+    ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(path, false).ok);
+    const Tstaverecord &r = *staves[1];
+    std::map<int32_t, std::vector<int>> chords;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && !r.objects[k].note.rest) chords[r.objects[k].x].push_back(k);
+    ASSERT_EQ(chords.size(), 8u);
+    for (const auto &[x, members] : chords) {
+        const bool up = r.objects[members.front()].note.s == 0;
+        int end = members.front();
+        for (int k : members)
+            if (up ? r.objects[k].note.p > r.objects[end].note.p : r.objects[k].note.p < r.objects[end].note.p) end = k;
+        for (int k : members) {
+            const Tnotedata &n = r.objects[k].note;
+            EXPECT_EQ(n.b_lf != 0 || n.b_rt != 0, k == end) << "chord at " << x << ", note " << int(n.p);
+        }
+    }
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote) noteheadx(1, k);
+    Bitmap page(1400, 600);
+    page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+    page.canvas().FillRect(0, 0, page.width(), page.height());
+    setrendertargets(&page.canvas(), nullptr, nullptr);
+    drawpageobjects(1);
+    setrendertargets(nullptr, nullptr, nullptr);
+    for (const auto &[x, members] : chords) {
+        const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });
+        ASSERT_NE(tail, members.end()) << "chord at " << x;
+        const Tnotedata &n = r.objects[*tail].note;
+        const bool up = n.stemendy < n.stemstarty;
+        // The beam at the stem's end, to either side.
+        const int y1 = up ? n.stemendy - 5 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy + 5;
+        EXPECT_GT(inkin(page, r.sy, n.stemendx - 9, y1, n.stemendx - 3, y2) +
+                      inkin(page, r.sy, n.stemendx + 3, y1, n.stemendx + 9, y2),
+                  0)
+            << "chord at " << x;
+        EXPECT_GT(inkin(page, r.sy, n.stemendx - 1, (n.stemendy + n.stemstarty) / 2, n.stemendx + 1,
+                        (n.stemendy + n.stemstarty) / 2 + 1),
+                  0)
+            << "the stem of the chord at " << x;
     }
     undoclose();
 }

@@ -4,7 +4,8 @@
 // a reflow that keeps every time signature; then as the editor shows it
 // after Import ABC: no heads over each other, no rest on a note or its dots,
 // chord names clear of everything near them, staves that reach the right
-// margin, and octave clefs with their 8, on the screen and in print.
+// margin, every chord drawn with the stem and flag of its length, and octave
+// clefs with their 8, on the screen and in print.
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -28,6 +29,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "../tools/pagesketch.h"
+#include "abcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <utility>
 
 namespace {
@@ -307,13 +310,53 @@ QImage drawnpage(int page, bool print, bool octaves)
     return print ? printed.tomonochrome().convertToFormat(QImage::Format_RGB32) : image.image().copy();
 }
 
-// What the drawn pages show wrong: a clef's octave figure missing beside its
-// clef, or standing elsewhere, on the screen or in print.
+// What the drawn pages show wrong: a chord without the stem of its length,
+// or without the flag or beam of a quaver or shorter; a clef's octave figure
+// missing beside its clef, or standing elsewhere, on the screen or in print.
 std::vector<std::string> drawnfaults()
 {
     std::vector<std::string> faults;
     for (int page = 1; page <= svtool::lastpage(); ++page) {
         const std::string where = "page " + std::to_string(page);
+        Bitmap screen(drawnpage(page, false, true));
+        for (int s = 1; s <= stavecount; ++s) {
+            if (svtool::pageofstave(uint16_t(s)) != page) continue;
+            const Tstaverecord &r = *staves[s];
+            std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &o = r.objects[k];
+                if (o.typ == oknote && !o.note.rest && o.note.nsize == 0) chords[{o.x, o.note.s}].push_back(k);
+            }
+            for (const auto &[at, members] : chords) {
+                if (members.size() < 2) continue;
+                const std::string chord = where + " stave " + std::to_string(s) + ": chord at " + std::to_string(at.first);
+                const auto tail = std::find_if(members.begin(), members.end(),
+                                               [&](int k) { return r.objects[k].note.stemendnote; });
+                if (tail == members.end()) {
+                    faults.push_back(chord + " has no stem end");
+                    continue;
+                }
+                const Tnotedata &n = r.objects[*tail].note;
+                if (n.d < 2) continue;
+                const int32_t top = std::min(n.stemstarty, n.stemendy), bottom = std::max(n.stemstarty, n.stemendy);
+                // Inked along half its length at least: ledger lines alone are not a stem.
+                int rows = 0, inked = 0;
+                for (int y = top + 2; y <= bottom - 2; ++y) {
+                    const int line = y - r.sy + 1;
+                    if (line >= -16 && line <= 16 && line % 8 == 0) continue;
+                    ++rows;
+                    inked += svtest::inkin(screen, r.sy, n.stemendx - 1, y, n.stemendx + 1, y) > 0;
+                }
+                if (bottom - top < 20 || inked * 2 < rows) faults.push_back(chord + " has no stem");
+                if (n.d < 4) continue;
+                const bool up = n.stemendy < n.stemstarty;
+                // A beam may stand out beyond the stem's end.
+                const int y1 = up ? n.stemendy - 5 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy + 5;
+                const int tailink = svtest::inkin(screen, r.sy, n.stemendx + 3, y1, n.stemendx + 9, y2) +
+                                    (n.b_lf ? svtest::inkin(screen, r.sy, n.stemendx - 9, y1, n.stemendx - 3, y2) : 0);
+                if (tailink == 0) faults.push_back(chord + " has no flag or beam");
+            }
+        }
         // The octave figures: what the page gains by them lies by their clefs.
         for (const bool print : {false, true}) {
             const int scale = print ? 3 : 1;
