@@ -297,14 +297,49 @@ std::map<int32_t, std::vector<int>> chordsbyx(const Tstaverecord &r)
     return byx;
 }
 
+// The note of a chord that holds its beam links: its first, until the
+// links go to the note at the stem's end.
+int abcbeamholder(const Tstaverecord &r, const std::vector<int> &chord)
+{
+    for (int c : chord)
+        if (r.objects[c].note.b_lf || r.objects[c].note.b_rt) return c;
+    return chord.front();
+}
+
+// Each beamed chord's links on the note at its stem's end, which draws the
+// stem and the beam; a layout that only measures the chord leaves them where
+// they are.
+void linkabcstemends(Tstaverecord &r, const std::map<int32_t, std::vector<int>> &byx)
+{
+    for (const auto &[x, chord] : byx) {
+        if (chord.size() < 2) continue;
+        const int holder = abcbeamholder(r, chord);
+        Tnotedata &from = r.objects[holder].note;
+        if (!from.b_lf && !from.b_rt) continue;
+        int end = holder;
+        for (int c : chord) {
+            const Tnotedata &n = r.objects[c].note;
+            if (n.nsize == r.objects[holder].note.nsize && (from.s == 0 ? n.p > r.objects[end].note.p : n.p < r.objects[end].note.p))
+                end = c;
+        }
+        if (end == holder) continue;
+        Tnotedata &to = r.objects[end].note;
+        to.b_lf = from.b_lf;
+        to.b_rt = from.b_rt;
+        if (to.b_lf) r.objects[to.b_lf].note.b_rt = uint8_t(end);
+        if (to.b_rt) r.objects[to.b_rt].note.b_lf = uint8_t(end);
+        from.b_lf = from.b_rt = 0;
+    }
+}
+
 void setabcstems(Tstaverecord &r)
 {
     const auto byx = chordsbyx(r);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
-        // A chord's first note holds its beam links and speaks for it.
-        if (byx.at(o.x).front() != k) continue;
+        // The chord's note that holds its beam links speaks for it.
+        if (abcbeamholder(r, byx.at(o.x)) != k) continue;
         std::vector<int> group;
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
@@ -342,6 +377,7 @@ void setabcstems(Tstaverecord &r)
             r.objects[g].note.s = stem;
         }
     }
+    linkabcstemends(r, byx);
 }
 
 void placeabcsymbols(Tstaverecord &r)
@@ -965,6 +1001,33 @@ void resetabcimport()
 
 namespace {
 
+// How long a stave's music lasts, in crotchets: its notes and rests, a
+// chord once, grace notes not at all.
+double abcstavetime(const Tstaverecord &r)
+{
+    double t = 0;
+    int32_t lastx = INT32_MIN;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.nsize != 0 || o.x == lastx) continue;
+        lastx = o.x;
+        t += noteduration(o.note, true);
+    }
+    return t;
+}
+
+// The last stave holds about as much music as a line above: more than three
+// quarters of the time of the middle one of them.
+bool lastlineasfullastheothers()
+{
+    std::vector<double> times;
+    for (int s = 1; s < abcstavecount; ++s)
+        if (const double t = abcstavetime(*abcstaves[size_t(s)]); t > 0) times.push_back(t);
+    if (times.empty()) return false;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return abcstavetime(*abcstaves[size_t(abcstavecount)]) > 0.75 * times[times.size() / 2];
+}
+
 // One stave of the events now in the event list.
 void buildabcstave(int n, bool firstline)
 {
@@ -1261,9 +1324,10 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     const int32_t right = abclinelimit;
     for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
     // The last stave ends at 5/3 of its music's extent: of its rightmost
-    // object, which need not be the last made (tuplet marks come after).
+    // object, which need not be the last made (tuplet marks come after);
+    // one that holds about as much music as the lines above is as long.
     Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0) {
+    if (lastst.nobj > 0 && !(abcstavecount > 1 && lastlineasfullastheothers())) {
         int32_t rightmost = 0;
         for (int k = 1; k <= lastst.nobj; ++k)
             if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);

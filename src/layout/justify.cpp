@@ -162,6 +162,8 @@ std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
                     if (after) a.after = after, a.afterx = r.objects[after].x;
                     names.push_back(a);
                 }
+            } else if (const int n = fermatanote(r, k)) {
+                names.push_back({s, k, n, o.x, r.objects[n].x});
             } else if (isgrace(o) && !o.note.b_rt) {
                 const int n = gracetarget(r, k);
                 if (n && r.objects[n].x != o.x && !gracereaches(o, r.objects[n])) {

@@ -441,30 +441,35 @@ void showneatencolumns(const std::string &caption)
     showinfomessage(caption);
 }
 
-bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+namespace {
+
+bool systemstarthasbarlines(uint16_t first, uint16_t last)
 {
-    if (!isstave(first) || !isstave(last) || last < first) return false;
-    bool barlines = false;
-    for (uint16_t s = first; s <= last && !barlines; ++s) {
+    for (uint16_t s = first; s <= last; ++s) {
         if (!isfirstofsystem(s)) continue;
         const Tstaverecord &r = *staves[s];
-        for (int k = 1; k <= lastobject(r) && !barlines; ++k) barlines = r.objects[k].typ == okbarline;
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == okbarline) return true;
     }
-    if (!barlines) {
-        if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
-        return false;
-    }
+    return false;
+}
+
+void startneatencolumns(uint16_t first, uint16_t last)
+{
     nfirst = first;
     nlast = last;
     neatencolumncount = 0;
     neatencolumns.assign(size_t(std::max<int>(50, staves[first]->nobj)) + 1, Tneatencolumn{});
-    {
-        Tneatencolumn start;
-        start.cls = ncstart;
-        start.left = start.right = start.objleft = start.objright = staves[first]->minx;
-        appendcolumn(start);
-    }
+    Tneatencolumn start;
+    start.cls = ncstart;
+    start.left = start.right = start.objleft = start.objright = staves[first]->minx;
+    appendcolumn(start);
+}
 
+// The x of the first music object (barline, note, accidental, arpeggio) of
+// any stave: what stands before it opens the system.
+int32_t neatenmusicstartx(uint16_t first, uint16_t last)
+{
     int32_t m = INT32_MAX;
     for (uint16_t s = first; s <= last; ++s) {
         const Tstaverecord &r = *staves[s];
@@ -476,64 +481,79 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
             }
         }
     }
+    return m;
+}
 
+void arrangeaccidentals(uint16_t first, uint16_t last)
+{
     for (uint16_t s = first; s <= last; ++s) {
         Tstaverecord &r = *staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okaccidental) r.objects[k].acc.auser = false;
         arrangechordaccidentals(s, 0);
     }
+}
 
-    for (uint16_t s = first; s <= last; ++s) {
-        Tstaverecord &r = *staves[s];
-        for (int k = 1; k <= lastobject(r); ++k) {
-            const uint8_t t = r.objects[k].typ;
-            if (t == okclef) {
-                r.objects[k].x = clamp16(r.minx + 20);
-                break;
-            }
-            if (t == okkeysig || t == okbarline || t == oknote || t == okaccidental || t == okarpeggiando) break;
+// The stave's opening clef at its place, if it comes before the music.
+void placeopeningclef(Tstaverecord &r)
+{
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const uint8_t t = r.objects[k].typ;
+        if (t == okclef) {
+            r.objects[k].x = clamp16(r.minx + 20);
+            return;
         }
-        bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
-        for (int k = 1; k <= lastobject(r); ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            switch (o.typ) {
-            case okclef:
-                if (!clefseen && !noteseen && o.x < m) addtocolumn(ncopeningclef, s, k);
-                else if (!leaveout) addtocolumn(ncclef, s, k);
-                clefseen = true;
-                break;
-            case okkeysig:
-                addtocolumn(!keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
-                keyseen = true;
-                break;
-            case oktimesig:
-                addtocolumn(!timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
-                timeseen = true;
-                break;
-            case okbarline:
-                addtocolumn(ncbarline, s, k);
-                break;
-            case oksymbol:
-                if (o.sy == 70 || o.sy == 137) addtocolumn(ncmultirest, s, k);
-                break;
-            case oknote:
-                if (isinnotelessbar(s, k)) addtocolumn(ncnote, s, k);
-                if (!isfullbarrest(o.note)) {
-                    if (o.note.nsize == 0) addtocolumn(ncnote, s, k);
-                    else if (!leaveout) addtocolumn(ncgrace, s, k);
-                }
-                noteseen = true;
-                break;
-            case okaccidental:
-                if (!leaveout) addtocolumn(o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
-                break;
-            default:
-                break;
+        if (t == okkeysig || t == okbarline || t == oknote || t == okaccidental || t == okarpeggiando) return;
+    }
+}
+
+void gatherstavecolumns(uint16_t s, int32_t m, bool leaveout)
+{
+    const Tstaverecord &r = *staves[s];
+    bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        switch (o.typ) {
+        case okclef:
+            if (!clefseen && !noteseen && o.x < m) addtocolumn(ncopeningclef, s, k);
+            else if (!leaveout) addtocolumn(ncclef, s, k);
+            clefseen = true;
+            break;
+        case okkeysig:
+            addtocolumn(!keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
+            keyseen = true;
+            break;
+        case oktimesig:
+            addtocolumn(!timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
+            timeseen = true;
+            break;
+        case okbarline:
+            addtocolumn(ncbarline, s, k);
+            break;
+        case oksymbol:
+            if (o.sy == 70 || o.sy == 137) addtocolumn(ncmultirest, s, k);
+            break;
+        case oknote:
+            if (isinnotelessbar(s, k)) addtocolumn(ncnote, s, k);
+            if (!isfullbarrest(o.note)) {
+                if (o.note.nsize == 0) addtocolumn(ncnote, s, k);
+                else if (!leaveout) addtocolumn(ncgrace, s, k);
             }
+            noteseen = true;
+            break;
+        case okaccidental:
+            if (!leaveout) addtocolumn(o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
+            break;
+        default:
+            break;
         }
     }
+}
 
+// Each note or bar-rest column takes the time of its performance column,
+// the last column the music's whole time, which is returned.
+double timeneatencolumns()
+{
     for (int32_t i = 1; i <= neatencolumncount; ++i) col(i).time = -1.0;
     for (int32_t j = 1; j <= performancecolumncount; ++j) {
         const int32_t x = performancecolumns[size_t(j)].xkey;
@@ -546,7 +566,6 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         }
     }
     sortneatencolumns();
-    const int32_t e = col(neatencolumncount).right;
     double total = 0;
     if (performancecolumncount > 0) {
         const Tperformancecolumn &lastp = performancecolumns[size_t(performancecolumncount)];
@@ -554,8 +573,12 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
     }
     if (col(neatencolumncount).cls != ncnote) col(neatencolumncount).time = total;
     sortneatencolumns();
-    showneatencolumns("start");
+    return total;
+}
 
+// The fixed merge steps, the opening gaps and the merges after them.
+void mergeneatencolumns(uint8_t level)
+{
     const int32_t gracegap = scoreoptions.spin == 1 ? 0 : -1;
     struct Step { uint8_t a, b, c; int32_t g; const char *caption; };
     const Step steps[] = {
@@ -596,7 +619,11 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
     mergecolumnpairs(ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
     mergecolumnpairs(ncbarline, ncmultirest, ncmultirest, 10);
     display("after bar-note");
+}
 
+// The columns that touch the start column join it.
+void mergeopeningcolumns()
+{
     dropmergedcolumns();
     for (int32_t i = 2; i <= neatencolumncount; ++i) {
         Tneatencolumn &c = col(i);
@@ -612,7 +639,12 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
             if (col(i).time == -1.0) col(i).time = col(i + 1).time;
     display("after merge -1s");
     dropmergedcolumns();
+}
 
+// The width the columns leave free, and the width of one unit of time in
+// it; the system's end joins the performance columns.
+double neatenfreewidth(double total, double &unit)
+{
     int64_t w = 0;
     int32_t rests = 0;
     for (int32_t i = 1; i <= neatencolumncount; ++i) {
@@ -623,30 +655,22 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
     const double freew = double(x2 - x1 - w);
     if (freew <= 0) showinfomessage("error");
     // A system whose music takes no time is spaced as one column.
-    const double u = total > 0 ? (freew - rests * symbolwidth(137)) / total : 0;
-    {
-        Tperformancecolumn extra;
-        extra.xkey = x2;
-        extra.time = total;
-        extra.shortest = 0;
-        appendperformancecolumn(extra);
-    }
+    unit = total > 0 ? (freew - rests * symbolwidth(137)) / total : 0;
+    Tperformancecolumn extra;
+    extra.xkey = x2;
+    extra.time = total;
+    extra.shortest = 0;
+    appendperformancecolumn(extra);
+    return freew;
+}
 
-    std::vector<int32_t> timed;
-    for (int32_t i = 1; i <= neatencolumncount; ++i)
-        if (col(i).time >= 0) timed.push_back(i);
+// How far chord names over each timed column reach out of it, left and right.
+void chordnamereach(uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
+                    std::vector<int32_t> &nameright)
+{
     const int32_t kcount = int32_t(timed.size());
-    if (kcount == 0) return true;
-    std::vector<int64_t> g(size_t(kcount) + 1);
-    for (int32_t k = 1; k <= kcount; ++k) {
-        const double a = double(roundeven(u * col(timed[size_t(k - 1)]).time));
-        const double eq = kcount > 1 ? double(roundeven((k - 1) * freew / (kcount - 1))) : 0.0;
-        g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
-    }
-    const int32_t nk = 2 * kcount;
-    std::vector<double> ok(size_t(nk) + 1), nw(size_t(nk) + 1), least(size_t(kcount) + 1);
-    // Chord names over a column reach out of it by these amounts.
-    std::vector<int32_t> nameleft(size_t(kcount) + 1, 0), nameright(size_t(kcount) + 1, 0);
+    nameleft.assign(size_t(kcount) + 1, 0);
+    nameright.assign(size_t(kcount) + 1, 0);
     for (uint16_t t = first; t <= last; ++t)
         for (int k = 1; k <= lastobject(*staves[t]); ++k) {
             const Tobjectrecord &o = staves[t]->objects[k];
@@ -661,6 +685,23 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
                 break;
             }
         }
+}
+
+// The knots of the relocation: each timed column's old edges (ok) and new
+// ones (nw) at the places g, each gap at least what it must hold (least).
+struct Tneatenknots {
+    std::vector<double> ok, nw, least;
+};
+
+Tneatenknots placeknots(uint16_t first, uint16_t last, const std::vector<int32_t> &timed,
+                        const std::vector<int64_t> &g)
+{
+    const int32_t kcount = int32_t(timed.size()), nk = 2 * kcount;
+    Tneatenknots kn{std::vector<double>(size_t(nk) + 1), std::vector<double>(size_t(nk) + 1),
+                    std::vector<double>(size_t(kcount) + 1)};
+    std::vector<double> &ok = kn.ok, &nw = kn.nw, &least = kn.least;
+    std::vector<int32_t> nameleft, nameright;
+    chordnamereach(first, last, timed, nameleft, nameright);
     for (int32_t k = 1; k <= kcount; ++k) {
         const Tneatencolumn &c = col(timed[size_t(k - 1)]);
         ok[size_t(2 * k - 1)] = c.left;
@@ -687,7 +728,15 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         nw[size_t(2 * k - 1)] = nw[size_t(2 * k - 2)] + gap;
         nw[size_t(2 * k)] = nw[size_t(2 * k - 1)] + (c.right - c.left);
     }
-    display("ready to relocate");
+    return kn;
+}
+
+// The new knots fitted to the room up to the system's end e.
+void fitknots(uint16_t first, int32_t e, Tneatenknots &kn)
+{
+    std::vector<double> &nw = kn.nw;
+    const std::vector<double> &least = kn.least;
+    const int32_t kcount = int32_t(least.size()) - 1, nk = 2 * kcount;
     const double span = nw[size_t(nk)] - nw[2];
     double room = std::min<int32_t>(staves[first]->maxx, e) - nw[2];
     // A system that ends short of its right end takes that room before it
@@ -719,9 +768,51 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
             for (int32_t mm = 3; mm <= nk; ++mm)
                 nw[size_t(mm)] = nw[2] + double(roundeven((nw[size_t(mm)] - nw[2]) * sc));
     }
+}
+
+} // namespace
+
+bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+{
+    if (!isstave(first) || !isstave(last) || last < first) return false;
+    if (!systemstarthasbarlines(first, last)) {
+        if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
+        return false;
+    }
+    startneatencolumns(first, last);
+    const int32_t m = neatenmusicstartx(first, last);
+    arrangeaccidentals(first, last);
+    for (uint16_t s = first; s <= last; ++s) {
+        placeopeningclef(*staves[s]);
+        gatherstavecolumns(s, m, leaveout);
+    }
+    const double total = timeneatencolumns();
+    const int32_t e = col(neatencolumncount).right;
+    showneatencolumns("start");
+
+    mergeneatencolumns(level);
+    mergeopeningcolumns();
+
+    double u = 0;
+    const double freew = neatenfreewidth(total, u);
+    std::vector<int32_t> timed;
+    for (int32_t i = 1; i <= neatencolumncount; ++i)
+        if (col(i).time >= 0) timed.push_back(i);
+    const int32_t kcount = int32_t(timed.size());
+    if (kcount == 0) return true;
+    // Each timed column's place by its time, equally spaced, or a blend.
+    std::vector<int64_t> g(size_t(kcount) + 1);
+    for (int32_t k = 1; k <= kcount; ++k) {
+        const double a = double(roundeven(u * col(timed[size_t(k - 1)]).time));
+        const double eq = kcount > 1 ? double(roundeven((k - 1) * freew / (kcount - 1))) : 0.0;
+        g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
+    }
+    Tneatenknots kn = placeknots(first, last, timed, g);
+    display("ready to relocate");
+    fitknots(first, e, kn);
 
     for (uint16_t s = first; s <= last; ++s)
-        for (int k = 1; k <= lastobject(*staves[s]); ++k) relocateobject(s, k, ok, nw, nk);
+        for (int k = 1; k <= lastobject(*staves[s]); ++k) relocateobject(s, k, kn.ok, kn.nw, 2 * kcount);
     return true;
 }
 
@@ -740,14 +831,14 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
         arrangechordaccidentals(t, 0);
         reattachaccidentals(t);
     }
-    // Ornament symbols and chord names are heard with a note by where they
-    // stand, so they go with it.
+    // Ornament symbols, fermatas and chord names are heard with a note by
+    // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
     std::vector<Tnoteattachment> names = noteattachments(first, last);
     std::erase_if(names, [](const Tnoteattachment &a) {
         const uint8_t kind = staves[a.s]->objects[a.k].typ;
-        return kind != oktext && kind != okfulltext;
+        return kind != oktext && kind != okfulltext && !fermatanote(*staves[a.s], a.k);
     });
     neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(ornaments);

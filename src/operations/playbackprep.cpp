@@ -169,6 +169,15 @@ int ornamentnote(const Tstaverecord &r, int k, int *after)
     return 0;
 }
 
+int fermatanote(const Tstaverecord &r, int k)
+{
+    if (k < 1 || k > lastobject(r)) return 0;
+    const Tobjectrecord &f = r.objects[k];
+    if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) return 0;
+    const int n = nearestnote(r, f.x, k);
+    return n && std::abs(r.objects[n].x - f.x) < 15 ? n : 0;
+}
+
 uint8_t ornamentlink(uint16_t s, int k)
 {
     auto it = links.find({s, k});
@@ -191,10 +200,8 @@ int linkornaments(uint16_t s, uint8_t options)
             count += linkornamentsymbol(s, i);
     }
     for (int i = 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &f = r.objects[i];
-        if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) continue;
-        const int n = nearestnote(r, f.x, i);
-        if (!n || std::abs(r.objects[n].x - f.x) >= 15) continue;
+        const int n = fermatanote(r, i);
+        if (!n) continue;
         const int32_t x = r.objects[n].x;
         uint16_t a, b;
         systemextent(s, a, b);

@@ -34,6 +34,8 @@ bool isornamentsymbol(const Tobjectrecord &o);
 // The note ornament symbol k of r is played on, 0 for none. A turn heard
 // with the note before for standing midway also gives the note after.
 int ornamentnote(const Tstaverecord &r, int k, int *after = nullptr);
+// The note a fermata at k holds (0 for none): the nearest, within 15.
+int fermatanote(const Tstaverecord &r, int k);
 
 // Where each grace note of s stands from the note it leads to, and the
 // accidentals just before it: a grace is heard with its note only within a

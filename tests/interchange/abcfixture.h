@@ -7,8 +7,10 @@
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "platform/canvas.h"
 #include "services/mydialoglib.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +35,19 @@ inline void resetforabc()
     sv::resetrecordformat();
     sv::createsuppressedmessages();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+}
+
+// The ink of a drawn page inside a box of page units, the rows of the stave
+// lines (one unit above each line) left out.
+inline int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
+{
+    int ink = 0;
+    for (int y = std::max(0, y1); y <= y2 && y < page.height(); ++y) {
+        const int line = y - sy + 1;
+        if (line >= -16 && line <= 16 && line % 8 == 0) continue;
+        for (int x = std::max(0, x1); x <= x2 && x < page.width(); ++x) ink += page.canvas().pixel(x, y) != 0xFFFFFF;
+    }
+    return ink;
 }
 
 inline void clearabc()

@@ -590,6 +590,31 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
 }
 
+// A last line that holds about as much music as the lines above is as long
+// as they are, however few its notes; a shorter one ends by its music.
+TEST_F(Abcimport, ALastLineAsFullAsTheOthersIsAsLong)
+{
+    const struct {
+        const char *last;
+        bool full;
+    } cases[] = {
+        {"c4 B4|A8|G4 F4|E8|", true},
+        {"C8|D8|E8|F4 G2A2|", true},
+        {"c2d2 e2f2|g8|a4 g4 f2|", true},
+        {"c4 B4|A8|G8|", false},
+        {"c4 B4|A8|", false},
+        {"C8|", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.last);
+        const std::string above = "cdef gabc'|c'bag fedc|cdef gabc'|c'bag fedc|\n";
+        ASSERT_TRUE(convert("T:Last\nM:4/4\nL:1/8\nK:C\n" + above + above + c.last + "\n", 1, 0.25));
+        ASSERT_EQ(stavecount, 3);
+        EXPECT_EQ(staves[1]->maxx, staves[2]->maxx);
+        EXPECT_EQ(staves[3]->maxx == staves[1]->maxx, c.full) << staves[3]->maxx << " of " << staves[1]->maxx;
+    }
+}
+
 TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
 {
     std::string line;
@@ -738,18 +763,7 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     EXPECT_GT(high, low);
 }
 
-// The ink of a drawn page inside a box of page units, the rows of the stave
-// lines (one unit above each line) left out.
-int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
-{
-    int ink = 0;
-    for (int y = std::max(0, y1); y <= y2 && y < page.height(); ++y) {
-        const int line = y - sy + 1;
-        if (line >= -16 && line <= 16 && line % 8 == 0) continue;
-        for (int x = std::max(0, x1); x <= x2 && x < page.width(); ++x) ink += page.canvas().pixel(x, y) != 0xFFFFFF;
-    }
-    return ink;
-}
+using svtest::inkin;
 
 // A chord is one stem: it takes the length of its first note, a length after
 // it or a broken rhythm holds for every note, and it is drawn with the flag or
@@ -860,6 +874,57 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
         if (o.typ == oknote && o.x == xs2[13]) {
             EXPECT_EQ(o.note.b_lf, 0);
         }
+    }
+    undoclose();
+}
+
+// A beamed chord holds its beam on the note at its stem's end, whichever
+// note is written first: measured before it is drawn (as the tidy-up on
+// opening does), it is still drawn with its stem and beam.
+TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
+{
+    ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(path, false).ok);
+    const Tstaverecord &r = *staves[1];
+    std::map<int32_t, std::vector<int>> chords;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && !r.objects[k].note.rest) chords[r.objects[k].x].push_back(k);
+    ASSERT_EQ(chords.size(), 8u);
+    for (const auto &[x, members] : chords) {
+        const bool up = r.objects[members.front()].note.s == 0;
+        int end = members.front();
+        for (int k : members)
+            if (up ? r.objects[k].note.p > r.objects[end].note.p : r.objects[k].note.p < r.objects[end].note.p) end = k;
+        for (int k : members) {
+            const Tnotedata &n = r.objects[k].note;
+            EXPECT_EQ(n.b_lf != 0 || n.b_rt != 0, k == end) << "chord at " << x << ", note " << int(n.p);
+        }
+    }
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote) noteheadx(1, k);
+    Bitmap page(1400, 600);
+    page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+    page.canvas().FillRect(0, 0, page.width(), page.height());
+    setrendertargets(&page.canvas(), nullptr, nullptr);
+    drawpageobjects(1);
+    setrendertargets(nullptr, nullptr, nullptr);
+    for (const auto &[x, members] : chords) {
+        const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });
+        ASSERT_NE(tail, members.end()) << "chord at " << x;
+        const Tnotedata &n = r.objects[*tail].note;
+        const bool up = n.stemendy < n.stemstarty;
+        // The beam at the stem's end, to either side.
+        const int y1 = up ? n.stemendy - 5 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy + 5;
+        EXPECT_GT(inkin(page, r.sy, n.stemendx - 9, y1, n.stemendx - 3, y2) +
+                      inkin(page, r.sy, n.stemendx + 3, y1, n.stemendx + 9, y2),
+                  0)
+            << "chord at " << x;
+        EXPECT_GT(inkin(page, r.sy, n.stemendx - 1, (n.stemendy + n.stemstarty) / 2, n.stemendx + 1,
+                        (n.stemendy + n.stemstarty) / 2 + 1),
+                  0)
+            << "the stem of the chord at " << x;
     }
     undoclose();
 }

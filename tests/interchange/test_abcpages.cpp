@@ -4,7 +4,8 @@
 // a reflow that keeps every time signature; then as the editor shows it
 // after Import ABC: no heads over each other, no rest on a note or its dots,
 // chord names clear of everything near them, staves that reach the right
-// margin.
+// margin, every chord drawn with the stem and flag of its length, and octave
+// clefs with their 8, on the screen and in print.
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -20,10 +21,15 @@
 #include "model/presets.h"
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
+#include "platform/canvas.h"
+#include "render/draw.h"
+#include "render/objectdraw.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 
 #include "../support/scriptedhooks.h"
+#include "../tools/pagesketch.h"
+#include "abcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +37,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <utility>
 
 namespace {
@@ -50,10 +58,12 @@ std::vector<Ttune> exampletunes()
     for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
         for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name)) {
             std::ifstream in((QString(folder) + "/" + f).toStdString(), std::ios::binary);
+            // The file's header, before its first tune, is no tune's.
+            bool intune = false;
             for (std::string line; std::getline(in, line);) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (line.rfind("X:", 0) == 0) tunes.push_back({f.toStdString() + " " + line, {}});
-                if (!tunes.empty()) tunes.back().lines.push_back(line);
+                if (line.rfind("X:", 0) == 0) tunes.push_back({f.toStdString() + " " + line, {}}), intune = true;
+                if (intune) tunes.back().lines.push_back(line);
             }
         }
     return tunes;
@@ -84,8 +94,10 @@ std::vector<std::pair<int, int>> meters()
 // over each other, a head, a symbol or an ending's bracket, marks above a
 // stave on the notes of the stave above, a chord of mixed lengths, a beam
 // across a barline, a stave (not the score's last) ending more than 5% short
-// of its right end. One line per fault.
-std::vector<std::string> pagefaults()
+// of its right end, the last one so short when it holds as many bars as the
+// middle one above (in a tune of one voice, whose voices do not stand one
+// after another). One line per fault.
+std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= stavecount; ++s) {
@@ -252,6 +264,129 @@ std::vector<std::string> pagefaults()
         if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
+    // The last stave, holding as many bars as the middle one above, as long as they are.
+    const auto bars = [](int s) {
+        int n = 0;
+        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okbarline ? 1 : 0;
+        return n;
+    };
+    std::vector<int> above;
+    for (int s = 1; s < stavecount; ++s) above.push_back(bars(s));
+    if (onevoice && !above.empty()) {
+        std::nth_element(above.begin(), above.begin() + std::ptrdiff_t(above.size() / 2), above.end());
+        const Tstaverecord &lastst = *staves[stavecount], &first = *staves[1];
+        if (bars(stavecount) > 0 && bars(stavecount) >= above[above.size() / 2] &&
+            lastst.maxx < first.maxx - (first.maxx - first.minx) / 20)
+            faults.push_back("the last stave, of " + std::to_string(bars(stavecount)) + " bars, ends at " +
+                             std::to_string(lastst.maxx) + " of " + std::to_string(first.maxx));
+    }
+    return faults;
+}
+
+// Page p drawn as the screen shows it, or as it prints (at three times the
+// size), with or without the clefs' octave figures.
+QImage drawnpage(int page, bool print, bool octaves)
+{
+    std::vector<std::pair<Tobjectrecord *, Tclefdata>> clefs;
+    if (!octaves)
+        for (int s = 1; s <= stavecount; ++s)
+            for (int k = 1; k <= staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) {
+                    clefs.emplace_back(&o, o.clef);
+                    o.clef.up8 = o.clef.dn8 = false;
+                }
+    const QSize size = svtool::pageimagesize();
+    resetdrawstate();
+    Bitmap image(size.width(), size.height());
+    image.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+    image.canvas().FillRect(0, 0, image.width(), image.height());
+    Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
+    setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
+    rendertobitmap = print;
+    drawpageobjects(page);
+    rendertobitmap = false;
+    setrendertargets(nullptr, nullptr, nullptr);
+    for (auto &[o, clef] : clefs) o->clef = clef;
+    return print ? printed.tomonochrome().convertToFormat(QImage::Format_RGB32) : image.image().copy();
+}
+
+// What the drawn pages show wrong: a chord without the stem of its length,
+// or without the flag or beam of a quaver or shorter; a clef's octave figure
+// missing beside its clef, or standing elsewhere, on the screen or in print.
+std::vector<std::string> drawnfaults()
+{
+    std::vector<std::string> faults;
+    for (int page = 1; page <= svtool::lastpage(); ++page) {
+        const std::string where = "page " + std::to_string(page);
+        Bitmap screen(drawnpage(page, false, true));
+        for (int s = 1; s <= stavecount; ++s) {
+            if (svtool::pageofstave(uint16_t(s)) != page) continue;
+            const Tstaverecord &r = *staves[s];
+            std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
+            for (int k = 1; k <= r.nobj; ++k) {
+                const Tobjectrecord &o = r.objects[k];
+                if (o.typ == oknote && !o.note.rest && o.note.nsize == 0) chords[{o.x, o.note.s}].push_back(k);
+            }
+            for (const auto &[at, members] : chords) {
+                if (members.size() < 2) continue;
+                const std::string chord = where + " stave " + std::to_string(s) + ": chord at " + std::to_string(at.first);
+                const auto tail = std::find_if(members.begin(), members.end(),
+                                               [&](int k) { return r.objects[k].note.stemendnote; });
+                if (tail == members.end()) {
+                    faults.push_back(chord + " has no stem end");
+                    continue;
+                }
+                const Tnotedata &n = r.objects[*tail].note;
+                if (n.d < 2) continue;
+                const int32_t top = std::min(n.stemstarty, n.stemendy), bottom = std::max(n.stemstarty, n.stemendy);
+                // Inked along half its length at least: ledger lines alone are not a stem.
+                int rows = 0, inked = 0;
+                for (int y = top + 2; y <= bottom - 2; ++y) {
+                    const int line = y - r.sy + 1;
+                    if (line >= -16 && line <= 16 && line % 8 == 0) continue;
+                    ++rows;
+                    inked += svtest::inkin(screen, r.sy, n.stemendx - 1, y, n.stemendx + 1, y) > 0;
+                }
+                if (bottom - top < 20 || inked * 2 < rows) faults.push_back(chord + " has no stem");
+                if (n.d < 4) continue;
+                const bool up = n.stemendy < n.stemstarty;
+                // A beam may stand out beyond the stem's end.
+                const int y1 = up ? n.stemendy - 5 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy + 5;
+                const int tailink = svtest::inkin(screen, r.sy, n.stemendx + 3, y1, n.stemendx + 9, y2) +
+                                    (n.b_lf ? svtest::inkin(screen, r.sy, n.stemendx - 9, y1, n.stemendx - 3, y2) : 0);
+                if (tailink == 0) faults.push_back(chord + " has no flag or beam");
+            }
+        }
+        // The octave figures: what the page gains by them lies by their clefs.
+        for (const bool print : {false, true}) {
+            const int scale = print ? 3 : 1;
+            std::vector<std::pair<QRect, bool>> clefs;  // the room of each figure, and whether it was found
+            for (int s = 1; s <= stavecount; ++s)
+                for (int k = 1; k <= staves[s]->nobj && svtool::pageofstave(uint16_t(s)) == page; ++k)
+                    if (const Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
+                        clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
+            if (clefs.empty()) continue;
+            const QImage with = drawnpage(page, print, true), without = drawnpage(page, print, false);
+            const std::string how = where + (print ? " in print" : " on the screen");
+            bool stray = false;
+            for (int y = 0; y < with.height() && !stray; ++y)
+                for (int x = 0; x < with.width() && !stray; ++x) {
+                    if (with.pixel(x, y) == without.pixel(x, y)) continue;
+                    const auto near = std::find_if(clefs.begin(), clefs.end(), [&](const auto &c) { return c.first.contains(x, y); });
+                    if (near == clefs.end()) {
+                        faults.push_back(how + ": an octave figure at " + std::to_string(x / scale) + ", " +
+                                         std::to_string(y / scale) + " by no clef");
+                        stray = true;
+                    } else {
+                        near->second = true;
+                    }
+                }
+            for (const auto &[room, found] : clefs)
+                if (!found)
+                    faults.push_back(how + ": the clef at " + std::to_string(room.x() / scale + 25) + ", " +
+                                     std::to_string(room.y() / scale + 70) + " without its octave figure");
+        }
+    }
     return faults;
 }
 
@@ -326,7 +461,13 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             ADD_FAILURE() << "stave size " << stavescale << " in";
             ++faults;
         }
-        for (const std::string &f : pagefaults()) {
+        const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+            return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
+        });
+        std::vector<std::string> found = pagefaults(onevoice);
+        const std::vector<std::string> drawn = drawnfaults();
+        found.insert(found.end(), drawn.begin(), drawn.end());
+        for (const std::string &f : found) {
             ADD_FAILURE() << f;
             ++faults;
         }

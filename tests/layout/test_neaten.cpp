@@ -2,6 +2,7 @@
 #include "layout/objectextents.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "operations/playbackprep.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
@@ -212,6 +213,46 @@ TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
     respacesystem(1, 0, 0.5);
     EXPECT_GT(a.objects[2].x, a.objects[1].x);
     EXPECT_LE(a.objects[2].x, a.maxx);
+}
+
+// A fermata holds the note it stands nearest, within 15: over a semibreve
+// it stands well right of the head's x, in the gap after the note's column.
+// However the gap before the barline grows or shrinks, it keeps to its note.
+TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
+{
+    const struct {
+        const char *name;
+        int fermata;           // symbol
+        int offset;            // from its note
+        std::vector<int> xs;   // the crotchets before the semibreve
+        int semibreve, barline;
+    } cases[] = {
+        {"squeezed", 65, 14, {70, 160, 250, 340}, 430, 1000},
+        {"squeezed, inverted", 66, 13, {70, 160, 250, 340}, 430, 1000},
+        {"spread", 65, 14, {70, 90, 110, 130}, 150, 1000},
+        {"spread, left of its note", 65, -8, {70, 90, 110, 130}, 150, 1000},
+        {"a crowded bar widened", 65, 14, {70, 80, 90, 100}, 110, 1000},
+        {"a wide bar squeezed", 65, 14, {70, 230, 390, 550}, 710, 760},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore();
+        createstavezero();
+        Tstaverecord &a = addstave();
+        add(a, okclef, 30, a.sy);
+        add(a, okbarline, 60, a.sy);
+        for (const int x : c.xs) addnote(a, x, 0).note.s = 0;
+        const int note = a.nobj + 1;
+        addnote(a, c.semibreve, 0, 1).note.s = 0;
+        const int fermata = a.nobj + 1;
+        add(a, oksymbol, c.semibreve + c.offset, a.sy - 30).sy = uint8_t(c.fermata);
+        add(a, okbarline, c.barline, a.sy);
+        ASSERT_EQ(fermatanote(a, fermata), note);
+        respacesystem(1, 0, 0);
+        EXPECT_NE(a.objects[note].x, c.semibreve) << "the note moved";
+        EXPECT_EQ(a.objects[fermata].x - a.objects[note].x, c.offset);
+        EXPECT_EQ(fermatanote(a, fermata), note);
+    }
 }
 
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
