@@ -17,6 +17,7 @@
 #include "../model/scorebuilder.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -476,6 +477,46 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     ASSERT_TRUE(buildmidifile(path, options()));
     EXPECT_EQ(score(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
+}
+
+// What runs while the build shows a message (the window repaints under a
+// modal box) finds the score as saved, not as the build prepares it: a
+// pitch worked out, a pizzicato's instrument change, a mark copied to the
+// braced stave, a velocity.
+TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    a.brace = true;
+    a.midiU = a.midiD = 41;
+    add(a, okfulltext, 30, a.sy - 30).ftext.fstr = "pizz";
+    symbol(a, 40, 139, a.sy - 30).gaset |= gaglobal;
+    note(a, 40, -3);
+    note(b, 40, -6);
+    rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
+    barline(a, 120);
+    const auto score = [&] {
+        const std::string text = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+        return text.substr(text.find("SCORE 1 of 1"));
+    };
+    struct Watching : svtest::Recordinglinks {
+        std::function<std::string()> score;
+        std::vector<std::string> seen;
+        int messagebox(const Tmessagerequest &request, bool &ticked) override
+        {
+            seen.push_back(score());
+            return Recordinglinks::messagebox(request, ticked);
+        }
+    } watching;
+    watching.score = score;
+    const std::string before = score();
+    installuihooks(&watching);
+    const bool built = buildmidifile(path, options());
+    installuihooks(&links);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(watching.seen.size(), 1u);
+    EXPECT_EQ(watching.seen[0], before);
+    EXPECT_EQ(score(), before);
 }
 
 #ifdef SV_SVMIDI
