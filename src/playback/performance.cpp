@@ -1039,7 +1039,8 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     }
     if (b.options.repeats) {
         try {
-            checkrepeatstructure();
+            // Only the music played jumps: the signs of other systems do not bar it.
+            checkrepeatstructure(x, y);
         } catch (const Ebadrepeats &) {
             return false;
         }

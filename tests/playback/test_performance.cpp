@@ -346,6 +346,47 @@ TEST_F(Performance, BadRepeatsAreRefused)
     EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
 }
 
+// The repeats checked are those of the music played: a fault in another
+// system refuses only what plays it.
+TEST_F(Performance, BadRepeatsRefuseOnlyTheMusicThatHasThem)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    barline(a, 60, 2);
+    note(a, 80);
+    barline(a, 100, 2);
+    note(a, 120);
+    Tstaverecord &b = addstave();
+    note(b, 40);
+    barline(b, 60, 2);
+    note(b, 80);
+    barline(b, 100, 3);
+    a.sname = b.sname = "Flute";
+    struct Case {
+        const char *what;
+        uint8_t rangekind;
+        uint16_t first;
+        bool continueon, built;
+    } cases[] = {
+        {"the sound second system", 0, 2, false, true},
+        {"the faulty first system", 0, 1, false, false},
+        {"the first system and on", 0, 1, true, false},
+        {"the whole piece", 4, 1, false, false},
+    };
+    for (const Case &c : cases) {
+        links.messages.clear();
+        Tbuildoptions o = options();
+        o.rangekind = c.rangekind;
+        o.firststave = o.laststave = c.first;
+        o.continueon = c.continueon;
+        EXPECT_EQ(buildmidifile(path, o), c.built) << c.what;
+        EXPECT_EQ(messagetexts(), c.built ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"Consecutive repeat start bars found in stave "
+                                                                     "1.\nPlayback aborted."})
+            << c.what;
+    }
+}
+
 TEST_F(Performance, NoNotesNoFile)
 {
     Tstaverecord &a = addstave();
