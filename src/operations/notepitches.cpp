@@ -6,11 +6,13 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "operations/playbackprep.h"
 #include "operations/queries.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace sv {
 
@@ -96,17 +98,14 @@ void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t
     }
 }
 
-double computestavepitches(uint16_t s, bool transpose)
-{
-    if (!stavefor(s) || s < 1) return 0;
-    uint16_t first, last;
-    systemextent(s, first, last);
-    for (int k = first + 1; k <= last; ++k) {
-        copybarlinestostave(first, uint16_t(k), false);
-        compactstave(uint16_t(k), false);
-    }
+namespace {
 
-    Tstaverecord &r = *staves[s];
+// Reads the objects of stave s in the order given, r being its record with
+// the barlines of the system's first stave among them; the staves of the
+// previous system are read from w.
+double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecord &r, const std::vector<int> &order,
+                   bool transpose)
+{
     const float xpose = transpose ? float(r.xpose) : 0.0f;
     uint8_t clef = cleftreble;
     int8_t key = 0;
@@ -117,7 +116,7 @@ double computestavepitches(uint16_t s, bool transpose)
     int32_t shiftend = INT32_MAX;
     double result = 0;
 
-    for (int i = 1; i <= lastobject(r); ++i) {
+    for (int i : order) {
         Tobjectrecord &o = r.objects[i];
         switch (o.typ) {
         case okclef:
@@ -147,8 +146,8 @@ double computestavepitches(uint16_t s, bool transpose)
                 pitch = r.objects[n.t_lf].note.m;
             } else if (n.t_lf == tieacrosssystem && first != 1) {
                 const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, r.brace, false);
-                if (const int k = previous ? tiedonatposition(*staves[previous], n.p) : 0)
-                    pitch = staves[previous]->objects[k].note.m;
+                if (const int k = previous ? tiedonatposition(w[previous], n.p) : 0)
+                    pitch = w[previous].objects[k].note.m;
             }
             n.m = pitch;
             result = pitch;
@@ -161,8 +160,56 @@ double computestavepitches(uint16_t s, bool transpose)
             break;
         }
     }
+    return result;
+}
 
+std::vector<int> inturn(int n)
+{
+    std::vector<int> order(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = i + 1;
+    return order;
+}
+
+} // namespace
+
+double computestavepitches(uint16_t s, bool transpose)
+{
+    if (!stavefor(s) || s < 1) return 0;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    for (int k = first + 1; k <= last; ++k) {
+        copybarlinestostave(first, uint16_t(k), false);
+        compactstave(uint16_t(k), false);
+    }
+    Tstaverecord &r = *staves[s];
+    const double result = walkpitches(livestaves(), s, first, r, inturn(lastobject(r)), transpose);
     for (int k = first + 1; k <= last; ++k) stripbarlinestempo(uint16_t(k));
+    return result;
+}
+
+double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
+{
+    if (w.live()) return computestavepitches(s, transpose);
+    Tstaverecord *changed = w.isstave(s) ? w.changeable(s) : nullptr;
+    if (!changed) return 0;
+    uint16_t first, last;
+    systemextent(s, first, last);
+    if (s == first) return walkpitches(w, s, first, *changed, inturn(lastobject(*changed)), transpose);
+    // A lower stave is read with the first stave's barlines among its
+    // objects in drawing order; its copy keeps only the pitches.
+    Tstaverecord read = *changed;
+    copybarlines(w[first], read, false);
+    const int n = lastobject(read);
+    uint8_t slots[256];
+    std::vector<int> order = inturn(n);
+    if (drawingorder(read, n, slots))
+        for (int i = 1; i <= n; ++i) order[size_t(i - 1)] = slots[i];
+    const double result = walkpitches(w, s, first, read, order, transpose);
+    for (int i = 1; i <= lastobject(*changed); ++i) {
+        Tobjectrecord &o = changed->objects[i];
+        if (o.typ == oknote) o.note = read.objects[i].note;
+        else if (o.typ == okaccidental) o.acc.accpitch = read.objects[i].acc.accpitch;
+    }
     return result;
 }
 

@@ -13,6 +13,9 @@ namespace sv {
 // stave; returns the pitch of the last note set, 0 when none. With
 // transpose the stave's `xpose` is added to every pitch.
 double computestavepitches(uint16_t s, bool transpose);
+// The same on the staves of a build, the score left as it is.
+class Tplaystaves;
+double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose);
 
 // Reach and direction of an octave sign at x of `octaves` (1 or 2)
 // octaves: the x where it ends and the shift in semitones, downward when

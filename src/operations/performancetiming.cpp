@@ -7,6 +7,7 @@
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "operations/playbackprep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,11 @@ double barlength(uint32_t packed)
     return packed == 0 ? 4.0 : crotchetsperbar(packed);
 }
 
-bool noteofsystembetween(uint16_t first, uint16_t last, int32_t a, int32_t b)
+bool noteofsystembetween(const Tplaystaves &w, uint16_t first, uint16_t last, int32_t a, int32_t b)
 {
     for (uint32_t t = first; t <= last; ++t) {
-        if (!isstave(uint16_t(t))) continue;
-        const Tstaverecord &r = *staves[t];
+        if (!w.isstave(uint16_t(t))) continue;
+        const Tstaverecord &r = w[uint16_t(t)];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if ((o.typ == oknote || (o.typ == oksymbol && o.sy == 137)) && o.x > a && o.x < b) return true;
@@ -102,10 +103,10 @@ Tobjectset tremolochordset(const Tstaverecord &r)
 
 namespace {
 
-void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, const Ttimingoptions &options,
-               std::vector<Ttimedevent> &events)
+void walkstave(const Tplaystaves &w, uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast,
+               const Ttimingoptions &options, std::vector<Ttimedevent> &events)
 {
-    const Tstaverecord &r = *staves[t];
+    const Tstaverecord &r = w[t];
     double bar = barlength(timesigat(t, r.minx));
     bool noteseen = false;        // since the last barline
     bool havebar = false;
@@ -125,7 +126,7 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
             bar = barlength(packedtimesignature(o));
         } else if (o.typ == okbarline) {
             if (havebar && !noteseen && o.barline.btyp <= 1 && t == sysfirst &&
-                !noteofsystembetween(sysfirst, syslast, lastbarx, o.x)) {
+                !noteofsystembetween(w, sysfirst, syslast, lastbarx, o.x)) {
                 events.push_back({system * 10000 + (lastbarx + o.x) / 2, upper, bar, true, t, 0});
             }
             havebar = true;
@@ -178,13 +179,19 @@ void walkstave(uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast, 
 void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events)
 {
+    walkperformanceevents(livestaves(), first, last, options, events);
+}
+
+void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
+                           std::vector<Ttimedevent> &events)
+{
     int32_t system = 0;
-    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
+    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= w.score().stavecount;) {
         uint16_t a, b;
         systemextent(uint16_t(s), a, b);
         ++system;
         for (uint32_t t = std::max<uint32_t>(a, first); t <= std::min<uint32_t>(b, last); ++t)
-            if (isstave(uint16_t(t))) walkstave(uint16_t(t), system, a, b, options, events);
+            if (w.isstave(uint16_t(t))) walkstave(w, uint16_t(t), system, a, b, options, events);
         s = uint32_t(b) + 1;
     }
 }

@@ -54,6 +54,10 @@ int tremolopartner(const Tstaverecord &r, int k);
 // first's to last's, in stave order.
 void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events);
+// The same over the staves of a build.
+class Tplaystaves;
+void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
+                           std::vector<Ttimedevent> &events);
 // Gives every event its start on one grid of columns (the column list);
 // leaves the events in voice order. False when there are none.
 bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity);

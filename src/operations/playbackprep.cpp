@@ -1,6 +1,7 @@
 #include "operations/playbackprep.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/presets.h"
@@ -16,9 +17,47 @@
 
 namespace sv {
 
-namespace {
+Tplaystaves::Tplaystaves() : score_(&thescore), live_(true) {}
 
-std::map<std::pair<uint16_t, int>, uint8_t> links;
+Tplaystaves::Tplaystaves(const Tscore &score, uint16_t first, uint16_t last) : score_(&score), live_(false)
+{
+    copies_.resize(size_t(score.stavecount) + 1);
+    if (first < 1 || first > score.stavecount) return;
+    last = std::min(last, score.stavecount);
+    uint16_t a, b;
+    systemextent(last, a, b);
+    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= b; ++s)
+        if (score.staves[s]) copies_[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+}
+
+Tplaystaves::~Tplaystaves() = default;
+
+bool Tplaystaves::isstave(uint16_t s) const { return s >= 1 && s <= score_->stavecount && score_->staves[s]; }
+
+const Tstaverecord &Tplaystaves::operator[](uint16_t s) const
+{
+    return s < copies_.size() && copies_[s] ? *copies_[s] : *score_->staves[s];
+}
+
+Tstaverecord *Tplaystaves::changeable(uint16_t s)
+{
+    if (live_) return s <= stavecount ? staves[s].get() : nullptr;
+    return s < copies_.size() ? copies_[s].get() : nullptr;
+}
+
+uint8_t Tplaystaves::ornamentlink(uint16_t s, int k) const
+{
+    auto it = links.find({s, k});
+    return it == links.end() ? 0 : it->second;
+}
+
+Tplaystaves &livestaves()
+{
+    static Tplaystaves live;
+    return live;
+}
+
+namespace {
 
 constexpr uint8_t emphasisvelocity[8] = {0, 10, 30, 45, 10, 30, 45, 0};
 
@@ -41,11 +80,10 @@ int nearestnote(const Tstaverecord &r, int32_t x, int exclude)
     return best;
 }
 
-void link(uint16_t s, int note, int ornament) { links[{s, note}] = uint8_t(ornament); }
+void link(Tplaystaves &w, uint16_t s, int note, int ornament) { w.links[{s, note}] = uint8_t(ornament); }
 
-void linkacciaccatura(uint16_t s, int a)
+void linkacciaccatura(Tplaystaves &w, uint16_t s, Tstaverecord &r, int a)
 {
-    Tstaverecord &r = *staves[s];
     Tobjectrecord &acc = r.objects[a];
     acc.sy = acc.note.s == 1 ? 92 : 91;
     int target = 0;
@@ -62,16 +100,16 @@ void linkacciaccatura(uint16_t s, int a)
         if (o.note.s == 1 && !lowestdown) lowestdown = i;
     }
     if (!lowestup || !lowestdown)
-        link(s, lowest, a);
+        link(w, s, lowest, a);
     else if (acc.note.s == 0)
-        link(s, lowestup, a);
+        link(w, s, lowestup, a);
     else if (acc.note.s == 1)
-        link(s, lowestdown, a);
+        link(w, s, lowestdown, a);
 }
 
-void linkgracenote(uint16_t s, int g)
+void linkgracenote(Tplaystaves &w, uint16_t s, int g)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = w[s];
     const Tobjectrecord &grace = r.objects[g];
     // A beamed group of small notes is played from its last note, which
     // leads the chain back through the left beam links.
@@ -84,13 +122,13 @@ void linkgracenote(uint16_t s, int g)
         if (i != g && isnote(r.objects[i]) && r.objects[i].x == grace.x && (r.objects[i].note.nsize != 1 || i > g))
             return;
     const int i = gracetarget(r, g);
-    if (i && gracereaches(grace, r.objects[i])) link(s, i, g);
+    if (i && gracereaches(grace, r.objects[i])) link(w, s, i, g);
 }
 
-int linkornamentsymbol(uint16_t s, int k)
+int linkornamentsymbol(Tplaystaves &w, uint16_t s, int k)
 {
-    const int note = ornamentnote(*staves[s], k);
-    if (note) link(s, note, k);
+    const int note = ornamentnote(w[s], k);
+    if (note) link(w, s, note, k);
     return note ? 1 : 0;
 }
 
@@ -99,9 +137,9 @@ bool isdynamicorhairpin(const Tobjectrecord &o)
     return o.typ == okhairpin || (o.typ == oksymbol && dynamicvelocity[o.sy] > 0);
 }
 
-std::string stavekey(uint16_t s)
+std::string stavekey(const Tstaverecord &r)
 {
-    std::string n = staves[s]->sname.str();
+    std::string n = r.sname.str();
     n.erase(0, n.find_first_not_of(' '));
     n.erase(n.find_last_not_of(' ') + 1);
     for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -178,26 +216,25 @@ int fermatanote(const Tstaverecord &r, int k)
     return n && std::abs(r.objects[n].x - f.x) < 15 ? n : 0;
 }
 
-uint8_t ornamentlink(uint16_t s, int k)
-{
-    auto it = links.find({s, k});
-    return it == links.end() ? 0 : it->second;
-}
+uint8_t ornamentlink(uint16_t s, int k) { return livestaves().ornamentlink(s, k); }
 
-void clearornamentlinks() { links.clear(); }
+void clearornamentlinks() { livestaves().links.clear(); }
 
-int linkornaments(uint16_t s, uint8_t options)
+int linkornaments(uint16_t s, uint8_t options) { return linkornaments(livestaves(), s, options); }
+
+int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options)
 {
-    if (!isstave(s)) return 0;
-    std::erase_if(links, [s](const auto &e) { return e.first.first == s; });
-    Tstaverecord &r = *staves[s];
+    Tstaverecord *changed = w.isstave(s) ? w.changeable(s) : nullptr;
+    if (!changed) return 0;
+    std::erase_if(w.links, [s](const auto &e) { return e.first.first == s; });
+    Tstaverecord &r = *changed;
     int count = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (isnote(o) && o.note.nsize == 1 && !(options & 2)) linkgracenote(s, i);
-        else if (isnote(o) && o.note.nsize == 5) linkacciaccatura(s, i);
+        if (isnote(o) && o.note.nsize == 1 && !(options & 2)) linkgracenote(w, s, i);
+        else if (isnote(o) && o.note.nsize == 5) linkacciaccatura(w, s, r, i);
         else if (isornamentsymbol(o))
-            count += linkornamentsymbol(s, i);
+            count += linkornamentsymbol(w, s, i);
     }
     for (int i = 1; i <= lastobject(r); ++i) {
         const int n = fermatanote(r, i);
@@ -206,9 +243,10 @@ int linkornaments(uint16_t s, uint8_t options)
         uint16_t a, b;
         systemextent(s, a, b);
         for (uint32_t t = a; t <= b; ++t) {
-            if (!isstave(uint16_t(t))) continue;
-            for (int j = 1; j <= lastobject(*staves[t]); ++j) {
-                Tobjectrecord &o = staves[t]->objects[j];
+            Tstaverecord *other = w.isstave(uint16_t(t)) ? w.changeable(uint16_t(t)) : nullptr;
+            if (!other) continue;
+            for (int j = 1; j <= lastobject(*other); ++j) {
+                Tobjectrecord &o = other->objects[j];
                 if (isnote(o) && o.x == x) o.note.dm = uint16_t(1 | (2 << 8));
             }
         }
@@ -216,33 +254,36 @@ int linkornaments(uint16_t s, uint8_t options)
     return count;
 }
 
-bool playsuniformvolume(uint16_t s)
+bool playsuniformvolume(uint16_t s) { return playsuniformvolume(*staves[s]); }
+
+bool playsuniformvolume(const Tstaverecord &r)
 {
-    const Tstaverecord &r = *staves[s];
     return r.uvol || isuniforminstrument(r.midiU) || isuniforminstrument(r.midiD);
 }
 
-int replicatedynamics(uint16_t first, uint16_t last)
+int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last)
 {
     int copies = 0;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s))) continue;
+    for (uint32_t s = first; s <= last && s <= w.score().stavecount; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
         uint16_t sa, sb, ga, gb;
         systemextent(uint16_t(s), sa, sb);
         braceextent(uint16_t(s), ga, gb);
-        const bool braced = staves[s]->brace || (s > sa && isstave(uint16_t(s - 1)) && staves[s - 1]->brace);
-        const int count = lastobject(*staves[s]);
+        const Tstaverecord &source = w[uint16_t(s)];
+        const bool braced = source.brace || (s > sa && w.isstave(uint16_t(s - 1)) && w[uint16_t(s - 1)].brace);
+        const int count = lastobject(source);
         for (int k = 1; k <= count; ++k) {
-            const Tobjectrecord o = staves[s]->objects[k];
+            const Tobjectrecord o = source.objects[k];
             if (!isdynamicorhairpin(o) || (o.gaset & gatemporary)) continue;
             const bool global = o.gaset & gaglobal;
             if (!global && !braced) continue;
             const uint16_t a = global ? sa : ga, b = global ? sb : gb;
             const bool mark = o.typ == oksymbol;
-            if (mark && !global && !(s == ga && o.y > staves[s]->sy)) continue;
+            if (mark && !global && !(s == ga && o.y > source.sy)) continue;
             for (uint32_t t = a; t <= b; ++t) {
-                if (t == s || !isstave(uint16_t(t))) continue;
-                Tstaverecord &target = *staves[t];
+                Tstaverecord *into = t == s || !w.isstave(uint16_t(t)) ? nullptr : w.changeable(uint16_t(t));
+                if (!into) continue;
+                Tstaverecord &target = *into;
                 if (target.nobj >= maxobjects) continue;
                 if (!mark) {
                     const int32_t lo = std::min<int32_t>(o.x, o.x + o.hairpin.hwid);
@@ -258,7 +299,7 @@ int replicatedynamics(uint16_t first, uint16_t last)
                 }
                 Tobjectrecord &copy = target.objects[++target.nobj];
                 copy = o;
-                copy.y = o.y + target.sy - staves[s]->sy;
+                copy.y = o.y + target.sy - source.sy;
                 copy.gaset |= gatemporary;
                 ++copies;
             }
@@ -281,12 +322,12 @@ void deletetemporaryobjects(uint16_t first, uint16_t last)
     }
 }
 
-int initialvelocity(uint16_t s, int fallback)
+int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
 {
-    const std::string name = stavekey(s);
+    const std::string name = stavekey(w[s]);
     for (int t = int(s) - 1; t >= 1; --t) {
-        if (!isstave(uint16_t(t)) || stavekey(uint16_t(t)) != name) continue;
-        const Tstaverecord &r = *staves[t];
+        if (!w.isstave(uint16_t(t)) || stavekey(w[uint16_t(t)]) != name) continue;
+        const Tstaverecord &r = w[uint16_t(t)];
         for (int i = lastobject(r); i >= 1; --i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
@@ -298,13 +339,16 @@ int initialvelocity(uint16_t s, int fallback)
     return fallback;
 }
 
-void dynamicvelocities(uint16_t first, uint16_t last)
+void dynamicvelocities(uint16_t first, uint16_t last) { dynamicvelocities(livestaves(), first, last); }
+
+void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
 {
-    replicatedynamics(first, last);
+    replicatedynamics(w, first, last);
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
-        const bool uniform = playsuniformvolume(uint16_t(s));
+        Tstaverecord *changed = w.isstave(uint16_t(s)) ? w.changeable(uint16_t(s)) : nullptr;
+        if (!changed) continue;
+        Tstaverecord &r = *changed;
+        const bool uniform = playsuniformvolume(r);
         // A mark at a note's x acts on that note: marks sort 10 units early.
         std::vector<int> order;
         for (int i = 1; i <= lastobject(r); ++i) order.push_back(i);
@@ -313,7 +357,7 @@ void dynamicvelocities(uint16_t first, uint16_t last)
             return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
-        double q = initialvelocity(uint16_t(s), 90);
+        double q = initialvelocity(w, uint16_t(s), 90);
         bool ramp = false;
         double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
         for (int i : order) {
@@ -372,7 +416,9 @@ double settempofields(uint16_t first, uint16_t last, double tempo)
     return tempo;
 }
 
-int applytechniquetexts(uint16_t s)
+int applytechniquetexts(uint16_t s) { return applytechniquetexts(livestaves(), s); }
+
+int applytechniquetexts(Tplaystaves &w, uint16_t s)
 {
     struct Row {
         const char *on;
@@ -387,7 +433,9 @@ int applytechniquetexts(uint16_t s)
         {"muted", {57, 58}, 60, "unmute"},
         {"mute on", {57, 58}, 60, "mute of"},
     };
-    Tstaverecord &r = *staves[s];
+    Tstaverecord *changed = w.changeable(s);
+    if (!changed) return 0;
+    Tstaverecord &r = *changed;
     int current = r.midiU, count = 0;
     bool appended = false;
     const int last = lastobject(r);
@@ -427,7 +475,8 @@ int applytechniquetexts(uint16_t s)
             }
         }
     }
-    if (appended) compactstave(s, true);
+    // A build's copy keeps the changes at its end: it is walked by position.
+    if (appended && w.live()) compactstave(s, true);
     return count;
 }
 

@@ -1,17 +1,54 @@
 // What the performance builder does to the staves before it walks them:
 // ornament and grace-note links, fermata lengths, note velocities from
 // dynamics, the tempo in force at every object, and playing-technique
-// texts turned into hidden instrument changes. All run-time changes that
-// the builder takes back afterwards.
+// texts turned into hidden instrument changes. A build makes them on its
+// own copies of the staves; the tools make them on the open score.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace sv {
 
 struct Tobjectrecord;
 struct Tstaverecord;
+struct Tscore;
+
+// The staves the preparation reads and changes. Live, they are the open
+// score's records, changed in place. Otherwise they are the copies a build
+// makes of the systems it plays, over a score it leaves as it is.
+class Tplaystaves {
+public:
+    Tplaystaves();
+    // Copies the staves of the systems from first's to last's.
+    Tplaystaves(const Tscore &score, uint16_t first, uint16_t last);
+    Tplaystaves(const Tplaystaves &) = delete;
+    Tplaystaves &operator=(const Tplaystaves &) = delete;
+    ~Tplaystaves();
+
+    bool live() const { return live_; }
+    const Tscore &score() const { return *score_; }
+    bool isstave(uint16_t s) const;
+    // A copy where one was made, else the score's record.
+    const Tstaverecord &operator[](uint16_t s) const;
+    // The record to change; null where a build keeps no copy.
+    Tstaverecord *changeable(uint16_t s);
+
+    // Note k of stave s's ornament, acciaccatura or grace; 0 for none.
+    uint8_t ornamentlink(uint16_t s, int k) const;
+    std::map<std::pair<uint16_t, int>, uint8_t> links;
+
+private:
+    const Tscore *score_;
+    bool live_;
+    std::vector<std::unique_ptr<Tstaverecord>> copies_;
+};
+
+// The open score's staves, changed in place.
+Tplaystaves &livestaves();
 
 // The object linked to note k of stave s as its ornament; 0 for none.
 uint8_t ornamentlink(uint16_t s, int k);
@@ -21,6 +58,7 @@ void clearornamentlinks();
 // notes to their notes and lengthens notes under fermatas; returns how
 // many ornament symbols were linked.
 int linkornaments(uint16_t s, uint8_t options);
+int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options);
 
 // The normal-sized note that small note g leads to; 0 when none.
 int gracetarget(const Tstaverecord &r, int g);
@@ -66,12 +104,14 @@ void restoreornamentplaces(const std::vector<Tornamentplace> &places);
 // marks and hairpins of a brace group, or global ones, act on its other
 // staves through temporary copies (replicatedynamics).
 void dynamicvelocities(uint16_t first, uint16_t last);
-int replicatedynamics(uint16_t first, uint16_t last);
+void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last);
+int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last);
 // Deletes every temporary object of the staves and compacts those that had one.
 void deletetemporaryobjects(uint16_t first, uint16_t last);
 // The level at the end of the nearest earlier stave of the same name.
-int initialvelocity(uint16_t s, int fallback);
+int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback);
 bool playsuniformvolume(uint16_t s);
+bool playsuniformvolume(const Tstaverecord &r);
 
 // Stamps every object of the system-starting staves first..last (and their
 // systems) with the tempo and factor in force; returns the tempo after them.
@@ -80,5 +120,6 @@ double settempofields(uint16_t first, uint16_t last, double tempo);
 // "pizz", "con sord" ... texts become hidden instrument changes; returns
 // the number switched on.
 int applytechniquetexts(uint16_t s);
+int applytechniquetexts(Tplaystaves &w, uint16_t s);
 
 } // namespace sv

@@ -8,6 +8,7 @@
 #include "model/objects.h"
 #include "model/pitch.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/tempo.h"
@@ -57,41 +58,6 @@ int roundeven(double v)
     return int(std::nearbyint(v));
 }
 
-// Every stave record and the score options as they were before the build.
-class Scoresnapshot {
-public:
-    Scoresnapshot()
-    {
-        options_ = scoreoptions;
-        count_ = stavecount;
-        for (uint32_t s = 0; s <= stavecount; ++s) {
-            if (!staves[s]) {
-                records_.push_back(nullptr);
-                continue;
-            }
-            records_.push_back(std::make_unique<Tstaverecord>(*staves[s]));
-        }
-    }
-    // Restores everything but the temperament and the seconds per crotchet,
-    // which the build settles for the score.
-    void restore()
-    {
-        const uint8_t temperament = scoreoptions.temperament;
-        const double seconds = scoreoptions.secspercrotchet;
-        scoreoptions = options_;
-        scoreoptions.temperament = temperament;
-        scoreoptions.secspercrotchet = seconds;
-        for (uint32_t s = 0; s <= count_ && s < records_.size(); ++s)
-            if (records_[s] && staves[s]) *staves[s] = *records_[s];
-        clearobjecttempos();
-    }
-
-private:
-    Tscoreoptions options_;
-    uint16_t count_ = 0;
-    std::vector<std::unique_ptr<Tstaverecord>> records_;
-};
-
 // The time at which position key k sounds: the first column at or after it.
 double timeatkey(int32_t k, double endtime)
 {
@@ -102,20 +68,21 @@ double timeatkey(int32_t k, double endtime)
 }
 
 // The note that continues a tie from note i of stave s; 0 when none.
-bool nexttied(uint16_t &s, int &i)
+bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
 {
-    const Tnotedata &n = staves[s]->objects[i].note;
+    const Tstaverecord &from = w[s];
+    const Tnotedata &n = from.objects[i].note;
     if (n.t_rt >= 1 && n.t_rt <= 250) {
         int j = n.t_rt;
-        if (j > lastobject(*staves[s]) || staves[s]->objects[j].typ != oknote || staves[s]->objects[j].note.rest)
+        if (j > lastobject(from) || from.objects[j].typ != oknote || from.objects[j].note.rest)
             return false;
         i = j;
         return true;
     }
     if (n.t_rt == 255) {
         uint16_t t = nextsystemstave(s);
-        if (t == 0 || !isstave(t)) return false;
-        const Tstaverecord &r = *staves[t];
+        if (t == 0 || !w.isstave(t)) return false;
+        const Tstaverecord &r = w[t];
         // By pitch: a key change at the system's start may spell it on
         // another line or space.
         int found = 0;
@@ -132,6 +99,10 @@ bool nexttied(uint16_t &s, int &i)
 }
 
 struct Buildstate {
+    explicit Buildstate(const Tscore &s) : score(s) {}
+    const Tscore &score;
+    Tplaystaves *w = nullptr;   // the staves as the build prepares them
+    uint8_t temperament = 0;    // settled for the score
     Tbuildoptions options;
     double speed = 1;
     int32_t initialtempo = 120;
@@ -140,11 +111,11 @@ struct Buildstate {
 };
 
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
-float pitchat(uint16_t s, int32_t x, int p, uint8_t kind)
+float pitchat(const Buildstate &b, uint16_t s, int32_t x, int p, uint8_t kind)
 {
     const Tclefdata clef = clefat(s, x);
     const Tkeyrecord key = keysigat(s, x);
-    return pitchtomidinote(int8_t(std::clamp(p, -60, 60)), clef.clef, key.ks, kind, staves[s]->xpose, 0);
+    return pitchtomidinote(int8_t(std::clamp(p, -60, 60)), clef.clef, key.ks, kind, b.score.staves[s]->xpose, 0);
 }
 
 uint8_t upperaccidentalkind(int8_t choice)
@@ -220,9 +191,10 @@ int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes)
     return std::max(1, n);
 }
 
-double arpeggiodelay(uint16_t s, int k, bool downward)
+double arpeggiodelay(uint16_t s, int k, bool downward) { return arpeggiodelay(*staves[s], k, downward); }
+
+double arpeggiodelay(const Tstaverecord &r, int k, bool downward)
 {
-    const Tstaverecord &r = *staves[s];
     const Tobjectrecord &o = r.objects[k];
     std::vector<int> positions;
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -253,6 +225,8 @@ namespace {
 void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
 {
     Tbuildoptions &o = b.options;
+    const uint16_t stavecount = b.score.stavecount;
+    const auto &staves = b.score.staves;
     if (o.laststave == 0 || o.laststave > stavecount) o.laststave = stavecount;
     if (o.firststave < 1) o.firststave = 1;
     if (o.firststave > stavecount) o.firststave = stavecount;
@@ -314,19 +288,19 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
 void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 {
     const Tbuildoptions &o = b.options;
+    const Tplaystaves &w = *b.w;
     Ttimingoptions topt;
     topt.proximity = o.proximity;
     topt.graceasnormal = o.graceasnormal;
     topt.tupletratios = o.tupletratios;
     topt.onebarmultirests = o.onebarmultirests;
     std::vector<Ttimedevent> timed;
-    walkperformanceevents(x, y, topt, timed);
+    walkperformanceevents(w, x, y, topt, timed);
     std::erase_if(timed, [&](const Ttimedevent &e) {
         return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx);
     });
-    anynote = std::any_of(timed.begin(), timed.end(), [](const Ttimedevent &e) {
-        return e.object != 0 && staves[e.stave]->objects[e.object].typ == oknote &&
-               !staves[e.stave]->objects[e.object].note.rest;
+    anynote = std::any_of(timed.begin(), timed.end(), [&w](const Ttimedevent &e) {
+        return e.object != 0 && w[e.stave].objects[e.object].typ == oknote && !w[e.stave].objects[e.object].note.rest;
     });
     if (!anynote) return;
     timeperformanceevents(timed, o.proximity);
@@ -337,8 +311,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     std::map<std::pair<uint16_t, int32_t>, float> touches;
     if (!o.nofile)
         for (const Ttimedevent &e : timed)
-            if (e.object && staves[e.stave]->objects[e.object].typ == oknote) {
-                const Tnotedata &n = staves[e.stave]->objects[e.object].note;
+            if (e.object && w[e.stave].objects[e.object].typ == oknote) {
+                const Tnotedata &n = w[e.stave].objects[e.object].note;
                 if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
             }
     std::stable_sort(timed.begin(), timed.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
@@ -353,8 +327,9 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         ev.object = e.object;
         ev.ownlength = ev.length = e.length;
         ev.firstinbar = e.firstinbar;
-        ev.instrument = staves[e.stave]->midiU;
-        const Tobjectrecord *obj = e.object ? &staves[e.stave]->objects[e.object] : nullptr;
+        const Tstaverecord &r = w[e.stave];
+        ev.instrument = r.midiU;
+        const Tobjectrecord *obj = e.object ? &r.objects[e.object] : nullptr;
         if (!obj || obj->typ != oknote || obj->note.rest) {
             ev.rest = true;
             ev.silent = true;
@@ -362,11 +337,10 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
             continue;
         }
         const Tnotedata &n = obj->note;
-        if (e.voice % 2 == 0 && staves[e.stave]->midiD != 0) ev.instrument = staves[e.stave]->midiD;
+        if (e.voice % 2 == 0 && r.midiD != 0) ev.instrument = r.midiD;
         // Tied in from a note of the same pitch: silent, its length sounds earlier.
-        if (n.t_lf == 255 ||
-            (n.t_lf >= 1 && n.t_lf <= lastobject(*staves[e.stave]) &&
-             staves[e.stave]->objects[n.t_lf].typ == oknote && staves[e.stave]->objects[n.t_lf].note.m == n.m)) {
+        if (n.t_lf == 255 || (n.t_lf >= 1 && n.t_lf <= lastobject(r) && r.objects[n.t_lf].typ == oknote &&
+                              r.objects[n.t_lf].note.m == n.m)) {
             ev.silent = true;
             scoreevents.push_back(ev);
             continue;
@@ -374,8 +348,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         uint16_t ts = e.stave;
         int ti = e.object;
         const Tnotedata *lastnote = &n;
-        while (nexttied(ts, ti)) {
-            const Tnotedata &next = staves[ts]->objects[ti].note;
+        while (nexttied(w, ts, ti)) {
+            const Tnotedata &next = w[ts].objects[ti].note;
             if (next.m != lastnote->m) break;
             ev.length += noteduration(next, o.tupletratios);
             ev.tiedon = true;
@@ -407,13 +381,13 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 
     // Signs, marks and repeat signs at the time of the music after them.
     uint32_t system = 0;
-    for (uint32_t s = firststaveofsystem(x); s >= 1 && s <= y && s <= stavecount;) {
+    for (uint32_t s = firststaveofsystem(x); s >= 1 && s <= y && s <= b.score.stavecount;) {
         uint16_t a, z;
         systemextent(uint16_t(s), a, z);
         ++system;
         for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
-            if (!isstave(uint16_t(t)) || !b.inrange[t]) continue;
-            const Tstaverecord &r = *staves[t];
+            if (!w.isstave(uint16_t(t)) || !b.inrange[t]) continue;
+            const Tstaverecord &r = w[uint16_t(t)];
             const bool top = t == a || (t == x && system == 1);
             for (int i = 1; i <= lastobject(r); ++i) {
                 const Tobjectrecord &ob = r.objects[i];
@@ -525,7 +499,7 @@ bool percussionhead(const Tstaverecord &r, const Tnotedata &n)
 void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, double on, double off, int velocity,
              bool plain = false, uint8_t role = nrplain)
 {
-    const Tstaverecord &r = *staves[e.stave];
+    const Tstaverecord &r = (*b.w)[e.stave];
     const Tnotedata &n = r.objects[e.object].note;
     Tperformanceevent p;
     p.track = track;
@@ -590,16 +564,16 @@ struct Tornamentfigure {
 Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int ornament)
 {
     const uint16_t s = e.stave;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = (*b.w)[s];
     const Tobjectrecord &note = r.objects[e.object];
     const Tobjectrecord &orn = r.objects[ornament];
     const uint8_t mainkind = accidentalbefore(s, note.x + 1, note.note.p);
-    const int main = roundeven(pitchat(s, note.x, note.note.p, mainkind));
+    const int main = roundeven(pitchat(b, s, note.x, note.note.p, mainkind));
     const uint8_t upkind = upperaccidentalkind(orn.sypar1);
     const uint8_t lowkind = upperaccidentalkind(orn.sypar2);
-    const int up = roundeven(pitchat(s, note.x, note.note.p + 1,
+    const int up = roundeven(pitchat(b, s, note.x, note.note.p + 1,
                                      upkind ? upkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p + 1))));
-    const int low = roundeven(pitchat(s, note.x, note.note.p - 1,
+    const int low = roundeven(pitchat(b, s, note.x, note.note.p - 1,
                                       lowkind ? lowkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p - 1))));
     Tornamentfigure f;
     Tornamentcase &c = f.c;
@@ -615,7 +589,7 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     c.dots = note.note.dots;
     c.signafter = orn.x > note.x + 20;
     c.signabove = orn.y + 5 < note.y;
-    c.slideoffset = roundeven(pitchat(s, note.x, note.note.p - 2, 0)) - main;
+    c.slideoffset = roundeven(pitchat(b, s, note.x, note.note.p - 2, 0)) - main;
     if (orn.typ == oknote && orn.note.nsize == 1 && !orn.note.b_lf) {
         f.graces = gracerun(r, ornament);
         c.smallnote = f.graces.size() == 1;
@@ -634,7 +608,7 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     f.graced = c.smallnote || c.symbol == 91 || c.symbol == 92;
     for (int k : f.graces) {
         const Tobjectrecord &g = r.objects[k];
-        const int offset = roundeven(pitchat(s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main;
+        const int offset = roundeven(pitchat(b, s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main;
         if (c.smallnote) c.smalloffset = offset;
         else c.graces.push_back(offset);
     }
@@ -654,17 +628,18 @@ double gracelead(const Buildstate &b, const Tscoreevent &e, int ornament)
 void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double offset, int ornament)
 {
     const uint16_t s = e.stave;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = (*b.w)[s];
     const Tobjectrecord &note = r.objects[e.object];
     const Tornamentfigure f = ornamentfigure(b, e, ornament);
-    // The speed settled here is written back; the rollback restores it.
-    if (r.objects[ornament].typ == oksymbol) staves[s]->objects[ornament].sypar5 = int8_t(f.c.trillspeed);
+    // The speed settled here holds for the ornament's later turns (repeats).
+    if (Tstaverecord *settled = b.w->changeable(s); settled && r.objects[ornament].typ == oksymbol)
+        settled->objects[ornament].sypar5 = int8_t(f.c.trillspeed);
     // A rest has no loudness of its own: graces before it sound at theirs.
     const Tobjectrecord &voiced = note.note.rest ? r.objects[ornament] : note;
     const int velocity = roundeven((1 - r.quiet * 0.01) * voiced.note.velocity);
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
-    const float mainpitch = pitchat(s, note.x, note.note.p, accidentalbefore(s, note.x + 1, note.note.p));
+    const float mainpitch = pitchat(b, s, note.x, note.note.p, accidentalbefore(s, note.x + 1, note.note.p));
     const int shift = int(e.notekey) - roundeven(mainpitch);
     const int octave = note.note.rest ? 0 : int(e.notekey) - int(std::floor(mainpitch));
     for (size_t k = 0; k < f.elements.size(); ++k) {
@@ -677,7 +652,7 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
             // plain notes are: the key below, a quarter tone on the bent track.
             for (int g : gracechord(r, f.graces[f.graces.size() - 1 - k])) {
                 const Tobjectrecord &grace = r.objects[g];
-                const float pitch = pitchat(s, grace.x, grace.note.p, accidentalbefore(s, grace.x + 1, grace.note.p));
+                const float pitch = pitchat(b, s, grace.x, grace.note.p, accidentalbefore(s, grace.x + 1, grace.note.p));
                 addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + el.length, velocity, false, role);
                 performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
                     pitch != std::floor(pitch);
@@ -689,12 +664,12 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     }
 }
 
-void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
+void chordsymbolnotes(const Buildstate &b, const Tscoreevent &e, double t, uint16_t track)
 {
     uint8_t root = 0, bass = 0;
     std::array<int8_t, 8> intervals{};
     if (!chordsuffixtable(e.chord, root, bass, intervals)) return;
-    int shift = staves[e.stave]->xpose;
+    int shift = (*b.w)[e.stave].xpose;
     while (shift > 6) shift -= 12;
     while (shift < -6) shift += 12;
     static const double steps[] = {0.25, 0.125, 0.0625, 0}; // codes 5 .. 8
@@ -735,6 +710,7 @@ void chordsymbolnotes(const Tscoreevent &e, double t, uint16_t track)
 
 void makeperformance(Buildstate &b)
 {
+    const Tplaystaves &w = *b.w;
     std::vector<Trepeatitem> items;
     for (const Tscoreevent &e : scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
     std::vector<Tplaystep> steps;
@@ -750,7 +726,7 @@ void makeperformance(Buildstate &b)
     std::map<std::tuple<uint16_t, int32_t, int32_t>, double> leads;
     for (const Tscoreevent &e : scoreevents) {
         if (e.kind != 0 || e.object == 0 || e.rest || e.silent || b.options.nofile) continue;
-        if (const uint8_t link = ornamentlink(e.stave, e.object); link && staves[e.stave]->objects[link].typ == oknote)
+        if (const uint8_t link = w.ornamentlink(e.stave, e.object); link && w[e.stave].objects[link].typ == oknote)
             leads[{e.stave, e.key, e.voice}] = gracelead(b, e, link);
     }
     struct {
@@ -798,7 +774,7 @@ void makeperformance(Buildstate &b)
             performance.push_back(p);
             continue;
         case 6:
-            chordsymbolnotes(e, t, b.chordtrack);
+            chordsymbolnotes(b, e, t, b.chordtrack);
             continue;
         case 7:
             arpeggio.active = arpeggio.justset = true;
@@ -814,7 +790,7 @@ void makeperformance(Buildstate &b)
             arpeggio.lastkey = e.key;
         }
         arpeggio.justset = false;
-        const Tstaverecord &r = *staves[e.stave];
+        const Tstaverecord &r = w[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
         const float tempo = fixed ? 0 : objecttempoat(e.stave, obj.x).objecttempo;
@@ -822,7 +798,7 @@ void makeperformance(Buildstate &b)
                                   : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
         if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
         if (e.silent && !e.rest) continue;
-        if (const uint8_t link = ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
+        if (const uint8_t link = w.ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
             continue;
         }
@@ -855,11 +831,11 @@ void makeperformance(Buildstate &b)
             }
             continue;
         }
-        const bool accents = !playsuniformvolume(e.stave);
+        const bool accents = !playsuniformvolume(r);
         const int velocity = noteonvelocity(obj.note.velocity, r.quiet, e.firstinbar, accents);
         double delay = 0;
         if (arpeggio.active && obj.note.p >= arpeggio.low && obj.note.p <= arpeggio.high)
-            delay = arpeggiodelay(e.stave, e.object, arpeggio.down);
+            delay = arpeggiodelay(r, e.object, arpeggio.down);
         const auto lead = leads.find({e.stave, e.key, e.voice});
         if (lead != leads.end()) delay += lead->second;
         addnote(b, e, voicetrack, e.notekey, std::min(t + delay, t + e.value), t + e.value, velocity, true,
@@ -870,7 +846,7 @@ void makeperformance(Buildstate &b)
 void writeperformance(const Buildstate &b, const std::string &filename, double shift)
 {
     Tmidistream out(filename);
-    const uint8_t temperament = scoreoptions.temperament;
+    const uint8_t temperament = b.temperament;
     const bool historical = temperament != 0 && temperament != 5;
     out.writeheader(1, trackcount, 96);
     const bool fixed = b.options.tempo > 0;
@@ -904,7 +880,7 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
                 }
                 firstnote = false;
                 if (p.percussion) {
-                    const Tstaverecord &r = *staves[p.stave];
+                    const Tstaverecord &r = (*b.w)[p.stave];
                     const int line = int8_t(p.data2) + 5;
                     int key = p.data1;
                     if (p.data3 < 16 && line >= 0 && line < 13 && r.percmap[p.data3][line] != 0)
@@ -915,10 +891,7 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
                 }
                 break;
             case pktempo:
-                if (!fixed && p.tempo >= 1) {
-                    out.writetempo(p.tempo, t);
-                    scoreoptions.secspercrotchet = 60.0 / p.tempo;
-                }
+                if (!fixed && p.tempo >= 1) out.writetempo(p.tempo, t);
                 break;
             case pkendmarker: out.writeallsoundoff(0, t); break;
             default: break;
@@ -936,12 +909,12 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
 // barline. A first system of one bar has that note in the next system. A
 // barline before any note (an opening repeat) ends no bar, and music
 // without a barline after its first note has no pickup.
-double pickupoffset(uint16_t first)
+double pickupoffset(const Buildstate &b, uint16_t first)
 {
     double bar = -1;
     bool noteseen = false, barseen = false;
     for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(first)) {
-        const Tstaverecord &r = *staves[first];
+        const Tstaverecord &r = (*b.w)[first];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oktimesig) bar = crotchetsperbar(packtimesig(o.timesig.top, o.timesig.bot));
@@ -960,24 +933,20 @@ double pickupoffset(uint16_t first)
 
 } // namespace
 
-bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
+                      uint8_t &temperament)
 {
     resetperformance();
-    if (stavecount < 1) return false;
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (!staves[s]) return false;
-    Buildstate b;
+    temperament = score.scoreoptions.temperament;
+    if (score.stavecount < 1) return false;
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (!score.staves[s]) return false;
+    Buildstate b(score);
     b.options = options;
-    // Everything below may change the score; it is all put back at the end.
-    Scoresnapshot snapshot;
-    struct Restore {
-        Scoresnapshot &s;
-        bool done = false;
-        ~Restore()
-        {
-            if (!done) s.restore();
-        }
-    } restore{snapshot};
+    // The tempo of each object is the build's alone.
+    struct Forgettempos {
+        ~Forgettempos() { clearobjecttempos(); }
+    } forgettempos;
     // The build changes no name, brace or system: the links made now stand.
     const Tstavelinks links;
 
@@ -988,42 +957,42 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     } else {
         b.speed = -double(b.options.tempo) / 120.0;
         if (b.speed <= 0) b.speed = 1;
-        b.initialtempo = scoreoptions.tempo > 0 ? scoreoptions.tempo : 120;
-        const Tstaverecord &r = *staves[std::clamp<uint16_t>(b.options.firststave, 1, stavecount)];
+        b.initialtempo = score.scoreoptions.tempo > 0 ? score.scoreoptions.tempo : 120;
+        const Tstaverecord &r = *score.staves[std::clamp<uint16_t>(b.options.firststave, 1, score.stavecount)];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
                 b.initialtempo = tempomarkvalue(r.objects[i].tempo);
                 break;
             }
-        if (scoreoptions.tempofactor == 0) scoreoptions.tempofactor = 1;
     }
-    scoreoptions.secspercrotchet = 60.0 / std::max(1, b.initialtempo);
     // Quarter-tone temperament when quarter-tone accidentals are in use.
-    if (scoreoptions.temperament == 5 && !scoreoptions.quartertones) scoreoptions.temperament = 0;
-    if (scoreoptions.temperament == 0 && scoreoptions.quartertones) {
-        for (uint32_t s = 1; s <= stavecount && scoreoptions.temperament == 0; ++s)
-            if (isstave(uint16_t(s)))
-                for (int i = 1; i <= lastobject(*staves[s]); ++i) {
-                    const Tobjectrecord &o = staves[s]->objects[i];
-                    if (o.typ == okaccidental && (std::abs(o.acc.atyp) == 3 || std::abs(o.acc.atyp) == 4))
-                        scoreoptions.temperament = 5;
-                }
+    const bool quartertones = score.scoreoptions.quartertones;
+    if (temperament == 5 && !quartertones) temperament = 0;
+    if (temperament == 0 && quartertones) {
+        for (uint32_t s = 1; s <= score.stavecount && temperament == 0; ++s)
+            for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
+                const Tobjectrecord &o = score.staves[s]->objects[i];
+                if (o.typ == okaccidental && (std::abs(o.acc.atyp) == 3 || std::abs(o.acc.atyp) == 4)) temperament = 5;
+            }
     }
+    b.temperament = temperament;
 
     uint16_t x, y;
     chooserange(b, x, y);
+    // What the build prepares it prepares on copies of the systems it plays.
+    Tplaystaves w(score, x, y);
+    b.w = &w;
     settempofields(x, y, b.initialtempo);
-    clearornamentlinks();
     for (uint32_t s = x; s <= y; ++s) {
-        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
-        computestavepitches(uint16_t(s), true);
-        Tstaverecord &r = *staves[s];
-        r.twoparts = scoreoptions.quartertones || r.twoparts;
+        if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        computestavepitches(w, uint16_t(s), true);
+        Tstaverecord &r = *w.changeable(uint16_t(s));
+        r.twoparts = quartertones || r.twoparts;
         if (r.midiD == 0) r.midiD = r.midiU;
-        applytechniquetexts(uint16_t(s));
-        if (!b.options.nofile) linkornaments(uint16_t(s), b.options.graceasnormal ? 2 : 0);
+        applytechniquetexts(w, uint16_t(s));
+        if (!b.options.nofile) linkornaments(w, uint16_t(s), b.options.graceasnormal ? 2 : 0);
     }
-    dynamicvelocities(x, y);
+    dynamicvelocities(w, x, y);
 
     bool anynote = false;
     walkscoreevents(b, x, y, anynote);
@@ -1032,13 +1001,14 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
             showmessagebox(loadstr(msgplaybackcaption), loadstr(msgnonotestoplay), mtwarning, mbok);
         return false;
     }
-    const double shift = b.options.pickupshift ? pickupoffset(x) : 0;
+    const double shift = b.options.pickupshift ? pickupoffset(b, x) : 0;
     // Bar rests where no time signature is in force were timed as 4/4.
     bool assumed = false;
     for (uint32_t s = x; s <= y && !assumed; ++s) {
-        if (!isstave(uint16_t(s)) || !b.inrange[s]) continue;
-        for (int i = 1; i <= lastobject(*staves[s]) && !assumed; ++i) {
-            const Tobjectrecord &ob = staves[s]->objects[i];
+        if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        const Tstaverecord &r = w[uint16_t(s)];
+        for (int i = 1; i <= lastobject(r) && !assumed; ++i) {
+            const Tobjectrecord &ob = r.objects[i];
             assumed = isbarrest(ob) && timesigat(uint16_t(s), ob.x) == 0;
         }
     }
@@ -1046,14 +1016,13 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         showmessagebox(loadstr(msgplaybackcaption), loadstr(msgfourfourassumed), mtwarning, mbok);
 
     // Tracks.
-    const uint8_t temperament = scoreoptions.temperament;
     if (temperament != 0 && temperament != 5) {
         resettracks();
-        voicetracks.assign(size_t(2 * stavecount + 2), 2);
+        voicetracks.assign(size_t(2 * score.stavecount + 2), 2);
         trackcount = 13;
         for (int k = 2; k <= 13; ++k) trackinstruments[size_t(k)] = std::max<int>(1, b.options.instrument);
     } else {
-        assigntracks(x, y, b.options.continueon, temperament);
+        assigntracks(w, x, y, b.options.continueon, temperament);
         for (int k = 2; k <= trackcount; ++k) {
             if (b.options.instrument != 0)
                 trackinstruments[size_t(k)] = b.options.instrument;
@@ -1070,16 +1039,14 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     }
     if (b.options.repeats) {
         try {
-            checkrepeatstructure();
+            // Only the music played jumps: the signs of other systems do not bar it.
+            checkrepeatstructure(x, y);
         } catch (const Ebadrepeats &) {
             return false;
         }
     }
     makeperformance(b);
-    if (performance.empty()) {
-        clearornamentlinks();
-        return true;
-    }
+    if (performance.empty()) return true;
     std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
     std::stable_sort(playpositions.begin(), playpositions.end(),
                      [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
@@ -1095,7 +1062,7 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
     }
     std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
     if (!b.options.nofile) {
-        const int groups = assigngrouptracks(x, y);
+        const int groups = assigngrouptracks(w, x, y);
         if (groups == -1) {
             if (!b.options.nomessages)
                 showmessagebox(loadstr(msggroupinstrumentscaption), loadstr(msgtoomanygroupinstruments), mtwarning,
@@ -1106,9 +1073,6 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         }
     }
 
-    snapshot.restore();
-    restore.done = true;
-    clearornamentlinks();
     if (b.options.nofile) return true;
     try {
         writeperformance(b, filename, shift);
@@ -1118,6 +1082,15 @@ bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
         return false;
     }
     return true;
+}
+
+bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+{
+    uint8_t temperament = 0;
+    const bool built = buildperformance(thescore, filename, options, temperament);
+    // The one thing a build settles for the score: quarter tones are tuned as such.
+    thescore.scoreoptions.temperament = temperament;
+    return built;
 }
 
 bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options)

@@ -1,6 +1,7 @@
 // The performance builder: a range of staves becomes score events, timed,
 // with repeats, ornaments and dynamics, then MIDI events on tracks, then a
-// Standard MIDI File. The score is left exactly as it was found.
+// Standard MIDI File. The score is only read: what the build works out it
+// keeps to itself.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace sv {
+
+struct Tscore;
+struct Tstaverecord;
 
 struct Tscoreevent {
     double time = 0;
@@ -93,6 +97,11 @@ struct Tbuildoptions {
 
 // True when a performance was built (and the file written unless nofile);
 // a file that could not be written is said, and one of that name kept.
+// The score is read only; `temperament` is the tuning the build settles
+// for it: quarter tones when its quarter-tone accidentals are in use.
+bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
+                      uint8_t &temperament);
+// The same from the open score, which keeps the settled tuning.
 bool buildmidifile(const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
 bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options);
@@ -107,6 +116,7 @@ std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceev
 int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes);
 // How late an arpeggiated chord note starts: one step per chord note it follows.
 double arpeggiodelay(uint16_t s, int k, bool downward);
+double arpeggiodelay(const Tstaverecord &r, int k, bool downward);
 // Orders performance events: time, then track, then kind.
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);
 

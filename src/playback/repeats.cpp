@@ -62,10 +62,12 @@ void repeaterror(int n, uint16_t stave)
     throw Ebadrepeats("Incorrect repeat structure");
 }
 
-bool checkrepeatstructure()
+bool checkrepeatstructure() { return checkrepeatstructure(1, stavecount); }
+
+bool checkrepeatstructure(uint16_t first, uint16_t last)
 {
     std::vector<std::pair<Trepeatmark, uint16_t>> marks;
-    for (uint32_t s = 1; s <= stavecount;) {
+    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
         uint16_t a = uint16_t(s), b = uint16_t(s);
         systemextent(uint16_t(s), a, b);
         if (isstave(a)) {

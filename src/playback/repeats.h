@@ -16,9 +16,11 @@ enum Trepeatmark : uint8_t { repeatstartmark, repeatendmark, repeatbothmark, vol
 // stave) can be played; otherwise the fault 1..4 and its stave.
 int findrepeatfault(const std::vector<std::pair<Trepeatmark, uint16_t>> &marks, uint16_t &stave);
 
-// The marks of the score's top staves; shows the fault with "Playback
-// aborted." and throws Ebadrepeats; true otherwise.
+// The marks of the top staves of the systems from first's to last's (of
+// every system without them); shows the fault with "Playback aborted." and
+// throws Ebadrepeats; true otherwise.
 bool checkrepeatstructure();
+bool checkrepeatstructure(uint16_t first, uint16_t last);
 // The error box for fault n of the given stave, then Ebadrepeats.
 [[noreturn]] void repeaterror(int n, uint16_t stave);
 

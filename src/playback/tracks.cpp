@@ -1,6 +1,8 @@
 #include "playback/tracks.h"
 
 #include "model/common.h"
+#include "model/score.h"
+#include "operations/playbackprep.h"
 #include "playback/midistream.h"
 #include "services/files.h"
 
@@ -87,6 +89,12 @@ double temperamentbend(int pitchclass, uint8_t temperament)
 
 void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
 {
+    assigntracks(livestaves(), first, last, continueon, temperament);
+}
+
+void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
+{
+    const uint16_t stavecount = w.score().stavecount;
     if (first < 1 || last > stavecount || first > last) return;
     if (temperament != 0 && temperament != 5) return;
     const bool quarter = temperament == 5;
@@ -104,11 +112,11 @@ void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temper
             t = same != 0 ? same : limit;
         }
         trackcount = uint8_t(std::max<int>(trackcount, t));
-        tracktable[size_t(t)].name = staves[s]->sname.str();
+        tracktable[size_t(t)].name = w[s].sname.str();
         tracktable[size_t(t)].instrument = instrument;
         if (quarter) {
             Ttrackrecord &twin = tracktable[size_t(t + 1)];
-            twin.name = staves[s]->sname.str();
+            twin.name = w[s].sname.str();
             twin.instrument = instrument;
             twin.quartertone = true;
             quartertonetracks |= 1u << (t + 1);
@@ -117,8 +125,8 @@ void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temper
         return uint8_t(t);
     };
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!w.isstave(uint16_t(s))) continue;
+        const Tstaverecord &r = w[uint16_t(s)];
         if (r.stype >= 5) continue;
         if (!quarter && r.stype != 1 && r.twoparts && r.midiD != 0 && r.midiU != r.midiD) {
             voicetracks[2 * s - 1] = place(uint16_t(s), r.midiU);
@@ -131,20 +139,23 @@ void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temper
     for (int k = 2; k <= trackcount; ++k) trackinstruments[size_t(k)] = tracktable[size_t(k)].instrument;
 }
 
-int assigngrouptracks(uint16_t first, uint16_t last)
+int assigngrouptracks(uint16_t first, uint16_t last) { return assigngrouptracks(livestaves(), first, last); }
+
+int assigngrouptracks(const Tplaystaves &w, uint16_t first, uint16_t last)
 {
+    const Tscore &score = w.score();
     programtracks.fill(0);
     std::array<bool, 256> inuse{};
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
+        const Tstaverecord &r = w[uint16_t(s)];
         inuse[r.midiU] = inuse[r.midiD] = true;
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == okpatch) inuse[size_t(r.objects[i].patch.cpatch1 & 0xFF)] = true;
     }
     bool any = false;
     for (int g = 130; g <= 255; ++g)
-        if (!inuse[size_t(g)] || stavegroups[g].name.empty()) inuse[size_t(g)] = false;
+        if (!inuse[size_t(g)] || score.stavegroups[g].name.empty()) inuse[size_t(g)] = false;
         else any = true;
     if (!any) return 1;
     std::array<bool, 17> used{};
@@ -153,7 +164,7 @@ int assigngrouptracks(uint16_t first, uint16_t last)
         if (t <= 16) used[t] = true;
     for (int g = 130; g <= 255; ++g) {
         if (!inuse[size_t(g)]) continue;
-        for (const Tgroupmember &m : stavegroups[g].members) {
+        for (const Tgroupmember &m : score.stavegroups[g].members) {
             if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] != 0) continue;
             int t = 2;
             while (t <= 16 && used[size_t(t)]) ++t;

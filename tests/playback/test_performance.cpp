@@ -17,6 +17,7 @@
 #include "../model/scorebuilder.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -345,6 +346,47 @@ TEST_F(Performance, BadRepeatsAreRefused)
     EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
 }
 
+// The repeats checked are those of the music played: a fault in another
+// system refuses only what plays it.
+TEST_F(Performance, BadRepeatsRefuseOnlyTheMusicThatHasThem)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40);
+    barline(a, 60, 2);
+    note(a, 80);
+    barline(a, 100, 2);
+    note(a, 120);
+    Tstaverecord &b = addstave();
+    note(b, 40);
+    barline(b, 60, 2);
+    note(b, 80);
+    barline(b, 100, 3);
+    a.sname = b.sname = "Flute";
+    struct Case {
+        const char *what;
+        uint8_t rangekind;
+        uint16_t first;
+        bool continueon, built;
+    } cases[] = {
+        {"the sound second system", 0, 2, false, true},
+        {"the faulty first system", 0, 1, false, false},
+        {"the first system and on", 0, 1, true, false},
+        {"the whole piece", 4, 1, false, false},
+    };
+    for (const Case &c : cases) {
+        links.messages.clear();
+        Tbuildoptions o = options();
+        o.rangekind = c.rangekind;
+        o.firststave = o.laststave = c.first;
+        o.continueon = c.continueon;
+        EXPECT_EQ(buildmidifile(path, o), c.built) << c.what;
+        EXPECT_EQ(messagetexts(), c.built ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"Consecutive repeat start bars found in stave "
+                                                                     "1.\nPlayback aborted."})
+            << c.what;
+    }
+}
+
 TEST_F(Performance, NoNotesNoFile)
 {
     Tstaverecord &a = addstave();
@@ -476,6 +518,46 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     ASSERT_TRUE(buildmidifile(path, options()));
     EXPECT_EQ(score(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
+}
+
+// What runs while the build shows a message (the window repaints under a
+// modal box) finds the score as saved, not as the build prepares it: a
+// pitch worked out, a pizzicato's instrument change, a mark copied to the
+// braced stave, a velocity.
+TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    a.brace = true;
+    a.midiU = a.midiD = 41;
+    add(a, okfulltext, 30, a.sy - 30).ftext.fstr = "pizz";
+    symbol(a, 40, 139, a.sy - 30).gaset |= gaglobal;
+    note(a, 40, -3);
+    note(b, 40, -6);
+    rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
+    barline(a, 120);
+    const auto score = [&] {
+        const std::string text = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+        return text.substr(text.find("SCORE 1 of 1"));
+    };
+    struct Watching : svtest::Recordinglinks {
+        std::function<std::string()> score;
+        std::vector<std::string> seen;
+        int messagebox(const Tmessagerequest &request, bool &ticked) override
+        {
+            seen.push_back(score());
+            return Recordinglinks::messagebox(request, ticked);
+        }
+    } watching;
+    watching.score = score;
+    const std::string before = score();
+    installuihooks(&watching);
+    const bool built = buildmidifile(path, options());
+    installuihooks(&links);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(watching.seen.size(), 1u);
+    EXPECT_EQ(watching.seen[0], before);
+    EXPECT_EQ(score(), before);
 }
 
 #ifdef SV_SVMIDI
