@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
+#include "render/inkspan.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -102,6 +103,7 @@ bool TMDIChild::setuppageimage()
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
     if (!failed) {
         MainImage->resize(pageimage.width(), pageimage.height());
+        prepareinkscratch(pageimage.width(), pageimage.height());
         const int top = std::max(20, (height() - MainImage->height()) / 2);
         const int left = ScrollBox1->width() > MainImage->width() ? (ScrollBox1->width() - MainImage->width()) / 2
                                                                   : 10;
