@@ -184,8 +184,13 @@ std::string scrambledtext(const std::string &text)
     std::string first(nexttextline(text, pos).substr(0, 255));
     if (first.size() < 5) return {};
     first[4] = static_cast<char>(key);
+    // Room for all of it at once: four characters of a line take five, and
+    // short lines take more than the text around them; a large score's text
+    // grown step by step is copied into fresh memory at every step.
+    size_t room = first.size() + 2;
+    for (size_t at = pos; at < text.size();) room += (trimmed(nexttextline(text, at)).size() + 3) / 4 * 5 + 2;
     std::string out;
-    out.reserve(text.size() * 5 / 4 + 64);
+    out.reserve(room);
     out += first;
     out += "\r\n";
     std::string back;
