@@ -32,6 +32,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -225,19 +226,33 @@ void BM_Growth_LetterEnter(benchmark::State &state)
     countpages(state);
 }
 
-// The first note stored in a window just opened on the score.
+double threadcpums()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The first note stored in a window just opened on the score. The mean
+// hides the first Enter of the process, which may pay for what later ones
+// reuse: "first" is its own CPU time, the first iteration's.
 void BM_Growth_FirstLetterEnter(benchmark::State &state)
 {
     const int pages = int(state.range(0));
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Typing typing(pages);
             const int before = typing.objects();
             state.ResumeTiming();
+            const double start = threadcpums();
             typing.letter();
             typing.enter();
+            const double spent = threadcpums() - start;
             state.PauseTiming();
+            if (first) state.counters["first"] = spent;
+            first = false;
             if (typing.objects() != before + 1) state.SkipWithError("the note was not stored");
             countpages(state);
         }

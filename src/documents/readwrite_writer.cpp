@@ -654,7 +654,13 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     const int count = first == 0 ? last - first : last - first + 1;
     const Tscoreoptions &o = scoreoptions;
     Textout out;
-    out.buf.reserve(4096 + static_cast<size_t>(std::max(0, last - first + 1)) * 1024);
+    // Room for the whole text at once: a large score's text grown step by
+    // step is copied into fresh memory at every step. Room never written
+    // costs nothing.
+    size_t room = 4096;
+    for (int s = first; s <= last; ++s)
+        if (staves[s]) room += 1024 + static_cast<size_t>(std::max(0, lastobject(*staves[s]))) * 160;
+    out.buf.reserve(room);
 
     out.line(scorefiletagline);
     out.endline();

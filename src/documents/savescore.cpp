@@ -139,22 +139,22 @@ bool readsback(const std::string &path, const std::string &bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string data;
-    data.reserve(bytes.size());
+    // Compared piece by piece as it comes: no second copy of the file.
     char buffer[65536];
-    bool ok = true;
-    while (data.size() <= bytes.size()) {
+    size_t at = 0;
+    bool same = true;
+    for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
+        if (n < 0 || size_t(n) > bytes.size() - at || std::memcmp(buffer, bytes.data() + at, size_t(n)) != 0) {
+            same = false;
             break;
         }
-        data.append(buffer, size_t(n));
+        at += size_t(n);
     }
     ::close(fd);
-    return ok && data == bytes;
+    return same && at == bytes.size();
 }
 
 // The text as it is stored: the first line carries the key letter, every
@@ -171,8 +171,13 @@ std::string scrambledtext(const std::string &text)
     std::string first(nexttextline(text, pos).substr(0, 255));
     if (first.size() < 5) return {};
     first[4] = static_cast<char>(key);
+    // Room for all of it at once: four characters of a line take five, and
+    // short lines take more than the text around them; a large score's text
+    // grown step by step is copied into fresh memory at every step.
+    size_t room = first.size() + 2;
+    for (size_t at = pos; at < text.size();) room += (trimmed(nexttextline(text, at)).size() + 3) / 4 * 5 + 2;
     std::string out;
-    out.reserve(text.size() * 5 / 4 + 64);
+    out.reserve(room);
     out += first;
     out += "\r\n";
     std::string back;

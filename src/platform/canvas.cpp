@@ -704,7 +704,12 @@ void Bitmap::setsize(int width, int height)
 {
     canvas_.reset();
     ++picture_;
-    image_ = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+    width = std::max(0, width);
+    height = std::max(0, height);
+    // The same size again keeps the memory, which has been written before.
+    if (image_.isNull() || image_.width() != width || image_.height() != height ||
+        image_.format() != QImage::Format_RGB32 || !image_.isDetached())
+        image_ = QImage(width, height, QImage::Format_RGB32);
     image_.fill(0xFFFFFFFFu);
 }
 

@@ -13,6 +13,7 @@
 #include "services/strings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -30,21 +31,32 @@ std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length)
 {
     std::vector<uint8_t> out;
     out.reserve(length + length / 64 + 2);
+    // Where the length byte of the literal stretch being written stands.
+    size_t stretch = SIZE_MAX;
     size_t i = 0;
     while (i < length) {
-        if (i + 1 < length && data[i] == data[i + 1]) {
-            size_t j = i;
-            while (j - i < 127 && j + 1 < length && data[j] == data[j + 1]) ++j;
-            out.push_back(static_cast<uint8_t>(257 - (j - i + 1)));
+        size_t j = i;
+        while (j - i < 127 && j + 1 < length && data[j] == data[j + 1]) ++j;
+        const size_t n = j - i + 1;
+        // A pair costs two bytes as a run and two within a stretch, but a
+        // run would end the stretch and the bytes after it would need a
+        // length byte of their own.
+        const bool pair = n == 2 && stretch != SIZE_MAX && out[stretch] + 2 < 127;
+        if (n >= 2 && !pair) {
+            out.push_back(static_cast<uint8_t>(257 - n));
             out.push_back(data[i]);
+            stretch = SIZE_MAX;
             i = j + 1;
-        } else {
-            size_t j = i;
-            while (j < length && j - i < 127 && (j + 1 == length || data[j] != data[j + 1])) ++j;
-            out.push_back(static_cast<uint8_t>(j - i - 1));
-            out.insert(out.end(), data + i, data + j);
-            i = j;
+            continue;
         }
+        if (stretch == SIZE_MAX || out[stretch] == 126) {
+            stretch = out.size();
+            out.push_back(static_cast<uint8_t>(n - 1));
+        } else {
+            out[stretch] = static_cast<uint8_t>(out[stretch] + n);
+        }
+        out.insert(out.end(), data + i, data + i + n);
+        i += n;
     }
     out.push_back(128);
     return out;
@@ -155,6 +167,12 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
                   static_cast<long long>(pdfpoints(pagesetup.height - pagesetup.topm - pagesetup.botm)),
                   static_cast<long long>(pdfpoints(pagesetup.leftm)), static_cast<long long>(pdfpoints(pagesetup.botm)));
     Bitmap bitmap(100, 100, true);
+    // The print bitmap gets the last page's memory back: the next document
+    // of the same page size draws into it without taking memory afresh.
+    struct Giveback {
+        Bitmap &bitmap;
+        ~Giveback() { renderedprintbitmap().swapimage(bitmap); }
+    } giveback{bitmap};
     std::vector<uint8_t> rows;
     for (int s = 1; s <= n; ++s) {
         // A page that cannot be rendered keeps the previous picture.

@@ -7,7 +7,10 @@
 #include "render/objectdraw.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -17,7 +20,50 @@ namespace {
 // How far from its x and its stave an object's ink may reach.
 constexpr int reach = 200;
 
+// The scratch page, kept for the session. Its memory comes zeroed and
+// untouched; each row remembers the run it knows to be white.
+struct Tscratch {
+    std::unique_ptr<uint32_t, decltype(&std::free)> pixels{nullptr, &std::free};
+    std::vector<std::pair<int, int>> whiterun; // per row, first and last known white
+    int stride = 0, rows = 0;
+
+    void fit(int width, int height)
+    {
+        if (width <= stride && height <= rows) return;
+        stride = std::max(stride, width);
+        rows = std::max(rows, height);
+        pixels.reset(static_cast<uint32_t *>(std::calloc(size_t(stride) * size_t(rows), sizeof(uint32_t))));
+        if (!pixels) {
+            stride = rows = 0;
+            whiterun.clear();
+            throw std::bad_alloc();
+        }
+        whiterun.assign(size_t(rows), {0, -1});
+    }
+};
+
+Tscratch &thescratch()
+{
+    static Tscratch scratch;
+    return scratch;
+}
+
 } // namespace
+
+void prepareinkscratch(int pagewidth, int pageheight)
+{
+    Tscratch &scratch = thescratch();
+    const int width = std::clamp(pagewidth + reach, 1, 32000), height = std::clamp(pageheight + reach, 1, 32000);
+    scratch.fit(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto &[a, b] = scratch.whiterun[size_t(y)];
+        if (a == 0 && b >= width - 1) continue;
+        uint32_t *row = scratch.pixels.get() + size_t(y) * size_t(scratch.stride);
+        std::fill(row, row + width, 0xFFFFFFFFu);
+        b = a <= b && a <= width ? std::max(b, width - 1) : width - 1;
+        a = 0;
+    }
+}
 
 Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
 {
@@ -49,20 +95,31 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     const int width = std::clamp<int32_t>(std::max<int32_t>(hi, r.maxx) + reach, 1, 32000);
     const int height = std::clamp<int32_t>(std::max<int32_t>(r.maxy, r.sy) + reach, 1, 32000);
     // Objects draw within reach of their own x and of their stave: only
-    // there is ink looked for. The scratch page is white throughout and kept
-    // between measures (Enter measures several times), so a measure looks
-    // at and whitens again only what its drawing wrote. The canvas is new
-    // each time, so no drawing state carries over.
+    // there is ink looked for, and only there must the scratch page be white
+    // before the drawing. The page is kept between measures (Enter measures
+    // several times) and each row remembers the run it knows to be white, so
+    // a measure whitens only what no earlier one did, and looks at and
+    // whitens again only what its drawing wrote. The canvas is new each
+    // time, so no drawing state carries over.
     const int x0 = std::max(0, lo - reach), x1 = std::min(width - 1, hi + reach);
     const int y0 = std::clamp<int32_t>(std::min<int32_t>(r.miny, r.sy) - reach, 0, height - 1);
-    static std::vector<uint32_t> white;
-    static int stride = 0, rows = 0;
-    if (width > stride || height > rows) {
-        stride = std::max(stride, width);
-        rows = std::max(rows, height);
-        white.assign(size_t(stride) * size_t(rows), 0xFFFFFFFFu);
+    Tscratch &scratch = thescratch();
+    scratch.fit(width, height);
+    const int stride = scratch.stride;
+    uint32_t *const white = scratch.pixels.get();
+    auto &whiterun = scratch.whiterun;
+    for (int y = y0; y < height; ++y) {
+        uint32_t *row = white + size_t(y) * size_t(stride);
+        auto &[a, b] = whiterun[size_t(y)];
+        if (a > b || x1 < a - 1 || x0 > b + 1) {
+            std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+            a = x0, b = x1;
+            continue;
+        }
+        if (x0 < a) std::fill(row + x0, row + a, 0xFFFFFFFFu), a = x0;
+        if (x1 > b) std::fill(row + b + 1, row + x1 + 1, 0xFFFFFFFFu), b = x1;
     }
-    QImage pixels(reinterpret_cast<uchar *>(white.data()), width, height, qsizetype(stride) * 4,
+    QImage pixels(reinterpret_cast<uchar *>(white), width, height, qsizetype(stride) * 4,
                   QImage::Format_RGB32);
     Canvas c(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
@@ -78,7 +135,7 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     const auto inked = [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; };
     const QRect drawn = c.written();
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-        uint32_t *row = white.data() + size_t(y) * size_t(stride);
+        uint32_t *row = white + size_t(y) * size_t(stride);
         int a = drawn.left(), b = drawn.right();
         while (a <= b && !inked(row[a])) ++a;
         if (a > b) continue;

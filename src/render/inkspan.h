@@ -16,6 +16,10 @@ struct Tinkspan {
 // The page columns covered by the objects k of stave s for which `wanted`
 // holds. Notes are drawn without their beams (a beam belongs to the group,
 // not to one column); the score is left as it was.
+// Makes the scratch page of the measure ready, white, for pages of that
+// size: the first measure of a session then costs what later ones do.
+void prepareinkscratch(int pagewidth, int pageheight);
+
 Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted);
 
 } // namespace sv

@@ -2,11 +2,13 @@
 // inside the scroll box, and bringing a page point into view.
 #include "services/messages.h"
 #include "window/mdichild.h"
+#include "window/pageimagepark.h"
 #include "window/windowhooks.h"
 
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
+#include "render/inkspan.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -75,6 +77,23 @@ int64_t TMDIChild::pageimagebytes(int bitsperpixel)
     return int64_t(size.width()) * size.height() * bitsperpixel / 8;
 }
 
+namespace {
+
+// The page image of the last window closed, for the next one opened.
+Bitmap &parkedpageimage()
+{
+    static Bitmap parked;
+    return parked;
+}
+
+} // namespace
+
+void parkpageimage(Bitmap &image)
+{
+    parkedpageimage().swapimage(image);
+    image = Bitmap();
+}
+
 bool TMDIChild::setuppageimage()
 {
     pixelsperinch = 4.0 * linespacing[0] / stavescale;
@@ -90,7 +109,13 @@ bool TMDIChild::setuppageimage()
     bool failed = false;
     try {
         MainImage->hide();
-        pageimage.setsize(100, 100);
+        if (pageimage.width() != size.width() || pageimage.height() != size.height()) {
+            // A page image a closed window left, or memory freed before more is taken.
+            Bitmap &parked = parkedpageimage();
+            if (parked.width() == size.width() && parked.height() == size.height()) pageimage.swapimage(parked);
+            else pageimage.setsize(100, 100);
+        }
+        parkedpageimage() = Bitmap();
         pageimage.setsize(size.width(), size.height());
         if (pageimage.width() != size.width() || pageimage.height() != size.height()) throw std::bad_alloc();
         MainImage->show();
@@ -102,6 +127,7 @@ bool TMDIChild::setuppageimage()
     setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
     if (!failed) {
         MainImage->resize(pageimage.width(), pageimage.height());
+        prepareinkscratch(pageimage.width(), pageimage.height());
         const int top = std::max(20, (height() - MainImage->height()) / 2);
         const int left = ScrollBox1->width() > MainImage->width() ? (ScrollBox1->width() - MainImage->width()) / 2
                                                                   : 10;

@@ -13,6 +13,7 @@
 #include "services/myini.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
+#include "window/pageimagepark.h"
 #include "window/windowhooks.h"
 
 #include <QCursor>
@@ -95,6 +96,7 @@ TMDIChild::~TMDIChild()
     hooks_.reset();
     if (openwindow == this) openwindow = nullptr;
     if (pageimagecanvas() == &pageimage.canvas()) setrendertargets(nullptr, nullptr, nullptr);
+    parkpageimage(pageimage);
 }
 
 void TMDIChild::setmodified(bool flag)

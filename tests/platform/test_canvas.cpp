@@ -352,3 +352,28 @@ TEST(Bitmap, OneBitImageOnlyWhenAsked)
     copy.canvas().setpixel(0, 0, clBlack);
     EXPECT_EQ(b.canvas().pixel(0, 0), clWhite);
 }
+
+// A new size the bitmap already has keeps its memory and makes it white
+// again; a picture shared with another image is not written through.
+TEST(Bitmap, TheSameSizeAgainKeepsTheMemoryAndWhitens)
+{
+    Bitmap b(40, 30);
+    Canvas *before = &b.canvas();
+    before->setpixel(3, 4, clBlack);
+    const uchar *memory = b.image().constBits();
+    const unsigned picture = b.picture();
+    b.setsize(40, 30);
+    EXPECT_EQ(b.image().constBits(), memory);
+    EXPECT_NE(b.picture(), picture);
+    EXPECT_EQ(b.canvas().pixel(3, 4), clWhite);
+
+    b.canvas().setpixel(5, 6, clBlack);
+    const QImage shared = b.image();
+    b.setsize(40, 30);
+    EXPECT_EQ(QColor(shared.pixel(5, 6)), QColor(Qt::black));
+    EXPECT_EQ(b.canvas().pixel(5, 6), clWhite);
+
+    b.setsize(41, 30);
+    EXPECT_EQ(b.width(), 41);
+    EXPECT_EQ(b.canvas().pixel(40, 29), clWhite);
+}

@@ -59,8 +59,18 @@ TEST(PdfRunLength, EncodesTheTableCases)
         {{}, bytes({128})},
         {bytes({1, 2, 2, 2, 3}), bytes({0, 1, 254, 2, 0, 3, 128})},
         {std::vector<uint8_t>(128, 5), bytes({129, 5, 128})},
+        // A pair inside a literal stretch stays in it: a run would cost the
+        // bytes after it a length byte of their own.
+        {bytes({1, 2, 2, 3}), bytes({3, 1, 2, 2, 3, 128})},
+        {bytes({1, 2, 2, 3, 3, 4}), bytes({5, 1, 2, 2, 3, 3, 4, 128})},
+        {bytes({2, 2, 3}), bytes({255, 2, 0, 3, 128})},
+        {bytes({1, 2, 2}), bytes({2, 1, 2, 2, 128})},
     };
-    for (const Case &c : cases) EXPECT_EQ(sv::pdfrunlengthencode(c.in.data(), c.in.size()), c.out);
+    for (const Case &c : cases) {
+        EXPECT_EQ(sv::pdfrunlengthencode(c.in.data(), c.in.size()), c.out);
+        size_t used = 0;
+        EXPECT_EQ(rundecode(std::string(c.out.begin(), c.out.end()), used), c.in);
+    }
 
     // A literal stretch stops at 127 bytes.
     std::vector<uint8_t> ramp(300);
