@@ -213,6 +213,8 @@ int32_t tidystavestarts(uint16_t first, uint16_t last)
 {
     if (!isstave(first) || !isstave(last) || last < first) return 0;
     const uint16_t a = firststaveofsystem(first), b = laststaveofsystem(last);
+    // Tidying moves objects within their staves, never a right end.
+    const Tpagewidthhold width;
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
         if (isfirstofsystem(uint16_t(s))) moved += tidysystemstart(uint16_t(s));
