@@ -185,7 +185,8 @@ int32_t tidysystemstart(uint16_t s)
     // The music moves first: signs placed beyond where it started would be
     // carried off again by its compression.
     bool can = false;
-    compressstep(sf, 2, d, can, false, false);
+    // The fullness above laid out the stems, and no note has moved since.
+    compressstep(sf, 2, d, can, false, false, false);
     if (can) {
         const std::vector<Tnoteattachment> attachments = noteattachments(sf, sl);
         compresssystem(sf, sl, d, music, 2);
