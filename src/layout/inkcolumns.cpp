@@ -148,9 +148,10 @@ void markobject(Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool rests
 
 int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
 {
-    int32_t n = 0;
-    for (int32_t c = std::max<int32_t>(a, 0); c <= b && c < int32_t(map.size()); ++c) n += map[c] != 0;
-    return n;
+    const int64_t from = std::max<int32_t>(a, 0), to = std::min<int64_t>(b, int64_t(map.size()) - 1);
+    if (from > to) return 0;
+    // One bound, not two a column: the count runs over the page width for every bar.
+    return int32_t(std::count_if(map.begin() + from, map.begin() + to + 1, [](uint8_t v) { return v != 0; }));
 }
 
 void tick(int32_t x, int32_t y1, int32_t y2, uint32_t colour)
