@@ -51,7 +51,7 @@ int32_t occupiedbetween(int32_t a, int32_t b)
 
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2) { layouthooks().drawline(x, y1, x, y2, 2, 0x0000FF); }
 
-void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage)
+void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
 {
     done = true;
     int64_t best = INT64_MAX;
@@ -96,7 +96,7 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
     int32_t count = 0;
     occupiedcolumnmap(f, l, head.minx, head.maxx,
                       kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) | kindbit(oknote),
-                      columnmap, columnmaphigh, count, false, true, 1);
+                      columnmap, columnmaphigh, count, false, true, 1, restem);
     const int32_t music = firstmusicx(f, l);
     for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)
         columnmap[size_t(c)] = 1;

@@ -13,7 +13,10 @@ extern uint8_t compressdirection;
 // The column found by the last compressstep.
 extern int32_t compressiontarget;
 
-void compressstep(uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive, bool withmessage);
+// Maps the system's ink into the shared map; restem false when its stems
+// were laid out since its notes last moved.
+void compressstep(uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive, bool withmessage,
+                  bool restem = true);
 bool compresssystem(uint16_t first, uint16_t last, int32_t target, int32_t newx, uint8_t direction);
 bool columnroom(uint16_t s, int32_t x, uint8_t direction);
 bool compresssystemto(uint16_t s, int32_t x, uint8_t direction);

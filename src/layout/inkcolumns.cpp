@@ -14,9 +14,9 @@
 #include "services/rounding.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 namespace sv {
 
@@ -32,13 +32,23 @@ const Tstaverecord *stavefor(uint16_t s)
     return isstave(s) ? staves[s].get() : nullptr;
 }
 
-// The page image's width in page units; without a window the widest stave.
-int32_t pagewidth()
+// The width a hold measured; -1 while none is held.
+int32_t heldwidth = -1;
+
+int32_t measuredpagewidth()
 {
     int32_t w = scoreoptions.platewidth;
     for (int s = 1; s <= stavecount; ++s)
         if (staves[s]) w = std::max<int32_t>(w, staves[s]->maxx);
     return std::max<int32_t>(w, 0);
+}
+
+// The page image's width in page units; without a window the widest stave.
+int32_t pagewidth()
+{
+    if (heldwidth < 0) return measuredpagewidth();
+    assert(heldwidth == measuredpagewidth());
+    return heldwidth;
 }
 
 struct Tmarker {
@@ -138,9 +148,10 @@ void markobject(Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool rests
 
 int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
 {
-    int32_t n = 0;
-    for (int32_t c = std::max<int32_t>(a, 0); c <= b && c < int32_t(map.size()); ++c) n += map[c] != 0;
-    return n;
+    const int64_t from = std::max<int32_t>(a, 0), to = std::min<int64_t>(b, int64_t(map.size()) - 1);
+    if (from > to) return 0;
+    // One bound, not two a column: the count runs over the page width for every bar.
+    return int32_t(std::count_if(map.begin() + from, map.begin() + to + 1, [](uint8_t v) { return v != 0; }));
 }
 
 void tick(int32_t x, int32_t y1, int32_t y2, uint32_t colour)
@@ -227,11 +238,16 @@ void restemsinrange(uint16_t s, int32_t fromx, int32_t tox)
 {
     const Tstaverecord *r = stavefor(s);
     if (!r) return;
-    std::set<int32_t> done;
+    // The chords' x already laid out, sorted: one allocation, not one a note.
+    std::vector<int32_t> done;
+    done.reserve(std::size_t(lastobject(*r)));
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
         if (o.typ != oknote || o.note.rest || o.x < fromx || o.x > tox) continue;
-        if (done.insert(o.x).second) computechordstems(s, o.x, false);
+        const auto at = std::lower_bound(done.begin(), done.end(), int32_t(o.x));
+        if (at != done.end() && *at == o.x) continue;
+        done.insert(at, o.x);
+        computechordstems(s, o.x, false);
     }
 }
 
@@ -324,6 +340,10 @@ void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, 
 }
 
 int32_t pageimagewidth() { return pagewidth(); }
+
+Tpagewidthhold::Tpagewidthhold() : outer_(heldwidth) { heldwidth = measuredpagewidth(); }
+
+Tpagewidthhold::~Tpagewidthhold() { heldwidth = outer_; }
 
 void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                            int32_t &count, bool restsascrotchets)

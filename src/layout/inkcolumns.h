@@ -18,6 +18,18 @@ extern std::vector<uint8_t> columnmap;
 extern int32_t columnmaphigh;
 // The page image's width in page units; without a window the widest stave.
 int32_t pageimagewidth();
+// While one lives the width is measured once, not from every stave at each
+// call: for passes over the systems that move no stave's right end.
+class Tpagewidthhold {
+public:
+    Tpagewidthhold();
+    ~Tpagewidthhold();
+    Tpagewidthhold(const Tpagewidthhold &) = delete;
+    Tpagewidthhold &operator=(const Tpagewidthhold &) = delete;
+
+private:
+    int32_t outer_;
+};
 
 // Marks in map (0..high) the columns covered by objects of the kinds (bit k
 // = kind k) with x in fromx..tox on staves first..last, widened by margin,

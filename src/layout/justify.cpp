@@ -79,13 +79,25 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 
     for (uint16_t t = f; t <= l; ++t) {
         Tstaverecord &r = *staves[t];
-        const Tstaverecord before = r;
-        // Every new position is worked out on the stave as it stood.
-        std::vector<int32_t> rights(size_t(lastobject(r)) + 1);
-        for (int k = 1; k <= lastobject(r); ++k) rights[size_t(k)] = objectrightx(t, k, false);
+        // Every new position is worked out on the stave as it stood: only
+        // the objects' x change here.
+        std::vector<int32_t> rights(size_t(lastobject(r)) + 1), xs(size_t(lastobject(r)) + 1);
+        for (int k = 1; k <= lastobject(r); ++k) {
+            rights[size_t(k)] = objectrightx(t, k, false);
+            xs[size_t(k)] = r.objects[k].x;
+        }
+        // notenear on the stave as it stood.
+        auto notenearbefore = [&](int32_t x, int32_t tol) -> int32_t {
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &o = r.objects[i];
+                if (o.typ == oknote && o.note.s != 2 && std::abs(int64_t(xs[size_t(i)]) - x) <= tol)
+                    return xs[size_t(i)];
+            }
+            return INT32_MIN;
+        };
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
-            const int32_t x = before.objects[k].x;
+            const int32_t x = xs[size_t(k)];
             if (o.typ == oknothing) continue;
             if (o.typ == okline || o.typ == okhairpin || istext(o)) {
                 if (istext(o) && (textflags(o) & taimmobile)) continue;
@@ -107,7 +119,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
             }
             if (x <= x0 || hasimmobileattribute(o)) continue;
             if (o.typ == oknote && o.note.s == 2) {
-                const int32_t n = notenear(before, x, 12);
+                const int32_t n = notenearbefore(x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
             } else if (o.typ == oknote || o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
                 // A sign keeps its order with the notes it governs; by its

@@ -19,6 +19,7 @@ void flattenpages();
 int32_t repaginate(int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
 int32_t repaginatewindow();
 // gap <= 0 asks the user for the gap; 0 when the question is cancelled.
+// Unrecorded also inside an edit that holds the whole score already.
 int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind = Tedit::recorded);
 
 uint16_t firststaveofsystemno(uint16_t n);

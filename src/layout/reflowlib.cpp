@@ -2,6 +2,7 @@
 
 #include "layout/barnumbers.h"
 #include "layout/bartools.h"
+#include "layout/inkcolumns.h"
 #include "layout/justify.h"
 #include "layout/layouthooks.h"
 #include "layout/objectextents.h"
@@ -209,6 +210,7 @@ void collectscorebars()
     uint16_t a, b;
     systemextent(1, a, b);
     reflowstavespersystem = b - a + 1;
+    const Tpagewidthhold width;
     Tbarinfoarray bars;
     for (uint32_t s = 1; s <= stavecount; ++s) {
         if (!isfirstofsystem(uint16_t(s))) continue;
@@ -389,6 +391,8 @@ void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &t
         int next = targets[i]->nobj;
         for (int k : taken[i])
             if (k >= 1 && k <= objectslots - 1 && next < objectslots - 1) map[i][k] = uint8_t(++next);
+        // The run's slots in one allocation rather than a block at a time.
+        targets[i]->objects.reserve(next + 1);
     }
     auto through = [&](int i, uint8_t link) -> uint8_t {
         if (i < 0 || i >= n || link == 0 || link > objectslots - 1) return 0;

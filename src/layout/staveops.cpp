@@ -114,7 +114,7 @@ void copygroupingflags(uint16_t a, uint16_t b)
 // ---- Adding and deleting staves
 
 bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
-              bool repaginate)
+              bool repaginate, bool inwholeedit)
 {
     if (stavecount >= maxstaves) {
         showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnotenoughstaves), mterror, mbok, 0, false);
@@ -126,7 +126,9 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
         systemextent(s, first, last);
         if (ask && s != last && showinfoonce(msgbetterway, everylevel, true) != mrok) return false;
     }
-    Tedit edit(s, s, uoinserted);
+    // A copy of every stave of its own would be a second one.
+    const uint16_t at = inwholeedit ? std::max<uint16_t>(s, 1) : s;
+    Tedit edit(at, at, inwholeedit ? uonone : uoinserted);
     staveophooks().flattenpages();
 
     // The system the new stave joins: the one below when settings come from

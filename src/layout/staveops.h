@@ -59,9 +59,10 @@ Tstaveophooks &staveophooks();
 void installstaveophooks(Tstaveophooks *hooks);
 
 // Inserts an empty stave after s (0: before the first); false when nothing
-// was added.
+// was added. inwholeedit: the edit just around it holds the whole score,
+// which is then its rollback too.
 bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
-              bool repaginate);
+              bool repaginate, bool inwholeedit = false);
 void deletestave();
 void joinstaves(bool showdialog);
 

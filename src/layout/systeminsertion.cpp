@@ -53,7 +53,7 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
     Tstaverecord *before = a >= 1 ? staves[a].get() : nullptr;
     const bool join = before && before->join, brackdown = before && before->brackdown;
     int32_t added = 0;
-    while (added < n && addstave(uint16_t(a + added), false, 0, 0, false, false)) ++added;
+    while (added < n && addstave(uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
     if (before) {
         before->join = join;
         before->brackdown = brackdown;
@@ -118,7 +118,8 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
     for (uint16_t s = nf; s <= nl; ++s) computestaveextents(*staves[s]);
     // The gap the user last chose for strong repagination stays theirs.
     const int32_t chosen = scoreoptions.lsg;
-    strongrepaginate(gap);
+    // The insertion's own step holds the whole score already.
+    strongrepaginate(gap, Tedit::unrecorded);
     scoreoptions.lsg = chosen;
     edit.commit(Tedit::redrawnone);
 }

@@ -185,7 +185,8 @@ int32_t tidysystemstart(uint16_t s)
     // The music moves first: signs placed beyond where it started would be
     // carried off again by its compression.
     bool can = false;
-    compressstep(sf, 2, d, can, false, false);
+    // The fullness above laid out the stems, and no note has moved since.
+    compressstep(sf, 2, d, can, false, false, false);
     if (can) {
         const std::vector<Tnoteattachment> attachments = noteattachments(sf, sl);
         compresssystem(sf, sl, d, music, 2);
@@ -213,6 +214,8 @@ int32_t tidystavestarts(uint16_t first, uint16_t last)
 {
     if (!isstave(first) || !isstave(last) || last < first) return 0;
     const uint16_t a = firststaveofsystem(first), b = laststaveofsystem(last);
+    // Tidying moves objects within their staves, never a right end.
+    const Tpagewidthhold width;
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
         if (isfirstofsystem(uint16_t(s))) moved += tidysystemstart(uint16_t(s));

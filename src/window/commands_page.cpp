@@ -272,7 +272,7 @@ void miPageBreakAfterClick(TMDIChild &w)
 void miStrongRepaginateClick(TMDIChild &w)
 {
     Tedit edit(1, stavecount, uoeverystave);
-    if (strongrepaginate(0) == 0) return;
+    if (strongrepaginate(0, Tedit::unrecorded) == 0) return;
     currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);

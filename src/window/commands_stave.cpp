@@ -177,7 +177,7 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
     Tedit edit(1, stavecount, uoeverystave);
     deleteemptystaves(uint16_t(last + 1), uint16_t(stavecount), true);
-    strongrepaginate(0);
+    strongrepaginate(0, Tedit::unrecorded);
     currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);
@@ -245,7 +245,7 @@ void newstave(TMDIChild &w, bool above)
     const uint16_t c = currentstave;
     if (!isstave(c)) return;
     Tstavecommandhooks hooks(w);
-    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, 0, 0, true, true); });
+    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true); });
     w.drawall(uint8_t(w.shownpage));
 }
 
