@@ -233,7 +233,8 @@ void Tedit::finish(bool abandoned, Tredraw redraw)
             if (j.savedposition > j.position) j.savedposition = -1;
             while (!j.gapsbefore.empty() && j.gapsbefore.back().first > j.position) j.gapsbefore.pop_back();
             ++j.position;
-            if (doc_.score.scoreoptions.lsg != optionsbefore_.lsg) j.gapsbefore.emplace_back(j.position, optionsbefore_.lsg);
+            if (doc_.score.scoreoptions.lsg != optionsbefore_.lsg)
+                j.gapsbefore.emplace_back(j.position, optionsbefore_.lsg);
         } else if (kind_ == unrecorded) {
             // Modified until saved.
             j.savedposition = -1;
