@@ -15,11 +15,6 @@ namespace sv {
 
 namespace {
 
-std::string rememberedpath;
-Tfilestamp rememberedstamp;
-// The lock this process made; empty when it holds none.
-std::string heldlock;
-
 std::string readfile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -63,21 +58,22 @@ Tfilestamp filestamp(const std::string &path)
 
 void rememberscorefile(const std::string &path)
 {
-    rememberedpath = path;
-    rememberedstamp = filestamp(path);
+    thedocument.filereadpath = path;
+    thedocument.filereadstamp = filestamp(path);
 }
 
 void forgetscorefile()
 {
-    rememberedpath.clear();
-    rememberedstamp = {};
+    thedocument.filereadpath.clear();
+    thedocument.filereadstamp = {};
 }
 
 bool scorefilechangedondisk(const std::string &path)
 {
-    if (path != rememberedpath || !rememberedstamp.known) return false;
+    const Tfilestamp &read = thedocument.filereadstamp;
+    if (path != thedocument.filereadpath || !read.known) return false;
     const Tfilestamp now = filestamp(path);
-    return now.known && now != rememberedstamp;
+    return now.known && now != read;
 }
 
 std::string scorelockname(const std::string &path)
@@ -131,6 +127,7 @@ bool lockisstale(const Tlockholder &holder)
 
 bool takescorelock(const std::string &path, Tlockholder &holder)
 {
+    std::string &heldlock = thedocument.heldlock;
     const std::string lock = scorelockname(path);
     if (heldlock == lock) return true;
     releasescorelock();
@@ -155,6 +152,7 @@ bool takescorelock(const std::string &path, Tlockholder &holder)
 
 void releasescorelock()
 {
+    std::string &heldlock = thedocument.heldlock;
     if (heldlock.empty()) return;
     Tlockholder holder;
     const Tlockholder me = thisprocess();
@@ -166,7 +164,7 @@ void releasescorelock()
 void resetscorefilestate()
 {
     forgetscorefile();
-    heldlock.clear();
+    thedocument.heldlock.clear();
 }
 
 } // namespace sv

@@ -4,22 +4,17 @@
 // second copy of the program, at once, that the score is open.
 #pragma once
 
+#include "model/document.h"
+
 #include <cstdint>
 #include <string>
 
 namespace sv {
 
-// A file as the file system shows it: same device and inode, size and
-// modification time.
-struct Tfilestamp {
-    bool known = false; // false: there was no file
-    uint64_t device = 0, inode = 0;
-    int64_t size = 0, seconds = 0, nanoseconds = 0;
-    bool operator==(const Tfilestamp &) const = default;
-};
+// The path's file as it stands (Tfilestamp: model/document.h).
 Tfilestamp filestamp(const std::string &path);
 
-// The window's file as read or just written.
+// The open document's file as read or just written.
 void rememberscorefile(const std::string &path);
 void forgetscorefile();
 // The file has been changed or replaced since it was remembered. A file
@@ -47,7 +42,7 @@ Tlockholder thisprocess();
 // when this process holds it now or no lock can be made there (a folder
 // that cannot be written).
 bool takescorelock(const std::string &path, Tlockholder &holder);
-// Gives up the lock this process holds; another's lock stays.
+// Gives up the lock the open document holds; another's lock stays.
 void releasescorelock();
 
 // Forgets the remembered file and the lock's name (tests).

@@ -13,16 +13,6 @@ namespace sv {
 
 namespace {
 
-Tedit *innermost = nullptr;
-Teditlistener *listener = nullptr;
-// Committed steps since the score was opened, less those undone; the
-// position of the last save, or -1 when no position is the saved score.
-int64_t position = 0;
-int64_t savedposition = 0;
-// The gap between systems as it was before each step that stored a new one
-// (by the position the step reached): the journal keeps staves alone.
-std::vector<std::pair<int64_t, int32_t>> gapsbefore;
-
 std::unique_ptr<Tstaverecord> copyof(const Tstaverecord &r)
 {
     return std::make_unique<Tstaverecord>(r);
@@ -39,22 +29,26 @@ Tedit::Tedit(uint16_t stave) : Tedit(stave, stave, uoinplace) {}
 
 Tedit::Tedit(Tkind kind) : Tedit(0, 0, uonone, kind) {}
 
+// The one place an edit finds its document: the open one.
 Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind)
-    : outer_(innermost), kind_(kind), code_(code == uowholescore9 ? uowholescore : code), first_(first),
-      last_(std::max(first, last)), recordsbefore_(undorecordcount), stavecountbefore_(stavecount),
-      pagesetupbefore_(pagesetup), stavescalebefore_(stavescale), optionsbefore_(scoreoptions)
+    : doc_(thedocument), outer_(doc_.journal.innermost), kind_(kind),
+      code_(code == uowholescore9 ? uowholescore : code), first_(first), last_(std::max(first, last)),
+      recordsbefore_(doc_.journal.recordcount), stavecountbefore_(doc_.score.stavecount),
+      pagesetupbefore_(doc_.score.pagesetup), stavescalebefore_(doc_.score.stavescale),
+      optionsbefore_(doc_.score.scoreoptions)
 {
+    Tjournal &j = doc_.journal;
     // Inside an edit without a step nothing records.
     if (outer_ && outer_->kind_ != recorded) kind_ = outer_->kind_;
-    if (!outer_) undostepbegin();
+    if (!outer_) undostepbegin(j);
     try {
         begin(code_);
     } catch (...) {
-        if (!outer_) undostepend();
+        if (!outer_) undostepend(j);
         throw;
     }
-    innermost = this;
-    if (listener) listener->editbegun(*this);
+    j.innermost = this;
+    if (j.listener) j.listener->editbegun(*this);
 }
 
 bool Tedit::recording() const { return kind_ == recorded; }
@@ -70,8 +64,8 @@ bool Tedit::covered(uint16_t first, uint16_t last, uint8_t code) const
         if (e->shifted_) continue;
         // The whole table in place: every stave of it recorded.
         const bool everystave = e->code_ == uoeverystave ||
-                                (e->code_ == uorange && e->first_ <= 1 && e->last_ >= stavecount);
-        if (code == uowholescore && everystave && stavecount == e->stavecountbefore_) return true;
+                                (e->code_ == uorange && e->first_ <= 1 && e->last_ >= doc_.score.stavecount);
+        if (code == uowholescore && everystave && doc_.score.stavecount == e->stavecountbefore_) return true;
         if (structural(code)) continue;
         if (everystave) return true;
         if (!structural(e->code_) && e->code_ != uonone && first >= e->first_ && last <= e->last_) return true;
@@ -82,16 +76,16 @@ bool Tedit::covered(uint16_t first, uint16_t last, uint8_t code) const
 void Tedit::begin(uint8_t code)
 {
     whole_ = structural(code);
-    if (code == uopair && first_ < stavecount) last_ = std::max(last_, uint16_t(first_ + 1));
+    if (code == uopair && first_ < doc_.score.stavecount) last_ = std::max(last_, uint16_t(first_ + 1));
     if (recording() && code != uonone && !covered(first_, last_, code)) {
         if (code == uoinplace || code == uopair) {
-            undosavestave(int16_t(first_), code);
+            undosavestave(doc_, int16_t(first_), code);
         } else {
             // A removal's later staves go first, in place: undoing the
             // removal reads them after putting the stave back.
             if (code == uoremoved)
-                for (uint32_t k = last_; k > first_; --k) undosavestave(int16_t(k), uoinplace);
-            undosave(int16_t(first_), code, uint16_t(last_ - first_ + 1));
+                for (uint32_t k = last_; k > first_; --k) undosavestave(doc_, int16_t(k), uoinplace);
+            undosave(doc_, int16_t(first_), code, uint16_t(last_ - first_ + 1));
         }
     }
     if (whole_) {
@@ -105,20 +99,20 @@ void Tedit::begin(uint8_t code)
             inside = e;
         }
         first_ = 1;
-        last_ = stavecount;
+        last_ = doc_.score.stavecount;
     }
-    if (code == uonone) last_ = first_ = std::min<uint16_t>(first_, stavecount);
-    last_ = std::min(last_, stavecount);
+    if (code == uonone) last_ = first_ = std::min<uint16_t>(first_, doc_.score.stavecount);
+    last_ = std::min(last_, doc_.score.stavecount);
     drawfirst_ = first_;
     drawlast_ = last_;
     // The copy an abandon puts back: no journal needed, so it holds with
     // undo off as well.
     if (code == uonone) return;
     for (uint32_t s = whole_ ? 0 : first_; s <= last_; ++s)
-        saved_.push_back(staves[s] ? copyof(*staves[s]) : nullptr);
+        saved_.push_back(doc_.score.staves[s] ? copyof(*doc_.score.staves[s]) : nullptr);
     if (whole_) {
-        systemsbefore_ = systemlist;
-        systemcountbefore_ = systemlistcount;
+        systemsbefore_ = doc_.score.systemlist;
+        systemcountbefore_ = doc_.score.systemlistcount;
     }
 }
 
@@ -131,8 +125,8 @@ void Tedit::promote(const Tedit *inside)
     if (inside) {
         for (const auto &r : inside->saved_) all.push_back(r ? copyof(*r) : nullptr);
     } else {
-        for (uint32_t s = 0; s <= stavecount && s < staves.size(); ++s)
-            all.push_back(staves[s] ? copyof(*staves[s]) : nullptr);
+        for (uint32_t s = 0; s <= doc_.score.stavecount && s < doc_.score.staves.size(); ++s)
+            all.push_back(doc_.score.staves[s] ? copyof(*doc_.score.staves[s]) : nullptr);
     }
     auto put = [&all](uint16_t first, std::vector<std::unique_ptr<Tstaverecord>> &copies) {
         for (size_t i = 0; i < copies.size(); ++i)
@@ -165,12 +159,12 @@ void Tedit::widen(uint16_t first, uint16_t last)
 void Tedit::closeinner(bool keep)
 {
     bool open = false;
-    for (Tedit *e = innermost; e && !open; e = e->outer_) open = e == this;
-    while (open && innermost && innermost != this) {
+    for (Tedit *e = doc_.journal.innermost; e && !open; e = e->outer_) open = e == this;
+    while (open && doc_.journal.innermost && doc_.journal.innermost != this) {
         if (keep)
-            innermost->commit(redrawnone);
+            doc_.journal.innermost->commit(redrawnone);
         else
-            innermost->abandon();
+            doc_.journal.innermost->abandon();
     }
 }
 
@@ -179,7 +173,7 @@ void Tedit::commit(Tredraw redraw)
     if (done_) return;
     closeinner(true);
     done_ = true;
-    if (listener) listener->editended(*this, false);
+    if (doc_.journal.listener) doc_.journal.listener->editended(*this, false);
     finish(false, redraw);
 }
 
@@ -188,9 +182,9 @@ void Tedit::abandon()
     if (done_) return;
     closeinner(false);
     done_ = true;
-    if (listener) listener->editended(*this, true);
+    if (doc_.journal.listener) doc_.journal.listener->editended(*this, true);
     restore();
-    undodroprecordsto(recordsbefore_);
+    undodroprecordsto(doc_.journal, recordsbefore_);
     finish(true, whole_ ? redrawpage : redrawrange);
 }
 
@@ -199,20 +193,20 @@ void Tedit::withdraw()
     if (done_) return;
     closeinner(true);
     done_ = true;
-    if (listener) listener->editended(*this, false);
-    undodroprecordsto(recordsbefore_);
+    if (doc_.journal.listener) doc_.journal.listener->editended(*this, false);
+    undodroprecordsto(doc_.journal, recordsbefore_);
     unlink();
     if (outer_) return;
-    undostepend();
-    updateundocommand();
+    undostepend(doc_.journal);
+    updateundocommand(doc_.journal);
 }
 
 void Tedit::unlink()
 {
-    if (innermost == this) {
-        innermost = outer_;
+    if (doc_.journal.innermost == this) {
+        doc_.journal.innermost = outer_;
     } else {
-        for (Tedit *e = innermost; e; e = e->outer_)
+        for (Tedit *e = doc_.journal.innermost; e; e = e->outer_)
             if (e->outer_ == this) e->outer_ = outer_;
     }
 }
@@ -230,92 +224,103 @@ void Tedit::finish(bool abandoned, Tredraw redraw)
         }
         return;
     }
-    undostepend();
+    Tjournal &j = doc_.journal;
+    undostepend(j);
     if (!abandoned) {
         if (kind_ == recorded) {
             // A new step after undoing past the save: the saved score is
             // no longer reachable.
-            if (savedposition > position) savedposition = -1;
-            while (!gapsbefore.empty() && gapsbefore.back().first > position) gapsbefore.pop_back();
-            ++position;
-            if (scoreoptions.lsg != optionsbefore_.lsg) gapsbefore.emplace_back(position, optionsbefore_.lsg);
+            if (j.savedposition > j.position) j.savedposition = -1;
+            while (!j.gapsbefore.empty() && j.gapsbefore.back().first > j.position) j.gapsbefore.pop_back();
+            ++j.position;
+            if (doc_.score.scoreoptions.lsg != optionsbefore_.lsg)
+                j.gapsbefore.emplace_back(j.position, optionsbefore_.lsg);
         } else if (kind_ == unrecorded) {
-            markscorechanged();
+            // Modified until saved.
+            j.savedposition = -1;
         }
     }
-    updateundocommand();
+    updateundocommand(j);
     Tchange change;
     change.first = drawfirst_;
-    change.last = std::min(drawlast_, stavecount);
+    change.last = std::min(drawlast_, doc_.score.stavecount);
     change.redraw = pagewide_ && redraw == redrawrange ? redrawpage : redraw;
     change.whole = whole_;
     change.abandoned = abandoned;
-    if (listener) listener->scorechanged(change);
+    if (j.listener) j.listener->scorechanged(change);
 }
 
 void Tedit::restore()
 {
     if (code_ == uonone && !whole_) return;
+    Tscore &score = doc_.score;
     if (whole_) {
-        for (size_t s = saved_.size(); s < staves.size(); ++s) staves[s].reset();
-        for (size_t i = 0; i < saved_.size() && i < staves.size(); ++i)
-            staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
-        stavecount = stavecountbefore_;
-        pagesetup = pagesetupbefore_;
+        for (size_t s = saved_.size(); s < score.staves.size(); ++s) score.staves[s].reset();
+        for (size_t i = 0; i < saved_.size() && i < score.staves.size(); ++i)
+            score.staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
+        score.stavecount = stavecountbefore_;
+        score.pagesetup = pagesetupbefore_;
         setstavescale(stavescalebefore_);
         // The system table as it was: building it again would write the
         // staves' system fields.
-        systemlist = systemsbefore_;
-        systemlistcount = systemcountbefore_;
-        scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-        if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
-        uihooks().rebuildpagetabs(scorepagecount);
+        score.systemlist = systemsbefore_;
+        score.systemlistcount = systemcountbefore_;
+        const uint16_t last = score.stavecount;
+        score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
+        if (isstave(currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+        uihooks().rebuildpagetabs(score.scorepagecount);
     } else {
-        auto put = [](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {
+        auto put = [&score](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {
             for (size_t i = 0; i < copies.size(); ++i) {
                 const size_t s = first + i;
-                if (!copies[i] || s >= staves.size()) continue;
-                if (!staves[s]) staves[s] = newstaverecord();
-                *staves[s] = *copies[i];
+                if (!copies[i] || s >= score.staves.size()) continue;
+                if (!score.staves[s]) score.staves[s] = newstaverecord();
+                *score.staves[s] = *copies[i];
             }
         };
         // Latest first, so that each stave ends as it was first copied.
         for (auto i = innersaved_.rbegin(); i != innersaved_.rend(); ++i) put(i->first, i->second);
         put(first_, saved_);
         // An undoing sets the layout its records held.
-        pagesetup = pagesetupbefore_;
-        if (stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
+        score.pagesetup = pagesetupbefore_;
+        if (score.stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
     }
-    scoreoptions = optionsbefore_;
+    score.scoreoptions = optionsbefore_;
 }
 
-bool editopen() { return innermost != nullptr; }
+bool editopen() { return thedocument.journal.innermost != nullptr; }
 
-bool scoremodified() { return position != savedposition; }
+bool scoremodified() { return thedocument.modified(); }
 
-void markscoresaved() { savedposition = position; }
+void markscoresaved()
+{
+    Tjournal &j = thedocument.journal;
+    j.savedposition = j.position;
+}
 
-void markscorechanged() { savedposition = -1; }
+void markscorechanged() { thedocument.journal.savedposition = -1; }
 
 void editstepundone()
 {
-    if (!gapsbefore.empty() && gapsbefore.back().first == position) {
-        scoreoptions.lsg = gapsbefore.back().second;
-        gapsbefore.pop_back();
+    Tjournal &j = thedocument.journal;
+    if (!j.gapsbefore.empty() && j.gapsbefore.back().first == j.position) {
+        thedocument.score.scoreoptions.lsg = j.gapsbefore.back().second;
+        j.gapsbefore.pop_back();
     }
-    --position;
+    --j.position;
 }
 
-void installeditlistener(Teditlistener *l) { listener = l; }
+void installeditlistener(Teditlistener *l) { thedocument.journal.listener = l; }
 
-Teditlistener *editlistener() { return listener; }
+Teditlistener *editlistener() { return thedocument.journal.listener; }
 
 void resetedits()
 {
-    innermost = nullptr;
-    position = 0;
-    savedposition = 0;
-    gapsbefore.clear();
+    Tjournal &j = thedocument.journal;
+    j.innermost = nullptr;
+    j.position = 0;
+    j.savedposition = 0;
+    j.gapsbefore.clear();
 }
 
 } // namespace sv

@@ -7,9 +7,11 @@
 // without commit (an early return, a refusal, an exception), the staves go
 // back as they were and the records are dropped.
 //
-// The modified mark follows the journal: each committed outermost edit is
-// one position further, each undone step one back, and the score is
-// modified while the position differs from the one of the last save.
+// An edit works on the open document (model/document.h): its score, and its
+// journal, which holds the open edits and the position the modified mark
+// follows: each committed outermost edit is one position further, each
+// undone step one back, and the score is modified while the position
+// differs from the one of the last save.
 #pragma once
 
 #include "model/common.h"
@@ -21,6 +23,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tsystementry;
 
 // What a committed or abandoned edit asks the window to draw again.
@@ -86,6 +89,7 @@ private:
     bool covered(uint16_t first, uint16_t last, uint8_t code) const;
     bool recording() const;
 
+    Tdocument &doc_;
     Tedit *outer_;
     Tkind kind_;
     uint8_t code_;
@@ -123,6 +127,7 @@ public:
 void installeditlistener(Teditlistener *listener);
 Teditlistener *editlistener();
 
+// The functions below work on the open document.
 // An edit is open.
 bool editopen();
 // The journal position against the last save.

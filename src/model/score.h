@@ -1,7 +1,8 @@
 // The score: its stave table and the records that belong to the whole score,
-// in one owner. A routine finds the score it works on in `thescore`; the
-// old program-wide names below are references to its members, kept until
-// every routine is handed the score it works on.
+// in one owner, the document (model/document.h). A routine finds the score
+// it works on in `thescore`, the open document's; the old program-wide
+// names below are references to its members, kept until every routine is
+// handed the score it works on.
 #pragma once
 
 #include "model/common.h"
@@ -39,9 +40,15 @@ struct Tscore {
     int32_t systemlistcount = 0;
 };
 
-// The open score. Constructed, it is the program's state before any score
-// is read: options all zero. resetscore gives it a fresh one.
-inline Tscore thescore;
+} // namespace sv
+
+// The document holds the score.
+#include "model/document.h"
+
+namespace sv {
+
+// The open document's score.
+inline constinit Tscore &thescore = thedocument.score;
 
 // Bound at compile time, so a reference is good before any constructor runs.
 inline constinit auto &staves = thescore.staves;

@@ -24,58 +24,29 @@ namespace sv {
 
 static_assert(std::endian::native == std::endian::little, "the journal's records are little-endian");
 
-int32_t undolevels = 0;
-int32_t undocapacity = 0;
-bool undoenabled = false;
-bool undobusy = false;
-int32_t undoringposition = 0;
-int32_t undorecordcount = 0;
-std::string undojournalname;
-
 namespace {
-
-int journal = -1;
-std::unique_ptr<Tundorecord> work;
-// Why the journal could not take the last record (empty while it can): the
-// edits go on unrecorded until a record is written again.
-std::string journalproblem;
-bool journalfull = false;
-// Said once for each journal.
-bool problemsaid = false;
-// A record of the step under way was lost: the rest of it is not written.
-bool steplost = false;
-// Bytes of the journal file: a record written short of its end still
-// extends the file to it.
-long journalbytes = 0;
 
 // A record up to its image's first object slot, and with n slots.
 constexpr std::size_t recordhead = offsetof(Tundorecord, image) + offsetof(Tstaveimage, objects);
 constexpr std::size_t recordbytes(int n) { return recordhead + sizeof(Tobjectrecord) * std::size_t(n); }
 
-// How many records each step wrote, kept at the ring position of its step
-// record: a step's own n does not say it for every code (a companion
-// record, or the extra record of the whole score). It grows with the ring
-// positions written, never with the depth setting, which may be huge.
-std::vector<int32_t> stepspans;
-int stepdepth = 0;
-int32_t stepstart = 0;
-
 // Spans the outermost recording call: what it wrote is one step.
 struct Stepscope {
-    Stepscope() { undostepbegin(); }
-    ~Stepscope() { undostepend(); }
+    Tjournal &j;
+    explicit Stepscope(Tjournal &journal) : j(journal) { undostepbegin(j); }
+    ~Stepscope() { undostepend(j); }
 };
 
-[[noreturn]] void ioerror(const char *what)
+[[noreturn]] void ioerror(const Tjournal &j, const char *what)
 {
-    throw Einouterror(std::string(what) + ": " + undojournalname);
+    throw Einouterror(std::string(what) + ": " + j.name);
 }
 
-bool writeat(const void *data, std::size_t size, off_t offset)
+bool writeat(const Tjournal &j, const void *data, std::size_t size, off_t offset)
 {
     const char *p = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(journal, p, size, offset);
+        const ssize_t n = ::pwrite(j.fd, p, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -88,11 +59,11 @@ bool writeat(const void *data, std::size_t size, off_t offset)
     return true;
 }
 
-bool readat(void *data, std::size_t size, off_t offset)
+bool readat(const Tjournal &j, void *data, std::size_t size, off_t offset)
 {
     char *p = static_cast<char *>(data);
     while (size > 0) {
-        const ssize_t n = ::pread(journal, p, size, offset);
+        const ssize_t n = ::pread(j.fd, p, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -102,9 +73,9 @@ bool readat(void *data, std::size_t size, off_t offset)
     return true;
 }
 
-off_t recordoffset(int32_t i)
+off_t recordoffset(const Tjournal &j, int32_t i)
 {
-    if (journal < 0) ioerror("undo journal not open");
+    if (j.fd < 0) ioerror(j, "undo journal not open");
     return off_t(i) * off_t(sizeof(Tundorecord));
 }
 
@@ -112,22 +83,22 @@ off_t recordoffset(int32_t i)
 // since undoing any of them would also take away the edits made since
 // without a record. Said once for each journal; the status line says it
 // until the journal takes records again.
-void losejournal(int error)
+void losejournal(Tjournal &j, int error)
 {
-    steplost = true;
-    undorecordcount = 0;
-    undoringposition = 0;
-    stepspans.clear();
-    updateundocommand();
+    j.steplost = true;
+    j.recordcount = 0;
+    j.ringposition = 0;
+    j.stepspans.clear();
+    updateundocommand(j);
     const bool full = error == ENOSPC || error == EDQUOT;
-    const bool changed = journalproblem.empty();
-    journalfull = full;
-    journalproblem = full ? "the disk holding the undo journal is full" : std::strerror(error);
+    const bool changed = j.problem.empty();
+    j.full = full;
+    j.problem = full ? "the disk holding the undo journal is full" : std::strerror(error);
     if (changed) uihooks().showstatusline();
-    if (std::exchange(problemsaid, true)) return;
-    const std::string folder = std::filesystem::path(undojournalname).parent_path().string();
+    if (std::exchange(j.problemsaid, true)) return;
+    const std::string folder = std::filesystem::path(j.name).parent_path().string();
     const std::string why = full ? "The undo journal cannot grow: the disk holding it (" + folder + ") is full."
-                                 : "The undo journal (" + undojournalname + ") cannot be written: " + journalproblem + ".";
+                                 : "The undo journal (" + j.name + ") cannot be written: " + j.problem + ".";
     showmessagebox("Undo", why + "\r\rYou can go on editing and save the score, but without Undo until the journal "
                                  "can be written again; what you did before now can no longer be undone.",
                    mtwarning, mbok);
@@ -135,31 +106,33 @@ void losejournal(int error)
 
 // After a full disk, room for a whole record again; a record squeezed into
 // what the file already holds would only let undo come and go.
-bool roomagain()
+bool roomagain(const Tjournal &j)
 {
-    if (!journalfull) return true;
+    if (!j.full) return true;
     struct statvfs disk {};
-    return ::fstatvfs(journal, &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= sizeof(Tundorecord);
+    return ::fstatvfs(j.fd, &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= sizeof(Tundorecord);
 }
 
-void writerecord(uint8_t code, int32_t n, int32_t s)
+void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
 {
-    if (steplost) return;
-    if (!roomagain()) {
-        losejournal(ENOSPC);
+    Tjournal &j = doc.journal;
+    const Tscore &score = doc.score;
+    if (j.steplost) return;
+    if (!roomagain(j)) {
+        losejournal(j, ENOSPC);
         return;
     }
-    Tundorecord &w = *work;
+    Tundorecord &w = *j.work;
     std::memset(&w.header, 0, sizeof w.header);
-    w.header.sequence = undorecordcount;
+    w.header.sequence = j.recordcount;
     w.header.n = n;
-    packpagesetup(pagesetup, w.header.pagesetup);
-    w.header.stavescale = float(stavescale);
+    packpagesetup(score.pagesetup, w.header.pagesetup);
+    w.header.stavescale = float(score.stavescale);
     w.header.operation = code;
     w.header.currentstave = int16_t(currentstave);
     w.header.cursorx = int16_t(uint16_t(uint32_t(cursorx) & 0xFFFF));
-    if (s >= 0 && s <= stavecount && staves[s]) {
-        const Tstaverecord &r = *staves[s];
+    if (s >= 0 && s <= score.stavecount && score.staves[s]) {
+        const Tstaverecord &r = *score.staves[s];
         w.header.stave = int16_t(s);
         w.header.slotsused = uint16_t(r.objects.used());
         std::memcpy(static_cast<void *>(&w.image.fields), static_cast<const Tstavefields *>(&r), sizeof w.image.fields);
@@ -168,40 +141,55 @@ void writerecord(uint8_t code, int32_t n, int32_t s)
         w.header.stave = -1;
         std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
-    const off_t at = recordoffset(undoringposition);
+    const off_t at = recordoffset(j, j.ringposition);
     const off_t end = at + off_t(sizeof(Tundorecord));
-    bool written = writeat(&w, recordbytes(w.header.slotsused), at);
-    if (written && end > journalbytes) {
+    bool written = writeat(j, &w, recordbytes(w.header.slotsused), at);
+    if (written && end > j.bytes) {
         // The record's last byte, so that the file holds every record whole.
         const uint8_t last = 0;
-        written = writeat(&last, 1, end - 1);
-        if (written) journalbytes = end;
+        written = writeat(j, &last, 1, end - 1);
+        if (written) j.bytes = end;
     }
     if (!written) {
-        losejournal(errno);
+        losejournal(j, errno);
         return;
     }
-    if (!journalproblem.empty()) {
-        journalproblem.clear();
-        journalfull = false;
+    if (!j.problem.empty()) {
+        j.problem.clear();
+        j.full = false;
         uihooks().showstatusline();
     }
-    ++undorecordcount;
-    if (++undoringposition >= undocapacity) undoringposition = 0;
-    updateundocommand();
+    ++j.recordcount;
+    if (++j.ringposition >= j.capacity) j.ringposition = 0;
+    updateundocommand(j);
 }
 
 // A step never overwrites its own records: the ring grows to hold them.
-void growfor(int32_t m)
+void growfor(Tjournal &j, int32_t m)
 {
-    const int64_t end = int64_t(undoringposition) + m;
-    if (end > undocapacity) undocapacity = int32_t(std::min<int64_t>(end, INT32_MAX));
+    const int64_t end = int64_t(j.ringposition) + m;
+    if (end > j.capacity) j.capacity = int32_t(std::min<int64_t>(end, INT32_MAX));
 }
 
-void stepbackone()
+void stepbackone(Tjournal &j)
 {
-    --undorecordcount;
-    if (--undoringposition < 0) undoringposition = undocapacity - 1;
+    --j.recordcount;
+    if (--j.ringposition < 0) j.ringposition = j.capacity - 1;
+}
+
+void dropsteps(Tjournal &j, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) stepbackone(j);
+    updateundocommand(j);
+}
+
+void readrecord(const Tjournal &j, int32_t i, Tundorecord &record)
+{
+    const off_t at = recordoffset(j, i);
+    if (!readat(j, &record, recordhead, at)) ioerror(j, "undo journal read");
+    const int n = std::min<int>(record.header.slotsused, objectslots);
+    if (n > 0 && !readat(j, record.image.objects, sizeof(Tobjectrecord) * std::size_t(n), at + off_t(recordhead)))
+        ioerror(j, "undo journal read");
 }
 
 void putf64(uint8_t *&out, double v)
@@ -237,191 +225,194 @@ void unpackpagesetup(const uint8_t *in, Tpagesetup &p)
 
 void undoopen()
 {
-    if (journal) undoclose();
-    undocapacity = undolevels;
+    Tjournal &j = thedocument.journal;
+    if (j.fd) undoclose();
+    j.capacity = j.levels;
     // Enabled even at depth 0, so that undoing says undo is off.
-    undoenabled = true;
-    if (undocapacity == 0) return;
-    undojournalname = createtempfile("SV8");
-    if (undojournalname.empty()) ioerror("undo journal: no temporary file");
-    journal = ::open(undojournalname.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    if (journal < 0) ioerror("undo journal open");
-    undoringposition = 0;
-    undorecordcount = 0;
-    journalbytes = 0;
-    work = std::make_unique<Tundorecord>();
-    updateundocommand();
+    j.enabled = true;
+    if (j.capacity == 0) return;
+    j.name = createtempfile("SV8");
+    if (j.name.empty()) ioerror(j, "undo journal: no temporary file");
+    j.fd = ::open(j.name.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (j.fd < 0) ioerror(j, "undo journal open");
+    j.ringposition = 0;
+    j.recordcount = 0;
+    j.bytes = 0;
+    j.work = std::make_unique<Tundorecord>();
+    updateundocommand(j);
 }
 
 void undoclose()
 {
-    if (journal >= 0) {
-        ::close(journal);
-        journal = -1;
-        std::remove(undojournalname.c_str());
+    Tjournal &j = thedocument.journal;
+    if (j.fd >= 0) {
+        ::close(j.fd);
+        j.fd = -1;
+        std::remove(j.name.c_str());
     }
-    journalproblem.clear();
-    journalfull = false;
-    problemsaid = false;
-    steplost = false;
-    undojournalname.clear();
-    undorecordcount = 0;
-    undoringposition = 0;
-    work.reset();
-    stepspans.clear();
-    stepdepth = 0;
+    j.problem.clear();
+    j.full = false;
+    j.problemsaid = false;
+    j.steplost = false;
+    j.name.clear();
+    j.recordcount = 0;
+    j.ringposition = 0;
+    j.work.reset();
+    j.stepspans.clear();
+    j.stepdepth = 0;
 }
 
-void undostepbegin()
+void undostepbegin(Tjournal &j)
 {
-    if (stepdepth++ == 0) {
-        stepstart = undorecordcount;
-        steplost = false;
+    if (j.stepdepth++ == 0) {
+        j.stepstart = j.recordcount;
+        j.steplost = false;
     }
 }
 
-void undostepend()
+void undostepend(Tjournal &j)
 {
-    if (stepdepth > 0 && stepdepth == 1) steplost = false;
-    if (stepdepth <= 0 || --stepdepth != 0 || undorecordcount <= stepstart || undocapacity <= 0) return;
-    const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
-    if (stepspans.size() <= size_t(last)) stepspans.resize(size_t(last) + 1, 0);
-    stepspans[size_t(last)] = undorecordcount - stepstart;
+    if (j.stepdepth > 0 && j.stepdepth == 1) j.steplost = false;
+    if (j.stepdepth <= 0 || --j.stepdepth != 0 || j.recordcount <= j.stepstart || j.capacity <= 0) return;
+    const int32_t last = j.ringposition == 0 ? j.capacity - 1 : j.ringposition - 1;
+    if (j.stepspans.size() <= size_t(last)) j.stepspans.resize(size_t(last) + 1, 0);
+    j.stepspans[size_t(last)] = j.recordcount - j.stepstart;
 }
 
-void undodroprecordsto(int32_t count)
+void undodroprecordsto(Tjournal &j, int32_t count)
 {
-    while (undorecordcount > count && undorecordcount > 0) stepbackone();
-    updateundocommand();
+    while (j.recordcount > count && j.recordcount > 0) stepbackone(j);
+    updateundocommand(j);
 }
 
 int32_t undolaststepspan()
 {
-    if (journal < 0 || undorecordcount <= 0 || undocapacity <= 0) return 0;
-    const int32_t last = undoringposition == 0 ? undocapacity - 1 : undoringposition - 1;
-    return size_t(last) < stepspans.size() ? stepspans[size_t(last)] : 0;
+    const Tjournal &j = thedocument.journal;
+    if (j.fd < 0 || j.recordcount <= 0 || j.capacity <= 0) return 0;
+    const int32_t last = j.ringposition == 0 ? j.capacity - 1 : j.ringposition - 1;
+    return size_t(last) < j.stepspans.size() ? j.stepspans[size_t(last)] : 0;
 }
 
-void undosavestave(int16_t s, uint8_t code)
+void undosavestave(Tdocument &doc, int16_t s, uint8_t code)
 {
-    if (!undoenabled) return;
-    Stepscope scope;
+    Tjournal &j = doc.journal;
+    if (!j.enabled) return;
+    Stepscope scope(j);
     if (code == uowholescore9 || code == uowholescore) {
-        undosave(s, code, 1);
+        undosave(doc, s, code, 1);
         return;
     }
     if (code == uonone) return;
-    if (s < -1 || s > int(stavecount)) return;
-    if (undocapacity == 0) return;
-    if (code == uopair && s < int(stavecount)) undosavestave(int16_t(s + 1), uoinplace);
-    writerecord(code, 1, s);
+    if (s < -1 || s > int(doc.score.stavecount)) return;
+    if (j.capacity == 0) return;
+    if (code == uopair && s < int(doc.score.stavecount)) undosavestave(doc, int16_t(s + 1), uoinplace);
+    writerecord(doc, code, 1, s);
 }
 
-void undosaverange(uint16_t first, uint16_t last, uint8_t code)
+void undosaverange(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code)
 {
-    if (!undoenabled || undocapacity == 0 || last < first) return;
-    Stepscope scope;
-    growfor(int32_t(last) - first + 1);
-    for (int k = last; k > first; --k) undosavestave(int16_t(k), uoinplace);
-    writerecord(code, int32_t(last) - first + 1, first);
+    Tjournal &j = doc.journal;
+    if (!j.enabled || j.capacity == 0 || last < first) return;
+    Stepscope scope(j);
+    growfor(j, int32_t(last) - first + 1);
+    for (int k = last; k > first; --k) undosavestave(doc, int16_t(k), uoinplace);
+    writerecord(doc, code, int32_t(last) - first + 1, first);
 }
 
-void undosave(int16_t a, uint8_t code, uint16_t n)
+void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
 {
-    if (!undoenabled || undocapacity == 0) return;
-    Stepscope scope;
+    Tjournal &j = doc.journal;
+    if (!j.enabled || j.capacity == 0) return;
+    Stepscope scope(j);
+    const int stavecount = doc.score.stavecount;
     if (code == uowholescore9) code = uowholescore;
     int32_t m = n;
     if (code == uoeverystave) m = stavecount;
-    else if (code == uowholescore) m = int32_t(stavecount) + 1;
-    growfor(m);
+    else if (code == uowholescore) m = stavecount + 1;
+    growfor(j, m);
 
     int32_t s = a;
     int32_t count = n;
     switch (code) {
     case uoinserted:
-        if (a < int(stavecount)) undosavestave(int16_t(a + 1), uomoved);
+        if (a < stavecount) undosavestave(doc, int16_t(a + 1), uomoved);
         break;
     case uorange:
-        for (int k = int(a) + n - 1; k > a; --k) undosavestave(int16_t(k), uoinplace);
+        for (int k = int(a) + n - 1; k > a; --k) undosavestave(doc, int16_t(k), uoinplace);
         break;
     case uoeverystave:
-        for (int k = 1; k < int(stavecount); ++k) undosavestave(int16_t(k), uoinplace);
+        for (int k = 1; k < stavecount; ++k) undosavestave(doc, int16_t(k), uoinplace);
         s = count = stavecount;
         break;
     case uowholescore:
-        for (int k = 1; k <= int(stavecount); ++k) undosavestave(int16_t(k), uoinplace);
+        for (int k = 1; k <= stavecount; ++k) undosavestave(doc, int16_t(k), uoinplace);
         s = count = stavecount;
         break;
     default:
         break;
     }
-    writerecord(code, count, s);
+    writerecord(doc, code, count, s);
 }
 
-void undodropsteps(int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) stepbackone();
-    updateundocommand();
-}
+void undosavestave(int16_t s, uint8_t code) { undosavestave(thedocument, s, code); }
+
+void undosaverange(uint16_t first, uint16_t last, uint8_t code) { undosaverange(thedocument, first, last, code); }
+
+void undosave(int16_t a, uint8_t code, uint16_t n) { undosave(thedocument, a, code, n); }
+
+void undodropsteps(int32_t n) { dropsteps(thedocument.journal, n); }
 
 void undodroplaststep()
 {
-    if (journal < 0 || undorecordcount <= 0) return;
-    stepbackone();
-    const size_t at = size_t(undoringposition);
-    int32_t span = at < stepspans.size() ? stepspans[at] : 0;
+    Tjournal &j = thedocument.journal;
+    if (j.fd < 0 || j.recordcount <= 0) return;
+    stepbackone(j);
+    const size_t at = size_t(j.ringposition);
+    int32_t span = at < j.stepspans.size() ? j.stepspans[at] : 0;
     if (span <= 0) {
-        undoreadrecord(undoringposition, *work);
-        span = work->header.n;
+        readrecord(j, j.ringposition, *j.work);
+        span = j.work->header.n;
     }
-    undodropsteps(span - 1);
+    dropsteps(j, span - 1);
 }
 
-bool canundo() { return undorecordcount > 0; }
+bool canundo() { return thedocument.journal.recordcount > 0; }
 
-const std::string &undojournalproblem() { return journalproblem; }
+const std::string &undojournalproblem() { return thedocument.journal.problem; }
 
-void updateundocommand()
-{
-    uihooks().setundoenabled(canundo());
-}
+void updateundocommand(const Tjournal &j) { uihooks().setundoenabled(j.recordcount > 0); }
 
-void undoreadrecord(int32_t i, Tundorecord &record)
-{
-    const off_t at = recordoffset(i);
-    if (!readat(&record, recordhead, at)) ioerror("undo journal read");
-    const int n = std::min<int>(record.header.slotsused, objectslots);
-    if (n > 0 && !readat(record.image.objects, sizeof(Tobjectrecord) * std::size_t(n), at + off_t(recordhead)))
-        ioerror("undo journal read");
-}
+void updateundocommand() { updateundocommand(thedocument.journal); }
+
+void undoreadrecord(int32_t i, Tundorecord &record) { readrecord(thedocument.journal, i, record); }
 
 bool undostepback(Tundorecord &record)
 {
-    if (!undoenabled) return false;
-    if (undocapacity == 0) {
+    Tjournal &j = thedocument.journal;
+    if (!j.enabled) return false;
+    if (j.capacity == 0) {
         showmessageonce(982, 4, false);
         return false;
     }
-    if (undorecordcount <= 0) {
+    if (j.recordcount <= 0) {
         showmessageonce(981, 4, false);
         return false;
     }
-    stepbackone();
-    undoreadrecord(undoringposition, record);
-    const bool whole = record.header.sequence == undorecordcount;
+    stepbackone(j);
+    readrecord(j, j.ringposition, record);
+    const bool whole = record.header.sequence == j.recordcount;
     if (!whole) showmessageonce(981, 4, false);
-    updateundocommand();
+    updateundocommand(j);
     return whole;
 }
 
 void resetundo()
 {
     undoclose();
-    undolevels = 0;
-    undocapacity = 0;
-    undoenabled = false;
-    undobusy = false;
+    // A fresh journal; the window that hears the edits still does.
+    Tjournal fresh;
+    fresh.listener = thedocument.journal.listener;
+    thedocument.journal = std::move(fresh);
 }
 
 } // namespace sv

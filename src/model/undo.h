@@ -56,26 +56,34 @@ struct Tundorecord {
 static_assert(offsetof(Tundorecord, image) == 104);
 static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaveimage));
 
-extern int32_t undolevels;
-extern int32_t undocapacity;
-extern bool undoenabled;
-extern bool undobusy;
-extern int32_t undoringposition;
-extern int32_t undorecordcount;
-extern std::string undojournalname;
+// The journal's old names stand for the open document's (model/document.h)
+// until each routine is handed its document.
+inline constinit auto &undolevels = thedocument.journal.levels;
+inline constinit auto &undocapacity = thedocument.journal.capacity;
+inline constinit auto &undoenabled = thedocument.journal.enabled;
+inline constinit auto &undobusy = thedocument.journal.busy;
+inline constinit auto &undoringposition = thedocument.journal.ringposition;
+inline constinit auto &undorecordcount = thedocument.journal.recordcount;
+inline constinit auto &undojournalname = thedocument.journal.name;
 
+// The open document's journal, which the routines below work on unless
+// they are given a document or journal.
 void undoopen();
 void undoclose();
 // The journal's writing side, for the edit transaction (model/edit.h)
-// alone: everything the score records goes through an edit.
+// alone: everything the score records goes through an edit. The records
+// are the document's score as it stands.
+void undosavestave(Tdocument &doc, int16_t s, uint8_t code);
+void undosaverange(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code);
+void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n);
 void undosavestave(int16_t s, uint8_t code);
 void undosaverange(uint16_t first, uint16_t last, uint8_t code);
 void undosave(int16_t a, uint8_t code, uint16_t n);
 // Records written between begin and end (nesting) are one step.
-void undostepbegin();
-void undostepend();
+void undostepbegin(Tjournal &j);
+void undostepend(Tjournal &j);
 // Drops the records written after the count (an abandoned edit).
-void undodroprecordsto(int32_t count);
+void undodroprecordsto(Tjournal &j, int32_t count);
 // How many records the last step wrote (0 when not known).
 int32_t undolaststepspan();
 void undodropsteps(int32_t n);
@@ -84,6 +92,8 @@ bool canundo();
 // Why the journal takes no records (the edits go on without undo), as the
 // status line says it; empty while it does.
 const std::string &undojournalproblem();
+// The Undo command enabled while the journal holds a step.
+void updateundocommand(const Tjournal &j);
 void updateundocommand();
 
 // The journal's side of undoing: steps back one record and reads it.
@@ -99,7 +109,8 @@ void undoreadrecord(int32_t i, Tundorecord &record);
 void packpagesetup(const Tpagesetup &p, uint8_t *out);
 void unpackpagesetup(const uint8_t *in, Tpagesetup &p);
 
-// Back to the state before any score was opened (the file closed).
+// Back to the state before any score was opened: the file closed, and a
+// fresh journal for the document (at depth 0, no edit open, not modified).
 void resetundo();
 
 } // namespace sv

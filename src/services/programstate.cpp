@@ -15,7 +15,6 @@ uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, mo
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
-std::string scorefilename;
 std::string filedirectory;
 std::array<std::string, 4> fixeddirectories;
 std::string mididirectory, picdirectory, scandirectory;

@@ -112,6 +112,49 @@ TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
     EXPECT_FALSE(canundo());
 }
 
+// Resetting the journal gives the document a fresh one: nothing to undo,
+// no edit open, not modified, undo off; the window that hears the edits
+// still hears them.
+TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
+{
+    struct Counter : Teditlistener {
+        int changes = 0;
+        void scorechanged(const Tchange &) override { ++changes; }
+    } counter;
+    struct Putback {
+        Teditlistener *before = editlistener();
+        ~Putback() { installeditlistener(before); }
+    } putback;
+    installeditlistener(&counter);
+    open(10);
+    {
+        Tedit edit(2);
+        edit.commit();
+    }
+    markscoresaved();
+    {
+        Tedit edit(3);
+        edit.commit();
+    }
+    ASSERT_TRUE(scoremodified());
+    ASSERT_TRUE(canundo());
+    const std::string name = undojournalname;
+    resetundo();
+    EXPECT_FALSE(scoremodified());
+    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(editopen());
+    EXPECT_FALSE(undoenabled);
+    EXPECT_EQ(undolevels, 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
+    EXPECT_EQ(editlistener(), &counter);
+    {
+        Tedit edit(1);
+        edit.commit();
+    }
+    EXPECT_EQ(counter.changes, 3);
+    EXPECT_TRUE(scoremodified()) << "an edit after the reset, from a saved start";
+}
+
 TEST_F(Undo, RecordsReadBackWhole)
 {
     open(10);

@@ -1,0 +1,17 @@
+#include "model/document.h"
+
+#include "model/undo.h"
+#include "services/programstate.h"
+
+namespace sv {
+
+// Here, where the record is complete.
+Tjournal::Tjournal() = default;
+Tjournal::~Tjournal() = default;
+Tjournal::Tjournal(Tjournal &&) noexcept = default;
+Tjournal &Tjournal::operator=(Tjournal &&) noexcept = default;
+
+// Bound at compile time (see model/score.h).
+constinit std::string &scorefilename = thedocument.path;
+
+} // namespace sv
