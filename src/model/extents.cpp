@@ -228,6 +228,25 @@ int32_t scoretextwidth(uint8_t font, const std::string &text)
     return fontmetrics().textwidth(measuringfont(font), toqstring(text));
 }
 
+namespace {
+
+void keepcurvereach(Tstaverecord &st, Tcurvedata &head, int32_t lowest, int32_t highest)
+{
+    head.cminy = int16_t(int64_t(lowest) - 7 - st.sy);
+    head.cmaxy = int16_t(int64_t(highest) + 7 - st.sy);
+    raiseto(st.maxy, int64_t(st.sy) + head.cmaxy);
+    lowerto(st.miny, int64_t(st.sy) + head.cminy);
+}
+
+} // namespace
+
+void recordcurvereach(uint16_t s, int k, int32_t lowest, int32_t highest)
+{
+    if (s > stavecount || !staves[s] || k < 1 || k >= objectslots) return;
+    Tstaverecord &st = *staves[s];
+    if (st.objects[k].typ == okcurve) keepcurvereach(st, st.objects[k].curve, lowest, highest);
+}
+
 void widencurveextents(Tstaverecord &st, uint8_t k)
 {
     if (k < 1 || k >= objectslots || st.objects[k].typ != okcurve) return;
@@ -253,10 +272,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
     }
     int32_t lowest, highest;
     if (!curvereach(pts, count, thickness, head.catt & cadotted, head.cgrad, endangle, lowest, highest)) return;
-    head.cminy = int16_t(int64_t(lowest) - 7 - st.sy);
-    head.cmaxy = int16_t(int64_t(highest) + 7 - st.sy);
-    raiseto(st.maxy, int64_t(st.sy) + head.cmaxy);
-    lowerto(st.miny, int64_t(st.sy) + head.cminy);
+    keepcurvereach(st, head, lowest, highest);
 }
 
 void computestaveextents(Tstaverecord &st)

@@ -30,5 +30,8 @@ int32_t scoremusictextwidth(uint8_t font, const std::string &text);
 // curve drawer measures it, and keeps the reach in that anchor (cminy,
 // cmaxy, relative to the stave's y).
 void widencurveextents(Tstaverecord &stave, uint8_t k);
+// The same for a reach from `lowest` to `highest` (page y) a drawing of
+// that curve measured.
+void recordcurvereach(uint16_t s, int k, int32_t lowest, int32_t highest);
 
 } // namespace sv

@@ -1,11 +1,13 @@
 #include "model/notequeries.h"
 
+#include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
+#include "model/modelhelpers.h"
 #include "model/undo.h"
 #include "model/conversions.h"
 #include "services/library1.h"
@@ -87,6 +89,75 @@ void releasependingnotebeams(uint16_t s)
     if (!isplainnote(o)) return;
     o.note.p = o.note.s == 1 ? 127 : -127;
     gatherchordbeamlinks(s, o.x, o.note.s);
+}
+
+namespace {
+
+// The pending note in slot `last` takes over the beam of the chord note
+// with its stem.
+void takechordbeam(uint16_t s, int last)
+{
+    Tstaverecord &r = *staves[s];
+    Tnotedata &nn = r.objects[last].note;
+    Tobjectset chord;
+    notesatx(s, inserttemplate.x, chord);
+    for (int j = 1; j < last; ++j) {
+        if (!chord.test(size_t(j))) continue;
+        Tnotedata &old = r.objects[j].note;
+        if (old.s != stemdirection(nn) || old.b_lf == 0) continue;
+        nn.b_lf = old.b_lf;
+        nn.b_bup = old.b_bup;
+        nn.b_bdn = old.b_bdn;
+        const uint16_t ps = old.b_bup ? uint16_t(s - 1) : old.b_bdn ? uint16_t(s + 1) : s;
+        old.b_lf = 0;
+        old.b_bup = old.b_bdn = false;
+        if (ps >= 1 && ps <= stavecount && staves[ps] && nn.b_lf < objectslots) {
+            Tnotedata &partner = staves[ps]->objects[nn.b_lf].note;
+            partner.b_rt = uint8_t(last);
+            if (nn.b_bup) partner.bodn = true;
+            if (nn.b_bdn) partner.boup = true;
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void placependingnote(uint16_t s, int32_t x, bool show)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || s == 0) return;
+    Tobjectrecord &t = inserttemplate;
+    if (gatherchordbeamlinks(s, x, t.note.s) && inserting && r->nobj >= 1) t = r->objects[lastobject(*r)];
+    if (inserting && r->nobj >= 1) r->objects[lastobject(*r)] = t;
+    const int last = lastobject(*r);
+    if (show && inserting && last >= 1 && last < objectslots) {
+        r->objects[last] = inserttemplate;
+        takechordbeam(s, last);
+    }
+    invalidatechordstems(s, x);
+}
+
+Tghostslot::Tghostslot(uint16_t s, const Tobjectrecord &record) : s_(s)
+{
+    Tstaverecord *r = stavep(s);
+    if (!r || s == 0) return;
+    own_ = inserting && s == currentstave && r->nobj >= 1;
+    const int i = own_ ? lastobject(*r) : r->nobj + 1;
+    if (i < 1 || i >= objectslots) return;
+    index_ = i;
+    keep_ = r->objects[i];
+    keepcount_ = r->nobj;
+    r->objects[i] = record;
+    if (!own_) r->nobj = uint8_t(i);
+}
+
+Tghostslot::~Tghostslot()
+{
+    if (index_ == 0) return;
+    Tstaverecord &r = *staves[s_];
+    r.nobj = keepcount_;
+    if (!own_) r.objects[index_] = keep_;
 }
 
 void unifychordduration(uint16_t s, int32_t x, uint8_t stem)

@@ -18,6 +18,33 @@ bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem);
 // An abandoned pending note (the last object of s) hands its beam links
 // to the rest of its chord.
 void releasependingnotebeams(uint16_t s);
+// Before the pending note (the insertion template, held in the last slot
+// of s while inserting) is drawn with the chord at x it joins: a beam link
+// the chord gathers onto it goes back into the template, the template
+// stands in the slot, with `show` it takes over the chord's beam, and the
+// chord is marked for a fresh layout.
+void placependingnote(uint16_t s, int32_t x, bool show);
+
+// While it lives, a record stands on stave s to be drawn as one of its
+// objects: in the pending note's own slot while inserting on the cursor
+// stave (where it stays), else in the slot after the last object, which
+// it gives back as it found it.
+class Tghostslot {
+public:
+    Tghostslot(uint16_t s, const Tobjectrecord &record);
+    ~Tghostslot();
+    Tghostslot(const Tghostslot &) = delete;
+    Tghostslot &operator=(const Tghostslot &) = delete;
+    // The slot; 0 when the stave has none free.
+    int index() const { return index_; }
+
+private:
+    uint16_t s_ = 0;
+    int index_ = 0;
+    bool own_ = false;
+    uint8_t keepcount_ = 0;
+    Tobjectrecord keep_{};
+};
 // Every note of the chord takes the chord's largest duration code.
 void unifychordduration(uint16_t s, int32_t x, uint8_t stem);
 // Automatic stem of a beamed note from the notes of its beam on s.

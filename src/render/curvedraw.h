@@ -19,7 +19,8 @@ void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, bool 
 // The print bitmap's drawer: page units in, black, never xor.
 void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
                int startangle, int endangle);
-void drawcurvechain(Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks, bool draw);
+// The curve whose first anchor is `first`; on screen the reach it
+// measures goes into the anchor and the stave's extents.
 void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
 void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.

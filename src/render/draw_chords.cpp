@@ -2,6 +2,7 @@
 // one note in a colour of its own, and the arpeggio mark.
 #include "render/objectdraw.h"
 
+#include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
@@ -26,9 +27,8 @@ bool selected(uint16_t s, int i)
 void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour)
 {
     if (set.none() || s < 1 || s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
-    for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == oknote) r.objects[i].note.validated = false;
+    invalidatestavechords(s);
+    const Tstaverecord &r = *staves[s];
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!set.test(size_t(j)) || j == extra) continue;
         const Tobjectrecord &o = r.objects[j];
@@ -61,34 +61,7 @@ void drawchordat(uint16_t s, int32_t x, uint32_t colour)
 void redrawchord(uint16_t s, int32_t x, bool show, bool add)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
-    const int last = lastobject(r);
-    if (add && last >= 1 && last < objectslots) {
-        r.objects[last] = inserttemplate;
-        Tnotedata &nn = r.objects[last].note;
-        Tobjectset chord;
-        notesatx(s, inserttemplate.x, chord);
-        for (int j = 1; j < last; ++j) {
-            if (!chord.test(size_t(j))) continue;
-            Tnotedata &old = r.objects[j].note;
-            if (old.s != stemdirection(nn) || old.b_lf == 0) continue;
-            // The new note takes over the chord's beam.
-            nn.b_lf = old.b_lf;
-            nn.b_bup = old.b_bup;
-            nn.b_bdn = old.b_bdn;
-            const uint16_t ps = old.b_bup ? uint16_t(s - 1) : old.b_bdn ? uint16_t(s + 1) : s;
-            old.b_lf = 0;
-            old.b_bup = old.b_bdn = false;
-            if (ps >= 1 && ps <= stavecount && staves[ps] && nn.b_lf < objectslots) {
-                Tnotedata &partner = staves[ps]->objects[nn.b_lf].note;
-                partner.b_rt = uint8_t(last);
-                if (nn.b_bup) partner.bodn = true;
-                if (nn.b_bdn) partner.boup = true;
-            }
-            break;
-        }
-    }
-    invalidatechordstems(s, x);
+    const int last = lastobject(*staves[s]);
     Tobjectset chord;
     notesatx(s, x, chord);
     for (int j = 1; j < 256 && j < objectslots; ++j) {

@@ -1,6 +1,8 @@
 // Curves drawn column by column along a cubic spline.
 #include "render/curvedraw.h"
 
+#include "model/extents.h"
+
 #include "operations/curves.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -153,10 +155,17 @@ void drawcurve(const Tcurvepointi *in, int count, int t, bool dotted, bool edito
     }
 }
 
-void drawcurvechain(Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks, bool draw)
+namespace {
+
+struct Tcurvereach {
+    bool measured = false;
+    int32_t lowest = 0, highest = 0;
+};
+
+Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks)
 {
-    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return;
-    Tobjectrecord &a = r.objects[first];
+    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return {};
+    const Tobjectrecord &a = r.objects[first];
     if (colour == selectingcolour || colour == editcolour) colour = inkcolour;
     if (!rendertobitmap && editmode != empreview && (a.curve.cflags & 1) && colour == 0) colour = universalcolour;
     const uint32_t markcolour = colour == papercolour ? papercolour : curvemarkcolour;
@@ -173,27 +182,28 @@ void drawcurvechain(Tstaverecord &r, int first, uint32_t colour, bool xorflag, b
         seen[k] = true;
         p[n++] = {o.x, o.y};
         endangle = o.curve.cgrad;
-        if (!rendertobitmap && marks && draw) drawanchormark(o.x, o.y, markcolour, xorflag);
+        if (!rendertobitmap && marks) drawanchormark(o.x, o.y, markcolour, xorflag);
         if (o.curve.c_rt == 0) break;
     }
     if (small)
         for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
     if (rendertobitmap) {
         drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
-        return;
+        return {};
     }
-    int32_t lowest = 0, highest = 0;
-    drawcurvescreen(p, n, t, draw, endangle, startangle, lowest, highest, flat, editorial, dotted, xorflag, colour);
-    a.curve.cminy = int16_t(lowest - 7 - r.sy);
-    a.curve.cmaxy = int16_t(highest + 7 - r.sy);
-    r.maxy = std::max(r.maxy, r.sy + a.curve.cmaxy);
-    r.miny = std::min(r.miny, r.sy + a.curve.cminy);
+    Tcurvereach reach{true};
+    drawcurvescreen(p, n, t, true, endangle, startangle, reach.lowest, reach.highest, flat, editorial, dotted, xorflag,
+                    colour);
+    return reach;
 }
+
+} // namespace
 
 void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
-    drawcurvechain(*staves[s], first, colour, xorflag, marks, true);
+    const Tcurvereach reach = drawcurvechain(*staves[s], first, colour, xorflag, marks);
+    if (reach.measured) recordcurvereach(s, first, reach.lowest, reach.highest);
 }
 
 void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)

@@ -20,7 +20,7 @@ constexpr uint8_t restglyphs[2][8] = {{50, 49, 51, 52, 53, 54, 55, 56}, {231, 23
 
 uint8_t dotglyph(int dots) { return dots == 1 ? 37 : dots == 2 ? 38 : dots == 3 ? 179 : nosymbol; }
 
-const Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *notestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
 // Ledger-line limits (outermost line steps) by number of stave lines.
 void ledgerlimits(int lines, int &top, int &bottom)
@@ -66,7 +66,7 @@ uint8_t noteheadglyph(const Tnotedata &n, bool outernote)
 
 void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = notestave(s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     const Tnotedata &n = o.note;
@@ -126,7 +126,7 @@ void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, 
 void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
                   uint32_t colour, bool xorflag, bool invisiblestave)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = notestave(s);
     if (!r) return;
     uint32_t ledger = colour;
     if (invisiblestave) ledger = rendertobitmap || editmode == empreview ? papercolour : invisiblecolour;
@@ -206,7 +206,7 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
 
 void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = notestave(s);
     if (!r || note < 1 || note >= objectslots) return;
     const int a = r->objects[note].note.nalink;
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;

@@ -365,7 +365,7 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
         break;
     }
     case okcurve:
-        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurvechain(*r, i, colour, false, r->curveoption != 0, true);
+        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurveobject(s, i, colour, false, r->curveoption != 0);
         break;
     case oksymbol: drawsymbolobject(s, i, colour, xorflag, small); break;
     case okarpeggiando:

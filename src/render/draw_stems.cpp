@@ -2,6 +2,7 @@
 // with everything that belongs to it in a fixed order.
 #include "render/notedraw.h"
 
+#include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/objects.h"
 #include "model/staves.h"
@@ -269,11 +270,11 @@ void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
 
 void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(s);
     if (!r || object < 1 || object >= objectslots) return;
-    Tobjectrecord &o = r->objects[object];
+    const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
-    if (!o.note.validated) computechordstems(s, o.x, true);
+    preparechord(s, object);
     const bool erasing = colour == papercolour;
     colour = notedrawcolour(o.note, colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
@@ -281,13 +282,13 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
     drawnotehead(s, object, colour, xorflag);
     const Tnotedata *n = &o.note;
     const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
-    if (n->b_rt != 0 && n->b_lf == 0 && beamside) drawbeams(s, object, stemcolour, xorflag, false);
+    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(s, object);
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
         drawstem(*n, stemcolour, xorflag, false, smallstave);
         if (n->stemendnote) drawflag(s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
-        if (n->d >= 4) drawbeams(s, object, stemcolour, xorflag, true);
+        if (n->d >= 4) drawbeams(s, object, stemcolour, xorflag);
         if (n->btrem) {
             // The tremolo pairs this note with its left partner.
             const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;

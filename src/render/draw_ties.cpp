@@ -2,6 +2,7 @@
 // system break: three points (start, middle, end) drawn as a curve.
 #include "render/tiedraw.h"
 
+#include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/objectpoints.h"
@@ -112,9 +113,9 @@ void slurendweights(uint16_t s, int left, int right, int &w1, int &w2)
 
 bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
 {
-    Tstaverecord &r = *staves[s];
-    Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
-    Tnotedata &l = lo.note, &n = ro.note;
+    const Tstaverecord &r = *staves[s];
+    const Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
+    const Tnotedata &l = lo.note, &n = ro.note;
     Tobjectset setl, setr;
     notesatxstem(s, lo.x, l.s, setl);
     notesatxstem(s, ro.x, stemdirection(n), setr);
@@ -153,7 +154,7 @@ bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurve
     }
     const bool middles = (l.d == 2 || l.d == 3) && (n.d == 2 || n.d == 3);
     if (!middles && beamlinked(l)) {
-        if (l.fbx == 0) drawbeams(s, left, inkcolour, false, false);
+        if (l.fbx == 0) layoutbeamgroup(s, left);
         a = {l.fbx, l.fby - 2};
     } else if (!middles) {
         a = {l.stemendx + 2, l.stemendy + 2 * stemside(l.s)};
@@ -161,7 +162,7 @@ bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurve
         a = {l.stemendx + 2, (l.stemendy + l.stemstarty) / 2};
     }
     if (!middles && beamlinked(n)) {
-        if (n.fbx == 0) drawbeams(s, right, inkcolour, false, false);
+        if (n.fbx == 0) layoutbeamgroup(s, right);
         c = {n.fbx, n.fby - 2};
     } else if (!middles) {
         c = {n.stemendx + 2, n.stemendy - 2 * stemside(stemdirection(n))};
@@ -176,8 +177,7 @@ bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurve
     Tstaverecord *r = staverecord(s);
     if (!r || left < 1 || right < 1 || left >= objectslots || right >= objectslots) return false;
     if (r->objects[left].typ != oknote || r->objects[right].typ != oknote) return false;
-    for (int i : {left, right})
-        if (!r->objects[i].note.validated) computechordstems(s, r->objects[i].x, true);
+    for (int i : {left, right}) preparechord(s, i);
     const int dir = over ? -1 : 1;
     const bool small = r->size != 0;
     Tcurvepoint a, c;
@@ -194,14 +194,14 @@ bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurve
         const int dx = bothdown ? (small ? 2 : 0) : (small ? -2 : 0);
         if (rendertobitmap && !bothdown && !small) dy = 0;
         if (beamlinked(l)) {
-            if (l.stemendy == 0) drawbeams(s, left, inkcolour, false, true);
+            if (l.stemendy == 0) drawbeams(s, left, inkcolour, false);
             a.y = l.stemendy + dy;
             a.x += dx;
         } else {
             a.x += 3;
         }
         if (beamlinked(n)) {
-            if (n.stemendy == 0) drawbeams(s, right, 0, false, true);
+            if (n.stemendy == 0) drawbeams(s, right, 0, false);
             c.y = n.stemendy + dy;
             c.x += dx;
         } else {

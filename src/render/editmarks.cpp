@@ -110,18 +110,8 @@ namespace {
 // insertion's own slot) through the dispatcher, then restores the stave.
 uint8_t drawrecordas(uint16_t s, const Tobjectrecord &t, uint32_t colour, bool xorflag)
 {
-    Tstaverecord &r = *staves[s];
-    const bool own = inserting && s == currentstave && r.nobj >= 1;
-    const int i = own ? lastobject(r) : r.nobj + 1;
-    if (i < 1 || i >= objectslots) return 0;
-    const Tobjectrecord keep = r.objects[i];
-    const uint8_t keepcount = r.nobj;
-    r.objects[i] = t;
-    if (!own) r.nobj = uint8_t(i);
-    const uint8_t result = drawobject(s, i, colour, xorflag, false, true);
-    r.nobj = keepcount;
-    if (!own) r.objects[i] = keep;
-    return result;
+    const Tghostslot slot(s, t);
+    return slot.index() ? drawobject(s, slot.index(), colour, xorflag, false, true) : 0;
 }
 
 bool validstave(int32_t s)
@@ -163,14 +153,10 @@ void drawcurrentobject(bool show, bool xorflag)
     const uint16_t s = currentstave;
     if (!validstave(s)) return;
     const uint32_t colour = show ? putativecolour : papercolour;
-    Tobjectrecord &t = inserttemplate;
+    const Tobjectrecord &t = inserttemplate;
     if (!show && !inserting) redrawobjectsnearx(s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
-        Tstaverecord &r = *staves[s];
-        // A beam link that moved onto the pending note is taken back into the template.
-        if (gatherchordbeamlinks(s, cursorx, t.note.s) && inserting && r.nobj >= 1) t = r.objects[lastobject(r)];
-        // The pending note is drawn with the chord it joins.
-        if (inserting && r.nobj >= 1) r.objects[lastobject(r)] = t;
+        placependingnote(s, cursorx, show);
         redrawchord(s, cursorx, show, show && inserting);
     } else {
         drawinsertionghost(t, s, colour, xorflag);
@@ -188,7 +174,7 @@ uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorfl
 {
     if (!validstave(focusstave)) return 0;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *staves[s];
     if (focusobject < 1 || focusobject > r.nobj || focusobject >= objectslots) return 0;
     if (r.pagen != shownpage) {
         focusstave = focusobject = -1;
@@ -217,7 +203,7 @@ uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorfl
 void drawdraggedobject(uint32_t colour, bool xorflag)
 {
     if (editmode != emedit || !validstave(currentstave)) return;
-    Tstaverecord &r = *staves[currentstave];
+    const Tstaverecord &r = *staves[currentstave];
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {

@@ -60,10 +60,8 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
 
 // ---------------------------------------------------------------- beams
 
-int beamcount(const Tnotedata &n);
-double clampslope(double slope);
-// Lays out (and with draw, draws) the beam group holding the note.
-void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag, bool draw);
+// Lays out and draws the beam group holding the note, with its stems.
+void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag);
 
 // ---------------------------------------------------------------- stems and the note drawer
 

@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
+#include "layout/notegeometry.h"
 #include "model/common.h"
 #include "model/notelinks.h"
 #include "model/objects.h"
@@ -18,7 +19,6 @@
 #include "render/notedraw.h"
 #include "render/pagefurniture.h"
 #include "render/objectdraw.h"
-#include "render/stavesketch.h"
 #include "services/programstate.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
@@ -82,7 +82,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
     drawstavebarnumber(s, ink);
     if (objects) {
-        preparestavesketch(s);
+        preparestavechords(s);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
             if (kindin(kinds, r.objects[i].typ)) {

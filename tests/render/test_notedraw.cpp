@@ -1,3 +1,4 @@
+#include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
@@ -329,7 +330,7 @@ TEST_F(Beams, EqualEndsGiveOneFlatBand)
     addnote(100, -2, 4);
     addnote(150, -2, 4);
     beam({1, 2});
-    drawbeams(1, 2, 0, false, true);
+    drawbeams(1, 2, 0, false);
     const Tnotedata &a = st().objects[1].note, &b = st().objects[2].note;
     const int y = a.beamliney;
     EXPECT_EQ(y, 108 - 28);
@@ -364,7 +365,7 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
             n.note.xautosh = true;
         }
         beam({1, 2});
-        drawbeams(1, 1, 0, false, false);
+        layoutbeamgroup(1, 1);
         EXPECT_EQ(st().objects[1].note.stemendy - st().objects[2].note.stemendy, 4 * (c.p2 + 2)) << c.p2;
         EXPECT_EQ(st().objects[1].note.beamliney - st().objects[2].note.beamliney, c.rise) << c.p2;
     }
@@ -378,7 +379,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     addnote(150, -2, 5);
     addnote(200, -2, 4);
     beam({1, 2, 3});
-    drawbeams(1, 1, 0, false, true);
+    drawbeams(1, 1, 0, false);
     const int y = st().objects[1].note.beamliney;
     const int second = y + 6; // level -1 below the principal beam
     std::set<int> expect = span(155 - 9, 155);
@@ -391,7 +392,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     st().objects[1].note.dots = 0;
     st().objects[3].note.d = 5;
     st().objects[3].note.singleb = true;
-    drawbeams(1, 1, 0, false, true);
+    drawbeams(1, 1, 0, false);
     std::set<int> c = columns(page, second - 1);
     EXPECT_TRUE(c.count(150));
     EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
@@ -400,7 +401,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     // Quaver and two semiquavers: one beam, then two; no stubs.
     fill(page, 0xFFFFFF);
     st().objects[3].note.singleb = false;
-    drawbeams(1, 1, 0, false, true);
+    drawbeams(1, 1, 0, false);
     c = columns(page, second - 1);
     EXPECT_FALSE(c.count(130));
     EXPECT_FALSE(c.count(146));
@@ -414,13 +415,13 @@ TEST_F(Beams, SmallStavesMoveStemsAsideAndScaleHeights)
     addnote(100, -2, 4, 0);
     addnote(150, -2, 4, 1);
     beam({1, 2});
-    drawbeams(1, 1, 0, false, false);
+    layoutbeamgroup(1, 1);
     const Tnotedata &up = st().objects[1].note, &down = st().objects[2].note;
     EXPECT_EQ(up.beamlinex, up.stemstartx - 2);
     EXPECT_EQ(down.beamlinex, down.stemstartx + 2);
     // With a small note in the group only the up stem moves.
     st().objects[2].note.nsize = 1;
-    drawbeams(1, 1, 0, false, false);
+    layoutbeamgroup(1, 1);
     EXPECT_EQ(st().objects[1].note.beamlinex, st().objects[1].note.stemstartx - 2);
     EXPECT_EQ(st().objects[2].note.beamlinex, st().objects[2].note.stemstartx);
 }
@@ -432,14 +433,14 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
     addnote(200, 0, 4).note.s = 0;
     beam({1, 2, 3});
     st().objects[2].note.flatb = true;
-    drawbeams(1, 3, 0, false, false);
+    layoutbeamgroup(1, 3);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(st().objects[i].note.flatb) << i;
     EXPECT_EQ(st().objects[1].note.beamliney, st().objects[3].note.beamliney);
     EXPECT_TRUE(inkbox(page).isEmpty()); // draw off
 
     Tobjectrecord &lone = addnote(250, 0, 4);
     const Tnotedata before = lone.note;
-    drawbeams(1, 4, 0, false, true);
+    drawbeams(1, 4, 0, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
 }
@@ -451,7 +452,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     beam({1, 2});
     st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
     st().objects[2].note.b_rt = 1;
-    drawbeams(1, 1, 0, false, true);
+    drawbeams(1, 1, 0, false);
     EXPECT_FALSE(inkbox(page).isEmpty());
 
     // Two staves: the lower note of the group comes first in the link order
@@ -472,7 +473,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     st().objects[2].note.bodn = true;
     low.note.b_lf = 2;
     low.note.b_bup = true;
-    drawbeams(2, 1, 0, false, false);
+    layoutbeamgroup(2, 1);
     EXPECT_EQ(two->objects[1].note.fbx, 255);
     EXPECT_NE(st().objects[1].note.fbx, 0);
 }

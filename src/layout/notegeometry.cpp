@@ -1,0 +1,385 @@
+#include "layout/notegeometry.h"
+
+#include "model/chordlayout.h"
+#include "model/objects.h"
+#include "model/staves.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv {
+
+namespace {
+
+constexpr int maxgroup = 251;
+
+Tnotedata *noteat(int s, int i)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return nullptr;
+    Tstaverecord &r = *staves[s];
+    if (i < 1 || i > lastobject(r) || r.objects[i].typ != oknote) return nullptr;
+    return &r.objects[i].note;
+}
+
+int leftstave(int s, const Tnotedata &n) { return n.b_bup ? s - 1 : n.b_bdn ? s + 1 : s; }
+int rightstave(int s, const Tnotedata &n) { return n.boup ? s - 1 : n.bodn ? s + 1 : s; }
+
+// After the chord layout moved the beam links onto its stem-end note, the
+// note of the chord that now holds them.
+int linkholder(int s, int i, bool wantleft)
+{
+    const Tnotedata *n = noteat(s, i);
+    if (!n || (wantleft ? n->b_lf : n->b_rt) != 0) return i;
+    const Tstaverecord &r = *staves[s];
+    const uint8_t dir = stemdirection(*n);
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (k == i || o.typ != oknote || o.note.rest || o.x != r.objects[i].x || stemdirection(o.note) != dir) continue;
+        if ((wantleft ? o.note.b_lf : o.note.b_rt) != 0) return k;
+    }
+    return i;
+}
+
+int lineY(double slope, double c, double x) { return static_cast<int>(roundeven(slope * x + c)); }
+
+struct Tnoteref {
+    int s = 0, i = 0;
+};
+
+// The first note of the group; a looping chain stops where it began.
+Tnoteref firstgroupnote(uint16_t s, int note)
+{
+    Tnoteref f{s, note};
+    for (int steps = 0; steps < maxgroup; ++steps) {
+        const Tnotedata *n = noteat(f.s, f.i);
+        if (!n || n->b_lf == 0) break;
+        const int ps = leftstave(f.s, *n), pi = n->b_lf;
+        if (!noteat(ps, pi) || (ps == s && pi == note)) break;
+        f = {ps, pi};
+    }
+    return f;
+}
+
+// A flat beam on any note but the last flattens the whole group.
+bool flattengroup(Tnoteref first)
+{
+    bool flat = false;
+    Tnoteref c = first;
+    for (int steps = 0; steps < maxgroup; ++steps) {
+        const Tnotedata *n = noteat(c.s, c.i);
+        if (!n || n->b_rt == 0) break;
+        flat = flat || n->flatb;
+        c = {rightstave(c.s, *n), n->b_rt};
+    }
+    if (!flat) return false;
+    c = first;
+    for (int steps = 0; steps < maxgroup; ++steps) {
+        Tnotedata *n = noteat(c.s, c.i);
+        if (!n) break;
+        n->flatb = true;
+        if (n->b_rt == 0) break;
+        c = {rightstave(c.s, *n), n->b_rt};
+    }
+    return true;
+}
+
+Tbeamnote beamnote(int s, int i, const Tnotedata &n)
+{
+    Tbeamnote e;
+    e.stave = static_cast<uint16_t>(s);
+    e.index = i;
+    e.n = n;
+    fixstemdirection(e.n);
+    e.basex = e.n.stemstartx;
+    e.basey = e.n.stemstarty;
+    e.small = e.n.nsize == 1 || e.n.nsize == 5;
+    return e;
+}
+
+// The notes from the first rightward, laying out chords not yet computed.
+void gathergroup(Tnoteref first, std::vector<Tbeamnote> &g)
+{
+    Tnoteref c = first;
+    bool isfirst = true;
+    while (static_cast<int>(g.size()) < maxgroup) {
+        Tnotedata *n = noteat(c.s, c.i);
+        if (!n) break;
+        if (!n->validated) {
+            computechordstems(static_cast<uint16_t>(c.s), staves[c.s]->objects[c.i].x, true);
+            c.i = linkholder(c.s, c.i, !isfirst);
+            n = noteat(c.s, c.i);
+        }
+        bool seen = false;
+        for (const Tbeamnote &e : g) seen = seen || (e.stave == c.s && e.index == c.i);
+        if (seen) break;
+        g.push_back(beamnote(c.s, c.i, *n));
+        isfirst = false;
+        if (n->b_rt == 0) break;
+        c = {rightstave(c.s, *n), n->b_rt};
+    }
+}
+
+void stempoints(std::vector<Tbeamnote> &g)
+{
+    for (Tbeamnote &e : g) {
+        if (e.n.stemendy == 0) {
+            computechordstems(e.stave, staves[e.stave]->objects[e.index].x, true);
+            e = beamnote(e.stave, e.index, staves[e.stave]->objects[e.index].note);
+        }
+        e.px = e.n.stemstartx;
+        e.py = e.n.stemendy;
+        e.up = e.n.s == 0;
+        e.beams = beamcount(e.n);
+    }
+}
+
+// Thickness, pitch and the least clearance from the heads; on a small
+// stave the stems step aside and the heights shrink toward its middle line.
+int groupsizes(Tbeamgroup &group, const Tstaverecord &home)
+{
+    for (const Tbeamnote &e : group.notes) group.smallnotes = group.smallnotes || e.small;
+    const bool smallnotes = group.smallnotes;
+    group.smallstave = home.size != 0;
+    int gap, minclear;
+    if (!group.smallstave) {
+        group.thickness = smallnotes ? 2 : 4;
+        gap = smallnotes ? 1 : 2;
+        minclear = smallnotes ? 10 : 20;
+    } else {
+        group.thickness = 2;
+        gap = smallnotes ? 0 : 1;
+        minclear = smallnotes ? 5 : 10;
+        for (Tbeamnote &e : group.notes) {
+            if (e.up) e.px -= 2;
+            else if (!smallnotes) e.px += 2;
+            e.py = home.sy + muldiv(static_cast<int32_t>(e.py) - home.sy, 5, 8);
+            e.basey = home.sy + muldiv(static_cast<int32_t>(e.basey) - home.sy, 5, 8);
+        }
+    }
+    group.pitch = group.thickness + gap;
+    return minclear;
+}
+
+// All stems one way: the line through the ends, pushed clear of the heads.
+void onewayline(Tbeamgroup &group, bool up, bool flat, int minclear)
+{
+    std::vector<Tbeamnote> &g = group.notes;
+    const Tbeamnote &p1 = g.front(), &pn = g.back();
+    double slope = 0;
+    if (pn.px != p1.px && !flat) slope = clampslope(0.5 * (p1.py - pn.py) / (p1.px - pn.px));
+    const double c1 = p1.py - slope * p1.px, cn = pn.py - slope * pn.px;
+    double c = up ? std::min(c1, cn) : std::max(c1, cn);
+    const int t = group.thickness, gap = group.pitch - group.thickness;
+    double worst = 1e9;
+    for (const Tbeamnote &e : g) {
+        const int extra = e.beams <= 1 ? 0 : (e.beams - 1) * t + (e.beams - 2) * gap;
+        const double line = lineY(slope, c, e.px);
+        const double clear = e.up ? e.basey - line - extra : line - e.basey - extra;
+        worst = std::min(worst, clear);
+    }
+    if (worst < minclear) c += up ? -(minclear - worst) : (minclear - worst);
+    group.slope = slope;
+    group.c = c;
+}
+
+// Stems both ways: the line between the natural stem ends of both sides.
+void mixedline(Tbeamgroup &group, uint16_t s, bool flat)
+{
+    std::vector<Tbeamnote> &g = group.notes;
+    const int count = static_cast<int>(g.size());
+    const double hs = stavespacing(s) / 2.0;
+    double uptop = 1e9, downbottom = -1e9;
+    int nup = 0, ndown = 0;
+    for (Tbeamnote &e : g) {
+        const double l = hs * (e.n.linc + 6);
+        const double ex = std::max(0, (e.beams - 1) * group.pitch);
+        e.py = e.up ? e.basey - l - ex : e.basey + l + ex;
+        if (e.up) {
+            uptop = std::min(uptop, e.py);
+            ++nup;
+        } else {
+            downbottom = std::max(downbottom, e.py);
+            ++ndown;
+        }
+    }
+    const Tbeamnote &p1 = g.front(), &pn = g.back();
+    double slope = 0, c = 0;
+    if (count == 2) {
+        if (g[1].px != g[0].px) slope = clampslope((g[1].py - g[0].py) / (g[1].px - g[0].px) / 2);
+        c = ((g[1].py - slope * g[1].px) + (g[0].py - slope * g[0].px)) / 2;
+    } else if (uptop > downbottom) {
+        if (pn.px != p1.px) slope = clampslope((pn.py - p1.py) / (pn.px - p1.px) / 2);
+        double sum = 0;
+        for (const Tbeamnote &e : g) sum += e.py - slope * e.px;
+        c = sum / count;
+    } else {
+        c = (downbottom * ndown + uptop * nup) / count;
+    }
+    group.slope = flat ? 0 : slope;
+    group.c = c;
+}
+
+// The levels each note spans, following its left neighbour.
+void beamlevels(std::vector<Tbeamnote> &g)
+{
+    for (Tbeamnote &e : g) {
+        const int nb = std::max(e.beams, 1) - 1;
+        e.lo = e.up ? -nb : 0;
+        e.hi = e.up ? 0 : nb;
+    }
+    for (size_t i = 1; i < g.size(); ++i) {
+        Tbeamnote &a = g[i - 1], &b = g[i];
+        const int na = std::max(a.beams, 1) - 1, nb = std::max(b.beams, 1) - 1;
+        if (nb == na) {
+            b.lo = a.lo;
+            b.hi = a.hi;
+        } else if (nb > na) {
+            if (b.up) {
+                b.hi = a.hi;
+                b.lo = b.hi - nb;
+            } else {
+                b.lo = a.lo;
+                b.hi = b.lo + nb;
+            }
+        } else if (a.lo > b.lo || a.hi < b.hi) {
+            if (b.up) {
+                b.lo = a.lo;
+                b.hi = b.lo + nb;
+            } else {
+                b.hi = a.hi;
+                b.lo = b.hi - nb;
+            }
+        }
+    }
+}
+
+// Beams a note has beyond those joining it to a neighbour become stubs, on
+// the side of the neighbour with more beams; a single-beam break turns
+// stubs away from it, and the ends of the group point inward.
+void beamstubs(std::vector<Tbeamnote> &g)
+{
+    const int count = static_cast<int>(g.size());
+    auto b = [&](int i) { return g[i].beams; };
+    for (int i = 1; i < count; ++i) g[i].joined = g[i].n.singleb ? 1 : std::min(b(i - 1), b(i));
+    g[0].joined = g[1].joined;
+    if (b(0) != g[1].joined) g[0].rightstubs = b(0) - g[1].joined;
+    g[0].r = std::min(b(0), b(1));
+    const int last = count - 1;
+    if (b(last) != g[last].joined) g[last].leftstubs = b(last) - g[last].joined;
+    g[last].r = std::min(b(last), b(last - 1));
+    for (int i = 1; i < last; ++i) {
+        const int w = b(i);
+        if (g[i].joined == w || g[i + 1].joined == w) continue;
+        const bool left = b(i - 1) > b(i + 1) || (b(i - 1) == b(i + 1) && g[i - 1].n.dots >= g[i + 1].n.dots);
+        if (left) {
+            g[i].leftstubs = w - g[i].joined;
+            g[i].r = g[i].joined;
+        } else {
+            g[i].rightstubs = w - g[i + 1].joined;
+            g[i].r = g[i + 1].joined;
+        }
+    }
+    for (int i = 1; i < count; ++i)
+        if (g[i].n.singleb && g[i].leftstubs) {
+            g[i].rightstubs += g[i].leftstubs;
+            g[i].leftstubs = 0;
+        }
+    for (int i = 0; i < last; ++i)
+        if (g[i + 1].n.singleb && g[i].rightstubs) {
+            g[i].leftstubs += g[i].rightstubs;
+            g[i].rightstubs = 0;
+        }
+    if (g[0].leftstubs) {
+        g[0].rightstubs += g[0].leftstubs;
+        g[0].r = g[0].leftstubs;
+        g[0].leftstubs = 0;
+    }
+    if (g[last].rightstubs) {
+        g[last].leftstubs += g[last].rightstubs;
+        g[last].r = g[last].rightstubs;
+        g[last].rightstubs = 0;
+    }
+}
+
+// Each note's point on the beam line and the end of its stem at its
+// outermost beam, kept in the note.
+void stemends(Tbeamgroup &group)
+{
+    for (Tbeamnote &e : group.notes) {
+        e.py = lineY(group.slope, group.c, e.px);
+        e.n.beamlinex = static_cast<int32_t>(e.px);
+        e.n.beamliney = static_cast<int32_t>(e.py);
+        const int level = e.up ? e.hi : e.lo;
+        e.n.fbx = static_cast<int32_t>(e.px);
+        e.n.fby = static_cast<int32_t>(e.py) - level * group.pitch - group.thickness / 2;
+    }
+}
+
+} // namespace
+
+void preparechord(uint16_t s, int i)
+{
+    const Tnotedata *n = noteat(s, i);
+    if (n && !n->validated) computechordstems(s, staves[s]->objects[i].x, true);
+}
+
+void preparestavechords(uint16_t s)
+{
+    const Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(s, o.x, true);
+    }
+}
+
+void invalidatestavechords(uint16_t s)
+{
+    if (s < 1 || s > stavecount || !staves[s]) return;
+    Tstaverecord &r = *staves[s];
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == oknote) r.objects[i].note.validated = false;
+}
+
+int Tbeamgroup::liney(double x) const { return lineY(slope, c, x); }
+
+int beamcount(const Tnotedata &n) { return n.d <= 4 ? 1 : n.d - 3; }
+
+double clampslope(double slope) { return std::clamp(slope, -0.4, 0.4); }
+
+bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group)
+{
+    group = Tbeamgroup{};
+    const Tnotedata *start = noteat(s, note);
+    if (!start || (start->b_lf == 0 && start->b_rt == 0)) return false;
+    const Tnoteref first = firstgroupnote(s, note);
+    const bool flat = flattengroup(first);
+    std::vector<Tbeamnote> &g = group.notes;
+    gathergroup(first, g);
+    if (g.size() < 2) return false;
+    stempoints(g);
+
+    bool anyup = false, anydown = false;
+    for (const Tbeamnote &e : g) {
+        anyup = anyup || e.up;
+        anydown = anydown || !e.up;
+    }
+    const int minclear = groupsizes(group, *staves[s]);
+    // By x, equal x keeping their order.
+    std::stable_sort(g.begin(), g.end(), [](const Tbeamnote &a, const Tbeamnote &b) { return a.px < b.px; });
+    if (anyup && anydown) mixedline(group, s, flat);
+    else onewayline(group, anyup, flat, minclear);
+    beamlevels(g);
+    beamstubs(g);
+    stemends(group);
+    for (const Tbeamnote &e : g) staves[e.stave]->objects[e.index].note = e.n;
+    return true;
+}
+
+void layoutbeamgroup(uint16_t s, int note)
+{
+    Tbeamgroup group;
+    layoutbeamgroup(s, note, group);
+}
+
+} // namespace sv

@@ -1,0 +1,59 @@
+// The geometry of notes that drawing reads: each chord laid out before it is
+// drawn, and the beam groups (gathered across staves from any member,
+// sloped, cleared of the heads, levels and stubs) whose stem-end points go
+// back into their notes. The renderer draws what these give it.
+#pragma once
+
+#include "model/common.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sv {
+
+// The chord of note i on stave s, laid out unless done; beam links move to
+// the stem-end note.
+void preparechord(uint16_t s, int i);
+// Every chord of the stave that no edit has laid out yet.
+void preparestavechords(uint16_t s);
+// Marks every note of the stave for a fresh chord layout.
+void invalidatestavechords(uint16_t s);
+
+int beamcount(const Tnotedata &n);
+double clampslope(double slope);
+
+// One note of a laid-out beam group; `n` is its payload as stored.
+struct Tbeamnote {
+    uint16_t stave = 0;
+    int index = 0;
+    Tnotedata n{};
+    double basex = 0, basey = 0; // stem base
+    double px = 0, py = 0;       // stem x and the beam line's y there
+    bool up = true;
+    bool small = false; // a cue or grace note
+    int beams = 0;
+    int lo = 0, hi = 0; // beam levels the note spans
+    int joined = 0;     // beams joining it to its left neighbour
+    int leftstubs = 0, rightstubs = 0;
+    int r = 0; // level where its right stubs begin
+};
+
+// A beam group by x, with its beam line y = slope * x + c.
+struct Tbeamgroup {
+    std::vector<Tbeamnote> notes;
+    double slope = 0, c = 0;
+    int thickness = 0, pitch = 0; // a beam's thickness, thickness plus gap
+    bool smallstave = false, smallnotes = false;
+    // The beam line's y at x, to the nearest even on a tie.
+    int liney(double x) const;
+};
+
+// Lays out the beam group holding note `note` of stave s (chords not yet
+// laid out first), flattens it when any note asks for a flat beam, and
+// stores each note's beam line and stem-end points. False when the note
+// holds no beam link or the group has fewer than two notes.
+bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group);
+// The same, for the points it stores.
+void layoutbeamgroup(uint16_t s, int note);
+
+} // namespace sv
