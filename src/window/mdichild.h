@@ -746,13 +746,13 @@ private:
     // that is shown only in closed menus may wait, still shown enabled, and
     // its command refuses to run; it is shown disabled before anything can
     // see it (a menu of its opening, a key that may reach it, a trigger).
-    // `applied` is what the rule last set (-1 before the first time);
+    // The items go by rule, and each rule's group (bindinggroups_) holds the
+    // rule. `applied` is what the rule last set (-1 before the first time);
     // `waiting` marks the exception; `listed` says that waiting_ holds the
     // item; `menuonly` and `shownat` remember where it was shown when last
     // looked at, so that only a change of its places looks again.
     struct Tbinding {
         QPointer<QAction> action;
-        bool (*enabled)(const Tmenustate &);
         int8_t applied = -1;
         bool waiting = false;
         bool listed = false;
