@@ -1,7 +1,7 @@
 #include "interchange/abcimport.h"
 
 #include "documents/openscore.h"
-#include "interchange/abcexport.h"
+#include "interchange/abcreflow.h"
 #include "layout/macrocommands.h"
 #include "layout/objectextents.h"
 #include "documents/recordbytes.h"

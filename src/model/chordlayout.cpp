@@ -174,41 +174,41 @@ int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
     return 0;
 }
 
-Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
-{
-    Tchordplacement out;
-    const Tstaverecord *r = staverecord(s);
-    if (!r || !validindex(*r, note)) return out;
-    const Tobjectrecord &obj = r->objects[note];
-    const Tnotedata &n = obj.note;
-    const uint8_t dir = stemdirection(n);
-    const int ls = stavespacing(s);
-    const bool small = smallstave(*r);
-    const int hw = headwidth(n, false);
+namespace {
 
-    // Position sets of the chord: the note's own voice, each stem group and
-    // each duration class, counting only notes of the note's size.
+// Position sets of a chord: the note's own voice, each stem group and each
+// duration class, counting only notes of the note's size.
+struct Tchordpositions {
     Tpositionset same, up, down, whole, half, shorter;
     bool hasup = false;
+};
+
+Tchordpositions chordpositions(const Tstaverecord &r, const Tobjectset &chord, const Tnotedata &n)
+{
+    Tchordpositions c;
+    const uint8_t dir = stemdirection(n);
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
-        if (!chord[i] || !validindex(*r, i)) continue;
-        const Tnotedata &m = r->objects[i].note;
+        if (!chord[i] || !validindex(r, i)) continue;
+        const Tnotedata &m = r.objects[i].note;
         const uint8_t md = stemdirection(m);
-        if (md == 0) hasup = true;
+        if (md == 0) c.hasup = true;
         if (m.nsize != n.nsize) continue;
         const int k = pos(m.p);
-        if (md == dir) same.set(k);
-        if (md == 0) up.set(k);
-        if (md == 1) down.set(k);
-        if (m.d <= 1) whole.set(k);
-        else if (m.d == 2) half.set(k);
-        else shorter.set(k);
+        if (md == dir) c.same.set(k);
+        if (md == 0) c.up.set(k);
+        if (md == 1) c.down.set(k);
+        if (m.d <= 1) c.whole.set(k);
+        else if (m.d == 2) c.half.set(k);
+        else c.shorter.set(k);
     }
+    return c;
+}
 
-    int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
-
-    // Dots: each dotted note of the voice takes a space no other dot of the
-    // chord holds, nearest its own.
+// The space of the note's dot: each dotted note of the voice takes a space
+// no other dot of the chord holds, nearest its own.
+int dotspace(const Tstaverecord &r, const Tobjectset &chord, int note, bool hasup)
+{
+    const Tnotedata &n = r.objects[note].note;
     Tpositionset taken;
     int ownspace = 0;
     bool ownset = false;
@@ -217,8 +217,8 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
         return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
     };
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
-        if (!chord[i] || !validindex(*r, i)) continue;
-        const Tnotedata &m = r->objects[i].note;
+        if (!chord[i] || !validindex(r, i)) continue;
+        const Tnotedata &m = r.objects[i].note;
         if (m.dots == 0 || m.s != n.s) continue;
         const int base = basespace(m);
         const bool online = m.p % 2 == 0;
@@ -240,10 +240,14 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
         }
     }
     if (!ownset) ownspace = basespace(n);
-    out.doty = r->sy - (ls * ownspace) / 2 + 3;
+    return ownspace;
+}
 
-    // Seconds: along each run of adjacent steps the heads alternate sides,
-    // the run starting on the normal side at its stem end.
+// Seconds: along each run of adjacent steps the heads alternate sides, the
+// run starting on the normal side at its stem end. True when the head at
+// position p stands on the other side.
+bool headonotherside(const Tpositionset &same, int p, uint8_t dir)
+{
     bool otherside = false;
     if (dir == 0 || dir == 1) {
         bool side = false;
@@ -253,7 +257,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
                 const int k = static_cast<int>(at);
                 side = (k - 128 == prev + 1) ? !side : false;
                 prev = k - 128;
-                if (k - 128 == n.p) otherside = side;
+                if (k - 128 == p) otherside = side;
             }
         } else {
             prev = 1000;
@@ -263,10 +267,35 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
                 const int k = members[--count];
                 side = (k - 128 == prev - 1) ? !side : false;
                 prev = k - 128;
-                if (k - 128 == n.p) otherside = side;
+                if (k - 128 == p) otherside = side;
             }
         }
     }
+    return otherside;
+}
+
+} // namespace
+
+Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
+{
+    Tchordplacement out;
+    const Tstaverecord *r = staverecord(s);
+    if (!r || !validindex(*r, note)) return out;
+    const Tobjectrecord &obj = r->objects[note];
+    const Tnotedata &n = obj.note;
+    const uint8_t dir = stemdirection(n);
+    const int ls = stavespacing(s);
+    const bool small = smallstave(*r);
+    const int hw = headwidth(n, false);
+
+    const auto [same, up, down, whole, half, shorter, hasup] = chordpositions(*r, chord, n);
+
+    int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
+
+    const int ownspace = dotspace(*r, chord, note, hasup);
+    out.doty = r->sy - (ls * ownspace) / 2 + 3;
+
+    const bool otherside = headonotherside(same, n.p, dir);
     if (otherside) {
         if (dir == 0) {
             headx += hw;

@@ -43,12 +43,14 @@ class QToolButton;
 namespace sv {
 
 class Twindowhooks;
+class Tframehooks;
 class Tsystemhooks;
 class TPlayForm;
 class Tplaywindowlink;
 class Tappmessagehook;
 class Tstatewatch;
 struct Tprintchoice;
+struct Tobjectrecord;
 
 // The widget showing the page image: it paints from the image itself.
 QLabel *newpageview(QWidget *parent, const Bitmap &image);
@@ -230,6 +232,11 @@ public:
     void MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y);
     void MainImageMouseMove(uint8_t shift, int32_t x, int32_t y);
     void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
+    void releasemusic(int button, uint8_t shift);
+    void releaseselecting(int button, uint8_t shift);
+    void releasemovingobject(uint8_t shift);
+    void releaseline(int button, uint8_t shift, int32_t x, int32_t y);
+    void releasehairpin(int button, int32_t x, int32_t y);
     // A right press in Music: the object's, the stave's or the page's menu.
     void rightpress(int32_t x, int32_t y);
     // Moves the hover highlight; true when an object is under the pointer.
@@ -251,6 +258,10 @@ public:
     void resetinserttemplate();
     // Mode 5: the focus object follows the pointer; the release ends it.
     void dragfocusobject(uint8_t shift, int32_t x, int32_t y);
+    void dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y);
+    void dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y);
+    void dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y);
+    void movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y, int32_t dx, int32_t dy, bool withshift);
     void finishobjectmove(uint16_t s, uint8_t k, bool respace);
     // Rectangle styles: 0 blue outline, 1 filled block, 2 inverse outline.
     void drawblockrect(QPoint a, QPoint b, int style);
@@ -285,6 +296,10 @@ public:
     // Entry actions of m (false: the mode fell back and the rest is skipped)
     // and the teardown of the mode left, run on the way into Music.
     bool entermode(uint8_t m, uint8_t left, QPoint p);
+    void enterselecting();
+    void entermovingobject();
+    void entertext(uint8_t left, QPoint p);
+    bool enterheadfoot(bool header, uint8_t left);
     void leavemode(uint8_t left, QPoint p);
     // The header and footer view of the Head and Foot modes; leaving it
     // restores the page, the cursor stave and the page shown.
@@ -468,6 +483,7 @@ public:
     void setpopupheadings();
     // The creation steps after the page image and rulers exist.
     void formcreate();
+    void showstartingitems(Tframehooks &frame);
     // The closing steps: settings written, the play window freed.
     void closelife();
     // Runs the save dialog; the MIDI file's size, 0 when cancelled.
@@ -730,13 +746,13 @@ private:
     // that is shown only in closed menus may wait, still shown enabled, and
     // its command refuses to run; it is shown disabled before anything can
     // see it (a menu of its opening, a key that may reach it, a trigger).
-    // `applied` is what the rule last set (-1 before the first time);
+    // The items go by rule, and each rule's group (bindinggroups_) holds the
+    // rule. `applied` is what the rule last set (-1 before the first time);
     // `waiting` marks the exception; `listed` says that waiting_ holds the
     // item; `menuonly` and `shownat` remember where it was shown when last
     // looked at, so that only a change of its places looks again.
     struct Tbinding {
         QPointer<QAction> action;
-        bool (*enabled)(const Tmenustate &);
         int8_t applied = -1;
         bool waiting = false;
         bool listed = false;

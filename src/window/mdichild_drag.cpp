@@ -41,109 +41,94 @@ bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.tty
 
 } // namespace
 
-void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
+// With Ctrl, the notes (or clefs, signatures, symbols) of the object's
+// column on every stave of the system move with it across.
+void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
-    if (focusstave < 1 || focusstave > stavecount || !staves[focusstave] || focusobject < 1 ||
-        focusobject > staves[focusstave]->nobj)
-        return;
-    const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
-    Tobjectrecord &o = r.objects[focusobject];
     const uint8_t kind = o.typ;
-    const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
-
-    if (ctrl && (columnkinds & bit(kind))) {
-        const int32_t dx = x - dragpoint.x(), oldx = o.x;
-        selectcolumn(s, bit(kind), o.x);
-        uint16_t first = s, last = s;
-        systemextent(s, first, last);
-        colourstaverange(first, last, inkcolour);
-        if (kind == oknote) {
-            for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
-            for (int e = 1; e <= selectioncount; ++e) {
-                Tobjectrecord so;
-                if (getselectedobject(e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
-                                                 so.typ == okfulltext))
-                    drawselectedobject(e, papercolour, false);
-            }
-        } else {
-            drawselection(papercolour, false);
-        }
-        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-            const Tselectionentry &entry = selection[size_t(e)];
-            if (entry.stave > stavecount || !staves[entry.stave]) continue;
-            Tstaverecord &t = *staves[entry.stave];
-            if (entry.object < 1 || entry.object > t.nobj) continue;
-            Tobjectrecord &m = t.objects[entry.object];
-            m.x = int16_t(m.x + dx);
-            if (m.typ == oknote && m.note.nalink >= 1 && m.note.nalink <= t.nobj)
-                t.objects[m.note.nalink].x = int16_t(t.objects[m.note.nalink].x + dx);
-        }
-        colourstaverange(first, last, inkcolour);
-        if (kind == oknote)
-            for (uint16_t t = first; t <= last; ++t) {
-                clearnotecaches(t);
-                drawchordat(t, oldx + dx, editcolour);
-            }
-        drawselection(editcolour, false);
-        dragpoint = QPoint(x, y);
-        repaintpage();
-        return;
-    }
-    if (ctrl && kind == okcurve) {
-        const int32_t dy = y - dragpoint.y();
-        selectobjectgroup(s, o);
-        sortselection();
-        const int firstanchor = chainend(s, focusobject);
-        drawcurveobject(s, firstanchor, papercolour, false, true);
-        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-            const Tselectionentry &entry = selection[size_t(e)];
-            if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
-                r.objects[entry.object].y += dy;
-        }
-        colourstavelines(s, inkcolour);
-        drawcurveobject(s, firstanchor, editcolour, false, true);
-        dragpoint = QPoint(x, y);
-        selectioncount = 0;
-        repaintpage();
-        return;
-    }
-    if (ctrl && (textkinds & bit(kind))) {
-        if (istabnotetext(o)) return;
-        const int32_t dy = y - dragpoint.y();
-        selectobjectsatheight(s, textkinds, o.y);
-        colourstavelines(s, inkcolour);
-        drawselection(papercolour, false);
-        const int32_t newy = o.y + dy;
-        for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-            const Tselectionentry &entry = selection[size_t(e)];
-            if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
-        }
-        colourstavelines(s, inkcolour);
-        drawselection(editcolour, false);
-        dragpoint = QPoint(x, y);
-        repaintpage();
-        return;
-    }
-
-    // A single object, kept inside the area worked out when the drag began.
-    x = std::clamp(x, moverect.left(), moverect.right());
-    y = std::clamp(y, moverect.top(), moverect.bottom());
-    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    const int32_t dx = x - dragpoint.x(), oldx = o.x;
+    selectcolumn(s, bit(kind), o.x);
+    uint16_t first = s, last = s;
+    systemextent(s, first, last);
+    colourstaverange(first, last, inkcolour);
     if (kind == oknote) {
-        drawobject(s, focusobject, papercolour, false, false, false);
-        redrawnearbyobjects(s, focusobject, 20, allkinds & ~bit(oknote), inkcolour);
-        const int a = o.note.nalink;
-        if (a >= 1 && a <= r.nobj) {
-            drawobject(s, a, papercolour, false, false, false);
-            r.objects[a].x = int16_t(r.objects[a].x + dx);
+        for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
+        for (int e = 1; e <= selectioncount; ++e) {
+            Tobjectrecord so;
+            if (getselectedobject(e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
+                                             so.typ == okfulltext))
+                drawselectedobject(e, papercolour, false);
         }
     } else {
-        if (kind == okaccidental) o.acc.auser = true;
-        drawobject(s, focusobject, papercolour, false, false, false);
+        drawselection(papercolour, false);
+    }
+    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (entry.stave > stavecount || !staves[entry.stave]) continue;
+        Tstaverecord &t = *staves[entry.stave];
+        if (entry.object < 1 || entry.object > t.nobj) continue;
+        Tobjectrecord &m = t.objects[entry.object];
+        m.x = int16_t(m.x + dx);
+        if (m.typ == oknote && m.note.nalink >= 1 && m.note.nalink <= t.nobj)
+            t.objects[m.note.nalink].x = int16_t(t.objects[m.note.nalink].x + dx);
+    }
+    colourstaverange(first, last, inkcolour);
+    if (kind == oknote)
+        for (uint16_t t = first; t <= last; ++t) {
+            clearnotecaches(t);
+            drawchordat(t, oldx + dx, editcolour);
+        }
+    drawselection(editcolour, false);
+    dragpoint = QPoint(x, y);
+    repaintpage();
+}
+
+// With Ctrl, the whole curve, every anchor of its chain, moves up or down.
+void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
+{
+    Tstaverecord &r = *staves[s];
+    const int32_t dy = y - dragpoint.y();
+    selectobjectgroup(s, o);
+    sortselection();
+    const int firstanchor = chainend(s, focusobject);
+    drawcurveobject(s, firstanchor, papercolour, false, true);
+    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
+            r.objects[entry.object].y += dy;
     }
     colourstavelines(s, inkcolour);
+    drawcurveobject(s, firstanchor, editcolour, false, true);
+    dragpoint = QPoint(x, y);
+    selectioncount = 0;
+    repaintpage();
+}
 
+// With Ctrl, the texts at the object's height on its stave move up or down
+// as one line.
+void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
+{
+    Tstaverecord &r = *staves[s];
+    const int32_t dy = y - dragpoint.y();
+    selectobjectsatheight(s, textkinds, o.y);
+    colourstavelines(s, inkcolour);
+    drawselection(papercolour, false);
+    const int32_t newy = o.y + dy;
+    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
+        const Tselectionentry &entry = selection[size_t(e)];
+        if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
+    }
+    colourstavelines(s, inkcolour);
+    drawselection(editcolour, false);
+    dragpoint = QPoint(x, y);
+    repaintpage();
+}
+
+// The single object's move by the part of it that was hit.
+void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                bool withshift)
+{
+    const uint8_t kind = o.typ;
     switch (kind) {
     case okline: {
         Tlinedata &l = o.line;
@@ -233,6 +218,51 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         else o.y = dragorigin.y();
         break;
     }
+}
+
+void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
+{
+    if (focusstave < 1 || focusstave > stavecount || !staves[focusstave] || focusobject < 1 ||
+        focusobject > staves[focusstave]->nobj)
+        return;
+    const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *staves[s];
+    Tobjectrecord &o = r.objects[focusobject];
+    const uint8_t kind = o.typ;
+    const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
+
+    if (ctrl && (columnkinds & bit(kind))) {
+        dragcolumn(s, o, x, y);
+        return;
+    }
+    if (ctrl && kind == okcurve) {
+        dragcurvegroup(s, o, x, y);
+        return;
+    }
+    if (ctrl && (textkinds & bit(kind))) {
+        if (!istabnotetext(o)) dragtextline(s, o, x, y);
+        return;
+    }
+
+    // A single object, kept inside the area worked out when the drag began.
+    x = std::clamp(x, moverect.left(), moverect.right());
+    y = std::clamp(y, moverect.top(), moverect.bottom());
+    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    if (kind == oknote) {
+        drawobject(s, focusobject, papercolour, false, false, false);
+        redrawnearbyobjects(s, focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        const int a = o.note.nalink;
+        if (a >= 1 && a <= r.nobj) {
+            drawobject(s, a, papercolour, false, false, false);
+            r.objects[a].x = int16_t(r.objects[a].x + dx);
+        }
+    } else {
+        if (kind == okaccidental) o.acc.auser = true;
+        drawobject(s, focusobject, papercolour, false, false, false);
+    }
+    colourstavelines(s, inkcolour);
+
+    movedraggedpart(s, o, x, y, dx, dy, withshift);
 
     if (kind == okbarline) {
         uint16_t first = s, last = s;

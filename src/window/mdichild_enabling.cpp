@@ -40,6 +40,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
@@ -276,18 +278,20 @@ void TMDIChild::bindmenurules()
     menubindings_.clear();
     waiting_.clear();
     anywaiting_ = false;
+    using Trule = bool (*)(const Tmenustate &);
+    std::vector<std::pair<Trule, QAction *>> bound;
     for (const Tcommandrow &c : commandrows())
-        if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr)
-            menubindings_.push_back({a, c.enabled});
+        if (QAction *a = c.enabled ? action(QString::fromLatin1(c.name)) : nullptr) bound.emplace_back(c.enabled, a);
     // A state change changes few rules' answers: the items go by rule.
-    std::stable_sort(menubindings_.begin(), menubindings_.end(), [](const Tbinding &x, const Tbinding &y) {
-        return reinterpret_cast<std::uintptr_t>(x.enabled) < reinterpret_cast<std::uintptr_t>(y.enabled);
+    std::stable_sort(bound.begin(), bound.end(), [](const auto &x, const auto &y) {
+        return reinterpret_cast<std::uintptr_t>(x.first) < reinterpret_cast<std::uintptr_t>(y.first);
     });
     bindinggroups_.clear();
-    groupof_.assign(menubindings_.size(), 0);
-    for (size_t i = 0; i < menubindings_.size(); ++i) {
-        if (bindinggroups_.empty() || bindinggroups_.back().enabled != menubindings_[i].enabled)
-            bindinggroups_.push_back({menubindings_[i].enabled, uint16_t(i), uint16_t(i)});
+    groupof_.assign(bound.size(), 0);
+    for (size_t i = 0; i < bound.size(); ++i) {
+        menubindings_.push_back({bound[i].second});
+        if (bindinggroups_.empty() || bindinggroups_.back().enabled != bound[i].first)
+            bindinggroups_.push_back({bound[i].first, uint16_t(i), uint16_t(i)});
         bindinggroups_.back().end = uint16_t(i + 1);
         groupof_[i] = uint16_t(bindinggroups_.size() - 1);
     }
@@ -414,7 +418,7 @@ void TMDIChild::applyitemrule(QAction *item)
         itemruleindex_ = i;
         // Its rule's group is looked at again with the others.
         bindingkeys_->grouptouched[groupof_[i]] = 1;
-        applybinding(i, menubindings_[i].enabled(menustate()), seenatonce());
+        applybinding(i, bindinggroups_[groupof_[i]].enabled(menustate()), seenatonce());
         return;
     }
     if (const Tcommandrow *row = commandrow(item->objectName().toStdString()); row && row->enabled)

@@ -104,6 +104,41 @@ QColor qcolour(uint32_t c)
 
 } // namespace
 
+// The items every user level starts with shown, the ones that follow the
+// program's options, and those this version leaves out.
+void TMDIChild::showstartingitems(Tframehooks &frame)
+{
+    for (const char *name :
+         {"tbChordname", "acPCXall", "acPageNum", "acnewsystembelow", "acNewsystemabove", "acDelsystem", "acSysWiz",
+          "acFindAll", "acFindhere", "miflatcurve", "tbslur", "tbslurover", "acstavenamemaintenance", "miScreeninfo",
+          "miAddTempo", "miCentertext", "acsetGA", "miPedallingLine", "miNoteAccidentals", "miTABtools",
+          "miInvertCurve", "miSwungDuplets", "tbfeedback", "acDelEmptyStaves", "acFillSystem", "miExport",
+          "miOtherAdd", "miExporttoPDF", "miSet", "tbInvisible", "acInvisible", "miChoirtoPianoReduction",
+          "miDoubleHalvenotevalues", "ac8va", "MItoolsOther", "acBarmaintain", "acRenBars", "miBarnumber",
+          "miForcebarnumbertobe", "miBarMaintenance1", "miBarMaintenance2", "acPartExtract", "acReflow", "tbhrest",
+          "acmultbarcompress", "mibarcheck"}) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name))) {
+            button->setEnabled(true); // a button of the mode tool bars, shown with its bar
+        }
+    }
+    action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
+    action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
+    action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
+    action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
+
+    // The ABC export item is the action above: it follows the ABC option.
+    for (const char *name : {"acHideBut", "miPCXoutputitem", "mipcxall", "toclipboard",
+                             "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
+                             "miRequestSpot", "miAutotuplet", "sepRequestSpot", "Sortstaveitem"})
+        action(QString::fromLatin1(name))->setVisible(false);
+    labtoolbar->hide();
+    action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
+    setterminologycaptions();
+}
+
 void TMDIChild::formcreate()
 {
     Tframehooks &frame = framehooks();
@@ -143,35 +178,7 @@ void TMDIChild::formcreate()
     box.setBrush(QPalette::Window, QBrush(qcolour(backgroundcolour), QPixmap::fromImage(backgroundpicture)));
     ScrollBox1->setPalette(box);
 
-    for (const char *name :
-         {"tbChordname", "acPCXall", "acPageNum", "acnewsystembelow", "acNewsystemabove", "acDelsystem", "acSysWiz",
-          "acFindAll", "acFindhere", "miflatcurve", "tbslur", "tbslurover", "acstavenamemaintenance", "miScreeninfo",
-          "miAddTempo", "miCentertext", "acsetGA", "miPedallingLine", "miNoteAccidentals", "miTABtools",
-          "miInvertCurve", "miSwungDuplets", "tbfeedback", "acDelEmptyStaves", "acFillSystem", "miExport",
-          "miOtherAdd", "miExporttoPDF", "miSet", "tbInvisible", "acInvisible", "miChoirtoPianoReduction",
-          "miDoubleHalvenotevalues", "ac8va", "MItoolsOther", "acBarmaintain", "acRenBars", "miBarnumber",
-          "miForcebarnumbertobe", "miBarMaintenance1", "miBarMaintenance2", "acPartExtract", "acReflow", "tbhrest",
-          "acmultbarcompress", "mibarcheck"}) {
-        if (QAction *a = action(QString::fromLatin1(name))) {
-            a->setVisible(true);
-            a->setEnabled(true);
-        } else if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name))) {
-            button->setEnabled(true); // a button of the mode tool bars, shown with its bar
-        }
-    }
-    action(QStringLiteral("tbfeedback"))->setChecked(readsettingbool("Startup", "Audiofb", false));
-    action(QStringLiteral("acMidiIn"))->setVisible(frame.midikeyboard());
-    action(QStringLiteral("acExportABC"))->setVisible(frame.abcoption());
-    action(QStringLiteral("acExtProp"))->setVisible(debugoption('?'));
-
-    // The ABC export item is the action above: it follows the ABC option.
-    for (const char *name : {"acHideBut", "miPCXoutputitem", "mipcxall", "toclipboard",
-                             "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
-                             "miRequestSpot", "miAutotuplet", "sepRequestSpot", "Sortstaveitem"})
-        action(QString::fromLatin1(name))->setVisible(false);
-    labtoolbar->hide();
-    action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));
-    setterminologycaptions();
+    showstartingitems(frame);
 
     savefilter = QStringLiteral("Scorevane|*.svq");
     savefilterindex = 1;

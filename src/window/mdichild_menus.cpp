@@ -1,6 +1,5 @@
 // The score window's menus, actions and tool bars: made once when the window
-// is created from the command rows, found by name by the code that checks
-// and shows them.
+// is created from the command rows, and found by their names.
 #include "window/mdichild.h"
 
 #include "window/commandregistry.h"

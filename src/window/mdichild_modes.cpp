@@ -279,6 +279,94 @@ void TMDIChild::setmode(uint8_t m)
     uihooks().showtoolstatus();
 }
 
+// The focus object starts the selection; the tools that need more than
+// one object wait.
+void TMDIChild::enterselecting()
+{
+    selectioncount = 0;
+    selectionanchorstave = uint16_t(std::max<int32_t>(focusstave, 0));
+    selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
+    if (focusstave >= 0 && focusobject > 0) changeselection(focusstave, focusobject, 1, 0);
+    Tobjectrecord first;
+    if (selectioncount > 0 && getselectedobject(1, first) && first.typ == okcurve)
+        drawanchormark(first.x, first.y, selectingcolour, false);
+    else if (focusstave >= 0 && focusobject > 0)
+        drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
+    for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
+    for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
+    tbslurover->hide();
+    tbslur->hide();
+}
+
+// The focus object's move begins: its undo step and where it started.
+void TMDIChild::entermovingobject()
+{
+    showeditcursor(false, false);
+    if (focusstave >= 0) {
+        // The step is taken as the move begins; the drag changes the
+        // staves it holds.
+        uint16_t first = 0, last = 0;
+        const bool system = systemextent(uint16_t(focusstave), first, last) > 1;
+        Tedit step(system ? first : uint16_t(focusstave), system ? last : uint16_t(focusstave),
+                   system ? uorange : uoinplace);
+        step.commit(Tedit::redrawnone);
+        Tobjectrecord o;
+        if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
+    }
+    // From the press: the pointer may have moved on since, and that
+    // first stretch of the drag belongs to it.
+    dragpoint = mousedownpoint;
+}
+
+// The text tool starts at the cursor, or where the header or footer was
+// clicked.
+void TMDIChild::entertext(uint8_t left, QPoint p)
+{
+    LabTexttype->setStyleSheet(QStringLiteral("color: black"));
+    if (left == emmusic && currentstave <= stavecount && staves[currentstave])
+        textposition = QPoint(cursorx, staves[currentstave]->sy - 16);
+    else if (headfoot(left))
+        textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
+                                                                                     : QPoint(0, pageimage.height());
+    typedtext.clear();
+    typedtextwidth = 0;
+    textflags = 0;
+    showtextflagbuttons();
+    textobjectset.reset();
+    showeditcursor(false, false);
+    markstave(currentstave);
+    tetherpoint = textposition;
+    resettexttool();
+    if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
+    setupcomboboxesintoolbar();
+    for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
+    movemousetopoint(textposition);
+    lastmousex = textposition.x();
+    lastmousey = textposition.y();
+    showmodehint(554);
+}
+
+// The page is kept for the return to Music, and the header or footer
+// view shown; false when it cannot be.
+bool TMDIChild::enterheadfoot(bool header, uint8_t left)
+{
+    if (left != emmusic) return true;
+    showeditcursor(false, false);
+    savedpageimage.setsize(pageimage.width(), pageimage.height());
+    savedpageimage.canvas().CopyRect(QRect(0, 0, pageimage.width(), pageimage.height()), pageimage.canvas(),
+                                      QRect(0, 0, pageimage.width(), pageimage.height()));
+    savedpage = shownpage;
+    savedcursorstave = currentstave;
+    savedcursorx = cursorx;
+    if (!setupheaderfooterview(header)) {
+        setmode(emmusic);
+        showeditcursor(true, true);
+        return false;
+    }
+    setshowhints(false);
+    return true;
+}
+
 bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
 {
     const auto tether = [&](QPoint at) {
@@ -304,65 +392,15 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         blockstart = blockend = p;
         setshowhints(false);
         break;
-    case emselecting: {
-        selectioncount = 0;
-        selectionanchorstave = uint16_t(std::max<int32_t>(focusstave, 0));
-        selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
-        if (focusstave >= 0 && focusobject > 0) changeselection(focusstave, focusobject, 1, 0);
-        Tobjectrecord first;
-        if (selectioncount > 0 && getselectedobject(1, first) && first.typ == okcurve)
-            drawanchormark(first.x, first.y, selectingcolour, false);
-        else if (focusstave >= 0 && focusobject > 0)
-            drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
-        for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
-        for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
-        tbslurover->hide();
-        tbslur->hide();
+    case emselecting:
+        enterselecting();
         break;
-    }
-    case emmovingobject: {
-        showeditcursor(false, false);
-        if (focusstave >= 0) {
-            // The step is taken as the move begins; the drag changes the
-            // staves it holds.
-            uint16_t first = 0, last = 0;
-            const bool system = systemextent(uint16_t(focusstave), first, last) > 1;
-            Tedit step(system ? first : uint16_t(focusstave), system ? last : uint16_t(focusstave),
-                       system ? uorange : uoinplace);
-            step.commit(Tedit::redrawnone);
-            Tobjectrecord o;
-            if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
-        }
-        // From the press: the pointer may have moved on since, and that
-        // first stretch of the drag belongs to it.
-        dragpoint = mousedownpoint;
+    case emmovingobject:
+        entermovingobject();
         break;
-    }
-    case emtext: {
-        LabTexttype->setStyleSheet(QStringLiteral("color: black"));
-        if (left == emmusic && currentstave <= stavecount && staves[currentstave])
-            textposition = QPoint(cursorx, staves[currentstave]->sy - 16);
-        else if (headfoot(left))
-            textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
-                                                                                         : QPoint(0, pageimage.height());
-        typedtext.clear();
-        typedtextwidth = 0;
-        textflags = 0;
-        showtextflagbuttons();
-        textobjectset.reset();
-        showeditcursor(false, false);
-        markstave(currentstave);
-        tetherpoint = textposition;
-        resettexttool();
-        if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
-        setupcomboboxesintoolbar();
-        for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
-        movemousetopoint(textposition);
-        lastmousex = textposition.x();
-        lastmousey = textposition.y();
-        showmodehint(554);
+    case emtext:
+        entertext(left, p);
         break;
-    }
     case emsymbol:
         selectioncount = 0;
         lastmousex = p.x();
@@ -426,21 +464,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     case emblockcopy: showmodehint(550); break;
     case emhead:
     case emfoot:
-        if (left != emmusic) break;
-        showeditcursor(false, false);
-        savedpageimage.setsize(pageimage.width(), pageimage.height());
-        savedpageimage.canvas().CopyRect(QRect(0, 0, pageimage.width(), pageimage.height()), pageimage.canvas(),
-                                          QRect(0, 0, pageimage.width(), pageimage.height()));
-        savedpage = shownpage;
-        savedcursorstave = currentstave;
-        savedcursorx = cursorx;
-        if (!setupheaderfooterview(m == emhead)) {
-            setmode(emmusic);
-            showeditcursor(true, true);
-            return false;
-        }
-        setshowhints(false);
-        break;
+        return enterheadfoot(m == emhead, left);
     case emsaving: uihooks().showsavingstatus(true); break;
     default: break;
     }

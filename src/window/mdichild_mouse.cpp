@@ -344,6 +344,110 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     blocktargetmoved = false;
 }
 
+// A plain click puts the cursor there; with Shift the object under the
+// pointer starts a selection.
+void TMDIChild::releasemusic(int button, uint8_t shift)
+{
+    if (button != 0) return;
+    if (shift == ssshift) {
+        if (!editingallowed()) showmessageonce(1058, 3, false);
+        else if (findfocusobject()) {
+            const int32_t s = focusstave, k = focusobject;
+            setmode(emselecting);
+            changeselection(s, k, 1, 0);
+        }
+    } else {
+        setcursorx(mousedownpoint.x());
+        drawfocus(true);
+    }
+}
+
+// A click with Shift adds the object under the pointer to the selection or
+// takes it out; a plain click ends the selection.
+void TMDIChild::releaseselecting(int button, uint8_t shift)
+{
+    if (holdacted) {
+        holdacted = false;
+        return;
+    }
+    if (button == 1 || !findfocusobject()) return;
+    if (staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
+        changeselection(focusstave, focusobject, 1, 2);
+        drawselectionrange(1, selectioncount, selectingcolour);
+    } else if (button == 0 && (shift & ssshift)) {
+        if (isselected(focusstave, focusobject)) {
+            deselectobject(focusstave, focusobject);
+            showfocusobject(inkcolour, false, false);
+        } else {
+            changeselection(focusstave, focusobject, 1, 0);
+            showfocusobject(selectingcolour, false, false);
+        }
+    } else if (button == 0) {
+        setmode(emmusic);
+    }
+    repaintpage();
+}
+
+// The dragged object is put down; with Ctrl the bars around a barline are
+// respaced.
+void TMDIChild::releasemovingobject(uint8_t shift)
+{
+    if (holdacted) {
+        holdacted = false;
+        return;
+    }
+    if (focusstave < 1 || focusstave > stavecount) {
+        setmode(previouseditmode);
+        return;
+    }
+    const uint16_t s = uint16_t(focusstave);
+    finishobjectmove(s, uint8_t(focusobject), shift == ssctrl);
+    setmode(previouseditmode);
+    redrawstave(s);
+    drawfocus(true);
+    repaintpage();
+}
+
+// The rubber band's line is added; a right click ends the mode.
+void TMDIChild::releaseline(int button, uint8_t shift, int32_t x, int32_t y)
+{
+    if (button == 1) {
+        endlinemode();
+    } else if (button == 0 && rubberbanding) {
+        drawrubberband(*this, dragorigin, dragpoint);
+        y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        if (shift & ssshift) snaptoaxis(x, y, dragorigin, true);
+        dragpoint = QPoint(x, y);
+        addline(*this, dragorigin, QPoint(x, y), linethickness, dotspacing, dotgap, linestyle);
+        showmodehint(534);
+        rubberbanding = false;
+        drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        repaintpage();
+    }
+}
+
+// The first click starts the hairpin at the stave it is drawn by, the
+// second adds it.
+void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
+{
+    if (button != 0) return;
+    if (rubberbanding) {
+        drawhairpinarms(*this, dragorigin, dragpoint);
+        rubberbanding = false;
+        addhairpin(*this, dragorigin, QPoint(x, y));
+        setshowhints(false);
+    } else {
+        drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        // The hairpin goes to the stave it is drawn by.
+        if (const uint16_t by = nearestpagestave(x, y); isstave(by)) setcurrentstave(by, true);
+        y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        rubberbanding = true;
+        dragorigin = dragpoint = QPoint(x, y);
+        showmodehint(542);
+        repaintpage();
+    }
+}
+
 void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y)
 {
     stoptimer1();
@@ -357,18 +461,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emsaving:
     case emtemplate: setmode(emmusic); break;
     case emmusic:
-        if (button != 0) break;
-        if (shift == ssshift) {
-            if (!editingallowed()) showmessageonce(1058, 3, false);
-            else if (findfocusobject()) {
-                const int32_t s = focusstave, k = focusobject;
-                setmode(emselecting);
-                changeselection(s, k, 1, 0);
-            }
-        } else {
-            setcursorx(mousedownpoint.x());
-            drawfocus(true);
-        }
+        releasemusic(button, shift);
         break;
     case emdefblock: blockrelease(button, x, y); break;
     case emsymbol:
@@ -377,44 +470,10 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         symboltoolrelease(*this, button, x, y);
         break;
     case emselecting:
-        if (holdacted) {
-            holdacted = false;
-            break;
-        }
-        if (button == 1 || !findfocusobject()) break;
-        if (staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
-            changeselection(focusstave, focusobject, 1, 2);
-            drawselectionrange(1, selectioncount, selectingcolour);
-        } else if (button == 0 && (shift & ssshift)) {
-            if (isselected(focusstave, focusobject)) {
-                deselectobject(focusstave, focusobject);
-                showfocusobject(inkcolour, false, false);
-            } else {
-                changeselection(focusstave, focusobject, 1, 0);
-                showfocusobject(selectingcolour, false, false);
-            }
-        } else if (button == 0) {
-            setmode(emmusic);
-        }
-        repaintpage();
+        releaseselecting(button, shift);
         break;
     case emmovingobject:
-        if (holdacted) {
-            holdacted = false;
-            break;
-        }
-        if (focusstave < 1 || focusstave > stavecount) {
-            setmode(previouseditmode);
-            break;
-        }
-        {
-            const uint16_t s = uint16_t(focusstave);
-            finishobjectmove(s, uint8_t(focusobject), shift == ssctrl);
-            setmode(previouseditmode);
-            redrawstave(s);
-            drawfocus(true);
-            repaintpage();
-        }
+        releasemovingobject(shift);
         break;
     case emmovestave:
         setscreencursor(0);
@@ -468,19 +527,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         texttoolpoint(*this, x, y);
         break;
     case emline:
-        if (button == 1) {
-            endlinemode();
-        } else if (button == 0 && rubberbanding) {
-            drawrubberband(*this, dragorigin, dragpoint);
-            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-            if (shift & ssshift) snaptoaxis(x, y, dragorigin, true);
-            dragpoint = QPoint(x, y);
-            addline(*this, dragorigin, QPoint(x, y), linethickness, dotspacing, dotgap, linestyle);
-            showmodehint(534);
-            rubberbanding = false;
-            drawtetherline(currentstave, lastmousex, lastmousey, 1);
-            repaintpage();
-        }
+        releaseline(button, shift, x, y);
         break;
     case emcurve:
         if (button == 0) {
@@ -495,22 +542,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         shapetoolrelease(*this, button, x, y);
         break;
     case emhairpin:
-        if (button != 0) break;
-        if (rubberbanding) {
-            drawhairpinarms(*this, dragorigin, dragpoint);
-            rubberbanding = false;
-            addhairpin(*this, dragorigin, QPoint(x, y));
-            setshowhints(false);
-        } else {
-            drawtetherline(currentstave, lastmousex, lastmousey, 1);
-            // The hairpin goes to the stave it is drawn by.
-            if (const uint16_t by = nearestpagestave(x, y); isstave(by)) setcurrentstave(by, true);
-            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-            rubberbanding = true;
-            dragorigin = dragpoint = QPoint(x, y);
-            showmodehint(542);
-            repaintpage();
-        }
+        releasehairpin(button, x, y);
         break;
     default:
         break;

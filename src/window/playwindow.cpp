@@ -247,7 +247,12 @@ void TPlayForm::build()
     lower->addWidget(options);
     outer->addWidget(panlower);
     panlower->hide();
+    connectcontrols();
+}
 
+// The keys and the controls' handlers.
+void TPlayForm::connectcontrols()
+{
     // F2 is the score window's Play, which reaches this tool window too (a
     // second F2 here would make the key ambiguous and do nothing); Esc is
     // Stop while playing, else Close.

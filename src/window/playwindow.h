@@ -163,6 +163,7 @@ private:
     // Only the latest play's end notice counts.
     uint32_t playid_ = 0;
     void build();
+    void connectcontrols();
     void rangeclicked(int code);
     void tbTempoChange(int position);
     void applyheight(int32_t target);

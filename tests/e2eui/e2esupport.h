@@ -443,8 +443,27 @@ inline QImage settledscreen(const QString &display, const QString &file)
     return previous;
 }
 
+// The score's first page drawn by the render driver into home; a null image
+// when it failed.
+inline QImage scorepage(const QString &home, const QString &score)
+{
+    const QString reference = home + QStringLiteral("/page1.png");
+    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
+    return QImage(reference).convertToFormat(QImage::Format_RGB32);
+}
+
+// The program started with no score named, in that environment.
+inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
+    return program.waitForStarted(10000);
+}
+
 // The program on a display of its own over a score in a fresh home, its
-// introduction answered and the score on the screen; stopped when it goes.
+// introduction answered and the score on the screen, or with no score for a
+// fresh user; stopped when it goes.
 struct Scoresession {
     Virtualdisplay display;
     QProcess program;
@@ -466,24 +485,42 @@ struct Scoresession {
         if (!waitforscore(program, d, shot, page, screen, at)) return QStringLiteral("the score is not on the screen");
         return {};
     }
+    // The same with the page the render driver draws of the score.
+    QString start(const QString &home, const QString &score)
+    {
+        const QImage page = scorepage(home, score);
+        if (page.isNull()) return QStringLiteral("the render driver drew no page");
+        return start(home, score, page);
+    }
+    // The program with no score named, for a fresh user, its introduction
+    // answered.
+    QString startempty(const QString &home)
+    {
+        const QString &d = display.display();
+        if (d.isEmpty()) return QStringLiteral("Xvfb did not start");
+        if (!startwithoutscore(program, freshuserenvironment(d, home))) return QStringLiteral("the program did not start");
+        if (!dismissintroduction(program, d)) return QStringLiteral("no introduction box for a first-time user");
+        return {};
+    }
 };
 
-// The program started with no score named, in that environment.
-inline bool startwithoutscore(QProcess &program, const QProcessEnvironment &environment)
+// The fixture copied to score, writable; whether it was.
+inline bool copyfixture(const QString &fixture, const QString &score)
 {
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(SV_QUENBY8), QStringList{});
-    return program.waitForStarted(10000);
+    return QFile::copy(QStringLiteral(SV_FIXTURES "/") + fixture, score) &&
+           QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// The score's first page drawn by the render driver into home; a null image
-// when it failed.
-inline QImage scorepage(const QString &home, const QString &score)
+// File > Import ABC with the keys, from the window that has the keyboard,
+// and the tune's file named in its dialog; what went wrong, or empty.
+inline QString importabcfile(const QString &display, const QString &tune)
 {
-    const QString reference = home + QStringLiteral("/page1.png");
-    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}) != 0) return {};
-    return QImage(reference).convertToFormat(QImage::Format_RGB32);
+    if (!presskeys(display, {QStringLiteral("alt+f"), QStringLiteral("a")})) return QStringLiteral("xdotool failed");
+    if (!waitforwindow(display, QStringLiteral("^Import ABC$"))) return QStringLiteral("Import ABC showed no dialog");
+    if (!focuswindow(display, QStringLiteral("^Import ABC$")) || !typetext(display, tune) ||
+        !presskeys(display, {QStringLiteral("Return")}))
+        return QStringLiteral("the file name was not typed into the dialog");
+    return {};
 }
 
 // The example minuet copied to score and its first page drawn by the render

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -76,13 +75,9 @@ TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
     ASSERT_GT(tunes.size(), 20u) << "the example books of abcmidi and abcm2ps are needed";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startwithoutscore(program, freshuserenvironment(d, home.path())));
-    ASSERT_TRUE(dismissintroduction(program, d)) << "no introduction box for a first-time user";
+    Scoresession session;
+    ASSERT_EQ(session.startempty(home.path()), QString());
+    const QString &d = session.display.display();
 
     int compared = 0;
     for (size_t n = 0; n < tunes.size(); ++n) {
@@ -98,11 +93,7 @@ TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
         const Tsavedimport bydriver = savedimport(driven);
 
         ASSERT_TRUE(focusframe(d));
-        ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("a")}));
-        ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Import ABC$"))) << "Import ABC showed no dialog";
-        ASSERT_TRUE(focuswindow(d, QStringLiteral("^Import ABC$")));
-        ASSERT_TRUE(typetext(d, tune));
-        ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+        ASSERT_EQ(importabcfile(d, tune), QString());
         // A tune with several titles is listed once for each: the first is the tune.
         const QString chooser = QStringLiteral("^") + QRegularExpression::escape(tune) + QStringLiteral("$");
         ASSERT_TRUE(waitfor([&] { return windowshown(d, QStringLiteral("^ABC import$")) || windowshown(d, chooser); }))

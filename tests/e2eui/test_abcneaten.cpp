@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,27 +47,19 @@ TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     const std::vector<int> bydriver = shortfalls(driven);
     ASSERT_EQ(bydriver.size(), 2u);
 
-    Virtualdisplay display;
-    const QString &d = display.display();
-    ASSERT_FALSE(d.isEmpty()) << "Xvfb did not start";
-    QProcess program;
-    const auto stop = qScopeGuard([&program] { stopprogram(program); });
-    ASSERT_TRUE(startwithoutscore(program, freshuserenvironment(d, home.path())));
-    ASSERT_TRUE(dismissintroduction(program, d)) << "no introduction box for a first-time user";
+    Scoresession session;
+    ASSERT_EQ(session.startempty(home.path()), QString());
+    const QString &d = session.display.display();
 
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("a")}));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Import ABC$"))) << "Import ABC showed no dialog";
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Import ABC$")));
-    ASSERT_TRUE(typetext(d, tune));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    ASSERT_EQ(importabcfile(d, tune), QString());
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$"))) << "no ABC window for a one-tune file";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     const QString withscore = QStringLiteral("^Scorevane - \\[.*Two Lines\\.SVQ\\]$");
     ASSERT_TRUE(waitforwindow(d, withscore)) << "the tune did not open";
     const QString shot = home.path() + QStringLiteral("/screen.png");
-    ASSERT_TRUE(waitforpaper(program, d, shot)) << "no page was drawn";
+    ASSERT_TRUE(waitforpaper(session.program, d, shot)) << "no page was drawn";
 
     const QStringList shown = shownwindows(d, withscore);
     ASSERT_EQ(shown.size(), 1);

@@ -129,16 +129,12 @@ TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/song.SVQ");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/voice-and-piano-key-change-plain.svq"), score));
-    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(copyfixture(QStringLiteral("voice-and-piano-key-change-plain.svq"), score));
     const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
     ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
 
     Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    ASSERT_EQ(session.start(home.path(), score), QString());
     const QString &d = session.display.display();
     // The insertion point on the piano's left hand.
     const QPoint hand = session.at + QPoint(210, lefthand + 6);

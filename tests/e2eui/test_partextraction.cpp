@@ -55,14 +55,10 @@ TEST(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/song.SVQ");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/voice-and-piano-key-change-plain.svq"), score));
-    QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    const QString reference = home.path() + QStringLiteral("/page1.png");
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
-    const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(copyfixture(QStringLiteral("voice-and-piano-key-change-plain.svq"), score));
 
     Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    ASSERT_EQ(session.start(home.path(), score), QString());
     const QString &d = session.display.display();
     const QString unmodified = QStringLiteral("^Scorevane - .*song\\.SVQ\\]$");
     ASSERT_TRUE(waitforwindow(d, unmodified));

@@ -44,11 +44,9 @@ TEST(Playwindow, SaveMidiPlaysTheRepeatAndOneEndingAndNothingMarksTheScore)
     for (const auto &n : whole) keys.push_back(n.second);
     ASSERT_EQ(keys, (std::vector<int>{63, 65, 67, 68, 70, 72, 70, 68, 63, 65, 67, 68, 70, 72, 67}))
         << "the export plays the repeat and one ending each time";
-    const QImage page = scorepage(home.path(), score);
-    ASSERT_FALSE(page.isNull());
 
     Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
+    ASSERT_EQ(session.start(home.path(), score), QString());
     const QString &d = session.display.display();
     const QString unmodified = QStringLiteral("^Scorevane - .*song\\.SVQ\\]$");
     ASSERT_TRUE(waitfortitle(d, unmodified));

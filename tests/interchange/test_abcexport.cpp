@@ -1,4 +1,6 @@
 #include "interchange/abcexport.h"
+#include "interchange/abcreflow.h"
+#include "interchange/abctunebook.h"
 
 #include "documents/fonttable.h"
 #include "documents/openscore.h"

@@ -6,7 +6,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
-#include "interchange/abcexport.h"
+#include "interchange/abctunebook.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"

@@ -21,6 +21,7 @@
 #include "documents/recordformat.h"
 #include "documents/writefailure.h"
 #include "interchange/abcexport.h"
+#include "interchange/abctunebook.h"
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "documents/readwrite.h"

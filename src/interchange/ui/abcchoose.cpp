@@ -1,6 +1,6 @@
 #include "interchange/ui/abcchoose.h"
 
-#include "interchange/abcexport.h"
+#include "interchange/abctunebook.h"
 #include "interchange/ui/abcwindowsupport.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"

@@ -2,7 +2,8 @@
 #include "interchange/ui/abcwindowsupport.h"
 
 #include "documents/writefailure.h"
-#include "interchange/abcexport.h"
+#include "interchange/abcreflow.h"
+#include "interchange/abctunebook.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "model/stavelookups.h"

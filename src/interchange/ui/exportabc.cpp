@@ -3,6 +3,7 @@
 
 #include "documents/writefailure.h"
 #include "interchange/abcexport.h"
+#include "interchange/abctunebook.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
 #include "model/stavelookups.h"

@@ -136,6 +136,27 @@ void TMessageForm::closeEvent(QCloseEvent *event)
     else event->ignore();
 }
 
+namespace {
+
+// The tick box under the text and its sentence, as wide as the text.
+void addtickbox(TMessageForm *form, uint8_t kind, int textwidth, QCheckBox *&tick, QLabel *&ticklabel)
+{
+    tick = new QCheckBox(form);
+    tick->setObjectName(QStringLiteral("cb1"));
+    tick->resize(15, tick->sizeHint().height());
+    QObject::connect(tick, &QCheckBox::clicked, form, [tick] { messageboxticked = tick->isChecked(); });
+    ticklabel = new QLabel(toqstring(tickboxsentence(kind)), form);
+    ticklabel->setObjectName(QStringLiteral("Message3"));
+    ticklabel->setFont(choosedialogfont(3));
+    ticklabel->setWordWrap(true);
+    ticklabel->setBuddy(tick);
+    const int w = std::max(textwidth - 20, 20);
+    const QFontMetrics tm(ticklabel->font());
+    ticklabel->resize(w, tm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, ticklabel->text()).height());
+}
+
+} // namespace
+
 TMessageForm *buildmessageform(const std::string &caption, const std::string &heading, const std::string &text,
                                uint8_t kind, uint16_t buttons, uint8_t focusindex, bool tickbox, int32_t maxwidth,
                                int defaultresult)
@@ -165,20 +186,7 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
 
     QCheckBox *tick = nullptr;
     QLabel *ticklabel = nullptr;
-    if (tickbox) {
-        tick = new QCheckBox(form);
-        tick->setObjectName(QStringLiteral("cb1"));
-        tick->resize(15, tick->sizeHint().height());
-        QObject::connect(tick, &QCheckBox::clicked, form, [tick] { messageboxticked = tick->isChecked(); });
-        ticklabel = new QLabel(toqstring(tickboxsentence(kind)), form);
-        ticklabel->setObjectName(QStringLiteral("Message3"));
-        ticklabel->setFont(choosedialogfont(3));
-        ticklabel->setWordWrap(true);
-        ticklabel->setBuddy(tick);
-        const int w = std::max(textrect.width() - 20, 20);
-        const QFontMetrics tm(ticklabel->font());
-        ticklabel->resize(w, tm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, ticklabel->text()).height());
-    }
+    if (tickbox) addtickbox(form, kind, textrect.width(), tick, ticklabel);
 
     QLabel *icon = nullptr;
     if (kind <= mtconfirmation) {
