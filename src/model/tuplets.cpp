@@ -195,14 +195,15 @@ void placetupletbracket(uint8_t n)
 
 namespace {
 
-// A tuplet bracket already standing over x1..x2.
+// A tuplet bracket standing over any part of x1..x2: groups holding rests
+// are bracketed one by one though one beam runs through them.
 bool bracketover(const Tstaverecord &r, int32_t x1, int32_t x2)
 {
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ != okline || o.line.ltyp != linegapped || o.line.wend != 6 || o.line.ldep != 1) continue;
         const int32_t a = std::min<int32_t>(o.x, o.x + o.line.relx), b = std::max<int32_t>(o.x, o.x + o.line.relx);
-        if (a <= x1 && b >= x2) return true;
+        if (a <= x2 && b >= x1) return true;
     }
     return false;
 }
@@ -257,7 +258,7 @@ void beamedtupletmarks(Tstaverecord &r)
                 Tobjectset group;
                 for (size_t i = at; i < at + piece; ++i) group.set(order[i]);
                 const int32_t x1 = r.objects[order[at]].x, x2 = r.objects[order[at + piece - 1]].x;
-                // A group a bracket already marks keeps it.
+                // Groups brackets already mark keep their own figures.
                 if (bracketover(r, x1, x2)) continue;
                 cleardigits(r, x1, x2 + 10);
                 tupletmarkforgroup(r, group, uint8_t(dm & 0xFF));

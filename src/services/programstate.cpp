@@ -56,7 +56,11 @@ void setdebugoption(char letter, bool on)
 
 std::vector<std::string> macrolist;
 
-void resetprogramstate()
+namespace {
+
+// Everything but the open document's path, which the document owns and
+// which may not be built yet while the program's statics start.
+void resetsettings()
 {
     macrolist.clear();
     optionsredraw = false;
@@ -87,7 +91,6 @@ void resetprogramstate()
     linecolour = 0x008000;
     defaultfont = Tscorefont{true, "Arial", 12, 0, 0, 0};
     openeddocumentpath.clear();
-    scorefilename.clear();
     filedirectory.clear();
     for (std::string &folder : fixeddirectories) folder.clear();
     mididirectory.clear();
@@ -119,10 +122,16 @@ void resetprogramstate()
     defaulttimesig = 0;
 }
 
-namespace {
 struct Startup {
-    Startup() { resetprogramstate(); }
+    Startup() { resetsettings(); }
 } startup;
+
 } // namespace
+
+void resetprogramstate()
+{
+    resetsettings();
+    scorefilename.clear();
+}
 
 } // namespace sv

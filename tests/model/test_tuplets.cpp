@@ -4,6 +4,7 @@
 #include "services/programstate.h"
 #include "scorebuilder.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -280,6 +281,32 @@ TEST_F(Tuplets, EveryTupletUnderABeamHasItsOwnFigure)
     ASSERT_EQ(ofkind(sv::okline).size(), 1u);
     sv::beamedtupletmarks(*st);
     EXPECT_EQ(ofkind(sv::oksymbol).size(), 1u);
+
+    // Two triplets that each hold a rest, one beam through their notes:
+    // each bracket keeps its own figure.
+    st->nobj = 0;
+    for (int i = 0; i < 6; ++i) note(100 + 30 * i, 0, 1, 4).note.dm = three;
+    st->objects[1].note.rest = true;
+    st->objects[6].note.rest = true;
+    beam({2, 3, 4, 5}, three);
+    for (const std::vector<int> &group : {std::vector<int>{1, 2, 3}, std::vector<int>{4, 5, 6}}) {
+        sv::Tobjectset g;
+        for (int i : group) g.set(i);
+        sv::tupletmarkforgroup(*st, g, 3);
+    }
+    ASSERT_EQ(ofkind(sv::okline).size(), 2u);
+    ASSERT_EQ(ofkind(sv::oksymbol).size(), 2u);
+    sv::beamedtupletmarks(*st);
+    EXPECT_EQ(ofkind(sv::okline).size(), 2u);
+    std::vector<int> centres;
+    for (int i : ofkind(sv::oksymbol)) {
+        int x = 0, y = 0;
+        digitcentre(st->objects[i], x, y);
+        centres.push_back(x);
+    }
+    ASSERT_EQ(centres.size(), 2u);
+    EXPECT_LE(std::abs(centres[0] - 135), 20);
+    EXPECT_LE(std::abs(centres[1] - 225), 20);
 }
 
 } // namespace

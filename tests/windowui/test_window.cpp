@@ -704,7 +704,7 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
 {
     letterpage();
     for (int s = 1; s <= 4; ++s) {
-        Tstaverecord &r = svtest::spanstave(200 * s);
+        svtest::spanstave(200 * s);
     }
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(600, 300);
@@ -740,7 +740,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
 {
     letterpage();
     for (int s = 1; s <= 2; ++s) {
-        Tstaverecord &r = svtest::spanstave(150 + 150 * (s - 1), s);
+        svtest::spanstave(150 + 150 * (s - 1), s);
     }
     staves[1]->stype = 1;
     staves[1]->xpose = -12;
