@@ -284,7 +284,7 @@ void setscale(Tscore &score, double scale)
     score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
 }
 
-// giveback: the text is the reading's own, given back as it is read.
+// giveback: the text is a Filetext's, given back as it is read.
 int readwhole(Tscoretext &reading, std::string_view text, bool giveback, Ttaggedread &r)
 {
     Reader &reader = reading.reader();
@@ -401,15 +401,16 @@ Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score)
 
 Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
 {
-    std::string data;
-    if (readdocument(filename, data) != Tdocumentopen::ok) {
+    Filetext file;
+    std::string error;
+    if (!file.load(filename, error)) {
         Ttaggedread r;
         r.status = 1;
-        r.error = "cannot read " + filename;
+        r.error = error;
         return kept(std::move(r));
     }
     // The text goes before the score is handed over.
-    return kept(readtext(data, score, true));
+    return kept(readtext(file.text(), score, true));
 }
 
 Ttaggedread readtaggedscoretext(std::string_view text)

@@ -114,9 +114,8 @@ struct Scoretext {
     std::vector<std::string> headerlines;
     // Why the reading failed.
     std::string error;
-    // A text the reading owns goes back to the system page by page as the
-    // reading passes it (a large file does not stand in memory whole beside
-    // the score it becomes): from here on the next part goes.
+    // A text in memory of the reading's own (Filetext) goes back to the
+    // system as the reading passes it: from here on the next part goes.
     size_t givebackat = std::numeric_limits<size_t>::max();
     size_t givenback = 0;
     void giveback();
@@ -312,6 +311,26 @@ struct Reader {
     Readcontext context;
     // Font numbers of the file to numbers of the score, set by the FONT block.
     std::array<uint8_t, 256> fontremap{};
+};
+
+// A document's whole text, read into memory of its own that the reading
+// gives back to the system behind it (Scoretext::giveback): a large file
+// does not stand in memory whole beside the score it becomes.
+class Filetext {
+public:
+    Filetext() = default;
+    ~Filetext();
+    Filetext(const Filetext &) = delete;
+    Filetext &operator=(const Filetext &) = delete;
+
+    // False when the file cannot be read; error says so.
+    bool load(const std::string &filename, std::string &error);
+    std::string_view text() const { return {base_, size_}; }
+
+private:
+    char *base_ = nullptr;
+    size_t size_ = 0;
+    size_t mapped_ = 0;
 };
 
 // The pending line as the section readers read it: the line and the place
