@@ -13,7 +13,6 @@
 #include "model/importlinks.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
-#include "model/systemtable.h"
 #include "model/tuplets.h"
 #include "model/undo.h"
 #include "operations/importtexts.h"
@@ -422,14 +421,6 @@ namespace {
 constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
-
-void dropstaves()
-{
-    for (std::unique_ptr<Tstaverecord> &s : staves) s.reset();
-    stavecount = 0;
-    systemlist.clear();
-    systemlistcount = 0;
-}
 
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {

@@ -54,11 +54,6 @@ struct Tscoreopening {
 // claimed (a copy, another run's file, one the user picked) is kept.
 void claimhandoverfile(const std::string &path);
 
-// Drops the open score's staves, keeping its score-wide records: for a
-// window about to read a document where the score of a closed one is left,
-// whose staves would otherwise stand beside the new ones while they are read.
-void dropstaves();
-
 // Reads the document into the score model, replacing the score, and runs
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the

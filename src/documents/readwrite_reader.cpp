@@ -284,14 +284,12 @@ void setscale(Tscore &score, double scale)
     score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
 }
 
-// giveback: the text is a Filetext's, given back as it is read.
-int readwhole(Tscoretext &reading, std::string_view text, bool giveback, Ttaggedread &r)
+int readwhole(Tscoretext &reading, std::string_view text, Ttaggedread &r)
 {
     Reader &reader = reading.reader();
     Tscore &score = reader.score;
     reader.context.convertsimpletexts = true;
     reader.text.view(text);
-    if (giveback) reader.text.givebackat = 0;
     // The fifth character is the key letter of a scrambled text; "B".."M" plain.
     const char fifth = text.size() >= 5 ? text[4] : 'C';
     reader.text.key = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
@@ -342,21 +340,16 @@ int readwhole(Tscoretext &reading, std::string_view text, bool giveback, Ttagged
     return 0;
 }
 
-Ttaggedread readtext(std::string_view text, Tscore &score, bool giveback)
-{
-    Ttaggedread r;
-    Tscoretext reading(score);
-    r.status = readwhole(reading, text, giveback, r);
-    r.error = reading.error();
-    r.headerlines = reading.headerlines();
-    return r;
-}
-
 } // namespace
 
 Ttaggedread readtaggedscore(std::string_view text, Tscore &score)
 {
-    return readtext(text, score, false);
+    Ttaggedread r;
+    Tscoretext reading(score);
+    r.status = readwhole(reading, text, r);
+    r.error = reading.error();
+    r.headerlines = reading.headerlines();
+    return r;
 }
 
 std::unique_ptr<Tscore> freshscore(const Tscore &open)
@@ -401,16 +394,15 @@ Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score)
 
 Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
 {
-    Filetext file;
-    std::string error;
-    if (!file.load(filename, error)) {
+    std::string data;
+    if (readdocument(filename, data) != Tdocumentopen::ok) {
         Ttaggedread r;
         r.status = 1;
-        r.error = error;
+        r.error = "cannot read " + filename;
         return kept(std::move(r));
     }
     // The text goes before the score is handed over.
-    return kept(readtext(file.text(), score, true));
+    return readtaggedscoretext(data, score);
 }
 
 Ttaggedread readtaggedscoretext(std::string_view text)

@@ -8,15 +8,8 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <memory>
 #include <utility>
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sv {
 
@@ -26,60 +19,6 @@ namespace tagged {
 {
     error = message;
     throw Ebadfile(message);
-}
-
-void Scoretext::giveback()
-{
-    // The pending line is still looked at; what lies before it is done with.
-    size_t done = pos;
-    const auto at = reinterpret_cast<uintptr_t>(line.data()), from = reinterpret_cast<uintptr_t>(data.data());
-    if (at >= from && at <= from + data.size()) done = std::min(done, size_t(at - from));
-    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t upto = done / page * page;
-    if (upto > givenback) {
-        ::madvise(const_cast<char *>(data.data()) + givenback, upto - givenback, MADV_DONTNEED);
-        givenback = upto;
-    }
-    constexpr size_t step = size_t(1) << 20;
-    givebackat = pos + step;
-}
-
-Filetext::~Filetext()
-{
-    if (base_) ::munmap(base_, mapped_);
-}
-
-bool Filetext::load(const std::string &filename, std::string &error)
-{
-    struct stat info {};
-    Tdocumentopen result = Tdocumentopen::failed;
-    const int fd = opendocument(filename, info, result);
-    if (fd < 0) {
-        error = "cannot read " + filename;
-        return false;
-    }
-    bool ok = true;
-    if (info.st_size > 0) {
-        // Mapped apart from the heap, so that the pages given back leave no
-        // holes in it and the whole goes back at the end.
-        mapped_ = size_t(info.st_size);
-        void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            ok = false;
-        } else {
-            base_ = static_cast<char *>(p);
-            while (size_ < mapped_) {
-                const ssize_t r = ::read(fd, base_ + size_, mapped_ - size_);
-                if (r < 0 && errno == EINTR) continue;
-                if (r < 0) ok = false;
-                if (r <= 0) break;
-                size_ += size_t(r);
-            }
-        }
-    }
-    ::close(fd);
-    if (!ok) error = "cannot read " + filename;
-    return ok;
 }
 
 } // namespace tagged

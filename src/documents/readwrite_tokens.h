@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,11 +113,6 @@ struct Scoretext {
     std::vector<std::string> headerlines;
     // Why the reading failed.
     std::string error;
-    // A text in memory of the reading's own (Filetext) goes back to the
-    // system as the reading passes it: from here on the next part goes.
-    size_t givebackat = std::numeric_limits<size_t>::max();
-    size_t givenback = 0;
-    void giveback();
 
     void open(std::string text)
     {
@@ -130,8 +124,6 @@ struct Scoretext {
     void view(std::string_view text)
     {
         data = text;
-        givebackat = std::numeric_limits<size_t>::max();
-        givenback = 0;
         key = scramblekey;
         headerlines.clear();
         error.clear();
@@ -171,7 +163,6 @@ struct Scoretext {
 
     bool fetchline()
     {
-        if (pos >= givebackat) giveback();
         if (pos >= data.size()) return false;
         std::string_view raw = nexttextline(data, pos);
         if (raw.size() > maxlinelength) raw = raw.substr(0, maxlinelength);
@@ -311,26 +302,6 @@ struct Reader {
     Readcontext context;
     // Font numbers of the file to numbers of the score, set by the FONT block.
     std::array<uint8_t, 256> fontremap{};
-};
-
-// A document's whole text, read into memory of its own that the reading
-// gives back to the system behind it (Scoretext::giveback): a large file
-// does not stand in memory whole beside the score it becomes.
-class Filetext {
-public:
-    Filetext() = default;
-    ~Filetext();
-    Filetext(const Filetext &) = delete;
-    Filetext &operator=(const Filetext &) = delete;
-
-    // False when the file cannot be read; error says so.
-    bool load(const std::string &filename, std::string &error);
-    std::string_view text() const { return {base_, size_}; }
-
-private:
-    char *base_ = nullptr;
-    size_t size_ = 0;
-    size_t mapped_ = 0;
 };
 
 // The pending line as the section readers read it: the line and the place

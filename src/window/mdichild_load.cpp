@@ -85,8 +85,6 @@ bool TMDIChild::loadscore()
 {
     if (scoreloaded) return true;
     scoreloaded = true;
-    // One score at a time: what is left is a closed window's score.
-    if (!isnewscore && !wizardscore) dropstaves();
     createstavezero();
     editmode = emnothing;
     if (wizardscore) isnewscore = false;

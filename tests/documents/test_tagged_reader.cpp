@@ -480,42 +480,6 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
     EXPECT_EQ(sv::staves[1]->objects[6].typ, sv::oknothing);
 }
 
-// A text larger than the reader keeps of it at once: read from a file,
-// plain or scrambled, it gives what the same text gives read in memory.
-TEST_F(TaggedReader, ALargeFileReadsAsTheSameTextInMemory)
-{
-    const std::string one = crowdedscore();
-    const size_t at = one.find("STAVE 1 /1"), end = one.find("\r\n\r\n\r\n{Total");
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    const int count = 800;
-    std::string text = replaced(one.substr(0, at), "staves 1;", "staves " + std::to_string(count) + ";");
-    const std::string stave = one.substr(at, end - at);
-    for (int s = 1; s <= count; ++s)
-        text += replaced(stave, "STAVE 1 /1", "STAVE " + std::to_string(s) + " /" + std::to_string(count)) + "\r\n\r\n";
-    text += one.substr(end);
-    ASSERT_GT(text.size(), size_t(3) << 20);
-    const auto written = [] {
-        const std::string t = sv::writescoretext("x", 0, sv::stavecount, false, false, -1);
-        return t.substr(t.find("SCORE"));
-    };
-    sv::resetscore();
-    ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-    ASSERT_EQ(sv::stavecount, count);
-    const std::string expected = written();
-
-    QTemporaryDir dir;
-    const std::string name = dir.filePath("large.svq").toStdString();
-    for (const bool scrambled : {false, true}) {
-        writefile(name, text);
-        if (scrambled) sv::scramblescorefile(name, 'Q');
-        sv::resetscore();
-        const sv::Ttaggedread r = sv::readtaggedscorefile(name);
-        ASSERT_EQ(r.status, 0) << (scrambled ? "scrambled: " : "plain: ") << r.error;
-        EXPECT_TRUE(written() == expected) << (scrambled ? "scrambled" : "plain");
-    }
-}
-
 // A kind given after other keys: the keys every kind keeps (x, y, sy,
 // gaset) stay, any other key given before it is cleared, and the kind's
 // defaults apply; whether or not the slot held an object before.
