@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -128,15 +129,16 @@ void setghbmusicoption(bool on)
     }
 }
 
-void resetscoreheader()
+void resetscoreheader(Tscoreoptions &options, bool tagged)
 {
-    scoreoptions.description.clear();
-    scoreoptions.title.clear();
-    scoreoptions.maker.clear();
-    scoreoptions.progver.clear();
-    scoreoptions.datestamp.clear();
-    scoreoptions.fileversion = 0;
-    scoreoptions.fileformat = 1;
+    options.description.clear();
+    options.title.clear();
+    options.maker.clear();
+    options.progver.clear();
+    options.datestamp.clear();
+    options.fileversion = 0;
+    options.fileformat = 1;
+    options.taggedformat = tagged;
 }
 
 // What a record file's reading left, for the shared steps.
@@ -151,7 +153,12 @@ struct Readstate {
 
 void readtagged(const std::string &name, Tscoreopening &result, Readstate &state)
 {
-    const Ttaggedread r = readtaggedscorefile(name);
+    // Read into a score of its own, handed over whole once read: a file
+    // that cannot be read leaves the open score as it was.
+    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    resetscoreheader(fresh->scoreoptions, true);
+    const Ttaggedread r = readtaggedscorefile(name, *fresh);
+    if (r.read) thescore = std::move(*fresh);
     result.version = r.version;
     result.templateflag = r.istemplate;
     result.ratio = r.screenratio;
@@ -167,6 +174,7 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
         showreadingerror(loadstr(msgfilenostaves));
     } else {
         state.ok = false;
+        state.stop = true;
         // The reader's own text says what is wrong; the file it is in follows.
         showreadingerror(r.error.empty() ? loadstr(msgreaderror) + utf8tocp1252(name)
                                          : r.error + ":\r" + utf8tocp1252(name));
@@ -438,11 +446,15 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         }
     }
 
-    resetscoreheader();
-    scoreoptions.taggedformat = check < 0;
     Readstate state;
-    if (check < 0) readtagged(path, result, state);
-    else readrecord(path, result, state);
+    if (check < 0) {
+        readtagged(path, result, state);
+    } else {
+        resetscoreheader(scoreoptions, false);
+        readrecord(path, result, state);
+    }
+    // The key served this read.
+    scramblekey = 0;
     // The file's text is freed by now. A large one's pages go back to the
     // system rather than stay behind in the heap as large as the file; for
     // a small one the walk over the heap costs more than it gives back.

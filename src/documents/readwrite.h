@@ -13,6 +13,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ void parsetabpitches(std::string_view text, Tstaverecord &stave);
 // Instrument groups in use as midiU, midiD or a patch of a patch change.
 std::bitset<256> usedgroupnumbers(int first, int last);
 std::string groupdatatext(const Tstavegroup &group);
-int findsamegroup(std::string_view text);
+// The defined group of score with the same members as a group text; 0 for none.
+int findsamegroup(const Tscore &score, std::string_view text);
 
 // The screen's pixels per inch; 96 without a display.
 int currentscreenppi();
@@ -80,21 +82,49 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
 // ---------------------------------------------------------------------------
 // Token layer
 
-// Header lines (5 to 14) of the last file read, unscrambled.
-extern std::vector<std::string> fileheaderlines;
-// Font numbers of the file to numbers of the score, set by the FONT block.
-extern std::array<uint8_t, 256> fontremap;
+namespace tagged {
+struct Reader;
+}
 
-void openscoretext(const std::string &filename);   // throws Ebadfile when unreadable
-void openscoretextbuffer(std::string text);
+// One reading of a score text: the text in memory, where the reading is and
+// what the sections read so far tell the later ones, read into the score
+// given. Every read makes its own; nothing of it outlives the reading.
+class Tscoretext {
+public:
+    explicit Tscoretext(Tscore &score);
+    ~Tscoretext();
+    Tscoretext(const Tscoretext &) = delete;
+    Tscoretext &operator=(const Tscoretext &) = delete;
+
+    tagged::Reader &reader() { return *reader_; }
+    const tagged::Reader &reader() const { return *reader_; }
+    // Why the reading failed; empty while it has not.
+    const std::string &error() const;
+    // Header lines (5 to 14) of the text, unscrambled.
+    const std::vector<std::string> &headerlines() const;
+
+private:
+    std::unique_ptr<tagged::Reader> reader_;
+};
+
+// Opens the text with the line scrambler's key as scramblekey has it now.
+void openscoretext(Tscoretext &text, const std::string &filename);   // throws Ebadfile when unreadable
+void openscoretextbuffer(Tscoretext &text, std::string content);
 // The next line through the line unscrambler; throws Ebadfile at the end.
-std::string nextscoreline();
+std::string nextscoreline(Tscoretext &text);
 // The next token (lower-cased when asked); throws Ebadfile at the end.
-void readscorekey(bool lowercase, std::string &token);
-void skiptokey(std::string_view word);
-bool scoretextended();
-void closescoretext();
-int scoretextlinenumber();
+void readscorekey(Tscoretext &text, bool lowercase, std::string &token);
+void skiptokey(Tscoretext &text, std::string_view word);
+bool scoretextended(const Tscoretext &text);
+void closescoretext(Tscoretext &text);
+int scoretextlinenumber(const Tscoretext &text);
+
+// Header lines (5 to 14) of the last whole document read, unscrambled, and
+// why it failed (empty after a success): set when a whole-document read
+// ends, for the information box and the drivers' messages.
+extern std::vector<std::string> fileheaderlines;
+extern std::string scorereaderror;
+
 // Header lines joined for the information box.
 std::string fileheadertext();
 void showfileheader();
@@ -102,18 +132,17 @@ void showfileheader();
 // ---------------------------------------------------------------------------
 // Reader
 
-// 0 read, 1 read error (the staves read so far are discarded by the caller;
-// scorereaderror says why), 2 newer file declined or no staves found. Every
-// failure inside the reader throws Ebadfile with its message also in
-// scorereaderror; these entry points and the section readers turn it into 1.
+// 0 read, 1 read error (scorereaderror says why), 2 newer file declined or
+// no staves found. The score is read into a fresh one, handed over to the
+// open score whole when it was read (0, or 2 with one empty stave); a read
+// that fails or is declined leaves the open score as it was. Every failure
+// inside the reader throws Ebadfile with its message kept by the reading;
+// these entry points and the section readers turn it into 1.
 int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
                         double &screenratio, bool &ghbmusic, uint8_t &nfonts);
 // The same over a text in memory, parsed where it lies.
 int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
                         bool &ghbmusic, uint8_t &nfonts);
-
-// Why the last read failed: the reader's message, empty after a success.
-extern std::string scorereaderror;
 
 // A whole document read, as one record: the values the reader gives and
 // how it went (status as above, error its message).
@@ -126,19 +155,34 @@ struct Ttaggedread {
     bool ghbmusic = false;
     uint8_t nfonts = 0;
     std::string error;
+    std::vector<std::string> headerlines;
+    bool read = false; // a score was read (status 0, or 2 for a file without staves)
 };
 Ttaggedread readtaggedscoretext(std::string_view text);
 Ttaggedread readtaggedscorefile(const std::string &filename);
+// Read into score, which should hold no staves: on entry its score-wide
+// records stand for what a file leaves unsaid. The open score is not
+// touched; scorereaderror and fileheaderlines are set.
+Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score);
+Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score);
+// The same touching nothing but score.
+Ttaggedread readtaggedscore(std::string_view text, Tscore &score);
 
-// Section readers over the open score text.
-int readfileheader(double &screenratio, int &version);
-int readscoresection(int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts, uint16_t &stavecount,
-                     double &stavescale, Tpagesetup &pagesetup, Tscoreoptions &options, bool &ghbmusic,
-                     bool &istemplate, bool &partial, int fontbase);
-void readgroupblock();
-void readfontblock(uint8_t &nfonts, int base);
-void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial);
-void readobjectline(Tstaverecord &stave, bool skipobject0);
+// A score to read a document into: the open score's score-wide records
+// (options, page set-up, scale, groups, fonts, page count), which a file
+// leaves as they are where it gives no value, and no staves.
+std::unique_ptr<Tscore> freshscore(const Tscore &open);
+
+// Section readers over an open score text, reading into its score.
+int readfileheader(Tscoretext &text, double &screenratio, int &version);
+int readscoresection(Tscoretext &text, int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts,
+                     uint16_t &stavecount, double &stavescale, Tpagesetup &pagesetup, Tscoreoptions &options,
+                     bool &ghbmusic, bool &istemplate, bool &partial, int fontbase);
+void readgroupblock(Tscoretext &text);
+void readfontblock(Tscoretext &text, uint8_t &nfonts, int base);
+void readstavesection(Tscoretext &text, uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0,
+                      bool partial);
+void readobjectline(Tscoretext &text, Tstaverecord &stave, bool skipobject0);
 
 void resetreadwrite();
 

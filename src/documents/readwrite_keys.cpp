@@ -233,12 +233,12 @@ std::string_view aftersecondbar(std::string_view text)
 
 } // namespace
 
-int findsamegroup(std::string_view text)
+int findsamegroup(const Tscore &score, std::string_view text)
 {
     const std::string_view tail = aftersecondbar(text);
     for (int g = 130; g <= 255; ++g) {
-        if (stavegroups[g].name.empty()) continue;
-        const std::string other = groupdatatext(stavegroups[g]);
+        if (score.stavegroups[g].name.empty()) continue;
+        const std::string other = groupdatatext(score.stavegroups[g]);
         if (aftersecondbar(other) == tail) return g;
     }
     return 0;

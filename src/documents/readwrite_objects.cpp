@@ -112,9 +112,9 @@ void readobjectline(Linecursor &c, Tstaverecord &stave, bool skipobject0, Staver
     int32_t n;
     if (!c.shortdecimal(n)) {
         t = c.next();
-        if (!parseint(t.text, n)) scoretext.incomplete();
+        if (!parseint(t.text, n)) c.incomplete();
     }
-    if (n < 0 || n >= objectslots) scoretext.incomplete();
+    if (n < 0 || n >= objectslots) c.incomplete();
     skipopening(c);
     if (n == 0 && skipobject0) {
         skipto(c, "]");
@@ -256,7 +256,7 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
             r.nobj = static_cast<uint8_t>(checkedvalue(c, t, 0, objectslots - 1));
             r.objects.reserve(r.nobj + 1);
             break;
-        case k_startpage: context.options->startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
+        case k_startpage: c.reader.context.options->startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
         case k_object: readobjectline(c, r, skipobject0, &rewrite); break;
         default: skipvalue(c, t); break;
         }
@@ -265,29 +265,33 @@ void readstavekeys(Linecursor &c, Tstaverecord &r, bool skipobject0, Staverewrit
 
 } // namespace
 
-void readobjectline(Tstaverecord &stave, bool skipobject0)
+void readobjectline(Tscoretext &text, Tstaverecord &stave, bool skipobject0)
 {
-    Linecursor c;
+    Linecursor c(text.reader());
     readobjectline(c, stave, skipobject0, nullptr);
 }
 
-void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0, bool partial)
+void readstavesection(Tscoretext &text, uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0,
+                      bool partial)
 {
     (void)fontbase;
+    Reader &reader = text.reader();
+    Readcontext &context = reader.context;
     const int first = partial ? 1 : 0;
-    Linecursor c;
+    // A stave read and thrown away.
+    std::unique_ptr<Tstaverecord> scratch;
+    Linecursor c(reader);
     for (int k = first; k <= stavecount; ++k) {
         skipto(c, "stave");
         const Token t = c.next();
         int32_t number;
         // A section out of order means staves are missing: the score is not whole.
-        if (!parseint(t.text, number) || number != k) scoretext.incomplete();
+        if (!parseint(t.text, number) || number != k) c.incomplete();
         // A stave the table already holds is read in place: a file that
         // fails part way is refused as a whole, so nothing needs the old
         // record, and a large score is read without reallocating it.
         const bool thrownaway = skipstave0 && k == 0;
-        static std::unique_ptr<Tstaverecord> scratch;
-        std::unique_ptr<Tstaverecord> &slot = thrownaway ? scratch : staves[k + staveoffset];
+        std::unique_ptr<Tstaverecord> &slot = thrownaway ? scratch : reader.score.staves[k + staveoffset];
         if (slot) initstavefields(*slot);
         else slot = newstaverecord();
         slot->lines = 5;
@@ -300,7 +304,7 @@ void readstavesection(uint16_t &stavecount, int staveoffset, int fontbase, bool 
         if (context.convertsimpletexts && k + staveoffset >= 1) {
             convertsimpletexts(*slot);
             // Scores older than version 600 stored extenders unmeasured.
-            if (context.fileversion < 600) updatelyricextenders(*slot);
+            if (context.fileversion < 600) updatelyricextenders(*slot, reader.score.scorefonts);
         }
     }
 }

@@ -23,21 +23,21 @@ namespace sv {
 using namespace tagged;
 
 std::vector<std::string> fileheaderlines;
-std::array<uint8_t, 256> fontremap{};
 std::string scorereaderror;
 
 // ---------------------------------------------------------------------------
 // Section readers
 
-int readfileheader(double &screenratio, int &version)
+int readfileheader(Tscoretext &text, double &screenratio, int &version)
 {
-    Tscoreoptions &o = *context.options;
+    Reader &r = text.reader();
+    Tscoreoptions &o = *r.context.options;
     o.maker.clear();
     o.progver.clear();
     o.datestamp.clear();
     o.fileversion = 0;
     version = 0;
-    Linecursor c;
+    Linecursor c(r);
     try {
         skipto(c, "[");
         for (;;) {
@@ -55,7 +55,7 @@ int readfileheader(double &screenratio, int &version)
     } catch (const Ebadfile &) {
         return 1;
     }
-    context.fileversion = version;
+    r.context.fileversion = version;
     if (version > scorefileversion) {
         std::string text = loadstr(msglaterversionreading);
         const size_t at = text.find("%s");
@@ -70,7 +70,7 @@ int readfileheader(double &screenratio, int &version)
 
 namespace {
 
-void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &stavescale, Tpagesetup &ps,
+void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &stavecount, double &stavescale, Tpagesetup &ps,
                    Tscoreoptions &o, bool &ghbmusic, bool &istemplate, bool &partial)
 {
     if (whole) {
@@ -105,7 +105,7 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
     o.playgracenotes = false;
     nfonts = 0;
 
-    Linecursor c;
+    Linecursor c(r);
     skipto(c, "[");
     for (;;) {
         const Token t = c.next();
@@ -142,7 +142,7 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
             o.notspin = o.spin != 1;
             o.playgracenotes = o.spin == 1;
             break;
-        case k_natks: naturalsinkeychange = boolvalue(c, t); break;
+        case k_natks: r.score.naturalsinkeychange = boolvalue(c, t); break;
         case k_spacing: o.spacing = static_cast<uint8_t>(intvalue(c, t, INT32_MAX)); break;
         case k_defss: o.defss = intvalue(c, t, 0); break;
         case k_lsg: o.lsg = intvalue(c, t, 30); break;
@@ -168,35 +168,37 @@ void readscorekeys(bool whole, uint8_t &nfonts, uint16_t &stavecount, double &st
 
 } // namespace
 
-int readscoresection(int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts, uint16_t &stavecount,
-                     double &stavescale, Tpagesetup &ps, Tscoreoptions &o, bool &ghbmusic, bool &istemplate,
-                     bool &partial, int fontbase)
+int readscoresection(Tscoretext &text, int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts,
+                     uint16_t &stavecount, double &stavescale, Tpagesetup &ps, Tscoreoptions &o, bool &ghbmusic,
+                     bool &istemplate, bool &partial, int fontbase)
 {
-    Tscoreoptions *const previous = context.options;
-    context.options = &o;
+    Reader &r = text.reader();
+    Tscoreoptions *const previous = r.context.options;
+    r.context.options = &o;
     int result = 0;
     try {
-        readscorekeys(staveoffset == 0 && !skipstave0, nfonts, stavecount, stavescale, ps, o, ghbmusic,
+        readscorekeys(r, staveoffset == 0 && !skipstave0, nfonts, stavecount, stavescale, ps, o, ghbmusic,
                       istemplate, partial);
         if (readrest) {
             if (staveoffset < 0 || staveoffset + stavecount > maxstaves || fontbase < 0 || fontbase > 255)
-                scoretext.incomplete();
-            readgroupblock();
-            readfontblock(nfonts, fontbase);
-            readstavesection(stavecount, staveoffset, fontbase, skipstave0, partial);
+                r.text.incomplete();
+            readgroupblock(text);
+            readfontblock(text, nfonts, fontbase);
+            readstavesection(text, stavecount, staveoffset, fontbase, skipstave0, partial);
         }
     } catch (const Ebadfile &) {
         result = 1;
     }
-    context.options = previous;
+    r.context.options = previous;
     return result;
 }
 
-void readgroupblock()
+void readgroupblock(Tscoretext &text)
 {
     // The SCORE keys ended at a "[": the GROUP block's, or the FONT block's
     // when there are no groups. An empty GROUP block is closed at once.
-    Linecursor c;
+    Reader &r = text.reader();
+    Linecursor c(r);
     Token t = c.next();
     if (t.is(']')) return;
     if (t.quoted || !islowercaseword(t.text, "group")) {
@@ -212,8 +214,8 @@ void readgroupblock()
                 const Token e = c.next();
                 if (e.is(']')) break;
                 if (keyof(c, e) == k_groupdata) {
-                    const std::string text = stringvalue(c, e);
-                    if (findsamegroup(text) == 0) unknowngroups.push_back(text);
+                    const std::string data = stringvalue(c, e);
+                    if (findsamegroup(r.score, data) == 0) unknowngroups.push_back(data);
                 } else {
                     skipvalue(c, e);
                 }
@@ -225,20 +227,23 @@ void readgroupblock()
     // keeps them.
 }
 
-void readfontblock(uint8_t &nfonts, int base)
+void readfontblock(Tscoretext &text, uint8_t &nfonts, int base)
 {
     (void)nfonts;
+    Reader &r = text.reader();
+    std::array<Tscorefont, 256> &fonts = r.score.scorefonts;
+    std::array<uint8_t, 256> &remap = r.fontremap;
     for (int f = base + 1; f <= 255; ++f) {
-        scorefonts[f].charset = 1;
-        scorefonts[f].colour = 0;
-        scorefonts[f].size = 8;
-        scorefonts[f].style = 0;
-        scorefonts[f].assigned = false;
+        fonts[f].charset = 1;
+        fonts[f].colour = 0;
+        fonts[f].size = 8;
+        fonts[f].style = 0;
+        fonts[f].assigned = false;
     }
     // Font 0 is the score font whatever the base; the entries read map the rest.
-    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(i == 0 ? 0 : std::min(base + i, 255));
+    for (int i = 0; i <= 255; ++i) remap[i] = static_cast<uint8_t>(i == 0 ? 0 : std::min(base + i, 255));
     std::string previousname;
-    Linecursor c;
+    Linecursor c(r);
     for (;;) {
         const Token t = c.next();
         if (t.is(']')) break;
@@ -260,9 +265,9 @@ void readfontblock(uint8_t &nfonts, int base)
         }
         previousname = font.name;
         if (i > 0 || base == 0) {
-            scorefonts[base + i] = font;
-            fontremap[i] = static_cast<uint8_t>(base + i);
-            if (base + i == 0) context.options->scorefont = font.name.empty() ? barnumberfont : font;
+            fonts[base + i] = font;
+            remap[i] = static_cast<uint8_t>(base + i);
+            if (base + i == 0) r.context.options->scorefont = font.name.empty() ? barnumberfont : font;
         }
     }
 }
@@ -270,100 +275,179 @@ void readfontblock(uint8_t &nfonts, int base)
 // ---------------------------------------------------------------------------
 // Whole documents
 
-int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
-                        bool &ghbmusic, uint8_t &nfonts)
+namespace {
+
+void setscale(Tscore &score, double scale)
 {
-    fileheaderlines.clear();
-    scorereaderror.clear();
-    context = Readcontext{};
-    context.convertsimpletexts = true;
+    // As setstavescale sets the open score's.
+    score.stavescale = scale;
+    score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
+}
+
+int readwhole(Tscoretext &reading, std::string_view text, Ttaggedread &r)
+{
+    Reader &reader = reading.reader();
+    Tscore &score = reader.score;
+    reader.context.convertsimpletexts = true;
+    reader.text.view(text);
     // The fifth character is the key letter of a scrambled text; "B".."M" plain.
     const char fifth = text.size() >= 5 ? text[4] : 'C';
-    scramblekey = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
-    scoretext.view(text);
-    struct Closer {
-        ~Closer()
-        {
-            closescoretext();
-            scramblekey = 0;
-        }
-    } closer;
-    if (!scoretext.fetchline()) {
-        scoretext.incompletemessage();
+    reader.text.key = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
+    if (!reader.text.fetchline()) {
+        reader.text.incompletemessage();
         return 1;
     }
     try {
-        Linecursor c;
+        Linecursor c(reader);
         skipto(c, "fileheader");
     } catch (const Ebadfile &) {
         return 1;
     }
-    const int header = readfileheader(screenratio, version);
+    const int header = readfileheader(reading, r.screenratio, r.version);
     if (header != 0) return header;
     double scale = 0.3;
     uint16_t count = 0;
     int result;
     try {
         {
-            Linecursor c;
+            Linecursor c(reader);
             skipto(c, "score");
         }
-        result = readscoresection(0, true, false, nfonts, count, scale, pagesetup, scoreoptions, ghbmusic,
-                                  istemplate, partial, 0);
+        result = readscoresection(reading, 0, true, false, r.nfonts, count, scale, score.pagesetup, score.scoreoptions,
+                                  r.ghbmusic, r.istemplate, r.partial, 0);
     } catch (const Ebadfile &) {
         result = 1;
     }
-    setstavescale(scale);
+    setscale(score, scale);
     if (result != 0) {
         // Only the staves read whole count.
-        stavecount = static_cast<uint16_t>(std::min<int>(context.lastcomplete, count));
+        score.stavecount = static_cast<uint16_t>(std::min<int>(reader.context.lastcomplete, count));
         return 1;
     }
-    stavecount = count;
-    if (!staves[0]) createstavezero();
-    if (stavecount == 0) {
-        stavecount = 1;
-        staves[1] = newstaverecord();
-        initnewstave(*staves[1], 63, 25, 75, 1);
+    score.stavecount = count;
+    r.read = true;
+    if (!score.staves[0]) {
+        score.staves[0] = newstaverecord();
+        score.staves[0]->invisible = true;
+        score.staves[0]->sy = 0;
+    }
+    if (score.stavecount == 0) {
+        score.stavecount = 1;
+        score.staves[1] = newstaverecord();
+        initnewstave(*score.staves[1], 63, 25, 75, 1);
         return 2;
     }
     return 0;
 }
 
-int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
-                        double &screenratio, bool &ghbmusic, uint8_t &nfonts)
+} // namespace
+
+Ttaggedread readtaggedscore(std::string_view text, Tscore &score)
+{
+    Ttaggedread r;
+    Tscoretext reading(score);
+    r.status = readwhole(reading, text, r);
+    r.error = reading.error();
+    r.headerlines = reading.headerlines();
+    return r;
+}
+
+std::unique_ptr<Tscore> freshscore(const Tscore &open)
+{
+    // On the heap: a score is too large for a thread's stack.
+    auto fresh = std::make_unique<Tscore>();
+    fresh->scorepagecount = open.scorepagecount;
+    fresh->scoreoptions = open.scoreoptions;
+    fresh->pagesetup = open.pagesetup;
+    fresh->stavescale = open.stavescale;
+    fresh->pixelsperinch = open.pixelsperinch;
+    fresh->stavegroups = open.stavegroups;
+    fresh->scorefonts = open.scorefonts;
+    fresh->naturalsinkeychange = open.naturalsinkeychange;
+    return fresh;
+}
+
+namespace {
+
+// The outcome of a whole-document read, kept for the information box and
+// the drivers' messages.
+Ttaggedread kept(Ttaggedread r)
+{
+    fileheaderlines = r.headerlines;
+    scorereaderror = r.error;
+    return r;
+}
+
+// Handed over whole: the open score's staves go only now.
+Ttaggedread handedover(Ttaggedread r, Tscore &fresh)
+{
+    if (r.read) thescore = std::move(fresh);
+    return r;
+}
+
+} // namespace
+
+Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score)
+{
+    return kept(readtaggedscore(text, score));
+}
+
+Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
 {
     std::string data;
     if (readdocument(filename, data) != Tdocumentopen::ok) {
-        scorereaderror = "cannot read " + filename;
-        return 1;
+        Ttaggedread r;
+        r.status = 1;
+        r.error = "cannot read " + filename;
+        return kept(std::move(r));
     }
-    return readtaggedscoretext(data, partial, istemplate, version, screenratio, ghbmusic, nfonts);
+    // The text goes before the score is handed over.
+    return readtaggedscoretext(data, score);
 }
 
 Ttaggedread readtaggedscoretext(std::string_view text)
 {
-    Ttaggedread r;
-    r.status = readtaggedscoretext(text, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
-    r.error = scorereaderror;
-    return r;
+    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    return handedover(readtaggedscoretext(text, *fresh), *fresh);
 }
 
 Ttaggedread readtaggedscorefile(const std::string &filename)
 {
-    Ttaggedread r;
-    r.status =
-        readtaggedscorefile(filename, r.partial, r.istemplate, r.version, r.screenratio, r.ghbmusic, r.nfonts);
-    r.error = scorereaderror;
-    return r;
+    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    return handedover(readtaggedscorefile(filename, *fresh), *fresh);
+}
+
+namespace {
+
+int unpack(const Ttaggedread &r, bool &partial, bool &istemplate, int &version, double &screenratio,
+           bool &ghbmusic, uint8_t &nfonts)
+{
+    partial = r.partial;
+    istemplate = r.istemplate;
+    version = r.version;
+    screenratio = r.screenratio;
+    ghbmusic = r.ghbmusic;
+    nfonts = r.nfonts;
+    return r.status;
+}
+
+} // namespace
+
+int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
+                        bool &ghbmusic, uint8_t &nfonts)
+{
+    return unpack(readtaggedscoretext(text), partial, istemplate, version, screenratio, ghbmusic, nfonts);
+}
+
+int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
+                        double &screenratio, bool &ghbmusic, uint8_t &nfonts)
+{
+    return unpack(readtaggedscorefile(filename), partial, istemplate, version, screenratio, ghbmusic, nfonts);
 }
 
 void resetreadwrite()
 {
-    closescoretext();
     fileheaderlines.clear();
-    for (int i = 0; i <= 255; ++i) fontremap[i] = static_cast<uint8_t>(i);
-    context = Readcontext{};
     fileheaderinfo = Tfileheaderinfo{};
     scramblekey = 0;
 }

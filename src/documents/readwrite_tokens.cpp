@@ -8,18 +8,16 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 
+#include <memory>
 #include <utility>
 
 namespace sv {
 
 namespace tagged {
 
-Scoretext scoretext;
-Readcontext context;
-
-[[noreturn]] void readfailure(const std::string &message)
+[[noreturn]] void readfailure(std::string &error, const std::string &message)
 {
-    scorereaderror = message;
+    error = message;
     throw Ebadfile(message);
 }
 
@@ -30,53 +28,71 @@ using namespace tagged;
 // ---------------------------------------------------------------------------
 // Token layer
 
-void openscoretextbuffer(std::string text)
+Tscoretext::Tscoretext(Tscore &score) : reader_(std::make_unique<Reader>(score)) {}
+Tscoretext::~Tscoretext() = default;
+
+const std::string &Tscoretext::error() const
 {
-    scoretext.open(std::move(text));
+    return reader_->text.error;
 }
 
-void openscoretext(const std::string &filename)
+const std::vector<std::string> &Tscoretext::headerlines() const
 {
+    return reader_->text.headerlines;
+}
+
+void openscoretextbuffer(Tscoretext &text, std::string content)
+{
+    text.reader().text.open(std::move(content));
+}
+
+void openscoretext(Tscoretext &text, const std::string &filename)
+{
+    Scoretext &t = text.reader().text;
     std::string data;
     const Tdocumentopen result = readdocument(filename, data);
-    if (result == Tdocumentopen::notfound || result == Tdocumentopen::notplainfile) readfailure("cannot open " + filename);
-    if (result != Tdocumentopen::ok) readfailure("cannot read " + filename);
-    scoretext.open(std::move(data));
+    if (result == Tdocumentopen::notfound || result == Tdocumentopen::notplainfile)
+        readfailure(t.error, "cannot open " + filename);
+    if (result != Tdocumentopen::ok) readfailure(t.error, "cannot read " + filename);
+    t.open(std::move(data));
 }
 
-std::string nextscoreline()
+std::string nextscoreline(Tscoretext &text)
 {
-    if (!scoretext.fetchline()) scoretext.incomplete();
-    scoretext.linepos = scoretext.line.size();
-    scoretext.haspeeked = false;
-    return std::string(scoretext.line);
+    Scoretext &t = text.reader().text;
+    if (!t.fetchline()) t.incomplete();
+    t.linepos = t.line.size();
+    t.haspeeked = false;
+    return std::string(t.line);
 }
 
-void readscorekey(bool lower, std::string &token)
+void readscorekey(Tscoretext &text, bool lower, std::string &token)
 {
-    const Token t = scoretext.next();
-    token.assign(lower && !t.quoted ? lowercase(t.text) : t.text);
+    Scoretext &s = text.reader().text;
+    const Token t = s.next();
+    token.assign(lower && !t.quoted ? lowercase(s, t.text) : t.text);
 }
 
-void skiptokey(std::string_view word)
+void skiptokey(Tscoretext &text, std::string_view word)
 {
-    Linecursor c;
+    Linecursor c(text.reader());
     skipto(c, asciilowered(word));
 }
 
-bool scoretextended()
+bool scoretextended(const Tscoretext &text)
 {
-    return !scoretext.haspeeked && scoretext.linepos >= scoretext.line.size() && scoretext.ended();
+    const Scoretext &t = text.reader().text;
+    return !t.haspeeked && t.linepos >= t.line.size() && t.ended();
 }
 
-void closescoretext()
+void closescoretext(Tscoretext &text)
 {
-    scoretext.close();
+    text.reader().text.close();
 }
 
-int scoretextlinenumber()
+int scoretextlinenumber(const Tscoretext &text)
 {
-    return scoretext.linenumber;
+    return text.reader().text.linenumber;
 }
 
 std::string fileheadertext()

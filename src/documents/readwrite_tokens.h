@@ -11,12 +11,14 @@
 #include "services/messages.h"
 #include "services/strings.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,9 +29,9 @@ namespace sv::tagged {
 constexpr size_t maxlinelength = 255;
 
 // Every failure of the reader goes this one way: the message is kept for
-// the caller and the read is abandoned with Ebadfile; the entry points turn
-// that into their status 1.
-[[noreturn]] void readfailure(const std::string &message);
+// the caller in error and the read is abandoned with Ebadfile; the entry
+// points turn that into their status 1.
+[[noreturn]] void readfailure(std::string &error, const std::string &message);
 
 struct Token {
     std::string_view text;
@@ -105,6 +107,12 @@ struct Scoretext {
     std::string lowered;
     Token peeked;
     bool haspeeked = false;
+    // The line scrambler's key, taken when the text is opened.
+    int32_t key = 0;
+    // Header lines (5 to 14), unscrambled.
+    std::vector<std::string> headerlines;
+    // Why the reading failed.
+    std::string error;
 
     void open(std::string text)
     {
@@ -116,6 +124,9 @@ struct Scoretext {
     void view(std::string_view text)
     {
         data = text;
+        key = scramblekey;
+        headerlines.clear();
+        error.clear();
         pos = 0;
         linenumber = 0;
         isopen = true;
@@ -136,18 +147,18 @@ struct Scoretext {
 
     bool ended() const { return pos >= data.size(); }
 
-    void incompletemessage() const
+    void incompletemessage()
     {
         std::string text = loadstr(msgincomplete);
         const size_t at = text.find("%d");
         if (at != std::string::npos) text.replace(at, 2, std::to_string(linenumber));
-        scorereaderror = text;
+        error = text;
     }
 
-    [[noreturn]] void incomplete() const
+    [[noreturn]] void incomplete()
     {
         incompletemessage();
-        readfailure(scorereaderror);
+        readfailure(error, error);
     }
 
     bool fetchline()
@@ -156,8 +167,8 @@ struct Scoretext {
         std::string_view raw = nexttextline(data, pos);
         if (raw.size() > maxlinelength) raw = raw.substr(0, maxlinelength);
         ++linenumber;
-        if (scramblekey != 0 && linenumber > 1) {
-            unscrambleline(raw, linebuffer);
+        if (key != 0 && linenumber > 1) {
+            unscrambleline(raw, linebuffer, key);
             const size_t size = linebuffer.size();
             linebuffer.append(separatorblock, '\0');
             line = std::string_view(linebuffer.data(), size);
@@ -167,7 +178,7 @@ struct Scoretext {
             readable = data.data() + data.size();
         }
         linepos = 0;
-        if (linenumber >= 5 && linenumber <= 14) fileheaderlines.emplace_back(line);
+        if (linenumber >= 5 && linenumber <= 14) headerlines.emplace_back(line);
         return true;
     }
 
@@ -263,13 +274,43 @@ struct Scoretext {
     }
 };
 
-extern Scoretext scoretext;
+// Reading context shared by the section readers.
+struct Readcontext {
+    int fileversion = scorefileversion;
+    Tscoreoptions *options = nullptr;
+    // Reading a whole document: simple texts become full texts stave by
+    // stave, while each stave is still in the cache.
+    bool convertsimpletexts = false;
+    // The last stave read whole.
+    int lastcomplete = 0;
+};
+
+// One read of a score text into a score: the text, where the reading is,
+// and what the sections read so far tell the later ones. Each read makes
+// its own and hands it to its parts.
+struct Reader {
+    explicit Reader(Tscore &target) : score(target)
+    {
+        context.options = &target.scoreoptions;
+        for (size_t i = 0; i < fontremap.size(); ++i) fontremap[i] = static_cast<uint8_t>(i);
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    Tscore &score;
+    Scoretext text;
+    Readcontext context;
+    // Font numbers of the file to numbers of the score, set by the FONT block.
+    std::array<uint8_t, 256> fontremap{};
+};
 
 // The pending line as the section readers read it: the line and the place
 // in it kept in registers, handed back to scoretext when the cursor ends and
 // around every read that goes through scoretext itself. While a cursor
 // lives, its reader reads only through it.
 struct Linecursor {
+    Reader &reader;
+    Scoretext &text;
     const char *d = nullptr;
     const char *readable = nullptr;
     size_t n = 0;
@@ -281,21 +322,21 @@ struct Linecursor {
     uint8_t starts[maxlinelength / 2 + 1];
     uint8_t ends[maxlinelength / 2 + 1];
 
-    Linecursor() { load(); }
+    explicit Linecursor(Reader &r) : reader(r), text(r.text) { load(); }
     Linecursor(const Linecursor &) = delete;
     Linecursor &operator=(const Linecursor &) = delete;
     ~Linecursor() { store(); }
 
     void load()
     {
-        d = scoretext.line.data();
-        readable = scoretext.readable;
-        n = scoretext.line.size();
-        pos = scoretext.linepos;
-        inplace = !scoretext.haspeeked;
+        d = text.line.data();
+        readable = text.readable;
+        n = text.line.size();
+        pos = text.linepos;
+        inplace = !text.haspeeked;
         scan();
     }
-    void store() const { scoretext.linepos = pos; }
+    void store() const { text.linepos = pos; }
 
     // Finds the tokens from pos to the line's end: a token begins at a
     // byte that is no separator after one that is (or at pos), and ends at
@@ -331,7 +372,7 @@ struct Linecursor {
         count = k;
     }
 
-    // As scoretext.next(); unquoted tokens are read in place.
+    // As text.next(); unquoted tokens are read in place.
     [[gnu::always_inline]] Token next()
     {
         while (inplace) {
@@ -345,11 +386,11 @@ struct Linecursor {
                 pos = end;
                 return t;
             }
-            if (!scoretext.fetchline()) scoretext.incomplete();
+            if (!text.fetchline()) text.incomplete();
             load();
         }
         store();
-        const Token t = scoretext.next();
+        const Token t = text.next();
         load();
         return t;
     }
@@ -357,9 +398,11 @@ struct Linecursor {
     void pushback(const Token &t)
     {
         store();
-        scoretext.pushback(t);
+        text.pushback(t);
         inplace = false;
     }
+
+    [[noreturn]] void incomplete() const { text.incomplete(); }
 
     // A plain decimal of at most nine digits that follows in the line, read
     // in one pass; false (nothing taken) for anything else, which the token
@@ -373,18 +416,6 @@ struct Linecursor {
     }
 };
 
-// Reading context shared by the section readers.
-struct Readcontext {
-    int fileversion = scorefileversion;
-    Tscoreoptions *options = &scoreoptions;
-    // Reading a whole document: simple texts become full texts stave by
-    // stave, while each stave is still in the cache.
-    bool convertsimpletexts = false;
-    // The last stave read whole.
-    int lastcomplete = 0;
-};
-extern Readcontext context;
-
 // ---------------------------------------------------------------------------
 // Values
 
@@ -395,9 +426,9 @@ inline bool parseint(std::string_view s, int32_t &value)
     return v.has_value();
 }
 
-inline std::string_view lowercase(std::string_view s)
+inline std::string_view lowercase(Scoretext &text, std::string_view s)
 {
-    std::string &out = scoretext.lowered;
+    std::string &out = text.lowered;
     out.assign(s);
     for (char &c : out) c = asciilower(c);
     return out;
@@ -456,7 +487,7 @@ inline uint16_t fractionvalue(Linecursor &c, const Token &key)
 
 inline uint8_t clefvalue(Linecursor &c, const Token &key)
 {
-    if (context.fileversion < 512) return static_cast<uint8_t>(intvalue(c, key, 4));
+    if (c.reader.context.fileversion < 512) return static_cast<uint8_t>(intvalue(c, key, 4));
     const int i = clefindex(rawvalue(c, key));
     return static_cast<uint8_t>(i < 0 ? 4 : i);
 }
@@ -490,7 +521,7 @@ inline int32_t checkedvalue(Linecursor &c, const Token &key, int32_t low, int32_
 {
     Token v;
     int32_t n;
-    if (!valuetoken(c, key, v) || !parseint(v.text, n) || n < low || n > high) scoretext.incomplete();
+    if (!valuetoken(c, key, v) || !parseint(v.text, n) || n < low || n > high) c.incomplete();
     return n;
 }
 
@@ -570,7 +601,7 @@ inline void readpedpoints(Linecursor &c, const Token &key, Tlinedata &line)
 
 inline void readfontnumber(Linecursor &c, const Token &key, uint8_t &field)
 {
-    field = fontremap[static_cast<size_t>(checkedvalue(c, key, 0, 255))];
+    field = c.reader.fontremap[static_cast<size_t>(checkedvalue(c, key, 0, 255))];
 }
 
 } // namespace sv::tagged

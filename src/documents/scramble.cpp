@@ -78,13 +78,18 @@ std::string scrambleline(std::string_view plain)
 
 std::string &unscrambleline(std::string_view line, std::string &out)
 {
+    return unscrambleline(line, out, scramblekey);
+}
+
+std::string &unscrambleline(std::string_view line, std::string &out, int32_t key)
+{
     out.clear();
-    if (scramblekey == 0) {
+    if (key == 0) {
         out.assign(line);
         return out;
     }
     if (trimmed(line).empty()) return out;
-    const uint64_t mask = static_cast<uint64_t>(scramblemask(scramblekey));
+    const uint64_t mask = static_cast<uint64_t>(scramblemask(key));
     const size_t groups = (line.size() + 4) / 5;
     out.resize(groups * 4);
     const auto digit = [&](size_t i) { return int64_t(static_cast<unsigned char>(line[i])) - 33; };

@@ -23,6 +23,8 @@ std::string scrambleline(std::string_view plain);
 std::string unscrambleline(std::string_view line);
 // The same into a caller's buffer (the reader's hot path); returns out.
 std::string &unscrambleline(std::string_view line, std::string &out);
+// The same with a key of the caller's rather than scramblekey.
+std::string &unscrambleline(std::string_view line, std::string &out, int32_t key);
 
 // The next line of a text from pos (CR LF, LF or CR end a line); pos moves
 // past its end.

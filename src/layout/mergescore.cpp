@@ -75,21 +75,20 @@ void shiftfollowing(uint16_t position, uint16_t c)
 // The tagged text: ok false when its sections cannot be read.
 void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, std::optional<Tedit> &edit)
 {
-    openscoretext(name);
-    struct Closer {
-        ~Closer() { closescoretext(); }
-    } closer;
+    Tscoretext text(thescore);
+    openscoretext(text, name);
     double ratio = 1;
-    skiptokey("fileheader");
-    if (readfileheader(ratio, version) != 0) return;
-    skiptokey("score");
+    skiptokey(text, "fileheader");
+    if (readfileheader(text, ratio, version) != 0) return;
+    skiptokey(text, "score");
     uint8_t nfonts = 0;
     uint16_t c = 0;
     double scale = stavescale;
     Tpagesetup page = pagesetup;
     Tscoreoptions options = scoreoptions;
     bool ghb = false, istemplate = false, partial = false;
-    if (readscoresection(0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0) return;
+    if (readscoresection(text, 0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0)
+        return;
     if (c == 0) return;
     edit.emplace(position, uint16_t(position + c - 1), uoinserted);
     ok = true;
@@ -97,13 +96,14 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     uint8_t m = 0;
     compactfonts(m);
     openstaves(position, c);
-    closescoretext();
-    openscoretext(name);
-    skiptokey("score");
+    closescoretext(text);
+    openscoretext(text, name);
+    skiptokey(text, "score");
     options = scoreoptions;
     uint16_t count = 0;
-    if (readscoresection(position, true, true, nfonts, count, scale, page, options, ghb, istemplate, partial, m) != 0)
-        throw Ebadfile(scorereaderror.empty() ? "Unable to read file" : scorereaderror);
+    if (readscoresection(text, position, true, true, nfonts, count, scale, page, options, ghb, istemplate, partial,
+                         m) != 0)
+        throw Ebadfile(text.error().empty() ? "Unable to read file" : text.error());
     std::vector<int32_t> sy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
     for (uint32_t k = 1; k <= stavecount; ++k) sy[k] = staves[k]->sy;
     for (uint32_t i = 1; i <= c; ++i) {

@@ -112,6 +112,11 @@ void updatelyricextenders(int stave, uint16_t types)
 
 void updatelyricextenders(Tstaverecord &r, uint16_t types)
 {
+    updatelyricextenders(r, scorefonts, types);
+}
+
+void updatelyricextenders(Tstaverecord &r, const std::array<Tscorefont, 256> &fonts, uint16_t types)
+{
     for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.ttyp > 15 || !(types & (1u << o.ttyp))) continue;
@@ -122,7 +127,7 @@ void updatelyricextenders(Tstaverecord &r, uint16_t types)
         if (piece.empty() || piece.back() != '_') continue;
         if (!hascharnotin(textchain(r, k), lyricfillchars())) continue;
         const uint8_t fontnumber = o.typ == oktext ? o.text.font : o.ftext.ffnt;
-        const Font font = scorefontfont(scorefonts[fontnumber]);
+        const Font font = scorefontfont(fonts[fontnumber]);
         // Measured as drawing measures, without touching any page.
         const int width = musictextwidth(font, piece);
         const std::string stripped = trimtrailingchars(piece, makecharset("_"));

@@ -5,6 +5,7 @@
 
 #include "services/library1.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,7 @@ class Canvas;
 struct Font;
 
 struct Tstaverecord;
+struct Tscorefont;
 
 // -1 when the object is not a simple text or is a continuation piece; 0
 // after turning it and its pieces into full-text pieces. The record forms
@@ -40,6 +42,8 @@ void stripextender(Canvas &canvas, const Font *font, const std::string &text, in
 // Renews the melisma width of every lyric of the stave whose text type is in
 // the set (bit n = type n).
 void updatelyricextenders(Tstaverecord &stave, uint16_t types = 0xFFFF);
+// The same measured with the fonts of a score being read.
+void updatelyricextenders(Tstaverecord &stave, const std::array<Tscorefont, 256> &fonts, uint16_t types = 0xFFFF);
 void updatelyricextenders(int stave, uint16_t types = 0xFFFF);
 
 } // namespace sv

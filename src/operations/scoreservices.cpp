@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <memory>
 #include <cctype>
 #include <iterator>
 #include <string_view>
@@ -401,21 +402,24 @@ int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, ui
     const Tscoreoptions keep = scoreoptions;
     const int32_t keepkey = scramblekey;
     scramblekey = scramblekeyof(kind);
+    // Read into a score of its own: the keys reach no further than that.
+    const auto other = std::make_unique<Tscore>();
+    Tscoretext text(*other);
     try {
-        openscoretext(name);
+        openscoretext(text, name);
         std::string token;
-        do readscorekey(true, token);
+        do readscorekey(text, true, token);
         while (token != "fileheader");
         double ratio = 1;
         int version = 0;
-        if (readfileheader(ratio, version) == 0) {
-            do readscorekey(true, token);
+        if (readfileheader(text, ratio, version) == 0) {
+            do readscorekey(text, true, token);
             while (token != "score");
             Tscoreoptions options = keep;
             bool ghb = false, istemplate = false, partial = false;
             Tpagesetup read{};
-            if (readscoresection(0, false, false, fonts, count, scale, read, options, ghb, istemplate, partial, 0) ==
-                0)
+            if (readscoresection(text, 0, false, false, fonts, count, scale, read, options, ghb, istemplate, partial,
+                                 0) == 0)
                 page = read;
             else
                 count = 0;
@@ -423,7 +427,6 @@ int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, ui
     } catch (const Ebadfile &) {
         count = 0;
     }
-    closescoretext();
     scramblekey = keepkey;
     scoreoptions = keep;
     return 1;

@@ -310,6 +310,8 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
     }
 }
 
+std::vector<std::vector<uint8_t>> staveimages();
+
 TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 {
     const std::string good = readfile(fixture("one-note-plain.svq"));
@@ -339,13 +341,16 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
         EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
         for (int s = 1; s <= sv::stavecount; ++s) EXPECT_TRUE(sv::staves[s]) << c.what;
     }
-    // Over a larger score still in the table: only what was read whole counts.
+    // Over a larger open score: the open score stays as it was.
     sv::resetscore();
     for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero() : sv::appendstave();
+    const sv::Tstaverecord *third = sv::staves[3].get();
+    const auto before = staveimages();
     EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);
     EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
-    EXPECT_EQ(sv::stavecount, 1);
-    EXPECT_EQ(sv::staves[1]->sy, 100);
+    EXPECT_EQ(sv::stavecount, 5);
+    EXPECT_EQ(sv::staves[3].get(), third);
+    EXPECT_TRUE(staveimages() == before);
     EXPECT_EQ(readscore(good), 0);
     EXPECT_TRUE(sv::scorereaderror.empty());
 }
@@ -419,10 +424,10 @@ std::vector<std::vector<uint8_t>> staveimages()
     return images;
 }
 
-// A stave read over the record of a larger one ends as the same stave
-// read into a new record: nothing of the old objects shows through, in
-// slots the new stave skips, writes twice or writes partly.
-TEST_F(TaggedReader, AStaveReadInPlaceEqualsOneReadAfresh)
+// A score read over a larger open one ends as the same score read into an
+// empty one: nothing of the old objects shows through, in slots the new
+// stave skips, writes twice or writes partly.
+TEST_F(TaggedReader, AScoreReadOverALargerOneEqualsOneReadAfresh)
 {
     const Objectlines cases[] = {
         {0, ""},
@@ -443,34 +448,35 @@ TEST_F(TaggedReader, AStaveReadInPlaceEqualsOneReadAfresh)
         sv::resetscore();
         ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
         ASSERT_EQ(sv::staves[1]->objects[60].hairpin.hwid, 40);
-        const sv::Tstaverecord *record = sv::staves[1].get();
         ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-        ASSERT_EQ(sv::staves[1].get(), record); // read in place
         EXPECT_TRUE(staveimages() == afresh);
         EXPECT_EQ(sv::staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
     }
 }
 
-// A read that fails part way through a stave leaves that stave as it
-// would be in a new record.
-TEST_F(TaggedReader, AStaveCutShortInPlaceEqualsOneCutShortAfresh)
+// A read that fails part way through a stave leaves the open score as it
+// was, an empty one or one already read; the same text whole then reads.
+TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
 {
-    std::string text = withobjects(5, "Object 1 [ x 5; typ=note;]\nObject 4 [ x 6; typ=hair; hwid 3;]\n"
-                                      "Object 5 [ x 7; typ=note; p 2;]\n");
-    text = text.substr(0, text.find("p 2;"));
-    const auto images = [] {
-        std::vector<std::vector<uint8_t>> v;
-        for (int s = 0; s <= 1; ++s) v.push_back(svtest::stavebytes(*sv::staves[s]));
-        return v;
-    };
+    const std::string whole = withobjects(5, "Object 1 [ x 5; typ=note;]\nObject 4 [ x 6; typ=hair; hwid 3;]\n"
+                                             "Object 5 [ x 7; typ=note; p 2;]\n");
+    const std::string cut = whole.substr(0, whole.find("p 2;"));
     sv::resetscore();
-    ASSERT_EQ(readscore(text), 1);
-    const auto afresh = images();
-    sv::resetscore();
+    ASSERT_EQ(readscore(cut), 1);
+    EXPECT_EQ(sv::stavecount, 0);
+    EXPECT_FALSE(sv::staves[0]);
+    EXPECT_FALSE(sv::staves[1]);
+
     ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
-    ASSERT_EQ(readscore(text), 1);
-    EXPECT_TRUE(images() == afresh);
+    const auto before = staveimages();
+    const std::string options = sv::writescoretext("x", 0, sv::stavecount, false, false, -1);
+    ASSERT_EQ(readscore(cut), 1);
+    EXPECT_TRUE(staveimages() == before);
+    EXPECT_EQ(sv::writescoretext("x", 0, sv::stavecount, false, false, -1), options);
+
+    ASSERT_EQ(readscore(whole), 0) << sv::scorereaderror;
     EXPECT_EQ(sv::staves[1]->objects[5].x, 7);
+    EXPECT_EQ(sv::staves[1]->objects[5].note.p, 2);
     EXPECT_EQ(sv::staves[1]->objects[6].typ, sv::oknothing);
 }
 
