@@ -60,7 +60,7 @@ namespace {
 
 // Everything but the open document's path, which the document owns and
 // which may not be built yet while the program's statics start.
-void resetsettings()
+void resetprogramdefaults()
 {
     macrolist.clear();
     optionsredraw = false;
@@ -123,14 +123,14 @@ void resetsettings()
 }
 
 struct Startup {
-    Startup() { resetsettings(); }
+    Startup() { resetprogramdefaults(); }
 } startup;
 
 } // namespace
 
 void resetprogramstate()
 {
-    resetsettings();
+    resetprogramdefaults();
     scorefilename.clear();
 }
 
