@@ -144,11 +144,8 @@ TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
 
     // File | Import ABC, the tune's file, OK in the ABC window.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("a")}));
-    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Import ABC$"))) << "Import ABC showed no dialog";
-    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Import ABC$")));
-    ASSERT_TRUE(typetext(d, tune));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    const QString failed = importabcfile(d, tune);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$"))) << "no ABC window for a one-tune file";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
