@@ -3,8 +3,10 @@
 
 #include "dialogs/templateselect.h"
 #include "frame/framecommands.h"
+#include "interchange/abcimport.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/filenames.h"
 #include "services/files.h"
 #include "services/messages.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -276,16 +279,27 @@ void TMainForm::acImportABCExecute()
     if (path.empty()) return;
     if (!child_) {
         CreateMDIChild(path, false);
+        if (child_) handoverabcfields(thescore);
         return;
     }
     // If the open score stays, the macros queued for the tune go.
     replacescorewindow(path, [this, queued] { macrolist.resize(queued); });
+    // The tune's fields go to its score once its window has replaced this
+    // one (queued after the replacement); a score kept open gets none.
+    QMetaObject::invokeMethod(
+        this,
+        [this, old = QPointer<TMDIChild>(child_)] {
+            if (child_ && !old) handoverabcfields(thescore);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::openabcfile(const std::string &path)
 {
     const std::string converted = importabcfile(this, path);
-    if (!converted.empty()) CreateMDIChild(converted, false);
+    if (converted.empty()) return;
+    CreateMDIChild(converted, false);
+    if (child_) handoverabcfields(thescore);
 }
 
 void Tmainframehooks::openexistingscore() { form_.acOpenFileExecute(); }

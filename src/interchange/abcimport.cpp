@@ -13,6 +13,7 @@
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "model/tuplets.h"
 #include "operations/glyphgeometry.h"
@@ -48,6 +49,8 @@ namespace {
 
 constexpr size_t maxabcfilename = 120;
 constexpr int minabctitlepoints = 8;  // a long title is set no smaller
+// The string table's notice of a tuplet begun inside another (abc.txt).
+constexpr int msgnestedtuplets = 10834;
 
 struct Tabcfont {
     Tscorefont font;
@@ -1293,6 +1296,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (unsupported.test('V')) showinfoonce(msgnovoices, everylevel, false);
     if (unsupported.test('W')) showinfoonce(msgnolyrics, everylevel, false);
     if (unsupported.test('P')) showinfoonce(msgnoparts, everylevel, false);
+    if (unsupported.test('(')) showinfoonce(msgnestedtuplets, everylevel, false);
     if (abcimportlosses.linescut) showmessagebox("", loadstr(msglinecut), mtwarning, mbok);
     if (abcimportlosses.stavescut) showmessagebox("", formatted(msgabcstavefull, maxobjects), mtwarning, mbok);
     if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
@@ -1386,9 +1390,15 @@ bool importabctune(const std::vector<std::string> &lines, int density, Tabcchars
     return true;
 }
 
+void handoverabcfields(Tscore &score)
+{
+    for (size_t f = 0; f < abcinfofields.size(); ++f) score.scoreoptions.abcfields[f] = abcinfofields[f];
+}
+
 Tscoreopening openconvertedabc(const std::string &path)
 {
     const Tscoreopening opened = readscorefile(path, false);
+    if (opened.ok) handoverabcfields(thescore);
     if (opened.ok) playmacrocommands();
     macrolist.clear();
     return opened;

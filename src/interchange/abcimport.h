@@ -54,8 +54,15 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
 bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
                    std::string &title, double stavesize, const std::string &folder);
 
+// The information fields of the tune last converted, given to the score
+// its hand-over file was opened as (the import itself leaves every score
+// alone).
+struct Tscore;
+void handoverabcfields(Tscore &score);
+
 // The written tune opened as the editor opens it, without its window: the
-// hand-over file read (and deleted), then the queued tidy-up run.
+// hand-over file read (and deleted), the tune's fields handed over, then
+// the queued tidy-up run.
 struct Tscoreopening;
 Tscoreopening openconvertedabc(const std::string &path);
 

@@ -162,6 +162,8 @@ struct Tlinestate {
     int tupletp = 0, tupletq = 0, tupletleft = 0;
     int tupletnumber = 0;
     bool tupletchord = false;  // a tuplet ended on the first note of the open chord
+    bool nestedtuplet = false; // a tuplet began inside another
+    bool tupletended = false;  // the last tuplet's notes are all read
     bool indenominator = false;
     bool microtonal = false;  // a microtone sign read for the next note
     int32_t microtone = 0;
@@ -217,6 +219,11 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         }
     }
     st.microtonal = false;
+    // A tuplet's notes are beamed apart from the notes after them.
+    if (st.tupletended && !rest && !st.grace && e->chordstate != 2) {
+        st.joined = false;
+        st.tupletended = false;
+    }
     e->joined = st.joined;
     st.joined = true;
     e->grace = st.grace;
@@ -232,7 +239,10 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         // A tuplet that ends on a chord holds the chord's further notes too.
         e->tuplet = uint16_t(st.tupletp | st.tupletq << 8);
         if (e->chordstate != 2) e->tupletnumber = uint8_t(st.tupletnumber);
-        if (e->chordstate != 2 && --st.tupletleft == 0) st.tupletchord = e->chordstate == 1;
+        if (e->chordstate != 2 && --st.tupletleft == 0) {
+            st.tupletchord = e->chordstate == 1;
+            st.tupletended = true;
+        }
     }
     st.indenominator = false;
 }
@@ -265,7 +275,6 @@ void parsetuplet(Tlinestate &st)
 {
     const int p = digitat(st, st.i);
     if (p < 2) return;
-    ++st.tupletnumber;
     size_t k = st.i + 1;
     int q = 0, r = p;
     bool ok = true;
@@ -301,6 +310,12 @@ void parsetuplet(Tlinestate &st)
     st.i = k - 1;
     st.previous = st.at(st.i);
     if (!ok) return;
+    // A note holds one ratio: the outer tuplet keeps its notes, as abc2midi
+    // plays them, and the inner one is left out.
+    if (st.tupletleft > 0) {
+        st.nestedtuplet = true;
+        return;
+    }
     if (q == 0) {
         switch (p) {
         case 2: case 4: case 8: q = 3; break;
@@ -308,6 +323,10 @@ void parsetuplet(Tlinestate &st)
         default: q = abcmetershown.top % 3 == 0 ? 3 : 2; break;
         }
     }
+    // ...and from the notes before them.
+    st.joined = false;
+    st.tupletended = false;
+    ++st.tupletnumber;
     st.tupletp = p;
     st.tupletq = q;
     st.tupletleft = r;
@@ -1050,6 +1069,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         }
     }
     if (st.full) ++abceventsdropped;
+    if (st.nestedtuplet) found.set('(');
 
     // The events of the chord (or the lone note) that holds event k.
     const auto chordof = [](int k) {
@@ -1087,7 +1107,6 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
 {
     resetunitsandaccidentals();
     for (auto &f : abcinfofields) f.clear();
-    for (auto &f : scoreoptions.abcfields) f.clear();
     abcsubtitles.clear();
     abccomposers.clear();
     title.clear();
@@ -1179,7 +1198,6 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                 [[fallthrough]];
             case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z':
                 abcinfofields[stored.find(letter)] = value;
-                scoreoptions.abcfields[stored.find(letter)] = value;
                 break;
             case 'T':
                 if (!abcinfofields[abcT].empty()) {
@@ -1187,7 +1205,6 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                     break;
                 }
                 abcinfofields[abcT] = value;
-                scoreoptions.abcfields[abcT] = value;
                 title = value;
                 break;
             case 'K': {

@@ -128,6 +128,8 @@ struct Tabcsink {
 // Back to the state at program start (U: letters included).
 void resetabcreader();
 
+// What the score leaves out is marked in unsupported: 'W', 'V' and 'P' for
+// those fields, '(' for a tuplet begun inside another.
 int parseabc(const std::vector<std::string> &lines, int density, std::string &title, Tabccharset &unsupported,
              const Tabcsink &sink);
 int parseabcline(const std::string &line, int density, Tabccharset &found);

@@ -68,15 +68,17 @@ std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 int abceventroom(int i, int density)
 {
     const Tabcevent &e = abcevents[size_t(i)];
+    // A chord's further notes stand at its first note's x: only an
+    // accidental of theirs takes room, a column beside the others.
+    if (e.letter && e.chordstate == 2) return e.accidental != abcnoaccidental ? 10 : 0;
     int room = notespacing(density);
     if (!e.letter) return room;
     // The conversion gives an accidental and a dot room of their own.
     if (e.accidental != abcnoaccidental) room += 12;
     // A chord name wider than a note's room, about 9 units a letter.
     const std::string_view name(e.annotation);
-    if (!name.empty() && name[0] != '_' && e.chordstate != 2)
+    if (!name.empty() && name[0] != '_')
         room += std::max(0, 9 * int(name.size()) + 6 - notespacing(density));
-    if (e.chordstate == 2) return room;
     if (e.lengthnum == 3 || e.lengthnum == 7 || e.lengthnum == 15) room += 10;
     return room;
 }

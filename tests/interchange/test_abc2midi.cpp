@@ -17,6 +17,7 @@
 #include "services/programstate.h"
 
 #include "../support/scriptedhooks.h"
+#include "abcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,24 @@ std::string describe(const std::vector<Tonset> &notes, size_t from, size_t count
     return s.str();
 }
 
+// What abc2midi plays of the text, its grace notes left out; false when it
+// wrote no MIDI file.
+bool abc2midinotes(const QString &abc2midi, const std::string &text, const QString &folder, std::vector<Tonset> &notes)
+{
+    const QString abcfile = folder + "/tune.abc", midfile = folder + "/tune.mid";
+    std::ofstream(abcfile.toStdString(), std::ios::binary) << text;
+    QProcess run;
+    run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NGRA", "-NFNP", "-silent"});
+    if (!run.waitForFinished(30000)) return false;
+    QFile mid(midfile);
+    if (!mid.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = mid.readAll();
+    mid.close();
+    QFile::remove(midfile);
+    notes = midinotes(std::string(bytes.constData(), size_t(bytes.size())));
+    return true;
+}
+
 TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
@@ -339,17 +358,8 @@ TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
                 continue;
             }
 
-            const QString abcfile = dir.path() + "/tune.abc", midfile = dir.path() + "/tune.mid";
-            std::ofstream(abcfile.toStdString(), std::ios::binary) << withoutrepeats(t);
-            QProcess run;
-            run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NGRA", "-NFNP", "-silent"});
-            ASSERT_TRUE(run.waitForFinished(30000)) << name;
-            QFile mid(midfile);
-            ASSERT_TRUE(mid.open(QIODevice::ReadOnly)) << name << ": abc2midi wrote no MIDI file";
-            const QByteArray bytes = mid.readAll();
-            mid.close();
-            QFile::remove(midfile);
-            const std::vector<Tonset> theirs = midinotes(std::string(bytes.constData(), size_t(bytes.size())));
+            std::vector<Tonset> theirs;
+            ASSERT_TRUE(abc2midinotes(abc2midi, withoutrepeats(t), dir.path(), theirs)) << name << ": abc2midi wrote no MIDI file";
 
             size_t onsets = 0;
             for (const auto &line : ours) onsets += line.size();
@@ -388,6 +398,59 @@ TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
               << " lines); left out: " << excluded << "\n"
               << table.str();
     EXPECT_GT(compared, 0);
+}
+
+// Tuplets with a ratio, a count, or one begun inside another: a note holds
+// one ratio, so an inner tuplet is left to its outer one, as abc2midi plays it.
+TEST(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    svtest::Scriptedhooks hooks;
+    createsuppressedmessages();
+    resetabcreader();
+    const Tpagesetup saved = defaultpagesetup;
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    QTemporaryDir dir;
+    const struct {
+        const char *music;
+        bool nested;
+    } cases[] = {
+        {"(3ABc d2 (3:2:4efga b2|", false},
+        {"(5:4:5ABcde f4|(7:8:8A/B/c/d/e/f/g/a/ b2|", false},
+        {"(7:8:8(3A/A/A/ A/A/A/A/A/|cdef|", true},
+        {"(3A(3Bcd efga|", true},
+        {"(6:4:6A/B/c/(3d/e/f/ g/a/ b2 c'2|", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        const std::string text = std::string("X:1\nL:1/8\nM:4/4\nK:C\n") + c.music + "\n";
+        std::vector<Tonset> theirs;
+        ASSERT_TRUE(abc2midinotes(abc2midi, text, dir.path(), theirs));
+        Tabccharset unsupported;
+        std::string title, converted;
+        resetabcimport();
+        hooks.messages.clear();
+        ASSERT_TRUE(importabc(svtest::textlines(text), 1, unsupported, converted, title, 0.25, dir.path().toStdString()));
+        // The inner tuplet, not shown, is told of once.
+        EXPECT_EQ(unsupported.test('('), c.nested);
+        const auto told = std::count_if(hooks.messages.begin(), hooks.messages.end(), [](const auto &m) {
+            return m.text.find("tuplets inside other tuplets") != std::string::npos;
+        });
+        EXPECT_EQ(told, c.nested ? 1 : 0);
+        resetscore();
+        resetfonttable();
+        Trecordreadresult result;
+        ASSERT_TRUE(readrecordscorefile(converted, {}, result));
+        QFile::remove(QString::fromStdString(converted));
+        std::vector<Tonset> ours;
+        for (const auto &line : scorelines()) ours.insert(ours.end(), line.begin(), line.end());
+        EXPECT_EQ(ours.size(), theirs.size());
+        EXPECT_TRUE(ours == theirs) << "\n  ours:     " << describe(ours, 0, ours.size())
+                                    << "\n  abc2midi: " << describe(theirs, 0, theirs.size());
+    }
+    defaultpagesetup = saved;
+    resetscore();
 }
 
 // Where the score plays other notes than abc2midi by design; empty when the

@@ -167,6 +167,51 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     undoclose();
 }
 
+// Converting a tune, or failing to, leaves the open score as it was: its
+// staves and its fields; the tune's fields go only to the score opened from it.
+TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
+{
+    ASSERT_TRUE(convert("X:1\nT:Open\nK:C\nCDEF|GABc|\n"));
+    scoreoptions.abcfields[abcT] = "Mine";
+    scoreoptions.abcfields[abcB] = "Kept";
+    const auto bytesof = [](const Tstaverecord &r) {
+        const auto *b = reinterpret_cast<const uint8_t *>(&r);
+        return std::vector<uint8_t>(b, b + sizeof r);
+    };
+    const uint16_t count = stavecount;
+    ASSERT_GE(count, 1);
+    std::vector<std::vector<uint8_t>> before;
+    for (int s = 1; s <= count; ++s) before.push_back(bytesof(*staves[s]));
+    const struct {
+        const char *name;
+        const char *text;
+        bool written;
+    } cases[] = {
+        {"no music", "X:2\nT:Empty\nB:Book\nK:C\n", false},
+        {"fields only", "X:3\nT:Fields\nC:Someone\n", false},
+        {"a tune", "X:4\nT:Reel\nC:Trad\nB:Book\nK:G\nGABc dedB|\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        unsupported.reset();
+        path.clear();
+        EXPECT_EQ(importabc(tune(c.text), 1, unsupported, path, title, 0.25, dir.path().toStdString()), c.written);
+        EXPECT_EQ(scoreoptions.abcfields[abcT].str(), "Mine");
+        EXPECT_EQ(scoreoptions.abcfields[abcB].str(), "Kept");
+        EXPECT_EQ(scoreoptions.abcfields[abcC].str(), "");
+        ASSERT_EQ(stavecount, count);
+        for (int s = 1; s <= count; ++s) EXPECT_EQ(bytesof(*staves[s]), before[size_t(s - 1)]) << "stave " << s;
+    }
+    // The written tune, opened, carries its own fields.
+    resetscore();
+    resetfonttable();
+    ASSERT_TRUE(openconvertedabc(path).ok);
+    EXPECT_EQ(scoreoptions.abcfields[abcT].str(), "Reel");
+    EXPECT_EQ(scoreoptions.abcfields[abcC].str(), "Trad");
+    EXPECT_EQ(scoreoptions.abcfields[abcB].str(), "Book");
+    undoclose();
+}
+
 TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
 {
     const auto keepfonts = favouritefonts;
@@ -178,9 +223,9 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
                                    0, unsupported, path, title, 0.25, dir.path().toStdString());
     favouritefonts = keepfonts;
     ASSERT_TRUE(written);
-    // The score is opened as the program opens it: its options are not reset.
+    // The score is opened as the program opens it after Import ABC.
     resetfonttable();
-    const Tscoreopening opening = readscorefile(path, false);
+    const Tscoreopening opening = openconvertedabc(path);
     ASSERT_TRUE(opening.ok);
     const std::vector<std::pair<int, std::string>> fields = {
         {abcT, "Reel"}, {abcC, "Trad"}, {abcO, "Ireland"}, {abcR, "reel"}, {abcZ, "A. Transcriber"}, {abcB, ""}};

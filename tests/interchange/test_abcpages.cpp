@@ -19,6 +19,7 @@
 #include "model/objectpoints.h"
 #include "model/notelinks.h"
 #include "model/presets.h"
+#include "model/tuplets.h"
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "platform/canvas.h"
@@ -390,6 +391,120 @@ std::vector<std::string> drawnfaults()
     return faults;
 }
 
+// The tuplet groups the reader finds, in reading order: the number each
+// shows and how many notes it holds (a chord once).
+std::vector<std::pair<int, int>> readtupletgroups(const std::vector<std::string> &lines)
+{
+    std::vector<std::pair<int, int>> groups;
+    const Tabcsink sink{
+        .musicline =
+            [&](bool) {
+                int number = 0;
+                for (int i = 1; i <= abceventcount; ++i) {
+                    const Tabcevent &e = abcevents[size_t(i)];
+                    if (!e.letter || e.grace || e.chordstate == 2 || !e.tupletnumber) continue;
+                    if (e.tupletnumber != number) groups.emplace_back(e.tuplet & 255, 0);
+                    number = e.tupletnumber;
+                    ++groups.back().second;
+                }
+            },
+        .discardstaves = [&] { groups.clear(); },
+    };
+    std::string title;
+    Tabccharset unsupported;
+    parseabc(lines, 1, title, unsupported, sink);
+    return groups;
+}
+
+// Every tuplet group read has its own figure, showing its number, and a
+// bracket unless one beam holds exactly its notes.
+std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &groups)
+{
+    struct Tplaced {
+        int stave;
+        int32_t x;
+    };
+    std::vector<Tplaced> notes;  // the score's tuplet notes in reading order, a chord once
+    for (int s = 1; s <= stavecount; ++s) {
+        std::vector<int32_t> xs;
+        for (int k = 1; k <= staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = staves[s]->objects[k];
+            if (o.typ == oknote && o.note.nsize == 0 && o.note.dm != 0 && (o.note.dm & 255) != (o.note.dm >> 8))
+                xs.push_back(o.x);
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        for (int32_t x : xs) notes.push_back({s, x});
+    }
+    int read = 0;
+    for (const auto &g : groups) read += g.second;
+    if (read != int(notes.size()))
+        return {std::to_string(notes.size()) + " tuplet notes in the score, " + std::to_string(read) + " read"};
+    std::vector<std::string> faults;
+    size_t at = 0;
+    // Where each figure stands, and the group it was counted for.
+    std::map<std::pair<int, int>, int> owner;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto [number, count] = groups[g];
+        const Tplaced first = notes[at], last = notes[at + size_t(count) - 1];
+        at += size_t(count);
+        const std::string group = "stave " + std::to_string(first.stave) + ": tuplet of " + std::to_string(number) +
+                                  " at " + std::to_string(first.x);
+        if (first.stave != last.stave) {
+            faults.push_back(group + " runs onto the next stave");
+            continue;
+        }
+        const Tstaverecord &r = *staves[first.stave];
+        int figures = 0;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oksymbol || o.sy < tupletdigitbase || o.sy > tupletdigitbase + 9) continue;
+            const int32_t centre = o.x + (glyphboxes[o.sy].left + glyphboxes[o.sy].right) / 2 - 20;
+            if (centre < first.x - 12 || centre > last.x + 16) continue;
+            ++figures;
+            if (o.sy - tupletdigitbase != number)
+                faults.push_back(group + " shows " + std::to_string(o.sy - tupletdigitbase));
+            if (auto [it, fresh] = owner.emplace(std::pair(first.stave, k), int(g)); !fresh)
+                faults.push_back(group + " shares its figure with another group");
+        }
+        if (figures != 1) faults.push_back(group + " has " + std::to_string(figures) + " figures");
+        // One beam holding exactly the group's notes: from its first note, no
+        // beam on the left, to its last, none on the right.
+        std::vector<int32_t> beamed;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.x != first.x || o.note.b_lf || !o.note.b_rt) continue;
+            Tobjectset seen;
+            for (int i = k; i >= 1 && i <= r.nobj && !seen[i]; i = r.objects[i].note.b_rt) {
+                seen.set(i);
+                beamed.push_back(r.objects[i].x);
+            }
+        }
+        const auto inside = [&](const Tplaced &n) { return n.stave == first.stave && n.x >= first.x && n.x <= last.x; };
+        std::vector<int32_t> own;
+        for (const Tplaced &n : notes)
+            if (inside(n)) own.push_back(n.x);
+        if (beamed == own) continue;
+        // A bracket over the group's notes that reaches no note beside them.
+        int32_t before = INT32_MIN, after = INT32_MAX;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ != oknote || o.note.nsize != 0) continue;
+            if (o.x < first.x) before = std::max<int32_t>(before, o.x);
+            if (o.x > last.x) after = std::min<int32_t>(after, o.x);
+        }
+        bool bracket = false;
+        for (int k = 1; k <= r.nobj && !bracket; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            const int32_t a = std::min<int32_t>(o.x, o.x + o.line.relx), b = std::max<int32_t>(o.x, o.x + o.line.relx);
+            bracket = o.typ == okline && o.line.ltyp == linegapped && a <= first.x && b >= last.x && a > before &&
+                      b < after;
+        }
+        if (!bracket) faults.push_back(group + " has neither a beam of its own nor a bracket");
+    }
+    return faults;
+}
+
 TEST(Abcpages, EveryExampleTuneReadsAsAPage)
 {
     const std::vector<Ttune> tunes = exampletunes();
@@ -448,6 +563,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         // the estimated stave size, '~' a roll, and the tidy-up on opening.
         resetabcimport();
         abctildeisroll = true;
+        const std::vector<std::pair<int, int>> tuplets = readtupletgroups(t.lines);
         ASSERT_TRUE(importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
         resetscore();
         resetfonttable();
@@ -465,8 +581,9 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
         });
         std::vector<std::string> found = pagefaults(onevoice);
-        const std::vector<std::string> drawn = drawnfaults();
+        const std::vector<std::string> drawn = drawnfaults(), grouped = tupletfaults(tuplets);
         found.insert(found.end(), drawn.begin(), drawn.end());
+        found.insert(found.end(), grouped.begin(), grouped.end());
         for (const std::string &f : found) {
             ADD_FAILURE() << f;
             ++faults;

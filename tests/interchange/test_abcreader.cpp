@@ -191,6 +191,46 @@ TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
     EXPECT_EQ(ev(3).tuplet, 257);  // 1 is no second number: no tuplet
 }
 
+// A tuplet's notes form a beam group of their own; a tuplet begun inside
+// another is left out, its notes counted in the outer one, and marked.
+TEST_F(Abcreader, TupletsAreBeamedApartAndNestedOnesFolded)
+{
+    struct Case {
+        const char *line;
+        std::string joined;   // per event: j joined to the note before, - not
+        std::string groups;   // per event: its tuplet's number, 0 none
+        bool nested;
+    };
+    const Case cases[] = {
+        {"(3abc(3def", "-jj-jj", "111222", false},
+        {"c(3def g", "--jj-", "01110", false},
+        {"(3abcd", "-jj-", "1110", false},
+        {"(3ab[ce]d", "-jjj-", "11100", false},
+        {"(3abz d", "-j--", "1110", false},
+        {"(3abcz d", "-jj--", "11100", false},
+        {"(3ab{g}cd", "-jjj-", "11010", false},
+        {"(7:8:8(3A/A/A/ A/A/A/A/A/", "-jj-jjjj", "11111111", true},
+        {"(3a(3bcd e", "-jj--", "11100", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Tabccharset found;
+        ASSERT_EQ(parseabcline(c.line, 1, found), int(c.joined.size()));
+        std::string joined, groups;
+        for (int i = 1; i <= abceventcount; ++i) {
+            joined += ev(i).joined ? 'j' : '-';
+            groups += char('0' + ev(i).tupletnumber);
+        }
+        EXPECT_EQ(joined, c.joined);
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_EQ(found.test('('), c.nested);
+    }
+    // The outer ratio holds for every note of a nested group.
+    Tabccharset found;
+    ASSERT_EQ(parseabcline("(7:8:8(3A/A/A/ A/A/A/A/A/", 1, found), 8);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(ev(i).tuplet, 7 | 8 << 8) << i;
+}
+
 TEST_F(Abcreader, ChordsBarLinesAndEndings)
 {
     ASSERT_EQ(line("[CEG]2"), 3);
