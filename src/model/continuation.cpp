@@ -1,6 +1,7 @@
 #include "model/continuation.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "model/stavewalk.h"
 #include "model/systems.h"
 #include "services/library1.h"
@@ -24,7 +25,19 @@ uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bo
 
 namespace {
 
-int heldlinks = 0;
+// The compared form of a stave: the brace flag, then the name trimmed and
+// upper-cased.
+std::string partform(const Tstaverecord &r) { return (r.brace ? '1' : '0') + uppertrimmed(r.sname.view()); }
+
+bool firstsystemnamed(const Tscore &score)
+{
+    if (score.stavecount == 0) return false;
+    uint16_t first, last;
+    systemextent(score, 1, first, last);
+    for (uint16_t i = first; i <= last; ++i)
+        if (!uppertrimmed(score.staves[i]->sname.view()).empty()) return true;
+    return false;
+}
 
 } // namespace
 
@@ -36,11 +49,8 @@ void linkstavesacrosssystems()
     }
     if (stavecount == 0) return;
 
-    uint16_t first, last;
-    systemextent(1, first, last);
-    bool byname = false;
-    for (uint16_t i = first; i <= last; ++i)
-        if (!uppertrimmed(staves[i]->sname.view()).empty()) byname = true;
+    uint16_t first;
+    const bool byname = firstsystemnamed(thescore);
 
     // Each name is put in its compared form once: the brace flag, then the
     // name trimmed and upper-cased; every stave of that form in score order.
@@ -48,7 +58,7 @@ void linkstavesacrosssystems()
     std::unordered_map<std::string, std::vector<uint16_t>> byform;
     if (byname) {
         for (uint16_t i = 1; i <= stavecount; ++i) {
-            std::vector<uint16_t> &list = byform[(staves[i]->brace ? '1' : '0') + uppertrimmed(staves[i]->sname.view())];
+            std::vector<uint16_t> &list = byform[partform(*staves[i])];
             list.push_back(i);
             parts[i] = &list;
         }
@@ -89,14 +99,65 @@ void linkstavesacrosssystems()
     }
 }
 
-Tstavelinks::Tstavelinks()
+Tstavelinks::Tstavelinks(const Tscore &score) : score_(score), byname_(firstsystemnamed(score)) {}
+
+const std::string &Tstavelinks::form(uint16_t s) const
 {
-    if (heldlinks == 0) linkstavesacrosssystems();
-    ++heldlinks;
+    auto [at, added] = forms_.try_emplace(s);
+    if (added) at->second = partform(*score_.staves[s]);
+    return at->second;
 }
 
-Tstavelinks::~Tstavelinks() { --heldlinks; }
+uint16_t Tstavelinks::predecessor(uint16_t s) const
+{
+    if (s < 1 || s > score_.stavecount) return 0;
+    if (const auto known = predecessors_.find(s); known != predecessors_.end()) return known->second;
+    const uint16_t p = byname_ ? bynamepredecessor(s) : bypositionpredecessor(s);
+    predecessors_.emplace(s, p);
+    return p;
+}
 
-bool stavelinksheld() { return heldlinks > 0; }
+// The part comes from the nearest earlier system that holds its name: the
+// n-th stave of the name there goes on to the n-th here, and those beyond
+// this system's count to its first, the last of them being its predecessor.
+uint16_t Tstavelinks::bynamepredecessor(uint16_t s) const
+{
+    const std::string &name = form(s);
+    uint16_t first, last;
+    systemextent(score_, s, first, last);
+    uint16_t nearest = 0;
+    for (uint16_t t = uint16_t(first - 1); t >= 1 && !nearest; --t)
+        if (form(t) == name) nearest = t;
+    if (!nearest) return 0;
+    int here = 0, herecount = 0;
+    for (uint16_t t = first; t <= last; ++t)
+        if (form(t) == name) {
+            if (t < s) ++here;
+            ++herecount;
+        }
+    uint16_t a, c;
+    systemextent(score_, nearest, a, c);
+    std::vector<uint16_t> there;
+    for (uint16_t t = a; t <= c; ++t)
+        if (form(t) == name) there.push_back(t);
+    if (here == 0 && int(there.size()) > herecount) return there.back();
+    return here < int(there.size()) ? there[size_t(here)] : 0;
+}
+
+// Stave i of an earlier system [a, c] goes on to c + 1 + (i - a): the
+// nearest system reaching s gives its predecessor.
+uint16_t Tstavelinks::bypositionpredecessor(uint16_t s) const
+{
+    uint16_t first, last;
+    systemextent(score_, s, first, last);
+    for (uint16_t c = uint16_t(first - 1); c >= 1;) {
+        uint16_t a, z;
+        systemextent(score_, c, a, z);
+        const int i = a + (s - c - 1);
+        if (i <= c) return uint16_t(i);
+        c = uint16_t(a - 1);
+    }
+    return 0;
+}
 
 } // namespace sv

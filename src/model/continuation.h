@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace sv {
 
+struct Tscore;
 struct Tstaverecord;
 
 // First stave from the start of s's system to its end (or, with toend, to
@@ -17,16 +20,26 @@ uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bo
 // when the first system names any stave, else by position.
 void linkstavesacrosssystems();
 
-// Links the staves when none is held yet, and keeps the links standing for
-// as long as one is held: the holder changes no name, brace or system, so
-// a stave without a predecessor has none, and nothing relinks on the way.
+// The stave each stave continues, found when first asked for and kept for
+// as long as the table lives: the links of one build, or of one question,
+// read from a score that is not changed meanwhile. They are the links
+// linkstavesacrosssystems gives, without writing them into the records.
 class Tstavelinks {
 public:
-    Tstavelinks();
-    ~Tstavelinks();
-    Tstavelinks(const Tstavelinks &) = delete;
-    Tstavelinks &operator=(const Tstavelinks &) = delete;
+    explicit Tstavelinks(const Tscore &score);
+    // The stave s continues; 0 when it has no predecessor.
+    uint16_t predecessor(uint16_t s) const;
+
+private:
+    const std::string &form(uint16_t s) const;
+    uint16_t bynamepredecessor(uint16_t s) const;
+    uint16_t bypositionpredecessor(uint16_t s) const;
+
+    const Tscore &score_;
+    bool byname_ = false;
+    // Looked up once each: "not linked yet" is absence.
+    mutable std::unordered_map<uint16_t, uint16_t> predecessors_;
+    mutable std::unordered_map<uint16_t, std::string> forms_;
 };
-bool stavelinksheld();
 
 } // namespace sv

@@ -78,18 +78,16 @@ void notereport(int which)
 {
     Tobjectrecord o;
     std::string heading;
-    uint16_t s;
     if (which == 0) {
         if (!getobject(focusstave, focusobject, o)) return;
         heading = "Focus object";
-        s = uint16_t(focusstave);
     } else {
         if (selectioncount < 1 || !getselectedobject(1, o)) return;
         heading = "Stv " + num(selection[1].stave) + " obj " + num(selection[1].object);
-        s = selection[1].stave;
     }
     uihooks().startreport("Note attributes");
-    for (const std::string &line : notereportlines(heading, o, objecttempoat(s, o.x))) uihooks().addreportline(line);
+    // Tempos belong to a performance while it is built: none is in force here.
+    for (const std::string &line : notereportlines(heading, o, Tobjecttempo{})) uihooks().addreportline(line);
     uihooks().showreport();
 }
 

@@ -3,7 +3,6 @@
 #include "model/edit.h"
 #include "model/selection.h"
 #include "model/session.h"
-#include "model/tempo.h"
 
 #include <memory>
 #include <utility>
@@ -21,7 +20,6 @@ void resetscore()
     thesession.cursorx = 0;
     resetselection();
     resetedits();
-    clearobjecttempos();
 }
 
 } // namespace sv

@@ -71,7 +71,7 @@ inline bool isstave(uint16_t s) { return isstave(thescore, s); }
 
 // Back to no score: a fresh one, its options at their defaults
 // (initscoreoptions), naturals at key changes as the program's setting has
-// them; the cursor, selection, edits and object tempos reset with it. The
+// them; the cursor, selection and edits reset with it. The
 // program setting `defaultpagesetup` is left alone.
 void resetscore();
 

@@ -4,6 +4,7 @@
 #include "model/continuation.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "services/library1.h"
 #include "services/uihooks.h"
@@ -33,8 +34,6 @@ bool samepart(const Tstaverecord &a, const Tstaverecord &b)
 }
 
 bool found(uint32_t packed) { return ((packed >> 8) & 0xFF) != 255; }
-
-uint32_t lasttimesig(uint16_t s) { return timesigbefore(s, 255, 255, INT32_MAX); }
 
 constexpr int8_t semitoneup[15] = {0, 1, 2, 3, 4, 5, -6, -5, -4, -3, -2, -1, 0, 1, 2};
 constexpr int8_t semitonedown[15] = {-2, -1, 0, 1, 2, 3, 4, 5, 6, -5, -4, -3, -2, -1, 0};
@@ -323,35 +322,32 @@ uint32_t timesigbystep(uint16_t s, int32_t n)
     return v;
 }
 
-uint32_t timesigat(uint16_t s, int32_t x)
+uint32_t timesigat(const Tscore &score, const Tstavelinks &links, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = writablestave(s);
-    if (!r || s == 0) return 0;
-    if (r->predecessorstave == s) r->predecessorstave = 0;
-    if (r->predecessorstave == 0 && !stavelinksheld()) linkstavesacrosssystems();
-
-    uint32_t v = timesigbefore(s, 255, 255, x);
-    int32_t p = staves[s]->predecessorstave;
+    if (!isstave(score, s)) return 0;
+    auto lasttime = [&](uint16_t t) { return timesigbeforeinrecord(*score.staves[t], 255, 255, INT32_MAX); };
+    uint32_t v = timesigbeforeinrecord(*score.staves[s], 255, 255, x);
     // Each step goes to an earlier system, so a chain is never longer than
-    // the score; a damaged link is not followed round a loop.
-    for (int steps = 0; !found(v) && p >= 1 && p <= stavecount && steps < stavecount; ++steps) {
-        v = lasttimesig(uint16_t(p));
-        p = staves[p]->predecessorstave;
-    }
+    // the score.
+    for (uint16_t p = found(v) ? 0 : links.predecessor(s); p != 0 && !found(v); p = links.predecessor(p))
+        v = lasttime(p);
     if (found(v)) return v;
 
-    const uint16_t first = firststaveofsystem(s);
+    const uint16_t first = firststaveofsystem(score, s);
     for (int t = first - 1; t >= 1; --t)
-        if (samepart(*staves[t], *staves[s])) {
-            v = lasttimesig(uint16_t(t));
+        if (samepart(*score.staves[t], *score.staves[s])) {
+            v = lasttime(uint16_t(t));
             if (found(v)) return v;
         }
     for (int t = first - 1; t >= 1; --t) {
-        v = lasttimesig(uint16_t(t));
+        v = lasttime(uint16_t(t));
         if (found(v)) return v;
     }
     return 0;
 }
+
+uint32_t timesigat(const Tscore &score, uint16_t s, int32_t x) { return timesigat(score, Tstavelinks(score), s, x); }
+uint32_t timesigat(uint16_t s, int32_t x) { return timesigat(thescore, s, x); }
 
 bool iscompoundtime(uint32_t packed)
 {

@@ -12,6 +12,9 @@
 
 namespace sv {
 
+struct Tscore;
+class Tstavelinks;
+
 // ---- Rests
 
 bool isfullbarrest(const Tnotedata &n);
@@ -83,6 +86,8 @@ uint32_t timesigbeforeinrecord(const Tstaverecord &r, uint8_t top, uint8_t bot, 
 uint32_t timesigbystep(uint16_t s, int32_t n);
 // The time in force at x on s, looked for on s, the staves it continues,
 // the same part in earlier systems and any earlier stave.
+uint32_t timesigat(const Tscore &score, const Tstavelinks &links, uint16_t s, int32_t x);
+uint32_t timesigat(const Tscore &score, uint16_t s, int32_t x);
 uint32_t timesigat(uint16_t s, int32_t x);
 bool iscompoundtime(uint32_t packed);
 double crotchetsperbar(uint32_t packed);

@@ -1,6 +1,7 @@
 #include "model/systems.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "services/mydialoglib.h"
 
 #include <algorithm>
@@ -10,23 +11,29 @@ namespace sv {
 
 namespace {
 
-uint16_t clampstave(uint16_t s)
+uint16_t clampstave(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount) s = stavecount;
+    if (s > score.stavecount) s = score.stavecount;
     if (s == 0) s = 1;
     return s;
 }
+uint16_t clampstave(uint16_t s) { return clampstave(thescore, s); }
 
 // The one walk behind every extent: up while the stave above carries the
 // flag, down while the stave itself carries it; never past 1 or stavecount.
 template <typename Flag>
+void flagwalk(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
+{
+    s = clampstave(score, s);
+    first = s;
+    while (first > 1 && flag(*score.staves[first - 1])) --first;
+    last = s;
+    while (last < score.stavecount && flag(*score.staves[last])) ++last;
+}
+template <typename Flag>
 void flagwalk(uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
 {
-    s = clampstave(s);
-    first = s;
-    while (first > 1 && flag(*staves[first - 1])) --first;
-    last = s;
-    while (last < stavecount && flag(*staves[last])) ++last;
+    flagwalk(thescore, s, first, last, flag);
 }
 
 bool joinflag(const Tstaverecord &r) { return r.join; }
@@ -35,25 +42,28 @@ bool bthruflag(const Tstaverecord &r) { return r.bthru; }
 
 } // namespace
 
-int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last)
+int32_t systemextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, joinflag);
+    flagwalk(score, s, first, last, joinflag);
     return int32_t(last) - int32_t(first) + 1;
 }
+int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last) { return systemextent(thescore, s, first, last); }
 
-uint16_t firststaveofsystem(uint16_t s)
+uint16_t firststaveofsystem(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     return first;
 }
+uint16_t firststaveofsystem(uint16_t s) { return firststaveofsystem(thescore, s); }
 
-uint16_t laststaveofsystem(uint16_t s)
+uint16_t laststaveofsystem(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     return last;
 }
+uint16_t laststaveofsystem(uint16_t s) { return laststaveofsystem(thescore, s); }
 
 int32_t systemstavecount(uint16_t s)
 {
@@ -74,10 +84,11 @@ int32_t systemheight(uint16_t s)
     return staves[last]->maxy - staves[first]->miny;
 }
 
-bool isfirstofsystem(uint16_t s)
+bool isfirstofsystem(const Tscore &score, uint16_t s)
 {
-    return s <= 1 || !staves[s - 1]->join;
+    return s <= 1 || !score.staves[s - 1]->join;
 }
+bool isfirstofsystem(uint16_t s) { return isfirstofsystem(thescore, s); }
 
 bool islastofsystem(uint16_t s)
 {
@@ -94,10 +105,11 @@ int32_t countsystems(uint16_t first, uint16_t last)
     return n;
 }
 
-void braceextent(uint16_t s, uint16_t &first, uint16_t &last)
+void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, braceflag);
+    flagwalk(score, s, first, last, braceflag);
 }
+void braceextent(uint16_t s, uint16_t &first, uint16_t &last) { braceextent(thescore, s, first, last); }
 
 void barthruextent(uint16_t s, uint16_t &first, uint16_t &last)
 {

@@ -9,20 +9,26 @@
 namespace sv {
 
 struct Tobjectrecord;
+struct Tscore;
 struct Tstaverecord;
 
 // Clamps s to 1..stavecount (an empty score gives 1) and walks the join
 // flags; returns last - first + 1.
+int32_t systemextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last);
 int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last);
+uint16_t firststaveofsystem(const Tscore &score, uint16_t s);
 uint16_t firststaveofsystem(uint16_t s);
+uint16_t laststaveofsystem(const Tscore &score, uint16_t s);
 uint16_t laststaveofsystem(uint16_t s);
 int32_t systemstavecount(uint16_t s);
 int32_t positioninsystem(uint16_t s);
 int32_t systemheight(uint16_t s);
+bool isfirstofsystem(const Tscore &score, uint16_t s);
 bool isfirstofsystem(uint16_t s);
 bool islastofsystem(uint16_t s);
 int32_t countsystems(uint16_t first, uint16_t last);
 
+void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last);
 void braceextent(uint16_t s, uint16_t &first, uint16_t &last);
 void barthruextent(uint16_t s, uint16_t &first, uint16_t &last);
 // bracegroup selects the brace flag, otherwise the bar-through flag.

@@ -29,14 +29,6 @@ int32_t roundeven(double v) { return int32_t(std::nearbyint(v)); }
 
 const Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
 
-struct Ttempofrom {
-    int32_t x;
-    Tobjecttempo tempo;
-};
-// By stave, in the order set. Kept apart from the object records: only a
-// build reads them, and every object of a large score would carry them.
-std::vector<std::vector<Ttempofrom>> objecttempos;
-
 } // namespace
 
 int32_t tempomarkvalue(const Ttempodata &t) { return roundeven(t.tbpm * notevalue(t.tdur, t.tdots)); }
@@ -185,24 +177,22 @@ void tempowordtest()
 
 void resettempowords() { tempowords.clear(); }
 
-void setobjecttempo(uint16_t s, int32_t fromx, Tobjecttempo t)
+void Ttempotable::set(uint16_t s, int32_t fromx, Tobjecttempo t)
 {
-    if (objecttempos.size() <= s) objecttempos.resize(size_t(s) + 1);
-    std::vector<Ttempofrom> &from = objecttempos[s];
+    if (bystave_.size() <= s) bystave_.resize(size_t(s) + 1);
+    std::vector<Tfrom> &from = bystave_[s];
     // Those starting at or after x are hidden for good.
     while (!from.empty() && from.back().x >= fromx) from.pop_back();
     from.push_back({fromx, t});
 }
 
-Tobjecttempo objecttempoat(uint16_t s, int32_t x)
+Tobjecttempo Ttempotable::at(uint16_t s, int32_t x) const
 {
-    if (s >= objecttempos.size()) return {};
-    const std::vector<Ttempofrom> &from = objecttempos[s];
+    if (s >= bystave_.size()) return {};
+    const std::vector<Tfrom> &from = bystave_[s];
     for (auto i = from.rbegin(); i != from.rend(); ++i)
         if (i->x <= x) return i->tempo;
     return {};
 }
-
-void clearobjecttempos() { objecttempos.clear(); }
 
 } // namespace sv

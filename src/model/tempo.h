@@ -41,11 +41,24 @@ struct Tobjecttempo {
     float objecttempo = 0;
     float tempofactor = 0;
 };
-// Objects of stave s from x on are at tempo t; a later call wins over an
-// earlier one from its own x on.
-void setobjecttempo(uint16_t s, int32_t fromx, Tobjecttempo t);
-Tobjecttempo objecttempoat(uint16_t s, int32_t x);
-// Forgets every tempo set, as the end of a build does.
-void clearobjecttempos();
+
+// The tempos of one build, by stave: kept apart from the object records, as
+// only the build reads them and every object of a large score would carry
+// them; the build's own, so a build from a copy of a score reads the copy's.
+class Ttempotable {
+public:
+    // Objects of stave s from x on are at tempo t; a later call wins over
+    // an earlier one from its own x on.
+    void set(uint16_t s, int32_t fromx, Tobjecttempo t);
+    Tobjecttempo at(uint16_t s, int32_t x) const;
+    void clear() { bystave_.clear(); }
+
+private:
+    struct Tfrom {
+        int32_t x;
+        Tobjecttempo tempo;
+    };
+    std::vector<std::vector<Tfrom>> bystave_;
+};
 
 } // namespace sv

@@ -2,9 +2,11 @@
 
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/continuation.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/playbackprep.h"
@@ -103,11 +105,11 @@ Tobjectset tremolochordset(const Tstaverecord &r)
 
 namespace {
 
-void walkstave(const Tplaystaves &w, uint16_t t, int32_t system, uint16_t sysfirst, uint16_t syslast,
-               const Ttimingoptions &options, std::vector<Ttimedevent> &events)
+void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32_t system, uint16_t sysfirst,
+               uint16_t syslast, const Ttimingoptions &options, std::vector<Ttimedevent> &events)
 {
     const Tstaverecord &r = w[t];
-    double bar = barlength(timesigat(t, r.minx));
+    double bar = barlength(timesigat(w.score(), links, t, r.minx));
     bool noteseen = false;        // since the last barline
     bool havebar = false;
     int32_t lastbarx = 0;
@@ -185,13 +187,15 @@ void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &
 void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events)
 {
+    const Tscore &score = w.score();
+    const Tstavelinks links(score);
     int32_t system = 0;
-    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= w.score().stavecount;) {
+    for (uint32_t s = firststaveofsystem(score, first); s >= 1 && s <= last && s <= score.stavecount;) {
         uint16_t a, b;
-        systemextent(uint16_t(s), a, b);
+        systemextent(score, uint16_t(s), a, b);
         ++system;
         for (uint32_t t = std::max<uint32_t>(a, first); t <= std::min<uint32_t>(b, last); ++t)
-            if (w.isstave(uint16_t(t))) walkstave(w, uint16_t(t), system, a, b, options, events);
+            if (w.isstave(uint16_t(t))) walkstave(w, links, uint16_t(t), system, a, b, options, events);
         s = uint32_t(b) + 1;
     }
 }
@@ -218,8 +222,11 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
     const int32_t n = int32_t(grid.size()) - 1;
     if (n >= 2) grid[1].time = 0;
 
+    // Voices come in stave order, so a shift finds the columns of later
+    // systems still untimed: it need not run past the last column timed.
+    int32_t lasttimed = n >= 2 ? 1 : 0;
     auto shiftfrom = [&](int32_t k, double d) {
-        for (int32_t j = k; j <= n; ++j)
+        for (int32_t j = k; j <= lasttimed; ++j)
             if (grid[j].time >= 0) grid[j].time += d;
     };
     std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
@@ -231,19 +238,24 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
         if (voicestart || events[i - 1].column != e.column) {
             const double earliest = voicestart ? 0 : events[i - 1].start + events[i - 1].length;
             Tperformancecolumn &c = grid[e.column];
-            if (c.time < 0)
+            if (c.time < 0) {
                 c.time = earliest;
-            else if (c.time < earliest)
+                lasttimed = std::max(lasttimed, e.column);
+            } else if (c.time < earliest)
                 shiftfrom(e.column, earliest - c.time);
         }
         e.start = grid[e.column].time;
     }
+    // A column no later than the one before it starts after that one's
+    // shortest note, and all after it move as far: the moves are carried
+    // as one running offset.
+    double moved = 0;
     for (int32_t k = 2; k <= n; ++k) {
+        grid[k].time += moved;
         const double at = grid[k - 1].time + grid[k - 1].shortest;
         if (grid[k].time <= grid[k - 1].time) {
-            const double d = at - grid[k].time;
+            moved += at - grid[k].time;
             grid[k].time = at;
-            for (int32_t j = k + 1; j <= n; ++j) grid[j].time += d;
         }
     }
     performancecolumns = std::move(grid);

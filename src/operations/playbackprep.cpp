@@ -389,20 +389,20 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
     }
 }
 
-double settempofields(uint16_t first, uint16_t last, double tempo)
+double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
 {
     if (first == 1) tempo = systemstarttempo(1);
-    if (tempo == 0) tempo = scoreoptions.tempo;
+    if (tempo == 0) tempo = score.scoreoptions.tempo;
     if (tempo == 0) tempo = 120;
     tempo = std::fabs(tempo);
     double factor = 1.0;
-    for (uint32_t t = first; t <= last && t <= stavecount; ++t) {
-        if (!isstave(uint16_t(t)) || !isfirstofsystem(uint16_t(t))) continue;
+    for (uint32_t t = first; t <= last && t <= score.stavecount; ++t) {
+        if (!isstave(score, uint16_t(t)) || !isfirstofsystem(score, uint16_t(t))) continue;
         uint16_t a, b;
-        systemextent(uint16_t(t), a, b);
+        systemextent(score, uint16_t(t), a, b);
         for (uint32_t s = a; s <= b; ++s)
-            if (isstave(uint16_t(s))) setobjecttempo(uint16_t(s), INT32_MIN, {float(tempo), float(factor)});
-        const Tstaverecord &top = *staves[a];
+            if (isstave(score, uint16_t(s))) tempos.set(uint16_t(s), INT32_MIN, {float(tempo), float(factor)});
+        const Tstaverecord &top = *score.staves[a];
         for (int i = 1; i <= lastobject(top); ++i) {
             const Tobjectrecord &m = top.objects[i];
             if (m.typ != oktempo) continue;
@@ -410,7 +410,7 @@ double settempofields(uint16_t first, uint16_t last, double tempo)
             else if (m.tempo.tetyp == 1) tempo *= tempochangefactor(m.tempo);
             else factor = tempochangefactor(m.tempo);
             for (uint32_t s = a; s <= b; ++s)
-                if (isstave(uint16_t(s))) setobjecttempo(uint16_t(s), m.x, {float(tempo), float(factor)});
+                if (isstave(score, uint16_t(s))) tempos.set(uint16_t(s), m.x, {float(tempo), float(factor)});
         }
     }
     return tempo;

@@ -16,6 +16,7 @@ namespace sv {
 struct Tobjectrecord;
 struct Tstaverecord;
 struct Tscore;
+class Ttempotable;
 
 // The staves the preparation reads and changes. Live, they are the open
 // score's records, changed in place. Otherwise they are the copies a build
@@ -113,9 +114,9 @@ int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback);
 bool playsuniformvolume(uint16_t s);
 bool playsuniformvolume(const Tstaverecord &r);
 
-// Stamps every object of the system-starting staves first..last (and their
-// systems) with the tempo and factor in force; returns the tempo after them.
-double settempofields(uint16_t first, uint16_t last, double tempo);
+// Sets the tempo and factor in force at every object of the systems of the
+// system-starting staves first..last; returns the tempo after them.
+double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo);
 
 // "pizz", "con sord" ... texts become hidden instrument changes; returns
 // the number switched on.

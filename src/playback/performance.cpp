@@ -99,8 +99,11 @@ bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
 }
 
 struct Buildstate {
-    explicit Buildstate(const Tscore &s) : score(s) {}
+    explicit Buildstate(const Tscore &s) : score(s), links(s) {}
     const Tscore &score;
+    // The build changes no name, brace or system: links found stand for it.
+    const Tstavelinks links;
+    Ttempotable tempos;
     Tplaystaves *w = nullptr;   // the staves as the build prepares them
     uint8_t temperament = 0;    // settled for the score
     Tbuildoptions options;
@@ -147,7 +150,7 @@ int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents)
     return std::clamp(roundeven(keep * v), 0, 127);
 }
 
-std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events)
+std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, const std::vector<Tperformanceevent> &events)
 {
     std::vector<Tperformanceevent> out;
     int highest = trackcount;
@@ -167,7 +170,7 @@ std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceev
             out.push_back(e);
             continue;
         }
-        for (const Tgroupmember &m : stavegroups[e.instrument].members) {
+        for (const Tgroupmember &m : score.stavegroups[e.instrument].members) {
             if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] == 0) continue;
             Tperformanceevent c = e;
             c.track = programtracks[m.instrument];
@@ -191,7 +194,10 @@ int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes)
     return std::max(1, n);
 }
 
-double arpeggiodelay(uint16_t s, int k, bool downward) { return arpeggiodelay(*staves[s], k, downward); }
+double arpeggiodelay(const Tscore &score, uint16_t s, int k, bool downward)
+{
+    return arpeggiodelay(*score.staves[s], k, downward);
+}
 
 double arpeggiodelay(const Tstaverecord &r, int k, bool downward)
 {
@@ -237,8 +243,8 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     y = o.laststave;
     switch (o.rangekind) {
     case 0: y = o.continueon ? stavecount : x; break;
-    case 1: braceextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
-    case 2: systemextent(o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 1: braceextent(b.score, o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 2: systemextent(b.score, o.firststave, x, y); if (o.continueon) y = stavecount; break;
     case 3: {
         // The page the first stave stands on.
         const uint8_t page = uint8_t(std::clamp<int>(staves[o.firststave]->pagen, 1, 255));
@@ -255,7 +261,7 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     if (o.continueon && o.rangekind <= 1) {
         // Later systems: the staves named as the first one.
         uint16_t a, z;
-        systemextent(x, a, z);
+        systemextent(b.score, x, a, z);
         std::string name = staves[x]->sname.str();
         auto norm = [](std::string n) {
             n.erase(0, n.find_first_not_of(' '));
@@ -265,13 +271,13 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
         };
         // The first system plays the stave alone, or its brace group.
         uint16_t groupfirst = x, grouplast = x;
-        if (o.rangekind == 1) braceextent(x, groupfirst, grouplast);
+        if (o.rangekind == 1) braceextent(b.score, x, groupfirst, grouplast);
         for (uint32_t s = a; s <= z; ++s) b.inrange[s] = s >= groupfirst && s <= grouplast;
         for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) b.inrange[s] = false;
         for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) {
             if (norm(name).empty() || norm(staves[s]->sname.str()) != norm(name)) continue;
             uint16_t f = uint16_t(s), l = uint16_t(s);
-            if (o.rangekind == 1) braceextent(uint16_t(s), f, l);
+            if (o.rangekind == 1) braceextent(b.score, uint16_t(s), f, l);
             for (uint32_t t = f; t <= l; ++t) b.inrange[t] = true;
         }
         bool later = false;
@@ -381,9 +387,9 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 
     // Signs, marks and repeat signs at the time of the music after them.
     uint32_t system = 0;
-    for (uint32_t s = firststaveofsystem(x); s >= 1 && s <= y && s <= b.score.stavecount;) {
+    for (uint32_t s = firststaveofsystem(b.score, x); s >= 1 && s <= y && s <= b.score.stavecount;) {
         uint16_t a, z;
-        systemextent(uint16_t(s), a, z);
+        systemextent(b.score, uint16_t(s), a, z);
         ++system;
         for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
             if (!w.isstave(uint16_t(t)) || !b.inrange[t]) continue;
@@ -407,7 +413,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.data[1] = ob.timesig.bot;
                 } else if (ob.typ == oktempo && top) {
                     ev.kind = 4;
-                    const Tobjecttempo at = objecttempoat(uint16_t(t), ob.x);
+                    const Tobjecttempo at = b.tempos.at(uint16_t(t), ob.x);
                     ev.data[0] = roundeven(double(at.objecttempo) * (ob.tempo.tetyp == 2 ? at.tempofactor : 1.0));
                 } else if (ob.typ == okarpeggiando) {
                     // Top and foot of the mark as stave positions.
@@ -581,7 +587,7 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     c.length = e.length;
     c.upper = up - main;
     c.lower = low - main;
-    const float tempo = objecttempoat(s, note.x).objecttempo;
+    const float tempo = b.tempos.at(s, note.x).objecttempo;
     c.tempo = tempo > 0 ? int32_t(tempo) : b.initialtempo;
     c.trillspeed = uint8_t(orn.sypar5);
     c.baroque = orn.sypar3 != 0;
@@ -793,7 +799,7 @@ void makeperformance(Buildstate &b)
         const Tstaverecord &r = w[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
-        const float tempo = fixed ? 0 : objecttempoat(e.stave, obj.x).objecttempo;
+        const float tempo = fixed ? 0 : b.tempos.at(e.stave, obj.x).objecttempo;
         const double secs = fixed ? 60.0 / b.options.tempo
                                   : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
         if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
@@ -943,12 +949,6 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         if (!score.staves[s]) return false;
     Buildstate b(score);
     b.options = options;
-    // The tempo of each object is the build's alone.
-    struct Forgettempos {
-        ~Forgettempos() { clearobjecttempos(); }
-    } forgettempos;
-    // The build changes no name, brace or system: the links made now stand.
-    const Tstavelinks links;
 
     // Tempo and speed.
     if (b.options.tempo > 0) {
@@ -982,7 +982,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     // What the build prepares it prepares on copies of the systems it plays.
     Tplaystaves w(score, x, y);
     b.w = &w;
-    settempofields(x, y, b.initialtempo);
+    settempofields(score, b.tempos, x, y, b.initialtempo);
     for (uint32_t s = x; s <= y; ++s) {
         if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(w, uint16_t(s), true);
@@ -1009,7 +1009,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         const Tstaverecord &r = w[uint16_t(s)];
         for (int i = 1; i <= lastobject(r) && !assumed; ++i) {
             const Tobjectrecord &ob = r.objects[i];
-            assumed = isbarrest(ob) && timesigat(uint16_t(s), ob.x) == 0;
+            assumed = isbarrest(ob) && timesigat(score, b.links, uint16_t(s), ob.x) == 0;
         }
     }
     if (assumed && !b.options.nomessages)
@@ -1068,7 +1068,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
                 showmessagebox(loadstr(msggroupinstrumentscaption), loadstr(msgtoomanygroupinstruments), mtwarning,
                                mbok);
         } else if (groups == 0) {
-            performance = expandgroupnotes(performance);
+            performance = expandgroupnotes(score, performance);
             std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
         }
     }

@@ -111,11 +111,11 @@ double articulationfraction(uint8_t stac);
 // The Note On velocity of a note (quiet percentage, accent on the first of a bar).
 int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents);
 // Group notes replaced by their members' notes on the members' tracks.
-std::vector<Tperformanceevent> expandgroupnotes(const std::vector<Tperformanceevent> &events);
+std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, const std::vector<Tperformanceevent> &events);
 // Repetitions of a stem tremolo: the note's ticks over the stroke value's, times the dots.
 int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes);
 // How late an arpeggiated chord note starts: one step per chord note it follows.
-double arpeggiodelay(uint16_t s, int k, bool downward);
+double arpeggiodelay(const Tscore &score, uint16_t s, int k, bool downward);
 double arpeggiodelay(const Tstaverecord &r, int k, bool downward);
 // Orders performance events: time, then track, then kind.
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);

@@ -1,5 +1,6 @@
 #include "model/common.h"
 #include "model/continuation.h"
+#include "model/score.h"
 #include "model/stavewalk.h"
 #include "services/library1.h"
 #include "scorebuilder.h"
@@ -119,20 +120,37 @@ TEST_F(Continuation, StavesNamedAlikeEachKeepTheirOwnPart)
     }
 }
 
-TEST_F(Continuation, HeldLinksAreMadeOnceAndStand)
+// Links found one stave at a time are those of the whole score, and the
+// records are left as they were.
+TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
 {
-    build({{"Piano", "Piano"}, {"Piano", "Piano"}});
-    {
-        const Tstavelinks links;
-        EXPECT_TRUE(stavelinksheld());
-        EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 1, 2}));
-        staves[4]->predecessorstave = 0;
-        const Tstavelinks inner; // a holder within a holder links nothing again
-        EXPECT_EQ(staves[4]->predecessorstave, 0);
+    const std::vector<std::vector<std::vector<std::string>>> scores = {
+        {{"Violin", "Cello"}, {"cello ", "VIOLIN"}},
+        {{"Flute", "Oboe"}, {"Oboe"}, {"Flute", "Oboe"}},
+        {{"Piano", "Piano"}, {"Piano", "Piano"}, {"Piano", "Piano"}},
+        {{"A", "B", "A"}, {"A", "A", "B"}, {"B"}, {"A", "A", "A"}},
+        {{"Piano", "Piano"}, {"Piano"}, {"Piano", "Piano", "Piano"}},
+        {{"Flute", "", ""}, {"", "Flute"}, {"", "", ""}},
+        {{"", " ", ""}, {"", "", ""}},
+        {{"", "", ""}, {""}, {"", "", "", ""}, {"", ""}},  // by position, systems of every size
+        {{""}, {"", "", ""}, {""}},
+        {{"Solo"}},
+    };
+    for (const auto &systems : scores) {
+        resetscore();
+        createstavezero();
+        build(systems);
+        for (int s = 1; s <= stavecount; ++s) staves[s]->predecessorstave = 99;
+        const Tstavelinks links(thescore);
+        std::vector<int> found;
+        // Asked from the end, so that no answer comes from an earlier one.
+        for (int s = stavecount; s >= 1; --s) found.insert(found.begin(), links.predecessor(uint16_t(s)));
+        EXPECT_EQ(predecessors(), std::vector<int>(size_t(stavecount), 99));
+        EXPECT_EQ(links.predecessor(0), 0);
+        EXPECT_EQ(links.predecessor(uint16_t(stavecount + 1)), 0);
+        linkstavesacrosssystems();
+        EXPECT_EQ(found, predecessors()) << systems.size() << " systems from " << systems[0][0];
     }
-    EXPECT_FALSE(stavelinksheld());
-    const Tstavelinks again;
-    EXPECT_EQ(staves[4]->predecessorstave, 2);
 }
 
 TEST(Stavenames, TrimmedAndWithoutCase)

@@ -4,6 +4,8 @@
 #include "scorebuilder.h"
 #include "services/terminology.h"
 
+#include <algorithm>
+
 namespace {
 
 using svtest::ScoreTest;
@@ -46,11 +48,6 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     n.note.spare = 9;
     n.slots = -4;
     addnote(st, 200, 0);
-    // The tempo a build left in force at the note's x, not the one from
-    // just past it, nor another stave's.
-    sv::setobjecttempo(1, 100, {119.6f, 0.76f});
-    sv::setobjecttempo(1, 121, {60.0f, 2.0f});
-    sv::setobjecttempo(2, 0, {90.0f, 1.0f});
     sv::focusstave = 1;
     sv::focusobject = 1;
     sv::selectobject(1, 2); // the focus is reported all the same
@@ -75,7 +72,7 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
         "Head=Circle",
         "Tremulobars = 2 Beam/stem: F/T",
         "Dur mod = 3/2",
-        "Tempo (cpm x factor)=120 x 76%",
+        "Tempo (cpm x factor)=0 x 0%", // tempos are a build's own: none outside one
         "",
         "Showtail=False",
         "Wrongside=False",
@@ -93,6 +90,12 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     EXPECT_EQ(links.reportcaption, "Note attributes");
     EXPECT_EQ(links.reportlines, expected);
     EXPECT_EQ(links.reportshown, 1);
+    // A tempo given is rounded, its factor as a percentage.
+    std::vector<std::string> attempo = expected;
+    const auto line = std::find(attempo.begin(), attempo.end(), "Tempo (cpm x factor)=0 x 0%");
+    ASSERT_NE(line, attempo.end());
+    *line = "Tempo (cpm x factor)=120 x 76%";
+    EXPECT_EQ(sv::notereportlines("Focus object", n, {119.6f, 0.76f}), attempo);
 }
 
 TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)

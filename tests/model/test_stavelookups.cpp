@@ -1,6 +1,7 @@
 #include "model/continuation.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
+#include "model/score.h"
 #include "scorebuilder.h"
 
 namespace {
@@ -291,10 +292,12 @@ TEST_F(Lookups, TimeInForceComesFromThePartInEarlierSystems)
     EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(3, 4));
     EXPECT_EQ(sv::timesigat(3, 400), sv::packtimesig(6, 8));
     EXPECT_EQ(sv::timesigat(4, 100), sv::packtimesig(2, 2));
-    EXPECT_EQ(v2.predecessorstave, 1); // the links were built on the way
+    EXPECT_EQ(v2.predecessorstave, 0); // the links are found, not written
 
-    // A stave that names itself its predecessor is not followed.
+    // A link left in a record, even one to itself, is not followed.
     v2.predecessorstave = 3;
+    EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(3, 4));
+    v2.predecessorstave = 2;
     EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(3, 4));
 }
 
@@ -308,13 +311,11 @@ TEST_F(Lookups, TimeInForceFollowsEachOfTwoStavesNamedAlike)
     named("Piano", false);
     EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(4, 4));
     EXPECT_EQ(sv::timesigat(4, 100), sv::packtimesig(3, 4));
-    {
-        // Held links give the same.
-        const sv::Tstavelinks links;
-        EXPECT_EQ(sv::timesigat(3, 100), sv::packtimesig(4, 4));
-        EXPECT_EQ(sv::timesigat(4, 100), sv::packtimesig(3, 4));
-        EXPECT_EQ(sv::timesigat(1, 100), sv::packtimesig(4, 4));
-    }
+    // One table of links asked in turn gives the same.
+    const sv::Tstavelinks links(sv::thescore);
+    EXPECT_EQ(sv::timesigat(sv::thescore, links, 3, 100), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigat(sv::thescore, links, 4, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(sv::thescore, links, 1, 100), sv::packtimesig(4, 4));
 }
 
 TEST_F(Lookups, TimeInForceFallsBackToAnyStaveAboveOrNothing)

@@ -1,6 +1,8 @@
 #include "operations/playbackprep.h"
 
 #include "../model/scorebuilder.h"
+#include "model/score.h"
+#include "model/tempo.h"
 
 namespace {
 
@@ -113,9 +115,10 @@ TEST_F(Playbackprep, TempoInForce)
     addnote(b, 50, 0);
     addnote(b, 150, 0);
     // From stave 1 the piece's own starting tempo (120 here) counts, not the one given.
-    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
-    EXPECT_FLOAT_EQ(objecttempoat(2, b.objects[1].x).objecttempo, 120);
-    EXPECT_FLOAT_EQ(objecttempoat(2, b.objects[2].x).objecttempo, 180);
+    Ttempotable tempos;
+    EXPECT_DOUBLE_EQ(settempofields(thescore, tempos, 1, 2, 100), 180);
+    EXPECT_FLOAT_EQ(tempos.at(2, b.objects[1].x).objecttempo, 120);
+    EXPECT_FLOAT_EQ(tempos.at(2, b.objects[2].x).objecttempo, 180);
 }
 
 // Marks act in the order they stand on the top stave, each from its own x
@@ -137,7 +140,8 @@ TEST_F(Playbackprep, TempoInForceFollowsTheMarksInTheirOrder)
     change.tempo.tetyp = 1; // crotchet = minim
     change.tempo.tdur = 3;
     change.tempo.tdur2 = 2;
-    EXPECT_DOUBLE_EQ(settempofields(1, 2, 100), 180);
+    Ttempotable tempos;
+    EXPECT_DOUBLE_EQ(settempofields(thescore, tempos, 1, 2, 100), 180);
     struct Case {
         int32_t x;
         float tempo, factor;
@@ -145,13 +149,13 @@ TEST_F(Playbackprep, TempoInForceFollowsTheMarksInTheirOrder)
     for (const Case c : {Case{0, 120, 1}, Case{99, 120, 1}, Case{100, 90, 1.5f}, Case{399, 90, 1.5f},
                          Case{400, 90, 1.5f}, Case{599, 90, 1.5f}, Case{600, 180, 1.5f}, Case{2000, 180, 1.5f}})
         for (uint16_t s : {1, 2}) {
-            const Tobjecttempo t = objecttempoat(s, c.x);
+            const Tobjecttempo t = tempos.at(s, c.x);
             EXPECT_FLOAT_EQ(t.objecttempo, c.tempo) << s << " at " << c.x;
             EXPECT_FLOAT_EQ(t.tempofactor, c.factor) << s << " at " << c.x;
         }
-    EXPECT_EQ(objecttempoat(3, 150).objecttempo, 0);
-    clearobjecttempos();
-    EXPECT_EQ(objecttempoat(1, 150).objecttempo, 0);
+    EXPECT_EQ(tempos.at(3, 150).objecttempo, 0);
+    tempos.clear();
+    EXPECT_EQ(tempos.at(1, 150).objecttempo, 0);
 }
 
 } // namespace

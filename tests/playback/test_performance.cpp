@@ -496,7 +496,32 @@ TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
             if (micros.empty() || micros.back() != m) micros.push_back(m);
         }
     EXPECT_EQ(micros, (std::vector<uint32_t>{600000, 400000, 300000})); // 100, 150, 200 a minute
-    EXPECT_EQ(objecttempoat(1, 120).objecttempo, 0);
+}
+
+// A build from another score than the open one times it by its own marks.
+TEST_F(Performance, ABuildFromACopyReadsTheCopysTempoMarks)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &mark = add(a, oktempo, 40, a.sy - 30);
+    mark.tempo.tdur = 3;
+    mark.tempo.tbpm = 100;
+    for (int x = 40; x <= 130; x += 30) note(a, x);
+    auto copy = std::make_unique<Tscore>();
+    copy->scoreoptions = scoreoptions;
+    copy->stavecount = stavecount;
+    for (uint16_t s = 0; s <= stavecount; ++s)
+        if (staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*staves[s]);
+    copy->staves[1]->objects[1].tempo.tbpm = 150;
+    Tbuildoptions automatic = options();
+    automatic.tempo = -120;
+    uint8_t temperament = 0;
+    ASSERT_TRUE(buildperformance(*copy, path, automatic, temperament));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<uint32_t> micros;
+    for (const auto &e : f.tracks[0])
+        if (e.bytes[0] == 0xFF && e.bytes[1] == 0x51)
+            micros.push_back(uint32_t(e.bytes[2]) << 16 | uint32_t(e.bytes[3]) << 8 | e.bytes[4]);
+    EXPECT_EQ(micros, (std::vector<uint32_t>{400000, 400000})); // 150 a minute from the start and at the mark
 }
 
 TEST_F(Performance, TheScoreIsTheSameAfterwards)
