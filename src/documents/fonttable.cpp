@@ -1,5 +1,7 @@
 #include "documents/fonttable.h"
 
+#include "documents/scorewriter.h"
+#include "model/score.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
@@ -48,18 +50,26 @@ uint8_t *fontfield(Tobjectrecord &o)
 }
 
 template <typename F>
-void foreachtext(F &&f)
+void foreachtext(Tscore &score, F &&f)
 {
-    for (int s = 0; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (int s = 0; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj && k < objectslots; ++k) f(r.objects[k]);
     }
 }
 
-void remaptexts(const std::array<uint8_t, 256> &map)
+// Whether the object is a text heading its chain, and the font it names.
+bool headtextfont(const Tobjectrecord &o, uint8_t &font)
 {
-    foreachtext([&](Tobjectrecord &o) {
+    if (!headtext(o)) return false;
+    font = o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
+    return true;
+}
+
+void remaptexts(Tscore &score, const std::array<uint8_t, 256> &map)
+{
+    foreachtext(score, [&](Tobjectrecord &o) {
         if (uint8_t *f = fontfield(o)) *f = map[*f];
     });
 }
@@ -71,17 +81,22 @@ bool samescorefont(const Tscorefont &a, const Tscorefont &b)
     return samefont(asfont(a), asfont(b));
 }
 
-void collectusedfonts()
+void collectusedfonts(const Tscore &score)
 {
     usedfonts.reset();
-    foreachtext([](Tobjectrecord &o) {
-        if (headtext(o)) usedfonts.set(*fontfield(o));
-    });
+    for (int s = 0; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
+        uint8_t font = 0;
+        for (int k = 1; k <= r.nobj && k < objectslots; ++k)
+            if (headtextfont(r.objects[k], font)) usedfonts.set(font);
+    }
 }
+void collectusedfonts() { collectusedfonts(thescore); }
 
-std::array<uint8_t, 256> compactfontnumbers(uint8_t &n)
+std::array<uint8_t, 256> compactfontnumbers(const Tscore &score, uint8_t &n)
 {
-    collectusedfonts();
+    collectusedfonts(score);
     std::array<uint8_t, 256> map{};
     int used = 0;
     for (int j = 1; j <= 255; ++j)
@@ -89,20 +104,22 @@ std::array<uint8_t, 256> compactfontnumbers(uint8_t &n)
     n = static_cast<uint8_t>(used);
     return map;
 }
+std::array<uint8_t, 256> compactfontnumbers(uint8_t &n) { return compactfontnumbers(thescore, n); }
 
-void compactfonts(uint8_t &n)
+void compactfonts(Tscore &score, uint8_t &n)
 {
-    if (stavecount == 0) return;
+    if (score.stavecount == 0) return;
     uint8_t used = 0;
-    const std::array<uint8_t, 256> map = compactfontnumbers(used);
-    remaptexts(map);
+    const std::array<uint8_t, 256> map = compactfontnumbers(score, used);
+    remaptexts(score, map);
     for (int j = 1; j <= 255; ++j)
-        if (map[j] != 0 && map[j] != j) scorefonts[map[j]] = scorefonts[j];
+        if (map[j] != 0 && map[j] != j) score.scorefonts[map[j]] = score.scorefonts[j];
     n = static_cast<uint8_t>(used);
     usedfonts.reset();
     for (int j = 1; j <= used; ++j) usedfonts.set(j);
     ++fontmetricsgeneration;
 }
+void compactfonts(uint8_t &n) { compactfonts(thescore, n); }
 
 void mergeduplicatefonts(uint8_t &n)
 {
@@ -113,7 +130,7 @@ void mergeduplicatefonts(uint8_t &n)
     for (int i = 1; i <= n; ++i)
         for (int j = i + 1; j <= n; ++j)
             if (samescorefont(scorefonts[i], scorefonts[j])) map[j] = map[i];
-    remaptexts(map);
+    remaptexts(thescore, map);
     for (int i = 1; i <= n; ++i)
         if (map[i] != 0 && map[i] != i) scorefonts[map[i]] = scorefonts[i];
     compactfonts(n);

@@ -1,5 +1,7 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
+#include "documents/scorewriter.h"
+#include "model/score.h"
 
 #include "platform/ascii.h"
 
@@ -189,12 +191,12 @@ void parsetabpitches(std::string_view text, Tstaverecord &stave)
     }
 }
 
-std::bitset<256> usedgroupnumbers(int first, int last)
+std::bitset<256> usedgroupnumbers(const Tscore &score, int first, int last)
 {
     std::bitset<256> used;
     for (int s = std::max(first, 0); s <= last && s <= maxstaves; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         if (r.midiU >= 130) used.set(r.midiU);
         if (r.midiD >= 130) used.set(r.midiD);
         for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
@@ -206,6 +208,7 @@ std::bitset<256> usedgroupnumbers(int first, int last)
     }
     return used;
 }
+std::bitset<256> usedgroupnumbers(int first, int last) { return usedgroupnumbers(thescore, first, last); }
 
 std::string groupdatatext(const Tstavegroup &group)
 {

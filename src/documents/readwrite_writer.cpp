@@ -1,5 +1,8 @@
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
+#include "documents/scorewriter.h"
+#include "documents/scramble.h"
+#include "model/score.h"
 #include "model/stavewalk.h"
 #include "services/programstate.h"
 
@@ -46,10 +49,17 @@ constexpr size_t linelimit = 204;
 class Textout {
 public:
     std::string buf;
+    // Set when the text is stored scrambled: every finished line goes there
+    // and only the line being written stays in buf.
+    Tlinescrambler *sink = nullptr;
 
     void endline()
     {
         buf += "\r\n";
+        if (sink) {
+            sink->add(buf);
+            buf.clear();
+        }
         linestart = buf.size();
     }
     void line(std::string_view s)
@@ -245,17 +255,51 @@ const std::array<uint8_t, 256> *writtenfonts = nullptr;
 
 uint8_t writtenfont(uint8_t font) { return writtenfonts ? (*writtenfonts)[font] : font; }
 
-void writeobject(Textout &out, Tstaverecord &r, int s, int n)
+// A note's beam end is written only where it still means something.
+bool keptbeampoint(const Tstaverecord &r, const Tobjectrecord &o)
 {
-    Tobjectrecord &o = r.objects[n];
+    return o.note.fbx != 0 && keepfbpoint(r.sy, o.y, o.note.fby);
+}
+
+// The staves a save of first..last writes: a partial file numbers its
+// staves from 1 and has no header stave, so a range from stave 0 saves its
+// staves from 1.
+struct Tsavedrange {
+    int first = 0;
+    int last = 0;
+    bool partial = false;
+};
+
+// Font 0 as saving makes it: the score's own font, else the program's.
+Tscorefont scorefontzero(const Tscore &score)
+{
+    return score.scoreoptions.scorefont.assigned ? score.scoreoptions.scorefont : barnumberfont;
+}
+
+Tsavedrange savedrange(const Tscore &score, int first, int last)
+{
+    Tsavedrange range;
+    range.first = std::max(first, 0);
+    range.last = std::min<int>(last, score.stavecount);
+    range.partial = !(range.first == 0 && range.last == score.stavecount);
+    if (range.partial) range.first = std::max(range.first, 1);
+    return range;
+}
+
+void writeobject(Textout &out, const Tstaverecord &r, int s, int n)
+{
+    const Tobjectrecord &o = r.objects[n];
     char head[64];
     if (verbosefile()) {
         if (o.typ == okbarline) out.endline();
         std::snprintf(head, sizeof head, " Object %d {of %d, stave %d} [", n, r.nobj, s);
+        out.raw(head);
     } else {
-        std::snprintf(head, sizeof head, "Object %d [", n);
+        // Once for every object: no format to parse.
+        char *p = std::copy_n("Object ", 7, head);
+        p = std::to_chars(p, head + sizeof head, n).ptr;
+        out.raw(std::string_view(head, static_cast<size_t>(std::copy_n(" [", 2, p) - head)));
     }
-    out.raw(head);
     out.integer(k_x, o.x);
     out.integer(k_y, o.y);
     out.integer(k_sy, o.sy, 254);
@@ -286,7 +330,7 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.flag(k_show, o.barline.show);
         break;
     case oknote: {
-        Tnotedata &d = o.note;
+        const Tnotedata &d = o.note;
         out.integer(k_p, d.p);
         if (verbosefile() && d.m != 0) {
             char b[48];
@@ -318,12 +362,9 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
         out.integer(k_b_lf, d.b_lf, 0);
         out.integer(k_b_rt, d.b_rt, 0);
         out.integer(k_linc, d.linc, 0);
-        if (d.fbx != 0 && keepfbpoint(r.sy, o.y, d.fby)) {
+        if (keptbeampoint(r, o)) {
             out.integer(k_fbx, d.fbx, 0);
             out.integer(k_fby, d.fby, 0);
-        } else {
-            d.fbx = 0;
-            d.fby = 0;
         }
         out.flag(k_flatb, d.flatb);
         out.flag(k_flatt, d.tieatt & tieflat);
@@ -467,9 +508,9 @@ void writeobject(Textout &out, Tstaverecord &r, int s, int n)
     if (verbosefile() && o.typ == okbarline) out.endline();
 }
 
-void writestave(Textout &out, int s, int k, int count, int firstpage, bool istemplate, bool numberpages, int64_t &objects)
+void writestave(Textout &out, const Tstaverecord &r, int s, int k, int count, int firstpage, bool istemplate,
+                bool numberpages, int64_t &objects)
 {
-    Tstaverecord &r = *staves[s];
     char b[64];
     std::snprintf(b, sizeof b, "STAVE %d /%d", k, count);
     out.line(b);
@@ -573,15 +614,16 @@ void writefileheader(Textout &out, const std::string &filename, bool istemplate)
 }
 
 // The SCORE section's own keys: the page, the page numbers and the playing options.
-void writescorekeys(Textout &out, const Tscoreoptions &o, int count, bool istemplate, bool partial)
+void writescorekeys(Textout &out, const Tscore &score, int count, bool istemplate, bool partial)
 {
+    const Tscoreoptions &o = score.scoreoptions;
     out.line("SCORE 1 of 1");
     out.line(" [");
     out.raw(" ");
     out.string(k_description, o.description.view());
     out.endline();
 
-    const Tpagesetup &ps = pagesetup;
+    const Tpagesetup &ps = score.pagesetup;
     out.raw(" ");
     out.integer(k_width, roundeven(ps.width * 1000));
     out.integer(k_height, roundeven(ps.height * 1000));
@@ -597,9 +639,9 @@ void writescorekeys(Textout &out, const Tscoreoptions &o, int count, bool istemp
     out.endline();
 
     out.raw(" ");
-    out.integer(k_stavesize, roundeven(stavescale * 1000));
+    out.integer(k_stavesize, roundeven(score.stavescale * 1000));
     out.integer(k_staves, count);
-    out.integer(k_pages, stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0);
+    out.integer(k_pages, score.stavecount > 0 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen : 0);
     out.integer(k_startpage, o.startpage);
     out.flag(k_withpn, o.withpn);
     if (o.withpn) {
@@ -614,7 +656,7 @@ void writescorekeys(Textout &out, const Tscoreoptions &o, int count, bool istemp
     out.integer(k_neaten1, o.neaten1, 1);
     out.token(k_fullbarrest, durationtoken(o.fullbarrest));
     out.integer(k_spin, o.spin, 0);
-    out.boolean(k_natks, naturalsinkeychange);
+    out.boolean(k_natks, score.naturalsinkeychange);
     out.integer(k_spacing, o.spacing, 3);
     out.integer(k_defss, o.defss, 0);
     out.integer(k_lsg, o.lsg, 30);
@@ -642,44 +684,58 @@ void writescorekeys(Textout &out, const Tscoreoptions &o, int count, bool istemp
 
 } // namespace
 
-std::string writescoretext(const std::string &filename, int first, int last, bool istemplate, bool numberpagesfromfirst,
-                           int fontcount)
+void preparescoreforsaving(Tscore &score, int first, int last)
 {
-    first = std::max(first, 0);
-    last = std::min<int>(last, stavecount);
-    const bool partial = !(first == 0 && last == stavecount);
-    // A partial file numbers its staves from 1 and has no header stave, so
-    // a range from stave 0 saves its staves from 1.
-    if (partial) first = std::max(first, 1);
-    const int count = first == 0 ? last - first : last - first + 1;
-    const Tscoreoptions &o = scoreoptions;
-    Textout out;
-    // Room for the whole text at once: a large score's text grown step by
-    // step is copied into fresh memory at every step. Room never written
-    // costs nothing.
-    size_t room = 4096;
-    for (int s = first; s <= last; ++s)
-        if (staves[s]) room += 1024 + static_cast<size_t>(std::max(0, lastobject(*staves[s]))) * 160;
-    out.buf.reserve(room);
+    const Tsavedrange range = savedrange(score, first, last);
+    for (int s = range.first; s <= range.last; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
+        for (int n = 1; n <= lastobject(r); ++n) {
+            Tobjectrecord &o = r.objects[n];
+            if (o.typ != oknote || keptbeampoint(r, o)) continue;
+            o.note.fbx = 0;
+            o.note.fby = 0;
+        }
+    }
+    score.scorefonts[0] = scorefontzero(score);
+}
 
+namespace {
+
+// Room for the whole text at once: a large score's text grown step by step
+// is copied into fresh memory at every step. Room never written costs nothing.
+size_t textroom(const Tscore &score, const Tsavedrange &range)
+{
+    size_t room = 4096;
+    for (int s = range.first; s <= range.last; ++s)
+        if (score.staves[s]) room += 1024 + static_cast<size_t>(std::max(0, lastobject(*score.staves[s]))) * 160;
+    return room;
+}
+
+void writescore(Textout &out, const Tscore &score, const std::string &filename, const Tsavedrange &range,
+                bool istemplate, bool numberpagesfromfirst, int fontcount)
+{
+    const int first = range.first, last = range.last;
+    const bool partial = range.partial;
+    const int count = first == 0 ? last - first : last - first + 1;
     out.line(scorefiletagline);
     out.endline();
     writefileheader(out, filename, istemplate);
 
-    writescorekeys(out, o, count, istemplate, partial);
+    writescorekeys(out, score, count, istemplate, partial);
 
     // Only named groups are written: an empty block would end the fonts early.
-    const std::bitset<256> used = usedgroupnumbers(1, stavecount);
+    const std::bitset<256> used = usedgroupnumbers(score, 1, score.stavecount);
     std::vector<int> groups;
     for (int g = 130; g <= 255; ++g)
-        if (used.test(static_cast<size_t>(g)) && !stavegroups[g].name.empty()) groups.push_back(g);
+        if (used.test(static_cast<size_t>(g)) && !score.stavegroups[g].name.empty()) groups.push_back(g);
 
     uint8_t nfonts = 0;
     std::array<uint8_t, 256> fontnumbers{};
     std::array<uint8_t, 256> fontof{}; // the score's font that each written number is
     for (int i = 0; i <= 255; ++i) fontof[size_t(i)] = uint8_t(i);
-    if (fontcount < 0 && stavecount > 0) {
-        fontnumbers = compactfontnumbers(nfonts);
+    if (fontcount < 0 && score.stavecount > 0) {
+        fontnumbers = compactfontnumbers(score, nfonts);
         for (int j = 1; j <= 255; ++j)
             if (fontnumbers[size_t(j)]) fontof[fontnumbers[size_t(j)]] = uint8_t(j);
     } else {
@@ -688,7 +744,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     struct Numbering {
         explicit Numbering(const std::array<uint8_t, 256> *map) { writtenfonts = map; }
         ~Numbering() { writtenfonts = nullptr; }
-    } numbering(fontcount < 0 && stavecount > 0 ? &fontnumbers : nullptr);
+    } numbering(fontcount < 0 && score.stavecount > 0 ? &fontnumbers : nullptr);
 
     out.raw(" ");
     out.integer(k_ngroups, static_cast<int64_t>(groups.size()), 0);
@@ -704,7 +760,7 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
             out.raw("   [");
             out.integer(k_groupnum, g);
             out.raw(" ");
-            out.string(k_groupdata, groupdatatext(stavegroups[g]));
+            out.string(k_groupdata, groupdatatext(score.stavegroups[g]));
             out.statement("]");
             out.endline();
         }
@@ -712,11 +768,13 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
         out.endline();
     }
 
-    scorefonts[0] = o.scorefont.assigned ? o.scorefont : barnumberfont;
+    // Font 0 is written as saving makes it, whatever the table holds now.
+    const Tscorefont fontzero = scorefontzero(score);
     out.line(" [");
     for (int i = 0; i <= nfonts; ++i) {
         out.line("  FONT " + std::to_string(i) + " of " + std::to_string(nfonts));
-        const Tscorefont &f = scorefonts[fontof[static_cast<size_t>(i)]];
+        const size_t number = fontof[static_cast<size_t>(i)];
+        const Tscorefont &f = number == 0 ? fontzero : score.scorefonts[number];
         out.raw("   [");
         out.string(k_fname, f.name);
         out.integer(k_fsize, f.size);
@@ -728,23 +786,56 @@ std::string writescoretext(const std::string &filename, int first, int last, boo
     out.line(" ]");
 
     int64_t objects = 0;
-    const int firstpage = staves[first] ? staves[first]->pagen : 1;
+    const int firstpage = score.staves[first] ? score.staves[first]->pagen : 1;
     for (int s = first; s <= last; ++s) {
-        if (!staves[s]) continue;
+        if (!score.staves[s]) continue;
         const int k = first == 0 ? s : s - first + 1;
-        writestave(out, s, k, count, firstpage, istemplate, numberpagesfromfirst, objects);
+        writestave(out, *score.staves[s], s, k, count, firstpage, istemplate, numberpagesfromfirst, objects);
     }
     out.endline();
     out.line("{Total " + std::to_string(objects) + " objects on staves " + std::to_string(first) + "-" +
              std::to_string(last) + "}");
+}
+
+} // namespace
+
+std::string writescoretext(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                           bool numberpagesfromfirst, int fontcount)
+{
+    const Tsavedrange range = savedrange(score, first, last);
+    Textout out;
+    out.buf.reserve(textroom(score, range));
+    writescore(out, score, filename, range, istemplate, numberpagesfromfirst, fontcount);
     return std::move(out.buf);
 }
 
-void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount)
+std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                            bool numberpagesfromfirst, int fontcount, int32_t key)
+{
+    const Tsavedrange range = savedrange(score, first, last);
+    // Four characters of a line take five scrambled; short lines take more.
+    const size_t room = textroom(score, range);
+    Tlinescrambler scrambler(key, room / 4 * 5 + room / 8);
+    Textout out;
+    out.buf.reserve(1024);
+    out.sink = &scrambler;
+    writescore(out, score, filename, range, istemplate, numberpagesfromfirst, fontcount);
+    scrambler.add(out.buf);
+    return scrambler.take();
+}
+
+std::string writescoretext(const std::string &filename, int first, int last, bool istemplate, bool numberpagesfromfirst,
+                           int fontcount)
+{
+    preparescoreforsaving(thescore, first, last);
+    return writescoretext(thescore, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+}
+
+void writescorefile(const Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                    bool istemplate, bool numberpagesfromfirst, int fontcount)
 {
     (void)showprogress;
-    const std::string text = writescoretext(filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+    const std::string text = writescoretext(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
     const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + filename);
     const char *p = text.data();
@@ -761,6 +852,13 @@ void writescorefile(const std::string &filename, int first, int last, bool showp
         left -= static_cast<size_t>(n);
     }
     if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + filename);
+}
+
+void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+                    bool numberpagesfromfirst, int fontcount)
+{
+    preparescoreforsaving(thescore, first, last);
+    writescorefile(thescore, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
 } // namespace sv

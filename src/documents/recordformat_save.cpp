@@ -5,7 +5,9 @@
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "documents/savescore.h"
+#include "documents/scorewriter.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/files.h"
 #include "services/messages.h"
 #include "services/programstate.h"
@@ -122,14 +124,15 @@ bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
 
 } // namespace
 
-bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
+bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
+                      bool showprogress)
 {
     Trecordmisfit misfit;
-    if (!fitsrecordformat(1, stavecount, &misfit)) {
+    if (!fitsrecordformat(score, 1, score.stavecount, &misfit)) {
         showmessagebox("", misfitmessage(misfit), mterror, mbok);
         return false;
     }
-    if (haslegacylosses(1, stavecount) &&
+    if (haslegacylosses(score, 1, score.stavecount) &&
         showmessagebox(savingheading, loadstr(msgfeatureslost), mtconfirmation, mbyes | mbno) != mryes)
         return false;
 
@@ -141,9 +144,9 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
     };
     if (window) uihooks().setmode(emsaving);
     Tlegacywrite what;
-    compactfonts(what.fontsinuse);
+    compactfonts(score, what.fontsinuse);
     if (templateflag) {
-        if (hasmorethanclefsandkeys(1, stavecount) &&
+        if (hasmorethanclefsandkeys(score, 1, score.stavecount) &&
             showmessagebox(savingheading, loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) != mryes) {
             restoremode();
             return false;
@@ -152,26 +155,31 @@ bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bo
         templatedescription(name, confirmed, what.description);
         if (!confirmed) {
             restoremode();
-            scoreoptions.taggedformat = false;
+            score.scoreoptions.taggedformat = false;
             return false;
         }
     }
-    uihooks().setinfosimplemessage(savedmessage(name, first, first == 0 ? stavecount : last, templateflag));
+    uihooks().setinfosimplemessage(savedmessage(score, name, first, first == 0 ? score.stavecount : last, templateflag));
     if (showprogress) {
         uihooks().setinfosimpleactivity("OK");
         uihooks().showinfosimple();
     }
-    scorefonts[0] = scoreoptions.scorefont;
+    score.scorefonts[0] = score.scoreoptions.scorefont;
     what.first = first;
-    what.last = first == 0 ? stavecount : last;
+    what.last = first == 0 ? score.stavecount : last;
     what.templateflag = templateflag;
     what.screenppi = currentscreenppi();
-    what.ghb = scoreoptions.patch;
-    const bool written = writebytes(name, buildlegacyscore(what));
+    what.ghb = score.scoreoptions.patch;
+    const bool written = writebytes(name, buildlegacyscore(score, what));
     if (showprogress) uihooks().closeinfosimple();
     restoremode();
-    scoreoptions.taggedformat = false;
+    score.scoreoptions.taggedformat = false;
     return written;
+}
+
+bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
+{
+    return writelegacyscore(thescore, name, first, last, templateflag, showprogress);
 }
 
 } // namespace sv

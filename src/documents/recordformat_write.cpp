@@ -2,7 +2,9 @@
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
 
+#include "documents/scorewriter.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -80,16 +82,16 @@ void resetrecordformat()
     scoreangle = 0;
 }
 
-bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit)
+bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecordmisfit *misfit)
 {
     const auto misfits = [&](uint32_t s, int k, const char *field, int32_t v) {
         if (fits16(v)) return false;
         if (misfit) *misfit = {uint16_t(s), k, field, v};
         return true;
     };
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &st = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &st = *score.staves[s];
         if (misfits(s, 0, "sy", st.sy) || misfits(s, 0, "miny", st.miny) || misfits(s, 0, "maxy", st.maxy))
             return false;
         for (int k = 1; k <= lastobject(st); ++k)
@@ -97,6 +99,7 @@ bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit)
     }
     return true;
 }
+bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit) { return fitsrecordformat(thescore, first, last, misfit); }
 
 std::string misfitmessage(const Trecordmisfit &m)
 {
@@ -106,22 +109,23 @@ std::string misfitmessage(const Trecordmisfit &m)
            std::to_string(m.value) + ": the old format holds only -32768 to 32767 there.\r\rScore not saved.";
 }
 
-bool hasmorethanclefsandkeys(uint16_t first, uint16_t last)
+bool hasmorethanclefsandkeys(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        const Tstaverecord &st = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord &st = *score.staves[s];
         for (int k = 1; k <= lastobject(st); ++k) {
             if (st.objects[k].typ > okkeysig) return true;
         }
     }
     return false;
 }
+bool hasmorethanclefsandkeys(uint16_t first, uint16_t last) { return hasmorethanclefsandkeys(thescore, first, last); }
 
-bool haslegacylosses(uint16_t first, uint16_t last)
+bool haslegacylosses(const Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!scoreoptions.description.empty() || !scoreoptions.title.empty() || scoreoptions.spin != 0) return true;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        const Tstaverecord &st = *staves[s];
+    if (!score.scoreoptions.description.empty() || !score.scoreoptions.title.empty() || score.scoreoptions.spin != 0) return true;
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord &st = *score.staves[s];
         if (!st.sname.empty()) return true;
         for (int k = 1; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
@@ -130,22 +134,23 @@ bool haslegacylosses(uint16_t first, uint16_t last)
     }
     return false;
 }
+bool haslegacylosses(uint16_t first, uint16_t last) { return haslegacylosses(thescore, first, last); }
 
-std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
+std::vector<uint8_t> buildlegacyscore(const Tscore &score, const Tlegacywrite &w)
 {
     // First 0 is the whole score whatever last says: a file with a stave-0
     // record must never carry the partial flag.
     const bool whole = w.first == 0;
-    const uint16_t last = whole ? stavecount : std::min(w.last, stavecount);
+    const uint16_t last = whole ? score.stavecount : std::min(w.last, score.stavecount);
     const uint16_t count = whole ? last : w.first > last ? 0 : uint16_t(last - w.first + 1);
-    const bool partial = !whole || last != stavecount;
+    const bool partial = !whole || last != score.stavecount;
     // The entry count is one byte: with every font number in use the last
     // one has no room, and the count must still match the records written.
     const int lastfont = std::min<int>(w.fontsinuse, 254);
 
     std::string description;
     int descriptions = 0;
-    uint8_t flags = (naturalsinkeychange ? rfnaturals : 0) | (scoreoptions.boxedbarnums ? rfboxedbarnums : 0);
+    uint8_t flags = (score.naturalsinkeychange ? rfnaturals : 0) | (score.scoreoptions.boxedbarnums ? rfboxedbarnums : 0);
     if (w.templateflag) {
         description = w.description.empty() ? std::string(" ") : w.description.substr(0, 63);
         descriptions = int(description.size() + 20) / 21;
@@ -160,24 +165,24 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     put16(&h[1], recordformatmarker);
     h[3] = flags;
     h[4] = 'B';
-    h[5] = scoreoptions.spacing;
-    h[6] = scoreoptions.pulse;
+    h[5] = score.scoreoptions.spacing;
+    h[6] = score.scoreoptions.pulse;
     h[7] = scoreangle;
     put16(&h[8], recordformatversion);
-    put16(&h[11], thousandths(pagesetup.headm));
-    put16(&h[13], thousandths(pagesetup.footm));
+    put16(&h[11], thousandths(score.pagesetup.headm));
+    put16(&h[13], thousandths(score.pagesetup.footm));
     h[15] = uint8_t(count >> 8);
     h[16] = w.ghb;
     h[17] = uint8_t(w.screenppi);
-    h[18] = scoreoptions.temperament;
-    h[19] = uint8_t((scoreoptions.proximity & 127) | (scoreoptions.playgracenotes ? 128 : 0));
+    h[18] = score.scoreoptions.temperament;
+    h[19] = uint8_t((score.scoreoptions.proximity & 127) | (score.scoreoptions.playgracenotes ? 128 : 0));
     h[20] = uint8_t(lastfont + 1);
-    h[21] = uint8_t((scoreoptions.barnumfreq & 15) | (scoreoptions.barnumtype & 3) << 4);
+    h[21] = uint8_t((score.scoreoptions.barnumfreq & 15) | (score.scoreoptions.barnumtype & 3) << 4);
     append(out, h);
 
     Tfilerecord pg;
-    packpagerecord(pagesetup, uint16_t(scoreoptions.tempo), scoreoptions.startpage,
-                   uint16_t(roundeven(stavescale * 1000.0)), pg);
+    packpagerecord(score.pagesetup, uint16_t(score.scoreoptions.tempo), score.scoreoptions.startpage,
+                   uint16_t(roundeven(score.stavescale * 1000.0)), pg);
     append(out, pg);
 
     for (int i = 0; i < descriptions; ++i) {
@@ -188,14 +193,14 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
         append(out, r);
     }
 
-    for (int f = 0; f <= lastfont; ++f) appendfont(out, uint8_t(f), scorefonts[f]);
+    for (int f = 0; f <= lastfont; ++f) appendfont(out, uint8_t(f), score.scorefonts[f]);
 
     const uint16_t first = whole ? 0 : w.first;
     // A score always has stave 0; should the table lack it, a clear
     // invisible stave stands in.
     std::unique_ptr<Tstaverecord> blank;
     auto staveat = [&](uint32_t s) -> const Tstaverecord & {
-        if (staves[s]) return *staves[s];
+        if (score.staves[s]) return *score.staves[s];
         if (!blank) {
             blank = newstaverecord();
             blank->invisible = true;
@@ -204,7 +209,7 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     };
     for (uint32_t s = first; s <= last; ++s) {
         Tfilerecord r;
-        packstaverecord(staveat(s), s == 0, scoreoptions.barnumtype, r);
+        packstaverecord(staveat(s), s == 0, score.scoreoptions.barnumtype, r);
         append(out, r);
     }
     for (uint32_t s = first; s <= last; ++s) {
@@ -222,5 +227,6 @@ std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w)
     }
     return out;
 }
+std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w) { return buildlegacyscore(thescore, w); }
 
 } // namespace sv

@@ -3,9 +3,11 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scorefilestate.h"
+#include "documents/scorewriter.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -126,15 +128,6 @@ bool writeall(int fd, const std::string &text)
     return true;
 }
 
-bool trimmable(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view trimmed(std::string_view line)
-{
-    while (!line.empty() && trimmable(line.front())) line.remove_prefix(1);
-    while (!line.empty() && trimmable(line.back())) line.remove_suffix(1);
-    return line;
-}
-
 bool readsback(const std::string &path, const std::string &bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -155,41 +148,6 @@ bool readsback(const std::string &path, const std::string &bytes)
     }
     ::close(fd);
     return same && at == bytes.size();
-}
-
-// The text as it is stored: the first line carries the key letter, every
-// other line is scrambled. Empty when a line would not come back whole.
-std::string scrambledtext(const std::string &text)
-{
-    randomize();
-    const int32_t key = choosescramblekey();
-    struct Keyscope {
-        explicit Keyscope(int32_t k) { scramblekey = k; }
-        ~Keyscope() { scramblekey = 0; }
-    } scope(key);
-    size_t pos = 0;
-    std::string first(nexttextline(text, pos).substr(0, 255));
-    if (first.size() < 5) return {};
-    first[4] = static_cast<char>(key);
-    // Room for all of it at once: four characters of a line take five, and
-    // short lines take more than the text around them; a large score's text
-    // grown step by step is copied into fresh memory at every step.
-    size_t room = first.size() + 2;
-    for (size_t at = pos; at < text.size();) room += (trimmed(nexttextline(text, at)).size() + 3) / 4 * 5 + 2;
-    std::string out;
-    out.reserve(room);
-    out += first;
-    out += "\r\n";
-    std::string back;
-    while (pos < text.size()) {
-        const std::string_view line = nexttextline(text, pos);
-        const std::string scrambled = scrambleline(line);
-        unscrambleline(scrambled, back);
-        if (trimmed(back) != trimmed(line)) return {};
-        out += scrambled;
-        out += "\r\n";
-    }
-    return out;
 }
 
 // Closes and removes the work file unless the rename has taken it over.
@@ -267,7 +225,7 @@ void reportfailedsave(const std::string &filename, int error, bool existed, bool
 
 enum class Tsavekind { score, crashcopy };
 
-bool savetext(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+bool savetext(Tscore &score, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
               bool numberpagesfromfirst, int fontcount, Tsavekind kind);
 
 } // namespace
@@ -344,13 +302,13 @@ void resetsavescore()
     crashcopyfailuresaid = false;
 }
 
-std::string savedmessage(const std::string &filename, int first, int last, bool istemplate)
+std::string savedmessage(const Tscore &score, const std::string &filename, int first, int last, bool istemplate)
 {
     const std::string file = filepart(filename);
     char text[1024];
     if (istemplate)
         std::snprintf(text, sizeof text, loadstr(msgtemplatesaved).c_str(), file.c_str());
-    else if (first == 0 && last >= int(stavecount))
+    else if (first == 0 && last >= int(score.stavecount))
         std::snprintf(text, sizeof text, loadstr(msgscoresaved).c_str(), file.c_str());
     else if (first == last)
         std::snprintf(text, sizeof text, loadstr(msgstavesaved).c_str(), first, file.c_str());
@@ -382,7 +340,7 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 
 namespace {
 
-bool savetext(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+bool savetext(Tscore &score, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
               bool numberpagesfromfirst, int fontcount, Tsavekind kind)
 {
     const uint8_t previousmode = editmode;
@@ -390,13 +348,13 @@ bool savetext(const std::string &filename, int first, int last, bool showprogres
     if (window) uihooks().setmode(emsaving);
     auto finish = [&](bool written) {
         if (showprogress) uihooks().closeinfosimple();
-        scoreoptions.taggedformat = true;
+        score.scoreoptions.taggedformat = true;
         if (window) uihooks().setmode(previousmode);
         return written;
     };
 
     if (istemplate) {
-        if (hasmorethanclefsandkeys(uint16_t(std::max(first, 1)), uint16_t(last)) &&
+        if (hasmorethanclefsandkeys(score, uint16_t(std::max(first, 1)), uint16_t(last)) &&
             showmessagebox(loadstr(msgtemplatesaving), loadstr(msgmorethanclefs), mtwarning, mbyes | mbabort) !=
                 mryes)
             return finish(false);
@@ -404,18 +362,22 @@ bool savetext(const std::string &filename, int first, int last, bool showprogres
         std::string description;
         templatedescription(filename, confirmed, description);
         if (!confirmed) return finish(false);
-        scoreoptions.description = description;
+        score.scoreoptions.description = description;
     }
-    uihooks().setinfosimplemessage(savedmessage(filename, first, last, istemplate));
+    uihooks().setinfosimplemessage(savedmessage(score, filename, first, last, istemplate));
     if (showprogress) {
         uihooks().setinfosimpleactivity("OK");
         uihooks().showinfosimple();
     }
 
-    const std::string text = writescoretext(filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+    preparescoreforsaving(score, first, last);
+    randomize();
+    const int32_t key = choosescramblekey();
+    // Scrambled as it is written: no second copy of a large score's text.
+    const std::string bytes =
+        writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key);
     const std::string target = savedtarget(filename);
     const bool existed = exists(target);
-    const std::string bytes = scrambledtext(text);
     const int error = bytes.empty() ? savelinetoolong : writeinplace(target, bytes);
     if (error == 0) {
         if (kind == Tsavekind::crashcopy) crashcopyfailuresaid = false;
@@ -434,28 +396,43 @@ bool savetext(const std::string &filename, int first, int last, bool showprogres
 
 } // namespace
 
-bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount)
+bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                   bool istemplate, bool numberpagesfromfirst, int fontcount)
 {
-    return savetext(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
+    return savetext(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
                     Tsavekind::score);
+}
+
+bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+                   bool numberpagesfromfirst, int fontcount)
+{
+    return savescorefile(thescore, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+}
+
+bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount)
+{
+    (void)format;   // the tagged format is always written
+    score.scoreoptions.fileformat = 1;
+    return savescorefile(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                        uint8_t format, bool numberpagesfromfirst, int fontcount)
 {
-    (void)format;   // the tagged format is always written
-    scoreoptions.fileformat = 1;
-    return savescorefile(filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    return savescoredispatch(thescore, filename, first, last, showprogress, istemplate, format, numberpagesfromfirst,
+                             fontcount);
 }
 
-bool savecrashcopy(const std::string &filename)
+bool savecrashcopy(Tscore &score, const std::string &filename)
 {
-    scoreoptions.fileformat = 1;
-    return savetext(filename, 0, int(stavecount), false, false, false, -1, Tsavekind::crashcopy);
+    score.scoreoptions.fileformat = 1;
+    return savetext(score, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy);
 }
 
-bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
+bool savecrashcopy(const std::string &filename) { return savecrashcopy(thescore, filename); }
+
+bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent)
 {
     const std::string name = chosensavename(chosen);
     // The dialog asked about the name as typed, not about the one with the extension added.
@@ -471,7 +448,8 @@ bool savechosenscore(const std::string &chosen, int first, int last, bool makecu
         if (onfixeddrive(name)) filedirectory = folderpart(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
-    const bool saved = savescoredispatch(name, first, last, userlevel < 4, false, scoreoptions.fileformat, false, -1);
+    const bool saved =
+        savescoredispatch(score, name, first, last, userlevel < 4, false, score.scoreoptions.fileformat, false, -1);
     if (saved && makecurrent) {
         rememberscorefile(name);
         Tlockholder holder;
@@ -480,11 +458,16 @@ bool savechosenscore(const std::string &chosen, int first, int last, bool makecu
     return saved;
 }
 
+bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
+{
+    return savechosenscore(thescore, chosen, first, last, makecurrent);
+}
+
 bool savechosentemplate(const std::string &chosen, uint16_t stave)
 {
     uint16_t first, last;
     systemextent(stave, first, last);
-    const bool written = savescorefile(chosen, first, last, true, true, false, -1);
+    const bool written = savescorefile(thescore, chosen, first, last, true, true, false, -1);
     if (!usetemplates) showmessageonce(msgtemplatesoff, 3, false);
     listtemplates();
     return written;

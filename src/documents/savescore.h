@@ -9,6 +9,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // File names keep the user's spelling: an extension of a score document
 // (".svq", ".svb", ".svt" in any case) counts as one, and an extension the
 // program adds follows the case of the one the name has (".svq" after
@@ -33,7 +35,7 @@ void makebackupcopy(const std::string &filename);
 bool scoreneedsname(const std::string &filename);
 
 // What the information window says while saving.
-std::string savedmessage(const std::string &filename, int first, int last, bool istemplate);
+std::string savedmessage(const Tscore &score, const std::string &filename, int first, int last, bool istemplate);
 
 // Asks for a template's description until one is given or the user
 // cancels; a confirmed description adds the template's catalogue line.
@@ -41,19 +43,27 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 
 // first 0 with last stavecount saves the whole score. True when the file
 // holds the new text; false when the save was cancelled or failed (the
-// failure said, the previous file left in place).
+// failure said, the previous file left in place). Saving sets the score's
+// format options (and a template's description) and clears the beam ends
+// the file does not keep.
+bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                   bool istemplate, bool numberpagesfromfirst, int fontcount);
+bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
 bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                     bool numberpagesfromfirst, int fontcount);
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                        uint8_t format, bool numberpagesfromfirst, int fontcount);
 // The whole score as the crash copy, with no progress shown. A failure is
 // said once; after that the copy fails quietly until one is written again.
+bool savecrashcopy(Tscore &score, const std::string &filename);
 bool savecrashcopy(const std::string &filename);
 
 // After the save dialog: the chosen file (with ".SVQ" added when it has no
 // score extension; an existing file of that name is replaced only when the
 // user agrees) becomes the window's file when asked, its previous version
 // backed up, then the score is saved. True when the score was written.
+bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent);
 bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent);
 // After the template dialog: the system holding the stave is saved as a
 // template and the catalogue rebuilt.

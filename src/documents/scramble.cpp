@@ -1,5 +1,6 @@
 #include "documents/scramble.h"
 
+#include "documents/scorewriter.h"
 #include "services/library1.h"
 
 #include <bit>
@@ -50,14 +51,35 @@ std::string_view trimmed(std::string_view s)
 
 } // namespace
 
-std::string scrambleline(std::string_view plain)
+namespace {
+
+// The scrambled line appended to out.
+void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
 {
     const std::string_view text = trimmed(plain);
-    std::string out;
-    if (text.empty()) return out;
-    const uint64_t mask = static_cast<uint64_t>(scramblemask(scramblekey));
+    if (text.empty()) return;
     const size_t groups = std::min((text.size() + 3) / 4, maxgroups);
-    out.resize(groups * 5);
+    const size_t at = out.size();
+    out.resize(at + groups * 5);
+    char *o = out.data() + at;
+    if (mask >> 32 == 0) {
+        // Every key a save chooses: each group's value fits 32 bits, and
+        // unsigned division by the constant is a multiplication.
+        for (size_t g = 0; g < groups; ++g) {
+            uint32_t v = 0;
+            for (size_t b = 0; b < 4; ++b) {
+                const size_t i = g * 4 + b;
+                const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+                v |= static_cast<uint32_t>(c) << (8 * b);
+            }
+            v ^= static_cast<uint32_t>(mask);
+            for (size_t d = 0; d < 5; ++d) {
+                o[g * 5 + d] = static_cast<char>(v % 94 + 33);
+                v /= 94;
+            }
+        }
+        return;
+    }
     for (size_t g = 0; g < groups; ++g) {
         uint32_t v = 0;
         for (size_t b = 0; b < 4; ++b) {
@@ -69,11 +91,54 @@ std::string scrambleline(std::string_view plain)
         for (size_t d = 0; d < 5; ++d) {
             int64_t digit = value % 94;
             if (digit < 0) digit += 94; // only for masks of keys no save chooses
-            out[g * 5 + d] = static_cast<char>(digit + 33);
+            o[g * 5 + d] = static_cast<char>(digit + 33);
             value = (value - digit) / 94;
         }
     }
+}
+
+} // namespace
+
+std::string scrambleline(std::string_view plain)
+{
+    std::string out;
+    appendscrambled(plain, static_cast<uint64_t>(scramblemask(scramblekey)), out);
     return out;
+}
+
+Tlinescrambler::Tlinescrambler(int32_t key, size_t room)
+    : key_(key), mask_(static_cast<uint64_t>(scramblemask(key)))
+{
+    out_.reserve(room);
+}
+
+void Tlinescrambler::add(std::string_view lines)
+{
+    size_t pos = 0;
+    while (pos < lines.size()) {
+        const std::string_view line = nexttextline(lines, pos);
+        if (first_) {
+            first_ = false;
+            const std::string_view head = line.substr(0, maxline);
+            if (head.size() < 5) whole_ = false;
+            const size_t at = out_.size();
+            out_ += head;
+            if (head.size() >= 5) out_[at + 4] = static_cast<char>(key_);
+        } else {
+            const size_t at = out_.size();
+            appendscrambled(line, mask_, out_);
+            // Checked while the line is at hand: one that would not come
+            // back whole fails the save rather than the next reading.
+            unscrambleline(std::string_view(out_).substr(at), back_, key_);
+            if (trimmed(back_) != trimmed(line)) whole_ = false;
+        }
+        out_ += "\r\n";
+    }
+}
+
+std::string Tlinescrambler::take()
+{
+    return whole_ ? std::move(out_) : std::string();
 }
 
 std::string &unscrambleline(std::string_view line, std::string &out)

@@ -2,6 +2,7 @@
 
 #include "documents/writefailure.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
 #include "print/bitmapoutput.h"
@@ -35,15 +36,15 @@ double bookletcreepmm(int paperweight)
 
 int bookletmmtodevice(double mm, int dpi) { return int(std::lround(mm * 0.03937008 * dpi)); }
 
-Tbookletplaces bookletplaces(const Tbookletoptions &o, int sheets, int k)
+Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &o, int sheets, int k)
 {
+    const Tpagesetup &ps = score.pagesetup;
     const platform::Pagemetrics m = platform::currentpagemetrics();
     Tbookletplaces p;
     p.creep = bookletmmtodevice(bookletcreepmm(o.paperweight), m.dpix);
     const int inner = bookletmmtodevice(o.mingutter, m.dpix) - (sheets - 1) * p.creep;
     const int outer = std::max(0, bookletmmtodevice(o.outermargin, m.dpix) - m.offsetx);
-    const double aspect = (pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm) /
-                          (pagesetup.height - pagesetup.topm - pagesetup.botm);
+    const double aspect = (ps.width - ps.leftm - ps.rightm - ps.gutm) / (ps.height - ps.topm - ps.botm);
     const int width = m.printablewidth, height = m.printableheight;
     const int available = width / 2 - outer - inner;
     int pw = 0, ph = 0;
@@ -59,6 +60,7 @@ Tbookletplaces bookletplaces(const Tbookletoptions &o, int sheets, int k)
     p.right = QRect(QPoint(width - (outer + shift + pw), 0), QPoint(width - (outer + shift) - 1, ph - 1));
     return p;
 }
+Tbookletplaces bookletplaces(const Tbookletoptions &o, int sheets, int k) { return bookletplaces(thescore, o, sheets, k); }
 
 namespace {
 
@@ -81,14 +83,15 @@ void numberedbox(QPainter &painter, const QRect &box, int page)
 
 class Sheetprinter {
 public:
-    Sheetprinter(const Tbookletoptions &o, int pagecount, const std::function<void(int, int)> &showing)
-        : o_(o), pagecount_(pagecount), sheets_(divroundup(pagecount, 4)), showing_(showing)
+    Sheetprinter(const Tscore &score, const Tbookletoptions &o, int pagecount,
+                 const std::function<void(int, int)> &showing)
+        : score_(score), o_(o), pagecount_(pagecount), sheets_(divroundup(pagecount, 4)), showing_(showing)
     {
     }
 
     void side(int k, int leftpage, int rightpage)
     {
-        const Tbookletplaces places = bookletplaces(o_, sheets_, k);
+        const Tbookletplaces places = bookletplaces(score_, o_, sheets_, k);
         page(places.left, leftpage);
         page(places.right, rightpage);
         QPainter *painter = platform::printjobpainter();
@@ -127,10 +130,11 @@ private:
         }
         // Pages past the end of the score are left blank.
         if (number > pagecount_) return;
-        if (renderpagetobitmap(number, bitmap_)) return;
+        if (renderpagetobitmap(score_, number, bitmap_)) return;
         printbitmap(bitmap_, box.left(), box.top(), box.width(), box.height());
     }
 
+    const Tscore &score_;
     const Tbookletoptions &o_;
     int pagecount_, sheets_;
     const std::function<void(int, int)> &showing_;
@@ -169,14 +173,15 @@ void printtest(const Tbookletoptions &o)
 
 } // namespace
 
-int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<void(int, int)> &showing)
+int printbooklet(const Tscore &score, const Tbookletoptions &o, int pagecount,
+                 const std::function<void(int, int)> &showing)
 {
     if (o.method == bmtest) {
         printtest(o);
         return 0;
     }
     platform::setprinterlandscape(true);
-    Sheetprinter printer(o, pagecount, showing);
+    Sheetprinter printer(score, o, pagecount, showing);
     const int sheets = printer.sheets();
     // A printer without two-sided printing keeps printing single-sided.
     setprinterduplex(o.method == bmpass1 || o.method == bmpass2 ? 1 : 3);
@@ -216,6 +221,11 @@ int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<vo
                        std::to_string(sent) + loadstr(msgwordsheet) + pluralsuffix(sent) + loadstr(msgsenttoprinter),
                        mtinformation, mbok);
     return sent;
+}
+
+int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<void(int, int)> &showing)
+{
+    return printbooklet(thescore, o, pagecount, showing);
 }
 
 } // namespace sv

@@ -10,6 +10,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The page count padded to whole sheets.
 int bookletpagecount(int pages);
 
@@ -39,11 +41,14 @@ struct Tbookletplaces {
     QRect left, right;
     int creep = 0;
 };
+Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &options, int sheets, int k);
 Tbookletplaces bookletplaces(const Tbookletoptions &options, int sheets, int k);
 
 // Runs the print job of the method on the current printer for a score of
 // `pagecount` pages; `showing` hears the two pages of each side as it is
 // printed. Returns the number of sheets sent (0 for the set-up test).
+int printbooklet(const Tscore &score, const Tbookletoptions &options, int pagecount,
+                 const std::function<void(int left, int right)> &showing = {});
 int printbooklet(const Tbookletoptions &options, int pagecount,
                  const std::function<void(int left, int right)> &showing = {});
 

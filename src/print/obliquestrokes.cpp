@@ -1,5 +1,6 @@
 #include "print/obliquestrokes.h"
 
+#include "model/score.h"
 #include "platform/printer.h"
 #include "print/pagerender.h"
 #include "render/draw.h"
@@ -23,21 +24,21 @@ struct Placement {
 
 // The placement of the page bitmap by the print run, and the page map of
 // the bitmap (three pixels a unit, the header margin down).
-Placement placement(int32_t page)
+Placement placement(const Tscore &score, int32_t page)
 {
     int32_t xdpi = 0, ydpi = 0;
     pagedata.resolution(xdpi, ydpi);
-    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
-    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
-    const bool leftpage = pagesetup.facing && page % 2 == 0;
+    const Tpagesetup &ps = score.pagesetup;
+    const double w = ps.width - ps.leftm - ps.rightm - ps.gutm;
+    const double h = ps.height - ps.topm - ps.botm;
+    const bool leftpage = ps.facing && page % 2 == 0;
     Placement p;
-    p.x = roundeven((leftpage ? pagesetup.leftm : pagesetup.leftm + pagesetup.gutm) * xdpi) -
-          pagedata.pagemeasure(3, 2);
-    p.y = roundeven(pagesetup.topm * ydpi) - pagedata.pagemeasure(2, 2);
-    const QSize size = printbitmapsize();
+    p.x = roundeven((leftpage ? ps.leftm : ps.leftm + ps.gutm) * xdpi) - pagedata.pagemeasure(3, 2);
+    p.y = roundeven(ps.topm * ydpi) - pagedata.pagemeasure(2, 2);
+    const QSize size = printbitmapsize(score);
     p.sx = size.width() > 0 ? double(roundeven(w * xdpi)) / size.width() : 1;
     p.sy = size.height() > 0 ? double(roundeven(h * ydpi)) / size.height() : 1;
-    p.offsety = int(roundeven(printbitmapscale() * pagesetup.headm));
+    p.offsety = int(roundeven(printbitmapscale(score) * ps.headm));
     return p;
 }
 
@@ -50,53 +51,58 @@ void stroke(QPainter &painter, QPointF a, QPointF b, double width)
     painter.drawLine(a, b);
 }
 
-bool onthepage(uint16_t s, int32_t page)
+bool onthepage(const Tscore &score, uint16_t s, int32_t page)
 {
-    return staves[s] && (staves[s]->pagen ? staves[s]->pagen : 1) == page;
+    return score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page;
 }
 
 } // namespace
 
-bool pagewhiteouts(int32_t page)
+bool pagewhiteouts(const Tscore &score, int32_t page)
 {
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!onthepage(uint16_t(s), page)) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!onthepage(score, uint16_t(s), page)) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == okdrawobject && r.objects[i].draw.dwhite) return true;
     }
     return false;
 }
+bool pagewhiteouts(int32_t page) { return pagewhiteouts(thescore, page); }
 
-QPointF pagetoprinterpoint(int32_t page, double x, double y)
+QPointF pagetoprinterpoint(const Tscore &score, int32_t page, double x, double y)
 {
-    const Placement p = placement(page);
+    const Placement p = placement(score, page);
     return {p.x + (3 * x + p.offsetx) * p.sx, p.y + (3 * y + p.offsety) * p.sy};
 }
+QPointF pagetoprinterpoint(int32_t page, double x, double y) { return pagetoprinterpoint(thescore, page, x, y); }
 
-double printerscale()
+double printerscale(const Tscore &score)
 {
-    return 3 * placement(1).sx;
+    return 3 * placement(score, 1).sx;
 }
+double printerscale() { return printerscale(thescore); }
 
-void printobliquelines(int32_t page)
+void printobliquelines(const Tscore &score, int32_t page)
 {
     QPainter *painter = platform::printjobpainter();
     if (!painter || pagehaswhiteouts) return;
-    const double scale = printerscale();
+    const double scale = printerscale(score);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!onthepage(uint16_t(s), page)) continue;
-        const Tstaverecord &r = *staves[s];
-        auto point = [&](double x, double y) { return pagetoprinterpoint(page, x, stavescaley(int32_t(y), uint16_t(s))); };
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!onthepage(score, uint16_t(s), page)) continue;
+        const Tstaverecord &r = *score.staves[s];
+        auto point = [&](double x, double y) {
+            return pagetoprinterpoint(score, page, x, stavescaley(int32_t(y), uint16_t(s)));
+        };
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if ((o.gaset & gainvisible)) continue;
             if (o.typ == okline && o.line.relx != 0 && o.line.rely != 0 && o.line.ltyp == 0) {
                 stroke(*painter, point(o.x, o.y), point(o.x + o.line.relx, o.y + o.line.rely),
                        roundeven(scale * o.line.ldep));
-                if (o.line.arrowtype > 0) printarrowheads(uint16_t(s), o, page, scale);
+                if (o.line.arrowtype > 0) printarrowheads(score, uint16_t(s), o, page, scale);
             } else if (o.typ == okhairpin) {
                 const QPointF a = point(o.x, o.y);
                 const double width = roundeven(scale * o.hairpin.deep);
@@ -107,15 +113,16 @@ void printobliquelines(int32_t page)
     }
     painter->restore();
 }
+void printobliquelines(int32_t page) { printobliquelines(thescore, page); }
 
-void printarrowheads(uint16_t s, const Tobjectrecord &line, int32_t page, double scale)
+void printarrowheads(const Tscore &score, uint16_t s, const Tobjectrecord &line, int32_t page, double scale)
 {
     QPainter *painter = platform::printjobpainter();
     if (!painter) return;
     const Tlinedata &l = line.line;
     if (!(l.wend & 0x06) || l.arrowtype < 1 || l.arrowtype > 4) return;
-    const QPointF a = pagetoprinterpoint(page, line.x, stavescaley(line.y, s));
-    const QPointF b = pagetoprinterpoint(page, line.x + l.relx, stavescaley(line.y + l.rely, s));
+    const QPointF a = pagetoprinterpoint(score, page, line.x, stavescaley(line.y, s));
+    const QPointF b = pagetoprinterpoint(score, page, line.x + l.relx, stavescaley(line.y + l.rely, s));
     const int h = arrowangles[l.arrowtype];
     const int g = int(roundeven(std::atan2(double(l.rely), double(l.relx)) * 18000 / std::numbers::pi));
     const double length = roundeven(scale * l.leg), width = roundeven(scale * l.ldep);
@@ -127,6 +134,11 @@ void printarrowheads(uint16_t s, const Tobjectrecord &line, int32_t page, double
     };
     if (l.wend & 0x02) strokes(a, g);
     if (l.wend & 0x04) strokes(b, g + 18000);
+}
+
+void printarrowheads(uint16_t s, const Tobjectrecord &line, int32_t page, double scale)
+{
+    printarrowheads(thescore, s, line, page, scale);
 }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "print/pagerender.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -11,6 +12,7 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
 #include <new>
 
 namespace sv {
@@ -19,7 +21,15 @@ bool quietrender = false;
 Bitmap printimage;
 Bitmap printdibimage;
 
-bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool /*pagelabel*/,
+namespace {
+
+// The pixels of the print bitmap known to be all white (none: nullptr), so
+// that the next render of a page of the same size need not whiten it again.
+const uchar *whitepixels = nullptr;
+
+} // namespace
+
+bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &filename, int code, bool /*pagelabel*/,
                       const std::string & /*spare*/, bool ask, Bitmap *target)
 {
     if (code == pcpcx && lfcpresent) code = pcpcxconverter;
@@ -29,11 +39,17 @@ bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool 
         struct Restore {
             ~Restore() { uihooks().setbusycursor(false); }
         } restore;
-        rendered = renderprintbitmap(page, true);
+        rendered = renderprintbitmap(score, page, true);
     }
     if (!rendered) return false;
     const Bitmap &bitmap = renderedprintbitmap();
     return picturesave(filename, code, bitmap, target, ask, QPoint(bitmap.width(), bitmap.height()), QPoint(0, 0));
+}
+
+bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool pagelabel, const std::string &spare,
+                      bool ask, Bitmap *target)
+{
+    return renderpagebitmap(thescore, page, filename, code, pagelabel, spare, ask, target);
 }
 
 void resetpagerender()
@@ -41,42 +57,50 @@ void resetpagerender()
     quietrender = false;
     printimage = Bitmap();
     printdibimage = Bitmap();
+    whitepixels = nullptr;
 }
 
-double printbitmapscale() { return linespacing[0] * 12 / stavescale; }
+double printbitmapscale(const Tscore &score) { return linespacing[0] * 12 / score.stavescale; }
+double printbitmapscale() { return printbitmapscale(thescore); }
 
-QSize printbitmapsize()
+QSize printbitmapsize(const Tscore &score)
 {
-    const double g = printbitmapscale();
-    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
-    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
+    const double g = printbitmapscale(score);
+    const Tpagesetup &ps = score.pagesetup;
+    const double w = ps.width - ps.leftm - ps.rightm - ps.gutm;
+    const double h = ps.height - ps.topm - ps.botm;
     return QSize(static_cast<int>(roundeven(w * g)), static_cast<int>(roundeven(h * g)));
 }
+QSize printbitmapsize() { return printbitmapsize(thescore); }
 
 Bitmap &renderedprintbitmap() { return usedib ? printdibimage : printimage; }
 
 namespace {
 
-bool onpage(uint16_t s, int32_t page) { return staves[s] && staves[s]->pagen == page; }
+bool onpage(const Tscore &score, uint16_t s, int32_t page)
+{
+    return score.staves[s] && score.staves[s]->pagen == page;
+}
 
 } // namespace
 
-void drawpageforprint(int32_t page)
+void drawpageforprint(const Tscore &score, int32_t page)
 {
     drawheaderfooter(page);
     uint16_t first = 0, last = 0;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        if (!onpage(s, page)) continue;
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        if (!onpage(score, s, page)) continue;
         drawstaveobjects(s);
         if (!first) first = s;
         last = s;
     }
     if (first) drawsystemconnectors(first, last);
 }
+void drawpageforprint(int32_t page) { drawpageforprint(thescore, page); }
 
-bool renderprintbitmap(int32_t page, bool quiet)
+bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet)
 {
-    const QSize size = printbitmapsize();
+    const QSize size = printbitmapsize(score);
     if (debugoption('P'))
         showinfomessage(loadstr(msgtryingbitmap) + int64commatext(size.width(), 1) + " x "
                         + int64commatext(size.height(), 1));
@@ -87,7 +111,7 @@ bool renderprintbitmap(int32_t page, bool quiet)
         if (size.width() > 0 && size.height() > 0 && target.width() == size.width() &&
             target.height() == size.height()) {
             // The same page size again: the memory is reused.
-            target.image().fill(0xFFFFFFFFu);
+            if (target.image().constBits() != whitepixels) target.image().fill(0xFFFFFFFFu);
             made = true;
         } else if (size.width() > 0 && size.height() > 0) {
             target.setsize(100, 100);
@@ -97,6 +121,7 @@ bool renderprintbitmap(int32_t page, bool quiet)
     } catch (const std::bad_alloc &) {
         made = false;
     }
+    whitepixels = nullptr;
     if (!made) {
         target = Bitmap();
         showmessageboxtext(loadstr(msgprintnomemory), mterror, mbok);
@@ -120,24 +145,51 @@ bool renderprintbitmap(int32_t page, bool quiet)
     } restore{keeppage};
     rendertobitmap = true;
     quietrender = quiet;
-    renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale() * pagesetup.headm))};
-    drawpageforprint(page);
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        if (!onpage(s, page)) continue;
+    renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};
+    drawpageforprint(score, page);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        if (!onpage(score, s, page)) continue;
         drawwhiteouts(s);
         drawfrontobjects(s);
     }
     return true;
 }
+bool renderprintbitmap(int32_t page, bool quiet) { return renderprintbitmap(thescore, page, quiet); }
 
-bool renderpagetobitmap(int32_t page, Bitmap &bitmap)
+bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap)
 {
-    if (!renderprintbitmap(page, true)) return true;
+    if (!renderprintbitmap(score, page, true)) return true;
     // The caller takes the picture; the print bitmap keeps the caller's old
     // one, which the next render paints over.
+    whitepixels = nullptr;
     bitmap.swapimage(renderedprintbitmap());
     bitmap.setmonochrome(true);
     return false;
+}
+
+bool renderpagetobitmap(int32_t page, Bitmap &bitmap) { return renderpagetobitmap(thescore, page, bitmap); }
+
+void takeprintbitmaprows(std::vector<uint8_t> &rows)
+{
+    Bitmap &bitmap = renderedprintbitmap();
+    const int width = bitmap.width(), height = bitmap.height();
+    const size_t rowbytes = (static_cast<size_t>(width) + 7) / 8;
+    rows.resize(rowbytes * static_cast<size_t>(height));
+    QImage &image = bitmap.image();
+    for (int y = 0; y < height; ++y) {
+        uint8_t *row = rows.data() + static_cast<size_t>(y) * rowbytes;
+        bitmap.monochromerow(y, row);
+        // The row is still in the cache: only the eight pixels behind a
+        // byte with ink in it are whitened, where whitening the whole page
+        // before the next one would write every pixel again.
+        uint32_t *pixels = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (size_t b = 0; b < rowbytes; ++b) {
+            if (row[b] == 0xFF) continue;
+            const int x = static_cast<int>(b) * 8;
+            std::fill(pixels + x, pixels + std::min(x + 8, width), 0xFFFFFFFFu);
+        }
+    }
+    whitepixels = height > 0 ? image.constBits() : nullptr;
 }
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "documents/writefailure.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/files.h"
 #include "platform/canvas.h"
 #include "print/pagerender.h"
@@ -116,17 +117,26 @@ std::string pdfdatetext()
     return buffer;
 }
 
-// Rows of ceil(bw / 8) bytes, top row first, 0 black.
-std::vector<uint8_t> pdfimagebytes(const Bitmap &bitmap, std::vector<uint8_t> &rows)
+// A page's picture as the document holds it.
+struct Tpdfimage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;   // run-length encoded rows, 0 black
+};
+
+// What a page that cannot be rendered shows before any page was: a white square.
+Tpdfimage blankpdfimage()
 {
-    const size_t rowbytes = (static_cast<size_t>(bitmap.width()) + 7) / 8;
-    rows.resize(rowbytes * bitmap.height());
-    for (int y = 0; y < bitmap.height(); ++y) bitmap.monochromerow(y, rows.data() + y * rowbytes);
-    return pdfrunlengthencode(rows.data(), rows.size());
+    const Bitmap blank(100, 100, true);
+    std::vector<uint8_t> rows((100 + 7) / 8 * 100);
+    for (int y = 0; y < 100; ++y) blank.monochromerow(y, rows.data() + y * ((100 + 7) / 8));
+    return {100, 100, pdfrunlengthencode(rows.data(), rows.size())};
 }
 
-void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, int32_t lastpage)
+void writedocument(Tpdfwriter &w, const Tscore &score, const std::string &author, int32_t firstpage,
+                   int32_t lastpage)
 {
+    const Tpagesetup &ps = score.pagesetup;
     const int n = lastpage - firstpage + 1;
     w.line("%PDF-1.1");
     w.startobject(1);
@@ -160,23 +170,25 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
     w.line("endobj");
 
     const std::string mediabox =
-        "/MediaBox [ 0 0 " + std::to_string(pdfpoints(pagesetup.width)) + " " + std::to_string(pdfpoints(pagesetup.height)) + " ]";
+        "/MediaBox [ 0 0 " + std::to_string(pdfpoints(ps.width)) + " " + std::to_string(pdfpoints(ps.height)) + " ]";
     char content[160];
     std::snprintf(content, sizeof content, "q %lld 0 0 %lld %lld %lld cm /Im%%d Do Q\n",
-                  static_cast<long long>(pdfpoints(pagesetup.width - pagesetup.rightm - pagesetup.leftm)),
-                  static_cast<long long>(pdfpoints(pagesetup.height - pagesetup.topm - pagesetup.botm)),
-                  static_cast<long long>(pdfpoints(pagesetup.leftm)), static_cast<long long>(pdfpoints(pagesetup.botm)));
-    Bitmap bitmap(100, 100, true);
-    // The print bitmap gets the last page's memory back: the next document
-    // of the same page size draws into it without taking memory afresh.
-    struct Giveback {
-        Bitmap &bitmap;
-        ~Giveback() { renderedprintbitmap().swapimage(bitmap); }
-    } giveback{bitmap};
+                  static_cast<long long>(pdfpoints(ps.width - ps.rightm - ps.leftm)),
+                  static_cast<long long>(pdfpoints(ps.height - ps.topm - ps.botm)),
+                  static_cast<long long>(pdfpoints(ps.leftm)), static_cast<long long>(pdfpoints(ps.botm)));
+    Tpdfimage image = blankpdfimage();
     std::vector<uint8_t> rows;
     for (int s = 1; s <= n; ++s) {
-        // A page that cannot be rendered keeps the previous picture.
-        renderpagetobitmap(firstpage + s - 1, bitmap);
+        // A page that cannot be rendered keeps the previous picture. The
+        // print bitmap is read where it was drawn and left white for the
+        // next page.
+        if (renderprintbitmap(score, firstpage + s - 1, true)) {
+            const Bitmap &bitmap = renderedprintbitmap();
+            image.width = bitmap.width();
+            image.height = bitmap.height();
+            takeprintbitmaprows(rows);
+            image.bytes = pdfrunlengthencode(rows.data(), rows.size());
+        }
         const std::string ss = std::to_string(s);
         w.startobject(3 * s + 1);
         w.line("<<");
@@ -200,20 +212,19 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
         w.line("endstream");
         w.line("endobj");
 
-        const std::vector<uint8_t> image = pdfimagebytes(bitmap, rows);
         w.startobject(3 * s + 3);
         w.line("<<");
-        w.line("/Length " + std::to_string(image.size()));
+        w.line("/Length " + std::to_string(image.bytes.size()));
         w.line("/Type /XObject");
         w.line("/Subtype /Image");
         w.line("/Name /Im" + ss);
         // The whole bitmap is in the stream, so the whole height is declared.
-        w.line("/Width " + std::to_string(bitmap.width()) + " /Height " + std::to_string(bitmap.height()) +
+        w.line("/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height) +
                " % bitmap size");
         for (const char *l : {"/BitsPerComponent 1", "/ColorSpace /DeviceGray", "/Filter /RunLengthDecode", ">>",
                               "stream"})
             w.line(l);
-        w.write(image.data(), image.size());
+        w.write(image.bytes.data(), image.bytes.size());
         w.line("endstream");
         w.line("endobj");
     }
@@ -237,16 +248,18 @@ void writedocument(Tpdfwriter &w, const std::string &author, int32_t firstpage, 
 
 } // namespace
 
-bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
+bool exportpdf(const Tscore &score, const std::string &filename, const std::string &author, int32_t firstpage,
+               int32_t lastpage)
 {
     // Written beside the file and put in its place only when whole: a
     // failure leaves an old document as it was.
     platform::Wholefile file(filename);
     Tpdfwriter writer(file);
     // No page lies past the page of the last stave.
-    lastpage = std::min<int32_t>(lastpage, stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0);
+    const uint16_t count = score.stavecount;
+    lastpage = std::min<int32_t>(lastpage, count > 0 && score.staves[count] ? score.staves[count]->pagen : 0);
     try {
-        if (firstpage <= lastpage) writedocument(writer, author, firstpage, lastpage);
+        if (firstpage <= lastpage) writedocument(writer, score, author, firstpage, lastpage);
     } catch (const Einouterror &) {
         // The writer stopped at the failure the file keeps.
     }
@@ -259,6 +272,11 @@ bool exportpdf(const std::string &filename, const std::string &author, int32_t f
                        + loadstr(msgwordbytes),
                    mtinformation, mbok);
     return true;
+}
+
+bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
+{
+    return exportpdf(thescore, filename, author, firstpage, lastpage);
 }
 
 } // namespace sv

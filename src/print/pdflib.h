@@ -8,12 +8,16 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The frame's version text, written as the document's producer.
 extern std::string internalversion;
 
 // Writes pages firstpage..lastpage of the open score; the outcome is told
 // in message boxes. True when the file holds the whole document; after a
 // failure a file of that name is as it was.
+bool exportpdf(const Tscore &score, const std::string &filename, const std::string &author, int32_t firstpage,
+               int32_t lastpage);
 bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage);
 
 // The PDF run-length scheme, ended by the end-of-data byte 128.

@@ -1,6 +1,7 @@
 #include "print/printlib.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -41,14 +42,14 @@ bool exceedspaper(double page, double paper)
 }
 bool islessrounded(double a, double b) { return roundedunits(a) < roundedunits(b); }
 
-bool checkprinterlimits()
+bool checkprinterlimits(const Tscore &score)
 {
     const bool inches = unitsoption == 0;
     const uint8_t unitcode = inches ? 1 : 0;
     const int precision = inches ? 3 : 1;
     const std::string unit = inches ? "\"" : "mm";
 
-    Tpagesetup page = pagesetup;
+    Tpagesetup page = score.pagesetup;
     if (page.orientation == 1) {
         const Tpagesetup old = page;
         page.topm = old.leftm;
@@ -93,5 +94,6 @@ bool checkprinterlimits()
     if (text.empty()) return true;
     return showmessagebox(loadstr(msgprinterdriver), text + loadstr(msgprintanyway), mterror, mbyes | mbno) == mryes;
 }
+bool checkprinterlimits() { return checkprinterlimits(thescore); }
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "documents/writefailure.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/printer.h"
 #include "print/bitmapoutput.h"
 #include "print/obliquestrokes.h"
@@ -101,8 +102,10 @@ public:
 
 } // namespace
 
-bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress)
+bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::string &documentname,
+                 Tprintprogress *progress)
 {
+    const Tpagesetup &ps = score.pagesetup;
     const std::vector<std::string> names = platform::printernames();
     if (choice.printerindex >= 0 && choice.printerindex < static_cast<int>(names.size()) &&
         choice.printerindex != platform::currentprinterindex()) {
@@ -110,18 +113,18 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         platform::selectprinter(names[choice.printerindex]);
     }
     const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
-    if (!checkprinterlimits()) return false;
+    if (!checkprinterlimits(score)) return false;
     // Past the check against the printer's own paper, the job is on the
     // score's paper where the driver can take it.
-    platform::setprinterpapersize(std::min(pagesetup.width, pagesetup.height), std::max(pagesetup.width, pagesetup.height));
+    platform::setprinterpapersize(std::min(ps.width, ps.height), std::max(ps.width, ps.height));
 
     pagedata.refreshfromprinter();
     int32_t xdpi = 0, ydpi = 0;
     pagedata.resolution(xdpi, ydpi);
     platform::setprintercopies(q.drivercopies);
-    platform::setprinterlandscape(pagesetup.orientation == 1);
-    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
-    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm;
+    platform::setprinterlandscape(ps.orientation == 1);
+    const double w = ps.width - ps.leftm - ps.rightm - ps.gutm;
+    const double h = ps.height - ps.topm - ps.botm;
     const bool dryrun = debugoption('X');
     // A document to a file that cannot be written says why.
     const auto failed = [](const platform::Printjobend &outcome) {
@@ -152,22 +155,22 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
         progress->settext(text);
         // Without white-outs on the page, slanted strokes go to the printer
         // at its own resolution rather than through the bitmap.
-        pagehaswhiteouts = pagewhiteouts(page);
+        pagehaswhiteouts = pagewhiteouts(score, page);
         printerstrokes = !pagehaswhiteouts && !dryrun;
-        if (!renderprintbitmap(page, false)) break;
+        if (!renderprintbitmap(score, page, false)) break;
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
         std::snprintf(text, sizeof text, loadstr(msgprintingpage).c_str(), k + 1, count);
         progress->settext(text);
         progress->setfraction(double(k + 1) / count);
         if (!dryrun) {
-            const bool leftpage = pagesetup.facing && page % 2 == 0;
-            const int x = static_cast<int>(roundeven((leftpage ? pagesetup.leftm : pagesetup.leftm + pagesetup.gutm) * xdpi)) - offsetx;
-            const int y = static_cast<int>(roundeven(pagesetup.topm * ydpi)) - offsety;
+            const bool leftpage = ps.facing && page % 2 == 0;
+            const int x = static_cast<int>(roundeven((leftpage ? ps.leftm : ps.leftm + ps.gutm) * xdpi)) - offsetx;
+            const int y = static_cast<int>(roundeven(ps.topm * ydpi)) - offsety;
             const Bitmap &bitmap = renderedprintbitmap();
             if (debugoption('Q')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
             else printbitmap(bitmap, x, y, destwidth, destheight);
-            if (printerstrokes) printobliquelines(page);
+            if (printerstrokes) printobliquelines(score, page);
         }
         // Cancel is looked at before the next sheet, so none comes out blank.
         if (progress->cancelled()) {
@@ -179,6 +182,11 @@ bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tp
     }
     if (!dryrun && platform::endprintjob().error) return failed(platform::printjoboutcome());
     return true;
+}
+
+bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress)
+{
+    return runprintjob(thescore, choice, documentname, progress);
 }
 
 } // namespace sv

@@ -9,6 +9,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The answers of the print dialog.
 struct Tprintchoice {
     int printerindex = -1;
@@ -52,6 +54,8 @@ public:
 // Selects the chosen printer, checks the printer limits and prints the
 // sequence; `documentname` names the job after "SV8:". False when nothing
 // was sent (limits refused, no job).
+bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::string &documentname,
+                 Tprintprogress *progress = nullptr);
 bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress = nullptr);
 
 } // namespace sv

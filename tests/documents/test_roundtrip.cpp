@@ -5,7 +5,10 @@
 #include "documenttest.h"
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
+#include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
+#include "documents/scramble.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/undo.h"
@@ -106,6 +109,38 @@ TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
     }
     // The corpus holds documents the reader takes: a test over none proves nothing.
     EXPECT_GT(accepted, int(files.size()) / 2);
+}
+
+// A save scrambles the text as it writes it: what it stores is the whole
+// text scrambled at once, for the whole score, a range and a template, with
+// a key of either case.
+TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
+{
+    struct Case {
+        int first, last;
+        bool istemplate;
+        int32_t key;
+    };
+    int compared = 0;
+    for (const std::string &file : inputs()) {
+        if (!open(file)) continue;
+        const int count = stavecount;
+        for (const Case &c : {Case{0, count, false, 'k'}, Case{2, count - 1, false, 'Q'}, Case{1, 2, true, 'a'}}) {
+            const auto text = [&] { return writescoretext(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1); };
+            // The header names the second and the memory in use: compared
+            // when both writings fall in the same.
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                const std::string before = text();
+                const std::string bytes =
+                    writescorebytes(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key);
+                if (text() != before) continue;
+                EXPECT_TRUE(bytes == scrambledscoretext(before, file, c.key)) << file << " from " << c.first;
+                ++compared;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(compared, 30);
 }
 
 TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)

@@ -1,4 +1,5 @@
 #include "documents/scramble.h"
+#include "documents/scorewriter.h"
 #include "documenttest.h"
 #include "services/library1.h"
 
@@ -108,6 +109,34 @@ TEST(Scramble, TextLinesEndAtCrLfOrEither)
             if (!line.empty()) expected.push_back(line);
             EXPECT_EQ(lines, expected) << "length " << length << ", end " << int(end[0]) << "/" << end.size();
         }
+}
+
+// Pieces of whole lines scrambled as they come give the whole text
+// scrambled at once, however the text is cut and whatever ends its lines;
+// a line too long to come back whole, or a first line too short to carry
+// the key, gives nothing.
+TEST(Scramble, LinesScrambledPieceByPieceAreTheTextScrambledWhole)
+{
+    const std::string text = "SVQ text line\r\n  one  \r\n\r\ntwo\rthree\nfour\r\r\n" + std::string(204, 'x') + "\r\n";
+    // Cut after each line end in turn, as the writer hands its lines over.
+    for (size_t at = 0; at < text.size(); sv::nexttextline(text, at)) {
+        sv::Tlinescrambler scrambler('k');
+        scrambler.add(std::string_view(text).substr(0, at));
+        scrambler.add(std::string_view(text).substr(at));
+        EXPECT_EQ(scrambler.take(), sv::scrambledscoretext(text, "t", 'k')) << "cut at " << at;
+    }
+    const struct {
+        std::string text;
+        const char *why;
+    } refused[] = {
+        {"SVQ text\r\n" + std::string(205, 'x') + "\r\n", "a line of 205 characters"},
+        {"SVQ\r\nrest\r\n", "a first line of 3 characters"},
+    };
+    for (const auto &r : refused) {
+        sv::Tlinescrambler scrambler('k');
+        scrambler.add(r.text);
+        EXPECT_EQ(scrambler.take(), "") << r.why;
+    }
 }
 
 TEST(Scramble, KeyZeroPassesLinesThrough)

@@ -252,6 +252,43 @@ TEST_F(PdfExport, LetterPageRasterShowsThePagesInOrder)
     }
 }
 
+// The decoded rows of the document's first image.
+std::vector<uint8_t> firstimagerows(const std::string &pdf)
+{
+    const std::string head = "/Filter /RunLengthDecode\n>>\nstream\n";
+    const size_t at = pdf.find(head);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return {};
+    size_t used = 0;
+    return rundecode(pdf.substr(at + head.size()), used);
+}
+
+// The print bitmap is reused from page to page and from one document or
+// print run to the next: what a page shows never depends on what was drawn
+// before it.
+TEST_F(PdfExport, APageShowsOnlyItsOwnInkWhateverWasDrawnBefore)
+{
+    makepages(3);
+    const std::vector<uint8_t> third = firstimagerows(exportpages(3, 3));
+    const std::vector<uint8_t> afterthird = firstimagerows(exportpages(1, 1));
+    sv::resetpagerender();
+    const std::vector<uint8_t> fresh = firstimagerows(exportpages(1, 1));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_NE(fresh, third);
+    EXPECT_TRUE(afterthird == fresh) << "page 1 after page 3 differs from page 1 drawn alone";
+
+    // Within one document, and a print bitmap rendered after a document.
+    const std::string both = exportpages(2, 3);
+    const size_t second = both.find("/Name /Im2\n");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_TRUE(firstimagerows(both.substr(second)) == third) << "page 3 after page 2 differs";
+    ASSERT_TRUE(sv::renderprintbitmap(1, true));
+    const QImage rendered = sv::renderedprintbitmap().image().copy();
+    sv::resetpagerender();
+    ASSERT_TRUE(sv::renderprintbitmap(1, true));
+    EXPECT_TRUE(rendered == sv::renderedprintbitmap().image()) << "a render after a document keeps its ink";
+}
+
 TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
 {
     makepages(1);

@@ -1,6 +1,7 @@
 #include "print/ui/formbooklet.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/printer.h"
 #include "services/colourlib.h"
 #include "services/library1.h"
@@ -384,7 +385,7 @@ void TFormBooklet::bbPrintClick()
     writesettingint(section, "OuterMargin", int32_t(std::lround(o.outermargin * 1000)));
     writesettingint(section, "TopMargin", int32_t(std::lround(o.topmargin * 1000)));
     writesettingint(section, "PaperWt", o.paperweight);
-    printbooklet(o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
+    printbooklet(thescore, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
 }
 
 void showbookletdialog(const std::string &printername, int pagecount, QWidget *owner)

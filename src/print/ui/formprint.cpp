@@ -1,6 +1,7 @@
 #include "print/ui/formprint.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/printer.h"
 #include "print/printrun.h"
 #include "print/ui/formbooklet.h"
@@ -352,7 +353,7 @@ void TFormPrint::butPropertiesClick()
 
 void TFormPrint::bbBookletClick()
 {
-    showbookletdialog(cbPrinters->currentText().toStdString(), scorepagecount, this);
+    showbookletdialog(cbPrinters->currentText().toStdString(), thescore.scorepagecount, this);
 }
 
 void TFormPrint::bbPDFClick()
@@ -395,13 +396,13 @@ bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintcho
     TFormPrint form(owner);
     form.scorefilename = scorefilename;
     form.firstpagefield = 1;
-    form.lastpagefield = scorepagecount;
+    form.lastpagefield = thescore.scorepagecount;
     form.currentpagefield = currentpage;
     form.setcopies(1);
     form.setcollate(true);
     form.setreversed(false);
     form.setfrompage(1);
-    form.settopage(scorepagecount);
+    form.settopage(thescore.scorepagecount);
     form.setrangekind(0);
     if (form.exec() != QDialog::Accepted) return false;
     c.printerindex = form.printerindex();
@@ -413,7 +414,7 @@ bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintcho
     c.topage = form.topage();
     c.parity = form.pageparity();
     c.currentpage = currentpage;
-    c.pagecount = scorepagecount;
+    c.pagecount = thescore.scorepagecount;
     return true;
 }
 
@@ -425,7 +426,7 @@ void printpages(const std::string &scorefilename, int currentpage, QWidget *owne
     }
     Tprintchoice c;
     if (!askprintchoice(scorefilename, currentpage, c, owner)) return;
-    runprintjob(c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
+    runprintjob(thescore, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
 }
 
 } // namespace sv

@@ -4,6 +4,7 @@
 #include "layout/reflowlib.h"
 #include "model/objects.h"
 #include "model/modelhelpers.h"
+#include "model/score.h"
 #include "operations/staveservices.h"
 #include "platform/printer.h"
 #include "services/library1.h"
@@ -117,8 +118,8 @@ double largeststavesize(const Tpagesetup &setup)
 {
     int32_t m = 0;
     bool any = false;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord *r = staves[s].get();
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
+        const Tstaverecord *r = thescore.staves[s].get();
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             if (isunmeasuredtext(s, k)) continue;
@@ -498,7 +499,7 @@ void TPageLayout2::showEvent(QShowEvent *event)
     savedpage_ = page_;
     savedstave_ = stave_;
     validating_ = true;
-    bbLargest->setEnabled(scoreloaded_ && anystavehasobjects(1, stavecount));
+    bbLargest->setEnabled(scoreloaded_ && anystavehasobjects(1, thescore.stavecount));
     landscape_ = rgOrientation->itemindex() == 1;
     showlayout(true);
 }

@@ -2,6 +2,7 @@
 
 #include "documents/readwrite.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "platform/shell.h"
@@ -87,7 +88,7 @@ void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstp
     uihooks().setmode(emwaiting);
     bool written = false;
     try {
-        written = exportpdf(chosen, makername(), firstpage, lastpage);
+        written = exportpdf(thescore, chosen, makername(), firstpage, lastpage);
     } catch (...) {
         uihooks().setmode(emmusic);
         throw;
@@ -105,7 +106,7 @@ void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
 {
     if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
         return;
-    savepagesaspdf(owner, scorefilename, 1, scorepagecount);
+    savepagesaspdf(owner, scorefilename, 1, thescore.scorepagecount);
 }
 
 } // namespace sv

@@ -1,0 +1,70 @@
+// The writers of a score document in the form that is handed the score it
+// writes (the forms without it write the open document's): the tagged text,
+// the stored bytes of a save, the record file and the font and group
+// tables they read.
+#pragma once
+
+#include "documents/recordformat.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+struct Tscore;
+
+// Font and group tables (documents/fonttable.h, documents/readwrite.h).
+void collectusedfonts(const Tscore &score);
+void compactfonts(Tscore &score, uint8_t &n);
+std::array<uint8_t, 256> compactfontnumbers(const Tscore &score, uint8_t &n);
+std::bitset<256> usedgroupnumbers(const Tscore &score, int first, int last);
+
+// What saving changes in the score before it is written: stale beam ends of
+// the staves saved cleared, the score font made font 0.
+void preparescoreforsaving(Tscore &score, int first, int last);
+// The text and the file of a score as it stands, the score left alone (the
+// file is the same as after preparescoreforsaving).
+std::string writescoretext(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                           bool numberpagesfromfirst, int fontcount);
+void writescorefile(const Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                    bool istemplate, bool numberpagesfromfirst, int fontcount);
+// The text as a save stores it, scrambled with the key letter as it is
+// written; empty when a line would not come back whole.
+std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                            bool numberpagesfromfirst, int fontcount, int32_t key);
+
+// The record file (documents/recordformat.h).
+bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecordmisfit *misfit = nullptr);
+bool hasmorethanclefsandkeys(const Tscore &score, uint16_t first, uint16_t last);
+bool haslegacylosses(const Tscore &score, uint16_t first, uint16_t last);
+std::vector<uint8_t> buildlegacyscore(const Tscore &score, const Tlegacywrite &what);
+bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
+                      bool showprogress);
+
+// A text scrambled as it is written, a piece of whole lines at a time: the
+// first line keeps its text (cut to 255 characters) with the key letter as
+// its fifth character, every further line is scrambled with the key
+// (documents/scramble.h). The result is what the whole text scrambled at
+// once gives, or empty when a line would not come back whole (or the first
+// is too short for the key).
+class Tlinescrambler {
+public:
+    // room: the bytes to reserve for the result.
+    explicit Tlinescrambler(int32_t key, size_t room = 0);
+    void add(std::string_view lines);
+    std::string take();
+
+private:
+    int32_t key_;
+    uint64_t mask_;
+    bool first_ = true;
+    bool whole_ = true;
+    std::string out_;
+    std::string back_;
+};
+
+} // namespace sv
