@@ -67,9 +67,9 @@ void convertoldtext(Ttextdata &t)
     t.text = text;
 }
 
-void updateearlyobject(uint16_t s, int k, bool &firstkey)
+void updateearlyobject(Tscore &score, uint16_t s, int k, bool &firstkey)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[k];
     o.weight = 0;
     o.gaset = 0;
@@ -92,7 +92,7 @@ void updateearlyobject(uint16_t s, int k, bool &firstkey)
         o.barline.show = false;
         break;
     case oknote:
-        convertearlynote(s, k);
+        convertearlynote(score, s, k);
         break;
     case okaccidental:
         o.acc.abrk = false;
@@ -170,10 +170,10 @@ uint32_t timesigcodefig(uint8_t numerator, uint8_t denominator)
     return timesigcode(numerator, denominator) | (denominator == 1 ? 1u << 16 : 0u);
 }
 
-void convertearlynote(uint16_t s, int k)
+void convertearlynote(Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s)) return;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || !isnoteobject(r.objects[k])) return;
     Tobjectrecord &o = r.objects[k];
     Tnotedata &n = o.note;
@@ -282,6 +282,8 @@ void convertearlynote(uint16_t s, int k)
     n.nwork = 0;
 }
 
+void convertearlynote(uint16_t s, int k) { convertearlynote(thescore, s, k); }
+
 void updateearlyversion(bool shownotice)
 {
     if (shownotice) uihooks().showflash(loadstr(msgconverting));
@@ -310,18 +312,18 @@ void updateearlyversion(bool shownotice)
         r.inrange = true;
         r.twoparts = false;
         bool firstkey = true;
-        for (int k = 1; k <= lastobject(r); ++k) updateearlyobject(uint16_t(s), k, firstkey);
+        for (int k = 1; k <= lastobject(r); ++k) updateearlyobject(thescore, uint16_t(s), k, firstkey);
     }
     for (uint32_t s = 1; s <= stavecount; ++s)
         if (staves[s]) compactstave(uint16_t(s), true);
 }
 
-void convertbyversion(int version, uint16_t first, uint16_t last)
+void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
 {
     if (version == 600) {
         for (uint32_t s = first; s <= last; ++s) {
-            if (!isstave(uint16_t(s))) continue;
-            Tstaverecord &r = *staves[s];
+            if (!isstave(score, uint16_t(s))) continue;
+            Tstaverecord &r = *score.staves[s];
             for (int k = 1; k <= lastobject(r); ++k)
                 if (r.objects[k].typ == okbarline && r.objects[k].barline.btyp == 3)
                     r.objects[k].x = int16_t(r.objects[k].x + 5);
@@ -329,9 +331,9 @@ void convertbyversion(int version, uint16_t first, uint16_t last)
     }
     if (version >= 602) return;
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
-        const int spacing = stavespacing(uint16_t(s));
+        if (!isstave(score, uint16_t(s))) continue;
+        Tstaverecord &r = *score.staves[s];
+        const int spacing = stavespacing(score, uint16_t(s));
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote && o.note.rest && o.note.d == 5 && o.note.nsize == 0) {
@@ -358,6 +360,8 @@ void convertbyversion(int version, uint16_t first, uint16_t last)
     }
 }
 
+void convertbyversion(int version, uint16_t first, uint16_t last) { convertbyversion(thescore, version, first, last); }
+
 void cachemultirestcounts(uint16_t s)
 {
     if (s > stavecount || !staves[s]) return;
@@ -367,14 +371,14 @@ void cachemultirestcounts(uint16_t s)
         if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(s, k);
 }
 
-bool mendpagenumbers()
+bool mendpagenumbers(Tscore &score)
 {
     bool changed = false;
     uint32_t oldpage = 0, newpage = 0;
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
-        const bool joined = s > 1 && staves[s - 1] && staves[s - 1]->join;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
+        const bool joined = s > 1 && score.staves[s - 1] && score.staves[s - 1]->join;
         if (!joined && r.pagen > oldpage) ++newpage;
         oldpage = std::max<uint32_t>(oldpage, r.pagen);
         if (r.pagen != newpage) {
@@ -385,12 +389,14 @@ bool mendpagenumbers()
     return changed;
 }
 
-bool checkcurvelinks(uint16_t first, uint16_t last)
+bool mendpagenumbers() { return mendpagenumbers(thescore); }
+
+bool checkcurvelinks(Tscore &score, uint16_t first, uint16_t last)
 {
     bool anybad = false;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         const int n = lastobject(r);
         std::bitset<256> bad;
         for (int k = 1; k <= n; ++k) {
@@ -419,5 +425,7 @@ bool checkcurvelinks(uint16_t first, uint16_t last)
     }
     return anybad;
 }
+
+bool checkcurvelinks(uint16_t first, uint16_t last) { return checkcurvelinks(thescore, first, last); }
 
 } // namespace sv

@@ -110,22 +110,22 @@ void showreadingerror(const std::string &text)
 }
 
 // The usable page in page units, as the score window sizes its page image.
-void setplatesize()
+void setplatesize(Tscore &score)
 {
-    const double u = 4.0 * linespacing[0] / stavescale;
-    const Tpagesetup &p = pagesetup;
-    scoreoptions.platewidth = int32_t(roundeven((p.width - p.leftm - p.rightm - p.gutm) * u));
-    scoreoptions.plateheight = int32_t(roundeven((p.height - p.topm - p.botm - p.headm - p.footm) * u));
+    const double u = 4.0 * linespacing[0] / score.stavescale;
+    const Tpagesetup &p = score.pagesetup;
+    score.scoreoptions.platewidth = int32_t(roundeven((p.width - p.leftm - p.rightm - p.gutm) * u));
+    score.scoreoptions.plateheight = int32_t(roundeven((p.height - p.topm - p.botm - p.headm - p.footm) * u));
 }
 
 // The pipe-music option of the score window and what it implies for playback.
-void setghbmusicoption(bool on)
+void setghbmusicoption(Tscore &score, bool on)
 {
-    scoreoptions.patch = on ? 1 : 0;
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        if (on) staves[s]->xpose = 1;
-        staves[s]->impliedkeysig = on ? 2 : 0;
+    score.scoreoptions.patch = on ? 1 : 0;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        if (on) score.staves[s]->xpose = 1;
+        score.staves[s]->impliedkeysig = on ? 2 : 0;
     }
 }
 
@@ -165,7 +165,7 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
     result.fontcount = r.nfonts;
     state.ghb = r.ghbmusic ? 1 : 0;
     if (r.status == 0) {
-        scoreoptions.fileformat = 1;
+        thescore.scoreoptions.fileformat = 1;
     } else if (r.status == 2 && r.version > scorefileversion) {
         // The user declined a newer file: nothing was read.
         state.ok = false;
@@ -184,7 +184,6 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
 void readrecord(const std::string &name, Tscoreopening &result, Readstate &state)
 {
     state.recordfile = true;
-    resetrecordformat();
     Trecordreadoptions options;
     options.skipmarkertest = debugoption('F');
     options.screenppi = currentscreenppi();
@@ -194,52 +193,56 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
         if (at != std::string::npos) text.replace(at, 2, "Scorevane");
         return showmessageboxtext(text, mtwarning, mbok | mbcancel) == mrok;
     };
+    // Read into a score of its own, handed over whole once read: a file
+    // refused, damaged or cut short leaves the open score as it was.
+    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    resetscoreheader(fresh->scoreoptions, false);
     Trecordreadresult r;
     try {
-        if (!readrecordscorefile(name, options, r)) {
+        if (!readrecordscorefile(*fresh, name, options, r)) {
             state.ok = false;
             state.stop = true;
             return;
         }
     } catch (const Ebadfile &e) {
-        // Refusals come before anything is read; a read error or a cut part
-        // way leaves what was read for the shared steps.
-        const std::string text = e.what();
         state.ok = false;
-        state.stop = !dynamic_cast<const Ecutrecordfile *>(&e) && text.rfind(loadstr(msgreaderror), 0) != 0;
-        showreadingerror(text);
-        if (state.stop) return;
+        state.stop = true;
+        showreadingerror(e.what());
     }
     for (const std::string &problem : r.problems) showinfomessage(problem);
-    if (state.ok) scoreoptions.fileformat = 1;
+    state.skipped = r.skipped;
+    if (state.stop) return;
+    fresh->scoreoptions.fileformat = 1;
+    handoverrecordscore(thescore, *fresh, r);
     result.version = r.version;
     result.templateflag = r.templateflag;
     result.ratio = r.ratio;
     result.fontcount = r.fontcount;
     state.imported = r.imported;
-    state.skipped = r.skipped;
     state.ghb = r.ghb;
 }
 
-void omitobjects(const Temergencyoptions &emergency)
+void omitobjects(Tscore &score, const Temergencyoptions &emergency)
 {
     if (emergency.kinds.none() || emergency.staves.none()) return;
-    for (uint32_t s = 1; s <= stavecount && s <= 255; ++s) {
-        if (!staves[s] || !emergency.staves.test(s)) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = 1; s <= score.stavecount && s <= 255; ++s) {
+        if (!score.staves[s] || !emergency.staves.test(s)) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ < 32 && emergency.kinds.test(r.objects[k].typ)) r.objects[k].typ = oknothing;
     }
 }
 
-void opentemplatepage()
+void opentemplatepage(Tscore &score)
 {
-    pagesetup = defaultpagesetup;
-    setstavescale(askstavesize(defaultstavesize));
+    score.pagesetup = defaultpagesetup;
+    const double scale = askstavesize(defaultstavesize);
+    score.stavescale = scale;
+    score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
     scoreangle = 10;
-    setplatesize();
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) staves[s]->maxx = int16_t(scoreoptions.platewidth - 5);
+    setplatesize(score);
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) score.staves[s]->maxx = int16_t(score.scoreoptions.platewidth - 5);
 }
 
 } // namespace
@@ -422,6 +425,14 @@ constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
 
+void dropstaves(Tscore &score)
+{
+    for (std::unique_ptr<Tstaverecord> &s : score.staves) s.reset();
+    score.stavecount = 0;
+    std::vector<Tsystementry>().swap(score.systemlist);
+    score.systemlistcount = 0;
+}
+
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {
     Tscoreopening result;
@@ -450,7 +461,6 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     if (check < 0) {
         readtagged(path, result, state);
     } else {
-        resetscoreheader(scoreoptions, false);
         readrecord(path, result, state);
     }
     // The key served this read.
@@ -459,20 +469,22 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     // system rather than stay behind in the heap as large as the file; for
     // a small one the walk over the heap costs more than it gives back.
     if (filesize64(path) >= trimafterbytes) malloc_trim(0);
+    if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
     if (state.stop) return result;
 
-    if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
-    omitobjects(emergency);
+    // The score read is the open one now.
+    Tscore &score = thescore;
+    omitobjects(score, emergency);
     if (state.recordfile && result.version >= 300 && result.version <= 499)
         updateearlyversion(uppercaseextension(path) != ".SVT");
     if (astemplate) {
         result.ratio = 1.0;
-        opentemplatepage();
+        opentemplatepage(score);
     }
-    mendpagenumbers();
+    mendpagenumbers(score);
     // A single stave never paginated is on page 1: settled here, so that no
     // later page lookup changes the score outside an edit.
-    if (stavecount == 1 && staves[1] && staves[1]->pagen == 0) staves[1]->pagen = 1;
+    if (score.stavecount == 1 && score.staves[1] && score.staves[1]->pagen == 0) score.staves[1]->pagen = 1;
     // A hand-over file of an import: what the import could not settle is
     // settled here, then the file has served its purpose.
     const bool handover = state.imported && state.ok;
@@ -482,8 +494,8 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
         if (unclaimhandoverfile(path)) std::remove(path.c_str());
         result.imported = true;
     }
-    setghbmusicoption(state.ghb != 0);
-    if (stavecount > 0) {
+    setghbmusicoption(score, state.ghb != 0);
+    if (score.stavecount > 0) {
         currentstave = 1;
         uihooks().showpage(1);
     }
@@ -497,7 +509,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     return result;
 }
 
-int checkscorefonts()
+int checkscorefonts(const Tscore &score)
 {
     const std::vector<std::string> families = installedfontfamilies();
     std::vector<std::string> installed;
@@ -512,7 +524,7 @@ int checkscorefonts()
         return false;
     };
     std::string missing;
-    for (const Tscorefont &f : scorefonts)
+    for (const Tscorefont &f : score.scorefonts)
         if (!f.name.empty() && !known(f.name) && aliasedfontfamily(cp1252toutf8(f.name), families).empty())
             missing += "\r" + f.name;
     if (missing.empty()) return 0;
@@ -520,5 +532,7 @@ int checkscorefonts()
                    mbok);
     return 1;
 }
+
+int checkscorefonts() { return checkscorefonts(thescore); }
 
 } // namespace sv

@@ -10,6 +10,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Results of checkscorefile.
 enum : int {
     cfrecord = 0,          // record format (or a recognised foreign file, or not checked)
@@ -54,6 +56,12 @@ struct Tscoreopening {
 // claimed (a copy, another run's file, one the user picked) is kept.
 void claimhandoverfile(const std::string &path);
 
+// Gives back the stave records of score and its system table, keeping its
+// score-wide records, from which the next document read starts: for a
+// window that closes, whose staves would otherwise stand beside the next
+// score's while it is read.
+void dropstaves(Tscore &score);
+
 // Reads the document into the score model, replacing the score, and runs
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the
@@ -69,6 +77,7 @@ bool settleopenedstaves(int version, bool handover);
 
 // Shows the fonts the score names that this computer does not have;
 // 1 when it showed them, else 0.
+int checkscorefonts(const Tscore &score);
 int checkscorefonts();
 
 } // namespace sv

@@ -271,7 +271,7 @@ void readobjectline(Tscoretext &text, Tstaverecord &stave, bool skipobject0)
     readobjectline(c, stave, skipobject0, nullptr);
 }
 
-void readstavesection(Tscoretext &text, uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0,
+void readstavesection(Tscoretext &text, uint16_t &count, int staveoffset, int fontbase, bool skipstave0,
                       bool partial)
 {
     (void)fontbase;
@@ -281,7 +281,7 @@ void readstavesection(Tscoretext &text, uint16_t &stavecount, int staveoffset, i
     // A stave read and thrown away.
     std::unique_ptr<Tstaverecord> scratch;
     Linecursor c(reader);
-    for (int k = first; k <= stavecount; ++k) {
+    for (int k = first; k <= count; ++k) {
         skipto(c, "stave");
         const Token t = c.next();
         int32_t number;

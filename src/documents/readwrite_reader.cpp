@@ -70,7 +70,7 @@ int readfileheader(Tscoretext &text, double &screenratio, int &version)
 
 namespace {
 
-void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &stavecount, double &stavescale, Tpagesetup &ps,
+void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &count, double &scale, Tpagesetup &ps,
                    Tscoreoptions &o, bool &ghbmusic, bool &istemplate, bool &partial)
 {
     if (whole) {
@@ -83,8 +83,8 @@ void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &stavecount,
     }
     ps.gutm = 0;
     ps.orientation = 0;
-    stavescale = 0.3;
-    stavecount = 0;
+    scale = 0.3;
+    count = 0;
     o.startpage = 1;
     o.withpn = false;
     o.pnpos = 4;
@@ -124,8 +124,8 @@ void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &stavecount,
         case k_gutm: ps.gutm = intvalue(c, t, INT32_MAX) / 1000.0; break;
         case k_facing: ps.facing = boolvalue(c, t); break;
         case k_landscape: ps.orientation = boolvalue(c, t) ? 1 : 0; break;
-        case k_stavesize: stavescale = intvalue(c, t, 300) / 1000.0; break;
-        case k_staves: stavecount = static_cast<uint16_t>(checkedvalue(c, t, 0, maxstaves)); break;
+        case k_stavesize: scale = intvalue(c, t, 300) / 1000.0; break;
+        case k_staves: count = static_cast<uint16_t>(checkedvalue(c, t, 0, maxstaves)); break;
         case k_startpage: o.startpage = static_cast<uint16_t>(intvalue(c, t, 1)); break;
         case k_withpn: o.withpn = boolvalue(c, t); break;
         case k_pnpos: o.pnpos = static_cast<uint8_t>(intvalue(c, t, 4)); break;
@@ -169,7 +169,7 @@ void readscorekeys(Reader &r, bool whole, uint8_t &nfonts, uint16_t &stavecount,
 } // namespace
 
 int readscoresection(Tscoretext &text, int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts,
-                     uint16_t &stavecount, double &stavescale, Tpagesetup &ps, Tscoreoptions &o, bool &ghbmusic,
+                     uint16_t &count, double &scale, Tpagesetup &ps, Tscoreoptions &o, bool &ghbmusic,
                      bool &istemplate, bool &partial, int fontbase)
 {
     Reader &r = text.reader();
@@ -177,14 +177,14 @@ int readscoresection(Tscoretext &text, int staveoffset, bool readrest, bool skip
     r.context.options = &o;
     int result = 0;
     try {
-        readscorekeys(r, staveoffset == 0 && !skipstave0, nfonts, stavecount, stavescale, ps, o, ghbmusic,
+        readscorekeys(r, staveoffset == 0 && !skipstave0, nfonts, count, scale, ps, o, ghbmusic,
                       istemplate, partial);
         if (readrest) {
-            if (staveoffset < 0 || staveoffset + stavecount > maxstaves || fontbase < 0 || fontbase > 255)
+            if (staveoffset < 0 || staveoffset + count > maxstaves || fontbase < 0 || fontbase > 255)
                 r.text.incomplete();
             readgroupblock(text);
             readfontblock(text, nfonts, fontbase);
-            readstavesection(text, stavecount, staveoffset, fontbase, skipstave0, partial);
+            readstavesection(text, count, staveoffset, fontbase, skipstave0, partial);
         }
     } catch (const Ebadfile &) {
         result = 1;

@@ -20,6 +20,7 @@ namespace sv {
 struct Tnotedata;
 struct Tobjectrecord;
 struct Tpagesetup;
+struct Tscore;
 struct Tscorefont;
 struct Tstaverecord;
 
@@ -80,6 +81,7 @@ struct Trecordreadresult {
     // "Problem with stave ..." notices for object indexes beyond a stave's
     // count, in file order; the caller shows them.
     std::vector<std::string> problems;
+    uint8_t angle = 0;       // the score's angle in degrees, for `scoreangle`
 };
 
 struct Trecordreadoptions {
@@ -97,9 +99,20 @@ public:
     explicit Ecutrecordfile(size_t records);
 };
 
-// Reads a record file held in memory into the score model. A refused or
-// damaged file raises Ebadfile with the message to show (name fills it in);
-// returns false only when the later-version question was declined.
+// Reads a record file held in memory into score, which should hold no
+// staves: on entry its score-wide records stand for what the file leaves
+// unsaid (freshscore gives one). A refused or damaged file raises Ebadfile
+// with the message to show (name fills it in); returns false only when the
+// later-version question was declined. Touches nothing but score and result.
+bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::string &name,
+                     const Trecordreadoptions &options, Trecordreadresult &result);
+bool readrecordscorefile(Tscore &score, const std::string &name, const Trecordreadoptions &options,
+                         Trecordreadresult &result);
+// Gives score what was read into read, with what the file says beside the
+// score (its angle, the fonts its texts use).
+void handoverrecordscore(Tscore &score, Tscore &read, const Trecordreadresult &result);
+// The same into a fresh score, handed over to the open score once the whole
+// file was read: a refused, declined, damaged or cut file leaves it as it was.
 bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
                      const Trecordreadoptions &options, Trecordreadresult &result);
 bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options,

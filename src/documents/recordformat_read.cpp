@@ -4,6 +4,7 @@
 
 #include "documents/documentfile.h"
 #include "documents/fonttable.h"
+#include "documents/readwrite.h"
 #include "model/common.h"
 #include "model/staves.h"
 #include "services/messages.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace sv {
 
@@ -69,7 +72,7 @@ void convertcommontime(Tpackedobject &b)
     for (int i = 0; i < 4; ++i) b[6 + i] = code < 15 ? codes[code][i] : 0;
 }
 
-void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
+void applyloadfixes(const Tscore &score, Tpackedobject &b, uint16_t stave, uint16_t version)
 {
     switch (b[5]) {
     case oknote:
@@ -87,9 +90,9 @@ void applyloadfixes(Tpackedobject &b, uint16_t stave, uint16_t version)
         break;
     case okaccidental: {
         // The position is recomputed from the height in half line spacings.
-        const double half = stavespacing(stave) / 2.0;
+        const double half = stavespacing(score, stave) / 2.0;
         const int32_t y = int16_t(get16(&b[2]));
-        b[6] = uint8_t(int8_t(roundeven((staves[stave]->sy - y) / half)));
+        b[6] = uint8_t(int8_t(roundeven((score.staves[stave]->sy - y) / half)));
         break;
     }
     case okcommontime:
@@ -113,7 +116,7 @@ std::string cutmessage(size_t records)
 
 Ecutrecordfile::Ecutrecordfile(size_t records) : Ebadfile(cutmessage(records)) {}
 
-bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
+bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::string &name,
                      const Trecordreadoptions &options, Trecordreadresult &result)
 {
     result = Trecordreadresult{};
@@ -135,57 +138,56 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
         throw Ebadfile(text);
     }
 
-    naturalsinkeychange = flags & rfnaturals;
-    scoreoptions.boxedbarnums = flags & rfboxedbarnums;
+    score.naturalsinkeychange = flags & rfnaturals;
+    score.scoreoptions.boxedbarnums = flags & rfboxedbarnums;
     result.imported = flags & rfimported;
     result.templateflag = flags & rftemplate;
     result.partial = flags & rfpartial;
-    scoreoptions.spacing = h[5];
-    scoreoptions.pulse = h[6];
-    scoreangle = h[7];
-    if (result.version == 500) scoreoptions.startpage = h[10] ? h[10] : 1;
-    pagesetup.headm = get16(&h[11]) / 1000.0;
-    pagesetup.footm = get16(&h[13]) / 1000.0;
+    score.scoreoptions.spacing = h[5];
+    score.scoreoptions.pulse = h[6];
+    result.angle = h[7];
+    if (result.version == 500) score.scoreoptions.startpage = h[10] ? h[10] : 1;
+    score.pagesetup.headm = get16(&h[11]) / 1000.0;
+    score.pagesetup.footm = get16(&h[13]) / 1000.0;
     result.ghb = h[16];
     const uint8_t fileppi = h[17];
-    scoreoptions.proximity = h[19] & 127;
-    scoreoptions.playgracenotes = h[19] & 128;
+    score.scoreoptions.proximity = h[19] & 127;
+    score.scoreoptions.playgracenotes = h[19] & 128;
     result.fontcount = h[20];
-    scoreoptions.barnumfreq = h[21] & 15;
-    scoreoptions.barnumtype = (h[21] >> 4) & 3;
-    scoreoptions.fullbarrest = 1;
+    score.scoreoptions.barnumfreq = h[21] & 15;
+    score.scoreoptions.barnumtype = (h[21] >> 4) & 3;
+    score.scoreoptions.fullbarrest = 1;
     // An unknown resolution (0) is taken as this screen's.
     if (result.version > 302 && !result.templateflag && fileppi != 0 && options.screenppi > 0)
         result.ratio = double(fileppi) / options.screenppi;
 
     const Tfilerecord pg = src.next();
-    pagesetup.height = get16(&pg[0]) / 1000.0;
-    pagesetup.width = get16(&pg[2]) / 1000.0;
-    pagesetup.topm = get16(&pg[4]) / 1000.0;
-    pagesetup.rightm = get16(&pg[6]) / 1000.0;
-    pagesetup.leftm = get16(&pg[8]) / 1000.0;
-    pagesetup.botm = get16(&pg[10]) / 1000.0;
-    pagesetup.gutm = get16(&pg[12]) / 1000.0;
+    score.pagesetup.height = get16(&pg[0]) / 1000.0;
+    score.pagesetup.width = get16(&pg[2]) / 1000.0;
+    score.pagesetup.topm = get16(&pg[4]) / 1000.0;
+    score.pagesetup.rightm = get16(&pg[6]) / 1000.0;
+    score.pagesetup.leftm = get16(&pg[8]) / 1000.0;
+    score.pagesetup.botm = get16(&pg[10]) / 1000.0;
+    score.pagesetup.gutm = get16(&pg[12]) / 1000.0;
     const uint16_t tempo = get16(&pg[14]);
-    scoreoptions.tempo = int16_t(tempo ? tempo : 120);
+    score.scoreoptions.tempo = int16_t(tempo ? tempo : 120);
     if (result.version > 500) {
         const uint16_t start = get16(&pg[16]);
-        scoreoptions.startpage = start ? start : 1;
+        score.scoreoptions.startpage = start ? start : 1;
     }
-    pagesetup.facing = pg[18] != 0;
-    setstavescale(std::clamp(get16(&pg[19]) / 1000.0, 0.1, 1.0));
-    pagesetup.orientation = pg[21] ? 1 : 0;
+    score.pagesetup.facing = pg[18] != 0;
+    score.stavescale = std::clamp(get16(&pg[19]) / 1000.0, 0.1, 1.0);
+    score.pixelsperinch = 4.0 * linespacing[0] / score.stavescale;
+    score.pagesetup.orientation = pg[21] ? 1 : 0;
 
     std::string description;
     for (int i = descriptioncount(flags); i > 0; --i) {
         const Tfilerecord r = src.next();
         description += recordchars(r, 1, r[0], 21);
     }
-    scoreoptions.description = description;
+    score.scoreoptions.description = description;
 
-    scoreoptions.scorefont = barnumberfont;
-    usedfonts.reset();
-    for (int i = 1; i <= result.fontcount; ++i) usedfonts.set(size_t(i));
+    score.scoreoptions.scorefont = barnumberfont;
     for (int i = 0; i < result.fontcount; ++i) {
         const Tfilerecord a = src.next();
         const Tfilerecord b = src.next();
@@ -196,27 +198,28 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
         font.style = b[15] & (fontbold | fontitalic | fontunderline | fontstrikeout);
         font.colour = get32(&b[16]);
         font.charset = b[20];
-        scorefonts[a[0]] = font;
-        if (a[0] == 0) scoreoptions.scorefont = font;
+        score.scorefonts[a[0]] = font;
+        if (a[0] == 0) score.scoreoptions.scorefont = font;
     }
 
     // Staves: files without a stave-0 record get a fresh invisible one.
-    freestaves();
     const bool ownstavezero = result.version >= 302 && !result.partial;
-    if (!ownstavezero) createstavezero();
-    auto work = newstaverecord();
+    if (!ownstavezero) {
+        score.staves[0] = newstaverecord();
+        score.staves[0]->invisible = true;
+    }
     const uint32_t firststave = ownstavezero ? 0 : 1;
     // The last object index each stave record announces, and the last one
     // found (0: none).
     std::vector<int> announced(n + 1, 0), found(n + 1, 0);
     for (uint32_t s = firststave; s <= n; ++s) {
         const Tfilerecord r = src.next();
-        initstaverecord(*work);
-        scoreoptions.barnumtype = unpackstaverecord(r, *work);
-        work->staveno = int16_t(s);
-        announced[s] = work->nobj;
-        Tstaverecord *stave = s == 0 ? createstavezero() : appendstave();
-        *stave = *work;
+        std::unique_ptr<Tstaverecord> stave = newstaverecord();
+        score.scoreoptions.barnumtype = unpackstaverecord(r, *stave);
+        stave->staveno = int16_t(s);
+        announced[s] = stave->nobj;
+        score.staves[s] = std::move(stave);
+        score.stavecount = uint16_t(s);
     }
 
     // Objects. Only the low byte of the stave number is stored: every stave
@@ -233,12 +236,12 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
         if (s >= 0 && uint32_t(s) <= n) found[size_t(s)] = std::max<int>(found[size_t(s)], k);
         Tpackedobject b;
         std::copy_n(&r[2], b.size(), b.begin());
-        if (s < 0 || uint32_t(s) > n || !staves[s] || b[5] >= objectkindcount || k >= objectslots) {
+        if (s < 0 || uint32_t(s) > n || !score.staves[s] || b[5] >= objectkindcount || k >= objectslots) {
             ++result.skipped;
             continue;
         }
-        Tstaverecord &stave = *staves[s];
-        applyloadfixes(b, uint16_t(s), result.version);
+        Tstaverecord &stave = *score.staves[s];
+        applyloadfixes(score, b, uint16_t(s), result.version);
         unpackcompactobject(b, stave.objects[k]);
         if (stave.nobj < k) {
             result.problems.push_back("Problem with stave " + std::to_string(s) + " at object " +
@@ -253,11 +256,46 @@ bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
     return true;
 }
 
-bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options, Trecordreadresult &result)
+bool readrecordscorefile(Tscore &score, const std::string &name, const Trecordreadoptions &options,
+                         Trecordreadresult &result)
 {
     std::string bytes;
     if (readdocument(name, bytes) != Tdocumentopen::ok) throw Ebadfile(loadstr(msgreaderror) + name);
-    return readrecordscore(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), name, options,
+    return readrecordscore(score, std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), name,
+                           options, result);
+}
+
+void handoverrecordscore(Tscore &score, Tscore &read, const Trecordreadresult &result)
+{
+    score = std::move(read);
+    scoreangle = result.angle;
+    usedfonts.reset();
+    for (int i = 1; i <= result.fontcount; ++i) usedfonts.set(size_t(i));
+}
+
+namespace {
+
+// Read into a fresh score and handed over only when the whole file was read.
+template <class Read> bool readandhandover(Read read, Trecordreadresult &result)
+{
+    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    if (!read(*fresh)) return false;
+    handoverrecordscore(thescore, *fresh, result);
+    return true;
+}
+
+} // namespace
+
+bool readrecordscore(std::span<const uint8_t> data, const std::string &name, const Trecordreadoptions &options,
+                     Trecordreadresult &result)
+{
+    return readandhandover([&](Tscore &score) { return readrecordscore(score, data, name, options, result); },
+                           result);
+}
+
+bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options, Trecordreadresult &result)
+{
+    return readandhandover([&](Tscore &score) { return readrecordscorefile(score, name, options, result); },
                            result);
 }
 

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,6 +294,50 @@ TEST_F(OpenScore, RecordFilesByVersion)
         EXPECT_EQ(o.y, staves[1]->sy);
     }
     EXPECT_EQ(signatures, 1);
+}
+
+// A record file that is refused, declined or found damaged part way leaves
+// the open score as it was: its staves, options, fonts and angle, and no
+// page shown or modified mark cleared for it.
+TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
+{
+    const std::string cut = path("cut.svq");
+    writefile(cut, readfile(fixture("record-three-staves-last-object-cut-801.svq")));
+    const struct {
+        std::string file;
+        int answer;
+        const char *said;
+    } cases[] = {
+        {cut, 0, "File is incomplete at line 19"},
+        {recordfile("old.svq", 299), 0, "Cannot load NoteWorthy files into this program."},
+        {recordfile("later.svq", 802), mrcancel, "saved by a later version of Scorevane"},
+    };
+    writefile(path("open.svq"), readfile(fixture("one-note-plain.svq")));
+    ASSERT_TRUE(readscorefile(path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
+    scoreoptions.title = "Kept";
+    scoreangle = 7;
+    const std::string before = writescoretext("x", 0, stavecount, false, false, -1);
+    for (const auto &c : cases) {
+        hooks.messages.clear();
+        hooks.pages.clear();
+        hooks.modifiedclears = 0;
+        hooks.answers = {c.answer};
+        EXPECT_FALSE(readscorefile(c.file, false).ok) << c.file;
+        EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
+        EXPECT_EQ(writescoretext("x", 0, stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(stavecount, 1) << c.file;
+        EXPECT_EQ(scoreangle, 7) << c.file;
+        EXPECT_TRUE(hooks.pages.empty()) << c.file;
+        EXPECT_EQ(hooks.modifiedclears, 0) << c.file;
+    }
+
+    // The whole file, read after them, replaces the score.
+    hooks.messages.clear();
+    ASSERT_TRUE(readscorefile(fixture("record-three-staves-801.svq"), false).ok)
+        << ::testing::PrintToString(hooks.texts());
+    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(scoreoptions.title, "");
+    EXPECT_EQ(scoreangle, 0);
 }
 
 TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
@@ -588,6 +634,40 @@ TEST_F(Conversions, ByVersionAndMultiRestCaching)
     EXPECT_EQ(timesigcode(6, 8), 6u | 8u << 8);
     EXPECT_EQ(timesigcodefig(3, 1), 3u | 1u << 8 | 1u << 16);
     EXPECT_EQ(timesigcodefig(3, 2), timesigcode(3, 2));
+}
+
+// The conversions given a score of their own change that score alone: a
+// score read beside the open one is settled before it is handed over.
+TEST_F(Conversions, AScoreGivenIsTheOneConverted)
+{
+    Tstaverecord &open = stave();
+    add(open, okbarline, 100, 100).barline.btyp = 3;
+    open.pagen = 5;
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t *>(&open),
+                                      reinterpret_cast<const uint8_t *>(&open) + sizeof open);
+
+    auto other = std::make_unique<Tscore>();
+    for (uint16_t s = 1; s <= 2; ++s) {
+        other->staves[s] = newstaverecord();
+        other->staves[s]->sy = 100;
+        other->staves[s]->pagen = uint16_t(3 * s);
+        other->stavecount = s;
+    }
+    Tstaverecord &st = *other->staves[2];
+    add(st, okbarline, 100, 100).barline.btyp = 3;
+    Tobjectrecord &curve = add(st, okcurve, 200, 100);
+    curve.curve.c_rt = 1; // a barline is no anchor
+    convertbyversion(*other, 600, 1, 2);
+    EXPECT_EQ(st.objects[1].x, 105);
+    EXPECT_TRUE(checkcurvelinks(*other, 1, 2));
+    EXPECT_EQ(st.objects[2].typ, oknothing);
+    EXPECT_TRUE(mendpagenumbers(*other));
+    EXPECT_EQ(other->staves[1]->pagen, 1);
+    EXPECT_EQ(other->staves[2]->pagen, 2);
+
+    EXPECT_EQ(stavecount, 1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t *>(&open)))
+        << "the open score changed";
 }
 
 TEST_F(Conversions, StaveZeroTextsBecomeHeadersAndFooters)

@@ -360,8 +360,8 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     }
     EXPECT_EQ(stavecount, 1);
 
-    // A file that ends before its staves was cut, and every stave counted
-    // so far exists.
+    // A file that ends before its staves was cut; the open score keeps its
+    // staves.
     for (size_t cut : {size_t(22), size_t(3 * 22), size_t(4 * 22), size_t(4 * 22 + 5)}) {
         auto bytes = join({header(801, 3), Rec(), Rec().b(15, 129), Rec().b(15, 10), Rec().b(15, 10)});
         bytes.resize(cut);
@@ -372,7 +372,8 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
         } catch (const Ecutrecordfile &e) {
             EXPECT_EQ(std::string(e.what()), "File is incomplete at line " + std::to_string((cut + 21) / 22));
         }
-        for (int s = 1; s <= stavecount; ++s) EXPECT_TRUE(staves[s]) << s;
+        EXPECT_EQ(stavecount, 1) << cut;
+        EXPECT_TRUE(staves[0] && staves[1]) << cut;
     }
 
     // Lengths beyond their fields, a count beyond the object slots, object

@@ -172,11 +172,13 @@ std::vector<std::pair<QString, QByteArray>> recordfixtures(const QTemporaryDir &
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     for (const QString &name : fixtures.entryList({QStringLiteral("*.svq")}, QDir::Files, QDir::Name)) {
         QString path = fixtures.filePath(name);
+        // Those made to be refused are left out.
         if (!name.startsWith(QLatin1String("record-"))) {
             const QString out = dir.filePath(name);
-            // Those made to be refused are not converted.
             if (svdoc({"legacy", path, out}).exitcode != 0) continue;
             path = out;
+        } else if (svdoc({"open", path}).exitcode != 0) {
+            continue;
         }
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
