@@ -10,23 +10,24 @@ namespace sv {
 
 namespace {
 
-uint16_t clampstave(uint16_t s)
+uint16_t clampstave(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount) s = stavecount;
+    if (s > score.stavecount) s = score.stavecount;
     if (s == 0) s = 1;
     return s;
 }
+uint16_t clampstave(uint16_t s) { return clampstave(thescore, s); }
 
 // The one walk behind every extent: up while the stave above carries the
 // flag, down while the stave itself carries it; never past 1 or stavecount.
 template <typename Flag>
-void flagwalk(uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
+void flagwalk(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
 {
-    s = clampstave(s);
+    s = clampstave(score, s);
     first = s;
-    while (first > 1 && flag(*staves[first - 1])) --first;
+    while (first > 1 && flag(*score.staves[first - 1])) --first;
     last = s;
-    while (last < stavecount && flag(*staves[last])) ++last;
+    while (last < score.stavecount && flag(*score.staves[last])) ++last;
 }
 
 bool joinflag(const Tstaverecord &r) { return r.join; }
@@ -35,25 +36,28 @@ bool bthruflag(const Tstaverecord &r) { return r.bthru; }
 
 } // namespace
 
-int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last)
+int32_t systemextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, joinflag);
+    flagwalk(score, s, first, last, joinflag);
     return int32_t(last) - int32_t(first) + 1;
 }
+int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last) { return systemextent(thescore, s, first, last); }
 
-uint16_t firststaveofsystem(uint16_t s)
+uint16_t firststaveofsystem(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     return first;
 }
+uint16_t firststaveofsystem(uint16_t s) { return firststaveofsystem(thescore, s); }
 
-uint16_t laststaveofsystem(uint16_t s)
+uint16_t laststaveofsystem(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     return last;
 }
+uint16_t laststaveofsystem(uint16_t s) { return laststaveofsystem(thescore, s); }
 
 int32_t systemstavecount(uint16_t s)
 {
@@ -74,10 +78,11 @@ int32_t systemheight(uint16_t s)
     return staves[last]->maxy - staves[first]->miny;
 }
 
-bool isfirstofsystem(uint16_t s)
+bool isfirstofsystem(const Tscore &score, uint16_t s)
 {
-    return s <= 1 || !staves[s - 1]->join;
+    return s <= 1 || !score.staves[s - 1]->join;
 }
+bool isfirstofsystem(uint16_t s) { return isfirstofsystem(thescore, s); }
 
 bool islastofsystem(uint16_t s)
 {
@@ -94,14 +99,15 @@ int32_t countsystems(uint16_t first, uint16_t last)
     return n;
 }
 
-void braceextent(uint16_t s, uint16_t &first, uint16_t &last)
+void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, braceflag);
+    flagwalk(score, s, first, last, braceflag);
 }
+void braceextent(uint16_t s, uint16_t &first, uint16_t &last) { braceextent(thescore, s, first, last); }
 
 void barthruextent(uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, bthruflag);
+    flagwalk(thescore, s, first, last, bthruflag);
 }
 
 bool isgroupstart(uint16_t s, bool bracegroup)
@@ -149,15 +155,17 @@ int32_t stavesonpage(uint16_t page)
     return int32_t(laststaveonpage(page)) - int32_t(firststaveonpage(page)) + 1;
 }
 
-bool isfirstonpage(uint16_t s)
+bool isfirstonpage(const Tscore &score, uint16_t s)
 {
-    return s <= 1 || staves[s - 1]->pagen < staves[s]->pagen;
+    return s <= 1 || score.staves[s - 1]->pagen < score.staves[s]->pagen;
 }
+bool isfirstonpage(uint16_t s) { return isfirstonpage(thescore, s); }
 
-bool islastonpage(uint16_t s)
+bool islastonpage(const Tscore &score, uint16_t s)
 {
-    return s >= stavecount || staves[s]->pagen < staves[s + 1]->pagen;
+    return s >= score.stavecount || score.staves[s]->pagen < score.staves[s + 1]->pagen;
 }
+bool islastonpage(uint16_t s) { return islastonpage(thescore, s); }
 
 bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
 {
@@ -169,10 +177,11 @@ bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottoml
     return bottomlimit >= staves[last]->maxy;
 }
 
-void shiftstave(uint16_t s, int32_t dy)
+void shiftstave(Tscore &score, uint16_t s, int32_t dy)
 {
-    shiftstaverecord(*staves[s], dy, true);
+    shiftstaverecord(*score.staves[s], dy, true);
 }
+void shiftstave(uint16_t s, int32_t dy) { shiftstave(thescore, s, dy); }
 
 void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents)
 {
