@@ -98,7 +98,7 @@ Tbarlineattr::Tbarlineattr(QWidget *parent) : TAttributeDialog(okbarline, parent
     resize(437, 400);
 
     cbIndependent->setEnabled(focusstave >= 1 && focusstave <= stavecount &&
-                              ismultistavesystem(uint16_t(focusstave)));
+                              ismultistavesystem(thescore, uint16_t(focusstave)));
     drawimage();
 }
 

@@ -57,7 +57,7 @@ std::string ordinal(int n)
 
 QString instrumentbuttontext(uint8_t n)
 {
-    QString caption = q(instrumentcaption(n));
+    QString caption = q(instrumentcaption(thescore, n));
     caption.replace(QStringLiteral("&"), QStringLiteral("&&"));
     return caption + QStringLiteral("...");
 }
@@ -605,7 +605,7 @@ void Tbindform::lowerinstrumentclick()
                                          fillslots("There appears to be only one part on this stave, so there would be "
                                               "only one part active. Shall I make the \"stems down\" part into "
                                               "\"%s\" anyway?",
-                                              {instrumentcaption(chosen)}),
+                                              {instrumentcaption(thescore, chosen)}),
                                          mtconfirmation, mbyes | mbno, 0, false) == mryes) {
             setlowerinstrument(chosen);
         }
@@ -615,7 +615,7 @@ void Tbindform::lowerinstrumentclick()
                               fillslots("You have requested \"unallocated\" as the instrument for stems down.\n\nIn this "
                                    "context it is being set to %s as that represents sounds for all other notes on "
                                    "this stave.",
-                                   {instrumentcaption(upper_)}),
+                                   {instrumentcaption(thescore, upper_)}),
                               mtwarning, mbok, 0, false);
         setlowerinstrument(upper_);
     }

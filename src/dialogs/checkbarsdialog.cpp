@@ -76,7 +76,7 @@ void Tformcheckbars::setbracedgrouping(bool flag) { (flag ? rbseparate : rbbrace
 
 void Tformcheckbars::setgroupingfromrange(uint16_t first, uint16_t last)
 {
-    setbracedgrouping(anystavebraced(first, last));
+    setbracedgrouping(anystavebraced(thescore, first, last));
 }
 
 void Tformcheckbars::extentclick()

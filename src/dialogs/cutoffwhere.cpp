@@ -47,7 +47,7 @@ int TCutoffWhere::cutchoice() const { return rgCut->itemindex(); }
 void TCutoffWhere::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
-    rgCut->setitemenabled(2, anystavehasobjects(1, stavecount));
+    rgCut->setitemenabled(2, anystavehasobjects(thescore, 1, stavecount));
 }
 
 } // namespace sv

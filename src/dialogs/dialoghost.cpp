@@ -28,7 +28,7 @@ void hearinstrument(int instrument, int velocity)
         if (Tdialoghost *w = scorehost()) w->playinstrumentscale(uint8_t(instrument), uint8_t(velocity), 0.25);
     } else if (instrument >= 130 && instrument <= 255) {
         Tstavegroup group;
-        getoverlaygroup(instrument, group);
+        getoverlaygroup(thescore, instrument, group);
         hearoverlaygroup(group, velocity, 60, 0.25);
     }
 }

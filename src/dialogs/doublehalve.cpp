@@ -56,7 +56,7 @@ void Tdoublehalve::changenotevalues(uint16_t first, uint16_t last, bool halve)
         return;
     if (isstave(first) && isstave(last) && first <= last) {
         Tedit edit(first, last, first == last ? uoinplace : uorange);
-        sv::changenotevalues(first, last, halve);
+        sv::changenotevalues(thescore, first, last, halve);
         edit.commit();
     }
     done(mrok);

@@ -63,7 +63,7 @@ namespace {
 bool choosesound(uint8_t &instrument, std::string &name)
 {
     if (!chooseinstrument(instrument)) return false;
-    name = instrumentcaption(instrument);
+    name = instrumentcaption(thescore, instrument);
     return true;
 }
 

@@ -562,8 +562,8 @@ void TPartExForm::bbBarcheckClick()
         systemextent(uint16_t(stavecount / 2), first, last);
         QElapsedTimer clock;
         clock.start();
-        const bool braced = anystavebraced(first, last > first ? uint16_t(last - 1) : first);
-        const bool thru = anybarlinethrough(first, last > first ? uint16_t(last - 1) : first);
+        const bool braced = anystavebraced(thescore, first, last > first ? uint16_t(last - 1) : first);
+        const bool thru = anybarlinethrough(thescore, first, last > first ? uint16_t(last - 1) : first);
         checkbarlengths(first, last, thru, aborted, true, 0xFFFF, braced);
         const double perstave = double(clock.elapsed()) / 1000.0 / double(last - first + 1);
         const int seconds = int(perstave * stavecount);
@@ -576,7 +576,7 @@ void TPartExForm::bbBarcheckClick()
     }
     aborted = false;
     uihooks().setbusycursor(true);
-    const bool braced = anystavebraced(1, stavecount > 1 ? uint16_t(stavecount - 1) : 1);
+    const bool braced = anystavebraced(thescore, 1, stavecount > 1 ? uint16_t(stavecount - 1) : 1);
     const int32_t found = checkbarlengths(1, stavecount, false, aborted, true, 0xFFFF, braced);
     uihooks().setbusycursor(false);
     const std::string bar = termbar();

@@ -59,11 +59,11 @@ bool askresizesymbols(int oldsize, int newsize)
 {
     std::bitset<256> palette;
     for (uint8_t n : paletteorder()) palette.set(n);
-    if (stavecount < 1 || countpalettesymbols(1, stavecount, palette) == 0) return false;
+    if (stavecount < 1 || countpalettesymbols(thescore, 1, stavecount, palette) == 0) return false;
     char text[512];
     std::snprintf(text, sizeof text, loadstr(msgsymbolsize).c_str(), newsize, oldsize, oldsize, newsize);
     if (showmessagebox("Change to default symbol size", text, mtconfirmation, mbyes | mbno) != mryes) return false;
-    return rescalepalettesymbols(1, stavecount, palette, int16_t(oldsize - 100), int16_t(newsize - 100)) > 0;
+    return rescalepalettesymbols(thescore, 1, stavecount, palette, int16_t(oldsize - 100), int16_t(newsize - 100)) > 0;
 }
 
 std::array<uint32_t *, 12> colourslots()

@@ -235,7 +235,7 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
         for (uint32_t t = first; t <= last; ++t) kept.push_back(std::make_unique<Tstaverecord>(*staves[t]));
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) {
-                copybarlinestostave(sysfirst, uint16_t(t), false);
+                copybarlinestostave(thescore, sysfirst, uint16_t(t), false);
                 compactstave(uint16_t(t), false);
             }
         bool irregular = false;

@@ -292,7 +292,7 @@ int clearmusicstart(uint16_t s)
 {
     uint16_t first, last;
     systemextent(s, first, last);
-    return clearmusicstartat(s, firstmusicx(first, last));
+    return clearmusicstartat(thescore, s, firstmusicx(first, last));
 }
 
 } // namespace sv

@@ -261,7 +261,7 @@ void deletestaverecord(uint16_t s)
     staveophooks().flattenpages();
     uint16_t first = 0, last = 0;
     systemextent(s, first, last);
-    if (s == first && last > first) copybarlinestostave(s, uint16_t(s + 1), false);
+    if (s == first && last > first) copybarlinestostave(thescore, s, uint16_t(s + 1), false);
     if (s != first) {
         Tstaverecord &before = *staves[s - 1];
         if (s == last) {

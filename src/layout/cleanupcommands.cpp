@@ -93,10 +93,10 @@ void fixupnotealignmentcommand(const std::string &)
 
 void delduplicfermatacommand(const std::string &)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) deleteduplicatefermatas(uint16_t(s));
+    for (uint32_t s = 1; s <= stavecount; ++s) deleteduplicatefermatas(thescore, uint16_t(s));
 }
 
-void tidyemphasescommand(const std::string &) { tidychordemphases(1, stavecount); }
+void tidyemphasescommand(const std::string &) { tidychordemphases(thescore, 1, stavecount); }
 
 bool runcleanupline(const std::string &line)
 {

@@ -258,7 +258,7 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
     double scale = stavescale;
     uint8_t fonts = 0;
     uint16_t c = 0;
-    const int header = readscoreheader(name, page, scale, fonts, c);
+    const int header = readscoreheader(thescore, name, page, scale, fonts, c);
     scramblekey = scramblekeyof(check);
     if (header > 1) {
         const char *text = header == cfnotfound        ? "File not found"

@@ -92,10 +92,10 @@ bool namesmissingfromsystem(uint16_t first, uint16_t last, uint16_t s, std::vect
 {
     names.clear();
     std::vector<std::string> all, have;
-    liststavenames(first, last, all);
+    liststavenames(thescore, first, last, all);
     uint16_t f = 0, l = 0;
     systemextent(s, f, l);
-    liststavenames(f, l, have);
+    liststavenames(thescore, f, l, have);
     for (const std::string &name : all)
         if (std::find(have.begin(), have.end(), name) == have.end()) names.push_back(name);
     return !names.empty();
@@ -162,7 +162,7 @@ int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master)
     uint16_t first = 0, last = 0;
     systemextent(s, first, last);
     std::vector<std::string> have;
-    liststavenames(first, last, have);
+    liststavenames(thescore, first, last, have);
     int32_t added = 0;
     for (size_t m = 0; m < master.size(); ++m) {
         if (std::find(have.begin(), have.end(), master[m]) != have.end()) continue;
@@ -190,8 +190,8 @@ bool createmissingstaves(uint16_t first, uint16_t last)
         return false;
     };
     std::vector<std::string> master, all, missing;
-    liststavenames(1, laststaveofsystem(1), master);
-    liststavenames(1, stavecount, all);
+    liststavenames(thescore, 1, laststaveofsystem(1), master);
+    liststavenames(thescore, 1, stavecount, all);
     if (all.size() <= 1) {
         showmessagebox(heading, fillslots(loadstr(msgonename), {termstave()}), mterror, mbok);
         return refuse();

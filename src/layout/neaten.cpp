@@ -402,7 +402,7 @@ void centrebarrests(uint16_t s)
     if (!isstave(s)) return;
     const bool head = isfirstofsystem(s);
     if (!head) {
-        copybarlinestostave(firststaveofsystem(s), s, false);
+        copybarlinestostave(thescore, firststaveofsystem(s), s, false);
         compactstave(s, false);
     }
     Tstaverecord &r = *staves[s];
@@ -490,7 +490,7 @@ void arrangeaccidentals(uint16_t first, uint16_t last)
         Tstaverecord &r = *staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okaccidental) r.objects[k].acc.auser = false;
-        arrangechordaccidentals(s, 0);
+        arrangechordaccidentals(thescore, s, 0);
     }
 }
 
@@ -828,7 +828,7 @@ void respacesystem(uint16_t s, int32_t proximity, double notespacing)
     buildperformancecolumns(first, last, options);
     for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
     for (uint16_t t = first; t <= last; ++t) {
-        arrangechordaccidentals(t, 0);
+        arrangechordaccidentals(thescore, t, 0);
         reattachaccidentals(t);
     }
     // Ornament symbols, fermatas and chord names are heard with a note by

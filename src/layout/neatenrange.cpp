@@ -54,7 +54,7 @@ bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, 
         if (justify) justifysystem(f, 0, false, true);
         if (alignfirst) timealign(f, 3, 0);
         respacesystem(f, scoreoptions.proximity, notespacing);
-        arrangestaveaccidentals(f, l);
+        arrangestaveaccidentals(thescore, f, l);
         s = uint32_t(l) + 1;
     }
     edit.commit(Tedit::redrawnone);

@@ -135,7 +135,7 @@ void keepsungpitches(uint16_t s)
         o.work32 = 0; // looked at once: a pitch no sign gives stays as written
         for (uint8_t kind = 12; kind <= 20; ++kind)
             if (sungtag(pitchtomidinote(o.note.p, atclef, atkey, kind, 0, 0)) == tag) {
-                if (addnoteaccidental(s, wrong, int8_t(kind - 16))) compactstave(s, false);
+                if (addnoteaccidental(thescore, s, wrong, int8_t(kind - 16))) compactstave(s, false);
                 break;
             }
     }

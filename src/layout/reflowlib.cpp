@@ -314,7 +314,7 @@ int32_t reflowformheight(int32_t schemes)
 bool reflowshapechecks(uint16_t first, uint16_t last)
 {
     const std::string heading = "Preparing to Reflow";
-    if (systemstartwithoutbarline(first, last)) {
+    if (systemstartwithoutbarline(thescore, first, last)) {
         showmessagebox(heading, loadstr(msgstavewithoutbarlines), mterror, mbok);
         return false;
     }

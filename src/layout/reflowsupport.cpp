@@ -396,8 +396,8 @@ void cutspanningobjects(uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) tiestocurves(uint16_t(s), true);
     numbercurves(first, last);
-    numberlines(first, last);
-    numberhairpins(first, last);
+    numberlines(thescore, first, last);
+    numberhairpins(thescore, first, last);
     std::vector<int32_t> bars;
     for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
         if (isfirstofsystem(uint16_t(s))) {

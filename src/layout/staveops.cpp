@@ -73,9 +73,9 @@ void installstaveophooks(Tstaveophooks *hooks) { installed = hooks ? hooks : &si
 
 void handoverbarlines(uint16_t a, uint16_t b)
 {
-    copybarlinestostave(a, b, false);
+    copybarlinestostave(thescore, a, b, false);
     if (stavep(b)) compactstave(b, false);
-    stripbarlinestempo(a);
+    stripbarlinestempo(thescore, a);
 }
 
 void foldbarlines(uint16_t a, uint16_t b)
@@ -286,12 +286,12 @@ namespace {
 void releaseorjoin(uint16_t c, uint16_t f, bool released)
 {
     if (released) {
-        copybarlinestostave(f, uint16_t(c + 1), false);
+        copybarlinestostave(thescore, f, uint16_t(c + 1), false);
         if (stavep(c + 1)) compactstave(uint16_t(c + 1), false);
     } else {
-        copybarlinestostave(uint16_t(c + 1), f, false);
+        copybarlinestostave(thescore, uint16_t(c + 1), f, false);
         if (stavep(f)) compactstave(f, false);
-        stripbarlinestempo(uint16_t(c + 1));
+        stripbarlinestempo(thescore, uint16_t(c + 1));
     }
 }
 

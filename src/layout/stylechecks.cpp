@@ -89,7 +89,7 @@ void copysystembarlines(uint16_t first, uint16_t last)
     for (uint32_t s = first; s <= last; ++s) {
         if (!isstave(uint16_t(s)) || !isfirstofsystem(uint16_t(s))) continue;
         const uint16_t end = laststaveofsystem(uint16_t(s));
-        for (uint32_t t = s + 1; t <= end; ++t) copybarlinestostave(uint16_t(s), uint16_t(t), false);
+        for (uint32_t t = s + 1; t <= end; ++t) copybarlinestostave(thescore, uint16_t(s), uint16_t(t), false);
     }
 }
 

@@ -312,11 +312,11 @@ int tidyscore(uint16_t first, uint16_t last)
         const int removed = removeredundantaccidentals(uint16_t(s));
         if (removed) {
             linkaccidentals(uint16_t(s));
-            arrangechordaccidentals(uint16_t(s), 0);
+            arrangechordaccidentals(thescore, uint16_t(s), 0);
         }
         changes += removed;
     }
-    changes += tidychordemphases(first, last);
+    changes += tidychordemphases(thescore, first, last);
     changes += tidylyrichyphens(first, last);
     changes += placesystemseparators(first, last, false);
     if (changes == 0)

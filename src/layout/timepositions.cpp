@@ -95,7 +95,7 @@ void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, u
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (s != first) {
-        copybarlinestostave(first, s, false);
+        copybarlinestostave(thescore, first, s, false);
         compactstave(s, false);
     }
     for (uint16_t t = first; t <= last; ++t)

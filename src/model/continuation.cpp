@@ -13,15 +13,16 @@
 
 namespace sv {
 
-uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend)
+uint16_t findcontinuationstave(const Tscore &score, uint16_t s, const Tstaverecord &r, bool brace, bool toend)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
-    if (toend) last = stavecount;
-    for (uint16_t k = first; k <= last && k <= stavecount; ++k)
-        if (samenamenocase(staves[k]->sname, r.sname) && bool(staves[k]->brace) == brace) return k;
+    systemextent(score, s, first, last);
+    if (toend) last = score.stavecount;
+    for (uint16_t k = first; k <= last && k <= score.stavecount; ++k)
+        if (samenamenocase(score.staves[k]->sname, r.sname) && bool(score.staves[k]->brace) == brace) return k;
     return 0;
 }
+uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend) { return findcontinuationstave(thescore, s, r, brace, toend); }
 
 namespace {
 

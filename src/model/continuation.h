@@ -14,6 +14,7 @@ struct Tstaverecord;
 // First stave from the start of s's system to its end (or, with toend, to
 // the end of the score) named as r (blanks and case aside) with the given
 // brace flag; 0 when there is none.
+uint16_t findcontinuationstave(const Tscore &score, uint16_t s, const Tstaverecord &r, bool brace, bool toend);
 uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend);
 
 // Recomputes continuationstave and predecessorstave of every stave: by name

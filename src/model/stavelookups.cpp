@@ -17,7 +17,11 @@ namespace sv {
 
 namespace {
 
-const Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *stavefor(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
+const Tstaverecord *stavefor(uint16_t s) { return stavefor(thescore, s); }
 Tstaverecord *writablestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
 
 bool isclef(const Tobjectrecord &o) { return o.typ == okclef && o.clef.clef != clefnone; }
@@ -84,13 +88,14 @@ Tclefdata lastclef(uint16_t s)
     return r ? lastclefinrecord(*r) : noclef();
 }
 
-Tclefdata clefat(uint16_t s, int32_t x)
+Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = lastobject(*r); i >= 1; --i)
             if (isclef(r->objects[i]) && r->objects[i].x < x) return r->objects[i].clef;
     return noclef();
 }
+Tclefdata clefat(uint16_t s, int32_t x) { return clefat(thescore, s, x); }
 
 void setfirstclef(uint16_t s, const Tclefdata &clef)
 {
@@ -183,13 +188,14 @@ int8_t lastkeysig(uint16_t s)
     return key.ks;
 }
 
-Tkeyrecord keysigat(uint16_t s, int32_t x)
+Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = lastobject(*r); i >= 1; --i)
             if (r->objects[i].typ == okkeysig && r->objects[i].x < x) return keyrecordof(r->objects[i]);
     return Tkeyrecord{};
 }
+Tkeyrecord keysigat(uint16_t s, int32_t x) { return keysigat(thescore, s, x); }
 
 void setfirstkeysig(uint16_t s, int8_t keycode)
 {

@@ -31,6 +31,7 @@ Tclefdata firstclef(uint16_t s);
 Tclefdata lastclefinrecord(const Tstaverecord &r);
 Tclefdata lastclef(uint16_t s);
 // The last clef whose x is below x.
+Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x);
 Tclefdata clefat(uint16_t s, int32_t x);
 // The first clef before the first note takes the record's clef and octave
 // bytes; its size becomes normal.
@@ -61,6 +62,7 @@ bool findopeningkeysig(uint16_t s, int32_t &x);
 int8_t lastkeysig(uint16_t s);
 void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key);
 // The key of the last key signature whose x is below x.
+Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x);
 Tkeyrecord keysigat(uint16_t s, int32_t x);
 void setfirstkeysig(uint16_t s, int8_t keycode);
 // Accidental at position p in force at x, read backwards to the last

@@ -1,7 +1,6 @@
 #include "model/systems.h"
 
 #include "model/common.h"
-#include "model/score.h"
 #include "services/mydialoglib.h"
 
 #include <algorithm>
@@ -29,11 +28,6 @@ void flagwalk(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, 
     while (first > 1 && flag(*score.staves[first - 1])) --first;
     last = s;
     while (last < score.stavecount && flag(*score.staves[last])) ++last;
-}
-template <typename Flag>
-void flagwalk(uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
-{
-    flagwalk(thescore, s, first, last, flag);
 }
 
 bool joinflag(const Tstaverecord &r) { return r.join; }
@@ -113,7 +107,7 @@ void braceextent(uint16_t s, uint16_t &first, uint16_t &last) { braceextent(thes
 
 void barthruextent(uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(s, first, last, bthruflag);
+    flagwalk(thescore, s, first, last, bthruflag);
 }
 
 bool isgroupstart(uint16_t s, bool bracegroup)
@@ -161,15 +155,17 @@ int32_t stavesonpage(uint16_t page)
     return int32_t(laststaveonpage(page)) - int32_t(firststaveonpage(page)) + 1;
 }
 
-bool isfirstonpage(uint16_t s)
+bool isfirstonpage(const Tscore &score, uint16_t s)
 {
-    return s <= 1 || staves[s - 1]->pagen < staves[s]->pagen;
+    return s <= 1 || score.staves[s - 1]->pagen < score.staves[s]->pagen;
 }
+bool isfirstonpage(uint16_t s) { return isfirstonpage(thescore, s); }
 
-bool islastonpage(uint16_t s)
+bool islastonpage(const Tscore &score, uint16_t s)
 {
-    return s >= stavecount || staves[s]->pagen < staves[s + 1]->pagen;
+    return s >= score.stavecount || score.staves[s]->pagen < score.staves[s + 1]->pagen;
 }
+bool islastonpage(uint16_t s) { return islastonpage(thescore, s); }
 
 bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
 {
@@ -181,10 +177,11 @@ bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottoml
     return bottomlimit >= staves[last]->maxy;
 }
 
-void shiftstave(uint16_t s, int32_t dy)
+void shiftstave(Tscore &score, uint16_t s, int32_t dy)
 {
-    shiftstaverecord(*staves[s], dy, true);
+    shiftstaverecord(*score.staves[s], dy, true);
 }
+void shiftstave(uint16_t s, int32_t dy) { shiftstave(thescore, s, dy); }
 
 void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents)
 {

@@ -38,7 +38,9 @@ void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru,
 uint16_t firststaveonpage(uint16_t page);
 uint16_t laststaveonpage(uint16_t page);
 int32_t stavesonpage(uint16_t page);
+bool isfirstonpage(const Tscore &score, uint16_t s);
 bool isfirstonpage(uint16_t s);
+bool islastonpage(const Tscore &score, uint16_t s);
 bool islastonpage(uint16_t s);
 
 // Puts staves first..last on the page and moves them so that the first one's
@@ -46,6 +48,7 @@ bool islastonpage(uint16_t s);
 // bottom limit.
 bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy);
 
+void shiftstave(Tscore &score, uint16_t s, int32_t dy);
 void shiftstave(uint16_t s, int32_t dy);
 void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents);
 void shiftobjecty(Tobjectrecord &object, int32_t dy);

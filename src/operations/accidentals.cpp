@@ -48,7 +48,10 @@ int kernindex(int8_t t)
     return -1;
 }
 
-Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *staverecord(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 
 // The accidental object a note links to, or null.
@@ -172,12 +175,12 @@ int accidentalkern(bool placedlower, int8_t placed, int8_t other)
     return placedlower ? kernlower[row][col] : kernhigher[row][col];
 }
 
-int arrangeaccidentalsatx(uint16_t s, int32_t x)
+int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     Tobjectset chord;
-    notesatx(s, x, chord);
+    notesatxrecord(*r, x, chord);
     Tarrangement w;
     for (auto &t : w.table) t.atyp = static_cast<int8_t>(naccidnone);
     Tpositionset seen, plainacc, shiftedup, shifteddown;
@@ -215,13 +218,13 @@ int arrangeaccidentalsatx(uint16_t s, int32_t x)
     return result;
 }
 
-int arrangechordaccidentals(uint16_t s, int32_t x)
+int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     int result = 0;
     if (x != 0) {
-        result = arrangeaccidentalsatx(s, x);
+        result = arrangeaccidentalsatx(score, s, x);
     } else {
         std::vector<int32_t> done;
         for (int i = 1; i <= lastobject(*r); ++i) {
@@ -229,41 +232,41 @@ int arrangechordaccidentals(uint16_t s, int32_t x)
             if (o.typ != oknote || o.note.rest || !linkedaccidental(*r, o)) continue;
             if (std::find(done.begin(), done.end(), o.x) != done.end()) continue;
             done.push_back(o.x);
-            result += arrangeaccidentalsatx(s, o.x);
+            result += arrangeaccidentalsatx(score, s, o.x);
         }
     }
     markactivewindowmodified(true);
     return result;
 }
 
-int arrangestaveaccidentals(uint16_t first, uint16_t last)
+int arrangestaveaccidentals(Tscore &score, uint16_t first, uint16_t last)
 {
     int sum = 0;
-    for (int s = first; s <= last; ++s) sum += arrangechordaccidentals(static_cast<uint16_t>(s), 0);
+    for (int s = first; s <= last; ++s) sum += arrangechordaccidentals(score, static_cast<uint16_t>(s), 0);
     return sum;
 }
 
-int notewithaccidental(uint16_t s, int a)
+int notewithaccidental(const Tscore &score, uint16_t s, int a)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r || a < 1) return 0;
     for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == oknote && r->objects[i].note.nalink == a) return i;
     return 0;
 }
 
-int arrangeaccidentalsoflink(uint16_t s, int a)
+int arrangeaccidentalsoflink(Tscore &score, uint16_t s, int a)
 {
-    const int n = notewithaccidental(s, a);
-    return arrangeaccidentalsatx(s, n ? staves[s]->objects[n].x : 0);
+    const int n = notewithaccidental(score, s, a);
+    return arrangeaccidentalsatx(score, s, n ? score.staves[s]->objects[n].x : 0);
 }
 
-int resetchordaccidentals(uint16_t s, int32_t x)
+int resetchordaccidentals(Tscore &score, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     Tobjectset chord;
-    notesatx(s, x, chord);
+    notesatxrecord(*r, x, chord);
     int count = 0;
     for (int i = 1; i < 256; ++i) {
         if (!chord[i]) continue;
@@ -275,16 +278,16 @@ int resetchordaccidentals(uint16_t s, int32_t x)
     return count;
 }
 
-int resetaccidentalsofnote(uint16_t s, int a)
+int resetaccidentalsofnote(Tscore &score, uint16_t s, int a)
 {
-    const int n = notewithaccidental(s, a);
+    const int n = notewithaccidental(score, s, a);
     if (n == 0) return 0;
-    return resetchordaccidentals(s, staves[s]->objects[n].x);
+    return resetchordaccidentals(score, s, score.staves[s]->objects[n].x);
 }
 
-int clearuserplacedaccidentals(uint16_t s)
+int clearuserplacedaccidentals(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     int count = 0;
     for (int i = 1; i <= lastobject(*r); ++i) {

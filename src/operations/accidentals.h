@@ -23,20 +23,20 @@ int accidentalkern(bool placedlower, int8_t placed, int8_t other);
 // Lays out the accidentals of the chord at x; returns the number whose x
 // changed, or the x of the chord's note whose accidental was placed by hand
 // (nothing is moved then).
-int arrangeaccidentalsatx(uint16_t s, int32_t x);
+int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x);
 // x non-zero: the chord at x; x 0: every chord of the stave holding a note
 // with an accidental, once each. Marks the score modified. Sum of results.
-int arrangechordaccidentals(uint16_t s, int32_t x);
-int arrangestaveaccidentals(uint16_t first, uint16_t last);
+int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x);
+int arrangestaveaccidentals(Tscore &score, uint16_t first, uint16_t last);
 // The chord of the first note whose accidental is object a.
-int arrangeaccidentalsoflink(uint16_t s, int a);
+int arrangeaccidentalsoflink(Tscore &score, uint16_t s, int a);
 // The first note whose accidental is object a; 0 when none.
-int notewithaccidental(uint16_t s, int a);
+int notewithaccidental(const Tscore &score, uint16_t s, int a);
 // Clears the hand-placed mark of the accidentals of the chord at x; returns
 // how many notes had an accidental.
-int resetchordaccidentals(uint16_t s, int32_t x);
-int resetaccidentalsofnote(uint16_t s, int a);
+int resetchordaccidentals(Tscore &score, uint16_t s, int32_t x);
+int resetaccidentalsofnote(Tscore &score, uint16_t s, int a);
 // Clears the hand-placed mark of every accidental; returns how many were set.
-int clearuserplacedaccidentals(uint16_t s);
+int clearuserplacedaccidentals(Tscore &score, uint16_t s);
 
 } // namespace sv

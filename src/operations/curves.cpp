@@ -102,7 +102,7 @@ bool curvecrossesbarline(uint16_t s, int a)
     const Tstaverecord *r = staverecord(s);
     if (!r || !isanchor(*r, a)) return false;
     const int f = chainend(s, a), l = curvelastanchor(s, a);
-    return barlinebetween(s, r->objects[f].x, r->objects[l].x);
+    return barlinebetween(thescore, s, r->objects[f].x, r->objects[l].x);
 }
 
 bool curvebendsup(uint16_t s, int a)
@@ -174,7 +174,7 @@ int tiestocurves(uint16_t s, bool acrossonly)
         if (o.typ != oknote) continue;
         const int t = o.note.t_lf;
         if (t < 1 || t > 254 || !isnoteobject(*r, t) || r->objects[t].note.p == o.note.p) continue;
-        if (acrossonly && !barlinebetween(s, r->objects[t].x, o.x)) continue;
+        if (acrossonly && !barlinebetween(thescore, s, r->objects[t].x, o.x)) continue;
         if (tietocurve(s, n)) ++count;
     }
     if (count > 0) compactstave(s, true);

@@ -45,9 +45,9 @@ using Tforce = std::array<uint8_t, 256>;
 uint8_t forceat(const Tforce &f, int p) { return p >= -128 && p <= 127 ? f[size_t(p + 128)] : 0; }
 
 // Letters and pitches read a stave without a clef as treble.
-uint8_t clefcode(uint16_t s, int32_t x)
+uint8_t clefcode(const Tscore &score, uint16_t s, int32_t x)
 {
-    const uint8_t c = clefat(s, x).clef;
+    const uint8_t c = clefat(score, s, x).clef;
     return c == clefnone ? uint8_t(cleftreble) : c;
 }
 
@@ -60,12 +60,12 @@ float pitchat(int p, uint8_t clef, int8_t key, uint8_t kind, const Tforce &f)
 
 } // namespace
 
-int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
+int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives)
 {
     alternatives.clear();
     if (!isnotelike(inserttemplate)) return enharmonicnotnote;
-    if (!isstave(s)) return enharmonicnone;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return enharmonicnone;
+    Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return enharmonicnone;
     if (r.stype == 1 || r.objects[k].note.head != 0) return enharmonicnone;
 
@@ -76,15 +76,15 @@ int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
         if (o.typ != okaccidental) continue;
         const uint8_t kind = uint8_t(o.acc.atyp + 16);
         force[size_t(o.acc.ap + 128)] = kind;
-        o.acc.accpitch = pitchtomidinote(o.acc.ap, clefcode(s, o.x), keysigat(s, o.x).ks, kind, 0, 0);
+        o.acc.accpitch = pitchtomidinote(o.acc.ap, clefcode(score, s, o.x), keysigat(score, s, o.x).ks, kind, 0, 0);
     }
     std::optional<Tedit> edit;
     if (apply) edit.emplace(s);
 
     Tobjectrecord &o = r.objects[k];
     Tnotedata &n = o.note;
-    const uint8_t clef = clefcode(s, o.x);
-    const int8_t key = keysigat(s, o.x).ks;
+    const uint8_t clef = clefcode(score, s, o.x);
+    const int8_t key = keysigat(score, s, o.x).ks;
     n.m = pitchat(n.p, clef, key, 0, force);
     const float target = n.m;
 
@@ -129,7 +129,7 @@ int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
             a.typ = oknothing; // dropped by the compaction below
         }
     } else if (foundkind != 0) {
-        addnoteaccidental(s, k, int8_t(foundkind - 16));
+        addnoteaccidental(score, s, k, int8_t(foundkind - 16));
     }
     // Find the note again after the compaction renumbers the stave.
     const int32_t keep = o.work32;
@@ -150,13 +150,13 @@ int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives)
     return enharmonicapplied;
 }
 
-void respellnote(uint16_t s, int k, char letter, const std::string &accidental)
+void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
 {
-    if (!isstave(s)) return;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return;
     Tobjectrecord &o = r.objects[k];
-    int d = letter - noteletter(clefcode(s, o.x), o.note.p);
+    int d = letter - noteletter(clefcode(score, s, o.x), o.note.p);
     if (d < -4) d += 7;
     if (d > 4) d -= 7;
     o.note.p = int8_t(o.note.p + d);
@@ -176,15 +176,15 @@ void respellnote(uint16_t s, int k, char letter, const std::string &accidental)
         r.objects[a].y = o.y;
         r.objects[a].acc.atyp = int8_t(kind - 16);
     } else {
-        addnoteaccidental(s, k, int8_t(kind - 16));
+        addnoteaccidental(score, s, k, int8_t(kind - 16));
     }
-    setstavenotepitches(s);
+    setstavenotepitches(score, s);
 }
 
-bool addnoteaccidental(uint16_t s, int k, int8_t atyp)
+bool addnoteaccidental(Tscore &score, uint16_t s, int k, int8_t atyp)
 {
-    if (!isstave(s)) return false;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    Tstaverecord &r = *score.staves[s];
     // A full stave takes no more objects: the note keeps its spelling's
     // pitch but shows no accidental.
     if (r.nobj >= maxobjects) return false;
@@ -227,10 +227,10 @@ void walkstavepitches(const Tstaverecord &r, const std::function<void(int, uint8
     }
 }
 
-void setstavenotepitches(uint16_t s)
+void setstavenotepitches(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     walkstavepitches(r, [&r](int j, uint8_t clef, int8_t key, uint8_t kind) {
         Tnotedata &n = r.objects[j].note;
         n.m = pitchtomidinote(n.p, clef, key, kind, r.xpose, 0);

@@ -9,6 +9,7 @@
 
 namespace sv {
 
+struct Tscore;
 struct Tstaverecord;
 
 // The text contains "b" or "#".
@@ -29,23 +30,23 @@ enum : int {
 // with an undo step of the stave first; "Unable to change this note" when
 // there is none. The stave is compacted after a change and focusobject
 // follows the note when s is the focus stave.
-int enharmonicchange(uint16_t s, int k, bool apply, std::string &alternatives);
+int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives);
 
 // Moves note k to the nearest position named by the letter and gives it the
 // accidental named by the text ("#", "b", "x", "bb", "½#" ... as
 // accidentaltext writes them; anything else a natural).
-void respellnote(uint16_t s, int k, char letter, const std::string &accidental);
+void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental);
 
 // Appends an accidental object for note k; false (nothing added) on a full
 // stave.
-bool addnoteaccidental(uint16_t s, int k, int8_t atyp);
+bool addnoteaccidental(Tscore &score, uint16_t s, int k, int8_t atyp);
 
 // Calls note (object, clef, key, accidental kind in force or 0) for every
 // note of the stave, not rests, in stave order.
 void walkstavepitches(const Tstaverecord &r, const std::function<void(int, uint8_t, int8_t, uint8_t)> &note);
 // The MIDI pitch of every note of stave s from its position, clef, key and
 // the accidentals in force, with the stave's transposition.
-void setstavenotepitches(uint16_t s);
+void setstavenotepitches(Tscore &score, uint16_t s);
 
 // The first code (-4..4) whose pitch at p, p+1 or p-1 equals the target;
 // p moves to that position. 127 and p unchanged when none does.

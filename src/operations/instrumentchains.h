@@ -6,14 +6,16 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Each later stave of the chain that starts at s starts with the upper
 // instrument in force at the end of the one before it.
-void propagatepatchchanges(uint16_t s);
+void propagatepatchchanges(Tscore &score, uint16_t s);
 // percmap[row][position] = drumkey on every stave after s up to last named
 // exactly like s; the number of staves changed.
-int copypercussionentry(uint16_t s, uint16_t last, int row, int position, uint8_t drumkey);
+int copypercussionentry(Tscore &score, uint16_t s, uint16_t last, int row, int position, uint8_t drumkey);
 // A percussion stave, or object k a note whose head shape and position
 // have a drum key on the stave.
-bool hasdrummapentry(uint16_t s, int k);
+bool hasdrummapentry(const Tscore &score, uint16_t s, int k);
 
 } // namespace sv

@@ -33,26 +33,26 @@ std::string groupsignature(std::string_view grouptext)
     return rest;
 }
 
-int findgroupbydata(std::string_view grouptext)
+int findgroupbydata(const Tscore &score, std::string_view grouptext)
 {
     const std::string wanted = groupsignature(grouptext);
     for (int g = 130; g <= 255; ++g)
-        if (groupsignature(groupdatatext(stavegroups[g])) == wanted) return g;
+        if (groupsignature(groupdatatext(score.stavegroups[g])) == wanted) return g;
     return 0;
 }
 
-int firstfreegroup()
+int firstfreegroup(const Tscore &score)
 {
     for (int g = 130; g <= 255; ++g)
-        if (stavegroups[g].name.empty()) return g;
+        if (score.stavegroups[g].name.empty()) return g;
     return 0;
 }
 
-std::array<uint8_t, 5> firstclefrecord(uint16_t s)
+std::array<uint8_t, 5> firstclefrecord(const Tscore &score, uint16_t s)
 {
     std::array<uint8_t, 5> bytes{};
-    if (s < 1 || s > stavecount || !staves[s]) return bytes;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return bytes;
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okclef) {
             const Tclefdata &c = r.objects[i].clef;
@@ -91,11 +91,11 @@ bool membersinorder(const Tgroupmember &a, const Tgroupmember &b)
 
 } // namespace
 
-std::string instrumentcaption(int instrument)
+std::string instrumentcaption(const Tscore &score, int instrument)
 {
     if (instrument == 0) return "(Not allocated)";
     if (instrument >= 1 && instrument <= 129) return gmname(instrument);
-    if (instrument >= 130 && instrument <= 255) return stavegroups[instrument].name.str() + " group";
+    if (instrument >= 130 && instrument <= 255) return score.stavegroups[instrument].name.str() + " group";
     return {};
 }
 
@@ -107,17 +107,19 @@ int instrumentbyname(const std::string &name)
     return 0;
 }
 
-int groupbyname(const std::string &name)
+int groupbyname(const Tscore &score, const std::string &name)
 {
     const std::string wanted = lowered(name);
-    for (int g = 130; g <= 255; ++g)
-        if (!stavegroups[g].name.str().empty() && lowered(stavegroups[g].name.str()) == wanted) return g;
+    for (int g = 130; g <= 255; ++g) {
+        const std::string groupname = score.stavegroups[g].name.str();
+        if (!groupname.empty() && lowered(groupname) == wanted) return g;
+    }
     return 0;
 }
 
-void getoverlaygroup(int group, Tstavegroup &out)
+void getoverlaygroup(const Tscore &score, int group, Tstavegroup &out)
 {
-    out = group >= 130 && group <= 255 ? stavegroups[group] : Tstavegroup{};
+    out = group >= 130 && group <= 255 ? score.stavegroups[group] : Tstavegroup{};
 }
 
 void sortgroupmembers(Tstavegroup &group)

@@ -18,22 +18,22 @@ namespace sv {
 // The group text without its first two fields (name and first member).
 std::string groupsignature(std::string_view grouptext);
 // The first group from 130 up whose signature equals the text's; 0 when none.
-int findgroupbydata(std::string_view grouptext);
+int findgroupbydata(const Tscore &score, std::string_view grouptext);
 // The lowest number from 130 up without a name; 0 when every number is in
 // use.
-int firstfreegroup();
+int firstfreegroup(const Tscore &score);
 // Clef code, size, octave-up, octave-down and the byte after them of the
 // first clef on stave s; zeros when it has none.
-std::array<uint8_t, 5> firstclefrecord(uint16_t s);
+std::array<uint8_t, 5> firstclefrecord(const Tscore &score, uint16_t s);
 
 // The instrument's name without its number for 1..129, "(Not allocated)"
 // for 0, the group's name and " group" for 130..255; empty otherwise.
-std::string instrumentcaption(int instrument);
+std::string instrumentcaption(const Tscore &score, int instrument);
 // The instrument 1..129 or group 130..255 whose name equals the text,
 // ignoring case; 0 when none.
 int instrumentbyname(const std::string &name);
-int groupbyname(const std::string &name);
-void getoverlaygroup(int group, Tstavegroup &out);
+int groupbyname(const Tscore &score, const std::string &name);
+void getoverlaygroup(const Tscore &score, int group, Tstavegroup &out);
 // Used members first, then by rising offset, falling volume, rising
 // instrument.
 void sortgroupmembers(Tstavegroup &group);

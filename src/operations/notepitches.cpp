@@ -18,7 +18,10 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavefor(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool barlinenear(const Tstaverecord &r, int32_t x)
 {
@@ -63,16 +66,16 @@ void copybarlines(const Tstaverecord &source, Tstaverecord &destination, bool ma
     }
 }
 
-void copybarlinestostave(uint16_t a, uint16_t b, bool mark)
+void copybarlinestostave(Tscore &score, uint16_t a, uint16_t b, bool mark)
 {
-    const Tstaverecord *from = stavefor(a);
-    Tstaverecord *to = stavefor(b);
+    const Tstaverecord *from = stavefor(score, a);
+    Tstaverecord *to = stavefor(score, b);
     if (a != b && from && to) copybarlines(*from, *to, mark);
 }
 
-void stripbarlinestempo(uint16_t s)
+void stripbarlinestempo(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     for (int i = 1; i <= lastobject(*r); ++i) {
         Tobjectrecord &o = r->objects[i];
@@ -81,12 +84,12 @@ void stripbarlinestempo(uint16_t s)
     compactstave(s, true);
 }
 
-void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
+void octavelineextent(const Tscore &score, uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
 {
     shift = 12 * octaves;
     const int width = symbolwidth(146);
     endx = x + width;
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
@@ -145,7 +148,7 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
             if (n.tiedpitch) {
                 pitch = r.objects[n.t_lf].note.m;
             } else if (n.t_lf == tieacrosssystem && first != 1) {
-                const uint16_t previous = findcontinuationstave(uint16_t(first - 1), r, r.brace, false);
+                const uint16_t previous = findcontinuationstave(w.score(), uint16_t(first - 1), r, r.brace, false);
                 if (const int k = previous ? tiedonatposition(w[previous], n.p) : 0)
                     pitch = w[previous].objects[k].note.m;
             }
@@ -154,7 +157,8 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
             break;
         }
         case oksymbol:
-            if (o.sy == 146 || o.sy == 242) octavelineextent(s, o.x, o.sy == 146 ? 1 : 2, shiftend, shift);
+            if (o.sy == 146 || o.sy == 242)
+                octavelineextent(w.score(), s, o.x, o.sy == 146 ? 1 : 2, shiftend, shift);
             break;
         default:
             break;
@@ -172,28 +176,29 @@ std::vector<int> inturn(int n)
 
 } // namespace
 
-double computestavepitches(uint16_t s, bool transpose)
+double computestavepitches(Tscore &score, uint16_t s, bool transpose)
 {
-    if (!stavefor(s) || s < 1) return 0;
+    if (!stavefor(score, s) || s < 1) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     for (int k = first + 1; k <= last; ++k) {
-        copybarlinestostave(first, uint16_t(k), false);
+        copybarlinestostave(score, first, uint16_t(k), false);
         compactstave(uint16_t(k), false);
     }
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const double result = walkpitches(livestaves(), s, first, r, inturn(lastobject(r)), transpose);
-    for (int k = first + 1; k <= last; ++k) stripbarlinestempo(uint16_t(k));
+    for (int k = first + 1; k <= last; ++k) stripbarlinestempo(score, uint16_t(k));
     return result;
 }
 
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
 {
-    if (w.live()) return computestavepitches(s, transpose);
+    // A live build reads and changes the open score itself.
+    if (w.live()) return computestavepitches(thescore, s, transpose);
     Tstaverecord *changed = w.isstave(s) ? w.changeable(s) : nullptr;
     if (!changed) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(w.score(), s, first, last);
     if (s == first) return walkpitches(w, s, first, *changed, inturn(lastobject(*changed)), transpose);
     // A lower stave is read with the first stave's barlines among its
     // objects in drawing order; its copy keeps only the pitches.

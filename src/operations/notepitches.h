@@ -12,7 +12,7 @@ namespace sv {
 // Sets `m` of every note and `accpitch` of every accidental object of the
 // stave; returns the pitch of the last note set, 0 when none. With
 // transpose the stave's `xpose` is added to every pitch.
-double computestavepitches(uint16_t s, bool transpose);
+double computestavepitches(Tscore &score, uint16_t s, bool transpose);
 // The same on the staves of a build, the score left as it is.
 class Tplaystaves;
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose);
@@ -20,16 +20,16 @@ double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose);
 // Reach and direction of an octave sign at x of `octaves` (1 or 2)
 // octaves: the x where it ends and the shift in semitones, downward when
 // its line says so.
-void octavelineextent(uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift);
+void octavelineextent(const Tscore &score, uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift);
 
 // Appends to the destination a copy of every barline of the source whose
 // `bind` is clear, where the destination has room and no barline within 5
 // units; copies stand at the destination's `sy`, marked temporary when asked.
 void copybarlines(const Tstaverecord &source, Tstaverecord &destination, bool mark);
 // copybarlines from stave a to stave b when they differ.
-void copybarlinestostave(uint16_t a, uint16_t b, bool mark);
+void copybarlinestostave(Tscore &score, uint16_t a, uint16_t b, bool mark);
 // Empties the barlines whose `bind` is clear and every tempo mark of the
 // stave, then compacts it with barline removal.
-void stripbarlinestempo(uint16_t s);
+void stripbarlinestempo(Tscore &score, uint16_t s);
 
 } // namespace sv

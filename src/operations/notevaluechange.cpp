@@ -46,11 +46,11 @@ void cutbeam(Tstaverecord &r, Tnotedata &n)
 
 } // namespace
 
-void changenotevalues(uint16_t first, uint16_t last, bool halve)
+void changenotevalues(Tscore &score, uint16_t first, uint16_t last, bool halve)
 {
     for (uint16_t s = first; s <= last && s >= 1; ++s) {
-        if (!isstave(s)) continue;
-        Tstaverecord &r = *staves[s];
+        if (!isstave(score, s)) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (o.typ == oktimesig) {

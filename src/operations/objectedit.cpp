@@ -248,7 +248,7 @@ void alignselectedobjects(bool horizontal, bool toaverage)
         if (!valid(selection[i].stave, selection[i].object)) continue;
         const Tobjectrecord &o = staves[selection[i].stave]->objects[selection[i].object];
         if (istextcontinuation(o)) continue;
-        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(i)) : isfreestandingkind(o.typ);
+        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(thescore, i)) : isfreestandingkind(o.typ);
         if (qualifies) movers.push_back(i);
     }
     int32_t target = 0;

@@ -26,11 +26,11 @@ void noteextent(const Tstaverecord &stave, uint32_t kinds, int32_t &top, int32_t
     }
 }
 
-void addoctavemarking(uint16_t s, int32_t x, int octaves, int16_t length, bool endleg)
+void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    if (!isstave(score, s)) return;
     if (octaves != -1 && octaves != 1 && octaves != 2) return;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     if (r.nobj >= 248) {
         showmessagebox("Add octave marking", "Stave is too complex to add marking", mterror, mbok);
         return;

@@ -20,10 +20,10 @@ int letteroffset(char letter)
     return 0;
 }
 
-const Tstaverecord *tabstave(uint16_t s)
+const Tstaverecord *tabstave(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s] || !istabstave(*staves[s])) return nullptr;
-    return staves[s].get();
+    if (s > score.stavecount || !score.staves[s] || !istabstave(*score.staves[s])) return nullptr;
+    return score.staves[s].get();
 }
 
 } // namespace
@@ -51,23 +51,23 @@ int stringcount(const uint8_t (&tuning)[12])
     return n;
 }
 
-int fretnumber(uint16_t s, int k, int pitch)
+int fretnumber(const Tscore &score, uint16_t s, int k, int pitch)
 {
-    const Tstaverecord *r = tabstave(s);
+    const Tstaverecord *r = tabstave(score, s);
     if (!r || k < 1 || k > 12) return -1;
     return pitch - r->tabp[k - 1] - r->capo;
 }
 
-uint8_t tabstringpitch(uint16_t s, int k, int fret)
+uint8_t tabstringpitch(const Tscore &score, uint16_t s, int k, int fret)
 {
-    const Tstaverecord *r = tabstave(s);
+    const Tstaverecord *r = tabstave(score, s);
     if (!r || k < 1 || k > 12) return 0;
     return uint8_t(r->tabp[k - 1] + r->capo + fret);
 }
 
-int32_t nearesttabstring(uint16_t s, int32_t y, int &string)
+int32_t nearesttabstring(const Tscore &score, uint16_t s, int32_t y, int &string)
 {
-    const Tstaverecord *r = tabstave(s);
+    const Tstaverecord *r = tabstave(score, s);
     if (!r || r->lines < 2 || !tabspacing.inrange(r->tabsize)) return y;
     const int32_t top = r->sy + r->linetop;
     const int spacing = tabspacing[r->tabsize];

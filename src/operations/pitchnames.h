@@ -29,14 +29,14 @@ void pitchtostaffstep(int pitch, uint8_t clef, int &step, int &accidental);
 int stringcount(const uint8_t (&tuning)[12]);
 // Fret of a pitch on string k (1 the bottom string) above the capo; -1 when
 // the stave is not a TAB stave.
-int fretnumber(uint16_t s, int k, int pitch);
+int fretnumber(const Tscore &score, uint16_t s, int k, int pitch);
 // Pitch of a fret on string k with the capo; 0 when the stave is not a TAB
 // stave or has no string k.
-uint8_t tabstringpitch(uint16_t s, int k, int fret);
+uint8_t tabstringpitch(const Tscore &score, uint16_t s, int k, int fret);
 // On a TAB stave of two or more lines: the y of the string line nearest to
 // y, its string number in `string` (1 the bottom line). Otherwise y, with
 // `string` untouched.
-int32_t nearesttabstring(uint16_t s, int32_t y, int &string);
+int32_t nearesttabstring(const Tscore &score, uint16_t s, int32_t y, int &string);
 
 bool istabstave(const Tstaverecord &r);
 

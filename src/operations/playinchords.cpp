@@ -160,7 +160,7 @@ bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, 
         for (int k : notes) r.objects[k].note.s = dir;
     }
     linkaccidentals(s);
-    arrangechordaccidentals(s, x);
+    arrangechordaccidentals(thescore, s, x);
     compactstave(s, true);
     return true;
 }

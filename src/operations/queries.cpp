@@ -17,14 +17,17 @@ namespace {
 // The temporary-object colour: red 214, green 173, blue 169.
 constexpr uint32_t temporarycolour = 0xA9ADD6;
 
-const Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *stavefor(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 // The stave records of first..last that exist.
 template <typename F>
-bool anystave(uint16_t first, uint16_t last, F test)
+bool anystave(const Tscore &score, uint16_t first, uint16_t last, F test)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s] && test(*staves[s])) return true;
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && test(*score.staves[s])) return true;
     return false;
 }
 
@@ -54,23 +57,23 @@ uint32_t average(std::initializer_list<uint32_t> colours)
 
 
 // The two selected objects when exactly two are selected on one stave.
-bool selectedpair(uint16_t &s, int &a, int &b)
+bool selectedpair(const Tscore &score, uint16_t &s, int &a, int &b)
 {
     if (selectioncount != 2 || selection.size() < 3) return false;
     s = selection[1].stave;
     a = selection[1].object;
     b = selection[2].object;
-    return selection[2].stave == s && stavefor(s) && s >= 1;
+    return selection[2].stave == s && stavefor(score, s) && s >= 1;
 }
 
 } // namespace
 
 bool ispreviewmode() { return editmode == empreview; }
 
-uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour)
+uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour)
 {
     if (editmode == emselecting && isselectedobject(s, i)) return selectingcolour;
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (colour != inkcolour || !r || i < 0 || i >= objectslots) return colour;
     const Tobjectrecord &o = r->objects[i];
     const uint8_t ga = o.gaset;
@@ -94,9 +97,9 @@ bool isnotelike(const Tobjectrecord &o) { return o.typ == oknote || (o.typ == ok
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
-bool keysigafterlastnote(uint16_t s)
+bool keysigafterlastnote(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     for (int i = lastobject(*r); i >= 1; --i) {
         if (r->objects[i].typ == okkeysig) return true;
@@ -105,52 +108,52 @@ bool keysigafterlastnote(uint16_t s)
     return false;
 }
 
-bool barlinebetween(uint16_t s, int32_t x1, int32_t x2)
+bool barlinebetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2)
 {
     if (x2 < x1) std::swap(x1, x2);
-    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    const Tstaverecord *r = stavefor(score, firststaveofsystem(score, s));
     return r && anyobject(*r, [&](const Tobjectrecord &o) { return o.typ == okbarline && o.x >= x1 && o.x <= x2; });
 }
 
-bool systemstartwithoutbarline(uint16_t first, uint16_t last)
+bool systemstartwithoutbarline(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s] && isfirstofsystem(uint16_t(s)) &&
-            !anyobject(*staves[s], [](const Tobjectrecord &o) { return o.typ == okbarline; }))
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && isfirstofsystem(score, uint16_t(s)) &&
+            !anyobject(*score.staves[s], [](const Tobjectrecord &o) { return o.typ == okbarline; }))
             return true;
     return false;
 }
 
-bool anystavebraced(uint16_t first, uint16_t last)
+bool anystavebraced(const Tscore &score, uint16_t first, uint16_t last)
 {
-    return anystave(first, last, [](const Tstaverecord &r) { return r.brace; });
+    return anystave(score, first, last, [](const Tstaverecord &r) { return r.brace; });
 }
 
-bool anybarlinethrough(uint16_t first, uint16_t last)
+bool anybarlinethrough(const Tscore &score, uint16_t first, uint16_t last)
 {
-    return anystave(first, last, [](const Tstaverecord &r) { return r.bthru; });
+    return anystave(score, first, last, [](const Tstaverecord &r) { return r.bthru; });
 }
 
-bool anyuntypedtext()
+bool anyuntypedtext(const Tscore &score)
 {
-    return anystave(1, stavecount, [](const Tstaverecord &r) {
+    return anystave(score, 1, score.stavecount, [](const Tstaverecord &r) {
         return anyobject(r, [](const Tobjectrecord &o) { return istext(o) && o.ttyp == 0; });
     });
 }
 
-int32_t firststavewithimmobiletext(uint16_t first, uint16_t last)
+int32_t firststavewithimmobiletext(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s] && anyobject(*staves[s], [](const Tobjectrecord &o) {
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && anyobject(*score.staves[s], [](const Tobjectrecord &o) {
                 return istext(o) && (textflags(o) & taimmobile);
             }))
             return s;
     return -1;
 }
 
-bool anyquartertones(uint16_t first, uint16_t last)
+bool anyquartertones(const Tscore &score, uint16_t first, uint16_t last)
 {
-    return anystave(first, last, [](const Tstaverecord &r) {
+    return anystave(score, first, last, [](const Tstaverecord &r) {
         return anyobject(r, [](const Tobjectrecord &o) {
             return o.typ == okaccidental && (o.acc.atyp <= -3 || o.acc.atyp >= 3) && o.acc.atyp >= -4 &&
                    o.acc.atyp <= 4;
@@ -169,10 +172,10 @@ int samepitchnote(const Tstaverecord &r, int i, int direction)
     return 0;
 }
 
-bool samestavename(uint16_t s1, uint16_t s2)
+bool samestavename(const Tscore &score, uint16_t s1, uint16_t s2)
 {
-    const Tstaverecord *a = stavefor(s1);
-    const Tstaverecord *b = stavefor(s2);
+    const Tstaverecord *a = stavefor(score, s1);
+    const Tstaverecord *b = stavefor(score, s2);
     return a && b && !a->sname.empty() && samenamenocase(a->sname, b->sname);
 }
 
@@ -183,30 +186,30 @@ int findnameinlist(const std::vector<std::string> &list, std::string_view name)
     return -1;
 }
 
-bool canslurselection()
+bool canslurselection(const Tscore &score)
 {
     uint16_t s;
     int a, b;
-    if (!selectedpair(s, a, b)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!selectedpair(score, s, a, b)) return false;
+    const Tstaverecord &r = *score.staves[s];
     return isnote(r.objects[a]) && isnote(r.objects[b]) && r.objects[a].x != r.objects[b].x;
 }
 
-bool canmergecurves()
+bool canmergecurves(const Tscore &score)
 {
     uint16_t s;
     int a, b;
-    if (!selectedpair(s, a, b)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!selectedpair(score, s, a, b)) return false;
+    const Tstaverecord &r = *score.staves[s];
     if (r.objects[a].typ != okcurve || r.objects[b].typ != okcurve) return false;
-    return (curvemembers(s, a) & curvemembers(s, b)).none();
+    return (curvemembers(r, a) & curvemembers(r, b)).none();
 }
 
-bool isonlyselectedanchor(int k)
+bool isonlyselectedanchor(const Tscore &score, int k)
 {
     if (selectioncount <= 1 || k < 1 || k > selectioncount || k >= int(selection.size())) return true;
     const uint16_t s = selection[k].stave;
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     const int a = selection[k].object;
     if (!r || a >= objectslots || r->objects[a].typ != okcurve) return true;
     const Tobjectset chain = curvechainset(s, a);
@@ -266,12 +269,12 @@ int32_t setobjectweights(Tstaverecord &r)
 namespace {
 
 template <typename F>
-int32_t numberobjects(uint16_t first, uint16_t last, uint8_t kind, F field)
+int32_t numberobjects(Tscore &score, uint16_t first, uint16_t last, uint8_t kind, F field)
 {
     int32_t n = 0;
-    for (int s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (int s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= r.nobj && i < objectslots; ++i)
             if (r.objects[i].typ == kind) field(r.objects[i]) = uint16_t(++n);
     }
@@ -296,27 +299,27 @@ int32_t bottomliney(const Tstaverecord &r)
 
 } // namespace
 
-int32_t numberlines(uint16_t first, uint16_t last)
+int32_t numberlines(Tscore &score, uint16_t first, uint16_t last)
 {
-    return numberobjects(first, last, okline, [](Tobjectrecord &o) -> uint16_t & { return o.line.lid; });
+    return numberobjects(score, first, last, okline, [](Tobjectrecord &o) -> uint16_t & { return o.line.lid; });
 }
 
-int32_t numberhairpins(uint16_t first, uint16_t last)
+int32_t numberhairpins(Tscore &score, uint16_t first, uint16_t last)
 {
-    return numberobjects(first, last, okhairpin, [](Tobjectrecord &o) -> uint16_t & { return o.hairpin.hid; });
+    return numberobjects(score, first, last, okhairpin, [](Tobjectrecord &o) -> uint16_t & { return o.hairpin.hid; });
 }
 
-int32_t countstrayobjects(uint16_t first, uint16_t last, uint32_t flags)
+int32_t countstrayobjects(const Tscore &score, uint16_t first, uint16_t last, uint32_t flags)
 {
     if (!(flags & 1)) return 0;
     int32_t count = 0;
-    for (int s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
-        const bool above = !isfirstonpage(uint16_t(s)) && s > 1 && staves[s - 1];
-        const bool below = !islastonpage(uint16_t(s)) && s < stavecount && staves[s + 1];
-        const int32_t abovebottom = above ? bottomliney(*staves[s - 1]) : 0;
-        const int32_t belowtop = below ? topliney(*staves[s + 1]) : 0;
+    for (int s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
+        const bool above = !isfirstonpage(score, uint16_t(s)) && s > 1 && score.staves[s - 1];
+        const bool below = !islastonpage(score, uint16_t(s)) && s < score.stavecount && score.staves[s + 1];
+        const int32_t abovebottom = above ? bottomliney(*score.staves[s - 1]) : 0;
+        const int32_t belowtop = below ? topliney(*score.staves[s + 1]) : 0;
         for (int i = 1; i <= r.nobj && i < objectslots; ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ != oksymbol && !istext(o)) continue;

@@ -30,7 +30,7 @@ bool ispreviewmode();
 
 // The colour object i of stave s is drawn in, for a caller that would draw
 // it in `colour`.
-uint32_t objectdrawcolour(uint16_t s, int i, uint32_t colour);
+uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour);
 
 // ---- Object predicates
 
@@ -43,18 +43,18 @@ bool isnote(const Tobjectrecord &o);
 
 // Scanning from the last object: true at a key signature, false at a
 // note-like object; false for an empty stave.
-bool keysigafterlastnote(uint16_t s);
+bool keysigafterlastnote(const Tscore &score, uint16_t s);
 // The system's first stave has a barline with x in x1..x2 (either order).
-bool barlinebetween(uint16_t s, int32_t x1, int32_t x2);
+bool barlinebetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2);
 // Some stave of the range begins a system and holds no barline.
-bool systemstartwithoutbarline(uint16_t first, uint16_t last);
-bool anystavebraced(uint16_t first, uint16_t last);
-bool anybarlinethrough(uint16_t first, uint16_t last);
+bool systemstartwithoutbarline(const Tscore &score, uint16_t first, uint16_t last);
+bool anystavebraced(const Tscore &score, uint16_t first, uint16_t last);
+bool anybarlinethrough(const Tscore &score, uint16_t first, uint16_t last);
 // Some simple or full text of the score has text type 0.
-bool anyuntypedtext();
+bool anyuntypedtext(const Tscore &score);
 // First stave of the range with an immobile simple or full text; -1 none.
-int32_t firststavewithimmobiletext(uint16_t first, uint16_t last);
-bool anyquartertones(uint16_t first, uint16_t last);
+int32_t firststavewithimmobiletext(const Tscore &score, uint16_t first, uint16_t last);
+bool anyquartertones(const Tscore &score, uint16_t first, uint16_t last);
 // Direction 1: nearest note before i, 2: nearest after i, at the stave
 // position of i; 0 when none or for another direction.
 int samepitchnote(const Tstaverecord &r, int i, int direction);
@@ -62,19 +62,19 @@ int samepitchnote(const Tstaverecord &r, int i, int direction);
 // ---- Names
 
 // Stave s1 has a name and stave s2 has the same.
-bool samestavename(uint16_t s1, uint16_t s2);
+bool samestavename(const Tscore &score, uint16_t s1, uint16_t s2);
 // Index of the first entry that is the same name; -1 when none.
 int findnameinlist(const std::vector<std::string> &list, std::string_view name);
 
 // ---- The selection
 
 // Exactly two notes (not rests) of one stave at different x.
-bool canslurselection();
+bool canslurselection(const Tscore &score);
 // Exactly two anchors of one stave whose curves have no anchor in common.
-bool canmergecurves();
+bool canmergecurves(const Tscore &score);
 // False when selection entry k is a curve anchor and another entry names
 // an anchor of the same curve; true otherwise.
-bool isonlyselectedanchor(int k);
+bool isonlyselectedanchor(const Tscore &score, int k);
 
 int32_t samevalue(int32_t n);
 
@@ -92,10 +92,10 @@ uint8_t textflagstoattributes(uint8_t textflags, uint8_t gaset);
 int32_t setobjectweights(Tstaverecord &r);
 // Number the lines (hairpins) of the range 1, 2, 3 ... for reflow; returns
 // how many were numbered.
-int32_t numberlines(uint16_t first, uint16_t last);
-int32_t numberhairpins(uint16_t first, uint16_t last);
+int32_t numberlines(Tscore &score, uint16_t first, uint16_t last);
+int32_t numberhairpins(Tscore &score, uint16_t first, uint16_t last);
 // Symbols and texts lying on or beyond the nearest line of the neighbouring
 // stave on the same page; 0 unless bit 0 of flags is set.
-int32_t countstrayobjects(uint16_t first, uint16_t last, uint32_t flags);
+int32_t countstrayobjects(const Tscore &score, uint16_t first, uint16_t last, uint32_t flags);
 
 } // namespace sv

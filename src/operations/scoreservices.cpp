@@ -179,27 +179,28 @@ std::string pictureextension(int format)
     return ext;
 }
 
-int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list)
+int liststavenames(const Tscore &score, uint16_t first, uint16_t last, std::vector<std::string> &list)
 {
     list.clear();
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const std::string name = staves[s]->sname.size() ? staves[s]->sname.str() : "(Unnamed)";
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
+        const std::string name = r.sname.size() ? r.sname.str() : "(Unnamed)";
         if (findnameinlist(list, name) < 0) list.push_back(name);
     }
     return int(list.size());
 }
 
-int nameunnamedstaves(uint16_t first, uint16_t last)
+int nameunnamedstaves(Tscore &score, uint16_t first, uint16_t last)
 {
     int n = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        std::string name = staves[s]->sname.str();
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        std::string name = score.staves[s]->sname.str();
         if (name.find_first_not_of(' ') != std::string::npos) continue;
         uint16_t sf = s, sl = s;
-        systemextent(s, sf, sl);
-        staves[s]->sname = termstavecap() + " " + std::to_string(s - sf + 1);
+        systemextent(score, s, sf, sl);
+        score.staves[s]->sname = termstavecap() + " " + std::to_string(s - sf + 1);
         ++n;
     }
     return n;
@@ -214,23 +215,23 @@ uint8_t nextnotevariant(const Tnotedata &n)
     return uint8_t(c);
 }
 
-bool ismultistavesystem(uint16_t s)
+bool ismultistavesystem(const Tscore &score, uint16_t s)
 {
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     return last > first;
 }
 
-uint16_t bracegroupfirst(uint16_t s)
+uint16_t bracegroupfirst(const Tscore &score, uint16_t s)
 {
     uint16_t first = s, last = s;
-    braceextent(s, first, last);
+    braceextent(score, s, first, last);
     return first;
 }
 
-int32_t trebleclefoffset(uint16_t s, int32_t range)
+int32_t trebleclefoffset(const Tscore &score, uint16_t s, int32_t range)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.x > r.minx + range) continue;
@@ -239,11 +240,11 @@ int32_t trebleclefoffset(uint16_t s, int32_t range)
     return 0;
 }
 
-bool hastextobjects(uint16_t first, uint16_t last)
+bool hastextobjects(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             const uint8_t k = r.objects[i].typ;
             if (k == oktext || k == okheadertext || k == okfootertext || k == okfulltext) return true;
@@ -259,9 +260,9 @@ float notelength(const Tnotedata &n)
     return lengths[n.d <= 8 ? n.d : 8] * dots[n.dots <= 3 ? n.dots : 0];
 }
 
-float musicduration(uint16_t s, int32_t from, int32_t to)
+float musicduration(const Tscore &score, uint16_t s, int32_t from, int32_t to)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     auto isnote = [](const Tobjectrecord &o) { return o.typ == oknote && !objectisfullbarrest(o); };
     int startnote = 0;
     for (int i = 1; i <= lastobject(r) && !startnote; ++i)
@@ -294,25 +295,26 @@ bool resizable(uint8_t sy, const std::bitset<256> &palette)
 
 } // namespace
 
-int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette)
+int32_t countpalettesymbols(const Tscore &score, uint16_t first, uint16_t last,
+                            const std::bitset<256> &palette)
 {
     int32_t n = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i)
             n += r.objects[i].typ == oksymbol && resizable(r.objects[i].sy, palette);
     }
     return n;
 }
 
-int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
-                              int16_t newmag)
+int32_t rescalepalettesymbols(Tscore &score, uint16_t first, uint16_t last, const std::bitset<256> &palette,
+                              int16_t oldmag, int16_t newmag)
 {
     int32_t n = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ == oksymbol && resizable(o.sy, palette) && o.omag == oldmag) {
@@ -375,7 +377,8 @@ uint16_t le16(const uint8_t *p)
 
 } // namespace
 
-int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts, uint16_t &count)
+int readscoreheader(const Tscore &score, const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts,
+                    uint16_t &count)
 {
     page = Tpagesetup{};
     count = 0;
@@ -398,8 +401,6 @@ int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, ui
         scale = le16(&g[19]) / 1000.0;
         return 0;
     }
-    // Reading the other file's sections must leave this score's options alone.
-    const Tscoreoptions keep = scoreoptions;
     const int32_t keepkey = scramblekey;
     scramblekey = scramblekeyof(kind);
     // Read into a score of its own: the keys reach no further than that.
@@ -415,7 +416,7 @@ int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, ui
         if (readfileheader(text, ratio, version) == 0) {
             do readscorekey(text, true, token);
             while (token != "score");
-            Tscoreoptions options = keep;
+            Tscoreoptions options = score.scoreoptions;
             bool ghb = false, istemplate = false, partial = false;
             Tpagesetup read{};
             if (readscoresection(text, 0, false, false, fonts, count, scale, read, options, ghb, istemplate, partial,
@@ -428,7 +429,6 @@ int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, ui
         count = 0;
     }
     scramblekey = keepkey;
-    scoreoptions = keep;
     return 1;
 }
 

@@ -36,28 +36,32 @@ std::string picturefilefilter();
 // codes: the pattern of the format's filter entry names it.
 std::string pictureextension(int format);
 // Distinct stave names of the range ("(Unnamed)" for none); the count.
-int liststavenames(uint16_t first, uint16_t last, std::vector<std::string> &list);
-int nameunnamedstaves(uint16_t first, uint16_t last);
+int liststavenames(const Tscore &score, uint16_t first, uint16_t last, std::vector<std::string> &list);
+int nameunnamedstaves(Tscore &score, uint16_t first, uint16_t last);
 uint8_t nextnotevariant(const Tnotedata &n);
 
-bool ismultistavesystem(uint16_t s);
-uint16_t bracegroupfirst(uint16_t s);
-int32_t trebleclefoffset(uint16_t s, int32_t range);
-bool hastextobjects(uint16_t first, uint16_t last);
+bool ismultistavesystem(const Tscore &score, uint16_t s);
+uint16_t bracegroupfirst(const Tscore &score, uint16_t s);
+int32_t trebleclefoffset(const Tscore &score, uint16_t s, int32_t range);
+bool hastextobjects(const Tscore &score, uint16_t first, uint16_t last);
 // Written length in crotchets, dots applied, tuplet ratio not.
 float notelength(const Tnotedata &n);
 // Crotchets of music on stave s between two xs, from the time positions.
-float musicduration(uint16_t s, int32_t from, int32_t to);
+float musicduration(const Tscore &score, uint16_t s, int32_t from, int32_t to);
 // Symbols of the palette set that can be resized.
-int32_t countpalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette);
-int32_t rescalepalettesymbols(uint16_t first, uint16_t last, const std::bitset<256> &palette, int16_t oldmag,
-                              int16_t newmag);
+int32_t countpalettesymbols(const Tscore &score, uint16_t first, uint16_t last,
+                            const std::bitset<256> &palette);
+int32_t rescalepalettesymbols(Tscore &score, uint16_t first, uint16_t last, const std::bitset<256> &palette,
+                              int16_t oldmag, int16_t newmag);
 bool fontinstalled(const std::string &name);
 
 // Page set-up, stave size, font count and stave count of another score
 // file: 0 for the record format, 1 for the tagged text, else the file
-// check's positive code (the set-up and count then stay cleared).
-int readscoreheader(const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts, uint16_t &count);
+// check's positive code (the set-up and count then stay cleared). The
+// other file's options are read over a copy of the score's; the score
+// itself is left alone.
+int readscoreheader(const Tscore &score, const std::string &name, Tpagesetup &page, double &scale, uint8_t &fonts,
+                    uint16_t &count);
 // Readies a bitmap for two-colour output (only with device-independent printing).
 void preparemonobitmap(Bitmap &bitmap);
 // The sounds carried by the program: "$hex" names a numbered one.

@@ -13,13 +13,16 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavefor(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavefor(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 template <typename F>
-bool anyobjectin(uint16_t first, uint16_t last, F test)
+bool anyobjectin(const Tscore &score, uint16_t first, uint16_t last, F test)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s) {
-        const Tstaverecord *r = staves[s].get();
+    for (int s = first; s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord *r = score.staves[s].get();
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i)
             if (test(r->objects[i])) return true;
@@ -43,10 +46,10 @@ int32_t highestnotepoint(const Tstaverecord &r, int32_t x1, int32_t x2)
     return top;
 }
 
-bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std::string &fontname,
-                 const std::string &text, int kind)
+bool maketimebar(Tscore &score, uint16_t s, int32_t x1, int32_t x2, int32_t fontsize,
+                 const std::string &fontname, const std::string &text, int kind)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r || r->nobj > 248) return false;
     const int32_t y = highestnotepoint(*r, x1, x2) - 5;
 
@@ -79,9 +82,9 @@ bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std
     return true;
 }
 
-int deleteduplicatefermatas(uint16_t s)
+int deleteduplicatefermatas(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     int cleared = 0;
     const int last = lastobject(*r);
@@ -105,9 +108,9 @@ int deleteduplicatefermatas(uint16_t s)
     return cleared;
 }
 
-int clearmusicstartat(uint16_t s, int32_t m)
+int clearmusicstartat(Tscore &score, uint16_t s, int32_t m)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     int moved = 0;
     const int last = lastobject(*r);
@@ -146,52 +149,60 @@ void propagatecurveglobal(Tstaverecord &r)
     }
 }
 
-void setstavesmaxx(uint16_t first, uint16_t last, int16_t x)
+void setstavesmaxx(Tscore &score, uint16_t first, uint16_t last, int16_t x)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s]) staves[s]->maxx = x;
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s]) score.staves[s]->maxx = x;
 }
 
-int32_t largestmaxx(uint16_t first, uint16_t last)
+int32_t largestmaxx(const Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t largest = 0;
     bool any = false;
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s]) {
-            largest = any ? std::max<int32_t>(largest, staves[s]->maxx) : staves[s]->maxx;
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (const Tstaverecord *r = score.staves[s].get()) {
+            largest = any ? std::max<int32_t>(largest, r->maxx) : r->maxx;
             any = true;
         }
     return largest;
 }
 
-bool anystavehasobjects(uint16_t first, uint16_t last)
+bool anystavehasobjects(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s] && staves[s]->nobj > 0) return true;
+    for (int s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && score.staves[s]->nobj > 0) return true;
     return false;
 }
 
-bool systemendspage(uint16_t s) { return stavecount == 0 || islastonpage(laststaveofsystem(s)); }
-
-bool systemstartspage(uint16_t s) { return stavecount == 0 || isfirstonpage(firststaveofsystem(s)); }
-
-bool nosystembarlines(uint16_t first, uint16_t last)
+bool systemendspage(const Tscore &score, uint16_t s)
 {
-    for (int s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s] && isfirstofsystem(uint16_t(s)))
-            for (int i = 1; i <= lastobject(*staves[s]); ++i)
-                if (staves[s]->objects[i].typ == okbarline) return false;
+    return score.stavecount == 0 || islastonpage(score, laststaveofsystem(score, s));
+}
+
+bool systemstartspage(const Tscore &score, uint16_t s)
+{
+    return score.stavecount == 0 || isfirstonpage(score, firststaveofsystem(score, s));
+}
+
+bool nosystembarlines(const Tscore &score, uint16_t first, uint16_t last)
+{
+    for (int s = first; s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord *r = score.staves[s].get();
+        if (r && isfirstofsystem(score, uint16_t(s)))
+            for (int i = 1; i <= lastobject(*r); ++i)
+                if (r->objects[i].typ == okbarline) return false;
+    }
     return true;
 }
 
-bool whiteoutsexist(uint16_t first, uint16_t last)
+bool whiteoutsexist(const Tscore &score, uint16_t first, uint16_t last)
 {
-    return anyobjectin(first, last, [](const Tobjectrecord &o) { return o.typ == okdrawobject && o.draw.dwhite; });
+    return anyobjectin(score, first, last, [](const Tobjectrecord &o) { return o.typ == okdrawobject && o.draw.dwhite; });
 }
 
-uint8_t clefbeforex(uint16_t s, int32_t x)
+uint8_t clefbeforex(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okclef && r->objects[i].x < x) return r->objects[i].clef.clef;
@@ -207,18 +218,18 @@ uint8_t textflagbits(uint8_t flags) { return textflagstoattributes(flags, 0); }
 
 void movedobjecthook(Tstaverecord &) {}
 
-int tidychordemphases(uint16_t first, uint16_t last)
+int tidychordemphases(Tscore &score, uint16_t first, uint16_t last)
 {
     int changed = 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (o.typ != oknote || o.note.rest || o.note.s > 1) continue;
             Tobjectset chord, other;
-            notesatx(uint16_t(s), o.x, chord);
-            notesatxstem(uint16_t(s), o.x, uint8_t(1 - o.note.s), other);
+            notesatxrecord(r, o.x, chord);
+            notesatxstemrecord(r, o.x, uint8_t(1 - o.note.s), other);
             bool extreme = true, voice = false;
             for (int j = 1; j <= lastobject(r); ++j) {
                 if (chord.test(size_t(j)) && r.objects[j].typ == oknote && !r.objects[j].note.rest) {

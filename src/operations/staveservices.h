@@ -17,38 +17,38 @@ int32_t highestnotepoint(const Tstaverecord &r, int32_t x1, int32_t x2);
 // A first-time (kind 1) or second-time (kind 2) bar over x1..x2: a bracket
 // line and its number text in the given font. False, with nothing added,
 // when the stave has no room for two more objects.
-bool maketimebar(uint16_t s, int32_t x1, int32_t x2, int32_t fontsize, const std::string &fontname,
-                 const std::string &text, int kind);
+bool maketimebar(Tscore &score, uint16_t s, int32_t x1, int32_t x2, int32_t fontsize,
+                 const std::string &fontname, const std::string &text, int kind);
 // Of fermatas standing within 3 units of each other, keeps the one farthest
 // from the stave and empties the others; returns how many it emptied. The
 // stave is not compacted.
-int deleteduplicatefermatas(uint16_t s);
+int deleteduplicatefermatas(Tscore &score, uint16_t s);
 // The top note of a chord with stem up over a second voice below, and the
 // bottom note with stem down under one above, carry their emphasis and
 // staccato at the tail; returns how many marks moved.
-int tidychordemphases(uint16_t first, uint16_t last);
+int tidychordemphases(Tscore &score, uint16_t first, uint16_t last);
 // Moves objects lying between the stave's left end and the music start m
 // to m + 1, and lines and hairpins that end by m to end there; returns how
 // many moved.
-int clearmusicstartat(uint16_t s, int32_t m);
+int clearmusicstartat(Tscore &score, uint16_t s, int32_t m);
 // Every anchor of a curve that has a global anchor becomes global.
 void propagatecurveglobal(Tstaverecord &r);
 
 // The stave's system is the last of the score or the next stave lies on
 // another page; the system begins the score or follows a page break.
-bool systemendspage(uint16_t s);
-bool systemstartspage(uint16_t s);
+bool systemendspage(const Tscore &score, uint16_t s);
+bool systemstartspage(const Tscore &score, uint16_t s);
 
-void setstavesmaxx(uint16_t first, uint16_t last, int16_t x);
+void setstavesmaxx(Tscore &score, uint16_t first, uint16_t last, int16_t x);
 // 0 for an empty range.
-int32_t largestmaxx(uint16_t first, uint16_t last);
-bool anystavehasobjects(uint16_t first, uint16_t last);
+int32_t largestmaxx(const Tscore &score, uint16_t first, uint16_t last);
+bool anystavehasobjects(const Tscore &score, uint16_t first, uint16_t last);
 // False when a stave of the range that begins a system has a barline.
-bool nosystembarlines(uint16_t first, uint16_t last);
+bool nosystembarlines(const Tscore &score, uint16_t first, uint16_t last);
 // A stave of the range holds a white-out shape.
-bool whiteoutsexist(uint16_t first, uint16_t last);
+bool whiteoutsexist(const Tscore &score, uint16_t first, uint16_t last);
 // Clef code of the last clef left of x; 0 (treble) when none.
-uint8_t clefbeforex(uint16_t s, int32_t x);
+uint8_t clefbeforex(const Tscore &score, uint16_t s, int32_t x);
 // Notes, symbols, hairpins and hairpin ends: what the mouse can give a
 // dynamic to.
 bool isdynamicsobject(const Tobjectrecord &o);

@@ -35,7 +35,10 @@ namespace {
 constexpr int notedotcorrection[9] = {2, 0, -4, -5, 0, 0, 0, 0, 0};
 constexpr int restdotcorrection[9] = {7, 0, -2, -4, -7, -7, -7, -7, 0};
 
-Tstaverecord *staverecord(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *staverecord(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool istab(const Tstaverecord *r) { return r && r->stype >= 2 && r->stype <= 4; }
 
@@ -69,9 +72,9 @@ Tobjectrecord *addsymbol(Tstaverecord &r, uint8_t glyph, int32_t x, int32_t y)
     return o;
 }
 
-Font tabfontrequest()
+Font tabfontrequest(const Tscore &score)
 {
-    const Tscorefont &f = tabfont >= 0 && tabfont <= 255 ? scorefonts[tabfont] : scorefonts[0];
+    const Tscorefont &f = tabfont >= 0 && tabfont <= 255 ? score.scorefonts[tabfont] : score.scorefonts[0];
     Font font;
     font.name = f.name.empty() ? std::string("Arial") : f.name;
     font.size = f.size > 0 ? f.size : 10;
@@ -187,10 +190,10 @@ int addtupletbracket(Tstaverecord &t, int32_t x1, int32_t x2, int n)
     return 2;
 }
 
-int copytupletbrackets(uint16_t s)
+int copytupletbrackets(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
-    Tstaverecord &t = *staves[s + 1];
+    Tstaverecord &r = *score.staves[s];
+    Tstaverecord &t = *score.staves[s + 1];
     int added = 0;
     const int n = lastobject(r);
     for (int i = 1; i <= n; ++i) {
@@ -215,16 +218,16 @@ int copytupletbrackets(uint16_t s)
 
 // An empty stave after s, spaced as the stave that followed s, the
 // staves below moved down by that spacing and the extra gap.
-Tstaverecord *insertstaveafter(uint16_t s, int gap)
+Tstaverecord *insertstaveafter(Tscore &score, uint16_t s, int gap)
 {
-    if (stavecount >= maxstaves) return nullptr;
-    const Tstaverecord &m = *staves[s];
-    const int32_t y = s < stavecount ? staves[s + 1]->sy : staves[stavecount]->maxy + 50;
-    const int32_t shift = (s < stavecount ? staves[s + 1]->sy - m.sy : 0) + gap;
+    if (score.stavecount >= maxstaves) return nullptr;
+    const Tstaverecord &m = *score.staves[s];
+    const int32_t y = s < score.stavecount ? score.staves[s + 1]->sy : score.staves[score.stavecount]->maxy + 50;
+    const int32_t shift = (s < score.stavecount ? score.staves[s + 1]->sy - m.sy : 0) + gap;
     Tstaverecord *r = insertstaverecord(static_cast<uint16_t>(s + 1));
     if (!r) return nullptr;
-    for (int k = s + 2; k <= stavecount; ++k) shiftstave(static_cast<uint16_t>(k), shift);
-    const Tstaverecord &t = *staves[s];
+    for (int k = s + 2; k <= score.stavecount; ++k) shiftstave(score, static_cast<uint16_t>(k), shift);
+    const Tstaverecord &t = *score.staves[s];
     r->sy = y;
     r->pagen = t.pagen;
     r->minx = t.minx;
@@ -262,26 +265,26 @@ bool isrhythmsymbol(uint8_t sy)
     return false;
 }
 
-void measuretabtext(int8_t tabsize)
+void measuretabtext(const Tscore &score, int8_t tabsize)
 {
     const int t = std::clamp<int>(tabsize, tabspacing.low, tabspacing.high);
     int w = 0, h = 0;
-    textextentinfont("0", tabfontrequest(), static_cast<double>(tabspacing[t]) / tabspacing[0], w, h);
+    textextentinfont("0", tabfontrequest(score), static_cast<double>(tabspacing[t]) / tabspacing[0], w, h);
     tabtextextent = {w, h};
 }
 
-bool inbracegroup(uint16_t s)
+bool inbracegroup(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return false;
     if (r->brace) return true;
-    const Tstaverecord *above = staverecord(s - 1);
+    const Tstaverecord *above = staverecord(score, s - 1);
     return above && above->join && above->brace;
 }
 
-void tabextent(uint16_t s)
+void tabextent(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     int spacing = 0;
     if (istab(r)) spacing = tabspacingof(*r);
@@ -296,12 +299,13 @@ void tabextent(uint16_t s)
     r->linebottom = static_cast<int16_t>(bottom);
 }
 
-int tabfrets(uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12], int8_t capo, Ttabchord &out)
+int tabfrets(const Tscore &score, uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12], int8_t capo,
+              Ttabchord &out)
 {
     out = Ttabchord{};
     int t[13] = {};
     for (int k = 1; k <= 12; ++k) t[k] = tuning[k - 1] ? tuning[k - 1] + capo : 0;
-    const Tstaverecord *r = staverecord(music);
+    const Tstaverecord *r = staverecord(score, music);
     if (!r || r->stype != 0) return -1;
     const int n = stringcount(tuning);
     for (int k = 1; k <= 12; ++k) {
@@ -345,10 +349,10 @@ int tabfrets(uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12
     return 0;
 }
 
-bool fretnumberexists(uint16_t music, int note)
+bool fretnumberexists(const Tscore &score, uint16_t music, int note)
 {
-    const Tstaverecord *r = staverecord(music);
-    const Tstaverecord *t = staverecord(music + 1);
+    const Tstaverecord *r = staverecord(score, music);
+    const Tstaverecord *t = staverecord(score, music + 1);
     if (!r || !t || note < 1 || note > lastobject(*r)) return false;
     const Tobjectrecord &n = r->objects[note];
     for (int i = 1; i <= lastobject(*t); ++i) {
@@ -358,10 +362,10 @@ bool fretnumberexists(uint16_t music, int note)
     return false;
 }
 
-bool fretnumbercurrent(uint16_t tab, int text)
+bool fretnumbercurrent(const Tscore &score, uint16_t tab, int text)
 {
-    const Tstaverecord *t = staverecord(tab);
-    const Tstaverecord *r = staverecord(tab - 1);
+    const Tstaverecord *t = staverecord(score, tab);
+    const Tstaverecord *r = staverecord(score, tab - 1);
     if (!r || !t || text < 1 || text > lastobject(*t)) return false;
     const Tobjectrecord &f = t->objects[text];
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -372,9 +376,9 @@ bool fretnumbercurrent(uint16_t tab, int text)
     return false;
 }
 
-int deletefretnumbers(uint16_t s)
+int deletefretnumbers(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     int count = 0;
     for (int i = 1; i <= lastobject(*r); ++i)
@@ -386,12 +390,12 @@ int deletefretnumbers(uint16_t s)
     return count;
 }
 
-int tabshowsrhythm(uint16_t tab)
+int tabshowsrhythm(Tscore &score, uint16_t tab)
 {
-    Tstaverecord *t = staverecord(tab);
+    Tstaverecord *t = staverecord(score, tab);
     if (!istab(t)) return 0;
     if (t->nobj == 0) return 1;
-    tabextent(tab);
+    tabextent(score, tab);
     for (int i = 1; i <= lastobject(*t); ++i) {
         const Tobjectrecord &o = t->objects[i];
         if (o.typ == oksymbol && isrhythmsymbol(o.sy) && o.y < t->sy + t->linetop) return 1;
@@ -399,15 +403,16 @@ int tabshowsrhythm(uint16_t tab)
     return 0;
 }
 
-bool addtabstave(uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo, const uint8_t (&tuning)[12])
+bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo,
+                 const uint8_t (&tuning)[12])
 {
-    Tstaverecord *m = staverecord(music);
-    if (!m || m->stype != 0 || istab(staverecord(music + 1))) return false;
+    Tstaverecord *m = staverecord(score, music);
+    if (!m || m->stype != 0 || istab(staverecord(score, music + 1))) return false;
     const bool join = m->join, bracket = m->bracket, brace = m->brace, sqbrace = m->sqbrace,
                pagebreak = m->pagebreak;
-    Tstaverecord *t = insertstaveafter(music, gap);
+    Tstaverecord *t = insertstaveafter(score, music, gap);
     if (!t) return false;
-    m = staves[music].get();
+    m = score.staves[music].get();
     m->join = true;
     m->bthru = false;
     m->pagebreak = false;
@@ -427,17 +432,18 @@ bool addtabstave(uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t 
     t->pagebreak = pagebreak;
     t->brackdown = bracket && join;
     t->bthru = false;
-    const Tstaverecord *above = staverecord(music - 1);
+    const Tstaverecord *above = staverecord(score, music - 1);
     if (above && above->join && above->brace) m->brace = true;
-    tabextent(static_cast<uint16_t>(music + 1));
+    tabextent(score, static_cast<uint16_t>(music + 1));
     return true;
 }
 
-int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
+int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask)
 {
-    if (s > 1 && staverecord(s - 1) && staverecord(s - 1)->stype == 0 && istab(staverecord(s))) --s;
-    if (!staverecord(s) || s >= stavecount || !istab(staverecord(s + 1))) return -1;
-    Tstaverecord &r = *staves[s];
+    const Tstaverecord *above = staverecord(score, s - 1);
+    if (s > 1 && above && above->stype == 0 && istab(staverecord(score, s))) --s;
+    if (!staverecord(score, s) || s >= score.stavecount || !istab(staverecord(score, s + 1))) return -1;
+    Tstaverecord &r = *score.staves[s];
     const uint16_t tab = static_cast<uint16_t>(s + 1);
     if (ask && !r.join) {
         std::string text = loadstr(msgtargetnotinsystem);
@@ -445,15 +451,15 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
         if (at != std::string::npos) text.replace(at, 2, "stave");
         if (showmessagebox("Fill TAB stave", text, mtwarning, mbyes | mbno) != 6) return -1;
     }
-    computestavepitches(s, false);
+    computestavepitches(score, s, false);
     if (rebuild) {
-        Tstaverecord &t = *staves[tab];
+        Tstaverecord &t = *score.staves[tab];
         t.sname = r.sname.str() + " (TAB)";
         for (int i = 1; i <= lastobject(t); ++i) {
             Tobjectrecord &o = t.objects[i];
             const bool bracket = o.typ == okline && o.line.rely == 0 && o.line.ltyp == 3;
             const bool rhythmsymbol = o.typ == oksymbol && isrhythmsymbol(o.sy);
-            if (bracket || rhythmsymbol || (isfretnumber(o) && !fretnumbercurrent(tab, i))) initobjectrecord(o);
+            if (bracket || rhythmsymbol || (isfretnumber(o) && !fretnumbercurrent(score, tab, i))) initobjectrecord(o);
         }
     }
     compactstave(tab, true);
@@ -468,9 +474,9 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
         showmessagebox("Fonts problem", "Not enough fonts left", mterror, mbok);
         return -1;
     }
-    Tstaverecord &t = *staves[tab];
-    measuretabtext(t.tabsize);
-    const Font font = tabfontrequest();
+    Tstaverecord &t = *score.staves[tab];
+    measuretabtext(score, t.tabsize);
+    const Font font = tabfontrequest(score);
     const int spacing = tabspacingof(t);
 
     int added = 0;
@@ -482,13 +488,13 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
             continue;
         }
         if (o.typ != oknote || done[i]) continue;
-        tabextent(tab);
+        tabextent(score, tab);
         Tobjectset chord;
-        notesatx(s, o.x, chord);
+        notesatxrecord(r, o.x, chord);
         done |= chord;
         done.set(i);
         Ttabchord frets;
-        const int result = tabfrets(s, chord, t.tabp, t.capo, frets);
+        const int result = tabfrets(score, s, chord, t.tabp, t.capo, frets);
         if (rhythm)
             added += o.note.rest ? addrestsymbol(t, o.x, o.note.d, o.note.dots)
                                  : addrhythmsymbol(t, o.x, o.note.d, o.note.dots);
@@ -499,13 +505,13 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
             // never share a string.
             bool complete = true;
             for (int k = 1; k < 256 && complete; ++k)
-                if (chord[k] && !fretnumberexists(s, k)) complete = false;
+                if (chord[k] && !fretnumberexists(score, s, k)) complete = false;
             if (complete) continue;
             for (int k = 1; k <= lastobject(t); ++k)
                 if (isfretnumber(t.objects[k]) && std::abs(t.objects[k].x - o.x) <= 10) initobjectrecord(t.objects[k]);
             for (int k = 1; k <= 12; ++k) {
                 if (frets.frets[k] == 255) continue;
-                const int pitch = tabstringpitch(tab, frets.order[k], frets.frets[k]);
+                const int pitch = tabstringpitch(score, tab, frets.order[k], frets.frets[k]);
                 std::string text = std::to_string(frets.frets[k]);
                 if (pitch >= 0 && pitch < 128 && frets.ties[pitch]) text = "(" + text + ")";
                 const int32_t x = o.x - textwidthinfont(text, font) / 2;
@@ -513,34 +519,34 @@ int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask)
                 if (addfrettext(t, text, x, y, pitch, static_cast<int8_t>(k))) ++added;
             }
         } else {
-            if (fretnumberexists(s, i)) continue;
+            if (fretnumberexists(score, s, i)) continue;
             const int32_t x = o.x - tabtextextent.width / 2;
             const int32_t y = t.sy + t.linebottom + spacing - tabtextextent.height / 2;
             if (addfrettext(t, "?", x, y, static_cast<int>(std::lround(o.note.m)), 0)) ++added;
         }
     }
-    if (rhythm) added += copytupletbrackets(s);
+    if (rhythm) added += copytupletbrackets(score, s);
     updatestave(tab);
     return added;
 }
 
-void createtabstave(uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter)
 {
     // One step of the whole score: the stave additions inside join it.
-    Tedit edit(1, stavecount, uowholescore);
-    for (int s = std::min<int>(last, stavecount); s >= first && s >= 1; --s) {
-        const Tstaverecord &r = *staves[s];
-        const bool eligible = all || !inbracegroup(static_cast<uint16_t>(s));
+    Tedit edit(1, score.stavecount, uowholescore);
+    for (int s = std::min<int>(last, score.stavecount); s >= first && s >= 1; --s) {
+        const Tstaverecord &r = *score.staves[s];
+        const bool eligible = all || !inbracegroup(score, static_cast<uint16_t>(s));
         const bool qualifies = first == last || (eligible && (!namefilter || r.sname.view() == name));
         if (!qualifies) continue;
-        if (!addtabstave(static_cast<uint16_t>(s), stype, rhythm ? 30 : 10, tabsize, capo, tuning)) {
+        if (!addtabstave(score, static_cast<uint16_t>(s), stype, rhythm ? 30 : 10, tabsize, capo, tuning)) {
             showmessagebox("Creating TAB stave", "Problem creating TAB stave for stave " + stavenumbertext(s), mterror,
                            mbok);
             break;
         }
-        filltabstave(static_cast<uint16_t>(s), true, rhythm, first == last);
+        filltabstave(score, static_cast<uint16_t>(s), true, rhythm, first == last);
     }
     edit.commit(Tedit::redrawnone);
 }

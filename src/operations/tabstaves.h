@@ -11,7 +11,7 @@
 
 namespace sv {
 
-// Font number of the "TAB FONT" font in `scorefonts`; -1 until filled.
+// Font number of the "TAB FONT" font among the score's fonts; -1 until filled.
 extern int32_t tabfont;
 // Width and height of "0" in that font, the height scaled by the TAB line
 // spacing of the stave's size against the medium one.
@@ -23,7 +23,7 @@ extern Ttabtextextent tabtextextent;
 void resettabstaves();
 
 // Measures "0" in the TAB font for a TAB size.
-void measuretabtext(int8_t tabsize);
+void measuretabtext(const Tscore &score, int8_t tabsize);
 
 // Rhythm symbols by duration code 0..8 and dots by count 0..3.
 extern const uint8_t rhythmnoteglyphs[9];
@@ -31,10 +31,10 @@ extern const uint8_t rhythmrestglyphs[9];
 extern const uint8_t rhythmdotglyphs[4];
 bool isrhythmsymbol(uint8_t sy);
 
-bool inbracegroup(uint16_t s);
+bool inbracegroup(const Tscore &score, uint16_t s);
 // Top and bottom offsets of the outermost lines from `sy`, into `linetop`
 // and `linebottom`.
-void tabextent(uint16_t s);
+void tabextent(Tscore &score, uint16_t s);
 
 // String and fret of each note of a chord: 0 done, -1 the music stave is not
 // a normal stave, -2 a note cannot be played. order[1..12] is the string
@@ -46,16 +46,18 @@ struct Ttabchord {
     std::bitset<128> ties;
     std::bitset<128> slurs;
 };
-int tabfrets(uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12], int8_t capo, Ttabchord &out);
+int tabfrets(const Tscore &score, uint16_t music, const Tobjectset &chord, const uint8_t (&tuning)[12], int8_t capo,
+              Ttabchord &out);
 
-bool fretnumberexists(uint16_t music, int note);
-bool fretnumbercurrent(uint16_t tab, int text);
-int deletefretnumbers(uint16_t s);
-int tabshowsrhythm(uint16_t tab);
+bool fretnumberexists(const Tscore &score, uint16_t music, int note);
+bool fretnumbercurrent(const Tscore &score, uint16_t tab, int text);
+int deletefretnumbers(Tscore &score, uint16_t s);
+int tabshowsrhythm(Tscore &score, uint16_t tab);
 
-bool addtabstave(uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo, const uint8_t (&tuning)[12]);
-int filltabstave(uint16_t s, bool rebuild, bool rhythm, bool ask);
-void createtabstave(uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo,
+                 const uint8_t (&tuning)[12]);
+int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask);
+void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter);
 

@@ -211,7 +211,7 @@ void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour
     const int a = r->objects[note].note.nalink;
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
-    const uint32_t c = keepcolour ? colour : objectdrawcolour(s, a, colour);
+    const uint32_t c = keepcolour ? colour : objectdrawcolour(thescore, s, a, colour);
     drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, c, false);
 }
 

@@ -335,7 +335,7 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
 {
     Tstaverecord *r = staverecord(s);
     if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
-    if (!xorflag && !keepcolour) colour = objectdrawcolour(s, i, colour);
+    if (!xorflag && !keepcolour) colour = objectdrawcolour(thescore, s, i, colour);
     if (redrawneighbours && colour == papercolour) redrawnearbyobjects(s, i, 10, allkinds, papercolour);
     Tobjectrecord &o = r->objects[i];
     if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode() || hideinvisible == 255)) return 0;
@@ -433,7 +433,7 @@ void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
     if (!r || i < 1 || i > lastobject(*r)) return;
     const Tobjectrecord &o = r->objects[i];
     if (o.typ == okcurve) {
-        const uint32_t c = objectdrawcolour(s, i, colour == inkcolour ? papercolour : colour);
+        const uint32_t c = objectdrawcolour(thescore, s, i, colour == inkcolour ? papercolour : colour);
         drawanchormark(o.x, o.y, c, false);
         return;
     }
@@ -470,7 +470,7 @@ void drawstaveobjects(uint16_t s)
 {
     Tstaverecord *r = staverecord(s);
     if (!r) return;
-    if (rendertobitmap) tabextent(s);
+    if (rendertobitmap) tabextent(thescore, s);
     drawstavelines(*r, rendertobitmap ? 0 : inkcolour);
     for (int i = 1; i <= lastobject(*r); ++i) drawobject(s, i, inkcolour, false, false, false);
 }

@@ -38,7 +38,7 @@ void refreshtabtextextent(const Tstaverecord &r)
     static int32_t font = -2;
     static int8_t size = -100;
     if (font == tabfont && size == r.tabsize && tabtextextent.height != 0) return;
-    measuretabtext(r.tabsize);
+    measuretabtext(thescore, r.tabsize);
     font = tabfont;
     size = r.tabsize;
 }

@@ -65,7 +65,7 @@ void cursorstrokes(int shape, int x, int t, int b, int mt, int mb, Stroke stroke
 void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
-    tabextent(s);
+    tabextent(thescore, s);
     const Tstaverecord &r = *staves[s];
     const int m = stavespacing(s) + 1;
     const int top = r.linetop - m, bottom = r.linebottom + m;
@@ -248,7 +248,7 @@ void undrawselectedobject(int k, bool xorflag)
     if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
     const Tselectionentry &e = selection[k];
     if (!validstave(e.stave)) return;
-    drawselectedobject(k, objectdrawcolour(e.stave, e.object, inkcolour), xorflag);
+    drawselectedobject(k, objectdrawcolour(thescore, e.stave, e.object, inkcolour), xorflag);
 }
 
 void drawselection(uint32_t colour, bool xorflag)

@@ -141,7 +141,7 @@ void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
     case 2: barthruextent(s, q, r); break;
     default:
         stavegroupextent(s, q, r, false, true);
-        stavegroupextent(s, q, r, anybarlinethrough(q, r), anystavebraced(q, r));
+        stavegroupextent(s, q, r, anybarlinethrough(thescore, q, r), anystavebraced(thescore, q, r));
         break;
     }
     int left = 100, right = 100, n = 0;

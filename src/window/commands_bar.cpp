@@ -75,7 +75,7 @@ void maketimebarat(TMDIChild &w, int kind)
     const int32_t to = kind == 1 ? nextbarlineoftype(first, x, (1u << 3) | (1u << 4)) - 5
                                  : nextbarlineoftype(first, x, allbarlinetypes);
     Tedit edit(currentstave);
-    if (!maketimebar(currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
+    if (!maketimebar(thescore, currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
     edit.commit();
 }
 

@@ -101,7 +101,7 @@ void miDelDuplicFermataClick(TMDIChild &w)
     Tedit edit(1, stavecount, uorange);
     int n = 0;
     for (uint16_t s = 1; s <= stavecount; ++s)
-        if (const int cleared = deleteduplicatefermatas(s)) {
+        if (const int cleared = deleteduplicatefermatas(thescore, s)) {
             n += cleared;
             updatestave(s); // the cleared records leave the stave
         }

@@ -103,7 +103,7 @@ void acDelFocusobjectExecute(TMDIChild &w)
     if (renumber) refreshbarnumbers();
     compactstave(s, true);
     // The instruments carried on from a patch change go back to the earlier ones.
-    if (o.typ == okpatch) propagatepatchchanges(s);
+    if (o.typ == okpatch) propagatepatchchanges(thescore, s);
     if (s == currentstave) uihooks().showstatusline();
     forgetfocus(w);
     // A curve or a shape may reach over the staves next to its own.

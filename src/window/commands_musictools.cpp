@@ -71,7 +71,7 @@ void miTABtoolsClick(TMDIChild &w)
         const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : stavecount;
         uint8_t pitches[12] = {};
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
-        createtabstave(first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
+        createtabstave(thescore, first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
         strongrepaginate(scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
@@ -84,7 +84,7 @@ void acRefreshTABExecute(TMDIChild &w)
     const uint16_t c = currentstave;
     if (!isstave(c) || staves[c]->stype < 2 || staves[c]->stype > 4) return;
     Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
-    filltabstave(c, true, tabshowsrhythm(c) == 1, false);
+    filltabstave(thescore, c, true, tabshowsrhythm(thescore, c) == 1, false);
     edit.commit();
 }
 

@@ -65,20 +65,20 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
     const uint16_t s = uint16_t(focusstave);
     Tstaverecord &r = *staves[s];
     Tedit edit(s);
-    resetchordaccidentals(s, o->x);
+    resetchordaccidentals(thescore, s, o->x);
     const uint8_t a = o->note.nalink;
     if (a != 0) {
         if (a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
         r.objects[a].acc.atyp = kind;
         r.objects[a].sy = accidentalcodeglyph(kind);
     } else {
-        if (!addnoteaccidental(s, focusobject, kind)) return false;
+        if (!addnoteaccidental(thescore, s, focusobject, kind)) return false;
         const uint8_t made = r.objects[focusobject].note.nalink;
         r.objects[made].sy = accidentalcodeglyph(kind);
         r.objects[made].acc.abrk = false;
         r.objects[made].acc.asz = r.objects[focusobject].note.nsize;
     }
-    arrangechordaccidentals(s, r.objects[focusobject].x);
+    arrangechordaccidentals(thescore, s, r.objects[focusobject].x);
     edit.commit();
     w.updatenavigationactions();
     return true;
@@ -297,7 +297,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
     Tedit edit{uint16_t(focusstave)};
-    respellnote(uint16_t(focusstave), focusobject, name[0], name.substr(1));
+    respellnote(thescore, uint16_t(focusstave), focusobject, name[0], name.substr(1));
     edit.commit();
 }
 
@@ -315,7 +315,7 @@ void respellchoice(TMDIChild &w, int choice)
 {
     if (focusstave < 0 || focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(uint16_t(focusstave), focusobject, false, choices);
+    enharmonicchange(thescore, uint16_t(focusstave), focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

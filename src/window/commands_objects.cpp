@@ -470,7 +470,7 @@ void changefocus(TMDIChild &w, uint8_t kind, F change)
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
     change(*o);
-    if (kind == okaccidental) arrangeaccidentalsoflink(s, focusobject);
+    if (kind == okaccidental) arrangeaccidentalsoflink(thescore, s, focusobject);
     edit.commit();
 }
 

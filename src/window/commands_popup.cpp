@@ -242,7 +242,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
                             : QStringLiteral("No percussion allocated"));
     } else if (r) {
         if (n.m == 0) {
-            computestavepitches(uint16_t(focusstave), false);
+            computestavepitches(thescore, uint16_t(focusstave), false);
             if (Tobjectrecord *o = focusslot()) t.note.m = o->note.m;
         }
         const Tclefdata clef = clefat(uint16_t(focusstave), t.x);
@@ -270,7 +270,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "acUnbeam", note && n.showtail);
     // Enharmonic spellings of the note.
     std::string alternatives;
-    if (r && note && !perc) enharmonicchange(uint16_t(focusstave), focusobject, false, alternatives);
+    if (r && note && !perc) enharmonicchange(thescore, uint16_t(focusstave), focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);
@@ -358,7 +358,7 @@ Tpopupstate popupstate()
     p.stavevalid = isstave(s);
     p.firstonpage = p.stavevalid && isfirstonpage(s);
     p.lastonpage = p.stavevalid && islastonpage(s);
-    p.multistave = ismultistavesystem(currentstave);
+    p.multistave = ismultistavesystem(thescore, currentstave);
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
         if (selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(bit));
@@ -466,7 +466,7 @@ void storetemplate(TMDIChild &w)
     Tedit edit(s);
     w.showfocusobject(papercolour, true, false);
     *o = inserttemplate;
-    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(s, focusobject);
+    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(thescore, s, focusobject);
     edit.commit();
 }
 

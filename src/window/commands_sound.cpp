@@ -386,7 +386,7 @@ void acInstrumentchangeExecute(TMDIChild &w)
     uint8_t chosen = st.midiU;
     if (playsettingshook().chooseinstrument(chosen)) {
         o.patch.cpatch1 = o.patch.cpatch2 = chosen;
-        propagatepatchchanges(c);
+        propagatepatchchanges(thescore, c);
         placenewobject(w, o);
     } else {
         abandonnewobject(w);
@@ -401,7 +401,7 @@ void miChangePatchClick(TMDIChild &w, bool stemdown)
     uint8_t chosen = uint8_t(stemdown ? o->patch.cpatch2 : o->patch.cpatch1);
     if (!playsettingshook().chooseinstrument(chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
-    propagatepatchchanges(uint16_t(focusstave));
+    propagatepatchchanges(thescore, uint16_t(focusstave));
     w.changedwithoutundo();
 }
 

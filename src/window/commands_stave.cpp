@@ -53,8 +53,8 @@ public:
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(); }
     void repaginate() override { repaginatewindow(); }
-    void cleartabtexts(uint16_t s) override { deletefretnumbers(s); }
-    void filltabstave(uint16_t s) override { sv::filltabstave(s, true, tabshowsrhythm(s) == 1, false); }
+    void cleartabtexts(uint16_t s) override { deletefretnumbers(thescore, s); }
+    void filltabstave(uint16_t s) override { sv::filltabstave(thescore, s, true, tabshowsrhythm(thescore, s) == 1, false); }
 
 private:
     TMDIChild &w_;
@@ -318,7 +318,7 @@ void miInsertemptystavesClick(TMDIChild &w)
             return renamed;
         }
         std::vector<std::string> list;
-        liststavenames(first1, last1, list);
+        liststavenames(thescore, first1, last1, list);
         for (int32_t n = insertstaves(first, last, list); n > 0; n = insertstaves(first, last, list)) {
             total += n;
             last = uint16_t(last + n);
@@ -364,7 +364,7 @@ void ac8vaExecute(TMDIChild &w)
     const uint16_t s = uint16_t(stave);
     Tedit edit(s);
     const int before = staves[s]->nobj;
-    addoctavemarking(s, x, octaves, 100, jog);
+    addoctavemarking(thescore, s, x, octaves, 100, jog);
     if (staves[s]->nobj == before) return;
     edit.commit();
     showmessageonce(msgshortoctave, 4, false);

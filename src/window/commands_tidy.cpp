@@ -133,7 +133,7 @@ void acTidyToolsExecute(TMDIChild &w)
         for (uint16_t s = first; s <= last; ++s) {
             accidentals += removeredundantaccidentals(s);
             linkaccidentals(s);
-            accidentals += arrangechordaccidentals(s, 0);
+            accidentals += arrangechordaccidentals(thescore, s, 0);
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
@@ -151,7 +151,7 @@ void acTidyToolsExecute(TMDIChild &w)
     if (bits & tbhyphens) hyphens = tidylyrichyphens(first, last);
     if (bits & tbplacement) pages = spacesystemsevenly(first, last);
     if (bits & tbseparators) separators = placesystemseparators(first, last, false);
-    if (bits & tbemphases) emphases = tidychordemphases(first, last);
+    if (bits & tbemphases) emphases = tidychordemphases(thescore, first, last);
 
     if (music && (bits & tbalign))
         text += aligned > 0 ? line("Fixup Note Alignment: %d note%s moved slightly.", aligned,

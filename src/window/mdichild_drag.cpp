@@ -199,11 +199,11 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             o.ftext.fmel = int16_t(std::max(0, o.ftext.fmel + dx));
         } else if (istabnotetext(o)) {
             int s1 = 0, s0 = 0;
-            const int32_t y1 = nearesttabstring(s, y, s1), y0 = nearesttabstring(s, dragpoint.y(), s0);
+            const int32_t y1 = nearesttabstring(thescore, s, y, s1), y0 = nearesttabstring(thescore, s, dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
                 drawobject(s, focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
-                const int fret = fretnumber(s, s1, o.ftext.fmidi);
+                const int fret = fretnumber(thescore, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
                 o.ftext.fstr = fret < 0 ? std::string("?") : std::to_string(fret);
             }

@@ -184,7 +184,7 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     }
     if (!second.empty()) drawscaledtext(page, "(" + second + ")", italic, x2, y2, shade, 1.0f, xorflag, false);
     if (r.xpose != 0) {
-        const int tx = trebleclefoffset(s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(s);
+        const int tx = trebleclefoffset(thescore, s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(s);
         const int amount = std::abs(int(r.xpose));
         std::string mark(1, char(r.xpose == -12 ? 0xDF : r.xpose == 12 ? 0xDD : r.xpose < 0 ? 0xAF : 0xAD));
         if (amount != 12) mark += std::to_string(amount);

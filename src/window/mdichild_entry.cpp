@@ -202,12 +202,12 @@ void TMDIChild::changepitch(int key)
         o->note.p = nearestnotestep(clef, up, o->note.p, r.lines);
         o->y = stepy(s, o->note.p);
         o->note.validated = false;
-        resetchordaccidentals(s, o->x);
+        resetchordaccidentals(thescore, s, o->x);
         const uint8_t a = o->note.nalink;
         if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
             r.objects[a].acc.ap = o->note.p;
             r.objects[a].y = o->y;
-            arrangechordaccidentals(s, o->x);
+            arrangechordaccidentals(thescore, s, o->x);
         }
         movemouseto(o->x, o->y);
         showfocusobject(editcolour, false, false);

@@ -115,7 +115,7 @@ bool TMDIChild::gotobar(uint16_t bar)
 void TMDIChild::miGotoStaveNamedClick()
 {
     std::vector<std::string> names;
-    liststavenames(1, stavecount, names);
+    liststavenames(thescore, 1, stavecount, names);
     const std::string heading = "Go to system named";
     if (names.size() == 1) {
         showmessagebox(heading,

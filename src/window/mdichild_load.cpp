@@ -142,7 +142,7 @@ bool TMDIChild::loadscore()
         return false;
     }
 
-    const int unnamed = nameunnamedstaves(1, stavecount);
+    const int unnamed = nameunnamedstaves(thescore, 1, stavecount);
     if (templatechoice >= 0 && unnamed > 0) {
         char text[256];
         std::snprintf(text, sizeof text,
@@ -176,7 +176,7 @@ bool TMDIChild::loadscore()
     shownpage = 1;
     uihooks().showpage(1);
 
-    if (fontscale != 1.0 && hastextobjects(0, stavecount)) {
+    if (fontscale != 1.0 && hastextobjects(thescore, 0, stavecount)) {
         if (showmessagebox("Font size warning", loadstr(msgfontsizewarning), mtwarning, mbyes | mbno | mbhelp) == mryes)
             for (int f = 0; f <= highestfont; ++f)
                 scorefonts[size_t(f)].size = int32_t(roundeven(scorefonts[size_t(f)].size * fontscale));

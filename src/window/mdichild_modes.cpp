@@ -500,8 +500,8 @@ void TMDIChild::enableselectiontools()
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
     enable(action(QStringLiteral("tbtuplet")), tupletendsselected());
-    enable(action(QStringLiteral("acMerge2curves")), canmergecurves());
-    const bool slur = canslurselection();
+    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(thescore));
+    const bool slur = canslurselection(thescore);
     enable(action(QStringLiteral("tbslur")), slur);
     enable(action(QStringLiteral("tbslurover")), slur);
 

@@ -619,7 +619,7 @@ bool TMDIChild::updatehover()
             focusstave = hoverstave;
             focusobject = hoverobject;
             const bool selected = editmode == emselecting && isselected(hoverstave, hoverobject);
-            showfocusobject(selected ? selectingcolour : objectdrawcolour(uint16_t(hoverstave), hoverobject, inkcolour),
+            showfocusobject(selected ? selectingcolour : objectdrawcolour(thescore, uint16_t(hoverstave), hoverobject, inkcolour),
                             false, false);
             const bool anchor = staves[hoverstave]->objects[hoverobject].typ == okcurve;
             focusstave = focusobject = -1;

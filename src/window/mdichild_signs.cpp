@@ -51,10 +51,10 @@ bool setnoteaccidental(uint16_t s, int k, int8_t code)
     if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
         r.objects[a].acc.atyp = code;
         r.objects[a].sy = accidentalcodeglyph(code);
-    } else if (addnoteaccidental(s, k, code)) {
+    } else if (addnoteaccidental(thescore, s, k, code)) {
         r.objects[r.objects[k].note.nalink].sy = accidentalcodeglyph(code);
     }
-    arrangechordaccidentals(s, o.x);
+    arrangechordaccidentals(thescore, s, o.x);
     return true;
 }
 
@@ -69,7 +69,7 @@ void TMDIChild::changeaccidental(int8_t code)
         // The step holds the chord's accidentals as they were before the reset.
         Tedit edit(s);
         showfocusobject(papercolour, true, false);
-        resetchordaccidentals(s, o->x);
+        resetchordaccidentals(thescore, s, o->x);
         setnoteaccidental(s, focusobject, code);
         o = focusrecord();
         showfocusobject(editcolour, false, false);
@@ -80,7 +80,7 @@ void TMDIChild::changeaccidental(int8_t code)
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
-        resetaccidentalsofnote(s, focusobject);
+        resetaccidentalsofnote(thescore, s, focusobject);
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);
     }
@@ -393,7 +393,7 @@ void TMDIChild::enharmonickey()
     const uint16_t s = uint16_t(focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(s, focusobject, true, list);
+    const int done = enharmonicchange(thescore, s, focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);

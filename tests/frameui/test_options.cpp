@@ -479,7 +479,7 @@ TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
     EXPECT_EQ(opened, "sv::TInstrumentForm");
     EXPECT_EQ(soundoption, 41);
     bool shown = false;
-    for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text().toStdString() == instrumentcaption(41);
+    for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text().toStdString() == instrumentcaption(thescore, 41);
     EXPECT_TRUE(shown);
     bounce->click();
     EXPECT_EQ(opened, "sv::Tformbouncetype");

@@ -258,7 +258,7 @@ std::vector<std::vector<Tonset>> scorelines()
 {
     std::vector<std::vector<Tonset>> lines;
     for (int s = 1; s <= stavecount; ++s) {
-        computestavepitches(uint16_t(s), false);
+        computestavepitches(thescore, uint16_t(s), false);
         std::map<int, Tonset> byx;
         for (int k = 1; k <= staves[s]->nobj; ++k) {
             const Tobjectrecord &o = staves[s]->objects[k];

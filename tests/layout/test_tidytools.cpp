@@ -172,7 +172,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     };
     // The pitch of each note, as playback reads them.
     const auto pitches = [] {
-        computestavepitches(1, false);
+        computestavepitches(thescore, 1, false);
         std::vector<float> v;
         for (int k = 1; k <= staves[1]->nobj; ++k)
             if (staves[1]->objects[k].typ == oknote) v.push_back(staves[1]->objects[k].note.m);
@@ -378,11 +378,11 @@ TEST_F(Tidytools, EmphasesOfTwoVoiceChordsGoToTheTail)
     single.note.s = 0;
     single.note.emp = 2;
     addnote(st, 200, 0).note.s = 0;
-    EXPECT_EQ(tidychordemphases(1, 1), 2);
+    EXPECT_EQ(tidychordemphases(thescore, 1, 1), 2);
     EXPECT_EQ(st.objects[1].note.emp, 4) << "Tenuto at tail";
     EXPECT_EQ(st.objects[3].note.stac, 3) << "Staccato at tail";
     EXPECT_EQ(st.objects[4].note.emp, 2);
-    EXPECT_EQ(tidychordemphases(1, 1), 0);
+    EXPECT_EQ(tidychordemphases(thescore, 1, 1), 0);
 }
 
 TEST_F(Tidytools, LyricsLeftOfTheStaveAreOfferedAnotherType)

@@ -59,7 +59,7 @@ protected:
     {
         std::vector<float> v;
         for (int s = 1; s <= stavecount; ++s) {
-            computestavepitches(uint16_t(s), false);
+            computestavepitches(thescore, uint16_t(s), false);
             for (int k = 1; k <= staves[s]->nobj; ++k)
                 if (staves[s]->objects[k].typ == oknote) v.push_back(staves[s]->objects[k].note.m);
         }

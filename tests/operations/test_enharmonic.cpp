@@ -41,12 +41,12 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     note(r, 50, 0);
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list;
-    EXPECT_EQ(enharmonicchange(1, k, false, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(thescore, 1, k, false, list), enharmonicnone);
     EXPECT_EQ(list, "Gb,Ex");
     EXPECT_EQ(r.objects[k].note.p, -3) << "listing moves nothing";
     EXPECT_FLOAT_EQ(r.objects[k].note.m, 66.0f) << "but refreshes the stored pitch";
 
-    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicapplied);
+    EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicapplied);
     const Tobjectrecord &g = r.objects[focusobject];
     EXPECT_EQ(g.typ, oknote);
     EXPECT_EQ(g.note.p, -2);
@@ -55,7 +55,7 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     EXPECT_EQ(accidentalof(r, g).acc.ap, -2);
     EXPECT_EQ(inserttemplate.note.p, -2) << "the working copy follows the focus note";
 
-    EXPECT_EQ(enharmonicchange(1, focusobject, true, list), enharmonicapplied);
+    EXPECT_EQ(enharmonicchange(thescore, 1, focusobject, true, list), enharmonicapplied);
     const Tobjectrecord &e = r.objects[focusobject];
     EXPECT_EQ(e.note.p, -4);
     EXPECT_EQ(accidentalof(r, e).acc.atyp, 2) << "E double sharp";
@@ -67,7 +67,7 @@ TEST_F(Enharmonic, KeySignatureSpellingDropsTheAccidental)
     add(r, okkeysig, 10).keysig.ks = -1; // B flat
     const int k = focus(1, accidentalnote(r, 100, -1, 1)); // A sharp
     std::string list;
-    ASSERT_EQ(enharmonicchange(1, k, true, list), enharmonicapplied);
+    ASSERT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicapplied);
     const Tobjectrecord &b = r.objects[focusobject];
     EXPECT_EQ(b.note.p, 0);
     EXPECT_EQ(b.note.nalink, 0);
@@ -80,14 +80,14 @@ TEST_F(Enharmonic, RefusalsChangeNothing)
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list = "old";
     initobjectkind(inserttemplate, okclef);
-    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnotnote);
+    EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicnotnote);
     EXPECT_TRUE(list.empty());
     focus(1, k);
     r.stype = 1;
-    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicnone);
     r.stype = 0;
     r.objects[k].note.head = 1;
-    EXPECT_EQ(enharmonicchange(1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicnone);
     EXPECT_EQ(r.objects[k].note.p, -3);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
 {
     Tstaverecord &r = stave(100);
     const int b = note(r, 100, 0).note.p == 0 ? r.nobj : 0; // B
-    respellnote(1, b, 'C', "b");
+    respellnote(thescore, 1, b, 'C', "b");
     EXPECT_EQ(r.objects[b].note.p, 1);
     EXPECT_EQ(r.objects[b].y, 100 - 4);
     ASSERT_NE(r.objects[b].note.nalink, 0);
@@ -104,7 +104,7 @@ TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
 
     note(r, 200, -1); // A
     const int a = r.nobj;
-    respellnote(1, a, 'G', "");
+    respellnote(thescore, 1, a, 'G', "");
     EXPECT_EQ(r.objects[a].note.p, -2);
     ASSERT_NE(r.objects[a].note.nalink, 0);
     EXPECT_EQ(r.objects[r.objects[a].note.nalink].acc.atyp, 0) << "an empty text gives a natural";

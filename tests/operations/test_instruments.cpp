@@ -56,10 +56,10 @@ TEST_F(Instruments, PatchChangesCarryAlongTheChain)
     staves[5]->midiU = 1;
     patch(3, 400, 0x100 + 69); // only the low byte counts
     staves[2]->midiD = 7;
-    propagatepatchchanges(1);
+    propagatepatchchanges(thescore, 1);
     EXPECT_EQ(upper(), (std::vector<int>{41, 43, 41, 43, 69, 43}));
     EXPECT_EQ(staves[2]->midiD, 7);
-    propagatepatchchanges(2);
+    propagatepatchchanges(thescore, 2);
     EXPECT_EQ(upper(), (std::vector<int>{41, 43, 41, 43, 69, 43}));
 }
 
@@ -69,11 +69,11 @@ TEST_F(Instruments, AChainStopsWhereItsNameDropsOut)
     staves[3]->sname = staves[5]->sname = "Viola";
     staves[3]->midiU = staves[5]->midiU = staves[7]->midiU = 1;
     patch(1, 400, 74);
-    propagatepatchchanges(1);
+    propagatepatchchanges(thescore, 1);
     EXPECT_EQ(staves[7]->midiU, 74) << "a system without the name is passed over";
     staves[7]->sname = "Viola";
     staves[7]->midiU = 1;
-    propagatepatchchanges(1);
+    propagatepatchchanges(thescore, 1);
     EXPECT_EQ(staves[3]->midiU, 1) << "not of the chain";
     EXPECT_EQ(staves[7]->midiU, 1) << "the chain ended at its last stave";
 }
@@ -82,21 +82,21 @@ TEST_F(Instruments, PercussionEntriesAlongTheName)
 {
     chains(3);
     staves[4]->sname = "cello";
-    EXPECT_EQ(copypercussionentry(2, 6, 3, -5, 38), 1);
+    EXPECT_EQ(copypercussionentry(thescore, 2, 6, 3, -5, 38), 1);
     EXPECT_EQ(staves[6]->percmap[3][0], 38);
     EXPECT_EQ(staves[2]->percmap[3][0], 0) << "s itself is left alone";
     EXPECT_EQ(staves[4]->percmap[3][0], 0) << "names match exactly";
-    EXPECT_EQ(copypercussionentry(2, 5, 3, 7, 40), 0) << "up to the last stave given";
+    EXPECT_EQ(copypercussionentry(thescore, 2, 5, 3, 7, 40), 0) << "up to the last stave given";
 
     Tstaverecord &st = *staves[6];
     addnote(st, 100, -5).note.head = 3;
     addnote(st, 200, 0).note.head = 3;
     add(st, oknote, 300).note.rest = true;
-    EXPECT_TRUE(hasdrummapentry(6, 1));
-    EXPECT_FALSE(hasdrummapentry(6, 2));
-    EXPECT_FALSE(hasdrummapentry(6, 3));
+    EXPECT_TRUE(hasdrummapentry(thescore, 6, 1));
+    EXPECT_FALSE(hasdrummapentry(thescore, 6, 2));
+    EXPECT_FALSE(hasdrummapentry(thescore, 6, 3));
     st.stype = 1;
-    EXPECT_TRUE(hasdrummapentry(6, 2)) << "a percussion stave has them all";
+    EXPECT_TRUE(hasdrummapentry(thescore, 6, 2)) << "a percussion stave has them all";
 }
 
 TEST_F(Instruments, GroupTextsAndSignatures)
@@ -112,14 +112,14 @@ TEST_F(Instruments, GroupTextsAndSignatures)
     // Free numbers have an empty signature, so a one-member text finds the
     // first of them; a differing name and first member still match.
     stavegroups[131] = group("Brass", {{57, 0, 100}, {58, 0, 90}, {61, 0, 90}});
-    EXPECT_EQ(findgroupbydata("Other\xA6" "1,0,100\xA6" "41,-1,80"), 130);
-    EXPECT_EQ(findgroupbydata("Brass\xA6" "57,0,100\xA6" "58,0,90\xA6" "61,0,90"), 131);
-    EXPECT_EQ(findgroupbydata("Solo\xA6" "49,0,100"), 132);
-    EXPECT_EQ(findgroupbydata("Brass\xA6" "57,0,100\xA6" "58,0,91"), 0);
+    EXPECT_EQ(findgroupbydata(thescore, "Other\xA6" "1,0,100\xA6" "41,-1,80"), 130);
+    EXPECT_EQ(findgroupbydata(thescore, "Brass\xA6" "57,0,100\xA6" "58,0,90\xA6" "61,0,90"), 131);
+    EXPECT_EQ(findgroupbydata(thescore, "Solo\xA6" "49,0,100"), 132);
+    EXPECT_EQ(findgroupbydata(thescore, "Brass\xA6" "57,0,100\xA6" "58,0,91"), 0);
 
-    EXPECT_EQ(firstfreegroup(), 132);
+    EXPECT_EQ(firstfreegroup(thescore), 132);
     for (int g = 130; g <= 255; ++g) stavegroups[g].name = "G" + std::to_string(g);
-    EXPECT_EQ(firstfreegroup(), 0) << "a full table gives no number";
+    EXPECT_EQ(firstfreegroup(thescore), 0) << "a full table gives no number";
 }
 
 TEST_F(Instruments, TheScoreFileCarriesTheGroupTextByteForByte)
@@ -142,12 +142,12 @@ TEST_F(Instruments, TheScoreFileCarriesTheGroupTextByteForByte)
 TEST_F(Instruments, FirstClefRecord)
 {
     Tstaverecord &st = addstave();
-    EXPECT_EQ(firstclefrecord(1), (std::array<uint8_t, 5>{}));
+    EXPECT_EQ(firstclefrecord(thescore, 1), (std::array<uint8_t, 5>{}));
     addnote(st, 50, 0);
     Tobjectrecord &c = add(st, okclef, 100);
     c.clef = {1, 2, false, true, 9};
     add(st, okclef, 200).clef.clef = 2;
-    EXPECT_EQ(firstclefrecord(1), (std::array<uint8_t, 5>{1, 2, 0, 1, 9}));
+    EXPECT_EQ(firstclefrecord(thescore, 1), (std::array<uint8_t, 5>{1, 2, 0, 1, 9}));
 }
 
 namespace {
@@ -155,15 +155,15 @@ namespace {
 TEST(Instrumentwords, CaptionsLookupsOrderAndTranspositionWording)
 {
     resetscore();
-    EXPECT_EQ(instrumentcaption(0), "(Not allocated)");
-    EXPECT_EQ(instrumentcaption(1), "Acoustic Grand Piano");
-    EXPECT_EQ(instrumentcaption(129), "Silence");
-    EXPECT_EQ(instrumentcaption(200), " group");
+    EXPECT_EQ(instrumentcaption(thescore, 0), "(Not allocated)");
+    EXPECT_EQ(instrumentcaption(thescore, 1), "Acoustic Grand Piano");
+    EXPECT_EQ(instrumentcaption(thescore, 129), "Silence");
+    EXPECT_EQ(instrumentcaption(thescore, 200), " group");
     EXPECT_EQ(instrumentbyname("acoustic GRAND piano"), 1);
     EXPECT_EQ(instrumentbyname("Piano"), 0);
     stavegroups[140].name = "Organ stops";
-    EXPECT_EQ(groupbyname("organ STOPS"), 140);
-    EXPECT_EQ(groupbyname("Organ"), 0);
+    EXPECT_EQ(groupbyname(thescore, "organ STOPS"), 140);
+    EXPECT_EQ(groupbyname(thescore, "Organ"), 0);
 
     Tstavegroup g{};
     g.members[1] = {0, 0, 0};

@@ -60,7 +60,7 @@ TEST_F(ObjectColour, AttributeCombinationsOnScreen)
     for (const Case &c : cases) {
         Tobjectrecord &o = add(r, oksymbol, 50, 100);
         o.gaset = c.gaset;
-        EXPECT_EQ(objectdrawcolour(1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
+        EXPECT_EQ(objectdrawcolour(thescore, 1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
     }
 }
 
@@ -75,14 +75,14 @@ TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
     white.draw.dwhite = true;
 
     // On screen a white-out shape shows in the erase colour.
-    EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), 0xAAD7D3u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 3, inkcolour), 0xAAD7D3u);
     for (int target = 0; target < 2; ++target) {
         rendertobitmap = target == 0;
         editmode = target == 0 ? 1 : empreview;
         EXPECT_EQ(ispreviewmode(), target == 1);
-        EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xFFFFFFu);
-        EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), 0u);
-        EXPECT_EQ(objectdrawcolour(1, 3, inkcolour), 0u);
+        EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFFFFFFu);
+        EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
+        EXPECT_EQ(objectdrawcolour(thescore, 1, 3, inkcolour), 0u);
     }
 }
 
@@ -93,19 +93,19 @@ TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
     select({{1, 1}});
     // Selected, but not in the Selecting mode: the attribute rules.
     editmode = 1;
-    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xC00000u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xC00000u);
     editmode = emselecting;
-    EXPECT_EQ(objectdrawcolour(1, 1, inkcolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(1, 1, papercolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(1, 2, inkcolour), 0u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, papercolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
     editmode = 1;
     // Any colour but ink is kept; so is ink on a stave that is not there.
-    EXPECT_EQ(objectdrawcolour(1, 1, 0x0000FF), 0x0000FFu);
-    EXPECT_EQ(objectdrawcolour(7, 1, inkcolour), inkcolour);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(objectdrawcolour(thescore, 7, 1, inkcolour), inkcolour);
     // Ink means the Ink setting, not black.
     inkcolour = 0x123456;
-    EXPECT_EQ(objectdrawcolour(1, 1, 0), 0u);
-    EXPECT_EQ(objectdrawcolour(1, 1, 0x123456), 0xC00000u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0), 0u);
+    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0x123456), 0xC00000u);
 }
 
 // The colour reaches the page: a temporary invisible sharp drawn in the
@@ -126,7 +126,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
         return n;
     };
     const int before = pixels(page, 0xFFFFFF);
-    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(1, 1, inkcolour), false, false, 1.0f);
+    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(thescore, 1, 1, inkcolour), false, false, 1.0f);
     const int drawn = pixels(page, 0xA9ADD6);
     EXPECT_GT(drawn, 20);
     EXPECT_EQ(drawn + pixels(page, 0xFFFFFF), before);
@@ -135,7 +135,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
     // A global immobile object next to it shows the mix of their colours.
     Tobjectrecord &flat = symbol(r, 44, 150, 100);
     flat.gaset = gaglobal | gaimmobile;
-    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(1, 2, inkcolour), false, false, 1.0f);
+    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(thescore, 1, 2, inkcolour), false, false, 1.0f);
     EXPECT_EQ(pixels(page, 0xA9ADD6), drawn);
     EXPECT_GT(pixels(page, 0x6D0B50), 20);
 }
@@ -230,15 +230,15 @@ TEST_F(StaveQueries, KeySignatureAfterTheLastNote)
     note(a, 10, 0);
     add(a, okkeysig, 20);
     add(a, oktext, 30);
-    EXPECT_TRUE(keysigafterlastnote(1));
+    EXPECT_TRUE(keysigafterlastnote(thescore, 1));
     Tstaverecord &b = stave(200);
     add(b, okkeysig, 10);
     symbol(b, 137, 20, 200);
     add(b, oktext, 30);
-    EXPECT_FALSE(keysigafterlastnote(2));
+    EXPECT_FALSE(keysigafterlastnote(thescore, 2));
     stave(300);
-    EXPECT_FALSE(keysigafterlastnote(3));
-    EXPECT_FALSE(keysigafterlastnote(9));
+    EXPECT_FALSE(keysigafterlastnote(thescore, 3));
+    EXPECT_FALSE(keysigafterlastnote(thescore, 9));
 }
 
 TEST_F(StaveQueries, RangeFlagsAndTexts)
@@ -248,31 +248,31 @@ TEST_F(StaveQueries, RangeFlagsAndTexts)
     Tstaverecord &c = stave(300);
     b.brace = true;
     c.bthru = true;
-    EXPECT_FALSE(anystavebraced(1, 1));
-    EXPECT_TRUE(anystavebraced(1, 2));
-    EXPECT_FALSE(anybarlinethrough(1, 2));
-    EXPECT_TRUE(anybarlinethrough(3, 3));
-    EXPECT_FALSE(anybarlinethrough(3, 2));
+    EXPECT_FALSE(anystavebraced(thescore, 1, 1));
+    EXPECT_TRUE(anystavebraced(thescore, 1, 2));
+    EXPECT_FALSE(anybarlinethrough(thescore, 1, 2));
+    EXPECT_TRUE(anybarlinethrough(thescore, 3, 3));
+    EXPECT_FALSE(anybarlinethrough(thescore, 3, 2));
 
     add(a, oktext, 10).ttyp = 1;
-    EXPECT_FALSE(anyuntypedtext());
+    EXPECT_FALSE(anyuntypedtext(thescore));
     add(c, okfulltext, 10).ttyp = 0;
-    EXPECT_TRUE(anyuntypedtext());
+    EXPECT_TRUE(anyuntypedtext(thescore));
 
-    EXPECT_EQ(firststavewithimmobiletext(1, 3), -1);
+    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 3), -1);
     add(b, okfulltext, 20).ftext.fatt = taimmobile;
     add(c, oktext, 20).text.tatt = taimmobile;
-    EXPECT_EQ(firststavewithimmobiletext(1, 3), 2);
-    EXPECT_EQ(firststavewithimmobiletext(3, 3), 3);
+    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 3), 2);
+    EXPECT_EQ(firststavewithimmobiletext(thescore, 3, 3), 3);
     add(a, oktext, 30).text.tatt = taglobal | taboxed;
-    EXPECT_EQ(firststavewithimmobiletext(1, 1), -1);
+    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 1), -1);
 
     for (int8_t t : {-2, -1, 0, 1, 2}) add(a, okaccidental, 40).acc.atyp = t;
-    EXPECT_FALSE(anyquartertones(1, 3));
+    EXPECT_FALSE(anyquartertones(thescore, 1, 3));
     for (int8_t t : {-4, -3, 3, 4}) {
         add(stave(400), okaccidental, 40).acc.atyp = t;
-        EXPECT_TRUE(anyquartertones(2, stavecount)) << int(t);
-        EXPECT_FALSE(anyquartertones(1, 3));
+        EXPECT_TRUE(anyquartertones(thescore, 2, stavecount)) << int(t);
+        EXPECT_FALSE(anyquartertones(thescore, 1, 3));
         staves[stavecount]->nobj = 0;
     }
 }
@@ -303,12 +303,12 @@ TEST_F(StaveQueries, NamesWithoutCaseOrBlanks)
     Tstaverecord &a = stave(100);
     Tstaverecord &b = stave(200);
     stave(300).sname = "FLUTE";
-    EXPECT_FALSE(samestavename(1, 2));  // no name is never the same
+    EXPECT_FALSE(samestavename(thescore, 1, 2));  // no name is never the same
     a.sname = "Flute ";
-    EXPECT_TRUE(samestavename(1, 3));
-    EXPECT_FALSE(samestavename(1, 2));
+    EXPECT_TRUE(samestavename(thescore, 1, 3));
+    EXPECT_FALSE(samestavename(thescore, 1, 2));
     b.sname = "Oboe";
-    EXPECT_FALSE(samestavename(1, 2));
+    EXPECT_FALSE(samestavename(thescore, 1, 2));
     EXPECT_EQ(findnameinlist({"Oboe", " flute", "Flute"}, "FLUTE"), 1);
     EXPECT_EQ(findnameinlist({"Oboe"}, "Flute"), -1);
 }
@@ -323,15 +323,15 @@ TEST_F(StaveQueries, WhatTheSelectionAllows)
     note(a, 30, 0, true);          // 4 rest
     note(*staves[2], 10, 0);       // 2:1
     select({{1, 1}, {1, 2}});
-    EXPECT_TRUE(canslurselection());
+    EXPECT_TRUE(canslurselection(thescore));
     select({{1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection());
+    EXPECT_FALSE(canslurselection(thescore));
     select({{1, 1}, {1, 4}});
-    EXPECT_FALSE(canslurselection());
+    EXPECT_FALSE(canslurselection(thescore));
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(canslurselection());
+    EXPECT_FALSE(canslurselection(thescore));
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection());
+    EXPECT_FALSE(canslurselection(thescore));
 }
 
 TEST_F(StaveQueries, CurveSelections)
@@ -342,14 +342,14 @@ TEST_F(StaveQueries, CurveSelections)
     EXPECT_EQ(curvechainset(1, 2).count(), 3u);
 
     select({{1, 3}, {1, 4}});
-    EXPECT_TRUE(canmergecurves());
-    EXPECT_TRUE(isonlyselectedanchor(1));
+    EXPECT_TRUE(canmergecurves(thescore));
+    EXPECT_TRUE(isonlyselectedanchor(thescore, 1));
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(canmergecurves());
-    EXPECT_FALSE(isonlyselectedanchor(1));
-    EXPECT_FALSE(isonlyselectedanchor(2));
+    EXPECT_FALSE(canmergecurves(thescore));
+    EXPECT_FALSE(isonlyselectedanchor(thescore, 1));
+    EXPECT_FALSE(isonlyselectedanchor(thescore, 2));
     select({{1, 1}});
-    EXPECT_TRUE(isonlyselectedanchor(1));
+    EXPECT_TRUE(isonlyselectedanchor(thescore, 1));
 
     // A chain that loops back on itself still ends.
     linkanchors(a, 5, 4);
@@ -418,14 +418,14 @@ TEST_F(StaveQueries, ReflowNumbersRunAcrossStaves)
     add(b, okhairpinend, 10);
     add(b, okline, 30);
     add(b, okhairpin, 10);
-    EXPECT_EQ(numberlines(1, 2), 3);
+    EXPECT_EQ(numberlines(thescore, 1, 2), 3);
     EXPECT_EQ(a.objects[1].line.lid, 1);
     EXPECT_EQ(a.objects[3].line.lid, 2);
     EXPECT_EQ(b.objects[2].line.lid, 3);
-    EXPECT_EQ(numberhairpins(2, 2), 1);
+    EXPECT_EQ(numberhairpins(thescore, 2, 2), 1);
     EXPECT_EQ(b.objects[3].hairpin.hid, 1);
     EXPECT_EQ(b.objects[1].hairpin.hid, 0);
-    EXPECT_EQ(numberlines(2, 1), 0);
+    EXPECT_EQ(numberlines(thescore, 2, 1), 0);
 }
 
 } // namespace
@@ -444,17 +444,17 @@ TEST_F(SystemQueries, BarlinesOfTheSystemsFirstStave)
     stave(300);
     add(top, okbarline, 200);
     add(lower, okbarline, 400);
-    EXPECT_TRUE(barlinebetween(2, 150, 250));
-    EXPECT_TRUE(barlinebetween(2, 250, 200));   // ends swapped, inclusive
-    EXPECT_TRUE(barlinebetween(1, 200, 200));
-    EXPECT_FALSE(barlinebetween(2, 350, 450));  // only the first stave counts
-    EXPECT_FALSE(barlinebetween(3, 150, 250));
+    EXPECT_TRUE(barlinebetween(thescore, 2, 150, 250));
+    EXPECT_TRUE(barlinebetween(thescore, 2, 250, 200));   // ends swapped, inclusive
+    EXPECT_TRUE(barlinebetween(thescore, 1, 200, 200));
+    EXPECT_FALSE(barlinebetween(thescore, 2, 350, 450));  // only the first stave counts
+    EXPECT_FALSE(barlinebetween(thescore, 3, 150, 250));
 
     // Staves 1 and 3 begin systems; stave 3 has no barline.
-    EXPECT_FALSE(systemstartwithoutbarline(1, 2));
-    EXPECT_TRUE(systemstartwithoutbarline(1, 3));
+    EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 2));
+    EXPECT_TRUE(systemstartwithoutbarline(thescore, 1, 3));
     add(*staves[3], okbarline, 50);
-    EXPECT_FALSE(systemstartwithoutbarline(1, 3));
+    EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 3));
 }
 
 TEST_F(SystemQueries, StrayTextsAndSymbols)
@@ -468,14 +468,14 @@ TEST_F(SystemQueries, StrayTextsAndSymbols)
     add(b, okfulltext, 30, 289);
     add(b, oknote, 40, 50);          // notes never stray
     add(a, oksymbol, 50, 184);
-    EXPECT_EQ(countstrayobjects(2, 2, 1), 2);
-    EXPECT_EQ(countstrayobjects(1, 3, 1), 3);
-    EXPECT_EQ(countstrayobjects(1, 3, 2), 0);
+    EXPECT_EQ(countstrayobjects(thescore, 2, 2, 1), 2);
+    EXPECT_EQ(countstrayobjects(thescore, 1, 3, 1), 3);
+    EXPECT_EQ(countstrayobjects(thescore, 1, 3, 2), 0);
     // A stave that begins a page has no stave above it to stray into.
     b.pagen = 2;
     staves[3]->pagen = 2;
-    EXPECT_EQ(countstrayobjects(2, 2, 1), 1);
-    EXPECT_EQ(countstrayobjects(1, 1, 1), 0);
+    EXPECT_EQ(countstrayobjects(thescore, 2, 2, 1), 1);
+    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 0);
 }
 
 TEST_F(SystemQueries, EverythingStraysAboveASixLineStave)
@@ -486,9 +486,9 @@ TEST_F(SystemQueries, EverythingStraysAboveASixLineStave)
     tab.stype = 3;
     add(a, oktext, 10, 60);
     symbol(a, 70, 20, 100);
-    EXPECT_EQ(countstrayobjects(1, 1, 1), 2);
+    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 2);
     tab.pagen = 2;
-    EXPECT_EQ(countstrayobjects(1, 1, 1), 0);
+    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 0);
 }
 
 } // namespace

@@ -88,10 +88,10 @@ TEST_F(Scoreservices, FilterNamesAndTremolos)
     Tstaverecord &third = addstave();
     third.sname = "  ";
     addstave().sname = "Flute";
-    EXPECT_EQ(nameunnamedstaves(3, 4), 1);
+    EXPECT_EQ(nameunnamedstaves(thescore, 3, 4), 1);
     EXPECT_EQ(staves[3]->sname.str(), "Stave 3");
     std::vector<std::string> names;
-    EXPECT_EQ(liststavenames(1, 4, names), 3);
+    EXPECT_EQ(liststavenames(thescore, 1, 4, names), 3);
     EXPECT_EQ(names[0], "(Unnamed)");
 }
 
@@ -99,25 +99,25 @@ TEST_F(Scoreservices, StaveQueries)
 {
     Tstaverecord &st = addstave();
     add(st, okclef, 50, st.sy).clef.clef = 0;
-    EXPECT_EQ(trebleclefoffset(1, 30), 0) << "beyond the range";
-    EXPECT_EQ(trebleclefoffset(1, 40), 40);
-    EXPECT_FALSE(hastextobjects(0, 1));
+    EXPECT_EQ(trebleclefoffset(thescore, 1, 30), 0) << "beyond the range";
+    EXPECT_EQ(trebleclefoffset(thescore, 1, 40), 40);
+    EXPECT_FALSE(hastextobjects(thescore, 0, 1));
     add(st, okfulltext, 60, st.sy);
-    EXPECT_TRUE(hastextobjects(1, 1));
+    EXPECT_TRUE(hastextobjects(thescore, 1, 1));
     Tobjectrecord &a = addnote(st, 100, 0);
     a.timepos = 0;
     Tobjectrecord &b = addnote(st, 110, 0, 2);
     b.timepos = 1;
-    EXPECT_EQ(musicduration(1, 90, 200), 3.0f);
-    EXPECT_EQ(musicduration(1, 200, 300), 0.0f);
+    EXPECT_EQ(musicduration(thescore, 1, 90, 200), 3.0f);
+    EXPECT_EQ(musicduration(thescore, 1, 200, 300), 0.0f);
     std::bitset<256> palette;
     palette.set();
     Tobjectrecord &sym = add(st, oksymbol, 120, st.sy);
     sym.sy = 20;
     sym.omag = 100;
     add(st, oksymbol, 130, st.sy).sy = 137; // multiple bar rest: never resized
-    EXPECT_EQ(countpalettesymbols(1, 1, palette), 1);
-    EXPECT_EQ(rescalepalettesymbols(1, 1, palette, 100, 80), 1);
+    EXPECT_EQ(countpalettesymbols(thescore, 1, 1, palette), 1);
+    EXPECT_EQ(rescalepalettesymbols(thescore, 1, 1, palette, 100, 80), 1);
     EXPECT_EQ(sym.omag, 80);
 }
 
@@ -199,7 +199,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     double scale = 0;
     uint8_t fonts = 0;
     uint16_t count = 0;
-    EXPECT_EQ(readscoreheader(tagged, page, scale, fonts, count), 1);
+    EXPECT_EQ(readscoreheader(thescore, tagged, page, scale, fonts, count), 1);
     EXPECT_EQ(count, 3);
     EXPECT_DOUBLE_EQ(page.height, 11.5);
     EXPECT_DOUBLE_EQ(page.leftm, 0.5);
@@ -213,11 +213,11 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     scramblescorefile(scrambled);
     ASSERT_LT(checkscorefile(scrambled, false), -256);
     count = 0;
-    EXPECT_EQ(readscoreheader(scrambled, page, scale, fonts, count), 1);
+    EXPECT_EQ(readscoreheader(thescore, scrambled, page, scale, fonts, count), 1);
     EXPECT_EQ(count, 3);
     EXPECT_DOUBLE_EQ(page.gutm, 0.25);
 
-    EXPECT_EQ(readscoreheader(record, page, scale, fonts, count), 0);
+    EXPECT_EQ(readscoreheader(thescore, record, page, scale, fonts, count), 0);
     EXPECT_EQ(count, 259);
     EXPECT_DOUBLE_EQ(page.height, 11.0);
     EXPECT_DOUBLE_EQ(page.width, 8.5);
@@ -225,7 +225,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     EXPECT_NEAR(scale, 0.3, 1e-9);
 
     // Not a score: the check's code, everything cleared.
-    EXPECT_EQ(readscoreheader(dir.filePath("none.svq").toStdString(), page, scale, fonts, count), int(cfnotfound));
+    EXPECT_EQ(readscoreheader(thescore, dir.filePath("none.svq").toStdString(), page, scale, fonts, count), int(cfnotfound));
     EXPECT_EQ(count, 0);
     EXPECT_DOUBLE_EQ(page.width, 0.0);
 }

@@ -23,7 +23,7 @@ TEST_F(StaveServices, TimeBarOverTheHighestNote)
     note(r, 100, 4).note.s = 0;        // y 184, stem up: 156
     note(r, 140, 8).note.s = 1;        // y 168, stem down: 162
     note(r, 300, 12).note.s = 0;       // outside the range
-    ASSERT_TRUE(maketimebar(1, 90, 250, 10, "Arial", "1.", 1));
+    ASSERT_TRUE(maketimebar(thescore, 1, 90, 250, 10, "Arial", "1.", 1));
     ASSERT_EQ(r.nobj, 5);
     const Tobjectrecord &line = r.objects[4];
     EXPECT_EQ(line.typ, okline);
@@ -48,12 +48,12 @@ TEST_F(StaveServices, TimeBarOverTheHighestNote)
     EXPECT_EQ(font.style, 0);
 
     // Second time bar over empty bars: sy - 36 - 5; the same font again.
-    ASSERT_TRUE(maketimebar(1, 400, 500, 10, "Arial", std::string(90, 'x'), 2));
+    ASSERT_TRUE(maketimebar(thescore, 1, 400, 500, 10, "Arial", std::string(90, 'x'), 2));
     EXPECT_EQ(r.objects[6].y, 200 - 41);
     EXPECT_EQ(r.objects[6].line.wend, 2);
     EXPECT_EQ(r.objects[7].ftext.ffnt, label.ftext.ffnt);
     EXPECT_EQ(r.objects[7].ftext.fstr.size(), 80u);
-    ASSERT_TRUE(maketimebar(1, 400, 500, 10, "Arial", "3.", 3));
+    ASSERT_TRUE(maketimebar(thescore, 1, 400, 500, 10, "Arial", "3.", 3));
     EXPECT_EQ(r.objects[8].line.wend, 0);
 }
 
@@ -61,10 +61,10 @@ TEST_F(StaveServices, TimeBarNeedsRoomForTwo)
 {
     Tstaverecord &r = stave(200);
     while (r.nobj < 249) add(r, oksymbol, 10, 200);
-    EXPECT_FALSE(maketimebar(1, 10, 100, 10, "Arial", "1.", 1));
+    EXPECT_FALSE(maketimebar(thescore, 1, 10, 100, 10, "Arial", "1.", 1));
     EXPECT_EQ(r.nobj, 249);
     r.nobj = 248;
-    EXPECT_TRUE(maketimebar(1, 10, 100, 10, "Arial", "1.", 1));
+    EXPECT_TRUE(maketimebar(thescore, 1, 10, 100, 10, "Arial", "1.", 1));
     EXPECT_EQ(r.nobj, 250);
 }
 
@@ -86,20 +86,20 @@ TEST_F(StaveServices, DuplicateFermatas)
     symbol(r, 65, 101, 120);           // 3: farthest from the stave
     symbol(r, 65, 300, 170);           // 4
     symbol(r, 65, 304, 170);           // 5: 4 units away: stays
-    EXPECT_EQ(deleteduplicatefermatas(1), 2);
+    EXPECT_EQ(deleteduplicatefermatas(thescore, 1), 2);
     EXPECT_EQ(r.objects[1].typ, oknothing);
     EXPECT_EQ(r.objects[2].typ, oknothing);
     EXPECT_EQ(r.objects[3].sy, 65);
     EXPECT_EQ(r.objects[4].sy, 65);
     EXPECT_EQ(r.objects[5].sy, 65);
     EXPECT_EQ(r.nobj, 5);              // not compacted
-    EXPECT_EQ(deleteduplicatefermatas(1), 0);
+    EXPECT_EQ(deleteduplicatefermatas(thescore, 1), 0);
 
     // Equal distances: the first stays.
     Tstaverecord &b = stave(400);
     symbol(b, 65, 10, 380);
     symbol(b, 65, 12, 420);
-    EXPECT_EQ(deleteduplicatefermatas(2), 1);
+    EXPECT_EQ(deleteduplicatefermatas(thescore, 2), 1);
     EXPECT_EQ(b.objects[1].sy, 65);
     EXPECT_EQ(b.objects[2].typ, oknothing);
 }
@@ -117,7 +117,7 @@ TEST_F(StaveServices, ObjectsLeaveTheAreaBeforeTheMusic)
     add(r, okhairpin, 81).hairpin.hwid = 10;             // 6: beyond the start: walk ends
     symbol(r, 70, 50, 200);                              // 7: after the end of the walk
     add(r, okline, 90).line.relx = -15;                  // 8: ends at 75
-    EXPECT_EQ(clearmusicstartat(1, 80), 3 + 1);
+    EXPECT_EQ(clearmusicstartat(thescore, 1, 80), 3 + 1);
     EXPECT_EQ(r.objects[1].x, 25);
     EXPECT_EQ(r.objects[2].x, 81);
     EXPECT_EQ(r.objects[3].x, 81);
@@ -144,31 +144,31 @@ TEST_F(StaveServices, RangeQueries)
     Tstaverecord &b = stave(200);
     a.maxx = 700;
     b.maxx = 900;
-    EXPECT_EQ(largestmaxx(1, 2), 900);
-    EXPECT_EQ(largestmaxx(2, 1), 0);
-    setstavesmaxx(1, 2, 650);
+    EXPECT_EQ(largestmaxx(thescore, 1, 2), 900);
+    EXPECT_EQ(largestmaxx(thescore, 2, 1), 0);
+    setstavesmaxx(thescore, 1, 2, 650);
     EXPECT_EQ(a.maxx, 650);
-    EXPECT_EQ(largestmaxx(1, 2), 650);
+    EXPECT_EQ(largestmaxx(thescore, 1, 2), 650);
 
-    EXPECT_FALSE(anystavehasobjects(1, 2));
+    EXPECT_FALSE(anystavehasobjects(thescore, 1, 2));
     add(b, okdrawobject, 10);
-    EXPECT_TRUE(anystavehasobjects(1, 2));
-    EXPECT_FALSE(anystavehasobjects(1, 1));
-    EXPECT_FALSE(whiteoutsexist(1, 2));
+    EXPECT_TRUE(anystavehasobjects(thescore, 1, 2));
+    EXPECT_FALSE(anystavehasobjects(thescore, 1, 1));
+    EXPECT_FALSE(whiteoutsexist(thescore, 1, 2));
     b.objects[1].draw.dwhite = true;
-    EXPECT_TRUE(whiteoutsexist(2, 2));
-    EXPECT_FALSE(whiteoutsexist(1, 1));
+    EXPECT_TRUE(whiteoutsexist(thescore, 2, 2));
+    EXPECT_FALSE(whiteoutsexist(thescore, 1, 1));
 }
 
 TEST_F(StaveServices, ClefBeforeX)
 {
     Tstaverecord &r = stave(100);
-    EXPECT_EQ(clefbeforex(1, 500), cleftreble);
+    EXPECT_EQ(clefbeforex(thescore, 1, 500), cleftreble);
     add(r, okclef, 50).clef.clef = clefbass;
     add(r, okclef, 200).clef.clef = clefalto;
-    EXPECT_EQ(clefbeforex(1, 50), cleftreble);
-    EXPECT_EQ(clefbeforex(1, 51), clefbass);
-    EXPECT_EQ(clefbeforex(1, 201), clefalto);
+    EXPECT_EQ(clefbeforex(thescore, 1, 50), cleftreble);
+    EXPECT_EQ(clefbeforex(thescore, 1, 51), clefbass);
+    EXPECT_EQ(clefbeforex(thescore, 1, 201), clefalto);
 }
 
 TEST(DynamicsObjects, NotesSymbolsAndHairpins)
@@ -205,13 +205,13 @@ TEST_F(PageEdges, SystemsAtThePageEdges)
     stave(300, true, 1);   // system 3..4 ends page 1
     stave(400, false, 1);
     stave(100, false, 2);  // system 5 alone on page 2
-    EXPECT_TRUE(systemstartspage(1));
-    EXPECT_TRUE(systemstartspage(2));
-    EXPECT_FALSE(systemendspage(2));
-    EXPECT_FALSE(systemstartspage(4));
-    EXPECT_TRUE(systemendspage(3));
-    EXPECT_TRUE(systemstartspage(5));
-    EXPECT_TRUE(systemendspage(5));
+    EXPECT_TRUE(systemstartspage(thescore, 1));
+    EXPECT_TRUE(systemstartspage(thescore, 2));
+    EXPECT_FALSE(systemendspage(thescore, 2));
+    EXPECT_FALSE(systemstartspage(thescore, 4));
+    EXPECT_TRUE(systemendspage(thescore, 3));
+    EXPECT_TRUE(systemstartspage(thescore, 5));
+    EXPECT_TRUE(systemendspage(thescore, 5));
 }
 
 TEST_F(PageEdges, BarlinesOnSystemStarts)
@@ -219,12 +219,12 @@ TEST_F(PageEdges, BarlinesOnSystemStarts)
     Tstaverecord &a = stave(100, true);
     Tstaverecord &b = stave(200);
     stave(300);
-    EXPECT_TRUE(nosystembarlines(1, 3));
+    EXPECT_TRUE(nosystembarlines(thescore, 1, 3));
     add(b, okbarline, 50);
-    EXPECT_TRUE(nosystembarlines(1, 3));
+    EXPECT_TRUE(nosystembarlines(thescore, 1, 3));
     add(a, okbarline, 50);
-    EXPECT_FALSE(nosystembarlines(1, 2));
-    EXPECT_TRUE(nosystembarlines(2, 3));
+    EXPECT_FALSE(nosystembarlines(thescore, 1, 2));
+    EXPECT_TRUE(nosystembarlines(thescore, 2, 3));
 }
 
 } // namespace

@@ -57,14 +57,14 @@ TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
     chord.set(2);
     chord.set(3);
     Ttabchord out;
-    ASSERT_EQ(tabfrets(1, chord, guitar, 0, out), 0);
+    ASSERT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), 0);
     std::map<int, int> bystring;
     for (int k = 1; k <= 12; ++k)
         if (out.frets[k] != 255) bystring[out.order[k]] = out.frets[k];
     EXPECT_EQ(bystring, (std::map<int, int>{{4, 5}, {5, 5}, {6, 3}}));
 
     // With a capo on 2 every fret is 2 lower.
-    ASSERT_EQ(tabfrets(1, chord, guitar, 2, out), 0);
+    ASSERT_EQ(tabfrets(thescore, 1, chord, guitar, 2, out), 0);
     bystring.clear();
     for (int k = 1; k <= 12; ++k)
         if (out.frets[k] != 255) bystring[out.order[k]] = out.frets[k];
@@ -80,13 +80,13 @@ TEST_F(TabStaves, UnplayableChords)
     Tobjectset chord;
     chord.set(1);
     Ttabchord out;
-    EXPECT_EQ(tabfrets(1, chord, guitar, 0, out), -2);
+    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -2);
     chord.reset();
     chord.set(2);
     chord.set(3);
-    EXPECT_EQ(tabfrets(1, chord, guitar, 0, out), -2);
+    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -2);
     r.stype = 1;
-    EXPECT_EQ(tabfrets(1, chord, guitar, 0, out), -1);
+    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -1);
 }
 
 TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
@@ -101,7 +101,7 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     Tobjectrecord &tied = note(r, 400, -2);
     tied.note.t_lf = 4;
     r.objects[4].note.t_rt = 7;
-    ASSERT_TRUE(addtabstave(1, 4, 10, 0, 0, guitar));
+    ASSERT_TRUE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar));
     ASSERT_EQ(stavecount, 2);
     const Tstaverecord &t = *staves[2];
     EXPECT_EQ(t.sname.str(), " (TAB)");
@@ -109,9 +109,9 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     EXPECT_EQ(t.linetop, -24);
     EXPECT_EQ(t.linebottom, 36);
     EXPECT_TRUE(staves[1]->join);
-    EXPECT_FALSE(addtabstave(1, 4, 10, 0, 0, guitar)); // already has one
+    EXPECT_FALSE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar)); // already has one
 
-    EXPECT_EQ(filltabstave(1, true, false, false), 5);
+    EXPECT_EQ(filltabstave(thescore, 1, true, false, false), 5);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "5"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
     // "?" one line spacing below the bottom line; no fret for the rest.
@@ -134,7 +134,7 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     for (int i = 1; i <= staves[1]->nobj; ++i)
         if (staves[1]->objects[i].typ == oknote && staves[1]->objects[i].note.p == -6) staves[1]->objects[i].note.p = -5;
     const int before = t.nobj;
-    EXPECT_EQ(filltabstave(2, true, false, false), 3);
+    EXPECT_EQ(filltabstave(thescore, 2, true, false, false), 3);
     EXPECT_EQ(t.nobj, before);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "7"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
@@ -144,9 +144,9 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
 {
     Tstaverecord &r = *staves[1];
     note(r, 100, -6).note.dots = 1;
-    ASSERT_TRUE(addtabstave(1, 2, 30, 0, 0, guitar));
-    EXPECT_EQ(tabshowsrhythm(2), 1); // empty
-    filltabstave(1, true, true, false);
+    ASSERT_TRUE(addtabstave(thescore, 1, 2, 30, 0, 0, guitar));
+    EXPECT_EQ(tabshowsrhythm(thescore, 2), 1); // empty
+    filltabstave(thescore, 1, true, true, false);
     const Tstaverecord &t = *staves[2];
     bool crotchet = false, dot = false;
     for (int i = 1; i <= t.nobj; ++i) {
@@ -155,9 +155,9 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
     }
     EXPECT_TRUE(crotchet);
     EXPECT_TRUE(dot);
-    EXPECT_EQ(tabshowsrhythm(2), 1);
-    EXPECT_EQ(tabshowsrhythm(1), 0);
-    EXPECT_EQ(deletefretnumbers(2), 1);
+    EXPECT_EQ(tabshowsrhythm(thescore, 2), 1);
+    EXPECT_EQ(tabshowsrhythm(thescore, 1), 0);
+    EXPECT_EQ(deletefretnumbers(thescore, 2), 1);
 }
 
 TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
@@ -166,11 +166,11 @@ TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
     staves[1]->join = true;
     stave(200);
     stave(300);
-    createtabstave(1, 3, false, 0, 0, guitar, 3, "", false, false);
+    createtabstave(thescore, 1, 3, false, 0, 0, guitar, 3, "", false, false);
     EXPECT_EQ(stavecount, 4);
     EXPECT_TRUE(staves[4]->stype == 3);
-    EXPECT_TRUE(inbracegroup(2));
-    EXPECT_FALSE(inbracegroup(3));
+    EXPECT_TRUE(inbracegroup(thescore, 2));
+    EXPECT_FALSE(inbracegroup(thescore, 3));
 }
 
 } // namespace

@@ -56,9 +56,9 @@ void writesample(const std::string &file)
     add(r, okbarline, 260, 100);
     computestaveextents(r);
     const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
-    ASSERT_TRUE(addtabstave(1, 3, 10, 0, 0, tuning));
+    ASSERT_TRUE(addtabstave(thescore, 1, 3, 10, 0, 0, tuning));
     staves[2]->pagen = 1;
-    filltabstave(1, true, false, false);
+    filltabstave(thescore, 1, true, false, false);
     writescorefile(file, 0, stavecount, false, false, false, -1);
 }
 

@@ -269,8 +269,8 @@ void paginatepass()
     std::cout << sv::repaginate(sv::pageimageheight(), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass() { sv::changenotevalues(1, sv::stavecount, false); }
-void halvepass() { sv::changenotevalues(1, sv::stavecount, true); }
+void doublepass() { sv::changenotevalues(sv::thescore, 1, sv::stavecount, false); }
+void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.

@@ -71,8 +71,8 @@ TInstrumentForm::TInstrumentForm(QWidget *parent) : TKitDialog(parent)
             auto *list = new QListWidget(w);
             const int tag = 6000 + 8 * f;
             for (int n = tag - 5999; n <= tag - 5992; ++n)
-                list->addItem(QStringLiteral("%1 %2").arg(n).arg(toqstring(instrumentcaption(n))));
-            if (f == 15) list->addItem(QStringLiteral("129 ") + toqstring(instrumentcaption(129)));
+                list->addItem(QStringLiteral("%1 %2").arg(n).arg(toqstring(instrumentcaption(thescore, n))));
+            if (f == 15) list->addItem(QStringLiteral("129 ") + toqstring(instrumentcaption(thescore, 129)));
             list->setMinimumHeight(list->sizeHintForRow(0) * list->count() + 6);
             families[size_t(f)] = list;
             connect(list, &QListWidget::itemClicked, this, [this, f, list] { familyclick(f, list->currentRow()); });
@@ -155,7 +155,7 @@ void TInstrumentForm::fillfavourites()
 {
     lbFavourites->clear();
     for (uint32_t n : favourites)
-        if (n > 0 && n <= 255) lbFavourites->addItem(toqstring(instrumentcaption(int(n))));
+        if (n > 0 && n <= 255) lbFavourites->addItem(toqstring(instrumentcaption(thescore, int(n))));
 }
 
 void TInstrumentForm::fillgroups()
@@ -189,7 +189,7 @@ void TInstrumentForm::familyclick(int list, int item)
     if (list < 0 || list > 15 || item < 0 || item >= families[size_t(list)]->count()) return;
     const int number = item + (6000 + 8 * list) - 5999;
     choseninstrument = uint8_t(number);
-    const QString name = toqstring(instrumentcaption(number));
+    const QString name = toqstring(instrumentcaption(thescore, number));
     edInstrument->setText(name);
     favouritetotop(name);
     clearfamilies(list);
@@ -204,7 +204,7 @@ void TInstrumentForm::favouriteclick(int item)
     clearfamilies(-1);
     choseninstrument = 0;
     for (int n = 1; n <= 129; ++n)
-        if (toqstring(instrumentcaption(n)) == name) {
+        if (toqstring(instrumentcaption(thescore, n)) == name) {
             choseninstrument = uint8_t(n);
             break;
         }
@@ -227,7 +227,7 @@ void TInstrumentForm::showgroup()
     for (int i = 1; i <= 5; ++i) {
         const Tgroupmember &m = stavegroups[g].members[i];
         if (!m.instrument) continue;
-        lines << toqstring(instrumentcaption(m.instrument) + " " + transpositionwording(m.shift) + " and volume " +
+        lines << toqstring(instrumentcaption(thescore, m.instrument) + " " + transpositionwording(m.shift) + " and volume " +
                            std::to_string(m.volume) + "%")
               << QString();
     }
@@ -249,7 +249,7 @@ void TInstrumentForm::play()
 {
     if (pagecontrol->currentWidget() == lbGroups->parentWidget()) {
         Tstavegroup g;
-        getoverlaygroup(choseninstrument, g);
+        getoverlaygroup(thescore, choseninstrument, g);
         hearoverlaygroup(g, 127, 60, 0.25);
     } else if (scaleplayer && choseninstrument >= 1 && choseninstrument <= 129) {
         scaleplayer(choseninstrument);
@@ -258,7 +258,7 @@ void TInstrumentForm::play()
 
 void TInstrumentForm::newgroup()
 {
-    const int number = firstfreegroup();
+    const int number = firstfreegroup(thescore);
     if (number == 0) {
         showmessagebox("Creating new group", "Every group number from 130 to 255 is in use.", mterror, mbok);
         return;
@@ -325,7 +325,7 @@ void TInstrumentForm::done(int result)
     for (int i = 0; i < lbFavourites->count() && i < 20; ++i) {
         const QString name = lbFavourites->item(i)->text();
         for (int n = 1; n <= 255; ++n)
-            if (toqstring(instrumentcaption(n)) == name) {
+            if (toqstring(instrumentcaption(thescore, n)) == name) {
                 favourites[size_t(i)] = uint32_t(n);
                 break;
             }

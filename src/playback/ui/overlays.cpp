@@ -94,7 +94,7 @@ Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
         grid->addWidget(removebutton);
         panels->addWidget(box);
         connect(m.instrument, &QSpinBox::valueChanged, this, [this, k](int v) {
-            members[size_t(k)].name->setText(v >= 1 && v <= 128 ? toqstring(instrumentcaption(v))
+            members[size_t(k)].name->setText(v >= 1 && v <= 128 ? toqstring(instrumentcaption(thescore, v))
                                                                 : QStringLiteral("NOT USED"));
         });
         connect(m.volume, &QSlider::valueChanged, this,
@@ -144,7 +144,7 @@ Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
     connect(lbInstruments, &QListWidget::itemClicked, this, [this] { chooseinstrument(lbInstruments->currentRow()); });
     connect(hear, &QPushButton::clicked, this, [this] {
         Tstavegroup g;
-        getoverlaygroup(number(), g);
+        getoverlaygroup(thescore, number(), g);
         hearoverlaygroup(g, 60, hearbasenote(), 0.25);
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -199,7 +199,7 @@ void Toverlays::choosefamily(int family)
     if (family < 0 || family > 15) return;
     family_ = family;
     lbInstruments->clear();
-    for (int i = 1; i <= 8; ++i) lbInstruments->addItem(toqstring(instrumentcaption(8 * family + i)));
+    for (int i = 1; i <= 8; ++i) lbInstruments->addItem(toqstring(instrumentcaption(thescore, 8 * family + i)));
 }
 
 void Toverlays::chooseinstrument(int item)
@@ -219,7 +219,7 @@ void Toverlays::setnaming(int style)
 int Toverlays::hearbasenote()
 {
     if (!isstave(currentstave)) return 60;
-    const std::array<uint8_t, 5> clef = firstclefrecord(currentstave);
+    const std::array<uint8_t, 5> clef = firstclefrecord(thescore, currentstave);
     int base = 60;
     switch (clef[0]) {
     case 1: base = 48; break;
@@ -245,7 +245,7 @@ bool Toverlays::closecheck(bool &asifcancelled)
                        mterror, mbok);
         return false;
     }
-    const int other = groupbyname(n);
+    const int other = groupbyname(thescore, n);
     if (other && other != number()) {
         showmessagebox(heading, "This name belongs to another group. Please change the name before closing.", mterror,
                        mbok);

@@ -499,7 +499,7 @@ void TPageLayout2::showEvent(QShowEvent *event)
     savedpage_ = page_;
     savedstave_ = stave_;
     validating_ = true;
-    bbLargest->setEnabled(scoreloaded_ && anystavehasobjects(1, thescore.stavecount));
+    bbLargest->setEnabled(scoreloaded_ && anystavehasobjects(thescore, 1, thescore.stavecount));
     landscape_ = rgOrientation->itemindex() == 1;
     showlayout(true);
 }
