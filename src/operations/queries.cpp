@@ -199,7 +199,7 @@ bool canmergecurves()
     if (!selectedpair(s, a, b)) return false;
     const Tstaverecord &r = *staves[s];
     if (r.objects[a].typ != okcurve || r.objects[b].typ != okcurve) return false;
-    return (curvemembers(s, a) & curvemembers(s, b)).none();
+    return (curvemembers(thescore, s, a) & curvemembers(thescore, s, b)).none();
 }
 
 bool isonlyselectedanchor(int k)
@@ -209,7 +209,7 @@ bool isonlyselectedanchor(int k)
     const Tstaverecord *r = stavefor(s);
     const int a = selection[k].object;
     if (!r || a >= objectslots || r->objects[a].typ != okcurve) return true;
-    const Tobjectset chain = curvechainset(s, a);
+    const Tobjectset chain = curvechainset(thescore, s, a);
     for (int j = 1; j <= selectioncount && j < int(selection.size()); ++j)
         if (j != k && selection[j].stave == s && chain.test(selection[j].object)) return false;
     return true;
