@@ -197,7 +197,7 @@ void Tfavfontform::font1Click(int slot)
     const std::string question =
         "... and would you like me to change all uses of this font in the current score to your selection?";
     if (showmessagebox(favouriteword() + " fonts", question, mtconfirmation, mbyes | mbno) == mryes &&
-        replacefont(held, f.font))
+        replacefont(thescore, held, f.font))
         replaced_ = true;
 }
 

@@ -202,7 +202,8 @@ void TTextAttDialog::fillfromselection()
     QStringList lines;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[size_t(i)];
-        lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) + melismamarker(e.stave, e.object));
+        lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) +
+                           melismamarker(thescore, e.stave, e.object));
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -283,7 +283,7 @@ bool settleopenedstaves(int version, bool handover)
         if (const uint16_t s = due(at, extentslag); s && staves[s]) updatestave(s);
         if (const uint16_t s = due(at, handoverlag); s && staves[s] && handover) {
             curvestoties(s);
-            separatelyrichyphens(*staves[s]);
+            separatelyrichyphens(thescore, s);
             beamedtupletmarks(*staves[s]);
             convertaccidentalchars(*staves[s]);
         }

@@ -497,7 +497,7 @@ struct Tlinewriter {
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == okcurve && o.curve.c_lf == 0) {
-                const int32_t endx = r.objects[curvelastanchor(s, k)].x;
+                const int32_t endx = r.objects[curvelastanchor(thescore, s, k)].x;
                 const auto a = nearestnotex(o.x), b = nearestnotex(endx);
                 if (a && b && *a < *b) slurs.insert({*a, *b});
                 // The halves of a slur across the system's end run off the line.

@@ -319,7 +319,7 @@ int extractpart(const Tpart &part, Tpartchoices &choices, uint8_t fontcount, std
         }
     }
     placebuiltstaves(built);
-    replaceplaceholdertext(1, "[partname]", name);
+    replaceplaceholdertext(thescore, 1, "[partname]", name);
     built.staves.assign(1, *staves[0]);
     for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
     return writepart(built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
@@ -360,7 +360,7 @@ int extracttwoparts(const Tpart &part, Tpartchoices &choices, Tworkfiles &work, 
         Tobjectset all;
         for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
         for (uint32_t t = 1; t <= stavecount; ++t) optimisenotestems(uint16_t(t), all);
-        replaceplaceholdertext(1, "[partname]", name + " " + std::to_string(voice));
+        replaceplaceholdertext(thescore, 1, "[partname]", name + " " + std::to_string(voice));
         built.staves.assign(1, *staves[0]);
         for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
         if (writepart(built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)

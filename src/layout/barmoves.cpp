@@ -117,7 +117,7 @@ void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks();
-    copyselectiontostaves(true, false);
+    copyselectiontostaves(thescore, true, false);
     clearselection();
 }
 

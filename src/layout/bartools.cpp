@@ -420,7 +420,7 @@ bool compressmultirests()
         blockend = QPoint(r2->maxx, r2->sy + 40);
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(true, true);
+        copyselectiontostaves(thescore, true, true);
         clearselection();
         deletestaverecord(s2);
     } else {

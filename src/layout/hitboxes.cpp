@@ -93,7 +93,7 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
     case oktext:
         if (o.text.tatt & tacontinuation) break;
         body = textbox(s, k, o);
-        if (o.text.emel > 0) second = boxaround(x + o.text.emel, y + fontmetric(o.text.font, 1));
+        if (o.text.emel > 0) second = boxaround(x + o.text.emel, y + fontmetric(thescore, o.text.font, 1));
         break;
     case okheadertext:
     case okfootertext:
@@ -102,7 +102,7 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
     case okfulltext:
         if (o.ftext.fatt & tacontinuation) break;
         body = textbox(s, k, o);
-        if (o.ftext.fmel > 0) second = boxaround(x + o.ftext.fmel, y + fontmetric(o.ftext.ffnt, 1));
+        if (o.ftext.fmel > 0) second = boxaround(x + o.ftext.fmel, y + fontmetric(thescore, o.ftext.ffnt, 1));
         break;
     case okdrawobject:
         if (o.draw.dtyp <= 1) body = boxaround(x, y, o.draw.p1x);

@@ -69,7 +69,7 @@ int32_t pageimageheight()
 void flattenpages()
 {
     if (stavecount == 0) return;
-    for (uint32_t s = 1; s <= stavecount; ++s) clearfarnotepoints(uint16_t(s));
+    for (uint32_t s = 1; s <= stavecount; ++s) clearfarnotepoints(thescore, uint16_t(s));
     std::vector<int32_t> oldy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
     for (uint32_t s = 1; s <= stavecount; ++s) oldy[s] = staves[s]->sy;
     newy[1] = oldy[1];
@@ -99,7 +99,7 @@ int32_t repaginate(int32_t height, Tedit::Tkind kind)
 
     Tedit edit(0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
     for (uint32_t s = 1; s <= stavecount; ++s) {
-        clearfarnotepoints(uint16_t(s));
+        clearfarnotepoints(thescore, uint16_t(s));
         computestaveextents(*staves[s]);
     }
     if (!needscut(height)) {

@@ -231,7 +231,7 @@ void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
     const int32_t dy = staves[target]->sy - reduced.sy;
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
-    copyselectiontostaves(false, true);
+    copyselectiontostaves(thescore, false, true);
     clearselection();
     clearblock();
     *staves[source] = *before;

@@ -394,8 +394,8 @@ void cuthairpinsatbarline(uint16_t s, int32_t bx)
 
 void cutspanningobjects(uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) tiestocurves(uint16_t(s), true);
-    numbercurves(first, last);
+    for (uint32_t s = first; s <= last && s <= stavecount; ++s) tiestocurves(thescore, uint16_t(s), true);
+    numbercurves(thescore, first, last);
     numberlines(thescore, first, last);
     numberhairpins(thescore, first, last);
     std::vector<int32_t> bars;
@@ -524,7 +524,7 @@ void rejoinspanningobjects(uint16_t first, uint16_t last)
         if (rejoincurves(*r)) compactstave(uint16_t(s), false);
         if (rejoinlines(*r)) compactstave(uint16_t(s), false);
         if (rejoinhairpins(*r)) compactstave(uint16_t(s), false);
-        curvestoties(uint16_t(s), true);
+        curvestoties(thescore, uint16_t(s), true);
         compactstave(uint16_t(s), false);
     }
 }

@@ -40,7 +40,8 @@ int curveanchorcount(uint16_t s, int anchor)
     const Tstaverecord *r = stavep(s);
     if (!r || anchor < 1 || anchor > lastobject(*r)) return 0;
     int n = 0;
-    for (int a = chainend(s, anchor); a >= 1 && a <= lastobject(*r) && n <= maxobjects; a = r->objects[a].curve.c_rt) {
+    for (int a = chainend(thescore, s, anchor); a >= 1 && a <= lastobject(*r) && n <= maxobjects;
+         a = r->objects[a].curve.c_rt) {
         ++n;
         if (r->objects[a].curve.c_rt == 0) break;
     }
@@ -57,7 +58,7 @@ bool movecurvetostave(uint16_t s, int anchor, int dir)
         return false;
     }
     std::vector<int> moved;
-    for (int f = chainend(s, anchor); f >= 1 && int(moved.size()) < n; f = r->objects[f].curve.c_rt) {
+    for (int f = chainend(thescore, s, anchor); f >= 1 && int(moved.size()) < n; f = r->objects[f].curve.c_rt) {
         const Tobjectrecord &from = r->objects[f];
         const int slot = ++t->nobj;
         Tobjectrecord &copy = t->objects[slot];

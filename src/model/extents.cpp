@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
@@ -196,21 +197,24 @@ namespace {
 
 // The font of a score font table entry; an unassigned one measures in the
 // score font.
-Font measuringfont(uint8_t font)
+Font measuringfont(const Tscore &score, uint8_t font)
 {
-    return scorefontfont(scorefonts[font].assigned ? scorefonts[font] : scorefonts[0]);
+    const auto &fonts = score.scorefonts;
+    return scorefontfont(fonts[font].assigned ? fonts[font] : fonts[0]);
 }
+
+Font measuringfont(uint8_t font) { return measuringfont(thescore, font); }
 
 } // namespace
 
-int32_t scoretextheight(uint8_t font, const std::string &text)
+int32_t scoretextheight(const Tscore &score, uint8_t font, const std::string &text)
 {
     (void)text; // every line of a font is as high
     // A score's texts come in a few fonts, measured stave after stave: the
     // font last measured keeps its height.
     thread_local Font lastfont;
     thread_local int32_t lastheight = -1;
-    Font f = measuringfont(font);
+    Font f = measuringfont(score, font);
     if (lastheight < 0 || !(f == lastfont)) {
         lastheight = textlineheight(f);
         lastfont = std::move(f);
@@ -218,10 +222,13 @@ int32_t scoretextheight(uint8_t font, const std::string &text)
     return lastheight;
 }
 
-int32_t scoremusictextwidth(uint8_t font, const std::string &text)
+int32_t scoretextheight(uint8_t font, const std::string &text) { return scoretextheight(thescore, font, text); }
+
+int32_t scoremusictextwidth(const Tscore &score, uint8_t font, const std::string &text)
 {
-    return musictextwidth(measuringfont(font), text);
+    return musictextwidth(measuringfont(score, font), text);
 }
+int32_t scoremusictextwidth(uint8_t font, const std::string &text) { return scoremusictextwidth(thescore, font, text); }
 
 int32_t scoretextwidth(uint8_t font, const std::string &text)
 {

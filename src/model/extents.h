@@ -9,6 +9,7 @@ namespace sv {
 
 struct Tstaverecord;
 struct Tscorefont;
+struct Tscore;
 
 // Places clefs, notes and accidentals at their stave positions and
 // recomputes miny and maxy from every object's glyph, text or shape.
@@ -20,10 +21,12 @@ void updatestave(uint16_t s);
 
 // Height in page pixels of a text in a score font (the font table entry;
 // an unassigned entry measures in the score font).
+int32_t scoretextheight(const Tscore &score, uint8_t font, const std::string &text);
 int32_t scoretextheight(uint8_t font, const std::string &text);
 int32_t scoretextwidth(uint8_t font, const std::string &text);
 // The same as drawing measures a coded text (the glyph codes of sharp,
 // natural and flat as "d", the hard space as "i", "^" as "M").
+int32_t scoremusictextwidth(const Tscore &score, uint8_t font, const std::string &text);
 int32_t scoremusictextwidth(uint8_t font, const std::string &text);
 
 // Widens the stave's extents to the curve whose first anchor is k, as the

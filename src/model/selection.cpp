@@ -19,13 +19,14 @@ namespace {
 // Entries that can be read: a tool may have set the count past the array.
 int32_t entriesinuse() { return std::clamp<int32_t>(selectioncount, 0, int32_t(selection.size()) - 1); }
 
-const Tobjectrecord *objectfor(int32_t s, int32_t k)
+const Tobjectrecord *objectfor(const Tscore &score, int32_t s, int32_t k)
 {
-    if (s < 0 || s > stavecount || !staves[s]) return nullptr;
-    const Tstaverecord &r = *staves[s];
+    if (s < 0 || s > score.stavecount || !score.staves[s]) return nullptr;
+    const Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > r.nobj || k >= objectslots) return nullptr;
     return &r.objects[k];
 }
+const Tobjectrecord *objectfor(int32_t s, int32_t k) { return objectfor(thescore, s, k); }
 
 const Tselectionentry *entryfor(int32_t i)
 {
@@ -104,28 +105,30 @@ void swapentries(int32_t a, int32_t b) { std::swap(selection[a], selection[b]); 
 
 } // namespace
 
-bool getobject(int32_t s, int32_t k, Tobjectrecord &out)
+bool getobject(const Tscore &score, int32_t s, int32_t k, Tobjectrecord &out)
 {
     out.typ = oknothing;
-    const Tobjectrecord *o = objectfor(s, k);
+    const Tobjectrecord *o = objectfor(score, s, k);
     if (!o) return false;
     out = *o;
     return true;
 }
+bool getobject(int32_t s, int32_t k, Tobjectrecord &out) { return getobject(thescore, s, k, out); }
 
 bool getfocusobject(Tobjectrecord &out) { return getobject(focusstave, focusobject, out); }
 
 void copyfocusobject(Tobjectrecord &out) { getobject(focusstave, focusobject, out); }
 
-bool getselectedobject(int32_t i, Tobjectrecord &out)
+bool getselectedobject(const Tscore &score, int32_t i, Tobjectrecord &out)
 {
     const Tselectionentry *e = entryfor(i);
     if (!e) {
         out.typ = oknothing;
         return false;
     }
-    return getobject(e->stave, e->object, out);
+    return getobject(score, e->stave, e->object, out);
 }
+bool getselectedobject(int32_t i, Tobjectrecord &out) { return getselectedobject(thescore, i, out); }
 
 int32_t selectionentryx(int32_t i)
 {

@@ -13,6 +13,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The block being defined or dragged by the score window (one at a time).
 extern QPoint blockstart, blockend, dragblockstart, dragblockend;
 extern uint16_t blockfirststave, blocklaststave, targetfirststave, targetlaststave;
@@ -23,11 +25,13 @@ inline constexpr int selectiongrowth = 500;
 
 // Copies object k of stave s (0..stavecount, k 1..nobj). False, with only
 // the kind byte set to Nothing, when there is no such object.
+bool getobject(const Tscore &score, int32_t s, int32_t k, Tobjectrecord &out);
 bool getobject(int32_t s, int32_t k, Tobjectrecord &out);
 bool getfocusobject(Tobjectrecord &out);
 // The focus object, for callers that know it exists (read as getobject).
 void copyfocusobject(Tobjectrecord &out);
 // The object of entry i (1..selectioncount); a stale entry reads as Nothing.
+bool getselectedobject(const Tscore &score, int32_t i, Tobjectrecord &out);
 bool getselectedobject(int32_t i, Tobjectrecord &out);
 // The x of the object of entry i; 0 for an entry that names no object.
 int32_t selectionentryx(int32_t i);

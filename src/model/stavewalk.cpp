@@ -50,10 +50,10 @@ int linkaccidentals(uint16_t s)
     return made;
 }
 
-uint8_t curvehead(uint16_t s, uint8_t k)
+uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k)
 {
-    if (s > stavecount || !staves[s]) return k;
-    const Tstaverecord &st = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return k;
+    const Tstaverecord &st = *score.staves[s];
     std::bitset<256> seen;
     uint8_t at = k;
     while (true) {
@@ -63,6 +63,7 @@ uint8_t curvehead(uint16_t s, uint8_t k)
         at = prev;
     }
 }
+uint8_t curvehead(uint16_t s, uint8_t k) { return curvehead(thescore, s, k); }
 
 bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
 {

@@ -11,6 +11,7 @@ namespace sv {
 
 struct Tobjectrecord;
 struct Tstaverecord;
+struct Tscore;
 
 // The keep test of compaction. A note that goes unhooks the tie and beam
 // partners on the same stave that still point at it.
@@ -27,6 +28,7 @@ int linkaccidentals(uint16_t s);
 
 // The first anchor of the curve through anchor k (k itself when it has no
 // previous anchor). Ends on looped chains.
+uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k);
 uint8_t curvehead(uint16_t s, uint8_t k);
 
 // The whole text of a text object of a stave record from its head, internal

@@ -20,16 +20,19 @@ void walk(const Tstaverecord &r, int a, bool forward, Tobjectset &set)
     }
 }
 
-const Tstaverecord *stave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *stave(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 } // namespace
 
-Tobjectset curvechainset(uint16_t s, int a)
+Tobjectset curvechainset(const Tscore &score, uint16_t s, int a)
 {
     Tobjectset set;
-    const Tstaverecord *r = stave(s);
+    const Tstaverecord *r = stave(score, s);
     if (!r || !isanchor(*r, a)) return set;
-    walk(*r, curvehead(s, uint8_t(a)), true, set);
+    walk(*r, curvehead(score, s, uint8_t(a)), true, set);
     return set;
 }
 
@@ -43,9 +46,9 @@ Tobjectset curvemembers(const Tstaverecord &r, int a)
     return set;
 }
 
-Tobjectset curvemembers(uint16_t s, int a)
+Tobjectset curvemembers(const Tscore &score, uint16_t s, int a)
 {
-    const Tstaverecord *r = stave(s);
+    const Tstaverecord *r = stave(score, s);
     return r ? curvemembers(*r, a) : Tobjectset();
 }
 

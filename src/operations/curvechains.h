@@ -5,13 +5,14 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 namespace sv {
 
 // The anchors from the first anchor of a's curve forward.
-Tobjectset curvechainset(uint16_t s, int a);
+Tobjectset curvechainset(const Tscore &score, uint16_t s, int a);
 // The anchors reached from a forward and backward, a included.
-Tobjectset curvemembers(uint16_t s, int a);
+Tobjectset curvemembers(const Tscore &score, uint16_t s, int a);
 Tobjectset curvemembers(const Tstaverecord &r, int a);
 
 } // namespace sv

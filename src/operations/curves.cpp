@@ -22,16 +22,18 @@ namespace {
 Ttiegeometry tiegeometry;
 Tcurvedrawer curvedrawer;
 
-Tstaverecord *staverecord(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
-
+Tstaverecord *staverecord(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool isanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == okcurve; }
 
 bool isnoteobject(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote; }
 
-void drawcurve(uint16_t s, int a, bool erase)
+void drawcurve(const Tscore &score, uint16_t s, int a, bool erase)
 {
-    if (curvedrawer) curvedrawer(s, chainend(s, a), erase);
+    if (curvedrawer) curvedrawer(s, chainend(score, s, a), erase);
 }
 
 // Three linked anchors at the points, appended to the stave; the index of
@@ -58,7 +60,10 @@ void resetcurves()
     curvedrawer = nullptr;
 }
 
-int chainend(uint16_t s, int a) { return a >= 0 && a <= 255 ? curvehead(s, static_cast<uint8_t>(a)) : a; }
+int chainend(const Tscore &score, uint16_t s, int a)
+{
+    return a >= 0 && a <= 255 ? curvehead(score, s, static_cast<uint8_t>(a)) : a;
+}
 
 int chainendrecord(const Tstaverecord &r, int a)
 {
@@ -73,9 +78,9 @@ int chainendrecord(const Tstaverecord &r, int a)
     return at;
 }
 
-int curvelastanchor(uint16_t s, int a)
+int curvelastanchor(const Tscore &score, uint16_t s, int a)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return a;
     std::bitset<256> seen;
     int at = a;
@@ -88,28 +93,28 @@ int curvelastanchor(uint16_t s, int a)
     return at;
 }
 
-void deletecurvechain(uint16_t s, int a)
+void deletecurvechain(Tscore &score, uint16_t s, int a)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    const Tobjectset chain = curvechainset(s, a);
+    const Tobjectset chain = curvechainset(score, s, a);
     for (int k = 1; k < 256; ++k)
         if (chain[k]) initobjectrecord(r->objects[k]);
 }
 
-bool curvecrossesbarline(uint16_t s, int a)
+bool curvecrossesbarline(const Tscore &score, uint16_t s, int a)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || !isanchor(*r, a)) return false;
-    const int f = chainend(s, a), l = curvelastanchor(s, a);
-    return barlinebetween(thescore, s, r->objects[f].x, r->objects[l].x);
+    const int f = chainend(score, s, a), l = curvelastanchor(score, s, a);
+    return barlinebetween(score, s, r->objects[f].x, r->objects[l].x);
 }
 
-bool curvebendsup(uint16_t s, int a)
+bool curvebendsup(const Tscore &score, uint16_t s, int a)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || !isanchor(*r, a)) return false;
-    const int f = chainend(s, a), l = curvelastanchor(s, f);
+    const int f = chainend(score, s, a), l = curvelastanchor(score, s, f);
     const int32_t mid = (r->objects[f].y + r->objects[l].y) / 2;
     int64_t sum = 0;
     int count = 0;
@@ -131,9 +136,9 @@ bool anchornearnote(int32_t ay, int32_t ny, const Tnotedata &n, int tolerance)
     return false;
 }
 
-int noteatanchor(uint16_t s, int a)
+int noteatanchor(const Tscore &score, uint16_t s, int a)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || !isanchor(*r, a)) return 0;
     const Tobjectrecord &anchor = r->objects[a];
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -144,9 +149,9 @@ int noteatanchor(uint16_t s, int a)
     return 0;
 }
 
-bool tietocurve(uint16_t s, int n)
+bool tietocurve(Tscore &score, uint16_t s, int n)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r || r->nobj > 247 || !isnoteobject(*r, n)) return false;
     const int t = r->objects[n].note.t_lf;
     if (!isnoteobject(*r, t)) return false;
@@ -163,9 +168,9 @@ bool tietocurve(uint16_t s, int n)
     return true;
 }
 
-int tiestocurves(uint16_t s, bool acrossonly)
+int tiestocurves(Tscore &score, uint16_t s, bool acrossonly)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     int count = 0;
     const int last = lastobject(*r);
@@ -174,38 +179,38 @@ int tiestocurves(uint16_t s, bool acrossonly)
         if (o.typ != oknote) continue;
         const int t = o.note.t_lf;
         if (t < 1 || t > 254 || !isnoteobject(*r, t) || r->objects[t].note.p == o.note.p) continue;
-        if (acrossonly && !barlinebetween(thescore, s, r->objects[t].x, o.x)) continue;
-        if (tietocurve(s, n)) ++count;
+        if (acrossonly && !barlinebetween(score, s, r->objects[t].x, o.x)) continue;
+        if (tietocurve(score, s, n)) ++count;
     }
     if (count > 0) compactstave(s, true);
     return count;
 }
 
-int curvestoties(uint16_t s, bool acrossonly)
+int curvestoties(Tscore &score, uint16_t s, bool acrossonly)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     for (int a = 1; a <= lastobject(*r); ++a) {
         const Tobjectrecord &o = r->objects[a];
         if (o.typ != okcurve || o.curve.c_lf != 0 || o.curve.c_rt == 0) continue;
-        if (acrossonly && !curvecrossesbarline(s, a)) continue;
-        const int b = noteatanchor(s, a);
+        if (acrossonly && !curvecrossesbarline(score, s, a)) continue;
+        const int b = noteatanchor(score, s, a);
         if (b == 0) continue;
-        const int c = noteatanchor(s, curvelastanchor(s, a));
+        const int c = noteatanchor(score, s, curvelastanchor(score, s, a));
         if (c == 0) continue;
         r->objects[b].note.t_rt = static_cast<uint8_t>(c);
         r->objects[c].note.t_lf = static_cast<uint8_t>(b);
-        r->objects[c].note.t_ov = curvebendsup(s, a);
-        deletecurvechain(s, a);
+        r->objects[c].note.t_ov = curvebendsup(score, s, a);
+        deletecurvechain(score, s, a);
     }
     return 0;
 }
 
-int numbercurves(uint16_t first, uint16_t last)
+int numbercurves(Tscore &score, uint16_t first, uint16_t last)
 {
     int n = 0;
     for (int s = first; s <= last; ++s) {
-        Tstaverecord *r = staverecord(s);
+        Tstaverecord *r = staverecord(score, s);
         if (!r) continue;
         std::bitset<256> visited;
         for (int k = 1; k <= lastobject(*r); ++k) {
@@ -224,11 +229,11 @@ int numbercurves(uint16_t first, uint16_t last)
     return n;
 }
 
-void mergetwocurves()
+void mergetwocurves(Tscore &score)
 {
     if (selectioncount < 2 || selection.size() < 3) return;
     const uint16_t s = selection[1].stave;
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     const int a1 = selection[1].object, a2 = selection[2].object;
     if (!r || selection[2].stave != s || !isanchor(*r, a1) || !isanchor(*r, a2)) return;
     Tedit edit(s);
@@ -252,44 +257,44 @@ void mergetwocurves()
     edit.commit(Tedit::redrawnone);
 }
 
-void adjustcurvegradient(bool lower)
+void adjustcurvegradient(Tscore &score, int32_t stave, int32_t anchor, bool lower)
 {
-    if (focusstave < 0 || focusobject < 0) return;
-    Tstaverecord *r = staverecord(focusstave);
-    if (r && isanchor(*r, focusobject)) {
-        Tcurvedata &c = r->objects[focusobject].curve;
+    if (stave < 0 || anchor < 0) return;
+    Tstaverecord *r = staverecord(score, stave);
+    if (r && isanchor(*r, anchor)) {
+        Tcurvedata &c = r->objects[anchor].curve;
         if (c.c_rt == 0 || c.c_lf == 0) {
-            const uint16_t s = static_cast<uint16_t>(focusstave);
-            drawcurve(s, focusobject, true);
+            const uint16_t s = static_cast<uint16_t>(stave);
+            drawcurve(score, s, anchor, true);
             int g = c.cgrad + (lower ? -5 : 5);
             if (g > 90) g = -90;
             else if (g < -90) g = 90;
             c.cgrad = static_cast<int8_t>(g);
-            drawcurve(s, focusobject, false);
+            drawcurve(score, s, anchor, false);
         }
     }
     markactivewindowmodified(true);
 }
 
-bool togglecurveflat(uint16_t s, int a)
+bool togglecurveflat(Tscore &score, uint16_t s, int a)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r || !isanchor(*r, a)) return false;
-    drawcurve(s, a, true);
+    drawcurve(score, s, a, true);
     const bool flat = !(r->objects[a].curve.catt & tieflat);
-    const Tobjectset chain = curvechainset(s, a);
+    const Tobjectset chain = curvechainset(score, s, a);
     for (int k = 1; k < 256; ++k) {
         if (!chain[k]) continue;
         uint8_t &att = r->objects[k].curve.catt;
         att = flat ? (att | tieflat) : (att & ~tieflat);
     }
-    drawcurve(s, a, false);
+    drawcurve(score, s, a, false);
     return true;
 }
 
-void convertslurtocurve(uint16_t s, int n)
+void convertslurtocurve(Tscore &score, uint16_t s, int n)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r || !isnoteobject(*r, n) || r->objects[n].note.rest) return;
     const int t = r->objects[n].note.t_lf;
     if (t < 1 || t > 254 || !isnoteobject(*r, t)) return;
@@ -323,9 +328,9 @@ bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy)
     return keepfbpoint(stavey, notey, pointy);
 }
 
-int clearfarnotepoints(uint16_t s)
+int clearfarnotepoints(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     int count = 0;
     for (int i = 1; i <= lastobject(*r); ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 #include "operations/curvechains.h"
 
 #include <functional>
@@ -25,29 +26,30 @@ using Tcurvedrawer = std::function<void(uint16_t s, int first, bool erase)>;
 void settiegeometry(Ttiegeometry geometry);
 void setcurvedrawer(Tcurvedrawer drawer);
 
-int chainend(uint16_t s, int a);
+int chainend(const Tscore &score, uint16_t s, int a);
 int chainendrecord(const Tstaverecord &r, int a);
-int curvelastanchor(uint16_t s, int a);
+int curvelastanchor(const Tscore &score, uint16_t s, int a);
 // Every anchor of a's curve becomes an empty record; no compaction.
-void deletecurvechain(uint16_t s, int a);
-bool curvecrossesbarline(uint16_t s, int a);
-bool curvebendsup(uint16_t s, int a);
+void deletecurvechain(Tscore &score, uint16_t s, int a);
+bool curvecrossesbarline(const Tscore &score, uint16_t s, int a);
+bool curvebendsup(const Tscore &score, uint16_t s, int a);
 bool anchornearnote(int32_t ay, int32_t ny, const Tnotedata &n, int tolerance);
 // The note or rest attached to anchor a; 0 when none.
-int noteatanchor(uint16_t s, int a);
+int noteatanchor(const Tscore &score, uint16_t s, int a);
 
 // The tie or slur ending at note n becomes a three-anchor curve.
-bool tietocurve(uint16_t s, int n);
-int tiestocurves(uint16_t s, bool acrossonly);
-int curvestoties(uint16_t s, bool acrossonly);
-int numbercurves(uint16_t first, uint16_t last);
+bool tietocurve(Tscore &score, uint16_t s, int n);
+int tiestocurves(Tscore &score, uint16_t s, bool acrossonly);
+int curvestoties(Tscore &score, uint16_t s, bool acrossonly);
+int numbercurves(Tscore &score, uint16_t first, uint16_t last);
 // Joins the curves of the two selected anchors.
-void mergetwocurves();
-void adjustcurvegradient(bool lower);
-bool togglecurveflat(uint16_t s, int a);
-void convertslurtocurve(uint16_t s, int n);
+void mergetwocurves(Tscore &score);
+// The end anchor a of stave s (the focus) turns 5 degrees steeper or flatter.
+void adjustcurvegradient(Tscore &score, int32_t s, int32_t a, bool lower);
+bool togglecurveflat(Tscore &score, uint16_t s, int a);
+void convertslurtocurve(Tscore &score, uint16_t s, int n);
 bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy);
-int clearfarnotepoints(uint16_t s);
+int clearfarnotepoints(Tscore &score, uint16_t s);
 
 void resetcurves();
 

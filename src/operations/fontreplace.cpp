@@ -6,7 +6,7 @@
 
 namespace sv {
 
-bool replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
+bool replacefont(Tscore &score, const Tscorefont &oldfont, const Tscorefont &newfont)
 {
     if (!uihooks().hasscorewindow()) return false;
     const uint8_t a = findoraddfont(oldfont);
@@ -14,8 +14,8 @@ bool replacefont(const Tscorefont &oldfont, const Tscorefont &newfont)
     if (a == b) return false;
     const int32_t shown = uihooks().currentpage();
     bool redraw = false, any = false;
-    for (int s = 0; s <= stavecount; ++s) {
-        Tstaverecord *r = staves[s].get();
+    for (int s = 0; s <= score.stavecount; ++s) {
+        Tstaverecord *r = score.staves[s].get();
         if (!r) continue;
         bool changed = false;
         for (int k = 1; k <= lastobject(*r); ++k) {

@@ -1,6 +1,7 @@
 // Replacing one font by another in every text of the score.
 #pragma once
 
+#include "model/score.h"
 #include "services/scorefont.h"
 
 namespace sv {
@@ -10,6 +11,6 @@ namespace sv {
 // The shown page is redrawn when a text on it changed. No undo step, no
 // compaction, no modified mark: the caller decides. Nothing happens without
 // a score window. True when a text took the new font.
-bool replacefont(const Tscorefont &oldfont, const Tscorefont &newfont);
+bool replacefont(Tscore &score, const Tscorefont &oldfont, const Tscorefont &newfont);
 
 } // namespace sv

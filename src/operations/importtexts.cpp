@@ -58,8 +58,10 @@ bool isheadtext(const Tobjectrecord &o)
     return (o.typ == oktext || o.typ == okfulltext) && !istextcontinuation(o);
 }
 
-void separatelyrichyphens(Tstaverecord &r)
+void separatelyrichyphens(Tscore &score, uint16_t s)
 {
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     const int present = std::min<int>(r.nobj, maxobjects);
     for (int i = 1; i <= present; ++i) {
         const Tobjectrecord &syllable = r.objects[i];
@@ -75,8 +77,8 @@ void separatelyrichyphens(Tstaverecord &r)
         if (r.nobj >= maxobjects) continue;
         dropfinalchar(r.objects[lastpiece(r, i)]);
         const uint8_t font = textfontof(syllable);
-        const int32_t w = scoremusictextwidth(font, text.substr(0, text.size() - 1));
-        const int32_t h = scoremusictextwidth(font, "-");
+        const int32_t w = scoremusictextwidth(score, font, text.substr(0, text.size() - 1));
+        const int32_t h = scoremusictextwidth(score, font, "-");
         const int32_t x = next ? (w + syllable.x + r.objects[next].x) / 2 - h / 2 : syllable.x + w + 10;
         const int32_t y = syllable.y;
         Tobjectrecord &hyphen = r.objects[++r.nobj];
@@ -134,16 +136,16 @@ std::string chordtextat(const Tstaverecord &r, int32_t x)
     return {};
 }
 
-void addpercussionlabel(uint16_t s, int k)
+void addpercussionlabel(Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s)) return;
+    if (!isstave(score, s)) return;
     Tscorefont arial;
     arial.assigned = true;
     arial.name = "Arial";
     arial.size = 10;
     arial.style = fontitalic;
     const uint8_t font = findoraddfont(arial);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     if (k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote && r.nobj < maxobjects) {
         const Tobjectrecord &note = r.objects[k];
         const int row = note.note.head;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 #include <string>
 
@@ -17,8 +18,8 @@ bool isheadtext(const Tobjectrecord &o);
 // Each lyric syllable ending in "-" (a lone "-" aside) loses it, and a "-"
 // is added between it and the next syllable of its line (same font, y within
 // 3), or 10 units after it at the end of the line. A full stave keeps the
-// syllable as it is.
-void separatelyrichyphens(Tstaverecord &r);
+// syllable as it is. Stave s of the score.
+void separatelyrichyphens(Tscore &score, uint16_t s);
 // In every transposable head text, "b" becomes the flat code, then "#" the
 // sharp code.
 void convertaccidentalchars(Tstaverecord &r);
@@ -30,6 +31,6 @@ void attachchordtexts(Tstaverecord &r);
 std::string chordtextat(const Tstaverecord &r, int32_t x);
 // Labels note k of a drum stave with the name of its drum sound (Arial 10
 // italic) when the stave has room, then compacts the stave.
-void addpercussionlabel(uint16_t s, int k);
+void addpercussionlabel(Tscore &score, uint16_t s, int k);
 
 } // namespace sv

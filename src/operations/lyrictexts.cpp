@@ -1,6 +1,7 @@
 #include "operations/lyrictexts.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "model/stavewalk.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
@@ -14,9 +15,9 @@ namespace {
 
 constexpr size_t kFullpiece = 80;
 
-bool validstave(int stave)
+bool validstave(const Tscore &score, int stave)
 {
-    return stave >= 0 && stave <= maxstaves && stave <= stavecount && staves[stave];
+    return stave >= 0 && stave <= maxstaves && stave <= score.stavecount && score.staves[stave];
 }
 
 } // namespace
@@ -69,9 +70,9 @@ int convertsimpletext(Tstaverecord &r, int object)
     return 0;
 }
 
-int convertsimpletext(int stave, int object)
+int convertsimpletext(Tscore &score, int stave, int object)
 {
-    return validstave(stave) ? convertsimpletext(*staves[stave], object) : -1;
+    return validstave(score, stave) ? convertsimpletext(*score.staves[stave], object) : -1;
 }
 
 void convertsimpletexts(Tstaverecord &r)
@@ -79,9 +80,9 @@ void convertsimpletexts(Tstaverecord &r)
     for (int k = 1; k <= r.nobj && k < objectslots; ++k) convertsimpletext(r, k);
 }
 
-void convertsimpletexts(int stave)
+void convertsimpletexts(Tscore &score, int stave)
 {
-    if (validstave(stave)) convertsimpletexts(*staves[stave]);
+    if (validstave(score, stave)) convertsimpletexts(*score.staves[stave]);
 }
 
 std::string trimtrailingchars(const std::string &text, const Tcharset &set)
@@ -105,14 +106,9 @@ void stripextender(Canvas &canvas, const Font *font, const std::string &text, in
     out = trimtrailingchars(text, makecharset("_"));
 }
 
-void updatelyricextenders(int stave, uint16_t types)
+void updatelyricextenders(Tscore &score, int stave, uint16_t types)
 {
-    if (validstave(stave)) updatelyricextenders(*staves[stave], types);
-}
-
-void updatelyricextenders(Tstaverecord &r, uint16_t types)
-{
-    updatelyricextenders(r, scorefonts, types);
+    if (validstave(score, stave)) updatelyricextenders(*score.staves[stave], score.scorefonts, types);
 }
 
 void updatelyricextenders(Tstaverecord &r, const std::array<Tscorefont, 256> &fonts, uint16_t types)

@@ -16,14 +16,15 @@ struct Font;
 
 struct Tstaverecord;
 struct Tscorefont;
+struct Tscore;
 
 // -1 when the object is not a simple text or is a continuation piece; 0
 // after turning it and its pieces into full-text pieces. The record forms
 // serve readers that fill a stave before it is counted.
 int convertsimpletext(Tstaverecord &stave, int object);
-int convertsimpletext(int stave, int object);
+int convertsimpletext(Tscore &score, int stave, int object);
 void convertsimpletexts(Tstaverecord &stave);
-void convertsimpletexts(int stave);
+void convertsimpletexts(Tscore &score, int stave);
 
 // Blank, hyphen and underscore: what lyrics trail with.
 const Tcharset &lyricfillchars();
@@ -40,10 +41,9 @@ std::string collapsetrailingchars(const std::string &text, const Tcharset &set);
 void stripextender(Canvas &canvas, const Font *font, const std::string &text, int &width, std::string &out);
 
 // Renews the melisma width of every lyric of the stave whose text type is in
-// the set (bit n = type n).
-void updatelyricextenders(Tstaverecord &stave, uint16_t types = 0xFFFF);
-// The same measured with the fonts of a score being read.
+// the set (bit n = type n), measured in the fonts given (those of a score
+// being read) or in the score's own.
 void updatelyricextenders(Tstaverecord &stave, const std::array<Tscorefont, 256> &fonts, uint16_t types = 0xFFFF);
-void updatelyricextenders(int stave, uint16_t types = 0xFFFF);
+void updatelyricextenders(Tscore &score, int stave, uint16_t types = 0xFFFF);
 
 } // namespace sv

@@ -30,42 +30,42 @@ constexpr int fullsuffix = 12201;
 constexpr int aligncaption = 12202;
 
 // The score font a text uses: its first payload byte names it.
-const Tscorefont &fontof(const Tobjectrecord &o) { return scorefonts[o.payload[0]]; }
+const Tscorefont &fontof(const Tscore &score, const Tobjectrecord &o) { return score.scorefonts[o.payload[0]]; }
 
-Tobjectrecord selected(int32_t i)
+Tobjectrecord selected(const Tscore &score, int32_t i)
 {
     Tobjectrecord o;
-    getselectedobject(i, o);
+    getselectedobject(score, i, o);
     return o;
 }
 
 // One value over the whole selection: `mixed` when nothing is selected or
 // two objects differ.
 template <typename T, typename Get>
-T reduce(T mixed, Get get)
+T reduce(const Tscore &score, T mixed, Get get)
 {
     if (selectioncount < 1) return mixed;
-    const T first = get(1, selected(1));
+    const T first = get(1, selected(score, 1));
     for (int32_t i = 2; i <= selectioncount; ++i)
-        if (get(i, selected(i)) != first) return mixed;
+        if (get(i, selected(score, i)) != first) return mixed;
     return first;
 }
 
 template <typename Get>
-int reducenote(int mixed, Get get)
+int reducenote(const Tscore &score, int mixed, Get get)
 {
-    return reduce<int>(mixed, [&](int32_t, const Tobjectrecord &o) { return int(get(o.note)); });
+    return reduce<int>(score, mixed, [&](int32_t, const Tobjectrecord &o) { return int(get(o.note)); });
 }
 
 // The texts-only comparisons: the first entry is the reference, later
 // objects that are not texts are passed over.
 template <typename Get>
-int comparetexts(int empty, Get get)
+int comparetexts(const Tscore &score, int empty, Get get)
 {
     if (selectioncount < 1) return empty;
-    const auto first = get(selected(1));
+    const auto first = get(selected(score, 1));
     for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(i);
+        const Tobjectrecord o = selected(score, i);
         if (istextobject(o) && get(o) != first) return 2;
     }
     return 1;
@@ -73,10 +73,10 @@ int comparetexts(int empty, Get get)
 
 int tristate(bool b) { return b ? 1 : 0; }
 
-int tiestate(uint16_t s, const Tnotedata &n, bool sameposition)
+int tiestate(const Tscore &score, uint16_t s, const Tnotedata &n, bool sameposition)
 {
-    if (n.t_lf == 0 || s > stavecount || !staves[s]) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (n.t_lf == 0 || s > score.stavecount || !score.staves[s]) return 0;
+    const Tstaverecord &r = *score.staves[s];
     if (n.t_lf > lastobject(r)) return 0;
     const Tobjectrecord &partner = r.objects[n.t_lf];
     if (!isnotenotrest(partner) || (partner.note.p == n.p) != sameposition) return 0;
@@ -94,79 +94,121 @@ std::string measuredtext(const Tstaverecord &r, int k, int piece, int limit)
 
 } // namespace
 
-int selectiontextflag(int bit)
+int selectiontextflag(const Tscore &score, int bit)
 {
     if (selectioncount < 1) return 2;
     auto flag = [bit](const Tobjectrecord &o) { return bit >= 0 && bit <= 7 && (textflagsof(o) >> bit) & 1; };
-    const Tobjectrecord first = selected(1);
+    const Tobjectrecord first = selected(score, 1);
     const int start = istextobject(first) ? tristate(flag(first)) : 2;
     for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(i);
+        const Tobjectrecord o = selected(score, i);
         if (istextobject(o) && tristate(flag(o)) != start) return 2;
     }
     return start;
 }
 
-int selectionglobal()
+int selectionglobal(const Tscore &score)
 {
-    return reduce<int>(2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
+    return reduce<int>(score, 2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
 }
 
-int selectionfontsizesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).size; }); }
+int selectionfontsizesame(const Tscore &score)
+{
+    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).size; });
+}
 
-int selectionfontnamesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).name; }); }
+int selectionfontnamesame(const Tscore &score)
+{
+    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).name; });
+}
 
-int selectionfontstylesame() { return comparetexts(0, [](const Tobjectrecord &o) { return fontof(o).style; }); }
+int selectionfontstylesame(const Tscore &score)
+{
+    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).style; });
+}
 
-int selectionfontstyle(int bit)
+int selectionfontstyle(const Tscore &score, int bit)
 {
     if (selectioncount < 1) return 2;
-    auto member = [bit](const Tobjectrecord &o) { return tristate(bit >= 0 && bit <= 7 && (fontof(o).style >> bit) & 1); };
-    const int first = member(selected(1));
+    auto member = [&score, bit](const Tobjectrecord &o) {
+        return tristate(bit >= 0 && bit <= 7 && (fontof(score, o).style >> bit) & 1);
+    };
+    const int first = member(selected(score, 1));
     for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(i);
+        const Tobjectrecord o = selected(score, i);
         if (istextobject(o) && member(o) != first) return 2;
     }
     return first;
 }
 
-int selectionallrests()
+int selectionallrests(const Tscore &score)
 {
     if (selectioncount < 1) return 0;
-    int all = tristate(selected(1).note.rest);
+    int all = tristate(selected(score, 1).note.rest);
     for (int32_t i = 2; i <= selectioncount && all; ++i)
-        if (!selected(i).note.rest) all = 0;
+        if (!selected(score, i).note.rest) all = 0;
     return all;
 }
 
-int selectionduration() { return reducenote(nochangeduration, [](const Tnotedata &n) { return n.d; }); }
-int selectionstem() { return reducenote(nochangestem, [](const Tnotedata &n) { return n.s; }); }
-int selectiondots() { return reducenote(nochangedots, [](const Tnotedata &n) { return n.dots; }); }
-int selectionfirstposition() { return selected(1).note.p; }
-int32_t selectionstemlength()
+int selectionduration(const Tscore &score)
 {
-    return reduce<int32_t>(nochangestemlength, [](int32_t, const Tobjectrecord &o) { return int32_t(o.note.linc); });
+    return reducenote(score, nochangeduration, [](const Tnotedata &n) { return n.d; });
 }
-int selectionhead() { return reducenote(nochangehead, [](const Tnotedata &n) { return n.head; }); }
-int selectionnotesize() { return reducenote(nochangenotesize, [](const Tnotedata &n) { return n.nsize; }); }
-int selectionstaccato() { return reducenote(nochangestaccato, [](const Tnotedata &n) { return n.stac; }); }
-int selectionemphasis() { return reducenote(nochangeemphasis, [](const Tnotedata &n) { return n.emp; }); }
-int selectionautoshorten() { return reducenote(2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; }); }
-int selectionwhite() { return reducenote(2, [](const Tnotedata &n) { return tristate(n.white); }); }
-
-int selectiontiedback()
+int selectionstem(const Tscore &score)
 {
-    return reduce<int>(nochangetie, [](int32_t i, const Tobjectrecord &o) { return tiedbackstate(selection[i].stave, o.note); });
+    return reducenote(score, nochangestem, [](const Tnotedata &n) { return n.s; });
 }
-
-int selectiontiedbackother()
+int selectiondots(const Tscore &score)
 {
-    return reduce<int>(nochangetie,
-                       [](int32_t i, const Tobjectrecord &o) { return tiedbackotherstate(selection[i].stave, o.note); });
+    return reducenote(score, nochangedots, [](const Tnotedata &n) { return n.dots; });
+}
+int selectionfirstposition(const Tscore &score) { return selected(score, 1).note.p; }
+int32_t selectionstemlength(const Tscore &score)
+{
+    return reduce<int32_t>(score, nochangestemlength,
+                           [](int32_t, const Tobjectrecord &o) { return int32_t(o.note.linc); });
+}
+int selectionhead(const Tscore &score)
+{
+    return reducenote(score, nochangehead, [](const Tnotedata &n) { return n.head; });
+}
+int selectionnotesize(const Tscore &score)
+{
+    return reducenote(score, nochangenotesize, [](const Tnotedata &n) { return n.nsize; });
+}
+int selectionstaccato(const Tscore &score)
+{
+    return reducenote(score, nochangestaccato, [](const Tnotedata &n) { return n.stac; });
+}
+int selectionemphasis(const Tscore &score)
+{
+    return reducenote(score, nochangeemphasis, [](const Tnotedata &n) { return n.emp; });
+}
+int selectionautoshorten(const Tscore &score)
+{
+    return reducenote(score, 2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; });
+}
+int selectionwhite(const Tscore &score)
+{
+    return reducenote(score, 2, [](const Tnotedata &n) { return tristate(n.white); });
 }
 
-int tiedbackstate(uint16_t s, const Tnotedata &n) { return tiestate(s, n, true); }
-int tiedbackotherstate(uint16_t s, const Tnotedata &n) { return tiestate(s, n, false); }
+int selectiontiedback(const Tscore &score)
+{
+    return reduce<int>(score, nochangetie, [&score](int32_t i, const Tobjectrecord &o) {
+        return tiedbackstate(score, selection[i].stave, o.note);
+    });
+}
+
+int selectiontiedbackother(const Tscore &score)
+{
+    return reduce<int>(score, nochangetie, [&score](int32_t i, const Tobjectrecord &o) {
+        return tiedbackotherstate(score, selection[i].stave, o.note);
+    });
+}
+
+int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, true); }
+int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, false); }
 
 bool isfreestandingkind(uint8_t kind)
 {
@@ -189,7 +231,7 @@ bool isfreestandingkind(uint8_t kind)
     }
 }
 
-int32_t objectcentrey(const Tobjectrecord &o)
+int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o)
 {
     switch (o.typ) {
     case okline:
@@ -197,9 +239,9 @@ int32_t objectcentrey(const Tobjectrecord &o)
     case oktext:
     case okheadertext:
     case okfootertext:
-        return o.y + scoretextheight(textfontof(o), o.text.text) / 2;
+        return o.y + scoretextheight(score, textfontof(o), o.text.text) / 2;
     case okfulltext:
-        return o.y + scoretextheight(o.ftext.ffnt, o.ftext.fstr) / 2;
+        return o.y + scoretextheight(score, o.ftext.ffnt, o.ftext.fstr) / 2;
     case okdrawobject:
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.y + o.draw.p1y / 2 : o.y;
     case oktempo:
@@ -209,7 +251,7 @@ int32_t objectcentrey(const Tobjectrecord &o)
     }
 }
 
-int32_t objectcentrex(const Tstaverecord &r, int k)
+int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
 {
     const Tobjectrecord &o = r.objects[k];
     switch (o.typ) {
@@ -226,7 +268,7 @@ int32_t objectcentrex(const Tstaverecord &r, int k)
         if (istextcontinuation(o)) return 0;
         const bool full = o.typ == okfulltext;
         const std::string text = measuredtext(r, k, full ? 80 : 10, full ? 174 : 244);
-        return o.x + scoremusictextwidth(full ? o.ftext.ffnt : o.text.font, text) / 2;
+        return o.x + scoremusictextwidth(score, full ? o.ftext.ffnt : o.text.font, text) / 2;
     }
     case okdrawobject:
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.x + o.draw.p1x / 2 : o.x;
@@ -235,18 +277,19 @@ int32_t objectcentrex(const Tstaverecord &r, int k)
     }
 }
 
-void alignselectedobjects(bool horizontal, bool toaverage)
+void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject)
 {
-    auto valid = [](int32_t s, int32_t k) {
-        return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+    auto valid = [&score](int32_t s, int32_t k) {
+        return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
     };
-    auto reference = [horizontal](int32_t s, int32_t k) {
-        return horizontal ? objectcentrex(*staves[s], k) : objectcentrey(staves[s]->objects[k]);
+    auto reference = [&score, horizontal](int32_t s, int32_t k) {
+        return horizontal ? objectcentrex(score, *score.staves[s], k)
+                          : objectcentrey(score, score.staves[s]->objects[k]);
     };
     std::vector<int32_t> movers;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         if (!valid(selection[i].stave, selection[i].object)) continue;
-        const Tobjectrecord &o = staves[selection[i].stave]->objects[selection[i].object];
+        const Tobjectrecord &o = score.staves[selection[i].stave]->objects[selection[i].object];
         if (istextcontinuation(o)) continue;
         const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(thescore, i)) : isfreestandingkind(o.typ);
         if (qualifies) movers.push_back(i);
@@ -261,28 +304,28 @@ void alignselectedobjects(bool horizontal, bool toaverage)
         for (int32_t i : movers) sum += reference(selection[i].stave, selection[i].object);
         target = int32_t(roundeven(double(sum) / double(movers.size())));
     } else {
-        if (!valid(focusstave, focusobject)) return;
-        target = reference(focusstave, focusobject);
+        if (!valid(linestave, lineobject)) return;
+        target = reference(linestave, lineobject);
     }
     for (int32_t i : movers) {
         const uint16_t s = selection[i].stave;
         const int k = selection[i].object;
         const int32_t shift = target - reference(s, k);
-        Tobjectrecord &o = staves[s]->objects[k];
+        Tobjectrecord &o = score.staves[s]->objects[k];
         if (horizontal) o.x = int16_t(o.x + shift);
         else o.y += shift;
     }
 }
 
-void clearcoveredbarrests(uint16_t t, int32_t dx)
+void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx)
 {
-    if (t < 1 || t > stavecount || !staves[t] || t < targetfirststave) return;
+    if (t < 1 || t > score.stavecount || !score.staves[t] || t < targetfirststave) return;
     const uint16_t source = uint16_t(blockfirststave + (t - targetfirststave));
     bool any = false;
     int32_t lo = 0, hi = 0;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         if (selection[i].stave != source) continue;
-        const Tobjectrecord o = selected(i);
+        const Tobjectrecord o = selected(score, i);
         if (o.typ != oknote) continue;
         const int32_t x = o.x + dx;
         lo = any ? std::min(lo, x) : x;
@@ -290,24 +333,24 @@ void clearcoveredbarrests(uint16_t t, int32_t dx)
         any = true;
     }
     if (!any) return;
-    const Tstaverecord &first = *staves[firststaveofsystem(t)];
+    const Tstaverecord &first = *score.staves[firststaveofsystem(t)];
     const int n = lastobject(first);
-    int32_t start = 0, end = staves[t]->maxx;
+    int32_t start = 0, end = score.staves[t]->maxx;
     for (int k = 1; k <= n && first.objects[k].x <= lo; ++k)
         if (first.objects[k].typ == okbarline) start = first.objects[k].x;
     for (int k = n; k >= 1 && first.objects[k].x >= hi; --k)
         if (first.objects[k].typ == okbarline) end = first.objects[k].x;
-    Tstaverecord &r = *staves[t];
+    Tstaverecord &r = *score.staves[t];
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (objectisfullbarrest(o) && o.x >= start && o.x <= end) initobjectrecord(o);
     }
 }
 
-bool copyselectiontostaves(bool move, bool shiftvertically)
+bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically)
 {
     const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
-    auto exists = [](int s) { return s >= 1 && s <= stavecount && staves[s]; };
+    auto exists = [&score](int s) { return s >= 1 && s <= score.stavecount && score.staves[s]; };
     auto entrieson = [](int s) {
         int n = 0;
         for (int32_t i = 1; i <= selectioncount; ++i) n += selection[i].stave == s;
@@ -317,7 +360,7 @@ bool copyselectiontostaves(bool move, bool shiftvertically)
     for (int i = 0; i < pairs; ++i) {
         const int source = blockfirststave + i, target = targetfirststave + i;
         if (!exists(source) || !exists(target)) continue;
-        if (entrieson(source) + staves[target]->nobj > maxobjects + 1) {
+        if (entrieson(source) + score.staves[target]->nobj > maxobjects + 1) {
             showmessageboxover(termstavecap() + loadstr(fullsuffix), "", loadstr(toomanyobjects), mterror, mbok, 0, 0,
                                false);
             return false;
@@ -329,15 +372,16 @@ bool copyselectiontostaves(bool move, bool shiftvertically)
     const int32_t dx = dragblockstart.x() - blockstart.x();
     int32_t dy = 0;
     if (shiftvertically && exists(targetfirststave) && exists(blockfirststave))
-        dy = (dragblockstart.y() - staves[targetfirststave]->sy) - (blockstart.y() - staves[blockfirststave]->sy);
+        dy = (dragblockstart.y() - score.staves[targetfirststave]->sy) -
+             (blockstart.y() - score.staves[blockfirststave]->sy);
     for (int i = 0; i < pairs; ++i)
-        if (exists(targetfirststave + i)) clearcoveredbarrests(uint16_t(targetfirststave + i), dx);
+        if (exists(targetfirststave + i)) clearcoveredbarrests(score, uint16_t(targetfirststave + i), dx);
 
     for (int i = 0; i < pairs; ++i) {
         const int s = blockfirststave + i, t = targetfirststave + i;
         if (!exists(s) || !exists(t)) continue;
-        const Tstaverecord &source = *staves[s];
-        auto work = std::make_unique<Tstaverecord>(*staves[t]);
+        const Tstaverecord &source = *score.staves[s];
+        auto work = std::make_unique<Tstaverecord>(*score.staves[t]);
         uint8_t remap[256] = {};
         int next = work->nobj;
         for (int32_t e = 1; e <= selectioncount; ++e)
@@ -397,7 +441,7 @@ bool copyselectiontostaves(bool move, bool shiftvertically)
                 break;
             }
         }
-        *staves[t] = *work;
+        *score.staves[t] = *work;
     }
 
     if (move) {

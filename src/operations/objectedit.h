@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 #include <cstdint>
 #include <limits>
@@ -25,55 +26,55 @@ inline constexpr int nochangetie = 3;
 
 // Texts of the selection: 1 all set, 0 all clear, 2 mixed or nothing
 // selected. Only texts are compared; a first entry that is no text gives 2.
-int selectiontextflag(int bit);
-int selectionglobal();
+int selectiontextflag(const Tscore &score, int bit);
+int selectionglobal(const Tscore &score);
 // The score fonts of the selected texts against the first one's: 1 all
 // the same, 2 not, 0 nothing selected.
-int selectionfontsizesame();
-int selectionfontnamesame();
-int selectionfontstylesame();
+int selectionfontsizesame(const Tscore &score);
+int selectionfontnamesame(const Tscore &score);
+int selectionfontstylesame(const Tscore &score);
 // Style bit b (0 bold, 1 italic, 2 underline, 3 strike-out) of their fonts.
-int selectionfontstyle(int bit);
+int selectionfontstyle(const Tscore &score, int bit);
 
 // Notes of the selection: the common value, or the "No change" value.
-int selectionallrests();
-int selectionduration();
-int selectionstem();
-int selectiondots();
-int selectionfirstposition();
-int32_t selectionstemlength();
-int selectionhead();
-int selectionnotesize();
-int selectionstaccato();
-int selectionemphasis();
+int selectionallrests(const Tscore &score);
+int selectionduration(const Tscore &score);
+int selectionstem(const Tscore &score);
+int selectiondots(const Tscore &score);
+int selectionfirstposition(const Tscore &score);
+int32_t selectionstemlength(const Tscore &score);
+int selectionhead(const Tscore &score);
+int selectionnotesize(const Tscore &score);
+int selectionstaccato(const Tscore &score);
+int selectionemphasis(const Tscore &score);
 // 1 when automatic stem shortening is on.
-int selectionautoshorten();
-int selectionwhite();
-int selectiontiedback();
-int selectiontiedbackother();
+int selectionautoshorten(const Tscore &score);
+int selectionwhite(const Tscore &score);
+int selectiontiedback(const Tscore &score);
+int selectiontiedbackother(const Tscore &score);
 
 // Tie back to a note at the same (other) position on the stave: 1 drawn
 // over, 2 under, 0 none.
-int tiedbackstate(uint16_t s, const Tnotedata &n);
-int tiedbackotherstate(uint16_t s, const Tnotedata &n);
+int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n);
+int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n);
 
 // The objects that stand free of the stave: aligned and moved with a block.
 bool isfreestandingkind(uint8_t kind);
 // The lines an object is aligned on.
-int32_t objectcentrey(const Tobjectrecord &o);
-int32_t objectcentrex(const Tstaverecord &r, int k);
+int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o);
+int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k);
 
 // Aligns the selected objects on one vertical (horizontal) line: their
-// average, or the focus object's line.
-void alignselectedobjects(bool horizontal, bool toaverage);
+// average, or the line of object lineobject of stave linestave (the focus).
+void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject);
 
 // Copies (or moves) the selected objects of the block's source staves to
 // the target staves. False, after a message, when a target would hold more
 // than 251 objects; nothing changes then.
-bool copyselectiontostaves(bool move, bool shiftvertically);
-inline bool copyblockselection(bool move) { return copyselectiontostaves(move, true); }
+bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically);
+inline bool copyblockselection(Tscore &score, bool move) { return copyselectiontostaves(score, move, true); }
 // Full-bar rests of target stave t in the bars the copied notes will cover
 // (moved by dx) become Nothing.
-void clearcoveredbarrests(uint16_t t, int32_t dx);
+void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx);
 
 } // namespace sv

@@ -212,7 +212,7 @@ bool isonlyselectedanchor(const Tscore &score, int k)
     const Tstaverecord *r = stavefor(score, s);
     const int a = selection[k].object;
     if (!r || a >= objectslots || r->objects[a].typ != okcurve) return true;
-    const Tobjectset chain = curvechainset(s, a);
+    const Tobjectset chain = curvechainset(score, s, a);
     for (int j = 1; j <= selectioncount && j < int(selection.size()); ++j)
         if (j != k && selection[j].stave == s && chain.test(selection[j].object)) return false;
     return true;

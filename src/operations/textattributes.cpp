@@ -25,13 +25,13 @@ void syncflags(Tobjectrecord &o, uint8_t att)
 }
 
 // First and last inked rows of a character; -1 for none.
-void inkrows(uint8_t f, int k, char c, int &top, int &bottom)
+void inkrows(const Tscorefont &scorefont, int k, char c, int &top, int &bottom)
 {
     Bitmap b(32 * k, 64 * k);
     Canvas &canvas = b.canvas();
     canvas.brush = Brush{clWhite, BrushStyle::Solid};
     canvas.FillRect(0, 0, b.width(), b.height());
-    Font font = scorefontfont(scorefonts[f]);
+    Font font = scorefontfont(scorefont);
     font.size *= k;
     font.color = clBlack;
     canvas.font = font;
@@ -52,21 +52,21 @@ void inkrows(uint8_t f, int k, char c, int &top, int &bottom)
             }
 }
 
-void measure(uint8_t f)
+void measure(const Tscore &score, uint8_t f)
 {
     for (int slot = 0; slot < 2; ++slot) {
         const int k = slot == 0 ? 1 : 3;
         int top = 0, bottom = 0;
-        inkrows(f, k, '.', top, bottom);
+        inkrows(score.scorefonts[f], k, '.', top, bottom);
         metrics[f][slot * 2] = (top + bottom) / 2;
-        inkrows(f, k, '_', top, bottom);
+        inkrows(score.scorefonts[f], k, '_', top, bottom);
         metrics[f][slot * 2 + 1] = bottom - top + 1;
     }
 }
 
-int32_t cached(uint8_t f, int index)
+int32_t cached(const Tscore &score, uint8_t f, int index)
 {
-    if (metrics[f][index] == 0) measure(f);
+    if (metrics[f][index] == 0) measure(score, f);
     return metrics[f][index];
 }
 
@@ -77,15 +77,9 @@ void resetfontmetrics()
     metrics = {};
 }
 
-int32_t fontmetric(uint8_t f, int factor)
-{
-    return cached(f, factor == 1 ? 0 : 2);
-}
+int32_t fontmetric(const Tscore &score, uint8_t f, int factor) { return cached(score, f, factor == 1 ? 0 : 2); }
 
-int32_t underscoreheight(uint8_t f, int factor)
-{
-    return cached(f, factor == 1 ? 1 : 3);
-}
+int32_t underscoreheight(const Tscore &score, uint8_t f, int factor) { return cached(score, f, factor == 1 ? 1 : 3); }
 
 std::string describespecialattributes(Tobjectrecord &o)
 {
@@ -103,9 +97,9 @@ std::string describespecialattributes(Tobjectrecord &o)
     return out.substr(0, 255);
 }
 
-bool toggletexttransposable(uint16_t s, int i)
+bool toggletexttransposable(Tscore &score, uint16_t s, int i)
 {
-    Tobjectrecord &o = staves[s]->objects[i];
+    Tobjectrecord &o = score.staves[s]->objects[i];
     if (o.typ == oktext) {
         o.text.tatt ^= tatransposable;
         o.gaset = uint8_t((o.gaset & ~gatransposable) | ((o.text.tatt & tatransposable) ? gatransposable : 0));
@@ -120,9 +114,9 @@ bool toggletexttransposable(uint16_t s, int i)
     return true;
 }
 
-bool toggletextboxed(uint16_t s, int i)
+bool toggletextboxed(Tscore &score, uint16_t s, int i)
 {
-    Tobjectrecord &o = staves[s]->objects[i];
+    Tobjectrecord &o = score.staves[s]->objects[i];
     if (o.typ != oktext && o.typ != okfulltext) return false;
     uihooks().drawobjectcolour(s, i, papercolour);
     if (o.typ == oktext) o.text.tatt ^= taboxed;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 #include <cstdint>
 #include <string>
@@ -14,13 +15,13 @@ namespace sv {
 std::string describespecialattributes(Tobjectrecord &o);
 // Object i of stave s: a text's transposable flag toggled (and copied into
 // `inserttemplate`); false when it is no text.
-bool toggletexttransposable(uint16_t s, int i);
-bool toggletextboxed(uint16_t s, int i);
+bool toggletexttransposable(Tscore &score, uint16_t s, int i);
+bool toggletextboxed(Tscore &score, uint16_t s, int i);
 
 // Row of the centre of a full stop's ink, and height of an underscore's ink,
 // in score font f at factor 1 (any other factor: 3).
-int32_t fontmetric(uint8_t f, int factor);
-int32_t underscoreheight(uint8_t f, int factor);
+int32_t fontmetric(const Tscore &score, uint8_t f, int factor);
+int32_t underscoreheight(const Tscore &score, uint8_t f, int factor);
 // Empties the cache (start-up, font compaction, the score information dialog).
 void resetfontmetrics();
 

@@ -99,12 +99,12 @@ uint8_t nextpalettesymbol(uint8_t n) { return symbolpaletteorder[size_t((palette
 
 uint8_t previouspalettesymbol(uint8_t n) { return symbolpaletteorder[size_t((paletteindexof(n) + 255) % 256)]; }
 
-bool barlimitsat(uint16_t s, int32_t x, int32_t &start, int32_t &end)
+bool barlimitsat(const Tscore &score, uint16_t s, int32_t x, int32_t &start, int32_t &end)
 {
     start = 0;
     end = INT32_MAX;
-    if (!isstave(s)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != okbarline) continue;
@@ -114,12 +114,12 @@ bool barlimitsat(uint16_t s, int32_t x, int32_t &start, int32_t &end)
     return end <= int32_t(r.maxx) + 2;
 }
 
-bool removebarrestat(uint16_t s, int32_t x, bool erase)
+bool removebarrestat(Tscore &score, uint16_t s, int32_t x, bool erase)
 {
-    if (!isstave(s)) return false;
+    if (!isstave(score, s)) return false;
     int32_t start = 0, end = 0;
-    if (!barlimitsat(firststaveofsystem(s), x, start, end)) return false;
-    Tstaverecord &r = *staves[s];
+    if (!barlimitsat(score, firststaveofsystem(s), x, start, end)) return false;
+    Tstaverecord &r = *score.staves[s];
     int found = 0, count = 0;
     for (int k = 1; k <= lastobject(r) && r.objects[k].x <= end; ++k) {
         const Tobjectrecord &o = r.objects[k];

@@ -3,6 +3,8 @@
 // palette, and removing a bar's full-bar rest when a note goes into it.
 #pragma once
 
+#include "model/score.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,11 +39,11 @@ uint8_t previouspalettesymbol(uint8_t n);
 // On stave s: start = the largest barline x left of x (0 when none), end =
 // the smallest barline x right of x (INT32_MAX when none); true when end
 // lies within the stave.
-bool barlimitsat(uint16_t s, int32_t x, int32_t &start, int32_t &end);
+bool barlimitsat(const Tscore &score, uint16_t s, int32_t x, int32_t &start, int32_t &end);
 // Turns the lone full-bar rest at stave position 0 of the bar holding x on
 // stave s into Nothing (erased from the page first when erase is set);
 // nothing when the bar has no closing barline or holds none or several.
 // True when a rest was removed.
-bool removebarrestat(uint16_t s, int32_t x, bool erase);
+bool removebarrestat(Tscore &score, uint16_t s, int32_t x, bool erase);
 
 } // namespace sv

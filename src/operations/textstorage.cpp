@@ -22,10 +22,10 @@ constexpr int noflagstext = 12220;     // then the names of flag bits 0..5
 
 bool istextkind(uint8_t kind) { return textpiecelength(kind) > 0; }
 
-Tstaverecord *textstave(uint16_t s, int k)
+Tstaverecord *textstave(const Tscore &score, uint16_t s, int k)
 {
-    if (s > stavecount || !staves[s] || k < 1 || k > lastobject(*staves[s])) return nullptr;
-    return istextkind(staves[s]->objects[k].typ) ? staves[s].get() : nullptr;
+    if (s > score.stavecount || !score.staves[s] || k < 1 || k > lastobject(*score.staves[s])) return nullptr;
+    return istextkind(score.staves[s]->objects[k].typ) ? score.staves[s].get() : nullptr;
 }
 
 void storepiece(Tobjectrecord &o, const std::string &piece)
@@ -42,13 +42,14 @@ size_t trailingunderscores(const std::string &text)
 }
 
 // What setmelisma makes of the text and of the melisma length.
-void melismafor(const Tfulltextdata &f, std::string &text, int16_t &fmel)
+void melismafor(const Tscore &score, const Tfulltextdata &f, std::string &text, int16_t &fmel)
 {
     fmel = f.fmel;
     const size_t n = trailingunderscores(text);
     if (n > 0) {
         text.erase(text.size() - n);
-        if (fmel <= 0) fmel = int16_t(std::clamp<int32_t>(scoremusictextwidth(f.ffnt, text) + 10 * int32_t(n), 0, 32767));
+        if (fmel <= 0)
+            fmel = int16_t(std::clamp<int32_t>(scoremusictextwidth(score, f.ffnt, text) + 10 * int32_t(n), 0, 32767));
     } else if (fmel > 0) {
         fmel = 0;
     }
@@ -83,32 +84,32 @@ int textpiecelength(uint8_t kind)
     }
 }
 
-int firstfreeslot(uint16_t s)
+int firstfreeslot(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return 0;
+    const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j <= lastobject(r); ++j)
         if (r.objects[j].typ == oknothing) return j;
     return r.nobj >= maxobjects ? 0 : r.nobj + 1;
 }
 
-void setmelisma(uint16_t s, int k, std::string &text)
+void setmelisma(Tscore &score, uint16_t s, int k, std::string &text)
 {
-    Tstaverecord *r = textstave(s, k);
+    Tstaverecord *r = textstave(score, s, k);
     if (!r || r->objects[k].typ != okfulltext) return;
-    melismafor(r->objects[k].ftext, text, r->objects[k].ftext.fmel);
+    melismafor(score, r->objects[k].ftext, text, r->objects[k].ftext.fmel);
 }
 
-bool setobjecttext(uint16_t s, int k, const std::string &given)
+bool setobjecttext(Tscore &score, uint16_t s, int k, const std::string &given)
 {
-    Tstaverecord *rp = textstave(s, k);
+    Tstaverecord *rp = textstave(score, s, k);
     if (!rp) return false;
     Tstaverecord &r = *rp;
     Tobjectrecord &head = r.objects[k];
     const int L = textpiecelength(head.typ);
     std::string text = given.substr(0, 255);
     int16_t fmel = 0;
-    if (head.typ == okfulltext) melismafor(head.ftext, text, fmel);
+    if (head.typ == okfulltext) melismafor(score, head.ftext, text, fmel);
 
     if (text.size() <= size_t(L) && textlinkof(head) == 0) {
         if (head.typ == okfulltext) head.ftext.fmel = fmel;
@@ -137,7 +138,7 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
     const uint8_t kind = head.typ;
     Tobjectrecord *previous = &head;
     while (!text.empty()) {
-        const int d = firstfreeslot(s);
+        const int d = firstfreeslot(score, s);
         if (d == 0) break; // cannot happen: the room was counted above
         if (d > r.nobj) r.nobj = uint8_t(d);
         textlinkof(*previous) = uint8_t(d);
@@ -152,16 +153,16 @@ bool setobjecttext(uint16_t s, int k, const std::string &given)
     return true;
 }
 
-std::string melismamarker(uint16_t s, int k)
+std::string melismamarker(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = textstave(s, k);
+    const Tstaverecord *r = textstave(score, s, k);
     return r && r->objects[k].typ == okfulltext && r->objects[k].ftext.fmel != 0 ? "_" : "";
 }
 
-void replaceplaceholdertext(uint16_t s, const std::string &placeholder, const std::string &replacement)
+void replaceplaceholdertext(Tscore &score, uint16_t s, const std::string &placeholder, const std::string &replacement)
 {
-    if (s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return;
+    Tstaverecord &r = *score.staves[s];
     const std::string wanted = uppertrimmed(placeholder);
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
@@ -170,7 +171,7 @@ void replaceplaceholdertext(uint16_t s, const std::string &placeholder, const st
         if (uppertrimmed(textchain(r, k)) != wanted) continue;
         // A simple text takes 12 characters: its own 10 and a continuation
         // piece, never more than its field holds.
-        setobjecttext(s, k, replacement.substr(0, o.typ == oktext ? 12 : 80));
+        setobjecttext(score, s, k, replacement.substr(0, o.typ == oktext ? 12 : 80));
     }
 }
 

@@ -3,6 +3,8 @@
 // its font and its characters and words, and the best type wins.
 #pragma once
 
+#include "model/score.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,7 +21,7 @@ enum : uint8_t {
 // not a continuation piece; a type-16 text changes only with overwrite.
 // Every text examined gets the alignment of its type. Returns how many
 // types changed.
-int32_t guesstexttypes(uint16_t s, bool overwrite);
+int32_t guesstexttypes(Tscore &score, uint16_t s, bool overwrite);
 // Makes guesstexttypes the guesser that the model's range walk runs.
 void installtexttypeguessing();
 
@@ -31,9 +33,9 @@ int32_t tempodigits(const std::string &t);
 bool nolowernoteletter(const std::string &t);
 bool hasnoteletter(const std::string &t);
 // Some note or rest of the stave within 9 of y.
-bool noteneary(uint16_t s, int32_t y);
+bool noteneary(const Tscore &score, uint16_t s, int32_t y);
 // Simple and full texts of the stave, continuation pieces aside, within 2
 // of y.
-int32_t textsneary(uint16_t s, int32_t y);
+int32_t textsneary(const Tscore &score, uint16_t s, int32_t y);
 
 } // namespace sv

@@ -209,7 +209,7 @@ void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool 
 void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
-    drawcurveobject(s, chainend(s, anchor), colour, xorflag, marks);
+    drawcurveobject(s, chainend(thescore, s, anchor), colour, xorflag, marks);
 }
 
 void installcurvedrawers()

@@ -37,7 +37,7 @@ void edittexts(TMDIChild &w, bool &changed)
         if (!o || !istextkind(o->typ)) continue;
         const Tselectionentry e = selection[size_t(i)];
         const std::string line = size_t(i - 1) < lines.size() ? lines[size_t(i - 1)] : std::string();
-        setobjecttext(e.stave, e.object, spacestohardspaces(line));
+        setobjecttext(thescore, e.stave, e.object, spacestohardspaces(line));
         settextflag(d.boxedchoice(), 3, i);
         settextflag(d.transposablechoice(), 2, i);
         settextflag(d.globalchoice(), 0, i);

@@ -84,7 +84,7 @@ void miSeparateHyphensinLyricsClick(TMDIChild &w)
     for (uint16_t s = 1; s <= stavecount; ++s) {
         if (!staves[s]) continue;
         const uint8_t before = staves[s]->nobj;
-        separatelyrichyphens(*staves[s]);
+        separatelyrichyphens(thescore, s);
         // The hyphens come last: they take their place in the stave's order.
         if (staves[s]->nobj != before) updatestave(s);
     }

@@ -132,7 +132,7 @@ void acMerge2curvesExecute(TMDIChild &w)
     const uint16_t s = selection[1].stave;
     Tedit edit(s);
     // The merge's own edit joins this one.
-    mergetwocurves();
+    mergetwocurves(thescore);
     clearselection();
     edit.commit();
     w.setmode(emmusic);
@@ -206,7 +206,7 @@ void miflatcurveClick(TMDIChild &w)
 {
     if (!focusof(okcurve)) return;
     Tedit edit{uint16_t(focusstave)};
-    if (!togglecurveflat(uint16_t(focusstave), focusobject)) return;
+    if (!togglecurveflat(thescore, uint16_t(focusstave), focusobject)) return;
     edit.commit();
 }
 
@@ -217,7 +217,7 @@ void miConvertslurtocurveClick(TMDIChild &w)
     const uint16_t s = uint16_t(focusstave);
     const int before = staves[s]->nobj;
     Tedit edit(s);
-    convertslurtocurve(s, focusobject);
+    convertslurtocurve(thescore, s, focusobject);
     if (staves[s]->nobj == before) return;
     focusstave = focusobject = -1;
     w.setfocusopen(false);

@@ -113,7 +113,7 @@ void alignselection(TMDIChild &w, int direction)
         for (uint16_t s = lo; s <= hi; ++s)
             if (staves[s])
                 for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*staves[s]).objects[k]);
-        alignselectedobjects(direction == 1, true);
+        alignselectedobjects(thescore, direction == 1, true, focusstave, focusobject);
         // Nothing moved (too few objects): no step stays behind.
         bool moved = false;
         size_t i = 0;

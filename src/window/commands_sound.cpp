@@ -467,7 +467,7 @@ void miAddastextClick(TMDIChild &w)
     if (!focusof(oknote)) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
-    addpercussionlabel(s, focusobject);
+    addpercussionlabel(thescore, s, focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
 }

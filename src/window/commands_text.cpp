@@ -403,7 +403,7 @@ void completetext(TMDIChild &w, bool leave)
                 textobjectset.set(size_t(slot));
             }
         }
-        if (w.lyricmode) updatelyricextenders(int(currentstave));
+        if (w.lyricmode) updatelyricextenders(thescore, int(currentstave));
         computestaveextents(*r);
         edit.commit(currentstave == 0 ? Tedit::redrawpage : Tedit::redrawrange);
         if (full) leave = true;

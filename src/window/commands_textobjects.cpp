@@ -122,7 +122,7 @@ void miEdittextClick(TMDIChild &w)
     if (!askforstring("Edit text", "Type new text here:", text)) return;
     Tedit edit(s);
     if (text.find_first_not_of(' ') != std::string::npos) {
-        if (!setobjecttext(s, focusobject, text)) return;
+        if (!setobjecttext(thescore, s, focusobject, text)) return;
     } else {
         if (showmessagebox("Edit text", "You have deleted all the text. Please confirm you wish to delete this object.",
                            mtconfirmation, mbyes | mbno) != mryes)

@@ -205,7 +205,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     case 920:
     case 930: {
         Tedit edit(blockfirststave, blocklaststave, uorange);
-        alignselectedobjects(result == 920, true);
+        alignselectedobjects(thescore, result == 920, true, focusstave, focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
         systemextent(blockfirststave, a, b);
@@ -268,7 +268,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 void TMDIChild::blockaccept(uint8_t mode)
 {
     const bool move = mode == emblockmove;
-    copyselectiontostaves(move, true);
+    copyselectiontostaves(thescore, move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(targetfirststave)) {
         showframepage(staves[targetfirststave]->pagen);

@@ -90,7 +90,7 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     const int32_t dy = y - dragpoint.y();
     selectobjectgroup(s, o);
     sortselection();
-    const int firstanchor = chainend(s, focusobject);
+    const int firstanchor = chainend(thescore, s, focusobject);
     drawcurveobject(s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];

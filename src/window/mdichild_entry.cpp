@@ -224,7 +224,7 @@ void TMDIChild::changepitch(int key)
         showfocusobject(editcolour, false, false);
         movemouseto(o->x, o->y);
     } else if (kind == okcurve && up == 'F') {
-        togglecurveflat(s, focusobject);
+        togglecurveflat(thescore, s, focusobject);
     } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(inserttemplate)) {
         showfocusobject(papercolour, true, false);
         const int step = up == 'F' ? 1 : -1;

@@ -193,7 +193,7 @@ void lyricextenders(W &w, int, uint8_t)
 {
     if (!isstave(currentstave)) return;
     Tedit edit(currentstave);
-    updatelyricextenders(int(currentstave));
+    updatelyricextenders(thescore, int(currentstave));
     edit.commit(Tedit::redrawnone);
 }
 
@@ -332,7 +332,7 @@ void arpeggiochar(W &w, int, uint8_t)
         w.steppendingarpeggio(1);
 }
 
-void curvegradient(W &, int, uint8_t) { adjustcurvegradient(false); }
+void curvegradient(W &, int, uint8_t) { adjustcurvegradient(thescore, focusstave, focusobject, false); }
 
 void musicmode(W &w, int, uint8_t) { w.setmode(emmusic); }
 

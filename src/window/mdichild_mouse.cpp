@@ -585,7 +585,7 @@ bool TMDIChild::updatehover()
         if (hovercurvestave >= 1 && hovercurvestave <= stavecount && staves[hovercurvestave] && hovercurveobject > 0 &&
             hovercurveobject <= staves[hovercurvestave]->nobj &&
             staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
-            const int first = chainend(uint16_t(hovercurvestave), hovercurveobject);
+            const int first = chainend(thescore, uint16_t(hovercurvestave), hovercurveobject);
             drawcurveobject(uint16_t(hovercurvestave), first, papercolour, false, true);
             drawcurveobject(uint16_t(hovercurvestave), first, inkcolour, false, false);
         }

@@ -191,7 +191,7 @@ void TMDIChild::tiekey(char key)
     if (o->typ == oknote && focusopen) {
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        toggletexttransposable(fs(), focusobject);
+        toggletexttransposable(thescore, fs(), focusobject);
         playclick();
 
     }

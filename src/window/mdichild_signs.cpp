@@ -95,7 +95,7 @@ void TMDIChild::xkey()
     } else if (o->typ == oktext || o->typ == okfulltext) {
         Tedit edit{uint16_t(focusstave)};
         showfocusobject(papercolour, true, false);
-        toggletextboxed(uint16_t(focusstave), focusobject);
+        toggletextboxed(thescore, uint16_t(focusstave), focusobject);
         playclick();
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);

@@ -44,7 +44,7 @@ bool stepsinturn(int version, bool handover)
         for (uint32_t s = 1; s <= stavecount; ++s) {
             if (!staves[s]) continue;
             curvestoties(uint16_t(s));
-            separatelyrichyphens(*staves[s]);
+            separatelyrichyphens(thescore, s);
             beamedtupletmarks(*staves[s]);
             convertaccidentalchars(*staves[s]);
         }

@@ -64,18 +64,18 @@ TEST_F(Curves, ChainWalks)
 {
     twocurves(st());
     anchor(60, 80); // a lone anchor
-    EXPECT_EQ(chainend(1, 3), 1);
-    EXPECT_EQ(chainend(1, 6), 6);
+    EXPECT_EQ(chainend(thescore, 1, 3), 1);
+    EXPECT_EQ(chainend(thescore, 1, 6), 6);
     EXPECT_EQ(chainendrecord(st(), 5), 4);
-    EXPECT_EQ(curvelastanchor(1, 1), 3);
-    EXPECT_EQ(curvelastanchor(1, 6), 6);
+    EXPECT_EQ(curvelastanchor(thescore, 1, 1), 3);
+    EXPECT_EQ(curvelastanchor(thescore, 1, 6), 6);
     // A looped chain ends instead of running on.
     linkanchors(st(), 3, 1);
-    const int end = curvelastanchor(1, 2);
+    const int end = curvelastanchor(thescore, 1, 2);
     EXPECT_TRUE(end >= 1 && end <= 3);
     st().objects[3].curve.c_rt = 0;
     st().objects[1].curve.c_lf = 0;
-    deletecurvechain(1, 5);
+    deletecurvechain(thescore, 1, 5);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[5].typ, oknothing);
     EXPECT_EQ(st().objects[3].typ, okcurve);
@@ -86,16 +86,16 @@ TEST_F(Curves, BendDirection)
     anchor(10, 80);
     anchor(50, 70);
     linkanchors(st(), 1, 2);
-    EXPECT_TRUE(curvebendsup(1, 2)); // ends above the stave's y, no inner anchor
+    EXPECT_TRUE(curvebendsup(thescore, 1, 2)); // ends above the stave's y, no inner anchor
     st().objects[1].y = 120;
     st().objects[2].y = 120;
-    EXPECT_FALSE(curvebendsup(1, 1));
+    EXPECT_FALSE(curvebendsup(thescore, 1, 1));
     Tobjectrecord &mid = anchor(30, 110); // an inner anchor above the ends' mean
     linkanchors(st(), 1, 3);
     linkanchors(st(), 3, 2);
-    EXPECT_TRUE(curvebendsup(1, 1));
+    EXPECT_TRUE(curvebendsup(thescore, 1, 1));
     mid.y = 130;
-    EXPECT_FALSE(curvebendsup(1, 1));
+    EXPECT_FALSE(curvebendsup(thescore, 1, 1));
 }
 
 TEST_F(Curves, SlursBecomeCurvesAndBack)
@@ -107,7 +107,7 @@ TEST_F(Curves, SlursBecomeCurvesAndBack)
     add(st(), okbarline, 300, 100);
     note(st(), 400, 3); // a slur across the barline
     tie(3, 5);
-    EXPECT_EQ(tiestocurves(1, true), 1);
+    EXPECT_EQ(tiestocurves(thescore, 1, true), 1);
     // The slur inside the bar stays a slur; the other is three anchors now.
     int anchors = 0, slurs = 0;
     for (int i = 1; i <= st().nobj; ++i) {
@@ -118,7 +118,7 @@ TEST_F(Curves, SlursBecomeCurvesAndBack)
     EXPECT_EQ(slurs, 1);
 
     // Back: the anchors sit over the notes' heads, so they become the slur again.
-    EXPECT_EQ(curvestoties(1, true), 0);
+    EXPECT_EQ(curvestoties(thescore, 1, true), 0);
     anchors = 0;
     int right = 0;
     for (int i = 1; i <= st().nobj; ++i) {
@@ -138,7 +138,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     note(st(), 100, 0);
     note(st(), 200, 0);
     tie(1, 2);
-    convertslurtocurve(1, 2);
+    convertslurtocurve(thescore, 1, 2);
     ASSERT_EQ(st().nobj, 5);
     const Tnotedata &right = st().objects[5].note; // anchors sort between the notes
     EXPECT_EQ(st().objects[5].x, 200);
@@ -162,7 +162,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     note(st(), 100, 0);
     note(st(), 200, 3);
     tie(1, 2);
-    convertslurtocurve(1, 2);
+    convertslurtocurve(thescore, 1, 2);
     EXPECT_EQ(st().objects[1].note.t_rt, 0);
     EXPECT_EQ(st().objects[5].note.t_lf, 0);
 
@@ -172,7 +172,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     tie(st().nobj - 1, st().nobj);
     const int keep = st().nobj;
     st().nobj = 248;
-    convertslurtocurve(1, keep);
+    convertslurtocurve(thescore, 1, keep);
     ASSERT_EQ(marks.boxes.size(), 1u);
     EXPECT_EQ(marks.boxes[0], "Stave full|Stave 1 is too complex to convert. Operation abandoned.");
 }
@@ -182,7 +182,7 @@ TEST_F(Curves, MergeByDistance)
     twocurves(st()); // anchors at x 10..50, y 0
     st().objects[4].x = 60; // 30 units from anchor 3
     select({{1, 3}, {1, 4}});
-    mergetwocurves();
+    mergetwocurves(thescore);
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(st().objects[k].curve.c_lf, k - 1) << k;
         EXPECT_EQ(st().objects[k].curve.c_rt, k < 5 ? k + 1 : 0) << k;
@@ -196,7 +196,7 @@ TEST_F(Curves, MergeByDistance)
     st().objects[4].y = 0;
     st().objects[3].x = 30;
     select({{1, 3}, {1, 4}});
-    mergetwocurves();
+    mergetwocurves(thescore);
     EXPECT_EQ(st().objects[3].x, 40);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[3].curve.c_rt, 5);
@@ -208,23 +208,23 @@ TEST_F(Curves, GradientWrapsAndFlatToggles)
     twocurves(st());
     focusstave = 1;
     focusobject = 3;
-    adjustcurvegradient(false);
+    adjustcurvegradient(thescore, focusstave, focusobject, false);
     EXPECT_EQ(st().objects[3].curve.cgrad, -90);
-    adjustcurvegradient(true);
+    adjustcurvegradient(thescore, focusstave, focusobject, true);
     EXPECT_EQ(st().objects[3].curve.cgrad, 90);
     EXPECT_EQ(drawn.size(), 4u);
     focusobject = 2; // an inner anchor: no change, still modified
-    adjustcurvegradient(true);
+    adjustcurvegradient(thescore, focusstave, focusobject, true);
     EXPECT_EQ(st().objects[2].curve.cgrad, 90);
     EXPECT_EQ(marks.modified.size(), 3u);
 
-    EXPECT_TRUE(togglecurveflat(1, 2));
+    EXPECT_TRUE(togglecurveflat(thescore, 1, 2));
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(st().objects[k].curve.catt & tieflat) << k;
     EXPECT_FALSE(st().objects[4].curve.catt & tieflat);
-    EXPECT_TRUE(togglecurveflat(1, 3));
+    EXPECT_TRUE(togglecurveflat(thescore, 1, 3));
     EXPECT_FALSE(st().objects[1].curve.catt & tieflat);
     add(st(), okbarline, 500);
-    EXPECT_FALSE(togglecurveflat(1, 6));
+    EXPECT_FALSE(togglecurveflat(thescore, 1, 6));
 }
 
 TEST_F(Curves, NumbersAndFarPoints)
@@ -232,7 +232,7 @@ TEST_F(Curves, NumbersAndFarPoints)
     twocurves(st());
     stave(200);
     anchor(10, 10); // on stave 1 again: a lone anchor
-    EXPECT_EQ(numbercurves(1, 2), 3);
+    EXPECT_EQ(numbercurves(thescore, 1, 2), 3);
     EXPECT_EQ(st().objects[2].curve.cid, 1);
     EXPECT_EQ(st().objects[5].curve.cid, 2);
     EXPECT_EQ(st().objects[6].curve.cid, 3);
@@ -245,7 +245,7 @@ TEST_F(Curves, NumbersAndFarPoints)
     n.note.stemendy = 400;
     n.note.fbx = 305;
     n.note.fby = 72;
-    EXPECT_EQ(clearfarnotepoints(1), 1);
+    EXPECT_EQ(clearfarnotepoints(thescore, 1), 1);
     EXPECT_EQ(n.note.stemendy, 0);
     EXPECT_EQ(n.note.fby, 72);
 }

@@ -41,7 +41,7 @@ TEST_F(FontReplace, EveryTextKindTakesTheNewFontAndTheShownPageIsRedrawn)
     add(a, okfulltext, 40).ftext.ffnt = 2;
     add(*staves[0], okheadertext, 0).text.font = 1;
     add(*staves[0], okfootertext, 0).text.font = 2;
-    EXPECT_TRUE(replacefont(arial, times));
+    EXPECT_TRUE(replacefont(thescore, arial, times));
     EXPECT_EQ(a.objects[1].ftext.ffnt, 2);
     EXPECT_EQ(a.objects[2].text.font, 2);
     EXPECT_EQ(a.objects[3].ftext.ffnt, 2);
@@ -54,13 +54,13 @@ TEST_F(FontReplace, UnusedFontIsAddedAndNothingRedrawn)
     Tstaverecord &a = addstave();
     a.pagen = 2; // not the shown page
     add(a, okfulltext, 20).ftext.ffnt = 1;
-    EXPECT_FALSE(replacefont(serif, times)) << "no text had the old font";
+    EXPECT_FALSE(replacefont(thescore, serif, times)) << "no text had the old font";
     EXPECT_EQ(a.objects[1].ftext.ffnt, 1);
     int timesat = 0;
     for (int i = 1; i < 256; ++i)
         if (scorefonts[i].assigned && samescorefont(scorefonts[i], times)) timesat = i;
     EXPECT_GT(timesat, 1);
-    EXPECT_TRUE(replacefont(arial, times));
+    EXPECT_TRUE(replacefont(thescore, arial, times));
     EXPECT_EQ(a.objects[1].ftext.ffnt, timesat);
     EXPECT_TRUE(draw.drawn.empty()); // only another page changed
 }
@@ -70,7 +70,7 @@ TEST_F(FontReplace, NothingWithoutAScoreWindow)
     draw.window = false;
     Tstaverecord &a = addstave();
     add(a, okfulltext, 20).ftext.ffnt = 1;
-    EXPECT_FALSE(replacefont(arial, times));
+    EXPECT_FALSE(replacefont(thescore, arial, times));
     EXPECT_EQ(a.objects[1].ftext.ffnt, 1);
     EXPECT_FALSE(scorefonts[3].assigned);
 }
@@ -80,7 +80,7 @@ TEST_F(FontReplace, AFontReplacedByItselfChangesNothing)
     Tstaverecord &a = addstave();
     a.pagen = 1;
     add(a, oktext, 30).text.font = 1;
-    EXPECT_FALSE(replacefont(arial, arial));
+    EXPECT_FALSE(replacefont(thescore, arial, arial));
     EXPECT_EQ(a.objects[1].text.font, 1);
     EXPECT_TRUE(draw.drawn.empty());
 }

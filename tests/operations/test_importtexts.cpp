@@ -52,7 +52,7 @@ TEST_F(Importtexts, HyphenIsCentredBetweenSyllablesOrPutAfterTheLast)
     full(r, 400, 140, "x", 2);
     full(r, 500, 150, "y");
     simple(r, 600, 200, "-");      // a lone hyphen stays as it is
-    separatelyrichyphens(r);
+    separatelyrichyphens(thescore, 1);
     ASSERT_EQ(r.nobj, 8);
     EXPECT_EQ(r.objects[1].text.text, "ly");
     EXPECT_EQ(r.objects[3].ftext.fstr, "song");
@@ -77,7 +77,7 @@ TEST_F(Importtexts, HyphenOfAChainedSyllableComesOffItsLastPiece)
     Tobjectrecord &head = simple(r, 100, 140, "abcdefghij");
     simple(r, 0, 0, "kl-", 1, tacontinuation);
     head.text.link = 2;
-    separatelyrichyphens(r);
+    separatelyrichyphens(thescore, 1);
     EXPECT_EQ(r.objects[1].text.text, "abcdefghij");
     EXPECT_EQ(r.objects[2].text.text, "kl");
     ASSERT_EQ(r.nobj, 3);
@@ -89,7 +89,7 @@ TEST_F(Importtexts, FullStaveKeepsTheHyphen)
     Tstaverecord &r = stave(100);
     simple(r, 100, 140, "la-");
     fill(r);
-    separatelyrichyphens(r);
+    separatelyrichyphens(thescore, 1);
     EXPECT_EQ(r.nobj, maxobjects);
     EXPECT_EQ(r.objects[1].text.text, "la-");
 }
@@ -143,7 +143,7 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     n.note.head = 3;
     n.note.stemendy = 60;
     r.percmap[3][2 + 5] = 38;
-    addpercussionlabel(1, 1);
+    addpercussionlabel(thescore, 1, 1);
     // Compaction puts the label, left of the note, first.
     ASSERT_EQ(r.nobj, 2);
     EXPECT_EQ(r.objects[2].typ, oknote);
@@ -171,7 +171,7 @@ TEST_F(Importtexts, PercussionLabelWithoutAStemEndSitsAboveTheStave)
         n.note.rest = rest;
         n.note.stemendy = 0;
         r.percmap[0][5] = 42;
-        addpercussionlabel(uint16_t(stavecount), 1);
+        addpercussionlabel(thescore, uint16_t(stavecount), 1);
         ASSERT_EQ(r.nobj, 2);
         EXPECT_EQ(r.objects[1].typ, okfulltext);
         EXPECT_EQ(r.objects[1].y, r.sy - 16 - 30);
@@ -189,7 +189,7 @@ TEST_F(Importtexts, PercussionLabelStaysInsideTheMap)
         n.note.head = c.head;
     }
     const int notes = r.nobj;
-    for (int k = 1; k <= notes; ++k) addpercussionlabel(1, k);
+    for (int k = 1; k <= notes; ++k) addpercussionlabel(thescore, 1, k);
     EXPECT_EQ(r.nobj, notes);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_EQ(r.objects[k].typ, oknote);
 }
@@ -203,7 +203,7 @@ TEST_F(Importtexts, FullDrumStaveGetsNoLabelButIsCompacted)
     n.note.stemendy = 50;
     fill(r);
     r.objects[5].typ = oknothing; // compaction drops it
-    addpercussionlabel(1, 1);
+    addpercussionlabel(thescore, 1, 1);
     EXPECT_EQ(r.nobj, maxobjects - 1);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_NE(r.objects[k].typ, okfulltext);
 }

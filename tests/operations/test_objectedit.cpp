@@ -55,7 +55,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
     for (int k = 0; k < 3; ++k) note(r, int16_t(100 + 50 * k), 0);
     struct Case {
         const char *name;
-        std::function<int()> query;
+        std::function<int(const Tscore &)> query;
         std::function<void(Tnotedata &, int)> set; // the value of note i
         int mixed;                                 // also the answer for nothing selected
         int uniform;                               // every note as note 0
@@ -64,7 +64,10 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         {"duration", selectionduration, [](Tnotedata &n, int i) { n.d = i < 2 ? 3 : 4; }, 8, 3},
         {"stem", selectionstem, [](Tnotedata &n, int i) { n.s = uint8_t(i); }, 4, 0},
         {"dots", selectiondots, [](Tnotedata &n, int i) { n.dots = uint8_t(i == 1); }, -1, 0},
-        {"stem length", [] { return selectionstemlength() == nochangestemlength ? -99 : int(selectionstemlength()); },
+        {"stem length",
+         [](const Tscore &score) {
+             return selectionstemlength(score) == nochangestemlength ? -99 : int(selectionstemlength(score));
+         },
          [](Tnotedata &n, int i) { n.linc = int8_t(-3 - i); }, -99, -3},
         {"head", selectionhead, [](Tnotedata &n, int i) { n.head = uint8_t(i + 1); }, 15, 1},
         {"size", selectionnotesize, [](Tnotedata &n, int i) { n.nsize = uint8_t(i); }, 6, 0},
@@ -75,15 +78,15 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
     };
     for (const Case &c : cases) {
         clearselection();
-        EXPECT_EQ(c.query(), c.mixed) << c.name;
+        EXPECT_EQ(c.query(thescore), c.mixed) << c.name;
         selectrange(1, 1, 3);
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, i);
-        EXPECT_EQ(c.query(), c.mixed) << c.name;
+        EXPECT_EQ(c.query(thescore), c.mixed) << c.name;
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, 0);
-        EXPECT_EQ(c.query(), c.uniform) << c.name;
+        EXPECT_EQ(c.query(thescore), c.uniform) << c.name;
     }
     r.objects[2].note.p = 4;
-    EXPECT_EQ(selectionfirstposition(), 0);
+    EXPECT_EQ(selectionfirstposition(thescore), 0);
 }
 
 TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
@@ -92,11 +95,11 @@ TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
     note(r, 100, 0, true);
     note(r, 200, 0, true);
     note(r, 300, 0);
-    EXPECT_EQ(selectionallrests(), 0);
+    EXPECT_EQ(selectionallrests(thescore), 0);
     selectrange(1, 1, 2);
-    EXPECT_EQ(selectionallrests(), 1);
+    EXPECT_EQ(selectionallrests(thescore), 1);
     selectobject(1, 3);
-    EXPECT_EQ(selectionallrests(), 0);
+    EXPECT_EQ(selectionallrests(thescore), 0);
 }
 
 TEST_F(Objectedit, TiedBackStates)
@@ -110,16 +113,16 @@ TEST_F(Objectedit, TiedBackStates)
     r.objects[2].note.t_ov = true;
     r.objects[3].note.t_lf = 2;
     r.objects[4].note.t_lf = 3;
-    EXPECT_EQ(tiedbackstate(1, r.objects[2].note), 1);
-    EXPECT_EQ(tiedbackstate(1, r.objects[3].note), 2);
-    EXPECT_EQ(tiedbackstate(1, r.objects[4].note), 0);
-    EXPECT_EQ(tiedbackotherstate(1, r.objects[4].note), 2);
-    EXPECT_EQ(tiedbackotherstate(1, r.objects[3].note), 0);
+    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[2].note), 1);
+    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[3].note), 2);
+    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[4].note), 0);
+    EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[4].note), 2);
+    EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[3].note), 0);
     selectrange(1, 2, 3);
-    EXPECT_EQ(selectiontiedback(), 3);
+    EXPECT_EQ(selectiontiedback(thescore), 3);
     r.objects[3].note.t_ov = true;
-    EXPECT_EQ(selectiontiedback(), 1);
-    EXPECT_EQ(selectiontiedbackother(), 0);
+    EXPECT_EQ(selectiontiedback(thescore), 1);
+    EXPECT_EQ(selectiontiedbackother(thescore), 0);
 }
 
 TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
@@ -130,27 +133,27 @@ TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
     Tobjectrecord &b = text(r, 300, 50, "b", 3);
     a.ftext.fatt = taimmobile;
     b.ftext.fatt = taimmobile | taboxed;
-    EXPECT_EQ(selectiontextflag(1), 2);
-    EXPECT_EQ(selectionfontsizesame(), 0);
+    EXPECT_EQ(selectiontextflag(thescore, 1), 2);
+    EXPECT_EQ(selectionfontsizesame(thescore), 0);
     selectrange(1, 1, 3);
-    EXPECT_EQ(selectiontextflag(1), 1);
-    EXPECT_EQ(selectiontextflag(3), 2);
-    EXPECT_EQ(selectiontextflag(0), 0);
-    EXPECT_EQ(selectiontextflag(9), 0);
-    EXPECT_EQ(selectionfontnamesame(), 1);
-    EXPECT_EQ(selectionfontsizesame(), 2);
-    EXPECT_EQ(selectionfontstylesame(), 2);
-    EXPECT_EQ(selectionfontstyle(0), 1);
-    EXPECT_EQ(selectionfontstyle(1), 2);
-    EXPECT_EQ(selectionfontstyle(8), 0);
+    EXPECT_EQ(selectiontextflag(thescore, 1), 1);
+    EXPECT_EQ(selectiontextflag(thescore, 3), 2);
+    EXPECT_EQ(selectiontextflag(thescore, 0), 0);
+    EXPECT_EQ(selectiontextflag(thescore, 9), 0);
+    EXPECT_EQ(selectionfontnamesame(thescore), 1);
+    EXPECT_EQ(selectionfontsizesame(thescore), 2);
+    EXPECT_EQ(selectionfontstylesame(thescore), 2);
+    EXPECT_EQ(selectionfontstyle(thescore, 0), 1);
+    EXPECT_EQ(selectionfontstyle(thescore, 1), 2);
+    EXPECT_EQ(selectionfontstyle(thescore, 8), 0);
     // A note first, then a text: mixed.
     clearselection();
     selectobject(1, 2);
     selectobject(1, 1);
-    EXPECT_EQ(selectiontextflag(1), 2);
+    EXPECT_EQ(selectiontextflag(thescore, 1), 2);
     r.objects[2].gaset = gaglobal;
     a.gaset = gaglobal;
-    EXPECT_EQ(selectionglobal(), 1);
+    EXPECT_EQ(selectionglobal(thescore), 1);
 }
 
 TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
@@ -160,12 +163,12 @@ TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
     line.line.rely = 20;                      // reference 70
     Tobjectrecord &t = text(r, 200, 40, "Allegro");
     note(r, 300, 0);
-    const int32_t texty = objectcentrey(t);
+    const int32_t texty = objectcentrey(thescore, t);
     selectrange(1, 1, 3);
-    alignselectedobjects(false, true);
+    alignselectedobjects(thescore, false, true, focusstave, focusobject);
     const int32_t target = int32_t(std::nearbyint((70.0 + texty) / 2));
-    EXPECT_EQ(objectcentrey(r.objects[1]), target);
-    EXPECT_EQ(objectcentrey(r.objects[2]), target);
+    EXPECT_EQ(objectcentrey(thescore, r.objects[1]), target);
+    EXPECT_EQ(objectcentrey(thescore, r.objects[2]), target);
     EXPECT_EQ(r.objects[3].y, 100);
     EXPECT_TRUE(hooks.messages.empty());
 }
@@ -183,9 +186,9 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     selectrange(1, 1, 4);
     focusstave = 1;
     focusobject = 1;
-    alignselectedobjects(true, false);
-    EXPECT_EQ(objectcentrex(r, 1), 120);
-    EXPECT_EQ(objectcentrex(r, 2), 120);
+    alignselectedobjects(thescore, true, false, focusstave, focusobject);
+    EXPECT_EQ(objectcentrex(thescore, r, 1), 120);
+    EXPECT_EQ(objectcentrex(thescore, r, 2), 120);
     // Two anchors of one curve: neither moves.
     EXPECT_EQ(a.x, 400);
     EXPECT_EQ(b.x, 450);
@@ -194,7 +197,7 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     clearselection();
     selectobject(1, 3);
     selectobject(1, 4);
-    alignselectedobjects(true, true);
+    alignselectedobjects(thescore, true, true, focusstave, focusobject);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Object alignment");
     EXPECT_EQ(hooks.messages[0].text, "There are less than two objects in the box which can be aligned.\n\nNo action taken.");
@@ -211,9 +214,9 @@ TEST_F(Objectedit, TextCentresMeasureTheWholeChain)
     Tobjectrecord &piece = add(r, oktext, 0, 0);
     piece.text.tatt = tacontinuation;
     piece.text.text = "n moto";
-    EXPECT_EQ(objectcentrex(r, 1), 100 + scoremusictextwidth(1, "Andante con moto") / 2);
-    EXPECT_EQ(objectcentrex(r, 2), 0);
-    EXPECT_EQ(objectcentrey(head), 40 + scoretextheight(1, "Andante co") / 2);
+    EXPECT_EQ(objectcentrex(thescore, r, 1), 100 + scoremusictextwidth(1, "Andante con moto") / 2);
+    EXPECT_EQ(objectcentrex(thescore, r, 2), 0);
+    EXPECT_EQ(objectcentrey(thescore, head), 40 + scoretextheight(1, "Andante co") / 2);
 }
 
 class Blockcopy : public Objectedit {
@@ -257,7 +260,7 @@ TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
     selectobject(1, 4);
     selectobject(1, 5);
     selectobject(2, 1);
-    ASSERT_TRUE(copyblockselection(false));
+    ASSERT_TRUE(copyblockselection(thescore, false));
     const Tstaverecord &t = st(3);
     ASSERT_EQ(t.nobj, 5);
     EXPECT_EQ(t.objects[2].x, 200);
@@ -286,7 +289,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(1, 1, 200);
     undolevels = 20;
     undoopen();
-    ASSERT_TRUE(copyblockselection(false));
+    ASSERT_TRUE(copyblockselection(thescore, false));
     EXPECT_EQ(st(3).nobj, 251);
     EXPECT_EQ(undorecordcount, 2);
     EXPECT_TRUE(hooks.messages.empty());
@@ -298,7 +301,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(2, 1, 200);
     const Tstaverecord before = t;
     const int records = undorecordcount;
-    EXPECT_FALSE(copyblockselection(false));
+    EXPECT_FALSE(copyblockselection(thescore, false));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
@@ -322,7 +325,7 @@ TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
     selectrange(1, 1, 2);
     blocklaststave = 1;
     targetlaststave = 3;
-    ASSERT_TRUE(copyblockselection(true));
+    ASSERT_TRUE(copyblockselection(thescore, true));
     // Notes land at 120 and 160: the first bar's rest goes, the second stays.
     EXPECT_EQ(st(1).nobj, 0);
     int rests = 0, notes = 0;

@@ -338,8 +338,8 @@ TEST_F(StaveQueries, CurveSelections)
 {
     Tstaverecord &a = stave(100);
     twocurves(a);
-    EXPECT_EQ(curvemembers(1, 2), curvechainset(1, 3));
-    EXPECT_EQ(curvechainset(1, 2).count(), 3u);
+    EXPECT_EQ(curvemembers(thescore, 1, 2), curvechainset(thescore, 1, 3));
+    EXPECT_EQ(curvechainset(thescore, 1, 2).count(), 3u);
 
     select({{1, 3}, {1, 4}});
     EXPECT_TRUE(canmergecurves(thescore));
@@ -353,8 +353,8 @@ TEST_F(StaveQueries, CurveSelections)
 
     // A chain that loops back on itself still ends.
     linkanchors(a, 5, 4);
-    EXPECT_EQ(curvemembers(1, 4).count(), 2u);
-    EXPECT_EQ(curvechainset(1, 5).count(), 2u);
+    EXPECT_EQ(curvemembers(thescore, 1, 4).count(), 2u);
+    EXPECT_EQ(curvechainset(thescore, 1, 5).count(), 2u);
 }
 
 TEST(SmallSets, OnlyTheFirstEightElements)

@@ -73,15 +73,15 @@ TEST_F(Textcompose, TheLoneBarRestOfTheBarGoes)
     barrest(2, 480, 2);          // another stave position does not count
     barrest(2, 700);             // the next bar
     int32_t start = 0, end = 0;
-    EXPECT_TRUE(barlimitsat(1, 450, start, end));
+    EXPECT_TRUE(barlimitsat(thescore, 1, 450, start, end));
     EXPECT_EQ(start, 300);
     EXPECT_EQ(end, 600);
-    EXPECT_TRUE(removebarrestat(2, 450, true));
+    EXPECT_TRUE(removebarrestat(thescore, 2, 450, true));
     EXPECT_EQ(staves[2]->objects[rest].typ, oknothing);
     EXPECT_EQ(hooks.erased, (std::vector<std::pair<uint16_t, int>>{{2, rest}}));
     // After the last barline the bar has no end within the stave.
-    EXPECT_FALSE(barlimitsat(1, 700, start, end));
-    EXPECT_FALSE(removebarrestat(2, 700, true));
+    EXPECT_FALSE(barlimitsat(thescore, 1, 700, start, end));
+    EXPECT_FALSE(removebarrestat(thescore, 2, 700, true));
     EXPECT_TRUE(objectisfullbarrest(staves[2]->objects[staves[2]->nobj]));
 }
 
@@ -90,7 +90,7 @@ TEST_F(Textcompose, TwoVoicesKeepTheirRests)
     system();
     barrest(2, 400);
     barrest(2, 500);
-    EXPECT_FALSE(removebarrestat(2, 450, false));
+    EXPECT_FALSE(removebarrestat(thescore, 2, 450, false));
     EXPECT_TRUE(objectisfullbarrest(staves[2]->objects[1]));
     EXPECT_TRUE(objectisfullbarrest(staves[2]->objects[2]));
     EXPECT_TRUE(hooks.erased.empty());

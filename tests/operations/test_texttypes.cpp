@@ -76,7 +76,7 @@ TEST_F(Texttypes, EachClueChoosesItsType)
         note(*staves[2], 200, 0);
         Tobjectrecord &o = text(c.stave, c.text, c.x, c.dy, c.font);
         o.tal = 2;
-        EXPECT_EQ(guesstexttypes(c.stave, false), c.type == ttnone ? 0 : 1);
+        EXPECT_EQ(guesstexttypes(thescore, c.stave, false), c.type == ttnone ? 0 : 1);
         EXPECT_EQ(int(o.ttyp), int(c.type));
         EXPECT_EQ(int(o.tal), int(c.align));
     }
@@ -96,7 +96,7 @@ TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
     Tobjectrecord &piece = text(2, "la", 400, 30);
     piece.ftext.fatt = tacontinuation;
 
-    EXPECT_EQ(guesstexttypes(2, false), 1);
+    EXPECT_EQ(guesstexttypes(thescore, 2, false), 1);
     EXPECT_EQ(dashed.ttyp, ttdashed);
     EXPECT_EQ(dashed.tal, 0);
     EXPECT_EQ(lyric.ttyp, ttlyrics);
@@ -132,9 +132,9 @@ TEST_F(Texttypes, WordTests)
     text(2, "b", 50, -2);
     text(2, "c", 90, 3);
     text(2, "d", 130, 1).ftext.fatt = tacontinuation;
-    EXPECT_TRUE(noteneary(2, 300));
-    EXPECT_FALSE(noteneary(2, 299));
-    EXPECT_EQ(textsneary(2, 300), 2);
+    EXPECT_TRUE(noteneary(thescore, 2, 300));
+    EXPECT_FALSE(noteneary(thescore, 2, 299));
+    EXPECT_EQ(textsneary(thescore, 2, 300), 2);
 }
 
 } // namespace

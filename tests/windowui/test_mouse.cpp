@@ -1080,7 +1080,7 @@ TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
     open();
     EXPECT_TRUE(hitat(102, 262));
     EXPECT_EQ(hitpart, 0);
-    const int32_t y = 260 + fontmetric(0, 1);
+    const int32_t y = 260 + fontmetric(thescore, 0, 1);
     EXPECT_TRUE(hitat(180, y));
     EXPECT_EQ(hitpart, 2) << "the extender's end";
     EXPECT_FALSE(hitat(186, y));
