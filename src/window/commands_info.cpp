@@ -128,7 +128,7 @@ void midiagnosticClick(TMDIChild &w)
 void miInformationClick(TMDIChild &w)
 {
     TStaveInfo dialog(&w);
-    dialog.setstave(currentstave);
+    dialog.showstave(thescore, currentstave);
     w.showdialog(dialog);
 }
 
