@@ -18,7 +18,7 @@ const int8_t itemcodes[quartertoneitems] = {-2, -1, 0, 1, 2, 3, -3, 4, -4};
 
 } // namespace
 
-Taccidattform::Taccidattform(QWidget *parent) : TAttributeDialog(okaccidental, parent)
+Taccidattform::Taccidattform(bool quartertones, QWidget *parent) : TAttributeDialog(okaccidental, parent)
 {
     setObjectName(QStringLiteral("Taccidattform"));
     setWindowTitle(QStringLiteral("Accidental Attributes"));
@@ -27,7 +27,7 @@ Taccidattform::Taccidattform(QWidget *parent) : TAttributeDialog(okaccidental, p
     rgType->setObjectName(QStringLiteral("rgType"));
     for (const char *c : {"&Double Flat", "&Flat", "Nat&ural", "Sha&rp", "Do&uble Sharp"})
         rgType->additem(QString::fromLatin1(c));
-    if (scoreoptions.quartertones)
+    if (quartertones)
         for (const QString &c : {QStringLiteral("\u00BC tone sharp"), QStringLiteral("\u00BC tone flat"),
                                  QStringLiteral("\u00BE tone sharp"), QStringLiteral("\u00BE tone flat")})
             rgType->additem(c);

@@ -11,7 +11,7 @@ class TRadioGroup;
 class Taccidattform : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Taccidattform(QWidget *parent = nullptr);
+    explicit Taccidattform(bool quartertones, QWidget *parent = nullptr);
 
     TRadioGroup *rgType = nullptr, *rgSize = nullptr, *rgcourtesy = nullptr;
     QPushButton *bbCancel = nullptr, *bbOK = nullptr;

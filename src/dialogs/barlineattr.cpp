@@ -2,7 +2,6 @@
 
 #include "dialogs/previewimage.h"
 #include "model/textmeasure.h"
-#include "operations/scoreservices.h"
 #include "render/draw.h"
 #include "render/pagefurniture.h"
 #include "services/terminology.h"
@@ -34,7 +33,8 @@ struct Tstroke {
 
 } // namespace
 
-Tbarlineattr::Tbarlineattr(QWidget *parent) : TAttributeDialog(okbarline, parent)
+Tbarlineattr::Tbarlineattr(const Tbarlinecontext &context, QWidget *parent)
+    : TAttributeDialog(okbarline, parent), context_(context)
 {
     setObjectName(QStringLiteral("Tbarlineattr"));
     setWindowTitle(QStringLiteral("Barline properties"));
@@ -97,8 +97,7 @@ Tbarlineattr::Tbarlineattr(QWidget *parent) : TAttributeDialog(okbarline, parent
     all->addLayout(buttonrow({bbExplain}, {bbOK, bbCancel}));
     resize(437, 400);
 
-    cbIndependent->setEnabled(focusstave >= 1 && focusstave <= stavecount &&
-                              ismultistavesystem(thescore, uint16_t(focusstave)));
+    cbIndependent->setEnabled(context_.multistavesystem);
     drawimage();
 }
 
@@ -141,17 +140,15 @@ void Tbarlineattr::drawimage()
     int x = w / 2;
     const int y1 = h / 4, y2 = 3 * (h / 4);
     const int l = int(std::nearbyint(0.45 * w));
-    const bool joined = focusstave >= 1 && focusstave <= stavecount && staves[size_t(focusstave)] &&
-                        staves[size_t(focusstave)]->join;
     std::vector<int> middles{y1};
-    if (joined) middles.push_back(y2);
+    if (context_.joined) middles.push_back(y2);
     c.pen = Pen{black, 1, PenStyle::Solid, PenMode::Copy};
     for (int y : middles)
         for (int d = -16; d <= 16; d += 8) {
             c.MoveTo(x - l, y + d);
             c.LineTo(x + l, y + d);
         }
-    if (joined) {
+    if (context_.joined) {
         c.MoveTo(x - l, y1 - 16);
         c.LineTo(x - l, y2 + 16);
     }
@@ -209,7 +206,7 @@ void Tbarlineattr::drawimage()
         for (const Tstroke &s : strokes) stroke(s, y1 + 16, y2 - 16);
     if (shownumber()) {
         const int n = forcenumber() >= 1 ? forcenumber() : barnumber();
-        c.font = scorefontfont(scoreoptions.scorefont);
+        c.font = scorefontfont(context_.numberfont);
         const int th = c.TextHeight(QStringLiteral("0"));
         drawscaledtext(c, std::to_string(n), c.font, x, y1 - th - 16, black, 1.0f, false, false);
     }

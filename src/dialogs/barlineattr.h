@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/attributedialog.h"
+#include "services/scorefont.h"
 
 #include <cstdint>
 
@@ -17,10 +18,20 @@ namespace sv {
 class TPreviewImage;
 class TRadioGroup;
 
+// What the dialog shows of the score around the barline: whether the
+// stave in focus shares its system (only then may a barline be
+// independent) and is joined to the next one (drawn below it), and the
+// font of bar numbers.
+struct Tbarlinecontext {
+    bool multistavesystem = false;
+    bool joined = false;
+    Tscorefont numberfont{};
+};
+
 class Tbarlineattr : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Tbarlineattr(QWidget *parent = nullptr);
+    explicit Tbarlineattr(const Tbarlinecontext &context, QWidget *parent = nullptr);
 
     TPreviewImage *imdraw = nullptr;
     TRadioGroup *rgType = nullptr;
@@ -45,6 +56,9 @@ public:
     void setthroughgap(bool on);
 
     void drawimage();
+
+private:
+    Tbarlinecontext context_;
 };
 
 } // namespace sv

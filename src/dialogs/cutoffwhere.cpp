@@ -1,7 +1,5 @@
 #include "dialogs/cutoffwhere.h"
 
-#include "model/common.h"
-#include "operations/staveservices.h"
 #include "services/ui/radiogroup.h"
 
 #include <QHBoxLayout>
@@ -11,7 +9,7 @@
 
 namespace sv {
 
-TCutoffWhere::TCutoffWhere(QWidget *parent) : TKitDialog(parent)
+TCutoffWhere::TCutoffWhere(bool anyobjects, QWidget *parent) : TKitDialog(parent)
 {
     setWindowTitle(QStringLiteral("Making staves shorter"));
     Memo1 = new QPlainTextEdit(this);
@@ -27,6 +25,7 @@ TCutoffWhere::TCutoffWhere(QWidget *parent) : TKitDialog(parent)
     for (const char *c : {"No change - leave the staves overhanging", "Cut off all staves near the edge of the plate",
                           "Cut off all staves at the rightmost of all objects"})
         rgCut->additem(QString::fromLatin1(c));
+    rgCut->setitemenabled(2, anyobjects);
     bbOK = new QPushButton(QStringLiteral("&OK"), this);
     bbOK->setObjectName(QStringLiteral("bbOK"));
     bbOK->setDefault(true);
@@ -43,11 +42,5 @@ TCutoffWhere::TCutoffWhere(QWidget *parent) : TKitDialog(parent)
 void TCutoffWhere::setcutchoice(int code) { rgCut->setitemindex(code); }
 
 int TCutoffWhere::cutchoice() const { return rgCut->itemindex(); }
-
-void TCutoffWhere::showEvent(QShowEvent *event)
-{
-    TKitDialog::showEvent(event);
-    rgCut->setitemenabled(2, anystavehasobjects(thescore, 1, stavecount));
-}
 
 } // namespace sv

@@ -14,7 +14,8 @@ class TRadioGroup;
 class TCutoffWhere : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TCutoffWhere(QWidget *parent = nullptr);
+    // The rightmost-object cut is offered only when a stave has objects.
+    explicit TCutoffWhere(bool anyobjects, QWidget *parent = nullptr);
 
     // 0 no change, 1 near the edge of the plate, 2 at the rightmost object.
     void setcutchoice(int code);
@@ -23,9 +24,6 @@ public:
     QPlainTextEdit *Memo1 = nullptr;
     TRadioGroup *rgCut = nullptr;
     QPushButton *bbOK = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace sv

@@ -1,13 +1,9 @@
 #include "dialogs/doublehalve.h"
 
 #include "services/programsettings.h"
-#include "model/common.h"
-#include "model/undo.h"
-#include "operations/notevaluechange.h"
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "model/edit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,7 +11,7 @@
 
 namespace sv {
 
-Tdoublehalve::Tdoublehalve(TMDIChild &window, QWidget *parent) : TKitDialog(parent), window_(window)
+Tdoublehalve::Tdoublehalve(QWidget *parent) : TKitDialog(parent)
 {
     setWindowTitle(QStringLiteral("Halve/Double notes"));
     rgExtent = new TRadioGroup(QStringLiteral(" Extent "), this);
@@ -43,22 +39,13 @@ Tdoublehalve::~Tdoublehalve() { doubleextent = rgExtent->itemindex() == 0 ? 0 : 
 
 void Tdoublehalve::run(bool halve)
 {
-    if (rgExtent->itemindex() == 0) changenotevalues(currentstave, currentstave, halve);
-    else changenotevalues(1, stavecount, halve);
-}
-
-void Tdoublehalve::changenotevalues(uint16_t first, uint16_t last, bool halve)
-{
     if (!halve && showmessagebox("Doubling note lengths",
                                  "In making notes twice the size you will lose beams on 8th notes/quavers. Do you "
                                  "wish to continue?",
                                  mtwarning, mbyes | mbno) != mryes)
         return;
-    if (isstave(first) && isstave(last) && first <= last) {
-        Tedit edit(first, last, first == last ? uoinplace : uorange);
-        sv::changenotevalues(thescore, first, last, halve);
-        edit.commit();
-    }
+    choice_.halve = halve;
+    choice_.wholescore = rgExtent->itemindex() != 0;
     done(mrok);
 }
 

@@ -1,5 +1,6 @@
 // "Halve/Double notes": every note value of the cursor stave or of the
-// whole score halved or doubled, as one undo step.
+// whole score halved or doubled; the window applies the choice as one undo
+// step.
 #pragma once
 
 #include "services/ui/dialogkit.h"
@@ -10,24 +11,29 @@ class QPushButton;
 
 namespace sv {
 
-class TMDIChild;
 class TRadioGroup;
+
+// What the dialog was closed with (mrok).
+struct Tnotevaluechoice {
+    bool halve = true;
+    bool wholescore = false; // else the cursor stave
+};
 
 class Tdoublehalve : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Tdoublehalve(TMDIChild &window, QWidget *parent = nullptr);
+    explicit Tdoublehalve(QWidget *parent = nullptr);
     ~Tdoublehalve() override;
 
-    // Doubling asks first; No leaves the dialog open and the score alone.
-    void changenotevalues(uint16_t first, uint16_t last, bool halve);
+    const Tnotevaluechoice &choice() const { return choice_; }
 
     TRadioGroup *rgExtent = nullptr;
     QPushButton *bbHalf = nullptr, *bbDouble = nullptr, *bbAbort = nullptr, *bbExplain = nullptr;
 
 private:
+    // Doubling asks first; No leaves the dialog open.
     void run(bool halve);
-    TMDIChild &window_;
+    Tnotevaluechoice choice_;
 };
 
 } // namespace sv

@@ -1,8 +1,7 @@
 #include "dialogs/extentform.h"
 
-#include "model/common.h"
+#include "model/score.h"
 #include "model/systems.h"
-#include "services/uihooks.h"
 
 #include "services/mydialoglib.h"
 
@@ -16,20 +15,20 @@
 
 namespace sv {
 
-void extentstaves(int extent, uint16_t &first, uint16_t &last)
+void extentstaves(const Tscore &score, int extent, uint16_t cursorstave, uint16_t page, uint16_t &first,
+                  uint16_t &last)
 {
     first = last = 0;
-    if (stavecount == 0) return;
-    first = last = currentstave;
+    if (score.stavecount == 0) return;
+    first = last = cursorstave;
     if (extent == 1) {
-        systemextent(currentstave, first, last);
+        systemextent(cursorstave, first, last);
     } else if (extent == 2) {
-        const auto page = uint16_t(uihooks().currentpage());
         first = firststaveonpage(page);
         last = laststaveonpage(page);
     } else if (extent == 3) {
         first = 1;
-        last = stavecount;
+        last = score.stavecount;
     }
 }
 

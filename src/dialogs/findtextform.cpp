@@ -34,13 +34,14 @@ bool ownpiece(const Tobjectrecord &o, std::string &text)
 
 } // namespace
 
-bool findtextobject(const std::string &search, bool casesensitive, uint16_t from, uint16_t &stave, int &object)
+bool findtextobject(const Tscore &score, const std::string &search, bool casesensitive, uint16_t from,
+                    uint16_t &stave, int &object)
 {
     if (search.empty()) return false;
     const std::string wanted = casesensitive ? search : ansiuppercase(search);
-    for (int s = std::max<int>(from, 1); s <= stavecount; ++s) {
-        if (!staves[size_t(s)]) continue;
-        const Tstaverecord &r = *staves[size_t(s)];
+    for (int s = std::max<int>(from, 1); s <= score.stavecount; ++s) {
+        if (!score.staves[size_t(s)]) continue;
+        const Tstaverecord &r = *score.staves[size_t(s)];
         for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
             std::string text;
             if (!ownpiece(r.objects[size_t(k)], text)) continue;
@@ -106,14 +107,10 @@ void Tformfind1::setfindfirst(bool first)
 
 void Tformfind1::butFindClick()
 {
-    const uint16_t from = findfirst_ ? 1 : uint16_t(currentstave + 1);
-    uint16_t s = 0;
-    int k = 0;
-    if (!findtextobject(searchtext(), casesensitive(), from, s, k)) {
+    if (!findnext || !findnext(searchtext(), casesensitive(), findfirst_)) {
         showmessagebox("Text search", "Text not found.", mtinformation, mbok);
         return;
     }
-    if (gotoobject) gotoobject(s, k);
     setfindfirst(false);
 }
 

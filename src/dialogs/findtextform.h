@@ -16,11 +16,14 @@ class QPushButton;
 
 namespace sv {
 
+struct Tscore;
+
 // The first text on staves from..stavecount holding search: simple and full
 // texts, each in its own piece only (continuation pieces and the texts of
 // stave 0 are not searched), hard spaces read as spaces; without
 // casesensitive both sides upper-cased. An empty search finds nothing.
-bool findtextobject(const std::string &search, bool casesensitive, uint16_t from, uint16_t &stave, int &object);
+bool findtextobject(const Tscore &score, const std::string &search, bool casesensitive, uint16_t from,
+                    uint16_t &stave, int &object);
 
 class Tformfind1 : public TKitDialog {
     Q_OBJECT
@@ -39,9 +42,11 @@ public:
     bool findfirst() const { return findfirst_; }
     void setfindfirst(bool first);
 
-    // Shows the object found: its page, its stave as the cursor stave, the
-    // object in view. The window that opened the search sets it.
-    std::function<void(uint16_t, int)> gotoobject;
+    // Finds the next text holding search (from stave 1 when first) and
+    // shows it: its page, its stave as the cursor stave, the object in
+    // view; false when there is none. The window that opened the search
+    // sets it.
+    std::function<bool(const std::string &search, bool casesensitive, bool first)> findnext;
 
     void butFindClick();
 

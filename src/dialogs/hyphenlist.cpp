@@ -1,23 +1,12 @@
 #include "dialogs/hyphenlist.h"
 
-#include "dialogs/dialoghost.h"
-#include "dialogs/extentform.h"
-#include "layout/tidytools.h"
-#include "model/common.h"
-#include "model/systems.h"
-#include "model/textmeasure.h"
-#include "model/undo.h"
-#include "platform/canvas.h"
+#include "model/score.h"
 #include "services/hyphenation.h"
 #include "services/library1.h"
-#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
-#include "services/screen.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
-#include "services/uihooks.h"
-#include "model/edit.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -42,23 +31,6 @@ bool islyricsyllable(const Tobjectrecord &o)
     return o.typ == okfulltext && (o.ttyp == 1 || o.ftext.fstr.view() == "-");
 }
 
-std::vector<std::string> syllablesof(const std::string &word)
-{
-    std::vector<std::string> out;
-    std::string rest = word, token;
-    const Tcharset hyphen = makecharset("-");
-    while (!rest.empty()) {
-        splittoken(rest, hyphen, token, rest);
-        if (!token.empty()) out.push_back(token);
-    }
-    return out;
-}
-
-int widthof(const Tobjectrecord &o, const std::string &text)
-{
-    return textwidthinfont(text, scorefontfont(scorefonts[o.ftext.ffnt]));
-}
-
 } // namespace
 
 std::vector<std::string> joinlyricwords(std::vector<std::string> items)
@@ -76,8 +48,8 @@ std::vector<std::string> joinlyricwords(std::vector<std::string> items)
     return items;
 }
 
-Tformhyphenlist::Tformhyphenlist(uint16_t first, uint16_t last, QWidget *parent)
-    : TKitDialog(parent), first_(first), last_(last)
+Tformhyphenlist::Tformhyphenlist(const Tscore &score, uint16_t first, uint16_t last, QWidget *parent)
+    : TKitDialog(parent), score_(score), first_(first), last_(last)
 {
     setWindowTitle(QStringLiteral("Hyphenation check"));
     gProgress = new QProgressBar(this);
@@ -129,7 +101,7 @@ Tformhyphenlist::Tformhyphenlist(uint16_t first, uint16_t last, QWidget *parent)
     });
     connect(butStop, &QPushButton::clicked, this, [this] { stop_ = true; });
     connect(butCorrect, &QPushButton::clicked, this, [this] {
-        const int n = autocorrect();
+        const std::size_t n = corrections().size();
         showmessagebox("Automatic hyphenation correction", "Number of words corrected was " + std::to_string(n),
                        mtinformation, mbok);
         done(mrok);
@@ -208,8 +180,8 @@ void Tformhyphenlist::checkrange(uint16_t first, uint16_t last)
 {
     stop_ = false;
     butStop->setEnabled(true);
-    for (uint32_t s = first; s <= last && isstave(uint16_t(s)); ++s) {
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = first; s <= last && isstave(score_, uint16_t(s)); ++s) {
+        const Tstaverecord &r = *score_.staves[s];
         std::vector<std::string> items;
         bool found = false;
         int32_t liney = 0;
@@ -236,24 +208,6 @@ void Tformhyphenlist::checkrange(uint16_t first, uint16_t last)
     butStop->setEnabled(false);
 }
 
-void Tformhyphenlist::correctword(int row)
-{
-    const std::vector<std::string> found = syllablesof(rowfound(row)), should = syllablesof(rowshouldbe(row));
-    const int s = rowstave(row);
-    if (found.size() != should.size() || found.empty() || !isstave(uint16_t(s))) return;
-    Tstaverecord &r = *staves[s];
-    std::size_t k = 0;
-    for (int i = 1; i <= lastobject(r) && k < found.size(); ++i) {
-        Tobjectrecord &o = r.objects[i];
-        if (o.typ != okfulltext || o.ttyp != 1 || o.ftext.fstr.view() != found[k]) continue;
-        const std::string replacement = should[k].substr(0, 80);
-        o.x = int16_t(o.x + (widthof(o, found[k]) - widthof(o, replacement)) / 2);
-        o.ftext.fstr = replacement;
-        ++k;
-    }
-    tidylyrichyphens(uint16_t(s), uint16_t(s));
-}
-
 void Tformhyphenlist::gridclick(int row, int column)
 {
     if (row < 1 || row > count_) return;
@@ -264,35 +218,12 @@ void Tformhyphenlist::gridclick(int row, int column)
     setcorrectrow(row, rowshouldbe(row) != notfound && !correctrow(row));
 }
 
-int Tformhyphenlist::autocorrect()
+std::vector<Thyphenfix> Tformhyphenlist::corrections() const
 {
-    int n = 0;
+    std::vector<Thyphenfix> out;
     for (int r = 1; r <= count_; ++r)
-        if (correctrow(r)) {
-            correctword(r);
-            ++n;
-        }
-    return n;
-}
-
-void hyphenationcheck(Tdialoghost &w)
-{
-    if (!loadhyphenation(libraryfolder)) {
-        showmessagebox("Hyphenation check", "Unable to load hyphenation library", mterror, mbok);
-        return;
-    }
-    Textentform chooser;
-    chooser.setitems({QString::fromStdString("This &" + termstave()), QStringLiteral("This s&ystem"),
-                      QStringLiteral("This &page"), QStringLiteral("&Whole score")});
-    chooser.setextent(0);
-    chooser.settitle(QStringLiteral("Check hyphenation with optional correction"));
-    if (w.showdialog(chooser) != mrok || stavecount == 0) return;
-    uint16_t first = 0, last = 0;
-    extentstaves(chooser.extent(), first, last);
-    if (!isstave(first) || !isstave(last) || first > last) return;
-    Tedit edit(first, last, first == last ? uoinplace : uorange);
-    Tformhyphenlist form(first, last);
-    if (w.showdialog(form) == mrok) edit.commit(Tedit::redrawpage);
+        if (correctrow(r)) out.push_back({rowstave(r), rowfound(r), rowshouldbe(r)});
+    return out;
 }
 
 } // namespace sv

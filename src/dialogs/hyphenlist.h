@@ -1,6 +1,6 @@
 // The hyphenation check: the lyric words of a range of staves looked up in
 // the hyphenation word list, the doubtful ones listed, and the ones ticked
-// corrected on the staves.
+// handed back for the window to correct.
 #pragma once
 
 #include "services/ui/dialogkit.h"
@@ -17,7 +17,14 @@ class QTableWidget;
 
 namespace sv {
 
-class Tdialoghost;
+struct Tscore;
+
+// One word to correct: as found on the stave and as it should be split.
+struct Thyphenfix {
+    int stave = 0;
+    std::string found, shouldbe;
+    bool operator==(const Thyphenfix &) const = default;
+};
 
 // The words of one line of syllables: double hyphens dropped, syllables
 // joined across their hyphens, empty items removed.
@@ -26,7 +33,7 @@ std::vector<std::string> joinlyricwords(std::vector<std::string> items);
 class Tformhyphenlist : public TKitDialog {
     Q_OBJECT
 public:
-    Tformhyphenlist(uint16_t first, uint16_t last, QWidget *parent = nullptr);
+    Tformhyphenlist(const Tscore &score, uint16_t first, uint16_t last, QWidget *parent = nullptr);
 
     // Rows are numbered from 1.
     bool correctrow(int row) const;
@@ -41,11 +48,10 @@ public:
     void setrowshouldbe(int row, const std::string &text);
     void addproblem(int stave, const std::string &found, const std::string &suggestion);
     void checkrange(uint16_t first, uint16_t last);
-    void correctword(int row);
     // A click on a cell of the grid (row from 1).
     void gridclick(int row, int column);
-    // Corrects the rows marked Yes; the number corrected.
-    int autocorrect();
+    // The rows marked Yes, the words to correct.
+    std::vector<Thyphenfix> corrections() const;
 
     QProgressBar *gProgress = nullptr;
     QGroupBox *errorsgroup = nullptr;
@@ -60,12 +66,10 @@ protected:
 private:
     void setcell(int row, int column, const std::string &text);
     std::string cell(int row, int column) const;
+    const Tscore &score_;
     uint16_t first_, last_;
     int count_ = 0;
     bool stop_ = false, activated_ = false;
 };
-
-// The window's command: the word list, the extent, one undo step.
-void hyphenationcheck(Tdialoghost &w);
 
 } // namespace sv

@@ -1,23 +1,19 @@
 #include "dialogs/pianoredform.h"
 
 #include "services/programsettings.h"
-#include "layout/pagination.h"
-#include "layout/pianoreduction.h"
-#include "model/common.h"
-#include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "model/edit.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sv {
 
-Tpianoredform::Tpianoredform(TMDIChild &window, QWidget *parent) : TKitDialog(parent), window_(window)
+Tpianoredform::Tpianoredform(QWidget *parent) : TKitDialog(parent)
 {
     setWindowTitle(QStringLiteral("Piano Reduction"));
     rgExtent2 = new TRadioGroup(QStringLiteral(" Extent "), this);
@@ -43,7 +39,7 @@ Tpianoredform::Tpianoredform(TMDIChild &window, QWidget *parent) : TKitDialog(pa
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(buttons);
-    connect(bbReduce, &QPushButton::clicked, this, [this] { bbReduceClick(); });
+    connect(bbReduce, &QPushButton::clicked, this, [this] { done(mrok); });
     connect(bbAbort, &QPushButton::clicked, this, [this] { done(mrabort); });
 }
 
@@ -53,28 +49,9 @@ Tpianoredform::~Tpianoredform()
     reducetype = std::max(rgtype->itemindex(), 0);
 }
 
-void Tpianoredform::bbReduceClick()
+Treductionchoice Tpianoredform::choice() const
 {
-    const bool whole = rgExtent2->itemindex() != 0;
-    const uint16_t first = whole ? 1 : currentstave, last = whole ? stavecount : currentstave;
-    if (isstave(first) && isstave(last)) {
-        // The hourglass goes also when the reduction throws.
-        struct Twait {
-            Twait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~Twait() { QGuiApplication::restoreOverrideCursor(); }
-        };
-        Tedit edit(1, stavecount, uoeverystave);
-        bool done = false;
-        {
-            const Twait wait;
-            done = pianoreduction(first, last, uint8_t(std::max(rgtype->itemindex(), 0)));
-        }
-        if (done) {
-            repaginate(pageimageheight(), Tedit::unrecorded);
-            edit.commit(Tedit::redrawpage);
-        }
-    }
-    done(mrok);
+    return {rgExtent2->itemindex() != 0, uint8_t(std::max(rgtype->itemindex(), 0))};
 }
 
 } // namespace sv

@@ -2,7 +2,7 @@
 
 #include "dialogs/smalldialogs.h"
 #include "layout/pagination.h"
-#include "model/common.h"
+#include "model/score.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "operations/textattributes.h"
@@ -46,14 +46,14 @@ constexpr int pagelimit = 10000;
 
 } // namespace
 
-Tscorestatistics scorestatistics()
+Tscorestatistics scorestatistics(const Tscore &score)
 {
     Tscorestatistics t;
     t.fonts.set(0);
     t.fonts.set(1);
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (!istextobject(o) || istextcontinuation(o)) continue;
@@ -62,9 +62,9 @@ Tscorestatistics scorestatistics()
             ++t.usage[font];
         }
     }
-    for (int s = 0; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 0; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         int32_t notes = 0;
         for (int k = 1; k <= r.nobj; ++k) notes += r.objects[k].typ == oknote || ismultirest(r.objects[k]);
         t.objects += r.nobj;
@@ -79,13 +79,13 @@ Tscorestatistics scorestatistics()
             t.maxobjectsstave = uint16_t(s);
         }
     }
-    t.estimate = 591 + 82 * t.objects + 70 * int64_t(t.fonts.count()) + 128 * int64_t(stavecount);
+    t.estimate = 591 + 82 * t.objects + 70 * int64_t(t.fonts.count()) + 128 * int64_t(score.stavecount);
 
     int32_t run = 1;
     std::vector<int32_t> stavesper(pagelimit + 1), systemsper(pagelimit + 1);
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         const bool onpage = r.pagen >= 1 && r.pagen <= pagelimit;
         if (onpage) ++stavesper[r.pagen];
         if (r.join) {
@@ -111,9 +111,8 @@ Tscorestatistics scorestatistics()
     return t;
 }
 
-std::string fontline(int number, uint16_t usage, bool plain)
+std::string fontline(const Tscorefont &f, int number, uint16_t usage, bool plain)
 {
-    const Tscorefont &f = scorefonts[size_t(number)];
     const std::string style = fontstylenames(f.style);
     // A character set of 0 is the default one, as 1.
     if (plain || f.charset <= 1)
@@ -124,7 +123,7 @@ std::string fontline(int number, uint16_t usage, bool plain)
                   style.c_str(), charsetname(f.charset).c_str(), int(usage));
 }
 
-TInfoForm::TInfoForm(QWidget *parent) : TKitDialog(parent)
+TInfoForm::TInfoForm(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setWindowTitle(QStringLiteral("Scorevane Information"));
     tabs = new QTabWidget(this);
@@ -247,24 +246,26 @@ void TInfoForm::showEvent(QShowEvent *event)
 void TInfoForm::activate()
 {
     fontschanged = false;
+    fonts_ = score_.scorefonts;
     labfilename->setText(qs(scorefilename));
-    const std::string maker = scoreoptions.maker.str();
+    const Tscoreoptions &options = score_.scoreoptions;
+    const std::string maker = options.maker.str();
     LabUserNum->setText(maker.empty() ? QStringLiteral("Creator not known") : qs("Creator : " + maker));
-    labProgver->setText(qs("Program version: " + scoreoptions.progver.str()));
-    LabFileVer->setText(scoreoptions.fileversion == 0 ? QStringLiteral("File version not known")
-                                                      : QStringLiteral("File version : %1").arg(scoreoptions.fileversion));
-    const std::string stamp = scoreoptions.datestamp.str();
+    labProgver->setText(qs("Program version: " + options.progver.str()));
+    LabFileVer->setText(options.fileversion == 0 ? QStringLiteral("File version not known")
+                                                 : QStringLiteral("File version : %1").arg(options.fileversion));
+    const std::string stamp = options.datestamp.str();
     labdatestamp->setText(stamp.empty() ? QStringLiteral("Date stamp: none") : qs("Date stamp : " + stamp));
 
-    stats_ = scorestatistics();
+    stats_ = scorestatistics(score_);
     memofont->clear();
     QStringList lines;
     for (int n = 0; n < 256; ++n)
-        if (stats_.fonts.test(size_t(n))) lines << qs(fontline(n, stats_.usage[size_t(n)], false));
+        if (stats_.fonts.test(size_t(n))) lines << qs(fontline(fonts_[size_t(n)], n, stats_.usage[size_t(n)], false));
     memofont->setPlainText(lines.join(QLatin1Char('\n')));
 
-    labNstaves->setText(qs(int64commatext(stavecount, 0)));
-    labNsystems->setText(qs(int64commatext(stavecount > 0 ? systemnumber(stavecount) : 0, 0)));
+    labNstaves->setText(qs(int64commatext(score_.stavecount, 0)));
+    labNsystems->setText(qs(int64commatext(score_.stavecount > 0 ? systemnumber(score_.stavecount) : 0, 0)));
     labNobjects->setText(QString::number(stats_.objects));
     LabNnotes->setText(QString::number(stats_.notes));
     Labmaxnotes->setText(QString::number(stats_.maxnotes));
@@ -272,8 +273,8 @@ void TInfoForm::activate()
     Labmaxobjects->setText(QString::number(stats_.maxobjects));
     labonstave->setText(QStringLiteral("on stave %1").arg(stats_.maxobjectsstave));
     labNfonts->setText(QString::number(stats_.fonts.count()));
-    labNPages->setText(QString::number(scorepagecount));
-    labheadfoot->setText(QString::number(staves[0] ? staves[0]->nobj : 0));
+    labNPages->setText(QString::number(score_.scorepagecount));
+    labheadfoot->setText(QString::number(score_.staves[0] ? score_.staves[0]->nobj : 0));
     labfilesize2->setText(QString::number(stats_.kilobytes()));
     labmaxstaves->setText(QString::number(stats_.stavespersystem));
     labmaxstavesonpage->setText(QString::number(stats_.maxstavesonpage));
@@ -294,24 +295,25 @@ void TInfoForm::activate()
         pagerows[i][1]->setText(yesno.isEmpty() ? qs(format("%5.3f", inches)) : yesno);
         pagerows[i][2]->setText(yesno.isEmpty() ? qs(format(mmformat, inches * 25.4)) : QString());
     };
-    const double measures[] = {pagesetup.width, pagesetup.height, pagesetup.topm, pagesetup.botm, pagesetup.leftm,
-                               pagesetup.rightm, pagesetup.gutm, pagesetup.headm, pagesetup.footm};
+    const Tpagesetup &setup = score_.pagesetup;
+    const double measures[] = {setup.width,  setup.height, setup.topm,  setup.botm, setup.leftm,
+                               setup.rightm, setup.gutm,   setup.headm, setup.footm};
     for (size_t i = 0; i < 9; ++i) row(i, measures[i], "%5.1f");
-    row(9, stavescale, "%5.2f");
-    row(10, 0, "", pagesetup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
+    row(9, score_.stavescale, "%5.2f");
+    row(10, 0, "", setup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
     row(11, pagedata.pagemeasure(0, 1), "%5.1f");
     row(12, pagedata.pagemeasure(1, 1), "%5.1f");
 
     const char *spacings[] = {"Very close", "Close", "Normal", "Wide", "Very wide"};
-    labspacing->setText(scoreoptions.spacing >= 1 && scoreoptions.spacing <= 5
-                            ? QString::fromLatin1(spacings[scoreoptions.spacing - 1])
+    labspacing->setText(options.spacing >= 1 && options.spacing <= 5
+                            ? QString::fromLatin1(spacings[options.spacing - 1])
                             : QString());
     const char *british[] = {"Breve", "Semibreve", "Minim", "Crotchet", "Quaver", "Semiquaver", "Demisemiquaver",
                              "Hemidemisemiquaver"};
     const char *american[] = {"Double whole note", "Whole note", "Half note", "Quarter note", "Eighth note",
                               "Sixteenth note", "Thirty-second note", "Sixty-fourth note"};
-    labpulse->setText(scoreoptions.pulse <= 7
-                          ? QString::fromLatin1((language == 1 ? american : british)[scoreoptions.pulse])
+    labpulse->setText(options.pulse <= 7
+                          ? QString::fromLatin1((language == 1 ? american : british)[options.pulse])
                           : QString());
 
     int32_t dpix = 0, dpiy = 0;
@@ -347,7 +349,7 @@ void TInfoForm::changefont()
         showmessagebox("", "Click on one of the fonts listed and then press this box to change that font definition.",
                        mtinformation, mbok);
     } else {
-        Tscorefont &f = scorefonts[size_t(number)];
+        Tscorefont &f = fonts_[size_t(number)];
         TChangefont change(this);
         change.font = toqfont(Font{f.name, int(f.size), f.style, DEFAULT_CHARSET, clBlack});
         change.font.setPointSize(int(f.size));
@@ -362,12 +364,12 @@ void TInfoForm::changefont()
                               (change.font.strikeOut() ? fontstrikeout : 0));
             QStringList lines;
             for (int n = 0; n < 256; ++n)
-                if (stats_.fonts.test(size_t(n))) lines << qs(fontline(n, stats_.usage[size_t(n)], true));
+                if (stats_.fonts.test(size_t(n)))
+                    lines << qs(fontline(fonts_[size_t(n)], n, stats_.usage[size_t(n)], true));
             memofont->setPlainText(lines.join(QLatin1Char('\n')));
             fontschanged = true;
         }
     }
-    resetfontmetrics();
     if (setmodified) setmodified();
 }
 

@@ -1,7 +1,9 @@
-// The score information window: a read-only report on the open score in
-// five tabs, with one change allowed (a font redefined).
+// The score information window: a read-only report on a score in five
+// tabs, with one change allowed (a font redefined), which the window
+// applies to the score once it is closed.
 #pragma once
 
+#include "services/scorefont.h"
 #include "services/ui/dialogkit.h"
 
 #include <array>
@@ -18,6 +20,8 @@ class QTabWidget;
 
 namespace sv {
 
+struct Tscore;
+
 // What the Document and Fonts tabs show.
 struct Tscorestatistics {
     std::bitset<256> fonts;               // 0 and 1 always
@@ -31,21 +35,23 @@ struct Tscorestatistics {
     int64_t estimate = 0;                 // bytes
     int64_t kilobytes() const { return estimate / 1024 + 1; }
 };
-Tscorestatistics scorestatistics();
-// One line of the Fonts tab; plain leaves out the character set and the
-// bar number note, as the list rebuilt after a change does.
-std::string fontline(int number, uint16_t usage, bool plain);
+Tscorestatistics scorestatistics(const Tscore &score);
+// One line of the Fonts tab for font number; plain leaves out the character
+// set and the bar number note, as the list rebuilt after a change does.
+std::string fontline(const Tscorefont &font, int number, uint16_t usage, bool plain);
 
 class TInfoForm : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TInfoForm(QWidget *parent = nullptr);
+    explicit TInfoForm(const Tscore &score, QWidget *parent = nullptr);
 
     // Fills every tab from the score; also when the window is shown.
     void activate();
     // Redefines the font on the caret's line of the fonts list.
     void changefont();
     bool fontschanged = false;
+    // The score's fonts with the changes made.
+    const std::array<Tscorefont, 256> &fonts() const { return fonts_; }
     // Runs the Change font dialog (replaceable by tests): its result.
     std::function<int(QDialog &)> runchange;
     // Marks the score modified; set by the score window.
@@ -70,6 +76,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const Tscore &score_;
+    std::array<Tscorefont, 256> fonts_{};
     Tscorestatistics stats_;
 };
 

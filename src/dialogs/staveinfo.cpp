@@ -1,7 +1,7 @@
 #include "dialogs/staveinfo.h"
 
 #include "layout/inkcolumns.h"
-#include "model/common.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "services/messages.h"
 #include "services/strings.h"
@@ -21,10 +21,10 @@
 
 namespace sv {
 
-std::string stavedensity(uint16_t s)
+std::string stavedensity(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return {};
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return {};
+    const Tstaverecord &r = *score.staves[s];
     if (r.maxx <= r.minx + 1) return {};
     const double width = double(r.maxx - r.minx + 1);
     uint16_t first = s, last = s;
@@ -85,11 +85,11 @@ TStaveInfo::TStaveInfo(QWidget *parent) : TKitDialog(parent)
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
 }
 
-void TStaveInfo::showstave(uint16_t n)
+void TStaveInfo::showstave(const Tscore &score, uint16_t n)
 {
     anum->setText(QString::number(n));
-    if (!isstave(n)) return;
-    const Tstaverecord &r = *staves[n];
+    if (!isstave(score, n)) return;
+    const Tstaverecord &r = *score.staves[n];
     aname->setText(toqstring(r.sname.str()));
     std::string instruments = loadstr(msginstrumentnames + r.midiU);
     if (r.midiD != r.midiU) instruments += ", " + loadstr(msginstrumentnames + r.midiD);
@@ -98,7 +98,7 @@ void TStaveInfo::showstave(uint16_t n)
     auniformvolume->setText(r.uvol ? QStringLiteral("Yes") : QStringLiteral("No"));
     barnums->setText(r.showbn ? QStringLiteral("Yes") : QStringLiteral("No"));
     aobjectcount->setText(QString::number(r.nobj));
-    adensity->setText(toqstring(stavedensity(n)));
+    adensity->setText(toqstring(stavedensity(score, n)));
 }
 
 } // namespace sv

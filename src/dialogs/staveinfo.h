@@ -12,18 +12,19 @@ class QPushButton;
 
 namespace sv {
 
+struct Tscore;
+
 // "NN%" for a stave alone in its system, else "Stave: NN%, System: MM%";
 // empty when the stave holds no width.
-std::string stavedensity(uint16_t s);
+std::string stavedensity(const Tscore &score, uint16_t s);
 
 class TStaveInfo : public TKitDialog {
     Q_OBJECT
 public:
     explicit TStaveInfo(QWidget *parent = nullptr);
 
-    // Only the number when n is no stave.
-    void showstave(uint16_t n);
-    void setstave(uint16_t n) { showstave(n); }
+    // Only the number when n is no stave of the score.
+    void showstave(const Tscore &score, uint16_t n);
 
     QLabel *anum = nullptr, *aname = nullptr, *labinstruments = nullptr, *axposedist = nullptr,
            *auniformvolume = nullptr, *barnums = nullptr, *aobjectcount = nullptr, *adensity = nullptr;

@@ -1,10 +1,8 @@
 #include "dialogs/styleadvisor.h"
 
-#include "dialogs/dialoghost.h"
 #include "dialogs/rtfreport.h"
 #include "layout/stylechecks.h"
-#include "model/common.h"
-#include "model/systems.h"
+#include "model/score.h"
 #include "operations/textstorage.h"
 #include "platform/canvas.h"
 #include "services/library1.h"
@@ -14,7 +12,6 @@
 #include "services/terminology.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "services/uihooks.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -51,18 +47,19 @@ std::string fill(std::string text, const std::vector<std::string> &values)
 // The score's staves as they were before a check changed them.
 class Tscorecopy {
 public:
-    Tscorecopy()
+    explicit Tscorecopy(Tscore &score) : score_(score)
     {
-        for (uint32_t s = 0; s <= stavecount; ++s)
-            copies_.push_back(staves[s] ? std::make_unique<Tstaverecord>(*staves[s]) : nullptr);
+        for (uint32_t s = 0; s <= score.stavecount; ++s)
+            copies_.push_back(score.staves[s] ? std::make_unique<Tstaverecord>(*score.staves[s]) : nullptr);
     }
     ~Tscorecopy()
     {
-        for (std::size_t s = 0; s < copies_.size() && s <= stavecount; ++s)
-            if (copies_[s] && staves[s]) *staves[s] = *copies_[s];
+        for (std::size_t s = 0; s < copies_.size() && s <= score_.stavecount; ++s)
+            if (copies_[s] && score_.staves[s]) *score_.staves[s] = *copies_[s];
     }
 
 private:
+    Tscore &score_;
     std::vector<std::unique_ptr<Tstaverecord>> copies_;
 };
 
@@ -189,8 +186,8 @@ void writestylesection(TRTFReport &report, int options, const std::string &headi
     }
 }
 
-void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t actions, int options,
-                      const std::string &filename)
+void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_t last, int32_t actions,
+                      int options, const std::string &filename)
 {
     report.setcaption("Style checking for " + filename);
     report.clear();
@@ -208,7 +205,7 @@ void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t
 
     // The checks copy barlines and add key signatures: the score is put
     // back as it was once they have looked.
-    const Tscorecopy keep;
+    const Tscorecopy keep(score);
     const std::string stave = termstave(), bar = termbar();
     std::string detail;
     if (actions & 1) {
@@ -257,40 +254,6 @@ void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t
             writestylesection(report, options, c.heading, n, detail, fill(advice, {c.sign, stave, c.sign, stave}));
         }
     }
-}
-
-void runstyleadvisor(Tdialoghost &w)
-{
-    int32_t actions = 0;
-    {
-        Tstyleadvisor options;
-        options.setrange(styleadvisorrange);
-        options.setactions(styleadvisoractions);
-        options.setoutputoptions(styleadvisoroptions);
-        if (w.showdialog(options) != mrok) return;
-        actions = options.actions();
-        styleadvisoractions = actions;
-        styleadvisorrange = uint8_t(options.range());
-        styleadvisoroptions = uint8_t(options.outputoptions());
-        if (actions == 0) {
-            showmessagebox("Style report", "No options chosen!", mtconfirmation, mbok);
-            return;
-        }
-    }
-    if (stavecount == 0) return;
-    uint16_t first = 1, last = stavecount;
-    if (styleadvisorrange == 1) {
-        systemextent(currentstave, first, last);
-    } else if (styleadvisorrange == 2) {
-        const auto page = uint16_t(uihooks().currentpage());
-        first = firststaveonpage(page);
-        last = laststaveonpage(page);
-    }
-    if (!isstave(first) || !isstave(last) || first > last) return;
-    TRTFReport report;
-    writestylereport(report, first, last, actions, styleadvisoroptions,
-                     std::filesystem::path(scorefilename).filename().string());
-    w.showdialog(report);
 }
 
 } // namespace sv

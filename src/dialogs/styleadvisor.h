@@ -14,9 +14,9 @@ class QPushButton;
 
 namespace sv {
 
-class Tdialoghost;
 class TRTFReport;
 class TRadioGroup;
+struct Tscore;
 
 // "Adviser" or "Advisor" by the user's words.
 std::string termadviser();
@@ -49,9 +49,7 @@ void writestylesection(TRTFReport &report, int options, const std::string &headi
 // Writes the report of the staves first..last into the window: the three
 // title lines and the sections of the action bits. The score is left as
 // it was.
-void writestylereport(TRTFReport &report, uint16_t first, uint16_t last, int32_t actions, int options,
-                      const std::string &filename);
-// The whole command: options, then the report shown modally.
-void runstyleadvisor(Tdialoghost &w);
+void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_t last, int32_t actions,
+                      int options, const std::string &filename);
 
 } // namespace sv

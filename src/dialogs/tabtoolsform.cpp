@@ -1,7 +1,7 @@
 #include "dialogs/tabtoolsform.h"
 
 #include "dialogs/tuningeditor.h"
-#include "model/common.h"
+#include "model/score.h"
 #include "services/mydialoglib.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
@@ -40,7 +40,7 @@ const Tstandardtuning standardtunings[14] = {
     {"Tenor Banjo", {60, 67, 74, 81}, false},
 };
 
-TTABtoolsform::TTABtoolsform(QWidget *parent) : TKitDialog(parent)
+TTABtoolsform::TTABtoolsform(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setObjectName(QStringLiteral("TTABtoolsform"));
     setWindowTitle(QStringLiteral("TAB notation tools"));
@@ -182,16 +182,16 @@ void TTABtoolsform::formactivate()
 {
     lbNames->clear();
     std::set<std::string> seen;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const std::string name = staves[s]->sname.str();
+    for (int s = 1; s <= score_.stavecount; ++s) {
+        if (!score_.staves[s]) continue;
+        const std::string name = score_.staves[s]->sname.str();
         if (!name.empty() && seen.insert(name).second) lbNames->addItem(QString::fromStdString(name));
     }
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s] || staves[s]->stype < 2 || staves[s]->stype > 4) continue;
-        if (staves[s]->tabp[0] == 0) continue;
+    for (int s = 1; s <= score_.stavecount; ++s) {
+        const Tstaverecord *r = score_.staves[s].get();
+        if (!r || r->stype < 2 || r->stype > 4 || r->tabp[0] == 0) continue;
         Ttabpitches t{};
-        std::copy(std::begin(staves[s]->tabp), std::end(staves[s]->tabp), t.begin());
+        std::copy(std::begin(r->tabp), std::end(r->tabp), t.begin());
         tuningeditor->tuning = t;
         break;
     }

@@ -18,6 +18,7 @@ namespace sv {
 
 class TRadioGroup;
 class TTuningeditor;
+struct Tscore;
 
 // The built-in tunings offered, in order.
 struct Tstandardtuning {
@@ -30,7 +31,8 @@ extern const Tstandardtuning standardtunings[14];
 class TTABtoolsform : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TTABtoolsform(QWidget *parent = nullptr);
+    // The names offered and the tuning shown first come from the score.
+    explicit TTABtoolsform(const Tscore &score, QWidget *parent = nullptr);
     ~TTABtoolsform() override;
 
     void settuning(const Ttabpitches &t);
@@ -61,6 +63,7 @@ private:
     void formactivate();
     void goclick();
     void matchstandard();
+    const Tscore &score_;
     bool activated_ = false;
 };
 

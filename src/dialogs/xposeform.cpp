@@ -1,17 +1,13 @@
 #include "dialogs/xposeform.h"
 
 #include "services/programsettings.h"
-#include "layout/transposition.h"
-#include "model/common.h"
-#include "model/systems.h"
-#include "model/undo.h"
+#include "model/score.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
-#include "model/edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace sv {
 
@@ -58,7 +55,8 @@ std::string upper(const std::string &s) { return ansiuppercase(s); }
 
 } // namespace
 
-TXposeForm::TXposeForm(TMDIChild &window, QWidget *parent) : TKitDialog(parent), window_(window)
+TXposeForm::TXposeForm(const Tscore &score, const Txposecursor &cursor, Tapply apply, QWidget *parent)
+    : TKitDialog(parent), score_(score), cursor_(cursor), apply_(std::move(apply))
 {
     setWindowTitle(QString::fromLatin1(heading));
     cbinterval = new QComboBox(this);
@@ -140,6 +138,7 @@ TXposeForm::TXposeForm(TMDIChild &window, QWidget *parent) : TKitDialog(parent),
     setdistance(transposedistance);
     rgclef->setitemindex(transposeclef <= 4 ? transposeclef : 0);
     rgextent->setitemindex(transposeextent == 1 ? 1 : 0);
+    fillstavenames();
     checkcombination(false);
 }
 
@@ -158,17 +157,11 @@ void TXposeForm::fillstavenames()
 {
     lbstavenames->clear();
     std::set<std::string> seen;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s] || staves[s]->sname.empty()) continue;
-        const std::string name = staves[s]->sname.str();
+    for (int s = 1; s <= score_.stavecount; ++s) {
+        if (!score_.staves[s] || score_.staves[s]->sname.empty()) continue;
+        const std::string name = score_.staves[s]->sname.str();
         if (seen.insert(upper(name)).second) lbstavenames->addItem(toqstring(name));
     }
-}
-
-void TXposeForm::showEvent(QShowEvent *event)
-{
-    fillstavenames();
-    TKitDialog::showEvent(event);
 }
 
 void TXposeForm::checkcombination(bool clicked)
@@ -239,18 +232,20 @@ void TXposeForm::doit()
     if (userlevel <= 3) answer = showmessagebox(heading, confirmationtext(), mtconfirmation, mbok | mbcancel);
     if (answer == mrok && t.stems) answer = showmessageonce(stemsmessage, everylevel, true);
 
-    t.selected.assign(size_t(stavecount) + 1, false);
+    t.selected.assign(size_t(score_.stavecount) + 1, false);
     if (extent == 0) {
-        if (!isstave(currentstave)) return;
-        t.selected[currentstave] = true;
-        systemextent(currentstave, t.first, t.last);
+        if (!isstave(score_, cursor_.stave)) return;
+        t.selected[cursor_.stave] = true;
+        t.first = cursor_.systemfirst;
+        t.last = cursor_.systemlast;
     } else {
         std::set<std::string> names;
         for (const QListWidgetItem *i : lbstavenames->selectedItems()) names.insert(upper(fromqstring(i->text())));
         t.first = 1;
-        t.last = stavecount;
-        for (int s = 1; s <= stavecount; ++s)
-            t.selected[size_t(s)] = staves[s] && (extent == 1 || names.count(upper(staves[s]->sname.str())));
+        t.last = score_.stavecount;
+        for (int s = 1; s <= score_.stavecount; ++s)
+            t.selected[size_t(s)] =
+                score_.staves[s] && (extent == 1 || names.count(upper(score_.staves[s]->sname.str())));
     }
     t.sixkey = asksixaccidentalkey(findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
     if (answer != mrok) {
@@ -263,12 +258,10 @@ void TXposeForm::doit()
                                             "you want to get rid of these on the new clefs?",
                                             mtconfirmation, mbyes | mbno) == mryes;
 
-    Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
     // A refusal leaves the score as it was and the dialog open.
-    if (!runtransposition(t)) return;
-    edit.commit(extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
+    if (!apply_ || !apply_({std::move(t), extent})) return;
     transposeextent = uint8_t(extent);
-    transposedistance = int8_t(t.semitones);
+    transposedistance = int8_t(distance());
     transposeclef = uint8_t(clefitem);
     done(mryes);
 }

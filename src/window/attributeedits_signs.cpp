@@ -23,6 +23,7 @@
 #include "model/systems.h"
 #include "model/tristate.h"
 #include "model/undo.h"
+#include "operations/scoreservices.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
 #include "services/ui/dialogkit.h"
@@ -200,7 +201,14 @@ void editbarline(TMDIChild &w, bool &changed)
     // The window's copy of the object being edited fills the dialog.
     const Tbarlinedata &b = inserttemplate.typ == okbarline ? inserttemplate.barline : target->barline;
     const uint16_t oldforced = b.fbn;
-    Tbarlineattr d;
+    const Tscore &score = thescore;
+    Tbarlinecontext context;
+    context.numberfont = score.scoreoptions.scorefont;
+    if (focusstave >= 1 && focusstave <= score.stavecount) {
+        context.multistavesystem = ismultistavesystem(uint16_t(focusstave));
+        context.joined = score.staves[size_t(focusstave)] && score.staves[size_t(focusstave)]->join;
+    }
+    Tbarlineattr d(context);
     d.setbarlinetype(b.btyp);
     d.setindependent(b.bind);
     d.setshownumber(b.show);
@@ -232,7 +240,7 @@ void editbarline(TMDIChild &w, bool &changed)
 void editaccidentals(TMDIChild &w, bool &changed)
 {
     changed = false;
-    Taccidattform d(&w);
+    Taccidattform d(thescore.scoreoptions.quartertones, &w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.accidentalkind(), size = d.accidentalsize();

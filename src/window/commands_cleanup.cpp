@@ -19,6 +19,7 @@
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
+#include "services/uihooks.h"
 
 #include <string>
 #include <utility>
@@ -137,7 +138,7 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
     int32_t n = 0;
     if (w.showdialog(chooser) == mrok) {
         uint16_t first = 0, last = 0;
-        extentstaves(chooser.extent(), first, last);
+        extentstaves(thescore, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
         if (first != 0) n = guessagain(first, last);
         // The functions are not in the undo journal, but they are saved.
         if (n > 0) w.changedwithoutundo();

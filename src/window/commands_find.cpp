@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QPointer>
 
+#include <string>
+
 namespace sv {
 
 void acFindhereExecute(TMDIChild &w)
@@ -18,9 +20,14 @@ void acFindhereExecute(TMDIChild &w)
     form.setfindfirst(true);
     // The window may close while the search stays open.
     QPointer<TMDIChild> window(&w);
-    form.gotoobject = [window](uint16_t s, int k) {
-        if (!window || s < 1 || s > stavecount || !staves[s] || k < 1 || k > staves[s]->nobj) return;
-        window->gotostaveat(s, staves[s]->objects[k].x);
+    form.findnext = [window](const std::string &search, bool casesensitive, bool first) {
+        const Tscore &score = thescore;
+        const uint16_t from = first ? 1 : uint16_t(currentstave + 1);
+        uint16_t s = 0;
+        int k = 0;
+        if (!findtextobject(score, search, casesensitive, from, s, k)) return false;
+        if (window) window->gotostaveat(s, score.staves[s]->objects[k].x);
+        return true;
     };
     form.show();
     form.raise();

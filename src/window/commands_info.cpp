@@ -11,6 +11,7 @@
 #include "model/objectpoints.h"
 #include "platform/canvas.h"
 #include "model/selection.h"
+#include "operations/textattributes.h"
 #include "operations/textstorage.h"
 #include "render/draw.h"
 #include "services/helprouter.h"
@@ -128,7 +129,7 @@ void midiagnosticClick(TMDIChild &w)
 void miInformationClick(TMDIChild &w)
 {
     TStaveInfo dialog(&w);
-    dialog.setstave(currentstave);
+    dialog.showstave(thescore, currentstave);
     w.showdialog(dialog);
 }
 
@@ -138,12 +139,17 @@ void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
 
 int showscoreinformation(TMDIChild &w, int page)
 {
-    TInfoForm form;
+    Tscore &score = thescore;
+    TInfoForm form(score);
     form.setmodified = [&w] { w.changedwithoutundo(); };
     form.runchange = [&w](QDialog &d) { return w.showdialog(d); };
     form.tabs->setCurrentIndex(page);
     w.showdialog(form);
-    if (form.fontschanged) w.drawall(uint8_t(w.shownpage));
+    if (form.fontschanged) {
+        score.scorefonts = form.fonts();
+        resetfontmetrics();
+        w.drawall(uint8_t(w.shownpage));
+    }
     return form.tabs->currentIndex();
 }
 

@@ -11,6 +11,7 @@
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/notequeries.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "operations/tabstaves.h"
 #include "services/mydialoglib.h"
@@ -50,8 +51,20 @@ void micourtesykeysigchangesClick(TMDIChild &w)
 
 void acTransposeExecute(TMDIChild &w)
 {
-    // The dialog's "Do it!" takes the undo step and draws what changed.
-    TXposeForm dialog(w, &w);
+    Tscore &score = thescore;
+    Txposecursor cursor;
+    cursor.stave = currentstave;
+    systemextent(cursor.stave, cursor.systemfirst, cursor.systemlast);
+    // Each "Do it!" that goes through is one undo step; the dialog stays
+    // open after a refusal.
+    const auto apply = [](const Txposechoice &choice) {
+        const Ttransposition &t = choice.run;
+        Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
+        if (!runtransposition(t)) return false;
+        edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
+        return true;
+    };
+    TXposeForm dialog(score, cursor, apply, &w);
     w.showdialog(dialog);
 }
 
@@ -59,7 +72,7 @@ void miTABtoolsClick(TMDIChild &w)
 {
     const uint16_t c = currentstave;
     if (!isstave(c)) return;
-    TTABtoolsform d(&w);
+    TTABtoolsform d(thescore, &w);
     Ttabpitches tuning{};
     std::copy(std::begin(staves[c]->tabp), std::end(staves[c]->tabp), tuning.begin());
     d.settuning(tuning);

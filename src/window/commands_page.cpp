@@ -18,6 +18,7 @@
 #include "layout/undorestore.h"
 #include "model/compact.h"
 #include "model/undo.h"
+#include "operations/staveservices.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -62,7 +63,7 @@ int layoutchange(TMDIChild &w, int32_t oldwidth, int32_t need, int32_t newwidth)
 int cutoffchoice(TMDIChild &w)
 {
     if (cutoffchooser) return cutoffchooser();
-    TCutoffWhere dialog(&w);
+    TCutoffWhere dialog(anystavehasobjects(1, thescore.stavecount), &w);
     dialog.setcutchoice(0);
     // Whatever closed the dialog, the choice shown stands.
     w.showdialog(dialog);

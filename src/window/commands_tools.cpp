@@ -8,21 +8,35 @@
 #include "model/edit.h"
 #include "dialogs/doublehalve.h"
 #include "dialogs/pianoredform.h"
+#include "dialogs/rtfreport.h"
 #include "dialogs/styleadvisor.h"
+#include "dialogs/extentform.h"
 #include "dialogs/hyphenlist.h"
 #include "dialogs/neatendialogs.h"
 #include "services/programsettings.h"
 
 #include "documents/openscore.h"
+#include "platform/canvas.h"
 #include "layout/neatenrange.h"
+#include "layout/pagination.h"
+#include "layout/pianoreduction.h"
+#include "layout/tidytools.h"
 #include "model/common.h"
 #include "model/notecolumns.h"
 #include "model/systems.h"
+#include "model/textmeasure.h"
 #include "model/notevalues.h"
 #include "model/undo.h"
+#include "operations/notevaluechange.h"
+#include "services/hyphenation.h"
+#include "services/library1.h"
+#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/terminology.h"
+#include "services/screen.h"
 #include "services/ui/dialogkit.h"
+#include "services/uihooks.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -30,6 +44,7 @@
 #include <QSpinBox>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace sv {
 
@@ -182,24 +197,145 @@ void miPagecoverageClick(TMDIChild &w)
 
 void acStyleCheckExecute(TMDIChild &w)
 {
-    runstyleadvisor(w);
+    int32_t actions = 0;
+    {
+        Tstyleadvisor options;
+        options.setrange(styleadvisorrange);
+        options.setactions(styleadvisoractions);
+        options.setoutputoptions(styleadvisoroptions);
+        if (w.showdialog(options) != mrok) return;
+        actions = options.actions();
+        styleadvisoractions = actions;
+        styleadvisorrange = uint8_t(options.range());
+        styleadvisoroptions = uint8_t(options.outputoptions());
+        if (actions == 0) {
+            showmessagebox("Style report", "No options chosen!", mtconfirmation, mbok);
+            return;
+        }
+    }
+    Tscore &score = thescore;
+    if (score.stavecount == 0) return;
+    uint16_t first = 1, last = score.stavecount;
+    if (styleadvisorrange == 1) {
+        systemextent(currentstave, first, last);
+    } else if (styleadvisorrange == 2) {
+        const auto page = uint16_t(uihooks().currentpage());
+        first = firststaveonpage(page);
+        last = laststaveonpage(page);
+    }
+    if (!isstave(score, first) || !isstave(score, last) || first > last) return;
+    TRTFReport report;
+    writestylereport(score, report, first, last, actions, styleadvisoroptions,
+                     std::filesystem::path(scorefilename).filename().string());
+    w.showdialog(report);
+}
+
+namespace {
+
+std::vector<std::string> syllablesof(const std::string &word)
+{
+    std::vector<std::string> out;
+    std::string rest = word, token;
+    const Tcharset hyphen = makecharset("-");
+    while (!rest.empty()) {
+        splittoken(rest, hyphen, token, rest);
+        if (!token.empty()) out.push_back(token);
+    }
+    return out;
+}
+
+int lyricwidth(const Tscore &score, const Tobjectrecord &o, const std::string &text)
+{
+    return textwidthinfont(text, scorefontfont(score.scorefonts[o.ftext.ffnt]));
+}
+
+} // namespace
+
+void correcthyphenation(Tscore &score, const Thyphenfix &fix)
+{
+    const std::vector<std::string> found = syllablesof(fix.found), should = syllablesof(fix.shouldbe);
+    const int s = fix.stave;
+    if (found.size() != should.size() || found.empty() || s < 1 || !isstave(score, uint16_t(s))) return;
+    Tstaverecord &r = *score.staves[s];
+    std::size_t k = 0;
+    for (int i = 1; i <= lastobject(r) && k < found.size(); ++i) {
+        Tobjectrecord &o = r.objects[i];
+        if (o.typ != okfulltext || o.ttyp != 1 || o.ftext.fstr.view() != found[k]) continue;
+        const std::string replacement = should[k].substr(0, 80);
+        // The new syllable keeps the old one's centre.
+        o.x = int16_t(o.x + (lyricwidth(score, o, found[k]) - lyricwidth(score, o, replacement)) / 2);
+        o.ftext.fstr = replacement;
+        ++k;
+    }
+    tidylyrichyphens(uint16_t(s), uint16_t(s));
 }
 
 void miHyphenationcheckClick(TMDIChild &w)
 {
-    hyphenationcheck(w);
+    if (!loadhyphenation(libraryfolder)) {
+        showmessagebox("Hyphenation check", "Unable to load hyphenation library", mterror, mbok);
+        return;
+    }
+    Textentform chooser;
+    chooser.setitems({QString::fromStdString("This &" + termstave()), QStringLiteral("This s&ystem"),
+                      QStringLiteral("This &page"), QStringLiteral("&Whole score")});
+    chooser.setextent(0);
+    chooser.settitle(QStringLiteral("Check hyphenation with optional correction"));
+    Tscore &score = thescore;
+    if (w.showdialog(chooser) != mrok || score.stavecount == 0) return;
+    uint16_t first = 0, last = 0;
+    extentstaves(score, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
+    if (!isstave(score, first) || !isstave(score, last) || first > last) return;
+    std::vector<Thyphenfix> fixes;
+    {
+        Tformhyphenlist form(score, first, last);
+        if (w.showdialog(form) != mrok) return;
+        fixes = form.corrections();
+    }
+    Tedit edit(first, last, first == last ? uoinplace : uorange);
+    for (const Thyphenfix &fix : fixes) correcthyphenation(score, fix);
+    edit.commit(Tedit::redrawpage);
 }
 
 void miDoubleHalvenotevaluesClick(TMDIChild &w)
 {
-    Tdoublehalve form(w);
-    w.showdialog(form);
+    Tnotevaluechoice choice;
+    {
+        Tdoublehalve form;
+        if (w.showdialog(form) != mrok) return;
+        choice = form.choice();
+    }
+    Tscore &score = thescore;
+    const uint16_t first = choice.wholescore ? 1 : currentstave;
+    const uint16_t last = choice.wholescore ? score.stavecount : currentstave;
+    if (!isstave(score, first) || !isstave(score, last) || first > last) return;
+    Tedit edit(first, last, first == last ? uoinplace : uorange);
+    changenotevalues(first, last, choice.halve);
+    edit.commit();
 }
 
 void miChoirtoPianoReductionClick(TMDIChild &w)
 {
-    Tpianoredform form(w);
-    w.showdialog(form);
+    Treductionchoice choice;
+    {
+        Tpianoredform form;
+        if (w.showdialog(form) != mrok) return;
+        choice = form.choice();
+    }
+    Tscore &score = thescore;
+    const uint16_t first = choice.wholescore ? 1 : currentstave;
+    const uint16_t last = choice.wholescore ? score.stavecount : currentstave;
+    if (!isstave(score, first) || !isstave(score, last)) return;
+    Tedit edit(1, score.stavecount, uoeverystave);
+    bool reduced = false;
+    {
+        // The hourglass goes also when the reduction throws.
+        const Twaitcursor wait(true);
+        reduced = pianoreduction(first, last, choice.type);
+    }
+    if (!reduced) return;
+    repaginate(pageimageheight(), Tedit::unrecorded);
+    edit.commit(Tedit::redrawpage);
 }
 
 namespace {

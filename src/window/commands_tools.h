@@ -10,6 +10,8 @@ namespace sv {
 
 class Bitmap;
 class TMDIChild;
+struct Thyphenfix;
+struct Tscore;
 
 // Neatens the extent (0 the cursor stave's system, 1 the page shown, 2 all
 // but the last system, 3 the whole score; -1 the extent and choices used
@@ -30,9 +32,11 @@ double inkcoverage(const Bitmap &page, uint32_t ink, const Tpagesetup &setup);
 void miPagecoverageClick(TMDIChild &w);
 void acStyleCheckExecute(TMDIChild &w);
 void miHyphenationcheckClick(TMDIChild &w);
+// The word's syllables on its stave replaced by those of the suggestion,
+// each kept centred, when both split into as many syllables.
+void correcthyphenation(Tscore &score, const Thyphenfix &fix);
 
-// Music tools opened through the window's dialog launch; the dialogs change
-// the score themselves, as one undo step.
+// Music tools: the dialog's choice applied as one undo step.
 void miDoubleHalvenotevaluesClick(TMDIChild &w);
 void miChoirtoPianoReductionClick(TMDIChild &w);
 

@@ -6,6 +6,7 @@
 #include "model/presets.h"
 #include "services/hyphenation.h"
 #include "services/mydialoglib.h"
+#include "window/commands_tools.h"
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 
@@ -76,8 +77,9 @@ protected:
 
 TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
 {
-    lyrics({"ag", "-", "ain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-", "g", "-", "ain"});
-    Tformhyphenlist form(1, 1);
+    const std::vector<std::string> syllables{"ag", "-", "ain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-", "g", "-", "ain"};
+    lyrics(syllables);
+    Tformhyphenlist form(thescore, 1, 1);
     form.show();
     ASSERT_EQ(form.problemcount(), 3);
     EXPECT_EQ(form.labtotal->text(), "Total problems found : 3");
@@ -113,14 +115,39 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
     EXPECT_EQ(hooks.messages[1].heading, "Automatic hyphenation correction");
     EXPECT_EQ(hooks.messages[1].text, "Number of words corrected was 2") << "the unequal split counts too";
     EXPECT_EQ(form.result(), mrok);
+    const std::vector<Thyphenfix> fixes{{1, "ag-ain", "a-gain"}, {1, "a-g-ain", "a-gain"}};
+    EXPECT_EQ(form.corrections(), fixes);
+    EXPECT_EQ(texts(1), syllables) << "the dialog leaves the score to the window";
+
+    for (const Thyphenfix &fix : form.corrections()) correcthyphenation(thescore, fix);
     EXPECT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-",
-                                                   "g", "-", "ain"}));
+                                                   "g", "-", "ain"}))
+        << "a suggestion split into fewer syllables changes nothing";
+}
+
+// Each new syllable keeps the centre of the one it replaces; a fix for a
+// stave that is not there, or a word not on the stave, changes nothing.
+TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
+{
+    lyrics({"ag", "-", "ain"});
+    const Tstaverecord &r = *staves[1];
+    const int16_t x1 = r.objects[1].x, x3 = r.objects[3].x;
+    const auto before = texts(1);
+    for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain"}, Thyphenfix{0, "ag-ain", "a-gain"},
+                                  Thyphenfix{1, "xy-zzy", "x-yzzy"}}) {
+        correcthyphenation(thescore, fix);
+        EXPECT_EQ(texts(1), before) << fix.stave << " " << fix.found;
+    }
+    correcthyphenation(thescore, {1, "ag-ain", "a-gain"});
+    ASSERT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain"}));
+    EXPECT_GT(r.objects[1].x, x1) << "a shorter syllable moves right by half the difference";
+    EXPECT_LT(r.objects[3].x, x3) << "a longer one moves left";
 }
 
 TEST_F(Hyphenation, AStaveWithoutProblemsCongratulates)
 {
     lyrics({"a", "-", "gain", "sing", "-", "ing"});
-    Tformhyphenlist form(1, 1);
+    Tformhyphenlist form(thescore, 1, 1);
     form.show();
     EXPECT_EQ(form.problemcount(), 0);
     EXPECT_FALSE(form.sgErrors->isVisible());

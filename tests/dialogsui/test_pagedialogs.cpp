@@ -359,15 +359,17 @@ TEST(Layoutchange, TextsAndChoicesFollowTheWidths)
 
 TEST(Cutoff, TheRightmostCutNeedsAnObject)
 {
-    resetscore();
-    TCutoffWhere d;
-    d.setcutchoice(0);
-    d.show();
-    EXPECT_FALSE(d.rgCut->itemenabled(2));
-    EXPECT_EQ(d.cutchoice(), 0);
-    d.rgCut->itembutton(1)->click();
-    d.bbOK->click();
-    EXPECT_EQ(d.cutchoice(), 1);
+    for (const bool anyobjects : {false, true}) {
+        TCutoffWhere d(anyobjects);
+        d.setcutchoice(0);
+        d.show();
+        EXPECT_EQ(d.rgCut->itemenabled(2), anyobjects);
+        EXPECT_TRUE(d.rgCut->itemenabled(1));
+        EXPECT_EQ(d.cutchoice(), 0);
+        d.rgCut->itembutton(1)->click();
+        d.bbOK->click();
+        EXPECT_EQ(d.cutchoice(), 1);
+    }
 }
 
 } // namespace

@@ -111,7 +111,7 @@ protected:
     std::string report(int32_t actions, int options)
     {
         TRTFReport window;
-        writestylereport(window, 1, stavecount, actions, options, "song.svq");
+        writestylereport(thescore, window, 1, stavecount, actions, options, "song.svq");
         return window.RichEd->toPlainText().toStdString();
     }
     svtest::Scriptedhooks hooks;
@@ -232,7 +232,7 @@ TEST_F(Stylereport, PrintsToThePdfPrinter)
     platform::setprinteroutputfile(pdf.toStdString());
     stave(100);
     TRTFReport window;
-    writestylereport(window, 1, 1, -1, 3, "song.svq");
+    writestylereport(thescore, window, 1, 1, -1, 3, "song.svq");
     ASSERT_TRUE(window.bbPrintClick());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -61,7 +61,7 @@ protected:
 TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
 {
     threestaves(1);
-    const Tscorestatistics t = scorestatistics();
+    const Tscorestatistics t = scorestatistics(thescore);
     EXPECT_EQ(t.objects, 20);
     EXPECT_EQ(t.notes, 15);
     EXPECT_EQ(t.fonts.count(), 2u);
@@ -77,7 +77,7 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
     EXPECT_EQ(t.maxstavesonpage, 3);
     EXPECT_EQ(t.maxsystemsonpage, 2);
 
-    TInfoForm form;
+    TInfoForm form(thescore);
     form.activate();
     EXPECT_EQ(form.windowTitle(), "Scorevane Information");
     const struct {
@@ -93,7 +93,7 @@ TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
 {
     threestaves(3);
     scorefonts[3].charset = 2;
-    TInfoForm form;
+    TInfoForm form(thescore);
     form.activate();
     const QStringList lines = form.memofont->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
@@ -115,7 +115,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
     } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
     for (const auto &c : cases) {
         scorefonts[3].name = "Times New Roman";
-        TInfoForm form;
+        TInfoForm form(thescore);
         form.activate();
         int marked = 0;
         form.setmodified = [&marked] { ++marked; };
@@ -132,7 +132,8 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         else form.memofont->setTextCursor(caret);
         hooks.messages.clear();
         form.sbchange->click();
-        EXPECT_EQ(scorefonts[3].name, c.name) << c.line << c.ok;
+        EXPECT_EQ(form.fonts()[3].name, c.name) << c.line << c.ok;
+        EXPECT_EQ(scorefonts[3].name, "Times New Roman") << "the window applies the change";
         EXPECT_EQ(form.fontschanged, c.changed);
         EXPECT_EQ(marked, 1) << "even when nothing changed";
         EXPECT_EQ(hooks.messages.size(), c.line < 0 ? 1u : 0u);

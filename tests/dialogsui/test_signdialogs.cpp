@@ -191,11 +191,12 @@ TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.atyp);
-        scoreoptions.quartertones = c.quartertones;
+        // The dialog shows what it is given, not the open score's option.
+        scoreoptions.quartertones = !c.quartertones;
         r->nobj = 0;
         clearselection();
         object(okaccidental).acc.atyp = int8_t(c.atyp);
-        Taccidattform d;
+        Taccidattform d(c.quartertones);
         d.show();
         EXPECT_EQ(d.rgType->itemcount(), c.items) << "one accidental has no No change item";
         EXPECT_EQ(d.rgType->itemindex(), c.selected);
@@ -208,7 +209,7 @@ TEST_F(Signdialogs, AccidentalsOfTwoSizesShowNoChange)
 {
     object(okaccidental).acc.asz = 0;
     object(okaccidental).acc.asz = 1;
-    Taccidattform d;
+    Taccidattform d(false);
     d.show();
     EXPECT_EQ(chosen(d.rgSize), "No chan&ge");
     EXPECT_EQ(d.accidentalsize(), 6);
@@ -340,7 +341,7 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
         {3, {-8, -4, -3, -2, -1, 0}, {-13}},
         {5, {-8, -7, -4, -3, -2, -1, 0}, {}},
     };
-    Tbarlineattr d;
+    Tbarlineattr d({false, false, scoreoptions.scorefont});
     const int w = d.imdraw->image().width(), x = w / 2, y1 = d.imdraw->image().height() / 4;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -354,9 +355,27 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
     }
 }
 
+// The stave in focus as the window describes it: a second stave drawn when
+// it is joined to the next, independence offered only in a system of
+// several staves.
+TEST_F(Signdialogs, BarlinePictureAndIndependenceFollowTheStaveInFocus)
+{
+    for (const bool joined : {false, true})
+        for (const bool multistave : {false, true}) {
+            SCOPED_TRACE(std::to_string(joined) + " " + std::to_string(multistave));
+            Tbarlineattr d({multistave, joined, scoreoptions.scorefont});
+            EXPECT_EQ(d.cbIndependent->isEnabled(), multistave);
+            d.setbarlinetype(0);
+            const QImage image = d.imdraw->image();
+            const int y1 = image.height() / 4, y2 = 3 * (image.height() / 4);
+            EXPECT_FALSE(blackcolumns(image, y1 - 12).empty());
+            EXPECT_EQ(blackcolumns(image, y2 - 12).empty(), !joined);
+        }
+}
+
 TEST_F(Signdialogs, BarlineNumberIsDrawnFiveLeftForARepeatEnd)
 {
-    Tbarlineattr d;
+    Tbarlineattr d({false, false, scoreoptions.scorefont});
     d.setbarnumber(12);
     d.setbarlinetype(0);
     const QImage none = d.imdraw->image().copy();

@@ -72,7 +72,7 @@ TEST(Tabtuning, KeysOverAStringChangeItsPitch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TTABtoolsform d;
+        TTABtoolsform d(thescore);
         d.show();
         d.settuning(c.before);
         keyoverstring(d, *d.tuningeditor, c.string, c.key, c.text);
@@ -82,7 +82,7 @@ TEST(Tabtuning, KeysOverAStringChangeItsPitch)
 
 TEST(Tabtuning, UndoGivesBackOnlyTheStateBeforeTheLastCopy)
 {
-    TTABtoolsform d;
+    TTABtoolsform d(thescore);
     d.show();
     d.settuning({64, 59});
     keyoverstring(d, *d.tuningeditor, 1, Qt::Key_A, "a");  // 69
@@ -108,12 +108,12 @@ TEST(Tabtuning, TheToolsPictureTakesTheClefOfTheMatchingBuiltInTuning)
         {{40, 45, 51, 55}, -1, 0},
     };
     for (const Case &c : cases) {
-        TTABtoolsform d;
+        TTABtoolsform d(thescore);
         d.settuning(c.tuning);
         EXPECT_EQ(d.lbStandardTAB->currentRow(), c.row);
         EXPECT_EQ(d.tuningeditor->clef, c.clef);
     }
-    TTABtoolsform d;
+    TTABtoolsform d(thescore);
     d.lbStandardTAB->setCurrentRow(4);
     Q_EMIT d.lbStandardTAB->itemClicked(d.lbStandardTAB->item(4));
     EXPECT_EQ(d.tuning(), (Ttabpitches{55, 62, 69, 76}));
@@ -123,14 +123,14 @@ TEST(Tabtuning, DoItWithoutStringsWarnsAndCancelCloses)
 {
     svtest::Scriptedhooks hooks;
     for (const int reply : {mrok, mrcancel}) {
-        TTABtoolsform d;
+        TTABtoolsform d(thescore);
         d.show();
         hooks.answers = {reply};
         d.bbGo->click();
         EXPECT_EQ(d.isVisible(), reply == mrok);
         if (reply == mrcancel) EXPECT_EQ(d.result(), QDialog::Rejected);
     }
-    TTABtoolsform d;
+    TTABtoolsform d(thescore);
     d.show();
     d.settuning({40, 45});
     d.bbGo->click();

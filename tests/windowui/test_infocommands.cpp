@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "dialogs/scoreinfo.h"
+#include "dialogs/smalldialogs.h"
 #include "dialogs/textinfo.h"
 #include "model/selection.h"
 #include "services/mydialoglib.h"
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <vector>
 
@@ -191,6 +194,37 @@ TEST_F(Infocommands, ScoreInformationOpensOnTheTabLastShownAndChangesNothing)
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(showscoreinformation(w, 1), 4) << "the options dialog's tab, then the one shown at the end";
     EXPECT_EQ(opened.back(), 1);
+}
+
+// A font redefined in the information window reaches the score once the
+// window closes, and only when the change was confirmed.
+TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
+{
+    svtest::note(stave(100), 100, 0, 3);
+    extents();
+    TMDIChild &w = open();
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        scorefonts[1].name = "Times New Roman";
+        w.setmodified(false);
+        TMDIChild::dialogrunner = [confirmed](QDialog &d) {
+            if (auto *change = dynamic_cast<TChangefont *>(&d)) {
+                change->font.setFamily(QStringLiteral("Courier New"));
+                return confirmed ? int(mrok) : int(mrabort);
+            }
+            auto &info = dynamic_cast<TInfoForm &>(d);
+            info.activate();
+            info.memofont->setTextCursor(QTextCursor(info.memofont->document()->findBlockByNumber(1)));
+            info.sbchange->click();
+            EXPECT_EQ(info.fonts()[1].name, confirmed ? "Courier New" : "Times New Roman");
+            EXPECT_EQ(scorefonts[1].name, "Times New Roman") << "not while the window is open";
+            info.OKBtn->click();
+            return info.result();
+        };
+        w.action("InformationItem")->trigger();
+        EXPECT_EQ(scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
+        EXPECT_TRUE(w.modified) << "the change button marks the score modified either way";
+    }
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST_F(Transposedialog, MusicBeforeTheKeySignatureKeepsTheDialogOpenAndTheScoreU
 TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
 {
     load();
-    TXposeForm d(*window);
+    TXposeForm d(thescore, {}, {});
     EXPECT_EQ(d.cbinterval->count(), 49);
     d.cbinterval->setCurrentIndex(0);
     EXPECT_EQ(d.distance(), 24);
@@ -295,7 +295,7 @@ TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
     EXPECT_EQ(d.cbinterval->currentText(), "Perfect 5th down");
     // A remembered named extent opens as the cursor stave.
     transposeextent = 2;
-    TXposeForm again(*window);
+    TXposeForm again(thescore, {}, {});
     EXPECT_EQ(again.rgextent->itemindex(), 0);
     EXPECT_EQ(again.rgextent->itemcaption(0), "C&urrent stave");
 }
@@ -340,9 +340,9 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
     }
     // An empty stave has no density; no stave shows only its number.
     staves[2]->maxx = staves[2]->minx + 1;
-    EXPECT_EQ(stavedensity(2), "");
+    EXPECT_EQ(stavedensity(thescore, 2), "");
     TStaveInfo none;
-    none.showstave(9);
+    none.showstave(thescore, 9);
     EXPECT_EQ(none.anum->text(), "9");
     EXPECT_EQ(none.aname->text(), "");
 }
