@@ -1,5 +1,6 @@
 #include "model/staves.h"
 
+#include "model/score.h"
 #include "services/library1.h"
 
 #include <algorithm>
@@ -9,17 +10,18 @@ namespace sv {
 namespace {
 
 // Stave 0 and staves missing from the table are measured as normal staves.
-const Tstaverecord *record(uint16_t s)
+const Tstaverecord *record(const Tscore &score, uint16_t s)
 {
-    if (s == 0 || s > stavecount) return nullptr;
-    return staves[s].get();
+    if (s == 0 || s > score.stavecount) return nullptr;
+    return score.staves[s].get();
 }
+const Tstaverecord *record(uint16_t s) { return record(thescore, s); }
 
 } // namespace
 
-int stavespacing(uint16_t s)
+int stavespacing(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = record(s);
+    const Tstaverecord *r = record(score, s);
     if (!r) return linespacing[0];
     if (r->stype >= 2 && r->stype <= 4) {
         // A TAB size out of range (damaged file) reads as the nearest one.
@@ -28,6 +30,8 @@ int stavespacing(uint16_t s)
     }
     return linespacing[r->size <= 2 ? r->size : 2];
 }
+
+int stavespacing(uint16_t s) { return stavespacing(thescore, s); }
 
 int halfstavespacing(uint16_t s)
 {

@@ -1,6 +1,8 @@
 #include "print/pagerender.h"
 
+#include "layout/notegeometry.h"
 #include "model/common.h"
+#include "operations/tabstaves.h"
 #include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -67,11 +69,13 @@ void drawpageforprint(int32_t page)
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= stavecount; ++s) {
         if (!onpage(s, page)) continue;
+        tabextent(s);
+        preparestavechords(s);
         drawstaveobjects(s);
         if (!first) first = s;
         last = s;
     }
-    if (first) drawsystemconnectors(first, last);
+    if (first) drawsystemconnectors(thescore, first, last);
 }
 
 bool renderprintbitmap(int32_t page, bool quiet)
