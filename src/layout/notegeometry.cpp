@@ -318,6 +318,42 @@ void stemends(Tbeamgroup &group)
 
 } // namespace
 
+int stavelinedistance(const Tstaverecord &r)
+{
+    if (r.stype >= 2 && r.stype <= 4) return tabspacing[std::clamp<int>(r.tabsize, tabspacing.low, tabspacing.high)];
+    return linespacing[std::min<int>(r.size, 2)];
+}
+
+int staveline(int i) { return (i % 2 == 1) ? (i + 1) / 2 : -(i / 2); }
+
+void stavelineextent(const Tstaverecord &r, int &top, int &bottom)
+{
+    const int d = stavelinedistance(r);
+    top = bottom = 0;
+    for (int i = 0; i < r.lines; ++i) {
+        top = std::min(top, staveline(i) * d);
+        bottom = std::max(bottom, staveline(i) * d);
+    }
+}
+
+void layoutstavelines(Tscore &score, uint16_t s)
+{
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
+    if (r.minx >= r.maxx || r.lines == 0) return;
+    int top = 0, bottom = 0;
+    stavelineextent(r, top, bottom);
+    r.linetop = static_cast<int16_t>(top);
+    r.linebottom = static_cast<int16_t>(bottom);
+}
+
+void layoutpage(Tscore &score, int page)
+{
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page)
+            layoutstavelines(score, s);
+}
+
 void preparechord(uint16_t s, int i)
 {
     const Tnotedata *n = noteat(s, i);

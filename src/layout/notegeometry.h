@@ -5,11 +5,28 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace sv {
+
+// Line distance of a stave: by size for normal and drum staves, by TAB size
+// for TAB staves.
+int stavelinedistance(const Tstaverecord &r);
+// Offset of line i (0-based) from the middle line, in lines: 0, 1, -1, 2 ...
+int staveline(int i);
+// The offsets of a stave's outermost lines from its `sy`; 0 and 0 without
+// lines.
+void stavelineextent(const Tstaverecord &r, int &top, int &bottom);
+// The same into `linetop` and `linebottom` of stave s, which hit tests, TAB
+// letters and octave marks read. A stave with no lines or no width keeps
+// the ones it has.
+void layoutstavelines(Tscore &score, uint16_t s);
+// The layout step before a page is drawn alone: the line offsets of each
+// stave on it (a stave of page 0 counts as on page 1).
+void layoutpage(Tscore &score, int page);
 
 // The chord of note i on stave s, laid out unless done; beam links move to
 // the stem-end note.

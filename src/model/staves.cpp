@@ -1,5 +1,6 @@
 #include "model/staves.h"
 
+#include "model/score.h"
 #include "services/library1.h"
 
 #include <algorithm>

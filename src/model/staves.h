@@ -8,6 +8,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Distance between adjacent lines of stave s at 100%. Stave 0 and a stave
 // that is not in the table use linespacing[0].
 int stavespacing(const Tscore &score, uint16_t s);

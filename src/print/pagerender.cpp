@@ -1,7 +1,9 @@
 #include "print/pagerender.h"
 
+#include "layout/notegeometry.h"
 #include "model/common.h"
 #include "model/score.h"
+#include "operations/tabstaves.h"
 #include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -90,11 +92,14 @@ void drawpageforprint(const Tscore &score, int32_t page)
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;
+        // Laid out here, before drawing; both still write the open score.
+        tabextent(thescore, s);
+        preparestavechords(s);
         drawstaveobjects(s);
         if (!first) first = s;
         last = s;
     }
-    if (first) drawsystemconnectors(first, last);
+    if (first) drawsystemconnectors(score, first, last);
 }
 void drawpageforprint(int32_t page) { drawpageforprint(thescore, page); }
 

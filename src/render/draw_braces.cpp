@@ -2,6 +2,7 @@
 // left end.
 #include "render/objectdraw.h"
 
+#include "model/score.h"
 #include "model/staves.h"
 #include "model/systems.h"
 #include "render/draw.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int bracegap = 6;
 
-const Tstaverecord *staverecord(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *staverecord(const Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 int linesof(const Tstaverecord &r) { return std::clamp<int>(r.lines, 1, 12); }
 
 // The brace's half-widths at a row, t from 0 at the ends to 1 in the middle.
@@ -35,42 +36,46 @@ double bracet(int y, int top, int bottom)
 
 } // namespace
 
-void drawbrackettop(uint16_t s, uint32_t colour)
+void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour)
 {
-    const Tstaverecord *r = staverecord(s);
-    if (!r || !r->bracket || (s > 1 && staves[s - 1] && staves[s - 1]->brackdown)) return;
+    const Tstaverecord *r = staverecord(score, s);
+    if (!r || !r->bracket || (s > 1 && score.staves[s - 1] && score.staves[s - 1]->brackdown)) return;
     int32_t y = r->sy;
-    if (r->lines == 1) y += 2 * stavespacing(s);
-    if (stavespacing(s) < linespacing[0]) y += 6;
+    if (r->lines == 1) y += 2 * stavespacing(score, s);
+    if (stavespacing(score, s) < linespacing[0]) y += 6;
     drawglyph(42, r->minx, y, colour, false, false, 1.0f);
 }
+void drawbrackettop(uint16_t s, uint32_t colour) { drawbrackettop(thescore, s, colour); }
 
-void drawbracketbottom(uint16_t s, uint32_t colour)
+void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || r->brackdown || !r->bracket) return;
     int32_t y = r->sy;
-    if (r->lines == 1) y -= 2 * stavespacing(s);
+    if (r->lines == 1) y -= 2 * stavespacing(score, s);
     if (r->stype <= 1 && r->size != 0) y -= 6;
-    if (r->stype >= 2 && r->stype <= 4) y = r->sy + stavespacing(s) * (linebottomspaces[linesof(*r)] - 1);
+    if (r->stype >= 2 && r->stype <= 4) y = r->sy + stavespacing(score, s) * (linebottomspaces[linesof(*r)] - 1);
     drawglyph(43, r->minx, y, colour, false, false, 1.0f);
 }
+void drawbracketbottom(uint16_t s, uint32_t colour) { drawbracketbottom(thescore, s, colour); }
 
-void drawsystemleftline(uint16_t s, uint32_t colour)
+void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    const bool above = s > 1 && staves[s - 1] && staves[s - 1]->join;
+    const int d = stavespacing(score, s);
+    const bool above = s > 1 && score.staves[s - 1] && score.staves[s - 1]->join;
     if (r->lines > 1 && (r->bracket || r->brackdown || r->join || above))
-        drawthickline(r->minx, r->sy + stavespacing(s) * linetopspaces[linesof(*r)], r->minx,
-                      r->sy + stavespacing(s) * linebottomspaces[linesof(*r)], 1, colour, false);
-    const Tstaverecord *n = staverecord(uint16_t(s + 1));
+        drawthickline(r->minx, r->sy + d * linetopspaces[linesof(*r)], r->minx,
+                      r->sy + d * linebottomspaces[linesof(*r)], 1, colour, false);
+    const Tstaverecord *n = staverecord(score, uint16_t(s + 1));
     if (!n) return;
-    const int32_t f = r->sy + stavespacing(s) * (r->lines == 1 ? 0 : linetopspaces[linesof(*r)]);
-    const int32_t g = n->sy + stavespacing(uint16_t(s + 1)) * (n->lines == 1 ? 0 : linebottomspaces[linesof(*n)]);
+    const int32_t f = r->sy + d * (r->lines == 1 ? 0 : linetopspaces[linesof(*r)]);
+    const int32_t g = n->sy + stavespacing(score, uint16_t(s + 1)) * (n->lines == 1 ? 0 : linebottomspaces[linesof(*n)]);
     if (r->join) drawthickline(r->minx, f, r->minx, g, 1, colour, false);
     if (r->brackdown) drawthickline(r->minx - 3, f, r->minx - 3, g, 4, colour, false);
 }
+void drawsystemleftline(uint16_t s, uint32_t colour) { drawsystemleftline(thescore, s, colour); }
 
 void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour)
 {
@@ -112,24 +117,24 @@ void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32
     }
 }
 
-void drawbraces(uint16_t first, uint16_t last, uint32_t colour)
+void drawbraces(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour)
 {
     bool open = false, square = false;
     int32_t top = 0;
     int gap = bracegap - 4;
     for (uint16_t i = first; i <= last; ++i) {
-        const Tstaverecord *r = staverecord(i);
+        const Tstaverecord *r = staverecord(score, i);
         if (!r) continue;
         if (r->brace) {
             if (r->bracket) gap = bracegap;
             if (!open) {
-                top = r->sy + stavespacing(i) * linetopspaces[linesof(*r)];
+                top = r->sy + stavespacing(score, i) * linetopspaces[linesof(*r)];
                 square = r->sqbrace;
                 open = true;
             }
         } else if (open) {
             if (r->bracket) gap = bracegap;
-            const int32_t bottom = r->sy + stavespacing(i) * linebottomspaces[linesof(*r)];
+            const int32_t bottom = r->sy + stavespacing(score, i) * linebottomspaces[linesof(*r)];
             const int32_t x = r->minx - gap;
             if (rendertobitmap) drawbracebitmap(x, top, bottom, square, rendertobitmap ? 0 : colour);
             else drawbracescreen(x, top, bottom, square, colour);
@@ -139,26 +144,30 @@ void drawbraces(uint16_t first, uint16_t last, uint32_t colour)
     }
 }
 
-void redrawsystemconnectors(uint16_t s)
+void drawbraces(uint16_t first, uint16_t last, uint32_t colour) { drawbraces(thescore, first, last, colour); }
+
+void redrawsystemconnectors(const Tscore &score, uint16_t s)
 {
-    if (!staverecord(s)) return;
+    if (!staverecord(score, s)) return;
     uint16_t first = s, last = s;
     systemextent(s, first, last);
-    drawbrackettop(s, inkcolour);
-    if (s > first) drawsystemleftline(uint16_t(s - 1), inkcolour);
-    drawsystemleftline(first, inkcolour);
-    drawbraces(first, last, inkcolour);
+    drawbrackettop(score, s, inkcolour);
+    if (s > first) drawsystemleftline(score, uint16_t(s - 1), inkcolour);
+    drawsystemleftline(score, first, inkcolour);
+    drawbraces(score, first, last, inkcolour);
 }
+void redrawsystemconnectors(uint16_t s) { redrawsystemconnectors(thescore, s); }
 
-void drawsystemconnectors(uint16_t first, uint16_t last)
+void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last)
 {
     const uint32_t ink = rendertobitmap ? 0 : inkcolour;
     for (uint16_t s = first; s <= last; ++s) {
-        drawbrackettop(s, ink);
-        drawbracketbottom(s, ink);
-        drawsystemleftline(s, ink);
+        drawbrackettop(score, s, ink);
+        drawbracketbottom(score, s, ink);
+        drawsystemleftline(score, s, ink);
     }
-    drawbraces(first, last, ink);
+    drawbraces(score, first, last, ink);
 }
+void drawsystemconnectors(uint16_t first, uint16_t last) { drawsystemconnectors(thescore, first, last); }
 
 } // namespace sv

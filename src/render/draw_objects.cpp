@@ -468,9 +468,8 @@ void drawfrontobjects(uint16_t s)
 
 void drawstaveobjects(uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(s);
     if (!r) return;
-    if (rendertobitmap) tabextent(thescore, s);
     drawstavelines(*r, rendertobitmap ? 0 : inkcolour);
     for (int i = 1; i <= lastobject(*r); ++i) drawobject(s, i, inkcolour, false, false, false);
 }

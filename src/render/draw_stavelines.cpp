@@ -106,10 +106,10 @@ void drawcapo(Canvas &c, const Tstaverecord &r)
     }
 }
 
-void drawbreakmarker(uint16_t s, bool pagebreak)
+void drawbreakmarker(const Tscore &score, uint16_t s, bool pagebreak)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     if (!(pagebreak ? r.pagebreak : r.endsec) || editmode == empreview || rendertobitmap) return;
     Canvas *c = pageimagecanvas();
     if (!c) return;
@@ -129,15 +129,7 @@ void drawbreakmarker(uint16_t s, bool pagebreak)
 
 } // namespace
 
-int stavelinedistance(const Tstaverecord &r)
-{
-    if (r.stype >= 2 && r.stype <= 4) return tabspacing[std::clamp<int>(r.tabsize, tabspacing.low, tabspacing.high)];
-    return linespacing[std::min<int>(r.size, 2)];
-}
-
-int staveline(int i) { return (i % 2 == 1) ? (i + 1) / 2 : -(i / 2); }
-
-void drawstavelines(Tstaverecord &r, uint32_t colour)
+void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
 {
     if (editmode == empreview || (r.invisible && rendertobitmap) || r.minx >= r.maxx || r.lines == 0) return;
     if (r.invisible) colour = invisiblecolour;
@@ -156,11 +148,8 @@ void drawstavelines(Tstaverecord &r, uint32_t colour)
     } else {
         Canvasstate keep(*c);
         c->pen = Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
-        r.linetop = r.linebottom = 0;
         for (int i = 0; i < r.lines; ++i) {
             const int t = staveline(i) * d;
-            r.linetop = static_cast<int16_t>(std::min<int>(r.linetop, t));
-            r.linebottom = static_cast<int16_t>(std::max<int>(r.linebottom, t));
             c->MoveTo(r.minx, r.sy + t - 1);
             c->LineTo(r.maxx, r.sy + t - 1);
         }
@@ -169,28 +158,35 @@ void drawstavelines(Tstaverecord &r, uint32_t colour)
     if (r.stype == 4 && r.tabp[0] != 0) drawstringnames(*c, r, d);
     if (r.stype >= 2 && r.stype <= 4 && r.capo != 0) drawcapo(*c, r);
     if (uihooks().hasscorewindow()) {
-        const Tstaverecord *cursor = currentstave <= stavecount ? staves[currentstave].get() : nullptr;
+        const Tstaverecord *cursor = currentstave <= score.stavecount ? score.staves[currentstave].get() : nullptr;
         uihooks().enableplaceitems(!(cursor && cursor->stype >= 2 && cursor->stype <= 4));
     }
 }
 
-void redrawstavelines(uint16_t s)
-{
-    colourstavelines(s, inkcolour);
-}
+void drawstavelines(const Tstaverecord &r, uint32_t colour) { drawstavelines(thescore, r, colour); }
 
-void colourstavelines(uint16_t s, uint32_t colour)
+void redrawstavelines(const Tscore &score, uint16_t s)
 {
-    if (s == 0 || s > stavecount || !staves[s]) return;
-    drawstavelines(*staves[s], colour);
+    colourstavelines(score, s, inkcolour);
 }
+void redrawstavelines(uint16_t s) { redrawstavelines(thescore, s); }
 
-void colourstaverange(uint16_t first, uint16_t last, uint32_t colour)
+void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour)
 {
-    for (int s = first; s <= last; ++s) colourstavelines(static_cast<uint16_t>(s), colour);
+    if (!isstave(score, s)) return;
+    drawstavelines(score, *score.staves[s], colour);
 }
+void colourstavelines(uint16_t s, uint32_t colour) { colourstavelines(thescore, s, colour); }
 
-void drawsectionbreakmarker(uint16_t s) { drawbreakmarker(s, false); }
-void drawpagebreakmarker(uint16_t s) { drawbreakmarker(s, true); }
+void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour)
+{
+    for (int s = first; s <= last; ++s) colourstavelines(score, static_cast<uint16_t>(s), colour);
+}
+void colourstaverange(uint16_t first, uint16_t last, uint32_t colour) { colourstaverange(thescore, first, last, colour); }
+
+void drawsectionbreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, false); }
+void drawsectionbreakmarker(uint16_t s) { drawsectionbreakmarker(thescore, s); }
+void drawpagebreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, true); }
+void drawpagebreakmarker(uint16_t s) { drawpagebreakmarker(thescore, s); }
 
 } // namespace sv

@@ -5,6 +5,7 @@
 // comes from the chord layout (model/chordlayout.h), computed beforehand.
 #pragma once
 
+#include "layout/notegeometry.h"
 #include "model/common.h"
 #include "services/programstate.h"
 
@@ -16,18 +17,20 @@ namespace sv {
 
 // ---------------------------------------------------------------- stave lines
 
-// Line distance of a stave: by size for normal and drum staves, by TAB size
-// for TAB staves.
-int stavelinedistance(const Tstaverecord &r);
-// Offset of line i (0-based) from the middle line, in lines: 0, 1, -1, 2 ...
-int staveline(int i);
+// stavelinedistance and staveline: layout/notegeometry.h.
 
-// Draws the stave; on screen also records its top and bottom line offsets.
-void drawstavelines(Tstaverecord &r, uint32_t colour);
+// Draws the stave; its line offsets come from layoutstavelines.
+void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour);
+void drawstavelines(const Tstaverecord &r, uint32_t colour);
+void redrawstavelines(const Tscore &score, uint16_t s);
 void redrawstavelines(uint16_t s);
+void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour);
 void colourstavelines(uint16_t s, uint32_t colour);
+void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour);
 void colourstaverange(uint16_t first, uint16_t last, uint32_t colour);
+void drawsectionbreakmarker(const Tscore &score, uint16_t s);
 void drawsectionbreakmarker(uint16_t s);
+void drawpagebreakmarker(const Tscore &score, uint16_t s);
 void drawpagebreakmarker(uint16_t s);
 
 // ---------------------------------------------------------------- notes

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 #include "platform/canvas.h"
 
 #include <cstdint>
@@ -45,14 +46,20 @@ void fillrenderbarline(uint16_t s, int32_t x, int w);
 void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
 void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
 // Braces, bracket hooks and the system's left line and connectors.
+void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour);
 void drawbrackettop(uint16_t s, uint32_t colour);
+void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour);
 void drawbracketbottom(uint16_t s, uint32_t colour);
+void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour);
 void drawsystemleftline(uint16_t s, uint32_t colour);
 void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
 void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
+void drawbraces(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour);
 void drawbraces(uint16_t first, uint16_t last, uint32_t colour);
+void redrawsystemconnectors(const Tscore &score, uint16_t s);
 void redrawsystemconnectors(uint16_t s);
 // All connector marks of the staves first..last.
+void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last);
 void drawsystemconnectors(uint16_t first, uint16_t last);
 
 // Chords: the notes (and rests) of a set drawn together, one extra note

@@ -66,18 +66,21 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && editmode != empreview && !rendertobitmap;
     clearnotecaches(s);
-    Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *staves[s];
     const uint32_t ink = rendertobitmap ? 0 : colour;
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
-    if (s != 0 && lines) drawstavelines(r, stavecolour);
+    if (s != 0 && lines) {
+        if (!rendertobitmap && editmode != empreview) layoutstavelines(thescore, s);
+        drawstavelines(thescore, r, stavecolour);
+    }
     if (connectors && s != 0) {
-        drawbrackettop(s, ink);
-        drawbracketbottom(s, ink);
-        drawsystemleftline(s, ink);
+        drawbrackettop(thescore, s, ink);
+        drawbracketbottom(thescore, s, ink);
+        drawsystemleftline(thescore, s, ink);
         if (beginssystem(s)) {
             uint16_t first = s, last = s;
             systemextent(s, first, last);
-            drawbraces(first, last, ink);
+            drawbraces(thescore, first, last, ink);
         }
     }
     drawstavebarnumber(s, ink);
@@ -91,8 +94,8 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
             }
     }
     if (!rendertobitmap && !ispreviewmode()) {
-        if (r.pagebreak) drawpagebreakmarker(s);
-        if (r.endsec) drawsectionbreakmarker(s);
+        if (r.pagebreak) drawpagebreakmarker(thescore, s);
+        if (r.endsec) drawsectionbreakmarker(thescore, s);
     }
 }
 
@@ -108,7 +111,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     uint16_t first = s, last = s;
     systemextent(s, first, last);
     if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
-    if (first != last) drawbraces(first, last, inkcolour);
+    if (first != last) drawbraces(thescore, first, last, inkcolour);
 }
 
 void TMDIChild::redrawstave(uint16_t s)
@@ -265,7 +268,7 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     // An erase that takes the cursor's stave also clears its shown mark.
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
-    redrawsystemconnectors(s);
+    redrawsystemconnectors(thescore, s);
     showeditcursor(true, true);
     repaintpage();
 }
@@ -304,7 +307,7 @@ void TMDIChild::redrawchanged()
         if (!marked[k - first + 1]) continue;
         uint16_t sf = k, sl = k;
         systemextent(k, sf, sl);
-        drawbraces(sf, sl, inkcolour);
+        drawbraces(thescore, sf, sl, inkcolour);
         for (uint16_t t = sf; t <= sl; ++t)
             if (t >= first && t <= last) marked[t - first + 1] = false;
     }

@@ -7,6 +7,7 @@
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
 #include "layout/neaten.h"
+#include "layout/notegeometry.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "model/extents.h"
@@ -101,6 +102,7 @@ protected:
         sv::Bitmap image(size.width(), size.height());
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
+        sv::layoutpage(sv::thescore, n);
         sv::drawpageobjects(n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();

@@ -289,6 +289,27 @@ TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
     EXPECT_LE(inkbox(page).right(), 54);
 }
 
+// The connectors come from the score they are handed, not the open one.
+TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
+{
+    Tstaverecord *second = appendstave();
+    second->sy = 160;
+    second->lines = 5;
+    st(1).minx = second->minx = 60;
+    st(1).join = st(1).brace = st(1).bracket = true;
+    drawsystemconnectors(1, 2);
+    const QImage open = page.image().copy();
+    ASSERT_FALSE(inkbox(page).isEmpty());
+    Tscore handed = std::move(thescore);
+    thescore = Tscore{};
+    fill(page, 0xFFFFFF);
+    drawsystemconnectors(handed, 1, 2);
+    EXPECT_EQ(page.image(), open);
+    fill(page, 0xFFFFFF);
+    drawsystemconnectors(1, 2); // the open score is empty now
+    EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,7 @@
 // A page holding one object of every drawn kind, rendered into the page
 // bitmap and compared pixel for pixel with a committed picture. The picture
 // changes only on purpose: tests/render/reference/regenerate.sh rewrites it.
+#include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "render/objectdraw.h"
 #include "renderfixture.h"
@@ -118,6 +119,7 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
 {
     buildpage();
     startrendering();
+    layoutpage(thescore, 1);
     drawpageobjects(1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");

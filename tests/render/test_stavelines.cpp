@@ -1,9 +1,13 @@
+#include "layout/notegeometry.h"
 #include "operations/tabstaves.h"
+#include "render/editmarks.h"
 #include "render/notedraw.h"
 #include "renderfixture.h"
 
 #include "services/uihooks.h"
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -52,10 +56,14 @@ TEST_F(StaveLines, LinesFromTheMiddleOutwardBelowFirst)
     for (const Case &c : cases) {
         fill(page, 0xFFFFFF);
         st().lines = uint8_t(c.lines);
-        drawstavelines(st(), 0);
-        EXPECT_EQ(rows(page, 50), c.expect) << c.lines;
+        layoutstavelines(thescore, 1);
         EXPECT_EQ(st().linetop, c.top) << c.lines;
         EXPECT_EQ(st().linebottom, c.bottom) << c.lines;
+        // Drawing reads the stave and leaves it as it was, byte for byte.
+        const auto before = std::make_unique<Tstaverecord>(st());
+        drawstavelines(st(), 0);
+        EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
+        EXPECT_EQ(rows(page, 50), c.expect) << c.lines;
         EXPECT_EQ(page.canvas().pixel(10, 99), 0u);
         EXPECT_EQ(page.canvas().pixel(199, 99), 0u);
         EXPECT_EQ(page.canvas().pixel(200, 99), 0xFFFFFFu);
@@ -66,10 +74,15 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
 {
     st().linetop = -5;
     st().maxx = st().minx;
+    layoutstavelines(thescore, 1);
     drawstavelines(st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(st().linetop, -5); // left as it was
     st().maxx = 200;
+    st().lines = 0;
+    layoutstavelines(thescore, 1);
+    EXPECT_EQ(st().linetop, -5);
+    st().lines = 5;
     editmode = empreview;
     drawstavelines(st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
@@ -101,9 +114,10 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     st().tabsize = 0;
     const uint8_t tuning[6] = {40, 45, 50, 55, 59, 64};
     std::copy(tuning, tuning + 6, st().tabp);
-    drawstavelines(st(), 0);
+    layoutstavelines(thescore, 1);
     EXPECT_EQ(st().linetop, -24);
     EXPECT_EQ(st().linebottom, 36);
+    drawstavelines(st(), 0);
     // A name in a paper box at the start of every line: some ink in each.
     for (int i = 1; i <= 6; ++i) {
         const int y = 100 - 24 + (i - 1) * 12 - 8;
@@ -155,6 +169,33 @@ TEST_F(StaveLines, BreakMarkersOnScreenOnly)
     drawsectionbreakmarker(1);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_TRUE(inkbox(print).isEmpty());
+}
+
+// The cursor spans the stave's lines as they are now, whatever offsets the
+// stave last recorded, and records none.
+TEST_F(StaveLines, CursorReachesTheLinesWithoutRecordingThem)
+{
+    struct Case {
+        int lines, stype;
+        int top, bottom; // ink rows of the I-beam's bars
+    };
+    const Case cases[] = {
+        {5, 0, 100 - 16 - 9, 100 + 16 + 9},
+        {1, 0, 100 - 9, 100 + 9},
+        {6, 4, 100 - 24 - 9, 100 + 36 + 9},
+    };
+    for (const Case &c : cases) {
+        fill(page, 0xFFFFFF);
+        st().lines = uint8_t(c.lines);
+        st().stype = uint8_t(c.stype);
+        st().linetop = st().linebottom = 0;
+        const auto before = std::make_unique<Tstaverecord>(st());
+        draweditcursor(1, 100, 0, 1, 0xFFFFFF);
+        EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
+        const QRect ink = inkbox(page);
+        EXPECT_EQ(ink.top(), c.top) << c.lines;
+        EXPECT_EQ(ink.bottom(), c.bottom) << c.lines;
+    }
 }
 
 } // namespace

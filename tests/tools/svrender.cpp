@@ -11,6 +11,7 @@
 // bad arguments, a document that cannot be read, a page that does not exist
 // or a picture that cannot be written.
 #include "documents/writefailure.h"
+#include "layout/notegeometry.h"
 #include "model/presets.h"
 #include "print/picturesave.h"
 #include "pagesketch.h"
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
         sv::Bitmap bitmap(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
+        sv::layoutpage(sv::thescore, page);
         sv::drawpageobjects(page);
         sv::rendertobitmap = false;
         if (code != 0) {

@@ -2,6 +2,8 @@
 // xor drawing.
 #include "windowfixture.h"
 
+#include "layout/notegeometry.h"
+
 #include <functional>
 
 namespace {
@@ -34,6 +36,30 @@ protected:
         return w;
     }
 };
+
+// The page draw lays out the lines of the staves it draws (hit tests and
+// the octave marks read their offsets), and of no other.
+TEST_F(Redraw, ThePageDrawLaysOutTheLinesOfItsStaves)
+{
+    const struct {
+        uint8_t lines;
+        int top, bottom; // in line distances
+    } cases[] = {{5, -2, 2}, {1, 0, 0}, {4, -1, 2}, {2, 0, 1}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        build();
+        sv::staves[2]->lines = c.lines;
+        for (int s : {2, 5}) sv::staves[s]->linetop = sv::staves[s]->linebottom = 99;
+        sv::TMDIChild &w = open();
+        w.shownpage = 1;
+        w.drawall(1);
+        const int d = sv::stavelinedistance(*sv::staves[2]);
+        EXPECT_EQ(sv::staves[2]->linetop, c.top * d) << int(c.lines);
+        EXPECT_EQ(sv::staves[2]->linebottom, c.bottom * d) << int(c.lines);
+        EXPECT_EQ(sv::staves[5]->linetop, 99) << "page 2 is not drawn";
+    }
+}
 
 TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
 {

@@ -5,6 +5,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "layout/notegeometry.h"
 #include "model/undo.h"
 #include "render/objectdraw.h"
 #include "services/mydialoglib.h"
@@ -123,6 +124,7 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
         b.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
+        layoutpage(thescore, 1);
         drawpageobjects(1);
         return b.image().copy();
     };
