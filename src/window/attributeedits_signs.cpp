@@ -205,7 +205,7 @@ void editbarline(TMDIChild &w, bool &changed)
     Tbarlinecontext context;
     context.numberfont = score.scoreoptions.scorefont;
     if (focusstave >= 1 && focusstave <= score.stavecount) {
-        context.multistavesystem = ismultistavesystem(uint16_t(focusstave));
+        context.multistavesystem = ismultistavesystem(score, uint16_t(focusstave));
         context.joined = score.staves[size_t(focusstave)] && score.staves[size_t(focusstave)]->join;
     }
     Tbarlineattr d(context);

@@ -63,7 +63,7 @@ int layoutchange(TMDIChild &w, int32_t oldwidth, int32_t need, int32_t newwidth)
 int cutoffchoice(TMDIChild &w)
 {
     if (cutoffchooser) return cutoffchooser();
-    TCutoffWhere dialog(anystavehasobjects(1, thescore.stavecount), &w);
+    TCutoffWhere dialog(anystavehasobjects(thescore, 1, thescore.stavecount), &w);
     dialog.setcutchoice(0);
     // Whatever closed the dialog, the choice shown stands.
     w.showdialog(dialog);

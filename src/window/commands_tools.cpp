@@ -310,7 +310,7 @@ void miDoubleHalvenotevaluesClick(TMDIChild &w)
     const uint16_t last = choice.wholescore ? score.stavecount : currentstave;
     if (!isstave(score, first) || !isstave(score, last) || first > last) return;
     Tedit edit(first, last, first == last ? uoinplace : uorange);
-    changenotevalues(first, last, choice.halve);
+    changenotevalues(score, first, last, choice.halve);
     edit.commit();
 }
 
