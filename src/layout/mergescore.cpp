@@ -303,6 +303,9 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
         return;
     }
     const uint16_t merged = uint16_t(stavecount - before);
+    // The merged staves stand in the flattened column, on its one page; left
+    // unpaged after the last stave, they gave the score a page total of 0.
+    for (uint32_t t = position + 1u; t <= uint32_t(position) + merged; ++t) staves[t]->pagen = 1;
     convertbyversion(version, uint16_t(position + 1), uint16_t(position + merged));
     uint8_t n = 0;
     mergeduplicatefonts(n);

@@ -92,6 +92,23 @@ TEST_F(Mergescore, BeforeTheFirstStaveTheMergedStavesOpenTheScoreAtTen)
     EXPECT_EQ(staves[3]->miny, staves[2]->maxy + 10);
 }
 
+TEST_F(Mergescore, StavesMergedAfterTheLastAreOnAPage)
+{
+    const std::string tagged = taggedfile("other.svq", 2);
+    build("R", 2, false);
+    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = stavecount}));
+    for (const std::string &file : {tagged, path("record.svq")}) {
+        fresh();
+        build("A", 2, false);
+        bool ok = false;
+        mergescorefile(2, file, ok);
+        ASSERT_TRUE(ok) << file;
+        ASSERT_EQ(stavecount, 4u);
+        for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->pagen, 1) << file << " stave " << s;
+        EXPECT_EQ(scorepagecount, 1) << file;
+    }
+}
+
 TEST_F(Mergescore, RefusalsLeaveTheScoreAlone)
 {
     const std::string other = taggedfile("other.svq", 2);
