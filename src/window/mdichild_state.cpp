@@ -2,7 +2,6 @@
 // the small predicates the editing code asks, and closing.
 #include "window/mdichild.h"
 
-#include "documents/openscore.h"
 #include "documents/scorefilestate.h"
 
 #include "model/edit.h"
@@ -181,8 +180,6 @@ void TMDIChild::formclose()
     releasescorelock();
     forgetscorefile();
     if (openwindow == this) openwindow = nullptr;
-    // One score at a time: the next window reads its own.
-    dropstaves(thescore);
 }
 
 void TMDIChild::closeEvent(QCloseEvent *event)

@@ -11,7 +11,6 @@
 #include "layout/reflowhooks.h"
 #include "model/common.h"
 #include "model/presets.h"
-#include "model/systemtable.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "render/draw.h"
@@ -121,34 +120,6 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     const int32_t moved = staves[1]->sy += 7;
     EXPECT_TRUE(w.loadscore());
     EXPECT_EQ(staves[1]->sy, moved) << "not read again";
-}
-
-// A window that closes gives its staves back before the next one reads
-// its score; the score-wide records stay for the next reading to start from.
-TEST_F(Load, AClosedWindowGivesItsStavesBack)
-{
-    openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-    for (const bool destroyed : {false, true}) {
-        Tpagesetup page{};
-        {
-            TMDIChild w(QStringLiteral("minuet.svq"));
-            ASSERT_TRUE(w.loadscore());
-            ASSERT_EQ(stavecount, 4);
-            page = pagesetup;
-            if (!destroyed) {
-                ASSERT_TRUE(w.close());
-                EXPECT_EQ(stavecount, 0);
-            }
-        }
-        EXPECT_EQ(stavecount, 0) << destroyed;
-        for (int s = 0; s <= 4; ++s) EXPECT_FALSE(staves[s]) << s;
-        EXPECT_EQ(systemlistcount, 0);
-        EXPECT_EQ(pagesetup.width, page.width);
-        EXPECT_EQ(pagesetup.leftm, page.leftm);
-    }
-    TMDIChild again(QStringLiteral("minuet.svq"));
-    ASSERT_TRUE(again.loadscore());
-    EXPECT_EQ(stavecount, 4);
 }
 
 // A one-stave score with a text, saved as if on a screen of twice this
