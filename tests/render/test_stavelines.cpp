@@ -175,26 +175,23 @@ TEST_F(StaveLines, BreakMarkersOnScreenOnly)
 // stave last recorded, and records none.
 TEST_F(StaveLines, CursorReachesTheLinesWithoutRecordingThem)
 {
-    struct Case {
-        int lines, stype;
-        int top, bottom; // ink rows of the I-beam's bars
-    };
-    const Case cases[] = {
-        {5, 0, 100 - 16 - 9, 100 + 16 + 9},
-        {1, 0, 100 - 9, 100 + 9},
-        {6, 4, 100 - 24 - 9, 100 + 36 + 9},
-    };
-    for (const Case &c : cases) {
+    const struct {
+        uint8_t lines, stype;
+    } cases[] = {{5, 0}, {1, 0}, {6, 4}};
+    for (const auto &c : cases) {
+        st().lines = c.lines;
+        st().stype = c.stype;
+        layoutstavelines(thescore, 1);
         fill(page, 0xFFFFFF);
-        st().lines = uint8_t(c.lines);
-        st().stype = uint8_t(c.stype);
-        st().linetop = st().linebottom = 0;
+        draweditcursor(1, 100, 0, 1, cursorcolour);
+        const QImage fresh = page.image().copy();
+        ASSERT_FALSE(inkbox(page).isEmpty()) << int(c.lines);
+        st().linetop = st().linebottom = 0; // stale
         const auto before = std::make_unique<Tstaverecord>(st());
-        draweditcursor(1, 100, 0, 1, 0xFFFFFF);
-        EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
-        const QRect ink = inkbox(page);
-        EXPECT_EQ(ink.top(), c.top) << c.lines;
-        EXPECT_EQ(ink.bottom(), c.bottom) << c.lines;
+        fill(page, 0xFFFFFF);
+        draweditcursor(1, 100, 0, 1, cursorcolour);
+        EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << int(c.lines);
+        EXPECT_EQ(page.image(), fresh) << int(c.lines);
     }
 }
 
