@@ -425,14 +425,6 @@ constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
 
-void dropstaves(Tscore &score)
-{
-    for (std::unique_ptr<Tstaverecord> &s : score.staves) s.reset();
-    score.stavecount = 0;
-    std::vector<Tsystementry>().swap(score.systemlist);
-    score.systemlistcount = 0;
-}
-
 Tscoreopening readscorefile(const std::string &name, bool astemplate)
 {
     Tscoreopening result;

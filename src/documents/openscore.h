@@ -56,12 +56,6 @@ struct Tscoreopening {
 // claimed (a copy, another run's file, one the user picked) is kept.
 void claimhandoverfile(const std::string &path);
 
-// Gives back the stave records of score and its system table, keeping its
-// score-wide records, from which the next document read starts: for a
-// window that closes, whose staves would otherwise stand beside the next
-// score's while it is read.
-void dropstaves(Tscore &score);
-
 // Reads the document into the score model, replacing the score, and runs
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the
