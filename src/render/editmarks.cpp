@@ -66,11 +66,11 @@ void cursorstrokes(int shape, int x, int t, int b, int mt, int mb, Stroke stroke
 void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
 {
     if (s < 1 || s > stavecount || !staves[s]) return;
+    // Hit tests and octave marks read the line offsets the cursor lays out.
+    tabextent(thescore, s);
     const Tstaverecord &r = *staves[s];
-    int top = 0, bottom = 0;
-    stavelineextent(r, top, bottom);
     const int m = stavespacing(s) + 1;
-    top -= m, bottom += m;
+    const int top = r.linetop - m, bottom = r.linebottom + m;
     const int sy = r.sy, t = sy + top, b = sy + bottom;
     auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
     cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
