@@ -53,6 +53,18 @@ std::string_view trimmed(std::string_view s)
 
 namespace {
 
+// Group g of text: four characters, the first in the low byte, spaces past the end.
+uint32_t packedgroup(std::string_view text, size_t g)
+{
+    uint32_t v = 0;
+    for (size_t b = 0; b < 4; ++b) {
+        const size_t i = g * 4 + b;
+        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        v |= static_cast<uint32_t>(c) << (8 * b);
+    }
+    return v;
+}
+
 // The scrambled line appended to out.
 void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
 {
@@ -66,13 +78,7 @@ void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
         // Every key a save chooses: each group's value fits 32 bits, and
         // unsigned division by the constant is a multiplication.
         for (size_t g = 0; g < groups; ++g) {
-            uint32_t v = 0;
-            for (size_t b = 0; b < 4; ++b) {
-                const size_t i = g * 4 + b;
-                const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-                v |= static_cast<uint32_t>(c) << (8 * b);
-            }
-            v ^= static_cast<uint32_t>(mask);
+            uint32_t v = packedgroup(text, g) ^ static_cast<uint32_t>(mask);
             for (size_t d = 0; d < 5; ++d) {
                 o[g * 5 + d] = static_cast<char>(v % 94 + 33);
                 v /= 94;
@@ -81,13 +87,7 @@ void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
         return;
     }
     for (size_t g = 0; g < groups; ++g) {
-        uint32_t v = 0;
-        for (size_t b = 0; b < 4; ++b) {
-            const size_t i = g * 4 + b;
-            const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-            v |= static_cast<uint32_t>(c) << (8 * b);
-        }
-        int64_t value = static_cast<int64_t>(static_cast<uint64_t>(v) ^ mask);
+        int64_t value = static_cast<int64_t>(static_cast<uint64_t>(packedgroup(text, g)) ^ mask);
         for (size_t d = 0; d < 5; ++d) {
             int64_t digit = value % 94;
             if (digit < 0) digit += 94; // only for masks of keys no save chooses

@@ -297,6 +297,19 @@ void miHyphenationcheckClick(TMDIChild &w)
     edit.commit(Tedit::redrawpage);
 }
 
+namespace {
+
+// The whole score or the cursor stave, as a tool's dialog chose; false when
+// there is no such stave.
+bool chosenstaves(const Tscore &score, bool wholescore, uint16_t &first, uint16_t &last)
+{
+    first = wholescore ? 1 : currentstave;
+    last = wholescore ? score.stavecount : currentstave;
+    return isstave(score, first) && isstave(score, last) && first <= last;
+}
+
+} // namespace
+
 void miDoubleHalvenotevaluesClick(TMDIChild &w)
 {
     Tnotevaluechoice choice;
@@ -306,9 +319,8 @@ void miDoubleHalvenotevaluesClick(TMDIChild &w)
         choice = form.choice();
     }
     Tscore &score = thescore;
-    const uint16_t first = choice.wholescore ? 1 : currentstave;
-    const uint16_t last = choice.wholescore ? score.stavecount : currentstave;
-    if (!isstave(score, first) || !isstave(score, last) || first > last) return;
+    uint16_t first = 0, last = 0;
+    if (!chosenstaves(score, choice.wholescore, first, last)) return;
     Tedit edit(first, last, first == last ? uoinplace : uorange);
     changenotevalues(score, first, last, choice.halve);
     edit.commit();
@@ -323,9 +335,8 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
         choice = form.choice();
     }
     Tscore &score = thescore;
-    const uint16_t first = choice.wholescore ? 1 : currentstave;
-    const uint16_t last = choice.wholescore ? score.stavecount : currentstave;
-    if (!isstave(score, first) || !isstave(score, last)) return;
+    uint16_t first = 0, last = 0;
+    if (!chosenstaves(score, choice.wholescore, first, last)) return;
     Tedit edit(1, score.stavecount, uoeverystave);
     bool reduced = false;
     {
