@@ -49,8 +49,6 @@ namespace {
 
 constexpr size_t maxabcfilename = 120;
 constexpr int minabctitlepoints = 8;  // a long title is set no smaller
-// The string table's notice of a tuplet begun inside another (abc.txt).
-constexpr int msgnestedtuplets = 10834;
 
 struct Tabcfont {
     Tscorefont font;
