@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/dialoghost.h"
+#include "model/score.h"
 #include "platform/canvas.h"
 #include "services/scorefont.h"
 
@@ -82,6 +83,10 @@ public:
     // The frame names the window after the score's path (the caption).
     explicit TMDIChild(const QString &caption, QWidget *parent = nullptr);
     ~TMDIChild() override;
+
+    // The score this window shows; commands reach it through here.
+    Tscore &score() { return thescore; }
+    const Tscore &score() const { return thescore; }
 
     // ------------------------------------------------ state (mdichild_state.cpp)
     bool modified = false;
