@@ -74,20 +74,22 @@ std::vector<std::string> notereportlines(const std::string &heading, const Tobje
     return l;
 }
 
-void notereport(int which)
+void notereport(int which, const Ttempotable &tempos)
 {
     Tobjectrecord o;
     std::string heading;
+    uint16_t stave = 0;
     if (which == 0) {
         if (!getobject(focusstave, focusobject, o)) return;
         heading = "Focus object";
+        stave = uint16_t(focusstave);
     } else {
         if (selectioncount < 1 || !getselectedobject(1, o)) return;
         heading = "Stv " + num(selection[1].stave) + " obj " + num(selection[1].object);
+        stave = selection[1].stave;
     }
     uihooks().startreport("Note attributes");
-    // Tempos belong to a performance while it is built: none is in force here.
-    for (const std::string &line : notereportlines(heading, o, Tobjecttempo{})) uihooks().addreportline(line);
+    for (const std::string &line : notereportlines(heading, o, tempos.at(stave, o.x))) uihooks().addreportline(line);
     uihooks().showreport();
 }
 

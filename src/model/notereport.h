@@ -12,6 +12,7 @@ namespace sv {
 // The report's lines for note o at tempo t; heading is its first line.
 std::vector<std::string> notereportlines(const std::string &heading, const Tobjectrecord &o, Tobjecttempo t);
 // which 0: the focus object; above 0: the object of the first selection entry.
-void notereport(int which);
+// Its tempo line reads the note's stave and x in tempos.
+void notereport(int which, const Ttempotable &tempos);
 
 } // namespace sv

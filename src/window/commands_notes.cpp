@@ -18,6 +18,7 @@
 #include "model/notelinks.h"
 #include "model/notequeries.h"
 #include "model/notereport.h"
+#include "operations/playbackprep.h"
 #include "model/selection.h"
 #include "model/stems.h"
 #include "model/tuplets.h"
@@ -301,11 +302,17 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
     edit.commit();
 }
 
-void acExtPropExecute(TMDIChild &)
+void acExtPropExecute(TMDIChild &w)
 {
     Tobjectrecord *o = focusrecord();
-    if (o && o->typ == oknote) notereport(0);
-    else showinfomessage("Not yet implemented.");
+    if (!o || o->typ != oknote) {
+        showinfomessage("Not yet implemented.");
+        return;
+    }
+    // The tempo a performance of the whole score finds at the note.
+    Ttempotable tempos;
+    settempofields(w.score(), tempos, 1, w.score().stavecount, 0);
+    notereport(0, tempos);
 }
 
 namespace {

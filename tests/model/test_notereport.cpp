@@ -52,7 +52,13 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     sv::focusobject = 1;
     sv::selectobject(1, 2); // the focus is reported all the same
     sv::language = 0;
-    sv::notereport(0);
+    // The tempo line reads the note's own stave and x.
+    sv::Ttempotable tempos;
+    tempos.set(1, INT32_MIN, {90.f, 1.f});
+    tempos.set(1, 100, {119.6f, 0.76f});
+    tempos.set(1, 150, {60.f, 1.f});
+    tempos.set(2, INT32_MIN, {200.f, 1.f});
+    sv::notereport(0, tempos);
 
     const std::vector<std::string> expected = {
         "Focus object",
@@ -72,7 +78,7 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
         "Head=Circle",
         "Tremulobars = 2 Beam/stem: F/T",
         "Dur mod = 3/2",
-        "Tempo (cpm x factor)=0 x 0%", // tempos are a build's own: none outside one
+        "Tempo (cpm x factor)=120 x 76%",
         "",
         "Showtail=False",
         "Wrongside=False",
@@ -90,12 +96,12 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     EXPECT_EQ(links.reportcaption, "Note attributes");
     EXPECT_EQ(links.reportlines, expected);
     EXPECT_EQ(links.reportshown, 1);
-    // A tempo given is rounded, its factor as a percentage.
-    std::vector<std::string> attempo = expected;
-    const auto line = std::find(attempo.begin(), attempo.end(), "Tempo (cpm x factor)=0 x 0%");
-    ASSERT_NE(line, attempo.end());
-    *line = "Tempo (cpm x factor)=120 x 76%";
-    EXPECT_EQ(sv::notereportlines("Focus object", n, {119.6f, 0.76f}), attempo);
+    // No tempo known at the note: zeros.
+    std::vector<std::string> notempo = expected;
+    const auto line = std::find(notempo.begin(), notempo.end(), "Tempo (cpm x factor)=120 x 76%");
+    ASSERT_NE(line, notempo.end());
+    *line = "Tempo (cpm x factor)=0 x 0%";
+    EXPECT_EQ(sv::notereportlines("Focus object", n, {}), notempo);
 }
 
 TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
@@ -109,12 +115,16 @@ TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
     r.note.velocityinvalid = true;
     sv::selectobject(2, 1);
     sv::language = 1;
-    sv::notereport(1);
+    sv::Ttempotable tempos;
+    tempos.set(1, INT32_MIN, {50.f, 1.f});
+    tempos.set(2, INT32_MIN, {72.f, 0.5f});
+    sv::notereport(1, tempos);
     sv::language = 0;
     ASSERT_EQ(links.reportlines.size(), 31u);
     EXPECT_EQ(links.reportlines[0], "Stv 2 obj 1");
     EXPECT_EQ(links.reportlines[2].substr(0, 9), "Half note");
     EXPECT_EQ(links.reportlines[4], "Rest=True");
+    EXPECT_EQ(links.reportlines[17], "Tempo (cpm x factor)=72 x 50%");
     EXPECT_EQ(links.reportlines[28], "Velocity not valid");
 }
 
