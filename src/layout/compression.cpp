@@ -196,8 +196,15 @@ bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
     systemextent(s, f, l);
     bool done = false;
     compressstep(s, d, d == 1 ? r->minx : r->maxx, done, false, true);
+    // A right end moved into the music: nothing lies beyond the old end, so
+    // the music is squeezed towards the left end until its last edge is at x.
+    uint8_t towards = d;
+    if (!done && d == 2 && x < r->maxx) {
+        towards = 1;
+        compressstep(s, 1, r->maxx + 1, done, false, true);
+    }
     if (!done) return false;
-    if (!columnroom(s, x, d)) {
+    if (!columnroom(s, x, towards)) {
         showmessageboxcentred(std::string("Moving system ") + (d == 1 ? "left" : "right"), "",
                               "The system is too full to compress this much. The musical objects would overlap.",
                               mterror, mbok, 0, false);
@@ -205,7 +212,7 @@ bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
         return false;
     }
     Tedit edit(f, l, uorange);
-    compresssystem(f, l, compressiontarget, x, d);
+    if (!compresssystem(f, l, compressiontarget, x, towards) && towards != d) return false;
     for (uint16_t t = f; t <= l; ++t) (d == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
     cursorx = x;

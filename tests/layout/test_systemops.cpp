@@ -1,5 +1,6 @@
 #include "layout/systemops.h"
 #include "layout/bartools.h"
+#include "layout/objectextents.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
@@ -122,6 +123,45 @@ TEST_F(Systemops, SystemEnds)
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
     EXPECT_EQ(a.minx, 110);
+}
+
+// Music right of a new right end is squeezed towards the left end: the
+// gaps shrink, the order and the notes' own widths stay.
+TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
+{
+    Tstaverecord &a = addstave(true);
+    add(a, okclef, 20, a.sy).clef.clef = 1;
+    for (int x : {100, 300, 500, 700}) addnote(a, x, 0);
+    add(a, okbarline, 900, a.sy);
+    Tstaverecord &b = addstave();
+    add(b, okclef, 20, b.sy).clef.clef = 1;
+    addnote(b, 600, 2);
+    const Tstaverecord before = a;
+
+    cursorx = 600;   // the window passes its cursor
+    EXPECT_TRUE(setsystemleft(1, cursorx, 2));
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(a.maxx, 600);
+    EXPECT_EQ(b.maxx, 600);
+    EXPECT_EQ(a.objects[1].x, 20);   // the clef is at the left end already
+    for (int k = 2; k <= a.nobj; ++k) {
+        EXPECT_LT(a.objects[k - 1].x, a.objects[k].x) << k;
+        EXPECT_LT(a.objects[k].x, before.objects[k].x) << k;
+    }
+    EXPECT_LE(objectrightx(1, a.nobj, false), 600);
+    EXPECT_LT(b.objects[2].x, 600);   // the other stave follows the same columns
+    EXPECT_GT(b.objects[2].x, a.objects[4].x);
+    EXPECT_LT(b.objects[2].x, a.objects[5].x);
+
+    // Too little room: refused with a message, nothing moves.
+    const int16_t barline = a.objects[a.nobj].x;
+    cursorx = 40;
+    EXPECT_FALSE(setsystemleft(1, cursorx, 2));
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].caption, "Moving system right");
+    EXPECT_EQ(links.messages[0].text, "The system is too full to compress this much. The musical objects would overlap.");
+    EXPECT_EQ(a.maxx, 600);
+    EXPECT_EQ(a.objects[a.nobj].x, barline);
 }
 
 TEST_F(Systemops, BlockTargetBetweenSystems)
