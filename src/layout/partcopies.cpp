@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <vector>
 
 namespace sv {
@@ -74,9 +75,12 @@ bool isfirstcurveanchor(const Tstaverecord &r, int k)
     return o.typ == okcurve && o.curve.c_lf == 0 && o.curve.c_rt != 0;
 }
 
-void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination)
+void copyglobalobjects(const Tstaverecord &from, Tstaverecord &destination)
 {
-    if (samenameloose(source.sname.view(), destination.sname.view())) return;
+    if (samenameloose(from.sname.view(), destination.sname.view())) return;
+    // The marks below are the part's business: the score's stave keeps its own.
+    const auto copy = std::make_unique<Tstaverecord>(from);
+    Tstaverecord &source = *copy;
     propagatecurveglobal(source);
     for (int k = 1; k <= lastobject(source); ++k) {
         Tobjectrecord &o = source.objects[k];

@@ -20,7 +20,8 @@ extern bool isnewscore;
 // The staves of the score to load were built by the system wizard.
 extern bool wizardscore;
 
-void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination);
+// The source is left as it is.
+void copyglobalobjects(const Tstaverecord &source, Tstaverecord &destination);
 // False when the destination is full.
 bool appendobjectcopy(int i, const Tstaverecord &source, Tstaverecord &destination);
 bool isfirstcurveanchor(const Tstaverecord &r, int k);
