@@ -41,10 +41,10 @@ std::string fillslots(std::string text, std::initializer_list<std::string> value
     return text;
 }
 
-bool staveisempty(uint16_t s)
+bool staveisempty(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return true;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return true;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if ((o.typ == oknote && !objectisfullbarrest(o)) || ismultirest(o)) return false;
@@ -52,40 +52,40 @@ bool staveisempty(uint16_t s)
     return true;
 }
 
-bool allstavesempty(uint16_t first, uint16_t last)
+bool allstavesempty(const Tscore &score, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last; ++s)
-        if (!staveisempty(uint16_t(s))) return false;
+        if (!staveisempty(score, uint16_t(s))) return false;
     return true;
 }
 
-bool bracegroupstart(uint16_t s)
+bool bracegroupstart(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s) || s == 1) return false;
-    const Tstaverecord &r = *staves[s];
-    return r.join && r.brace && !r.bracket && !r.sqbrace && !staves[s - 1]->brace;
+    if (!isstave(score, s) || s == 1) return false;
+    const Tstaverecord &r = *score.staves[s];
+    return r.join && r.brace && !r.bracket && !r.sqbrace && !score.staves[s - 1]->brace;
 }
 
-int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report)
+int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool report)
 {
     int32_t deleted = 0;
     std::string text;
-    if (stavecount == 1) {
+    if (score.stavecount == 1) {
         text = fillslots(loadstr(msgonlyonestave), {termstave()});
     } else {
-        last = std::min<uint16_t>(last, stavecount);
+        last = std::min<uint16_t>(last, score.stavecount);
         for (int32_t s = last; s >= int32_t(first) && s >= 1; --s) {
             const uint16_t t = uint16_t(s);
-            if (!isstave(t) || systemstavecount(t) <= 1) continue;
+            if (!isstave(score, t) || systemstavecount(t) <= 1) continue;
             uint16_t bf = t, bl = t;
-            if (bracegroupstart(t)) {
-                braceextent(t, bf, bl);
+            if (bracegroupstart(score, t)) {
+                braceextent(score, t, bf, bl);
                 // A group that is the whole system stays, as a lone stave does.
-                if (allstavesempty(bf, bl) && systemstavecount(t) > int32_t(bl - bf + 1)) {
+                if (allstavesempty(score, bf, bl) && systemstavecount(t) > int32_t(bl - bf + 1)) {
                     for (int32_t k = bl; k >= int32_t(bf); --k) deletestaverecord(uint16_t(k));
                     deleted += bl - bf + 1;
                 }
-            } else if (staveisempty(t) && !isinbracepair(t)) {
+            } else if (staveisempty(score, t) && !isinbracepair(score, t)) {
                 deletestaverecord(t);
                 ++deleted;
             }
@@ -98,21 +98,21 @@ int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report)
     return deleted;
 }
 
-int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::string> &names)
+int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::vector<std::string> &names)
 {
-    if (stavecount == 0) return 0;
-    const int32_t systems = countsystems(1, stavecount);
-    const int32_t missing = systemstavecount(1) * systems - int32_t(stavecount);
+    if (score.stavecount == 0) return 0;
+    const int32_t systems = countsystems(1, score.stavecount);
+    const int32_t missing = systemstavecount(1) * systems - int32_t(score.stavecount);
     const bool progress = missing > 20;
     if (progress) {
         uihooks().showprogresswindow(loadstr(msginsertingcaption), false);
         uihooks().setprogressposition(0);
     }
     int32_t added = 0;
-    uint32_t end = std::min<uint32_t>(last, stavecount);
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= end && s <= stavecount; ++s) {
-        if (!isfirstofsystem(uint16_t(s))) continue;
-        const int32_t n = addmissingstaves(uint16_t(s), names);
+    uint32_t end = std::min<uint32_t>(last, score.stavecount);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= end && s <= score.stavecount; ++s) {
+        if (!isfirstofsystem(score, uint16_t(s))) continue;
+        const int32_t n = addmissingstaves(score, uint16_t(s), names);
         if (n <= 0) continue;
         added += n;
         end += uint32_t(n);
@@ -127,17 +127,17 @@ int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::strin
     return added;
 }
 
-bool spaceaddedstaves(uint16_t s)
+bool spaceaddedstaves(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
+    if (!isstave(score, s)) return false;
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     if (f == 1) return false;
     int32_t n = l - f;
     uint16_t f2 = 0, l2 = 0;
     uint16_t t = uint16_t(f - 1);
     for (;;) {
-        systemextent(t, f2, l2);
+        systemextent(score, t, f2, l2);
         if (l2 - f2 == n || f2 == 1) break;
         t = uint16_t(f2 - 1);
     }
@@ -146,28 +146,28 @@ bool spaceaddedstaves(uint16_t s)
     std::vector<int32_t> offset(size_t(n) + 1, 0);
     bool copied = false;
     for (int32_t i = 1; i <= n; ++i) {
-        const bool added = staves[f + i - 1]->addedstave || staves[f + i]->addedstave;
+        const bool added = score.staves[f + i - 1]->addedstave || score.staves[f + i]->addedstave;
         if (!added) {
-            offset[size_t(i)] = offset[size_t(i - 1)] + staves[f + i]->sy - staves[f + i - 1]->sy;
+            offset[size_t(i)] = offset[size_t(i - 1)] + score.staves[f + i]->sy - score.staves[f + i - 1]->sy;
         } else {
-            offset[size_t(i)] = offset[size_t(i - 1)] + staves[f2 + i]->sy - staves[f2 + i - 1]->sy;
+            offset[size_t(i)] = offset[size_t(i - 1)] + score.staves[f2 + i]->sy - score.staves[f2 + i - 1]->sy;
             copied = true;
         }
     }
-    const int32_t top = staves[f]->sy;
+    const int32_t top = score.staves[f]->sy;
     for (int32_t i = 1; i <= n; ++i) setstavey(uint16_t(f + i), top + offset[size_t(i)]);
     return copied;
 }
 
-int32_t systemgap(uint16_t a, uint16_t b)
+int32_t systemgap(const Tscore &score, uint16_t a, uint16_t b)
 {
     int64_t sum = 0;
     int32_t count = 0;
-    for (uint32_t s = std::max<uint16_t>(a, 1); s <= stavecount;) {
-        const uint16_t l = laststaveofsystem(uint16_t(s));
-        if (l >= b || l >= stavecount) break;
-        if (staves[l]->pagen == staves[l + 1]->pagen) {
-            sum += staves[l + 1]->miny - staves[l]->maxy;
+    for (uint32_t s = std::max<uint16_t>(a, 1); s <= score.stavecount;) {
+        const uint16_t l = laststaveofsystem(score, uint16_t(s));
+        if (l >= b || l >= score.stavecount) break;
+        if (score.staves[l]->pagen == score.staves[l + 1]->pagen) {
+            sum += score.staves[l + 1]->miny - score.staves[l]->maxy;
             ++count;
         }
         s = uint32_t(l) + 1;
@@ -175,18 +175,19 @@ int32_t systemgap(uint16_t a, uint16_t b)
     return count == 0 ? 30 : roundeven32(double(sum) / count);
 }
 
-int32_t uniquestavenames(uint16_t first, uint16_t last)
+int32_t uniquestavenames(Tscore &score, uint16_t first, uint16_t last)
 {
-    last = std::min<uint16_t>(last, stavecount);
+    last = std::min<uint16_t>(last, score.stavecount);
     std::vector<std::string> seen;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last; ++s) seen.push_back(uppercased(staves[s]->sname.str()));
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last; ++s)
+        seen.push_back(uppercased(score.staves[s]->sname.str()));
     auto known = [&seen](const std::string &upper) { return std::find(seen.begin(), seen.end(), upper) != seen.end(); };
     int32_t renamed = 0;
     for (uint32_t f = std::max<uint16_t>(first, 1); f <= last;) {
-        const uint16_t l = std::min(laststaveofsystem(uint16_t(f)), last);
+        const uint16_t l = std::min(laststaveofsystem(score, uint16_t(f)), last);
         std::vector<std::string> system;
         for (uint32_t s = f; s <= l; ++s) {
-            Tstaverecord &r = *staves[s];
+            Tstaverecord &r = *score.staves[s];
             std::string upper = uppercased(r.sname.str());
             // Unnamed staves have nothing to tell apart.
             if (!upper.empty() && std::find(system.begin(), system.end(), upper) != system.end()) {
@@ -208,20 +209,42 @@ int32_t uniquestavenames(uint16_t first, uint16_t last)
     return renamed;
 }
 
-uint16_t findstavebefore(uint16_t s, const std::string &name)
+uint16_t findstavebefore(const Tscore &score, uint16_t s, const std::string &name)
 {
-    for (int32_t t = std::min<int32_t>(s, stavecount + 1) - 1; t >= 1; --t)
-        if (staves[t]->sname == name) return uint16_t(t);
+    for (int32_t t = std::min<int32_t>(s, score.stavecount + 1) - 1; t >= 1; --t)
+        if (score.staves[t]->sname == name) return uint16_t(t);
     return 0;
 }
 
-uint16_t findstaveafter(uint16_t s, const std::string &name) { return findstavefrom(uint16_t(s + 1), name); }
-
-uint16_t findstavefrom(uint16_t s, const std::string &name)
+uint16_t findstaveafter(const Tscore &score, uint16_t s, const std::string &name)
 {
-    for (uint32_t t = std::max<uint16_t>(s, 1); t <= stavecount; ++t)
-        if (staves[t]->sname == name) return uint16_t(t);
+    return findstavefrom(score, uint16_t(s + 1), name);
+}
+
+uint16_t findstavefrom(const Tscore &score, uint16_t s, const std::string &name)
+{
+    for (uint32_t t = std::max<uint16_t>(s, 1); t <= score.stavecount; ++t)
+        if (score.staves[t]->sname == name) return uint16_t(t);
     return 0;
 }
+
+// The open score, for callers not yet handed one.
+bool staveisempty(uint16_t s) { return staveisempty(thescore, s); }
+bool allstavesempty(uint16_t first, uint16_t last) { return allstavesempty(thescore, first, last); }
+bool bracegroupstart(uint16_t s) { return bracegroupstart(thescore, s); }
+int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report)
+{
+    return deleteemptystaves(thescore, first, last, report);
+}
+int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::string> &names)
+{
+    return insertstaves(thescore, first, last, names);
+}
+bool spaceaddedstaves(uint16_t s) { return spaceaddedstaves(thescore, s); }
+int32_t systemgap(uint16_t a, uint16_t b) { return systemgap(thescore, a, b); }
+int32_t uniquestavenames(uint16_t first, uint16_t last) { return uniquestavenames(thescore, first, last); }
+uint16_t findstavebefore(uint16_t s, const std::string &name) { return findstavebefore(thescore, s, name); }
+uint16_t findstaveafter(uint16_t s, const std::string &name) { return findstaveafter(thescore, s, name); }
+uint16_t findstavefrom(uint16_t s, const std::string &name) { return findstavefrom(thescore, s, name); }
 
 } // namespace sv

@@ -17,24 +17,24 @@
 
 namespace sv {
 
-void nextobjectalongline(uint16_t &s, int &k, bool &end)
+void nextobjectalongline(const Tscore &score, uint16_t &s, int &k, bool &end)
 {
     end = false;
-    if (!isstave(s)) {
+    if (!isstave(score, s)) {
         end = true;
         return;
     }
-    if (k < lastobject(*staves[s])) {
+    if (k < lastobject(*score.staves[s])) {
         ++k;
         return;
     }
-    const std::string_view name = staves[s]->sname.view();
-    for (uint32_t t = laststaveofsystem(s) + 1; t <= stavecount; ++t) {
-        if (staves[t] && staves[t]->sname.view() == name) {
+    const std::string_view name = score.staves[s]->sname.view();
+    for (uint32_t t = laststaveofsystem(score, s) + 1; t <= score.stavecount; ++t) {
+        if (score.staves[t] && score.staves[t]->sname.view() == name) {
             s = uint16_t(t);
             k = 1;
-            if (staves[t]->nobj == 0) {
-                nextobjectalongline(s, k, end);
+            if (score.staves[t]->nobj == 0) {
+                nextobjectalongline(score, s, k, end);
                 return;
             }
             return;
@@ -43,10 +43,11 @@ void nextobjectalongline(uint16_t &s, int &k, bool &end)
     end = true;
 }
 
-int enharmonickeychange(uint16_t s, int k)
+int enharmonickeychange(Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s) || k < 1 || k > lastobject(*staves[s]) || staves[s]->objects[k].typ != okkeysig) return 0;
-    const int8_t old = staves[s]->objects[k].keysig.ks;
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s]) || score.staves[s]->objects[k].typ != okkeysig)
+        return 0;
+    const int8_t old = score.staves[s]->objects[k].keysig.ks;
     const int sign = old > 0 ? 1 : old < 0 ? -1 : 0;
     const int8_t next = int8_t(sign * (std::abs(old) - 12));
     const int step = sign;
@@ -56,18 +57,18 @@ int enharmonickeychange(uint16_t s, int k)
         return 0;
     }
     const auto start = std::make_unique<Tkeysigends>();
-    systemkeysigends(1, stavecount, *start);
-    std::vector<bool> touched(stavecount + 1u, false);
-    uint8_t clef = clefcodeat(*staves[s], staves[s]->objects[k].x);
-    staves[s]->objects[k].keysig.ks = next;
+    systemkeysigends(score, 1, score.stavecount, *start);
+    std::vector<bool> touched(score.stavecount + 1u, false);
+    uint8_t clef = clefcodeat(*score.staves[s], score.staves[s]->objects[k].x);
+    score.staves[s]->objects[k].keysig.ks = next;
     int count = 0;
     uint16_t t = s;
     int j = k;
     for (;;) {
         bool end = false;
-        nextobjectalongline(t, j, end);
+        nextobjectalongline(score, t, j, end);
         if (end) break;
-        Tstaverecord &r = *staves[t];
+        Tstaverecord &r = *score.staves[t];
         Tobjectrecord &o = r.objects[j];
         if (o.typ == okkeysig && o.keysig.ks != old) break;
         touched[t] = true;
@@ -80,14 +81,14 @@ int enharmonickeychange(uint16_t s, int k)
         const float target =
             hasaccidental ? pitchtomidinote(n.p, clef, old, uint8_t(r.objects[a].acc.atyp + 16), 0, 0) : 0;
         n.p = int8_t(n.p + step);
-        o.y -= (stavespacing(t) * step) / 2;
+        o.y -= (stavespacing(score, t) * step) / 2;
         ++count;
         if (hasaccidental) {
             int8_t p = n.p;
             const int8_t code = findaccidentalforpitch(clef, next, p, target);
             if (code == 127) continue; // no spelling within a step: the accidental stays as it was
             n.p = p;
-            o.y = r.sy - (stavespacing(t) * n.p) / 2;
+            o.y = r.sy - (stavespacing(score, t) * n.p) / 2;
             Tobjectrecord &acc = r.objects[a];
             acc.acc.ap = n.p;
             acc.y = o.y;
@@ -96,14 +97,14 @@ int enharmonickeychange(uint16_t s, int k)
             ++count;
         }
     }
-    for (uint16_t u = 1; u <= stavecount; ++u)
-        if (isfirstofsystem(u)) {
+    for (uint16_t u = 1; u <= score.stavecount; ++u)
+        if (isfirstofsystem(score, u)) {
             uint16_t f = u, l = u;
-            systemextent(u, f, l);
+            systemextent(score, u, f, l);
             if (std::find(touched.begin() + f, touched.begin() + l + 1, true) != touched.begin() + l + 1)
-                rescalesystemleft(u, *start);
+                rescalesystemleft(score, u, *start);
         }
-    for (uint16_t u = 1; u <= stavecount; ++u) {
+    for (uint16_t u = 1; u <= score.stavecount; ++u) {
         if (!touched[u]) continue;
         Tobjectset all;
         for (int i = 1; i <= 250; ++i) all.set(size_t(i));
@@ -111,5 +112,9 @@ int enharmonickeychange(uint16_t s, int k)
     }
     return count;
 }
+
+// The open score, for callers not yet handed one.
+void nextobjectalongline(uint16_t &s, int &k, bool &end) { nextobjectalongline(thescore, s, k, end); }
+int enharmonickeychange(uint16_t s, int k) { return enharmonickeychange(thescore, s, k); }
 
 } // namespace sv

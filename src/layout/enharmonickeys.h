@@ -6,9 +6,12 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The next object along the line of music: the next object of the stave,
 // after its last one the first object of the first later stave of the same
 // name beyond the current system. end is set when there is none.
+void nextobjectalongline(const Tscore &score, uint16_t &s, int &k, bool &end);
 void nextobjectalongline(uint16_t &s, int &k, bool &end);
 
 // Key signature k of stave s and the notes after it up to the next real
@@ -16,6 +19,7 @@ void nextobjectalongline(uint16_t &s, int &k, bool &end);
 // staves it touched are respaced at their left and their stems tidied.
 // Returns how many objects changed; "Unknown key signature" and 0 for a
 // signature without sharps or flats. The caller records the undo range.
+int enharmonickeychange(Tscore &score, uint16_t s, int k);
 int enharmonickeychange(uint16_t s, int k);
 
 } // namespace sv

@@ -6,6 +6,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordbytes.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
 #include "documents/scramble.h"
 #include "layout/barnumbers.h"
 #include "layout/pagination.h"
@@ -51,31 +52,32 @@ std::string formatted(const std::string &pattern, auto... values)
 
 // Staves position+1..position+c become fresh records; the staves after them
 // move down by c.
-void openstaves(uint16_t position, uint16_t c)
+void openstaves(Tscore &score, uint16_t position, uint16_t c)
 {
-    const uint32_t old = stavecount;
+    const uint32_t old = score.stavecount;
     for (uint16_t i = 0; i < c; ++i) appendstave();
     for (uint32_t k = old; k > position; --k) {
-        std::swap(staves[k + c], staves[k]);
-        if (!staves[k]) staves[k] = newstaverecord();
-        else initstaverecord(*staves[k]);
+        std::swap(score.staves[k + c], score.staves[k]);
+        if (!score.staves[k]) score.staves[k] = newstaverecord();
+        else initstaverecord(*score.staves[k]);
     }
 }
 
 // Moves the staves after the merged block so that the first starts 10
 // below it.
-void shiftfollowing(uint16_t position, uint16_t c)
+void shiftfollowing(Tscore &score, uint16_t position, uint16_t c)
 {
     const uint32_t last = uint32_t(position) + c;
-    if (last >= stavecount || last < 1) return;
-    const int32_t dy = staves[last]->maxy + 10 - staves[last + 1]->miny;
-    for (uint32_t k = last + 1; k <= stavecount; ++k) shiftstave(uint16_t(k), dy);
+    if (last >= score.stavecount || last < 1) return;
+    const int32_t dy = score.staves[last]->maxy + 10 - score.staves[last + 1]->miny;
+    for (uint32_t k = last + 1; k <= score.stavecount; ++k) shiftstave(score, uint16_t(k), dy);
 }
 
 // The tagged text: ok false when its sections cannot be read.
-void mergetagged(uint16_t position, const std::string &name, bool &ok, int &version, std::optional<Tedit> &edit)
+void mergetagged(Tscore &score, uint16_t position, const std::string &name, bool &ok, int &version,
+                 std::optional<Tedit> &edit)
 {
-    Tscoretext text(thescore);
+    Tscoretext text(score);
     openscoretext(text, name);
     double ratio = 1;
     skiptokey(text, "fileheader");
@@ -83,9 +85,9 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     skiptokey(text, "score");
     uint8_t nfonts = 0;
     uint16_t c = 0;
-    double scale = stavescale;
-    Tpagesetup page = pagesetup;
-    Tscoreoptions options = scoreoptions;
+    double scale = score.stavescale;
+    Tpagesetup page = score.pagesetup;
+    Tscoreoptions options = score.scoreoptions;
     bool ghb = false, istemplate = false, partial = false;
     if (readscoresection(text, 0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0)
         return;
@@ -94,32 +96,33 @@ void mergetagged(uint16_t position, const std::string &name, bool &ok, int &vers
     ok = true;
     flattenpages();
     uint8_t m = 0;
-    compactfonts(m);
-    openstaves(position, c);
+    compactfonts(score, m);
+    openstaves(score, position, c);
     closescoretext(text);
     openscoretext(text, name);
     skiptokey(text, "score");
-    options = scoreoptions;
+    options = score.scoreoptions;
     uint16_t count = 0;
     if (readscoresection(text, position, true, true, nfonts, count, scale, page, options, ghb, istemplate, partial,
                          m) != 0)
         throw Ebadfile(text.error().empty() ? "Unable to read file" : text.error());
-    std::vector<int32_t> sy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
-    for (uint32_t k = 1; k <= stavecount; ++k) sy[k] = staves[k]->sy;
+    std::vector<int32_t> sy(size_t(score.stavecount) + 1), newy(size_t(score.stavecount) + 1);
+    for (uint32_t k = 1; k <= score.stavecount; ++k) sy[k] = score.staves[k]->sy;
     for (uint32_t i = 1; i <= c; ++i) {
         const uint32_t t = position + i;
-        Tstaverecord &st = *staves[t];
+        Tstaverecord &st = *score.staves[t];
         if (t == 1) newy[t] = st.sy - st.miny + 10;
-        else if (i == 1) newy[t] = staves[position]->maxy + (st.sy - st.miny);
+        else if (i == 1) newy[t] = score.staves[position]->maxy + (st.sy - st.miny);
         else newy[t] = newy[t - 1] + (sy[t] - sy[t - 1]);
         st.pagebreak = false;
         compactstave(uint16_t(t), true);
     }
     for (uint32_t i = 1; i <= c; ++i) setstavey(uint16_t(position + i), newy[position + i]);
-    shiftfollowing(position, c);
+    shiftfollowing(score, position, c);
 }
 
-void mergerecord(uint16_t position, const std::string &name, bool &ok, int &version, std::optional<Tedit> &edit)
+void mergerecord(Tscore &score, uint16_t position, const std::string &name, bool &ok, int &version,
+                 std::optional<Tedit> &edit)
 {
     std::ifstream in(name, std::ios::binary);
     auto next = [&in](Tfilerecord &r) {
@@ -134,19 +137,19 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
             throw Ewrongfiletype("Wrong file type");
     }
     const uint16_t c = uint16_t(h[0] + 256 * h[15]);
-    if (int32_t(stavecount) + c > maxmergedstaves) {
-        mergeerror(formatted(loadstr(msgmergetoomanystaves), int(stavecount), int(c), maxmergedstaves));
+    if (int32_t(score.stavecount) + c > maxmergedstaves) {
+        mergeerror(formatted(loadstr(msgmergetoomanystaves), int(score.stavecount), int(c), maxmergedstaves));
         throw Emusicoverflow("Too many staves");
     }
     edit.emplace(position, uint16_t(position + c - 1), uoinserted);
-    scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
+    score.scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
     const uint8_t f = h[20];
     Tfilerecord r;
     next(r); // the page record
     ok = true;
     flattenpages();
     uint8_t m = 0;
-    compactfonts(m);
+    compactfonts(score, m);
     static constexpr int descriptions[4] = {0, 2, 1, 3};
     for (int i = descriptions[(h[3] & rfdescriptionmask) >> 4]; i > 0; --i) next(r);
     int running = m;
@@ -155,7 +158,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         next(a);
         next(b);
         if (a[0] == 0 || running >= 255) continue;
-        Tscorefont &font = scorefonts[size_t(++running)];
+        Tscorefont &font = score.scorefonts[size_t(++running)];
         font.assigned = true;
         font.name = std::string(reinterpret_cast<const char *>(&a[2]), std::min<size_t>(a[1], 20)) +
                     std::string(reinterpret_cast<const char *>(&b[1]), std::min<size_t>(b[0], 12));
@@ -164,9 +167,9 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         font.colour = get32(&b[16]);
         font.charset = b[20];
     }
-    openstaves(position, c);
+    openstaves(score, position, c);
     if (version >= 302 && !(h[3] & rfpartial)) next(r); // the stave-0 record
-    std::vector<int32_t> newy(size_t(stavecount) + 1);
+    std::vector<int32_t> newy(size_t(score.stavecount) + 1);
     int32_t previoussy = 0;
     uint8_t previouspage = 0;
     // The last object index each stave record of the file announces, and
@@ -180,9 +183,10 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         announced[i] = work->nobj;
         const uint8_t page = r[14];
         if (t == 1) newy[t] = work->sy + 10 - work->miny;
-        else if (i == 1) newy[t] = staves[position]->maxy + work->sy - work->miny;
+        else if (i == 1) newy[t] = score.staves[position]->maxy + work->sy - work->miny;
         else if (page != previouspage)
-            newy[t] = (staves[t - 1]->maxy - staves[t - 1]->sy) + newy[t - 1] + 10 + (work->sy - work->miny);
+            newy[t] =
+                (score.staves[t - 1]->maxy - score.staves[t - 1]->sy) + newy[t - 1] + 10 + (work->sy - work->miny);
         else newy[t] = newy[t - 1] + work->sy - previoussy;
         previoussy = work->sy;
         previouspage = page;
@@ -191,7 +195,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         work->midiU = work->midiD = 0;
         work->invisible = false;
         work->pagen = 0;
-        *staves[t] = *work;
+        *score.staves[t] = *work;
     }
     int previouslow = 255, high = -1;
     size_t records = size_t(in.tellg()) / recordsize;
@@ -207,7 +211,7 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         Tpackedobject b;
         std::copy_n(&r[2], b.size(), b.begin());
         if (b[5] >= objectkindcount) continue;
-        Tstaverecord &st = *staves[position + filestave];
+        Tstaverecord &st = *score.staves[position + filestave];
         Tobjectrecord &o = st.objects[k];
         unpackcompactobject(b, o);
         if (k > st.nobj) st.nobj = k;
@@ -223,12 +227,12 @@ void mergerecord(uint16_t position, const std::string &name, bool &ok, int &vers
         compactstave(uint16_t(position + i), true);
         setstavey(uint16_t(position + i), newy[position + i]);
     }
-    shiftfollowing(position, c);
+    shiftfollowing(score, position, c);
 }
 
 } // namespace
 
-void mergescorefile(uint16_t position, const std::string &name, bool &ok)
+void mergescorefile(Tscore &score, uint16_t position, const std::string &name, bool &ok)
 {
     ok = false;
     const std::string extension = std::filesystem::path(name).extension().string();
@@ -255,10 +259,10 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
         return;
     }
     Tpagesetup page{};
-    double scale = stavescale;
+    double scale = score.stavescale;
     uint8_t fonts = 0;
     uint16_t c = 0;
-    const int header = readscoreheader(thescore, name, page, scale, fonts, c);
+    const int header = readscoreheader(score, name, page, scale, fonts, c);
     scramblekey = scramblekeyof(check);
     if (header > 1) {
         const char *text = header == cfnotfound        ? "File not found"
@@ -270,23 +274,24 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
         ok = false;
         return;
     }
-    if (int32_t(stavecount) + c > maxmergedstaves) {
-        mergeerror("There would be too many staves in the resulting file (" + std::to_string(stavecount + c) + ")");
+    if (int32_t(score.stavecount) + c > maxmergedstaves) {
+        mergeerror("There would be too many staves in the resulting file (" + std::to_string(score.stavecount + c) +
+                   ")");
         ok = false;
         return;
     }
-    if (!comparepagelayout(pagesetup, page, scale, stavescale)) {
+    if (!comparepagelayout(score.pagesetup, page, scale, score.stavescale)) {
         ok = false;
         return;
     }
     ok = false;
-    const uint32_t before = stavecount;
+    const uint32_t before = score.stavecount;
     int version = scorefileversion;
     // A merge that fails part way leaves the score as it was.
     std::optional<Tedit> edit;
     try {
-        if (check < 0) mergetagged(position, name, ok, version, edit);
-        else mergerecord(position, name, ok, version, edit);
+        if (check < 0) mergetagged(score, position, name, ok, version, edit);
+        else mergerecord(score, position, name, ok, version, edit);
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {
@@ -302,16 +307,22 @@ void mergescorefile(uint16_t position, const std::string &name, bool &ok)
         edit.reset();
         return;
     }
-    const uint16_t merged = uint16_t(stavecount - before);
+    const uint16_t merged = uint16_t(score.stavecount - before);
     // The merged staves stand in the flattened column, on its one page; left
     // unpaged after the last stave, they gave the score a page total of 0.
-    for (uint32_t t = position + 1u; t <= uint32_t(position) + merged; ++t) staves[t]->pagen = 1;
-    convertbyversion(version, uint16_t(position + 1), uint16_t(position + merged));
+    for (uint32_t t = position + 1u; t <= uint32_t(position) + merged; ++t) score.staves[t]->pagen = 1;
+    convertbyversion(score, version, uint16_t(position + 1), uint16_t(position + merged));
     uint8_t n = 0;
     mergeduplicatefonts(n);
     repaginate(pageimageheight(), Tedit::unrecorded);
     refreshbarnumbers();
     if (edit) edit->commit(Tedit::redrawnone);
+}
+
+// The open score, for callers not yet handed one.
+void mergescorefile(uint16_t position, const std::string &name, bool &ok)
+{
+    mergescorefile(thescore, position, name, ok);
 }
 
 } // namespace sv

@@ -27,25 +27,25 @@ namespace sv {
 namespace {
 
 // The name a stave is listed by.
-std::string listedname(uint16_t s)
+std::string listedname(const Tscore &score, uint16_t s)
 {
-    return staves[s]->sname.empty() ? std::string("(Unnamed)") : staves[s]->sname.str();
+    return score.staves[s]->sname.empty() ? std::string("(Unnamed)") : score.staves[s]->sname.str();
 }
 
 // The stave of first..last listed by the name; 0 when none.
-uint16_t stavenamed(uint16_t first, uint16_t last, const std::string &name)
+uint16_t stavenamed(const Tscore &score, uint16_t first, uint16_t last, const std::string &name)
 {
     for (uint32_t s = first; s <= last; ++s)
-        if (listedname(uint16_t(s)) == name) return uint16_t(s);
+        if (listedname(score, uint16_t(s)) == name) return uint16_t(s);
     return 0;
 }
 
 // The time signature the staves of first..last open with (before any note
 // or barline), packed; 0 when none does.
-uint32_t openingtimesig(uint16_t first, uint16_t last)
+uint32_t openingtimesig(const Tscore &score, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote || o.typ == okbarline) break;
@@ -57,28 +57,28 @@ uint32_t openingtimesig(uint16_t first, uint16_t last)
 
 } // namespace
 
-bool isinbracepair(uint16_t s)
+bool isinbracepair(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    const Tstaverecord &r = *score.staves[s];
     if (r.bracket || r.sqbrace) return false;
     if (r.brace) return true;
-    return s > 1 && staves[s - 1]->join && staves[s - 1]->brace;
+    return s > 1 && score.staves[s - 1]->join && score.staves[s - 1]->brace;
 }
 
-void copysystemgrouping(uint16_t a, uint16_t b)
+void copysystemgrouping(Tscore &score, uint16_t a, uint16_t b)
 {
-    if (!isstave(a) || !isstave(b)) return;
+    if (!isstave(score, a) || !isstave(score, b)) return;
     uint16_t fa = 0, la = 0, fb = 0, lb = 0;
-    systemextent(a, fa, la);
-    systemextent(b, fb, lb);
+    systemextent(score, a, fa, la);
+    systemextent(score, b, fb, lb);
     if (fa == fb) return;
     // Joins are copied only between systems of one size: elsewhere they
     // would split or merge systems.
     const bool samesize = la - fa == lb - fb;
     for (int32_t i = 0; i <= std::min(la - fa, lb - fb); ++i) {
-        const Tstaverecord &from = *staves[fa + i];
-        Tstaverecord &to = *staves[fb + i];
+        const Tstaverecord &from = *score.staves[fa + i];
+        Tstaverecord &to = *score.staves[fb + i];
         to.bracket = from.bracket;
         to.brackdown = from.brackdown;
         to.brace = from.brace;
@@ -88,100 +88,101 @@ void copysystemgrouping(uint16_t a, uint16_t b)
     }
 }
 
-bool namesmissingfromsystem(uint16_t first, uint16_t last, uint16_t s, std::vector<std::string> &names)
+bool namesmissingfromsystem(const Tscore &score, uint16_t first, uint16_t last, uint16_t s,
+                            std::vector<std::string> &names)
 {
     names.clear();
     std::vector<std::string> all, have;
-    liststavenames(thescore, first, last, all);
+    liststavenames(score, first, last, all);
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
-    liststavenames(thescore, f, l, have);
+    systemextent(score, s, f, l);
+    liststavenames(score, f, l, have);
     for (const std::string &name : all)
         if (std::find(have.begin(), have.end(), name) == have.end()) names.push_back(name);
     return !names.empty();
 }
 
-int32_t reportduplicatenames(const std::string &heading)
+int32_t reportduplicatenames(Tscore &score, const std::string &heading)
 {
-    const int32_t n = uniquestavenames(1, stavecount);
+    const int32_t n = uniquestavenames(score, 1, score.stavecount);
     if (n > 0) showmessagebox(heading, loadstr(msgrenamed), mtinformation, mbok);
     return n;
 }
 
-bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
+bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
 {
     if (m < 0 || size_t(m) >= master.size()) return false;
     uint16_t after = uint16_t(first - 1);
     for (int32_t j = m - 1; j >= 0; --j)
-        if (const uint16_t t = stavenamed(first, last, master[size_t(j)])) {
+        if (const uint16_t t = stavenamed(score, first, last, master[size_t(j)])) {
             after = t;
             break;
         }
     const bool top = after < first;
     const bool single = first == last;
-    if (!addstave(after, top, 0, 0, false, false)) return false;
+    if (!addstave(score, after, top, 0, 0, false, false)) return false;
     const uint16_t added = uint16_t(after + 1);
     ++last;
-    Tstaverecord &r = *staves[added];
+    Tstaverecord &r = *score.staves[added];
     if (top) {
-        if (single) handoverbarlines(uint16_t(added + 1), added);
+        if (single) handoverbarlines(score, uint16_t(added + 1), added);
         r.join = true;
-        if (added > 1) staves[added - 1]->join = false;
+        if (added > 1) score.staves[added - 1]->join = false;
     } else {
-        staves[after]->join = true;
+        score.staves[after]->join = true;
         r.join = added != last;
     }
 
     // The stave of the first system that the master name lists.
-    const uint16_t model = stavenamed(1, laststaveofsystem(1), master[size_t(m)]);
-    const std::string name = model ? staves[model]->sname.str() : master[size_t(m)];
+    const uint16_t model = stavenamed(score, 1, laststaveofsystem(score, 1), master[size_t(m)]);
+    const std::string name = model ? score.staves[model]->sname.str() : master[size_t(m)];
     r.sname = name;
-    uint16_t source = findstavebefore(added, name);
+    uint16_t source = findstavebefore(score, added, name);
     const bool fromfirst = source == 0;
-    if (fromfirst) source = findstaveafter(added, name);
+    if (fromfirst) source = findstaveafter(score, added, name);
     Tclefdata clef = noclef();
     int32_t key = 0;
     if (source) {
-        const Tstaverecord &from = *staves[source];
+        const Tstaverecord &from = *score.staves[source];
         r.midiU = from.midiU;
         r.midiD = from.midiD;
         r.xpose = from.xpose;
         clef = fromfirst ? firstclef(source) : lastclef(source);
         key = fromfirst ? stavekeysig(source) : lastkeysig(source);
     }
-    addclefkeytime(r, clef, key, openingtimesig(first, last), 2, 0);
+    addclefkeytime(r, clef, key, openingtimesig(score, first, last), 2, 0);
     compactstave(added, false);
     computestaveextents(r);
     r.addedstave = true;
     return true;
 }
 
-int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master)
+int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::string> &master)
 {
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     std::vector<std::string> have;
-    liststavenames(thescore, first, last, have);
+    liststavenames(score, first, last, have);
     int32_t added = 0;
     for (size_t m = 0; m < master.size(); ++m) {
         if (std::find(have.begin(), have.end(), master[m]) != have.end()) continue;
-        if (!addmissingstave(master, int32_t(m), first, last)) break;
+        if (!addmissingstave(score, master, int32_t(m), first, last)) break;
         have.push_back(master[m]);
         ++added;
     }
-    copysystemgrouping(1, first);
+    copysystemgrouping(score, 1, first);
     return added;
 }
 
-bool createmissingstaves(uint16_t first, uint16_t last)
+bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) staves[s]->addedstave = false;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) score.staves[s]->addedstave = false;
     const std::string heading = loadstr(msgheading);
     // The edit begins before the renaming so that undo takes renamed
     // staves back too; a refusal that renamed nothing withdraws it.
-    Tedit edit(1, stavecount, uoeverystave);
-    const bool renamed = reportduplicatenames(heading) > 0;
+    Tedit edit(1, score.stavecount, uoeverystave);
+    const bool renamed = reportduplicatenames(score, heading) > 0;
     auto refuse = [&] {
         if (renamed)
             edit.commit(Tedit::redrawnone);
@@ -190,25 +191,25 @@ bool createmissingstaves(uint16_t first, uint16_t last)
         return false;
     };
     std::vector<std::string> master, all, missing;
-    liststavenames(thescore, 1, laststaveofsystem(1), master);
-    liststavenames(thescore, 1, stavecount, all);
+    liststavenames(score, 1, laststaveofsystem(score, 1), master);
+    liststavenames(score, 1, score.stavecount, all);
     if (all.size() <= 1) {
         showmessagebox(heading, fillslots(loadstr(msgonename), {termstave()}), mterror, mbok);
         return refuse();
     }
     int32_t inserted = 0;
-    const bool namesok = !namesmissingfromsystem(1, stavecount, 1, missing);
+    const bool namesok = !namesmissingfromsystem(score, 1, score.stavecount, 1, missing);
     if (!namesok) {
         std::string text = fillslots(loadstr(msglatername), {termstave()}) + "\r\r" + loadstr(msgtheseare);
         for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
         showmessagebox(heading, text, mterror, mbok);
     } else {
-        inserted = insertstaves(first, last, master);
-        last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, stavecount));
-        if (inserted > 0) copysystemgrouping(1, first);
+        inserted = insertstaves(score, first, last, master);
+        last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, score.stavecount));
+        if (inserted > 0) copysystemgrouping(score, 1, first);
         for (uint32_t s = uint32_t(first) + 1; s <= last; ++s)
-            if (isfirstofsystem(uint16_t(s))) spaceaddedstaves(uint16_t(s));
-        const uint16_t after = uint16_t(laststaveofsystem(1) + 1);
+            if (isfirstofsystem(score, uint16_t(s))) spaceaddedstaves(score, uint16_t(s));
+        const uint16_t after = uint16_t(laststaveofsystem(score, 1) + 1);
         if (after <= last) fillemptybarsasplayed(after, last);
     }
     std::string result;
@@ -221,5 +222,23 @@ bool createmissingstaves(uint16_t first, uint16_t last)
     edit.commit(Tedit::redrawnone);
     return true;
 }
+
+// The open score, for callers not yet handed one.
+bool createmissingstaves(uint16_t first, uint16_t last) { return createmissingstaves(thescore, first, last); }
+int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master)
+{
+    return addmissingstaves(thescore, s, master);
+}
+bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
+{
+    return addmissingstave(thescore, master, m, first, last);
+}
+void copysystemgrouping(uint16_t a, uint16_t b) { copysystemgrouping(thescore, a, b); }
+bool namesmissingfromsystem(uint16_t first, uint16_t last, uint16_t s, std::vector<std::string> &names)
+{
+    return namesmissingfromsystem(thescore, first, last, s, names);
+}
+int32_t reportduplicatenames(const std::string &heading) { return reportduplicatenames(thescore, heading); }
+bool isinbracepair(uint16_t s) { return isinbracepair(thescore, s); }
 
 } // namespace sv

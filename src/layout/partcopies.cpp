@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <vector>
 
 namespace sv {
@@ -74,9 +75,12 @@ bool isfirstcurveanchor(const Tstaverecord &r, int k)
     return o.typ == okcurve && o.curve.c_lf == 0 && o.curve.c_rt != 0;
 }
 
-void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination)
+void copyglobalobjects(const Tstaverecord &from, Tstaverecord &destination)
 {
-    if (samenameloose(source.sname.view(), destination.sname.view())) return;
+    if (samenameloose(from.sname.view(), destination.sname.view())) return;
+    // The marks below are the part's business: the score's stave keeps its own.
+    const auto copy = std::make_unique<Tstaverecord>(from);
+    Tstaverecord &source = *copy;
     propagatecurveglobal(source);
     for (int k = 1; k <= lastobject(source); ++k) {
         Tobjectrecord &o = source.objects[k];
@@ -97,8 +101,9 @@ void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination)
                           c.curve.c_rt = uint8_t(rt);
                       });
         } else if (o.typ == oktext && isheadtext(o)) {
-            copychain(k, source, destination, [](const Tobjectrecord &t) { return t.typ == oktext ? int(t.text.link) : 0; },
-                      [](Tobjectrecord &t, int, int next) { t.text.link = uint8_t(next); });
+            copychain(
+                k, source, destination, [](const Tobjectrecord &t) { return t.typ == oktext ? int(t.text.link) : 0; },
+                [](Tobjectrecord &t, int, int next) { t.text.link = uint8_t(next); });
         } else if (o.typ == okfulltext && isheadtext(o)) {
             copychain(k, source, destination,
                       [](const Tobjectrecord &t) { return t.typ == okfulltext ? int(t.ftext.flink) : 0; },
@@ -109,20 +114,20 @@ void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination)
     }
 }
 
-void setdraglimits(uint16_t a, uint16_t b)
+void setdraglimits(const Tscore &score, uint16_t a, uint16_t b)
 {
-    if (!isstave(a) || !isstave(b)) return;
+    if (!isstave(score, a) || !isstave(score, b)) return;
     if (editmode == emhead || editmode == emfoot || userlevel > 3) {
         dragtoplimit = -INT32_MAX;
         dragbottomlimit = INT32_MAX;
         return;
     }
-    if (staves[a]->pagen == 0 || staves[b]->pagen == 0) staveophooks().repaginate();
-    dragtoplimit = isfirstonpage(a) || a == 1 ? -INT32_MAX : staves[a - 1]->sy;
-    dragbottomlimit = islastonpage(b) || b == stavecount ? INT32_MAX : staves[b + 1]->sy;
+    if (score.staves[a]->pagen == 0 || score.staves[b]->pagen == 0) staveophooks().repaginate();
+    dragtoplimit = isfirstonpage(score, a) || a == 1 ? -INT32_MAX : score.staves[a - 1]->sy;
+    dragbottomlimit = islastonpage(score, b) || b == score.stavecount ? INT32_MAX : score.staves[b + 1]->sy;
 }
 
-std::string programinfotext(const Tprograminfo &info)
+std::string programinfotext(const Tscore &score, const Tprograminfo &info)
 {
     auto grouped = [](int n) {
         std::string t = std::to_string(n);
@@ -132,7 +137,7 @@ std::string programinfotext(const Tprograminfo &info)
     std::string t = "Version " + info.versiontext + " (" + std::to_string(info.version[0]) + "." +
                     std::to_string(info.version[1]) + "." + std::to_string(info.version[2]) + "." +
                     std::to_string(info.version[3]) + ")";
-    t += "\rFile version 801:" + std::to_string(scoreoptions.fileformat);
+    t += "\rFile version 801:" + std::to_string(score.scoreoptions.fileformat);
     t += "\rCompiled: " + info.builddate + " by " + info.buildtool;
     t += "\r\r256 symbols";
     t += "\rEach object = 177 bytes";
@@ -146,7 +151,7 @@ std::string programinfotext(const Tprograminfo &info)
     return t;
 }
 
-void showprograminfo(const Tprograminfo &info) { showinfomessage(programinfotext(info)); }
+void showprograminfo(const Tscore &score, const Tprograminfo &info) { showinfomessage(programinfotext(score, info)); }
 
 void showinformation(int n) { showmessageboxcentred("Information", "", loadstr(n), mtinformation, mbok, 0, false); }
 
@@ -155,7 +160,7 @@ void showwarningpair(int a, int b)
     showmessageboxcentred("Warning", "", loadstr(a) + loadstr(b), mtwarning, mbok, 0, false);
 }
 
-int novicehintid()
+int novicehintid(const Tscore &score)
 {
     auto insertinghint = [] { return inserttemplate.typ == oknote ? 524 : 522; };
     if (editmode == emedit) return 516;
@@ -165,7 +170,7 @@ int novicehintid()
     if (scoreneedsname(scorefilename)) return 560;
     if (inserting) return insertinghint();
     if (currentstave != 1) return 514;
-    if (!isstave(1) || staves[1]->nobj == 0) return 506;
+    if (!isstave(score, 1) || score.staves[1]->nobj == 0) return 506;
     if (!stavehaskind(1, okclef)) return 526;
     if (!stavehaskind(1, okkeysig)) return 508;
     if (!stavehaskind(1, oknote)) return 518;
@@ -179,5 +184,11 @@ void resetpartcopies()
     isnewscore = false;
     wizardscore = false;
 }
+
+// The open score, for callers not yet handed one.
+void setdraglimits(uint16_t a, uint16_t b) { setdraglimits(thescore, a, b); }
+std::string programinfotext(const Tprograminfo &info) { return programinfotext(thescore, info); }
+void showprograminfo(const Tprograminfo &info) { showprograminfo(thescore, info); }
+int novicehintid() { return novicehintid(thescore); }
 
 } // namespace sv

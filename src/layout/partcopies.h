@@ -11,6 +11,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 extern int32_t dragtoplimit;
 extern int32_t dragbottomlimit;
 // Set for a score made by the New command; only such scores get hints.
@@ -18,10 +20,12 @@ extern bool isnewscore;
 // The staves of the score to load were built by the system wizard.
 extern bool wizardscore;
 
-void copyglobalobjects(Tstaverecord &source, Tstaverecord &destination);
+// The source is left as it is.
+void copyglobalobjects(const Tstaverecord &source, Tstaverecord &destination);
 // False when the destination is full.
 bool appendobjectcopy(int i, const Tstaverecord &source, Tstaverecord &destination);
 bool isfirstcurveanchor(const Tstaverecord &r, int k);
+void setdraglimits(const Tscore &score, uint16_t a, uint16_t b);
 void setdraglimits(uint16_t a, uint16_t b);
 
 // What the information box reports; the frame fills in its own sizes.
@@ -36,11 +40,14 @@ struct Tprograminfo {
     int colourbits = 0;
     int backupinterval = 0;
 };
+std::string programinfotext(const Tscore &score, const Tprograminfo &info);
 std::string programinfotext(const Tprograminfo &info);
+void showprograminfo(const Tscore &score, const Tprograminfo &info);
 void showprograminfo(const Tprograminfo &info);
 void showinformation(int n);
 void showwarningpair(int a, int b);
 // 32767 when no hint applies.
+int novicehintid(const Tscore &score);
 int novicehintid();
 
 void resetpartcopies();

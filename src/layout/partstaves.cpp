@@ -78,23 +78,23 @@ void compactrecord(Tstaverecord &r)
 
 } // namespace
 
-uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last)
+uint16_t findstavebyname(const Tscore &score, std::string_view name, uint16_t first, uint16_t last)
 {
     const std::string wanted = uppertrimmed(name);
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
-        if (staves[s] && uppertrimmed(staves[s]->sname.view()) == wanted) return uint16_t(s);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && uppertrimmed(score.staves[s]->sname.view()) == wanted) return uint16_t(s);
     return 0;
 }
 
-bool partshastwoparts(uint16_t s)
+bool partshastwoparts(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
+    if (!isstave(score, s)) return false;
     if (twopartsonstave(s, true) == 2) return true;
-    const std::string name(staves[s]->sname.view());
-    uint16_t next = uint16_t(laststaveofsystem(s) + 1);
-    while (next >= 1 && next <= stavecount) {
-        const uint16_t last = laststaveofsystem(next);
-        const uint16_t t = findstavebyname(name, next, last);
+    const std::string name(score.staves[s]->sname.view());
+    uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
+    while (next >= 1 && next <= score.stavecount) {
+        const uint16_t last = laststaveofsystem(score, next);
+        const uint16_t t = findstavebyname(score, name, next, last);
         if (t != 0 && twopartsonstave(t, true) == 2) return true;
         if (last < next) break;
         next = uint16_t(last + 1);
@@ -126,10 +126,10 @@ bool hasglobalobjects(const Tstaverecord &r)
     return false;
 }
 
-void buildpartstave(std::string_view name, const Tclefdata &clef, int32_t keyshift, Tstaverecord &out,
-                    bool firststave, uint16_t page, uint16_t source, int32_t y)
+void buildpartstave(const Tscore &score, std::string_view name, const Tclefdata &clef, int32_t keyshift,
+                    Tstaverecord &out, bool firststave, uint16_t page, uint16_t source, int32_t y)
 {
-    const Tstaverecord *from = source >= 1 && source <= stavecount ? staves[source].get() : nullptr;
+    const Tstaverecord *from = source >= 1 && source <= score.stavecount ? score.staves[source].get() : nullptr;
     if (from)
         out = *from;
     else
@@ -250,11 +250,11 @@ int splittwopartchords(Tstaverecord &r)
     return count;
 }
 
-void keeppart(uint16_t s, uint8_t part, Tstaverecord &out)
+void keeppart(const Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out)
 {
-    if (s > stavecount || !staves[s]) return;
+    if (s > score.stavecount || !score.staves[s]) return;
     collectstaveevents(s);
-    out = *staves[s];
+    out = *score.staves[s];
     splittwopartchords(out);
     int32_t b = INT32_MAX;
     for (int i = lastobject(out); i >= 1; --i) {
@@ -276,5 +276,18 @@ void keeppart(uint16_t s, uint8_t part, Tstaverecord &out)
         }
     }
 }
+
+// The open score, for callers not yet handed one.
+uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last)
+{
+    return findstavebyname(thescore, name, first, last);
+}
+bool partshastwoparts(uint16_t s) { return partshastwoparts(thescore, s); }
+void buildpartstave(std::string_view name, const Tclefdata &clef, int32_t keyshift, Tstaverecord &out, bool firststave,
+                    uint16_t page, uint16_t source, int32_t y)
+{
+    buildpartstave(thescore, name, clef, keyshift, out, firststave, page, source, y);
+}
+void keeppart(uint16_t s, uint8_t part, Tstaverecord &out) { keeppart(thescore, s, part, out); }
 
 } // namespace sv

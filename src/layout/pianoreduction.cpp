@@ -28,11 +28,11 @@ namespace {
 
 uint8_t spacingofsize(uint8_t size) { return linespacing[size < 3 ? size : 0]; }
 
-bool systemsfit(uint16_t first, uint16_t last)
+bool systemsfit(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint16_t s = first; s <= last && s <= stavecount;) {
+    for (uint16_t s = first; s <= last && s <= score.stavecount;) {
         uint16_t f = 0, l = 0;
-        systemextent(s, f, l);
+        systemextent(score, s, f, l);
         if (l - f != 2 && l - f != 3) return false;
         s = uint16_t(l + 1);
         if (s == 0) break;
@@ -44,9 +44,9 @@ bool systemsfit(uint16_t first, uint16_t last)
 // stave: quarter tones, plus one so that 0 stays "none".
 int32_t sungtag(float pitch) { return int32_t(std::lround(pitch * 4)) + 1; }
 
-void marksungpitches(uint16_t s, int semitones)
+void marksungpitches(Tscore &score, uint16_t s, int semitones)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     walkstavepitches(r, [&r, semitones](int j, uint8_t clef, int8_t key, uint8_t kind) {
         r.objects[j].work32 = sungtag(pitchtomidinote(r.objects[j].note.p, clef, key, kind, int8_t(semitones), 0));
     });
@@ -55,9 +55,9 @@ void marksungpitches(uint16_t s, int semitones)
 // A treble stave written an octave above its sound: its clef says so, its
 // transposition does, or its name calls it a tenor. Any other treble stave
 // sounds as written, and the piano plays it there.
-bool writtenoctavehigh(uint16_t s)
+bool writtenoctavehigh(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     if (firstclef(s).dn8 || r.xpose <= -12) return true;
     std::string name(r.sname.view());
     for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -79,10 +79,10 @@ int stepsbetweenkeys(int fifths, int semitones)
 // A transposing stave written where it sounds: each key signature moves by
 // the distance, and the music by the steps its key moved. Signs the piano
 // stave still needs are given once both voices stand on it.
-void writeatsoundingpitch(uint16_t s, int semitones)
+void writeatsoundingpitch(Tscore &score, uint16_t s, int semitones)
 {
     if (semitones == 0) return;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const int h = halfstavespacing(s);
     int steps = stepsbetweenkeys(transposekeycode(0, semitones), semitones);
     for (int k = 1; k <= lastobject(r); ++k) {
@@ -112,10 +112,10 @@ void writeatsoundingpitch(uint16_t s, int semitones)
 // Two voices on one piano stave share the accidentals of each bar: a note
 // that the other voice's sign, or the lack of one, would change gets a sign
 // of its own. The system's barlines stand on the stave while it is read.
-void keepsungpitches(uint16_t s)
+void keepsungpitches(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
-    copybarlines(*staves[firststaveofsystem(s)], r, false);
+    Tstaverecord &r = *score.staves[s];
+    copybarlines(*score.staves[firststaveofsystem(score, s)], r, false);
     compactstave(s, false);
     for (int guard = lastobject(r); guard > 0; --guard) {
         int wrong = 0;
@@ -135,7 +135,7 @@ void keepsungpitches(uint16_t s)
         o.work32 = 0; // looked at once: a pitch no sign gives stays as written
         for (uint8_t kind = 12; kind <= 20; ++kind)
             if (sungtag(pitchtomidinote(o.note.p, atclef, atkey, kind, 0, 0)) == tag) {
-                if (addnoteaccidental(thescore, s, wrong, int8_t(kind - 16))) compactstave(s, false);
+                if (addnoteaccidental(score, s, wrong, int8_t(kind - 16))) compactstave(s, false);
                 break;
             }
     }
@@ -182,10 +182,11 @@ void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, u
     }
 }
 
-int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t duration, int32_t tolerance)
+int findnoteat(const Tscore &score, uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t duration,
+               int32_t tolerance)
 {
-    if (!isstave(s)) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return 0;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (k == skip || o.typ != oknote || o.note.rest != rest) continue;
@@ -196,11 +197,11 @@ int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t
     return 0;
 }
 
-void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
+void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t part, bool keep)
 {
-    if (!isstave(source) || !isstave(target)) return;
-    const auto before = std::make_unique<Tstaverecord>(*staves[source]);
-    Tstaverecord &r = *staves[source];
+    if (!isstave(score, source) || !isstave(score, target)) return;
+    const auto before = std::make_unique<Tstaverecord>(*score.staves[source]);
+    Tstaverecord &r = *score.staves[source];
     const int32_t resty = 5 * spacingofsize(r.size) / 2;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
@@ -213,7 +214,7 @@ void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
     }
     // Full-bar rests are centred while the barlines are still there.
     centrebarrests(source);
-    Tstaverecord &reduced = *staves[source];
+    Tstaverecord &reduced = *score.staves[source];
     for (int k = 1; k <= lastobject(reduced); ++k) {
         Tobjectrecord &o = reduced.objects[k];
         const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
@@ -228,29 +229,29 @@ void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
     targetfirststave = targetlaststave = target;
     blockstart = QPoint(reduced.minx, reduced.miny);
     blockend = QPoint(reduced.maxx, reduced.maxy);
-    const int32_t dy = staves[target]->sy - reduced.sy;
+    const int32_t dy = score.staves[target]->sy - reduced.sy;
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
-    copyselectiontostaves(thescore, false, true);
+    copyselectiontostaves(score, false, true);
     clearselection();
     clearblock();
-    *staves[source] = *before;
+    *score.staves[source] = *before;
 }
 
-void tidypianostave(uint16_t s)
+void tidypianostave(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.t_lf == 0) continue;
-        const bool shared = findnoteat(s, k, o.x, false, 4, 8, 5) != 0;
+        const bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
         o.note.t_ov = shared ? o.note.s == 0 : o.note.s == 1;
     }
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || !o.note.rest) continue;
-        if (const int other = findnoteat(s, k, o.x, true, 4, o.note.d, 5)) {
+        if (const int other = findnoteat(score, s, k, o.x, true, 4, o.note.d, 5)) {
             r.objects[other].typ = oknothing;
             o.note.p = 0;
             o.y = r.sy;
@@ -258,10 +259,10 @@ void tidypianostave(uint16_t s)
     }
 }
 
-void reclefvoice(uint16_t source, const Tstaverecord &keeper)
+void reclefvoice(Tscore &score, uint16_t source, const Tstaverecord &keeper)
 {
-    if (!isstave(source)) return;
-    Tstaverecord &r = *staves[source];
+    if (!isstave(score, source)) return;
+    Tstaverecord &r = *score.staves[source];
     const int h = halfstavespacing(source);
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
@@ -276,29 +277,29 @@ void reclefvoice(uint16_t source, const Tstaverecord &keeper)
     }
 }
 
-bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
+bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
 {
-    if (!isstave(first) || !isstave(last) || first > last) return false;
-    if (!systemsfit(first, last)) {
+    if (!isstave(score, first) || !isstave(score, last) || first > last) return false;
+    if (!systemsfit(score, first, last)) {
         showmessagebox("Piano reduction", "There must be 3 or 4 staves in all systems", mterror, mbok);
         return false;
     }
-    first = firststaveofsystem(first);
+    first = firststaveofsystem(score, first);
     // Two staves for every system: refused whole rather than left half done.
     const int32_t systems = countsystems(first, last);
-    if (int32_t(stavecount) + 2 * systems > maxstaves) {
+    if (int32_t(score.stavecount) + 2 * systems > maxstaves) {
         showmessagebox("Piano reduction", "There is no room for more staves in this score", mterror, mbok);
         return false;
     }
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isfirstofsystem(uint16_t(s))) continue;
+        if (!isfirstofsystem(score, uint16_t(s))) continue;
         uint16_t f = 0, l = 0;
-        const int n = systemextent(uint16_t(s), f, l);
-        const bool brackdown = staves[l]->brackdown;
-        if (!addstave(l, false, 0, 0, false, false) || !addstave(l, false, 0, 0, false, false))
+        const int n = systemextent(score, uint16_t(s), f, l);
+        const bool brackdown = score.staves[l]->brackdown;
+        if (!addstave(score, l, false, 0, 0, false, false) || !addstave(score, l, false, 0, 0, false, false))
             return false;
         last = uint16_t(last + 2);
-        Tstaverecord &bottom = *staves[l], &upper = *staves[l + 1], &lower = *staves[l + 2];
+        Tstaverecord &bottom = *score.staves[l], &upper = *score.staves[l + 1], &lower = *score.staves[l + 2];
         const bool pagebreak = bottom.pagebreak;
         bottom.join = true;
         bottom.bthru = false;
@@ -317,36 +318,50 @@ bool pianoreduction(uint16_t first, uint16_t last, uint8_t type)
         upper.bracket = upper.brackdown = lower.bracket = lower.brackdown = false;
 
         std::vector<std::unique_ptr<Tstaverecord>> copies;
-        for (int i = 0; i < n; ++i) copies.push_back(std::make_unique<Tstaverecord>(*staves[s + i]));
+        for (int i = 0; i < n; ++i) copies.push_back(std::make_unique<Tstaverecord>(*score.staves[s + i]));
         bool clefsgiven = false;
         for (int i = 1; i <= n; ++i) {
             const uint16_t voice = uint16_t(s + i - 1), target = uint16_t(i <= 2 ? l + 1 : l + 2);
             if (i % 2 == 1) clefsgiven = false;
             // A drum stave sounds no pitches for a piano to play.
-            if (staves[voice]->stype == 1) continue;
+            if (score.staves[voice]->stype == 1) continue;
             // The piano sounds what the stave sounds: its transposition is
             // written out, and a tenor in the treble clef goes an octave down.
-            int semitones = staves[voice]->xpose;
+            int semitones = score.staves[voice]->xpose;
             const bool test = (type == reducesatb && i == 3) || type == reducettbb;
-            if (test && firstclef(voice).clef == cleftreble && (type == reducettbb || writtenoctavehigh(voice))) {
-                changestaveclef(*staves[voice], -1, cleftreble, clefbass, staves[voice]->size);
+            if (test && firstclef(voice).clef == cleftreble &&
+                (type == reducettbb || writtenoctavehigh(score, voice))) {
+                changestaveclef(*score.staves[voice], -1, cleftreble, clefbass, score.staves[voice]->size);
                 if (semitones <= -12) semitones += 12;
             }
-            marksungpitches(voice, semitones);
-            writeatsoundingpitch(voice, semitones);
+            marksungpitches(score, voice, semitones);
+            writeatsoundingpitch(score, voice, semitones);
             // The first voice of each piano stave gives it its clefs; the
             // second is read in them, keeping its pitches.
-            if (clefsgiven) reclefvoice(voice, *staves[voice - 1]);
-            copyvoicetopiano(voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
+            if (clefsgiven) reclefvoice(score, voice, *score.staves[voice - 1]);
+            copyvoicetopiano(score, voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
             clefsgiven = true;
-            tidypianostave(target);
+            tidypianostave(score, target);
         }
-        keepsungpitches(uint16_t(l + 1));
-        keepsungpitches(uint16_t(l + 2));
-        for (int i = 0; i < n; ++i) *staves[s + i] = *copies[std::size_t(i)];
+        keepsungpitches(score, uint16_t(l + 1));
+        keepsungpitches(score, uint16_t(l + 2));
+        for (int i = 0; i < n; ++i) *score.staves[s + i] = *copies[std::size_t(i)];
         s = l + 2;
     }
     return true;
 }
+
+// The open score, for callers not yet handed one.
+bool pianoreduction(uint16_t first, uint16_t last, uint8_t type) { return pianoreduction(thescore, first, last, type); }
+int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t duration, int32_t tolerance)
+{
+    return findnoteat(thescore, s, skip, x, rest, stem, duration, tolerance);
+}
+void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
+{
+    copyvoicetopiano(thescore, source, target, part, keep);
+}
+void reclefvoice(uint16_t source, const Tstaverecord &keeper) { reclefvoice(thescore, source, keeper); }
+void tidypianostave(uint16_t s) { tidypianostave(thescore, s); }
 
 } // namespace sv

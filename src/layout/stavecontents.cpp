@@ -18,7 +18,10 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavep(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 void stavefull()
 {
@@ -35,12 +38,12 @@ bool immobiletext(const Tobjectrecord &o) { return hasimmobileattribute(o); }
 
 } // namespace
 
-int curveanchorcount(uint16_t s, int anchor)
+int curveanchorcount(const Tscore &score, uint16_t s, int anchor)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || anchor < 1 || anchor > lastobject(*r)) return 0;
     int n = 0;
-    for (int a = chainend(thescore, s, anchor); a >= 1 && a <= lastobject(*r) && n <= maxobjects;
+    for (int a = chainend(score, s, anchor); a >= 1 && a <= lastobject(*r) && n <= maxobjects;
          a = r->objects[a].curve.c_rt) {
         ++n;
         if (r->objects[a].curve.c_rt == 0) break;
@@ -48,17 +51,17 @@ int curveanchorcount(uint16_t s, int anchor)
     return n;
 }
 
-bool movecurvetostave(uint16_t s, int anchor, int dir)
+bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir)
 {
-    Tstaverecord *r = stavep(s), *t = stavep(s + dir);
+    Tstaverecord *r = stavep(score, s), *t = stavep(score, s + dir);
     if (!r || !t) return false;
-    const int n = curveanchorcount(s, anchor);
+    const int n = curveanchorcount(score, s, anchor);
     if (t->nobj + n > maxobjects) {
         stavefull();
         return false;
     }
     std::vector<int> moved;
-    for (int f = chainend(thescore, s, anchor); f >= 1 && int(moved.size()) < n; f = r->objects[f].curve.c_rt) {
+    for (int f = chainend(score, s, anchor); f >= 1 && int(moved.size()) < n; f = r->objects[f].curve.c_rt) {
         const Tobjectrecord &from = r->objects[f];
         const int slot = ++t->nobj;
         Tobjectrecord &copy = t->objects[slot];
@@ -74,20 +77,20 @@ bool movecurvetostave(uint16_t s, int anchor, int dir)
     return true;
 }
 
-bool moveobjectstostave(uint16_t s, int k, int dir)
+bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r) || dir == 0) return false;
-    if ((dir <= 0 && isfirstonpage(s)) || (dir > 0 && islastonpage(s))) {
+    if ((dir <= 0 && isfirstonpage(score, s)) || (dir > 0 && islastonpage(score, s))) {
         showmessageboxtext("Target " + termstave() + " is not on this page.\r\rObject not moved.", mterror, mbok);
         return false;
     }
     dir = dir < 0 ? -1 : 1;
     if (r->objects[k].typ == okcurve) {
-        movecurvetostave(s, k, dir);
+        movecurvetostave(score, s, k, dir);
         return true;
     }
-    Tstaverecord *t = stavep(s + dir);
+    Tstaverecord *t = stavep(score, s + dir);
     if (!t) return false;
     if (t->nobj >= maxobjects) {
         stavefull();
@@ -102,9 +105,9 @@ bool moveobjectstostave(uint16_t s, int k, int dir)
     return true;
 }
 
-void squeezeobjects(uint16_t s, int32_t a, int32_t b)
+void squeezeobjects(Tscore &score, uint16_t s, int32_t a, int32_t b)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || a == r->maxx) return;
     const double ratio = double(r->maxx - b) / double(r->maxx - a);
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -114,21 +117,21 @@ void squeezeobjects(uint16_t s, int32_t a, int32_t b)
     }
 }
 
-bool addkeysignatureatstart(uint16_t s)
+bool addkeysignatureatstart(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r) return false;
     int32_t x = 0;
-    if (isfirstofsystem(s)) {
+    if (isfirstofsystem(score, s)) {
         uint16_t first, last;
-        systemextent(s, first, last);
+        systemextent(score, s, first, last);
         for (int t = first; t <= last; ++t)
             if (!noopeningkeysig(uint16_t(t))) return false;
         x = clefend(s) + 20;
-        for (int t = first; t <= last; ++t) squeezeobjects(uint16_t(t), x, x + 10);
+        for (int t = first; t <= last; ++t) squeezeobjects(score, uint16_t(t), x, x + 10);
     } else {
         // The system's first stave was given its key signature first.
-        x = clefend(firststaveofsystem(s)) + 20;
+        x = clefend(firststaveofsystem(score, s)) + 20;
     }
     if (!noopeningkeysig(s) || r->nobj >= maxobjects) return false;
     Tobjectrecord &o = r->objects[++r->nobj];
@@ -141,14 +144,14 @@ bool addkeysignatureatstart(uint16_t s)
     return true;
 }
 
-int32_t replicatedtextright(uint16_t s)
+int32_t replicatedtextright(const Tscore &score, uint16_t s)
 {
-    if (!stavep(s)) return 0;
+    if (!stavep(score, s)) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     int32_t right = 0;
     for (int t = first; t <= last; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i)
             if (istextkind(r.objects[i].typ) && (r.objects[i].gaset & gareplicatable))
                 right = std::max(right, objectrightx(uint16_t(t), i, true));
@@ -156,11 +159,11 @@ int32_t replicatedtextright(uint16_t s)
     return right;
 }
 
-int32_t leftmostcontentx(uint16_t first, uint16_t last)
+int32_t leftmostcontentx(const Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t left = INT32_MAX;
-    for (int t = first; t <= last && t <= stavecount; ++t) {
-        const Tstaverecord *r = stavep(t);
+    for (int t = first; t <= last && t <= score.stavecount; ++t) {
+        const Tstaverecord *r = stavep(score, t);
         if (!r) continue;
         left = std::min<int32_t>(left, r->minx);
         for (int i = 1; i <= lastobject(*r); ++i)
@@ -169,9 +172,9 @@ int32_t leftmostcontentx(uint16_t first, uint16_t last)
     return left == INT32_MAX ? 0 : left;
 }
 
-int32_t copyreplicatableobjects(uint16_t source, uint16_t target, const Tobjectset &skip)
+int32_t copyreplicatableobjects(Tscore &score, uint16_t source, uint16_t target, const Tobjectset &skip)
 {
-    Tstaverecord *from = stavep(source), *to = stavep(target);
+    Tstaverecord *from = stavep(score, source), *to = stavep(score, target);
     if (!from || !to) return 0;
     const int32_t dx = to->minx - from->minx, dy = to->sy - from->sy;
     int32_t result = to->minx;
@@ -200,9 +203,9 @@ int32_t copyreplicatableobjects(uint16_t source, uint16_t target, const Tobjects
     return result;
 }
 
-void shiftstavex(uint16_t s, int32_t dx)
+void shiftstavex(Tscore &score, uint16_t s, int32_t dx)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r) return;
     r->minx = int16_t(r->minx + dx);
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -215,20 +218,39 @@ void shiftstavex(uint16_t s, int32_t dx)
     }
 }
 
-void setstaveleft(uint16_t s, int32_t x)
+void setstaveleft(Tscore &score, uint16_t s, int32_t x)
 {
-    if (Tstaverecord *r = stavep(s)) shiftstavex(s, x - r->minx);
+    if (Tstaverecord *r = stavep(score, s)) shiftstavex(score, s, x - r->minx);
 }
 
-void clampstaveright(uint16_t first, uint16_t last, int32_t limit, int32_t &widest)
+void clampstaveright(Tscore &score, uint16_t first, uint16_t last, int32_t limit, int32_t &widest)
 {
     widest = 0;
-    for (int t = first; t <= last && t <= stavecount; ++t) {
-        Tstaverecord *r = stavep(t);
+    for (int t = first; t <= last && t <= score.stavecount; ++t) {
+        Tstaverecord *r = stavep(score, t);
         if (!r) continue;
         if (r->maxx > limit) r->maxx = int16_t(limit);
         widest = std::max<int32_t>(widest, r->maxx);
     }
+}
+
+// The open score, for callers not yet handed one.
+bool moveobjectstostave(uint16_t s, int k, int dir) { return moveobjectstostave(thescore, s, k, dir); }
+bool movecurvetostave(uint16_t s, int anchor, int dir) { return movecurvetostave(thescore, s, anchor, dir); }
+int curveanchorcount(uint16_t s, int anchor) { return curveanchorcount(thescore, s, anchor); }
+bool addkeysignatureatstart(uint16_t s) { return addkeysignatureatstart(thescore, s); }
+void squeezeobjects(uint16_t s, int32_t a, int32_t b) { squeezeobjects(thescore, s, a, b); }
+int32_t replicatedtextright(uint16_t s) { return replicatedtextright(thescore, s); }
+int32_t leftmostcontentx(uint16_t first, uint16_t last) { return leftmostcontentx(thescore, first, last); }
+int32_t copyreplicatableobjects(uint16_t source, uint16_t target, const Tobjectset &skip)
+{
+    return copyreplicatableobjects(thescore, source, target, skip);
+}
+void setstaveleft(uint16_t s, int32_t x) { setstaveleft(thescore, s, x); }
+void shiftstavex(uint16_t s, int32_t dx) { shiftstavex(thescore, s, dx); }
+void clampstaveright(uint16_t first, uint16_t last, int32_t limit, int32_t &widest)
+{
+    clampstaveright(thescore, first, last, limit, widest);
 }
 
 } // namespace sv

@@ -28,7 +28,7 @@ namespace {
 
 enum { msgdeleteoffplate = 1087 };
 
-Tstaverecord *staverec(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+Tstaverecord *staverec(const Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 
 bool iscontinuationtext(const Tobjectrecord &o)
 {
@@ -43,9 +43,9 @@ std::string lowered(std::string s)
 
 } // namespace
 
-bool hasobjectnear(uint16_t s, uint8_t kind, int32_t x, int32_t d)
+bool hasobjectnear(const Tscore &score, uint16_t s, uint8_t kind, int32_t x, int32_t d)
 {
-    const Tstaverecord *r = staverec(s);
+    const Tstaverecord *r = staverec(score, s);
     if (!r) return false;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
@@ -54,9 +54,9 @@ bool hasobjectnear(uint16_t s, uint8_t kind, int32_t x, int32_t d)
     return false;
 }
 
-bool hasrealnotebetween(uint16_t s, int32_t a, int32_t b)
+bool hasrealnotebetween(const Tscore &score, uint16_t s, int32_t a, int32_t b)
 {
-    const Tstaverecord *r = staverec(s);
+    const Tstaverecord *r = staverec(score, s);
     if (!r) return false;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
@@ -65,12 +65,12 @@ bool hasrealnotebetween(uint16_t s, int32_t a, int32_t b)
     return false;
 }
 
-int32_t gathermovableobjects(uint16_t first, uint16_t last, int32_t a, int32_t b)
+int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last, int32_t a, int32_t b)
 {
     clearselection();
     if (a > b) return 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        const Tstaverecord *r = staverec(uint16_t(s));
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord *r = staverec(score, uint16_t(s));
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
@@ -155,9 +155,9 @@ uint8_t fontindexfromtext(const std::string &description)
     return findoraddfont(font);
 }
 
-int setchorddots(uint16_t s, int k, uint8_t dots)
+int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots)
 {
-    Tstaverecord *r = staverec(s);
+    Tstaverecord *r = staverec(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return 0;
     const Tobjectrecord &o = r->objects[k];
     Tobjectset set, rests;
@@ -173,9 +173,9 @@ int setchorddots(uint16_t s, int k, uint8_t dots)
     return count;
 }
 
-int32_t firstnoteinbar(int32_t x, uint16_t first, uint16_t last)
+int32_t firstnoteinbar(const Tscore &score, int32_t x, uint16_t first, uint16_t last)
 {
-    const Tstaverecord *head = staverec(firststaveofsystem(first));
+    const Tstaverecord *head = staverec(score, firststaveofsystem(score, first));
     if (!head) return INT32_MAX;
     int32_t b = 0, d = INT32_MAX;
     for (int k = 1; k <= lastobject(*head); ++k) {
@@ -185,8 +185,8 @@ int32_t firstnoteinbar(int32_t x, uint16_t first, uint16_t last)
         else if (o.x > x) d = std::min<int32_t>(d, o.x);
     }
     int32_t best = INT32_MAX;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        const Tstaverecord *r = staverec(uint16_t(s));
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord *r = staverec(score, uint16_t(s));
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
@@ -199,9 +199,9 @@ int32_t firstnoteinbar(int32_t x, uint16_t first, uint16_t last)
     return best;
 }
 
-int fixfullbarrests(uint16_t s, uint32_t timesig, bool group, bool fixedratio)
+int fixfullbarrests(Tscore &score, uint16_t s, uint32_t timesig, bool group, bool fixedratio)
 {
-    Tstaverecord *r = staverec(s);
+    Tstaverecord *r = staverec(score, s);
     if (!r) return 0;
     uint8_t t[4];
     std::memcpy(t, &timesig, 4);
@@ -225,7 +225,7 @@ int fixfullbarrests(uint16_t s, uint32_t timesig, bool group, bool fixedratio)
                 if (fixedratio) low = high = 1;
                 if (q.d <= 1 || fixedratio) q.dm = uint16_t(low | (high << 8));
                 if (!onestave) {
-                    const int32_t x = firstnoteinbar(r->objects[rest].x, gfirst, glast);
+                    const int32_t x = firstnoteinbar(score, r->objects[rest].x, gfirst, glast);
                     if (x != INT32_MAX) r->objects[rest].x = int16_t(x);
                 }
                 ++count;
@@ -239,58 +239,76 @@ int fixfullbarrests(uint16_t s, uint32_t timesig, bool group, bool fixedratio)
     return count;
 }
 
-int alignbraces(uint16_t first, uint16_t last, bool)
+int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool)
 {
-    if (countsystems(1, stavecount) <= 1) return 2;
+    if (countsystems(1, score.stavecount) <= 1) return 2;
     uint16_t f0 = 0, l0 = 0;
-    systemextent(first, f0, l0);
+    systemextent(score, first, f0, l0);
     uint16_t brace = 0;
     for (uint16_t i = f0; i < l0; ++i)
-        if (staves[i] && staves[i]->brace) {
+        if (score.staves[i] && score.staves[i]->brace) {
             brace = i;
             break;
         }
     if (brace == 0) return 1;
-    std::vector<int64_t> score(size_t(stavecount) + 2, -1073741823);
-    for (uint32_t j = first; j <= last && j <= stavecount; ++j) {
+    std::vector<int64_t> weight(size_t(score.stavecount) + 2, -1073741823);
+    for (uint32_t j = first; j <= last && j <= score.stavecount; ++j) {
         uint16_t f = 0, l = 0;
-        systemextent(uint16_t(j), f, l);
+        systemextent(score, uint16_t(j), f, l);
         if (f == l) return 3;
         for (uint16_t i = f; i < l; ++i) {
-            const Tstaverecord &r = *staves[i];
-            if (r.brace) score[i] += 8;
-            if (i > l0 && sameclef(lastclef(brace), firstclef(i)) && sameclef(lastclef(uint16_t(brace + 1)), firstclef(uint16_t(i + 1))))
-                score[i] += 10;
+            const Tstaverecord &r = *score.staves[i];
+            if (r.brace) weight[i] += 8;
+            if (i > l0 && sameclef(lastclef(brace), firstclef(i)) &&
+                sameclef(lastclef(uint16_t(brace + 1)), firstclef(uint16_t(i + 1))))
+                weight[i] += 10;
             for (int k = 1; k <= lastobject(r); ++k) {
                 const Tobjectrecord &o = r.objects[k];
                 if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o)) continue;
-                if (o.y >= r.sy + 2 * stavespacing(i) && scorefonts[textfontof(o)].size < 16) score[i] -= 1;
+                if (o.y >= r.sy + 2 * stavespacing(score, i) && score.scorefonts[textfontof(o)].size < 16)
+                    weight[i] -= 1;
             }
         }
         uint16_t best = f;
         for (uint16_t i = f; i < l; ++i)
-            if (score[i] > score[best]) best = i;
-        for (uint16_t i = f; i <= l; ++i) staves[i]->brace = false;
-        staves[best]->brace = true;
-        staves[best]->bthru = true;
+            if (weight[i] > weight[best]) best = i;
+        for (uint16_t i = f; i <= l; ++i) score.staves[i]->brace = false;
+        score.staves[best]->brace = true;
+        score.staves[best]->bthru = true;
         brace = best;
     }
     return 0;
 }
 
-void deleteoffplate()
+void deleteoffplate(Tscore &score)
 {
-    const int count = deleteoffplateobjects(1, stavecount, false);
+    const int count = deleteoffplateobjects(1, score.stavecount, false);
     if (count == 0) return;
     // A bare Return keeps the user's notes.
     if (showmessageboxwithdefault("Deletion of off-plate objects", loadstr(msgdeleteoffplate), mtwarning, mbyes | mbno,
                                   mrno) != mryes)
         return;
-    deleteoffplateobjects(1, stavecount, true);
+    deleteoffplateobjects(1, score.stavecount, true);
     showmessagebox("", count == 1 ? "1 object was found which was not on the paper. It has been removed."
                                   : std::to_string(count) +
                                         " objects were found which were not on the paper. They have been removed.",
                    mtinformation, mbok);
 }
+
+// The open score, for callers not yet handed one.
+bool hasobjectnear(uint16_t s, uint8_t kind, int32_t x, int32_t d) { return hasobjectnear(thescore, s, kind, x, d); }
+bool hasrealnotebetween(uint16_t s, int32_t a, int32_t b) { return hasrealnotebetween(thescore, s, a, b); }
+int32_t gathermovableobjects(uint16_t first, uint16_t last, int32_t a, int32_t b)
+{
+    return gathermovableobjects(thescore, first, last, a, b);
+}
+int setchorddots(uint16_t s, int k, uint8_t dots) { return setchorddots(thescore, s, k, dots); }
+int fixfullbarrests(uint16_t s, uint32_t timesig, bool group, bool fixedratio)
+{
+    return fixfullbarrests(thescore, s, timesig, group, fixedratio);
+}
+int32_t firstnoteinbar(int32_t x, uint16_t first, uint16_t last) { return firstnoteinbar(thescore, x, first, last); }
+int alignbraces(uint16_t first, uint16_t last, bool unused) { return alignbraces(thescore, first, last, unused); }
+void deleteoffplate() { deleteoffplate(thescore); }
 
 } // namespace sv

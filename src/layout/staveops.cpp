@@ -33,7 +33,10 @@ namespace {
 Tstaveophooks silenthooks;
 Tstaveophooks *installed = &silenthooks;
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavep(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 std::string fill(std::string text, std::initializer_list<std::string> values)
 {
@@ -50,9 +53,9 @@ bool istempoorsystembarline(const Tobjectrecord &o)
     return o.typ == oktempo || (o.typ == okbarline && !o.barline.bind);
 }
 
-void unhook(int s, int k, bool fromleft, bool clearup)
+void unhook(Tscore &score, int s, int k, bool fromleft, bool clearup)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != oknote) return;
     Tnotedata &n = r->objects[k].note;
     if (fromleft) {
@@ -71,59 +74,60 @@ void installstaveophooks(Tstaveophooks *hooks) { installed = hooks ? hooks : &si
 
 // ---- Barlines and tempo marks of the system head
 
-void handoverbarlines(uint16_t a, uint16_t b)
+void handoverbarlines(Tscore &score, uint16_t a, uint16_t b)
 {
-    copybarlinestostave(thescore, a, b, false);
-    if (stavep(b)) compactstave(b, false);
-    stripbarlinestempo(thescore, a);
+    copybarlinestostave(score, a, b, false);
+    if (stavep(score, b)) compactstave(b, false);
+    stripbarlinestempo(score, a);
 }
 
-void foldbarlines(uint16_t a, uint16_t b)
+void foldbarlines(Tscore &score, uint16_t a, uint16_t b)
 {
-    for (int i = a + 1; i <= b; ++i) handoverbarlines(uint16_t(i), a);
+    for (int i = a + 1; i <= b; ++i) handoverbarlines(score, uint16_t(i), a);
 }
 
 // ---- Grouping flags
 
-void applybracketcontinuation(uint16_t s)
+void applybracketcontinuation(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r) return;
     if (r->brackdown) {
         int t = s;
-        while (stavep(t) && staves[t]->brackdown && t < stavecount && staves[t]->bracket != staves[t + 1]->bracket) {
-            staves[t + 1]->bracket = staves[t]->bracket;
+        while (stavep(score, t) && score.staves[t]->brackdown && t < score.stavecount &&
+               score.staves[t]->bracket != score.staves[t + 1]->bracket) {
+            score.staves[t + 1]->bracket = score.staves[t]->bracket;
             ++t;
         }
     }
-    if (s > 1 && staves[s - 1]->brackdown && !r->bracket) staves[s - 1]->brackdown = false;
+    if (s > 1 && score.staves[s - 1]->brackdown && !r->bracket) score.staves[s - 1]->brackdown = false;
 }
 
-void copygroupingflags(uint16_t a, uint16_t b)
+void copygroupingflags(Tscore &score, uint16_t a, uint16_t b)
 {
-    Tstaverecord *from = stavep(a), *to = stavep(b);
+    Tstaverecord *from = stavep(score, a), *to = stavep(score, b);
     if (!from || !to) return;
     to->brackdown = from->brackdown;
     to->bracket = from->bracket;
     to->bthru = from->bthru;
     to->brace = from->brace;
     to->sqbrace = from->sqbrace;
-    applybracketcontinuation(b);
+    applybracketcontinuation(score, b);
 }
 
 // ---- Adding and deleting staves
 
-bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
+bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate, bool inwholeedit)
 {
-    if (stavecount >= maxstaves) {
+    if (score.stavecount >= maxstaves) {
         showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnotenoughstaves), mterror, mbok, 0, false);
         return false;
     }
-    if (s > stavecount) return false;
+    if (s > score.stavecount) return false;
     uint16_t first = 0, last = 0;
     if (s > 0) {
-        systemextent(s, first, last);
+        systemextent(score, s, first, last);
         if (ask && s != last && showinfoonce(msgbetterway, everylevel, true) != mrok) return false;
     }
     // A copy of every stave of its own would be a second one.
@@ -134,44 +138,44 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
     // The system the new stave joins: the one below when settings come from
     // below, else the one of s.
     const uint16_t ref = frombelow ? uint16_t(s + 1) : s;
-    const bool multi = stavep(ref) && systemstavecount(ref) > 1;
-    const bool reflast = stavep(ref) && islastofsystem(ref);
+    const bool multi = stavep(score, ref) && systemstavecount(ref) > 1;
+    const bool reflast = stavep(score, ref) && islastofsystem(ref);
 
     int32_t y;
-    if (s < stavecount) y = staves[s + 1]->sy;
-    else y = stavecount > 0 ? staves[stavecount]->maxy + 50 : 50;
+    if (s < score.stavecount) y = score.staves[s + 1]->sy;
+    else y = score.stavecount > 0 ? score.staves[score.stavecount]->maxy + 50 : 50;
     int32_t gap;
-    if (s == 0) gap = stavecount > 0 ? staves[1]->sy : 0;
-    else if (s == stavecount) gap = 0;
-    else gap = staves[s + 1]->sy - staves[s]->sy;
+    if (s == 0) gap = score.stavecount > 0 ? score.staves[1]->sy : 0;
+    else if (s == score.stavecount) gap = 0;
+    else gap = score.staves[s + 1]->sy - score.staves[s]->sy;
     gap += extragap;
 
     Tstaverecord *added = insertstaverecord(uint16_t(s + 1));
     if (!added) return false;
     const uint16_t n = uint16_t(s + 1);
     added->sy = y;
-    for (int i = n + 1; i <= stavecount; ++i) shiftstave(uint16_t(i), gap + shift);
+    for (int i = n + 1; i <= score.stavecount; ++i) shiftstave(score, uint16_t(i), gap + shift);
 
     uint16_t t = frombelow ? uint16_t(s + 2) : s;
     if (multi) {
-        if (frombelow) handoverbarlines(t, n);
-        added->bracket = staves[t]->bracket;
-        added->brackdown = staves[t]->brackdown;
-        added->brace = staves[t]->brace;
-        added->bthru = staves[t]->bthru;
-        added->sqbrace = staves[t]->sqbrace;
-        added->join = staves[t]->join;
+        if (frombelow) handoverbarlines(score, t, n);
+        added->bracket = score.staves[t]->bracket;
+        added->brackdown = score.staves[t]->brackdown;
+        added->brace = score.staves[t]->brace;
+        added->bthru = score.staves[t]->bthru;
+        added->sqbrace = score.staves[t]->sqbrace;
+        added->join = score.staves[t]->join;
         if (!frombelow && reflast) {
-            staves[t]->join = true;
-            staves[t]->brackdown = staves[t]->bracket;
+            score.staves[t]->join = true;
+            score.staves[t]->brackdown = score.staves[t]->bracket;
         }
         if (frombelow) {
             added->join = true;
-            added->brackdown = staves[t]->bracket;
+            added->brackdown = score.staves[t]->bracket;
         }
     }
-    if (!stavep(t)) t = stavep(n + 1) ? uint16_t(n + 1) : uint16_t(n > 1 ? n - 1 : 0);
-    if (const Tstaverecord *from = stavep(t); from && t != n) {
+    if (!stavep(score, t)) t = stavep(score, n + 1) ? uint16_t(n + 1) : uint16_t(n > 1 ? n - 1 : 0);
+    if (const Tstaverecord *from = stavep(score, t); from && t != n) {
         added->pagen = from->pagen;
         added->minx = from->minx;
         added->maxx = from->maxx;
@@ -187,35 +191,34 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
     }
     added->brace = false;
     added->size = 0;
-    if (n == stavecount) shiftstave(n, shift);
+    if (n == score.stavecount) shiftstave(score, n, shift);
     if (repaginate) staveophooks().repaginate();
     edit.commit(Tedit::redrawnone);
     return true;
 }
 
-void deletestave()
+void deletestave(Tscore &score, uint16_t c)
 {
-    const uint16_t c = currentstave;
-    if (!stavep(c)) return;
+    if (!stavep(score, c)) return;
     // The stave below is recorded with it: it may take the heading's objects.
-    Tedit edit(c, c == stavecount ? c : uint16_t(c + 1), uoremoved);
-    Tstaverecord &r = *staves[c];
+    Tedit edit(c, c == score.stavecount ? c : uint16_t(c + 1), uoremoved);
+    Tstaverecord &r = *score.staves[c];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest) continue;
         const Tnotedata &n = o.note;
-        if (n.b_bup) unhook(c - 1, n.b_lf, true, false);
-        if (n.boup) unhook(c - 1, n.b_rt, false, false);
-        if (n.bodn) unhook(c + 1, n.b_rt, false, true);
-        if (n.b_bdn) unhook(c + 1, n.b_lf, true, true);
+        if (n.b_bup) unhook(score, c - 1, n.b_lf, true, false);
+        if (n.boup) unhook(score, c - 1, n.b_rt, false, false);
+        if (n.bodn) unhook(score, c + 1, n.b_rt, false, true);
+        if (n.b_bdn) unhook(score, c + 1, n.b_lf, true, true);
     }
 
     uint16_t first = 0, last = 0;
-    systemextent(c, first, last);
+    systemextent(score, c, first, last);
     const bool headed = first == c && last > c;
     const bool showbn = r.showbn;
     if (headed) {
-        Tstaverecord &next = *staves[c + 1];
+        Tstaverecord &next = *score.staves[c + 1];
         const int32_t dy = next.sy - r.sy;
         for (int k = 1; k <= lastobject(r); ++k) {
             if (!istempoorsystembarline(r.objects[k])) continue;
@@ -230,20 +233,20 @@ void deletestave()
         }
     }
     if (last == c && first < c) {
-        Tstaverecord &above = *staves[c - 1];
+        Tstaverecord &above = *score.staves[c - 1];
         above.brackdown = above.bthru = above.brace = above.join = false;
     }
-    if (c > 1 && c < stavecount && r.join) {
-        Tstaverecord &above = *staves[c - 1];
-        if (above.brackdown) above.brackdown = staves[c + 1]->bracket;
-        if (r.brace) above.brace = staves[c + 1]->brace;
+    if (c > 1 && c < score.stavecount && r.join) {
+        Tstaverecord &above = *score.staves[c - 1];
+        if (above.brackdown) above.brackdown = score.staves[c + 1]->bracket;
+        if (r.brace) above.brace = score.staves[c + 1]->brace;
     }
     removestaverecord(c);
     if (headed) {
         compactstave(c, true);
-        if (showbn) staves[c]->showbn = true;
+        if (showbn) score.staves[c]->showbn = true;
     }
-    if (currentstave > stavecount) currentstave = stavecount;
+    if (currentstave > score.stavecount) currentstave = score.stavecount;
     staveophooks().repaginate();
     edit.commit(Tedit::redrawnone);
     staveophooks().showcursorpage();
@@ -251,9 +254,9 @@ void deletestave()
 
 // ---- Binding and the stave attributes
 
-void loadstaveattributes(uint16_t c, Tstaveattributes &a)
+void loadstaveattributes(const Tscore &score, uint16_t c, Tstaveattributes &a)
 {
-    const Tstaverecord &r = *staves[c];
+    const Tstaverecord &r = *score.staves[c];
     a.name = r.sname.str();
     a.bracket = r.bracket;
     a.brackdown = r.join && r.brackdown;
@@ -261,7 +264,7 @@ void loadstaveattributes(uint16_t c, Tstaveattributes &a)
     a.brace = r.join && r.brace;
     a.sqbrace = r.sqbrace;
     a.join = r.join;
-    a.joinenabled = c < stavecount;
+    a.joinenabled = c < score.stavecount;
     a.pagebreak = r.pagebreak;
     a.invisible = r.invisible;
     a.lines = r.lines;
@@ -283,23 +286,24 @@ void loadstaveattributes(uint16_t c, Tstaveattributes &a)
 
 namespace {
 
-void releaseorjoin(uint16_t c, uint16_t f, bool released)
+void releaseorjoin(Tscore &score, uint16_t c, uint16_t f, bool released)
 {
     if (released) {
-        copybarlinestostave(thescore, f, uint16_t(c + 1), false);
-        if (stavep(c + 1)) compactstave(uint16_t(c + 1), false);
+        copybarlinestostave(score, f, uint16_t(c + 1), false);
+        if (stavep(score, c + 1)) compactstave(uint16_t(c + 1), false);
     } else {
-        copybarlinestostave(thescore, uint16_t(c + 1), f, false);
-        if (stavep(f)) compactstave(f, false);
-        stripbarlinestempo(thescore, uint16_t(c + 1));
+        copybarlinestostave(score, uint16_t(c + 1), f, false);
+        if (stavep(score, f)) compactstave(f, false);
+        stripbarlinestempo(score, uint16_t(c + 1));
     }
 }
 
-bool anybarnumbered()
+bool anybarnumbered(const Tscore &score)
 {
-    for (int s = 1; s <= stavecount; ++s)
-        for (int k = 1; k <= lastobject(*staves[s]); ++k)
-            if (staves[s]->objects[k].typ == okbarline && staves[s]->objects[k].barline.bn != 0) return true;
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+            if (score.staves[s]->objects[k].typ == okbarline && score.staves[s]->objects[k].barline.bn != 0)
+                return true;
     return false;
 }
 
@@ -313,26 +317,25 @@ void refreshtab(uint16_t s)
 
 } // namespace
 
-void joinstaves(bool showdialog)
+void joinstaves(Tscore &score, uint16_t c, bool showdialog)
 {
-    const uint16_t c = currentstave;
-    if (!stavep(c)) return;
-    if (!showdialog && c == stavecount) {
+    if (!stavep(score, c)) return;
+    if (!showdialog && c == score.stavecount) {
         showmessageboxcentred("Joining Staves", "", loadstr(msglaststave), mterror, mbok, 0, false);
         return;
     }
-    const uint16_t f = firststaveofsystem(c);
+    const uint16_t f = firststaveofsystem(score, c);
     // The bars of the whole score are numbered again, system 1 on.
-    Tedit edit(1, uint16_t(stavecount), uorange);
+    Tedit edit(1, uint16_t(score.stavecount), uorange);
     if (!showdialog) {
-        const bool released = staves[c]->join;
-        if (released || c < stavecount) releaseorjoin(c, f, released);
-        staves[c]->join = !staves[c]->join;
+        const bool released = score.staves[c]->join;
+        if (released || c < score.stavecount) releaseorjoin(score, c, f, released);
+        score.staves[c]->join = !score.staves[c]->join;
     } else {
         Tstaveattributes a;
-        loadstaveattributes(c, a);
+        loadstaveattributes(score, c, a);
         if (!staveophooks().staveattributesdialog(a)) return;
-        applystaveattributes(c, f, a);
+        applystaveattributes(score, c, f, a);
     }
     refreshbarnumbers();
     edit.commit(Tedit::redrawnone);
@@ -341,9 +344,9 @@ void joinstaves(bool showdialog)
     uihooks().drawpage(uihooks().currentpage());
 }
 
-void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
+void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a)
 {
-    Tstaverecord &r = *staves[c];
+    Tstaverecord &r = *score.staves[c];
     const bool replicate = a.replicate;
     const std::string oldname = r.sname.str();
     const int8_t oldxpose = r.xpose;
@@ -361,7 +364,7 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
     }
 
     if (replicate && !samenamenocase(a.name, oldname)) {
-        const int count = renamestaves(oldname, a.name, c);
+        const int count = renamestaves(score, oldname, a.name, c);
         const std::string text = fill(loadstr(count == 1 ? msgrenamedone : msgrenamedone + 1),
                                       {std::to_string(count), termstave(), oldname, a.name});
         showmessageboxcentred(termstavecap() + " name change", "", text, mtinformation, mbok, 0, false);
@@ -374,7 +377,7 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
     std::memcpy(r.tabp, a.tabp, sizeof r.tabp);
     r.capo = a.capo;
     if (a.stype == 1) std::memcpy(r.percmap, a.percmap, sizeof r.percmap);
-    r.join = c < stavecount ? a.join : false;
+    r.join = c < score.stavecount ? a.join : false;
     r.brackdown = a.brackdown;
     r.bracket = a.bracket;
     r.brace = a.brace;
@@ -387,12 +390,12 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
 
     if (transpose) {
         uint16_t sf = 0, sl = 0;
-        systemextent(c, sf, sl);
+        systemextent(score, c, sf, sl);
         Tkeysigends ends{};
-        const int32_t from = systemkeysigends(sf, sl, ends);
-        transposestavemusic(c, d);
-        const int32_t to = systemkeysigends(sf, sl, ends);
-        rescalestaveleft(c, from, to);
+        const int32_t from = systemkeysigends(score, sf, sl, ends);
+        transposestavemusic(score, c, d);
+        const int32_t to = systemkeysigends(score, sf, sl, ends);
+        rescalestaveleft(score, c, from, to);
     }
 
     r.xpose = a.xpose;
@@ -403,20 +406,20 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
     r.showbn = a.showbn;
 
     if (replicate && transpose)
-        for (int t = c + 1; t <= stavecount; ++t)
-            if (staves[t]->sname == a.name) {
+        for (int t = c + 1; t <= score.stavecount; ++t)
+            if (score.staves[t]->sname == a.name) {
                 uint16_t sf = 0, sl = 0;
-                systemextent(uint16_t(t), sf, sl);
+                systemextent(score, uint16_t(t), sf, sl);
                 Tkeysigends ends{};
-                systemkeysigends(sf, sl, ends);
-                transposestavemusic(uint16_t(t), d);
-                rescalesystemleft(uint16_t(t), ends);
+                systemkeysigends(score, sf, sl, ends);
+                transposestavemusic(score, uint16_t(t), d);
+                rescalesystemleft(score, uint16_t(t), ends);
             }
-    if (replicate) replicatesound(a.name, c);
+    if (replicate) replicatesound(score, a.name, c);
     r.sname = a.name;
 
-    if (scoreoptions.barnumtype != 0 && !anybarnumbered())
-        renumberbars(1, stavecount, 1, scoreoptions.barnumfreq, false, 0, 0, true, "");
+    if (score.scoreoptions.barnumtype != 0 && !anybarnumbered(score))
+        renumberbars(1, score.stavecount, 1, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 
     const uint8_t oldsize = r.size;
     if (a.size == 2) {
@@ -425,17 +428,17 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
         r.size = a.size;
         r.ossia = false;
     }
-    if (r.size != oldsize) restavesize(c, r.size > oldsize);
-    if (replicate) replicatestavesize(c);
-    applybracketcontinuation(c);
-    if (r.join != oldjoin) releaseorjoin(c, f, !r.join);
+    if (r.size != oldsize) restavesize(score, c, r.size > oldsize);
+    if (replicate) replicatestavesize(score, c);
+    applybracketcontinuation(score, c);
+    if (r.join != oldjoin) releaseorjoin(score, c, f, !r.join);
 
     const bool tabtype = a.stype >= 2 && a.stype <= 4;
     if (tabtype && (a.tabchanged || a.tabsize != oldtabsize)) {
         refreshtab(c);
         if (replicate)
-            for (int t = c + 1; t <= stavecount; ++t)
-                if (staves[t]->sname == a.name && staves[t]->stype >= 2 && staves[t]->stype <= 4)
+            for (int t = c + 1; t <= score.stavecount; ++t)
+                if (score.staves[t]->sname == a.name && score.staves[t]->stype >= 2 && score.staves[t]->stype <= 4)
                     refreshtab(uint16_t(t));
     }
     if (r.pagebreak != oldpagebreak) {
@@ -445,18 +448,18 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
 
     if (replicate) {
         uint16_t sf = 0, sl = 0;
-        systemextent(c, sf, sl);
+        systemextent(score, c, sf, sl);
         std::optional<Tedit> later;
-        if (sl < stavecount) later.emplace(uint16_t(sl + 1), stavecount, uorange);
+        if (sl < score.stavecount) later.emplace(uint16_t(sl + 1), score.stavecount, uorange);
         const int32_t size = int32_t(sl) - sf + 1, place = int32_t(c) - sf;
-        for (int t = sl + 1; t <= stavecount;) {
+        for (int t = sl + 1; t <= score.stavecount;) {
             uint16_t tf = 0, tl = 0;
-            systemextent(uint16_t(t), tf, tl);
-            if (int32_t(tl) - tf + 1 == size && tf + place <= stavecount) {
+            systemextent(score, uint16_t(t), tf, tl);
+            if (int32_t(tl) - tf + 1 == size && tf + place <= score.stavecount) {
                 const uint16_t u = uint16_t(tf + place);
-                copygroupingflags(c, u);
-                staves[u]->showbn = r.showbn;
-                staves[u]->sname = r.sname;
+                copygroupingflags(score, c, u);
+                score.staves[u]->showbn = r.showbn;
+                score.staves[u]->sname = r.sname;
             }
             t = tl + 1;
         }
@@ -466,10 +469,10 @@ void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
 
 // ---- Same-named staves
 
-int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c)
+int renamestaves(Tscore &score, const std::string &oldname, const std::string &newname, uint16_t c)
 {
-    for (int t = 1; t <= stavecount; ++t)
-        if (t != c && staves[t]->sname == newname) {
+    for (int t = 1; t <= score.stavecount; ++t)
+        if (t != c && score.staves[t]->sname == newname) {
             const std::string text = fill(loadstr(msgrenameclash), {newname, oldname, newname});
             if (showmessageboxcentred(termstavecap() + " name change", "", text, mtconfirmation, mbyes | mbno, 0,
                                       false) != mryes)
@@ -479,20 +482,20 @@ int renamestaves(const std::string &oldname, const std::string &newname, uint16_
     int count = 1;
     // A blank name is no name: the unnamed staves have nothing in common.
     if (trimspaces(oldname, true, true).empty()) return count;
-    for (int t = c + 1; t <= stavecount; ++t)
-        if (staves[t]->sname == oldname) {
-            staves[t]->sname = newname;
+    for (int t = c + 1; t <= score.stavecount; ++t)
+        if (score.staves[t]->sname == oldname) {
+            score.staves[t]->sname = newname;
             ++count;
         }
     return count;
 }
 
-void replicatesound(const std::string &name, uint16_t s)
+void replicatesound(Tscore &score, const std::string &name, uint16_t s)
 {
-    const Tstaverecord *from = stavep(s);
+    const Tstaverecord *from = stavep(score, s);
     if (!from) return;
-    for (int t = s; t <= stavecount; ++t) {
-        Tstaverecord &to = *staves[t];
+    for (int t = s; t <= score.stavecount; ++t) {
+        Tstaverecord &to = *score.staves[t];
         if (to.sname != name || &to == from) continue;
         to.midiU = from->midiU;
         to.midiD = from->midiD;
@@ -507,25 +510,25 @@ void replicatesound(const std::string &name, uint16_t s)
     }
 }
 
-void replicatestavesize(uint16_t s)
+void replicatestavesize(Tscore &score, uint16_t s)
 {
-    const Tstaverecord *from = stavep(s);
+    const Tstaverecord *from = stavep(score, s);
     if (!from) return;
-    for (int t = s + 1; t <= stavecount; ++t) {
-        Tstaverecord &to = *staves[t];
+    for (int t = s + 1; t <= score.stavecount; ++t) {
+        Tstaverecord &to = *score.staves[t];
         if (to.sname != from->sname) continue;
         const uint8_t old = to.size;
         to.tabsize = from->tabsize;
         to.size = from->size;
-        if (to.size != old) restavesize(uint16_t(t), to.size > old);
+        if (to.size != old) restavesize(score, uint16_t(t), to.size > old);
     }
 }
 
 // ---- Size and start of the music
 
-void restavesize(uint16_t s, bool grew)
+void restavesize(Tscore &score, uint16_t s, bool grew)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r) return;
     const int32_t spacing = linespacing[r->size < 3 ? r->size : 0];
     const int32_t l = grew ? linespacing[1] : linespacing[0];
@@ -540,21 +543,21 @@ void restavesize(uint16_t s, bool grew)
     clearnotecaches(s);
 }
 
-void rescalestaveleft(uint16_t s, int32_t from, int32_t to)
+void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || from == to || r->maxx <= from) return;
     // The staves of a system share their columns: moving one alone would
     // put its notes out of time with the others.
     uint16_t f = s, l = s;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     // Opening keeps the barlines on a system's first stave only; take
     // them from whichever staves hold them. What stands past the right end
     // stays where it is.
     const int64_t m = r->maxx;
     std::vector<int32_t> bars;
     for (int t = f; t <= l; ++t) {
-        const Tstaverecord *u = stavep(uint16_t(t));
+        const Tstaverecord *u = stavep(score, uint16_t(t));
         if (!u) continue;
         for (int i = 1; i <= lastobject(*u); ++i) {
             const Tobjectrecord &o = u->objects[i];
@@ -577,13 +580,13 @@ void rescalestaveleft(uint16_t s, int32_t from, int32_t to)
     rejustifysystembars(s, n, oldx, newx);
 }
 
-int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends)
+int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigends &ends)
 {
     int32_t value = 0;
-    for (int i = a; i <= b && i <= stavecount; ++i) ends[i] = stavep(i) ? keysignatureend(uint16_t(i)) : 0;
-    for (int i = std::max<int>(a, 1); i <= b && i <= stavecount;) {
+    for (int i = a; i <= b && i <= score.stavecount; ++i) ends[i] = stavep(score, i) ? keysignatureend(uint16_t(i)) : 0;
+    for (int i = std::max<int>(a, 1); i <= b && i <= score.stavecount;) {
         uint16_t f = 0, l = 0;
-        systemextent(uint16_t(i), f, l);
+        systemextent(score, uint16_t(i), f, l);
         int32_t top = 0;
         for (int j = i; j <= l && j <= b; ++j) top = std::max(top, ends[j]);
         for (int j = i; j <= l && j <= b; ++j) ends[j] = top;
@@ -593,19 +596,19 @@ int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends)
     return value;
 }
 
-void rescalesystemleft(uint16_t s, const Tkeysigends &oldends)
+void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends)
 {
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     Tkeysigends now{};
-    systemkeysigends(f, l, now);
+    systemkeysigends(score, f, l, now);
     int32_t from = INT32_MAX, to = 0;
     for (int i = f; i <= l; ++i) {
         if (oldends[i] != 0) from = std::min(from, oldends[i]);
         to = std::max(to, now[i]);
     }
     if (from == INT32_MAX) return;
-    rescalestaveleft(f, from, to);
+    rescalestaveleft(score, f, from, to);
 }
 
 // ---- Transposition
@@ -645,9 +648,9 @@ int8_t accidentalcode(int alteration)
 
 } // namespace
 
-void transposeobject(uint16_t s, int k, int dir)
+void transposeobject(Tscore &score, uint16_t s, int k, int dir)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r) || (dir != 1 && dir != -1)) return;
     Tobjectrecord &o = r->objects[k];
     if (o.typ == okkeysig) {
@@ -677,17 +680,46 @@ void transposeobject(uint16_t s, int k, int dir)
     n.p = int8_t(newp);
     const char newletter = noteletter(clef, newp);
     n.naccid = newalt == keyalteration(ks, newletter) ? int8_t(naccidnone) : accidentalcode(newalt);
-    o.y = r->sy - stavespacing(s) * n.p / 2;
+    o.y = r->sy - stavespacing(score, s) * n.p / 2;
     n.m = 0;
 }
 
-void transposestavemusic(uint16_t s, int32_t n)
+void transposestavemusic(Tscore &score, uint16_t s, int32_t n)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || n == 0) return;
     const int dir = n > 0 ? -1 : 1;
     for (int32_t i = 0; i < std::abs(n); ++i)
-        for (int k = 1; k <= lastobject(*r); ++k) transposeobject(s, k, dir);
+        for (int k = 1; k <= lastobject(*r); ++k) transposeobject(score, s, k, dir);
 }
+
+// The open score, for callers not yet handed one.
+bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate, bool inwholeedit)
+{
+    return addstave(thescore, s, frombelow, extragap, shift, ask, repaginate, inwholeedit);
+}
+void deletestave() { deletestave(thescore, currentstave); }
+void joinstaves(bool showdialog) { joinstaves(thescore, currentstave, showdialog); }
+void loadstaveattributes(uint16_t c, Tstaveattributes &a) { loadstaveattributes(thescore, c, a); }
+void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
+{
+    applystaveattributes(thescore, c, f, a);
+}
+void handoverbarlines(uint16_t a, uint16_t b) { handoverbarlines(thescore, a, b); }
+void foldbarlines(uint16_t a, uint16_t b) { foldbarlines(thescore, a, b); }
+void copygroupingflags(uint16_t a, uint16_t b) { copygroupingflags(thescore, a, b); }
+void applybracketcontinuation(uint16_t s) { applybracketcontinuation(thescore, s); }
+void restavesize(uint16_t s, bool grew) { restavesize(thescore, s, grew); }
+void rescalestaveleft(uint16_t s, int32_t from, int32_t to) { rescalestaveleft(thescore, s, from, to); }
+int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c)
+{
+    return renamestaves(thescore, oldname, newname, c);
+}
+void replicatesound(const std::string &name, uint16_t s) { replicatesound(thescore, name, s); }
+void replicatestavesize(uint16_t s) { replicatestavesize(thescore, s); }
+void transposestavemusic(uint16_t s, int32_t n) { transposestavemusic(thescore, s, n); }
+void transposeobject(uint16_t s, int k, int dir) { transposeobject(thescore, s, k, dir); }
+int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends) { return systemkeysigends(thescore, a, b, ends); }
+void rescalesystemleft(uint16_t s, const Tkeysigends &oldends) { rescalesystemleft(thescore, s, oldends); }
 
 } // namespace sv

@@ -32,7 +32,10 @@ const char *const replaceheading = "System Wizard replace option";
 Tsyswizardhooks silenthooks;
 Tsyswizardhooks *installed = &silenthooks;
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavep(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 // Forgets the form however the wizard ends.
 struct Wizardscope {
@@ -95,14 +98,14 @@ std::string wizardclefname(uint8_t clef)
 
 // ---- Running the wizard
 
-void runsystemwizard(uint16_t s)
+void runsystemwizard(Tscore &score, uint16_t s)
 {
-    if (s > stavecount) return;
+    if (s > score.stavecount) return;
     uint16_t first = 1, last = 1;
     if (s == 0) {
-        if (!staves[1]) staves[1] = newstaverecord();
+        if (!score.staves[1]) score.staves[1] = newstaverecord();
     } else {
-        systemextent(s, first, last);
+        systemextent(score, s, first, last);
     }
     // One step of the whole score, whatever the wizard builds.
     Tedit edit(0, 0, uowholescore);
@@ -115,7 +118,7 @@ void runsystemwizard(uint16_t s)
     form->setstavecount(last - first + 1);
     form->setstartwith(s != 0 ? wscurrentsystem : wsemptysystem);
     for (int k = 1; k <= form->stavecount(); ++k) {
-        const Tstaverecord &r = *staves[first + k - 1];
+        const Tstaverecord &r = *score.staves[first + k - 1];
         Twizardstave st;
         const Tclefdata c = s != 0 ? firstclef(uint16_t(first + k - 1)) : noclef();
         st.clef = c.clef;
@@ -144,24 +147,24 @@ void runsystemwizard(uint16_t s)
         // On an empty score this button reads "Use this setup as your
         // starting system": there is no system to replace, so the designed
         // one becomes the first.
-        if (stavecount == 0) {
-            applysystemwizard(true);
+        if (score.stavecount == 0) {
+            applysystemwizard(score, true);
             redraw = repaginate = true;
             break;
         }
-        const int r = applywizardtosystem(currentstave);
+        const int r = applywizardtosystem(score, currentstave);
         redraw = r > 0;
         repaginate = r == 2;
         break;
     }
     case woappend:
-        applysystemwizard(true);
+        applysystemwizard(score, true);
         redraw = repaginate = true;
         break;
-    case wotemplate: savewizardsystem(true); break;
-    case woscorefile: savewizardsystem(false); break;
+    case wotemplate: savewizardsystem(score, true); break;
+    case woscorefile: savewizardsystem(score, false); break;
     case woreplaceall: {
-        const int r = replaceallsystems();
+        const int r = replaceallsystems(score, currentstave);
         redraw = r > 0;
         repaginate = true;
         break;
@@ -173,31 +176,31 @@ void runsystemwizard(uint16_t s)
         edit.commit(Tedit::redrawnone);
     else
         edit.abandon();
-    if (stavecount == 0) staves[1].reset();
+    if (score.stavecount == 0) score.staves[1].reset();
     if (redraw && uihooks().hasscorewindow()) uihooks().drawpage(uihooks().currentpage());
 }
 
-void applysystemwizard(bool draw)
+void applysystemwizard(Tscore &score, bool draw)
 {
     TSysWizform *form = syswizform;
     if (!form) return;
     const int n = form->stavecount();
     std::vector<int32_t> gap(std::size_t(n + 1), 30);
-    if (stavecount > 0) {
+    if (score.stavecount > 0) {
         uint16_t first = 0, last = 0;
-        systemextent(stavecount, first, last);
+        systemextent(score, score.stavecount, first, last);
         const int size = last - first + 1;
         if (size == n) {
-            for (int k = 2; k <= n; ++k) gap[k] = staves[first + k - 1]->sy - staves[first + k - 2]->sy;
+            for (int k = 2; k <= n; ++k) gap[k] = score.staves[first + k - 1]->sy - score.staves[first + k - 2]->sy;
         } else if (size > 1) {
-            const int32_t even = (staves[last]->sy - staves[first]->sy) / (last - first);
+            const int32_t even = (score.staves[last]->sy - score.staves[first]->sy) / (last - first);
             for (int k = 1; k <= n; ++k) gap[k] = even;
         }
     }
     for (int k = 1; k <= n; ++k) {
         Tstaverecord *r = appendstave();
         if (!r) break;
-        const uint16_t t = stavecount;
+        const uint16_t t = score.stavecount;
         if (t == 1) {
             r->join = false;
             r->invisible = false;
@@ -206,7 +209,7 @@ void applysystemwizard(bool draw)
             r->sy = 25;
             r->pagen = 1;
         } else {
-            const Tstaverecord &before = *staves[t - 1];
+            const Tstaverecord &before = *score.staves[t - 1];
             r->join = k < n;
             r->invisible = false;
             r->minx = before.minx;
@@ -239,10 +242,10 @@ void applysystemwizard(bool draw)
         }
         computestaveextents(*r);
     }
-    if (draw && form->startwith() != wsemptysystem && stavecount > 0) {
+    if (draw && form->startwith() != wsemptysystem && score.stavecount > 0) {
         repaginatewindow();
-        uihooks().gotostave(stavecount);
-        cursorx = staves[stavecount]->minx + 20;
+        uihooks().gotostave(score.stavecount);
+        cursorx = score.staves[score.stavecount]->minx + 20;
         uihooks().drawpage(uihooks().currentpage());
     }
 }
@@ -274,10 +277,10 @@ bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave)
     return true;
 }
 
-void applywizardstave(int k, uint16_t s)
+void applywizardstave(Tscore &score, int k, uint16_t s)
 {
     TSysWizform *form = syswizform;
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!form || !r) return;
     const Twizardstave &w = form->wizardstave(k);
     r->sname = w.name;
@@ -309,32 +312,33 @@ void applywizardstave(int k, uint16_t s)
 namespace {
 
 // Deletes stave t through the stave command, keeping the cursor stave.
-void deletewizardstave(uint16_t t)
+void deletewizardstave(Tscore &score, uint16_t t)
 {
     const uint16_t keep = currentstave;
     currentstave = t;
-    deletestave();
+    deletestave(score, t);
     currentstave = keep;
 }
 
 } // namespace
 
-int applywizardtosystem(uint16_t s)
+int applywizardtosystem(Tscore &score, uint16_t s)
 {
     TSysWizform *form = syswizform;
-    if (!form || stavecount == 0) return 0;
+    if (!form || score.stavecount == 0) return 0;
     uint16_t first = 0, last = 0;
-    const int n = systemextent(s, first, last);
+    const int n = systemextent(score, s, first, last);
     const int w = form->stavecount();
     int result = 0;
     if (w == n) {
-        for (int k = 1; k <= w; ++k) applywizardstave(k, uint16_t(first + k - 1));
+        for (int k = 1; k <= w; ++k) applywizardstave(score, k, uint16_t(first + k - 1));
         result = 1;
     } else if (w < n) {
         for (int k = 1; k <= w; ++k)
-            if (const uint16_t t = findstavebyname(form->stavename(k), first, last)) applywizardstave(k, t);
+            if (const uint16_t t = findstavebyname(score, form->stavename(k), first, last))
+                applywizardstave(score, k, t);
         int unnamed = 0;
-        for (int t = first; t <= last; ++t) unnamed += !form->findstavename(staves[t]->sname.view());
+        for (int t = first; t <= last; ++t) unnamed += !form->findstavename(score.staves[t]->sname.view());
         if (unnamed == n) {
             const std::string word = termstave();
             showmessagebox(wizardheading,
@@ -346,11 +350,11 @@ int applywizardtosystem(uint16_t s)
         }
         result = 2;
         for (int t = last; t >= first; --t)
-            if (!form->findstavename(staves[t]->sname.view())) deletewizardstave(uint16_t(t));
+            if (!form->findstavename(score.staves[t]->sname.view())) deletewizardstave(score, uint16_t(t));
     } else {
         std::string list;
         for (int t = first; t <= last; ++t) {
-            const std::string name = staves[t]->sname.str();
+            const std::string name = score.staves[t]->sname.str();
             if (form->findstavename(name)) continue;
             list += ", \"" + (name.empty() ? std::string("<no name>") : name) + "\"";
         }
@@ -363,53 +367,53 @@ int applywizardtosystem(uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = uint16_t(first + k - 1);
                 if (t > end) {
-                    if (!addstave(end, false, 0, 0, true, true)) continue;
+                    if (!addstave(score, end, false, 0, 0, true, true)) continue;
                     t = ++end;
                 }
-                applywizardstave(k, t);
-                staves[t]->join = true;
+                applywizardstave(score, k, t);
+                score.staves[t]->join = true;
             }
         } else {
             uint16_t at = uint16_t(first - 1);
             for (int k = 1; k <= w; ++k) {
-                uint16_t t = findstavebyname(form->stavename(k), first, end);
+                uint16_t t = findstavebyname(score, form->stavename(k), first, end);
                 if (!t) {
                     // Above the system's first stave the new one heads the
                     // system, not ends the one before.
-                    if (!addstave(at, at < first, 0, 0, false, true)) continue;
+                    if (!addstave(score, at, at < first, 0, 0, false, true)) continue;
                     t = uint16_t(at + 1);
                     if (t < first) first = t;
                     ++end;
                 }
-                applywizardstave(k, t);
-                staves[t]->join = true;
+                applywizardstave(score, k, t);
+                score.staves[t]->join = true;
                 at = t;
             }
         }
-        if (Tstaverecord *r = stavep(end)) r->join = false;
-        foldbarlines(first, end);
+        if (Tstaverecord *r = stavep(score, end)) r->join = false;
+        foldbarlines(score, first, end);
         result = 2;
     }
-    if (currentstave > stavecount) currentstave = stavecount;
+    if (currentstave > score.stavecount) currentstave = score.stavecount;
     return result;
 }
 
-int32_t uniformsystemsize(uint16_t s1, uint16_t s2)
+int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2)
 {
-    if (stavecount == 0) return 0;
-    const uint16_t from = firststaveofsystem(s1), to = laststaveofsystem(s2);
+    if (score.stavecount == 0) return 0;
+    const uint16_t from = firststaveofsystem(score, s1), to = laststaveofsystem(score, s2);
     const int32_t size = systemstavecount(from);
     for (int t = from; t <= to; ++t)
-        if (isfirstofsystem(uint16_t(t)) && systemstavecount(uint16_t(t)) != size) return 0;
+        if (isfirstofsystem(score, uint16_t(t)) && systemstavecount(uint16_t(t)) != size) return 0;
     return size;
 }
 
-int replaceallsystems()
+int replaceallsystems(Tscore &score, uint16_t c)
 {
     TSysWizform *form = syswizform;
-    if (!form || stavecount == 0) return 0;
+    if (!form || score.stavecount == 0) return 0;
     uint16_t first = 0, last = 0;
-    const int n = systemextent(currentstave, first, last);
+    const int n = systemextent(score, c, first, last);
     const int result = form->stavecount() == n ? 1 : 2;
     uint16_t start = 1;
     if (first != 1) {
@@ -422,7 +426,7 @@ int replaceallsystems()
         else if (answer == mrno) start = 1;
         else return 0;
     }
-    const int32_t size = uniformsystemsize(start, stavecount);
+    const int32_t size = uniformsystemsize(score, start, score.stavecount);
     if (size == 0 && form->namesedited()) {
         showmessagebox(replaceheading,
                        "You changed one or more of the stave names in the Wizard. I cannot change the stave setup "
@@ -438,38 +442,47 @@ int replaceallsystems()
                        mterror, mbok);
         return 0;
     }
-    const uint16_t stop = firststaveofsystem(start);
-    uint16_t t = firststaveofsystem(stavecount);
+    const uint16_t stop = firststaveofsystem(score, start);
+    uint16_t t = firststaveofsystem(score, score.stavecount);
     for (;;) {
-        applywizardtosystem(t);
+        applywizardtosystem(score, t);
         if (t <= stop || t <= 1) break;
-        t = firststaveofsystem(uint16_t(t - 1));
+        t = firststaveofsystem(score, uint16_t(t - 1));
     }
     return result;
 }
 
-void savewizardsystem(bool istemplate)
+void savewizardsystem(Tscore &score, bool istemplate)
 {
     if (!syswizform) return;
-    const uint16_t c = stavecount;
+    const uint16_t c = score.stavecount;
     std::unique_ptr<Tstaverecord> before;
-    if (stavep(c)) before = std::make_unique<Tstaverecord>(*staves[c]);
+    if (stavep(score, c)) before = std::make_unique<Tstaverecord>(*score.staves[c]);
     const uint16_t cursor = currentstave;
-    const uint16_t pages = scorepagecount;
+    const uint16_t pages = score.scorepagecount;
     const int32_t x = cursorx;
 
-    applysystemwizard(false);
-    if (stavecount > c) {
-        const int32_t dy = 20 - staves[c + 1]->miny;
-        for (int t = c + 1; t <= stavecount; ++t) shiftstave(uint16_t(t), dy);
+    applysystemwizard(score, false);
+    if (score.stavecount > c) {
+        const int32_t dy = 20 - score.staves[c + 1]->miny;
+        for (int t = c + 1; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
         if (istemplate) syswizardhooks().savetemplate(uint16_t(c + 1));
-        else syswizardhooks().savescore(uint16_t(c + 1), stavecount);
+        else syswizardhooks().savescore(uint16_t(c + 1), score.stavecount);
     }
-    while (stavecount > c) removestaverecord(stavecount);
-    if (before) *staves[c] = *before;
+    while (score.stavecount > c) removestaverecord(score.stavecount);
+    if (before) *score.staves[c] = *before;
     currentstave = cursor;
-    scorepagecount = pages;
+    score.scorepagecount = pages;
     cursorx = x;
 }
+
+// The open score, for callers not yet handed one.
+void runsystemwizard(uint16_t s) { runsystemwizard(thescore, s); }
+void applysystemwizard(bool draw) { applysystemwizard(thescore, draw); }
+void applywizardstave(int k, uint16_t s) { applywizardstave(thescore, k, s); }
+int applywizardtosystem(uint16_t s) { return applywizardtosystem(thescore, s); }
+int32_t uniformsystemsize(uint16_t s1, uint16_t s2) { return uniformsystemsize(thescore, s1, s2); }
+int replaceallsystems() { return replaceallsystems(thescore, currentstave); }
+void savewizardsystem(bool istemplate) { savewizardsystem(thescore, istemplate); }
 
 } // namespace sv

@@ -16,6 +16,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Output choices of the form's Output page.
 enum : int {
     wocancel = 0, woreplace = 1, woappend = 2, wotemplate = 3, woscorefile = 4, woreplaceall = 5
@@ -121,13 +123,21 @@ extern TSysWizform *syswizform;
 // Clef names of messages by clef code 0..7.
 std::string wizardclefname(uint8_t clef);
 
+void runsystemwizard(Tscore &score, uint16_t s);
 void runsystemwizard(uint16_t s);
+void applysystemwizard(Tscore &score, bool draw);
 void applysystemwizard(bool draw);
+void applywizardstave(Tscore &score, int k, uint16_t s);
 void applywizardstave(int k, uint16_t s);
 bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave);
+int applywizardtosystem(Tscore &score, uint16_t s);
 int applywizardtosystem(uint16_t s);
+int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2);
 int32_t uniformsystemsize(uint16_t s1, uint16_t s2);
+// c is the cursor stave.
+int replaceallsystems(Tscore &score, uint16_t c);
 int replaceallsystems();
+void savewizardsystem(Tscore &score, bool istemplate);
 void savewizardsystem(bool istemplate);
 
 } // namespace sv

@@ -36,9 +36,9 @@ struct Tstepmode {
     int8_t originalkey = 0;
 };
 
-bool isselected(const std::vector<bool> &selected, int s)
+bool isselected(const Tscore &score, const std::vector<bool> &selected, int s)
 {
-    return s >= 1 && s <= stavecount && size_t(s) < selected.size() && selected[size_t(s)] && staves[s];
+    return s >= 1 && s <= score.stavecount && size_t(s) < selected.size() && selected[size_t(s)] && score.staves[s];
 }
 
 void moveby(Tobjectrecord &o, int steps, int h)
@@ -76,9 +76,9 @@ int8_t accidentalcode(int quarters)
     return code[quarters + 4];
 }
 
-void transposeaccidental(uint16_t s, Tobjectrecord &o, Tstepmode &m, Trespelt &respelt)
+void transposeaccidental(Tscore &score, uint16_t s, Tobjectrecord &o, Tstepmode &m, Trespelt &respelt)
 {
-    const char letter = noteletter(clefcodeat(*staves[s], o.x), o.acc.ap);
+    const char letter = noteletter(clefcodeat(*score.staves[s], o.x), o.acc.ap);
     const int direction = m.up ? 1 : -1;
     int change = m.accidentalstep;
     int steps = m.positionstep;
@@ -121,9 +121,9 @@ void transposenote(Tstaverecord &r, int k, Tstepmode &m, Trespelt &respelt, int 
     moveby(o, steps, h);
 }
 
-void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
+void stepobject(Tscore &score, uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
 {
-    Tobjectrecord &o = staves[s]->objects[k];
+    Tobjectrecord &o = score.staves[s]->objects[k];
     const int h = halfstavespacing(s);
     switch (o.typ) {
     case okkeysig: {
@@ -140,9 +140,9 @@ void stepobject(uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
     }
     case okbarline: respelt.positions.clear(); break;
     case oknote:
-        if (!o.note.rest) transposenote(*staves[s], k, m, respelt, h);
+        if (!o.note.rest) transposenote(*score.staves[s], k, m, respelt, h);
         break;
-    case okaccidental: transposeaccidental(s, o, m, respelt); break;
+    case okaccidental: transposeaccidental(score, s, o, m, respelt); break;
     case okcurve:
     case okarpeggiando: o.y -= m.positionstep * h; break;
     case oktext:
@@ -170,22 +170,23 @@ int clefoffset(uint8_t clef)
     }
 }
 
-Ttransposition wholescoretransposition(int semitones)
+Ttransposition wholescoretransposition(const Tscore &score, int semitones)
 {
     Ttransposition t;
     t.semitones = semitones;
-    t.selected.assign(size_t(stavecount) + 1, true);
+    t.selected.assign(size_t(score.stavecount) + 1, true);
     t.selected[0] = false;
     t.first = 1;
-    t.last = stavecount;
+    t.last = score.stavecount;
     return t;
 }
 
-int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, uint16_t last, int semitones)
+int8_t findsixaccidentalkey(const Tscore &score, const std::vector<bool> &selected, uint16_t first, uint16_t last,
+                            int semitones)
 {
     for (int s = first; s <= last; ++s) {
-        if (!isselected(selected, s)) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!isselected(score, selected, s)) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             if (r.objects[k].typ != okkeysig) continue;
             const int8_t key = transposekeycode(r.objects[k].keysig.ks, semitones);
@@ -205,23 +206,23 @@ int asksixaccidentalkey(int8_t found)
     return answer == mryes ? 6 : -6;
 }
 
-bool octaveclefselected(const std::vector<bool> &selected)
+bool octaveclefselected(const Tscore &score, const std::vector<bool> &selected)
 {
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!isselected(selected, s)) continue;
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!isselected(score, selected, s)) continue;
         const Tclefdata c = firstclef(uint16_t(s));
         if (c.up8 || c.dn8) return true;
     }
     return false;
 }
 
-bool transposesemitone(const std::vector<bool> &selected, bool up)
+bool transposesemitone(Tscore &score, const std::vector<bool> &selected, bool up)
 {
     Tbyteset early;
     std::string beyond; // staves past 255 must refuse too, though the set cannot hold them
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!isselected(selected, s)) continue;
-        Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!isselected(score, selected, s)) continue;
+        Tstaverecord &r = *score.staves[s];
         r.initialkey = 0;
         for (int k = 1; k <= lastobject(r); ++k) {
             const uint8_t typ = r.objects[k].typ;
@@ -250,22 +251,22 @@ bool transposesemitone(const std::vector<bool> &selected, bool up)
         return false;
     }
     Tstepmode m{up, up ? 1 : -1, up ? -1 : 1};
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!isselected(selected, s)) continue;
-        Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!isselected(score, selected, s)) continue;
+        Tstaverecord &r = *score.staves[s];
         Trespelt respelt;
-        for (int k = 1; k <= lastobject(r); ++k) stepobject(uint16_t(s), k, m, respelt);
+        for (int k = 1; k <= lastobject(r); ++k) stepobject(score, uint16_t(s), k, m, respelt);
         computestaveextents(r);
     }
     return true;
 }
 
-void transposeoctave(const std::vector<bool> &selected, bool up)
+void transposeoctave(Tscore &score, const std::vector<bool> &selected, bool up)
 {
     const int steps = up ? 7 : -7;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!isselected(selected, s)) continue;
-        Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!isselected(score, selected, s)) continue;
+        Tstaverecord &r = *score.staves[s];
         const int h = halfstavespacing(uint16_t(s));
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
@@ -276,10 +277,10 @@ void transposeoctave(const std::vector<bool> &selected, bool up)
     }
 }
 
-void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks)
+void changeclefs(Tscore &score, uint16_t s, uint8_t clef, bool clearoctavemarks)
 {
-    if (s < 1 || s > stavecount || !staves[s] || clefoffset(clef) == 99) return;
-    Tstaverecord r = *staves[s];
+    if (s < 1 || s > score.stavecount || !score.staves[s] || clefoffset(clef) == 99) return;
+    Tstaverecord r = *score.staves[s];
     const int h = halfstavespacing(s);
     uint8_t inforce = clefnone;
     bool first = true;
@@ -302,7 +303,7 @@ void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks)
         else if (o.typ == okcurve) o.y -= shift * h;
     }
     computestaveextents(r);
-    *staves[s] = r;
+    *score.staves[s] = r;
 }
 
 std::string transposechordnames(std::string_view text, bool up, std::size_t capacity)
@@ -339,14 +340,14 @@ std::string transposechordnames(std::string_view text, bool up, std::size_t capa
     return t;
 }
 
-bool runtransposition(const Ttransposition &t)
+bool runtransposition(Tscore &score, const Ttransposition &t)
 {
     const std::vector<bool> &sel = t.selected;
     if (t.semitones != 0)
-        for (int s = 1; s <= stavecount; ++s)
-            if (isselected(sel, s)) addkeysignatureatstart(uint16_t(s));
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (isselected(score, sel, s)) addkeysignatureatstart(score, uint16_t(s));
     const auto oldends = std::make_unique<Tkeysigends>();
-    if (t.respace) systemkeysigends(t.first, t.last, *oldends);
+    if (t.respace) systemkeysigends(score, t.first, t.last, *oldends);
     // Chord names keep their notes, and their middles where they stood from
     // them, at their new widths once the music has its new places.
     struct Tname {
@@ -355,9 +356,9 @@ bool runtransposition(const Ttransposition &t)
         int32_t offset;
     };
     std::vector<Tname> names;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!isselected(sel, s)) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!isselected(score, sel, s)) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (!istextobject(o) || istextcontinuation(o) || !(textflagsof(o) & tatransposable)) continue;
@@ -368,39 +369,39 @@ bool runtransposition(const Ttransposition &t)
     // Grace notes keep their distance from their notes through the respacing.
     std::vector<Tgraceplace> graces;
     if (t.respace)
-        for (int s = 1; s <= stavecount; ++s)
-            if (isselected(sel, s)) gathergraceplaces(uint16_t(s), graces);
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (isselected(score, sel, s)) gathergraceplaces(uint16_t(s), graces);
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
     if (distance == 12) {
-        transposeoctave(sel, up);
+        transposeoctave(score, sel, up);
     } else {
         for (int i = 0; i < distance; ++i)
-            if (!transposesemitone(sel, up)) return false;
+            if (!transposesemitone(score, sel, up)) return false;
         // Two opposite steps change how six accidentals are written, not the pitch.
         if (t.sixkey == 6 || t.sixkey == -6) {
-            transposesemitone(sel, t.sixkey > 0);
-            transposesemitone(sel, t.sixkey < 0);
+            transposesemitone(score, sel, t.sixkey > 0);
+            transposesemitone(score, sel, t.sixkey < 0);
         }
     }
 
     if (t.clef != clefnone)
-        for (int s = 1; s <= stavecount; ++s)
-            if (isselected(sel, s)) changeclefs(uint16_t(s), t.clef, t.clearoctavemarks);
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (isselected(score, sel, s)) changeclefs(score, uint16_t(s), t.clef, t.clearoctavemarks);
     if (t.stems) {
         Tobjectset all;
         for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
-        for (int s = 1; s <= stavecount; ++s)
-            if (isselected(sel, s)) optimisenotestems(uint16_t(s), all);
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (isselected(score, sel, s)) optimisenotestems(uint16_t(s), all);
     }
     if (t.respace) {
-        for (int s = t.first; s <= t.last && s <= stavecount; ++s)
-            if (staves[s] && isfirstofsystem(uint16_t(s))) rescalesystemleft(uint16_t(s), *oldends);
+        for (int s = t.first; s <= t.last && s <= score.stavecount; ++s)
+            if (score.staves[s] && isfirstofsystem(score, uint16_t(s))) rescalesystemleft(score, uint16_t(s), *oldends);
         restoregraceplaces(graces);
     }
     for (const Tname &n : names) {
-        Tstaverecord &r = *staves[n.s];
+        Tstaverecord &r = *score.staves[n.s];
         const int32_t half = textwidth(n.s, n.k) / 2, at = r.objects[n.note].x;
         r.objects[n.k].x = int16_t(at + n.offset - half);
         // Squeezed music may bring the note before too near: over its note.
@@ -408,5 +409,17 @@ bool runtransposition(const Ttransposition &t)
     }
     return true;
 }
+
+// The open score, for callers not yet handed one.
+Ttransposition wholescoretransposition(int semitones) { return wholescoretransposition(thescore, semitones); }
+int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, uint16_t last, int semitones)
+{
+    return findsixaccidentalkey(thescore, selected, first, last, semitones);
+}
+bool octaveclefselected(const std::vector<bool> &selected) { return octaveclefselected(thescore, selected); }
+bool transposesemitone(const std::vector<bool> &selected, bool up) { return transposesemitone(thescore, selected, up); }
+void transposeoctave(const std::vector<bool> &selected, bool up) { transposeoctave(thescore, selected, up); }
+void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks) { changeclefs(thescore, s, clef, clearoctavemarks); }
+bool runtransposition(const Ttransposition &t) { return runtransposition(thescore, t); }
 
 } // namespace sv

@@ -18,36 +18,36 @@ namespace sv {
 
 namespace {
 
-void restoreimage(int32_t s, const Tundorecord &record)
+void restoreimage(Tscore &score, int32_t s, const Tundorecord &record)
 {
     if (s < 0 || s > maxstaves) return;
-    if (!staves[size_t(s)]) staves[size_t(s)] = newstaverecord();
-    stavefromimage(record.image, *staves[size_t(s)], record.header.slotsused);
+    if (!score.staves[size_t(s)]) score.staves[size_t(s)] = newstaverecord();
+    stavefromimage(record.image, *score.staves[size_t(s)], record.header.slotsused);
 }
 
-void undofurther(int32_t count, bool pagecheck)
+void undofurther(Tscore &score, int32_t count, bool pagecheck)
 {
     for (int32_t i = 0; i < count; ++i) {
         int16_t s;
         bool changed;
-        undorestore(s, changed, pagecheck);
+        undorestore(score, s, changed, pagecheck);
     }
 }
 
 // The stave table holds exactly staves 1..n (stave 0 stays): surplus
 // records freed, missing ones fresh.
-void settablesize(int32_t n)
+void settablesize(Tscore &score, int32_t n)
 {
-    for (int32_t s = n + 1; s <= int32_t(maxstaves); ++s) staves[size_t(s)].reset();
+    for (int32_t s = n + 1; s <= int32_t(maxstaves); ++s) score.staves[size_t(s)].reset();
     for (int32_t s = 1; s <= n; ++s)
-        if (!staves[size_t(s)]) staves[size_t(s)] = newstaverecord();
-    stavecount = uint16_t(n);
+        if (!score.staves[size_t(s)]) score.staves[size_t(s)] = newstaverecord();
+    score.stavecount = uint16_t(n);
 }
 
-double printablewidthpixels()
+double printablewidthpixels(const Tscore &score)
 {
-    const Tpagesetup &p = pagesetup;
-    return (p.width - p.leftm - p.rightm - p.gutm) * pixelsperinch;
+    const Tpagesetup &p = score.pagesetup;
+    return (p.width - p.leftm - p.rightm - p.gutm) * score.pixelsperinch;
 }
 
 // The headers of the last step's records, the last written first; empty
@@ -71,7 +71,7 @@ std::vector<Tundoheader> laststepheaders()
 // The staves undoing the last step writes, as runs in stave order: those
 // its records name and the current staves it compacts. False when it
 // inserts or removes staves, or its records are not known.
-bool laststepstaves(std::vector<std::pair<uint16_t, uint16_t>> &runs)
+bool laststepstaves(const Tscore &score, std::vector<std::pair<uint16_t, uint16_t>> &runs)
 {
     const std::vector<Tundoheader> headers = laststepheaders();
     if (headers.empty()) return false;
@@ -79,20 +79,20 @@ bool laststepstaves(std::vector<std::pair<uint16_t, uint16_t>> &runs)
     auto add = [&named](int32_t first, int32_t last) {
         if (first >= 0 && first <= last) named.emplace_back(uint16_t(first), uint16_t(last));
     };
-    auto addcurrent = [&add](int32_t s) {
-        if (s > 0 && isstave(uint16_t(s))) add(s, s);
+    auto addcurrent = [&add, &score](int32_t s) {
+        if (s > 0 && isstave(score, uint16_t(s))) add(s, s);
     };
     addcurrent(currentstave);
     for (const Tundoheader &h : headers) {
         const int32_t s = h.stave;
-        if (s > int32_t(stavecount)) return false;
+        if (s > int32_t(score.stavecount)) return false;
         addcurrent(h.currentstave);
         switch (h.operation) {
         case uoinplace:
         case uonone: add(s, s); break;
-        case uopair: add(s, std::min<int32_t>(s + 1, stavecount)); break;
-        case uorange: add(s, std::min<int32_t>(std::max(s, s + h.n - 1), stavecount)); break;
-        case uomoved: add(s, stavecount); break;
+        case uopair: add(s, std::min<int32_t>(s + 1, score.stavecount)); break;
+        case uorange: add(s, std::min<int32_t>(std::max(s, s + h.n - 1), score.stavecount)); break;
+        case uomoved: add(s, score.stavecount); break;
         default: return false;
         }
     }
@@ -109,7 +109,7 @@ bool laststepstaves(std::vector<std::pair<uint16_t, uint16_t>> &runs)
 
 } // namespace
 
-bool undolaststep()
+bool undolaststep(Tscore &score)
 {
     if (!undoenabled) return false;
     // The undoing is an edit of its own that records nothing; an exception
@@ -117,8 +117,8 @@ bool undolaststep()
     // what the step's records name, or the whole score when staves come or
     // go: staves apart join it as edits committed inside it.
     std::vector<std::pair<uint16_t, uint16_t>> runs;
-    const bool named = laststepstaves(runs);
-    Tedit edit(named ? runs[0].first : 1, named ? runs[0].second : stavecount, named ? uorange : uowholescore,
+    const bool named = laststepstaves(score, runs);
+    Tedit edit(named ? runs[0].first : 1, named ? runs[0].second : score.stavecount, named ? uorange : uowholescore,
                Tedit::undoing);
     for (size_t i = 1; i < runs.size(); ++i) {
         Tedit part(runs[i].first, runs[i].second, uorange, Tedit::undoing);
@@ -130,7 +130,7 @@ bool undolaststep()
         const int32_t before = undorecordcount;
         int16_t s;
         bool changed = false;
-        undorestore(s, changed, true);
+        undorestore(score, s, changed, true);
         any = any || changed;
         if (undorecordcount >= before) break;
     } while (undorecordcount > target);
@@ -139,7 +139,7 @@ bool undolaststep()
     return any;
 }
 
-void undorestore(int16_t &s, bool &changed, bool pagecheck)
+void undorestore(Tscore &score, int16_t &s, bool &changed, bool pagecheck)
 {
     s = 0;
     changed = false;
@@ -158,35 +158,36 @@ void undorestore(int16_t &s, bool &changed, bool pagecheck)
 
     if (code != uowholescore9 && code != uowholescore) {
         s = h.stave;
-        const bool known = s >= 1 && s <= int(stavecount) && staves[size_t(s)];
-        const int32_t before = known ? staves[size_t(s)]->sy : 0;
-        if (code != uoremoved) restoreimage(s, *record);
+        const bool known = s >= 1 && s <= int(score.stavecount) && score.staves[size_t(s)];
+        const int32_t before = known ? score.staves[size_t(s)]->sy : 0;
+        if (code != uoremoved) restoreimage(score, s, *record);
         switch (code) {
         case uoinplace:
-            if (isstave(currentstave)) compactstave(currentstave, false);
+            if (isstave(score, currentstave)) compactstave(currentstave, false);
             break;
         case uoremoved:
-            if (s >= 1 && s <= int(stavecount) + 1 && insertstaverecord(uint16_t(s))) restoreimage(s, *record);
-            undofurther(n - 1, pagecheck);
+            if (s >= 1 && s <= int(score.stavecount) + 1 && insertstaverecord(uint16_t(s)))
+                restoreimage(score, s, *record);
+            undofurther(score, n - 1, pagecheck);
             break;
         case uoinserted:
-            for (int32_t i = 0; i < n && s + 1 <= int(stavecount); ++i) removestaverecord(uint16_t(s + 1));
-            if (s < int(stavecount)) undofurther(1, pagecheck);
+            for (int32_t i = 0; i < n && s + 1 <= int(score.stavecount); ++i) removestaverecord(uint16_t(s + 1));
+            if (s < int(score.stavecount)) undofurther(score, 1, pagecheck);
             break;
         case uomoved: {
-            const int32_t dy = isstave(uint16_t(s)) ? staves[size_t(s)]->sy - before : 0;
-            for (uint32_t k = uint32_t(s) + 1; k <= stavecount; ++k) shiftstave(uint16_t(k), dy);
+            const int32_t dy = isstave(score, uint16_t(s)) ? score.staves[size_t(s)]->sy - before : 0;
+            for (uint32_t k = uint32_t(s) + 1; k <= score.stavecount; ++k) shiftstave(score, uint16_t(k), dy);
             break;
         }
         case uopair:
-            if (s < int(stavecount)) undofurther(1, pagecheck);
+            if (s < int(score.stavecount)) undofurther(score, 1, pagecheck);
             break;
         case uorange:
-            undofurther(n - 1, pagecheck);
+            undofurther(score, n - 1, pagecheck);
             break;
         case uoeverystave:
-            settablesize(std::max(n, s > 0 ? int32_t(s) : 0));
-            undofurther(n - 1, false);
+            settablesize(score, std::max(n, s > 0 ? int32_t(s) : 0));
+            undofurther(score, n - 1, false);
             // Not recorded: a new step here would be undone by the next
             // undo, taking the user back to where this one started.
             repaginate(pageimageheight(), Tedit::unrecorded);
@@ -195,15 +196,15 @@ void undorestore(int16_t &s, bool &changed, bool pagecheck)
             break;
         }
     } else {
-        settablesize(n);
-        for (int32_t k = 1; k <= n; ++k) staves[size_t(k)] = newstaverecord();
-        undofurther(n, pagecheck);
+        settablesize(score, n);
+        for (int32_t k = 1; k <= n; ++k) score.staves[size_t(k)] = newstaverecord();
+        undofurther(score, n, pagecheck);
     }
 
-    const double oldwidth = printablewidthpixels();
-    unpackpagesetup(h.pagesetup, pagesetup);
+    const double oldwidth = printablewidthpixels(score);
+    unpackpagesetup(h.pagesetup, score.pagesetup);
     setstavescale(double(h.stavescale));
-    if (printablewidthpixels() != oldwidth) uihooks().rebuildpageimage();
+    if (printablewidthpixels(score) != oldwidth) uihooks().rebuildpageimage();
 
     currentstave = uint16_t(h.currentstave);
     cursorx = h.cursorx;
@@ -211,12 +212,17 @@ void undorestore(int16_t &s, bool &changed, bool pagecheck)
     changed = code != uonone;
     updateundocommand();
 
-    if (pagecheck && isstave(currentstave) && int32_t(staves[currentstave]->pagen) != uihooks().currentpage()) {
-        uihooks().showpage(staves[currentstave]->pagen);
+    if (pagecheck && isstave(score, currentstave) &&
+        int32_t(score.staves[currentstave]->pagen) != uihooks().currentpage()) {
+        uihooks().showpage(score.staves[currentstave]->pagen);
         changed = true;
     }
     if (code == uowholescore9 || code == uowholescore) updatepagecount();
     undobusy = wasbusy;
 }
+
+// The open score, for callers not yet handed one.
+bool undolaststep() { return undolaststep(thescore); }
+void undorestore(int16_t &s, bool &changed, bool pagecheck) { undorestore(thescore, s, changed, pagecheck); }
 
 } // namespace sv

@@ -149,14 +149,14 @@ bool loadwizardsource(const std::string &file, TSysWizform &form)
     return true;
 }
 
-void buildwizardscore(const TSysWizform &form, uint8_t spacing)
+void buildwizardscore(Tscore &score, const TSysWizform &form, uint8_t spacing)
 {
     freestaves();
     createstavezero();
-    pagesetup = defaultpagesetup;
+    score.pagesetup = defaultpagesetup;
     setstavescale(defaultstavesize);
-    setmusicdefaults(scoreoptions, spacing);
-    scoreoptions.fileversion = 801;
+    setmusicdefaults(score.scoreoptions, spacing);
+    score.scoreoptions.fileversion = 801;
     const int n = form.stavecount();
     for (int i = 1; i <= n; ++i) {
         Tstaverecord *st = appendstave();
@@ -164,7 +164,7 @@ void buildwizardscore(const TSysWizform &form, uint8_t spacing)
         const Twizardstave &w = form.wizardstave(i);
         st->sy = 67 + 50 * (i - 1);
         st->minx = 25;
-        st->maxx = int16_t(std::max<int32_t>(scoreoptions.platewidth - 5, 26));
+        st->maxx = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
         st->bracket = w.bracket;
         st->brackdown = w.bracketdown;
         st->brace = w.brace;
@@ -194,5 +194,8 @@ void buildwizardscore(const TSysWizform &form, uint8_t spacing)
     wizardscore = true;
     isnewscore = false;
 }
+
+// The open score, for callers not yet handed one.
+void buildwizardscore(const TSysWizform &form, uint8_t spacing) { buildwizardscore(thescore, form, spacing); }
 
 } // namespace sv

@@ -7,6 +7,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 class TSysWizform;
 
 // The default name of wizard stave k: the capitalised stave word and k.
@@ -19,6 +21,7 @@ void setdefaultwizardstave(TSysWizform &form, int k);
 bool loadwizardsource(const std::string &file, TSysWizform &form);
 // Replaces the score by one system built from the wizard's staves, on page
 // 1, for the new score window to lay out.
+void buildwizardscore(Tscore &score, const TSysWizform &form, uint8_t spacing);
 void buildwizardscore(const TSysWizform &form, uint8_t spacing);
 
 } // namespace sv

@@ -3,6 +3,10 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
+#include "../support/stavebytes.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,9 @@ TEST_F(PartCopies, PartNameTextAndGlobalCurveAreCopiedRelinked)
     c1.curve.c_rt = 6;                                  // 5 -> 6
     Tobjectrecord &c2 = add(full, okcurve, 120, full.sy);
     c2.curve.c_lf = 5;
+    const std::vector<uint8_t> before = svtest::stavebytes(full);
     copyglobalobjects(full, part);
+    EXPECT_EQ(svtest::stavebytes(full), before) << "the score's stave is not marked";
     ASSERT_EQ(part.nobj, 5);
     EXPECT_EQ(part.objects[1].typ, oktext);
     EXPECT_TRUE(part.objects[1].text.tatt & taglobal);

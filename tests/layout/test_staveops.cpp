@@ -161,9 +161,10 @@ TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
 {
     system(3);
     staves[2]->brackdown = staves[2]->brace = true;
-    currentstave = 3;
-    deletestave();
+    currentstave = 1;
+    deletestave(thescore, 3); // the stave given, not the cursor's
     EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(currentstave, 1);
     EXPECT_FALSE(staves[2]->join);
     EXPECT_FALSE(staves[2]->brackdown);
     EXPECT_FALSE(staves[2]->brace);
@@ -194,6 +195,10 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
     EXPECT_FALSE(staves[2]->join);
+
+    joinstaves(thescore, 1, false); // the stave given, not the cursor's
+    EXPECT_EQ(links.messages.size(), 1u);
+    EXPECT_FALSE(staves[1]->join);
 }
 
 TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
